@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QToolButton>
 
@@ -136,6 +138,39 @@ private slots:
         QVERIFY(w.strip().dropText(saved.id.toString(QUuid::WithoutBraces)));
         QTRY_VERIFY(state.tabs().tab(saved.id));
         QCOMPARE(state.tabs().selectedTabId(), saved.id);
+    }
+
+    // With more tabs than fit, selecting one scrolls the row until its chip stands in view, and
+    // the scroll buttons step the row by what fits.
+    void selectedTabScrollsIntoView()
+    {
+        StripWindow w;
+        AppState &state = w.state();
+        apptest::closeAllTabs(state);
+        QList<QUuid> ids;
+        for (int i = 0; i < 60; ++i)
+            ids << w.addTab(qPrintable(QStringLiteral("host%1").arg(i)), TabKind::sftp);
+        QTRY_COMPARE(w.strip().chips().size(), 60);
+        auto *scroller = w.strip().findChild<QScrollArea *>();
+        QVERIFY(scroller);
+        QScrollBar *bar = scroller->horizontalScrollBar();
+        const auto chipInView = [&](const QUuid &id) {
+            const QRect chip = w.chip(id)->geometry();
+            return chip.left() >= bar->value() && chip.right() <= bar->value() + scroller->viewport()->width();
+        };
+        state.tabs().setSelectedTabId(ids.last());
+        QTRY_VERIFY(bar->maximum() > 0 && chipInView(ids.last()));
+        state.tabs().setSelectedTabId(ids.first());
+        QTRY_COMPARE(bar->value(), 0);
+        const auto buttons = w.strip().findChildren<QAbstractButton *>();
+        QAbstractButton *right = nullptr;
+        for (QAbstractButton *b : buttons)
+            if (b->toolTip() == QStringLiteral("Scroll tabs right"))
+                right = b;
+        QVERIFY(right);
+        right->click();
+        QTRY_VERIFY(bar->value() > 0);
+        QTRY_VERIFY(!chipInView(ids.first()));
     }
 
     // A double click on the strip's empty stretch zooms the window; one whose first press

@@ -11,6 +11,7 @@
 #include "model/TunnelsStore.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/SessionFingerprintService.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -73,35 +74,46 @@ public:
         setAccessibleName(QStringLiteral("New Session…"));
         setFixedWidth(28);
         setCursor(Qt::PointingHandCursor);
+        m_hoverMotion.jumpTo(0.0);
+        connect(&m_hoverMotion, &MotionValue::changed, this, [this] {
+            m_hover = m_hoverMotion.number();
+            update();
+        });
     }
 
 protected:
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
+    void enterEvent(QEnterEvent *) override { animateHover(1); }
+    void leaveEvent(QEvent *) override { animateHover(0); }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool hovered = underMouse();
-        const qreal side = hovered ? 28 * 1.1 : 28;
+        const qreal t = m_hover; // 0 at rest, 1 hovered
+        const qreal side = 28 * (1 + 0.1 * t);
         const QRectF circle(width() / 2.0 - side / 2, height() / 2.0 - side / 2, side, side);
         const QColor accent(QStringLiteral("#F59E0B"));
-        if (hovered) {
+        if (t > 0) {
             QColor fill = accent;
-            fill.setAlphaF(0.28);
+            fill.setAlphaF(0.28 * t);
             QColor ring = accent;
-            ring.setAlphaF(0.65);
+            ring.setAlphaF(0.65 * t);
             painter.setBrush(fill);
             painter.setPen(QPen(ring, 1.5));
             painter.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
         }
-        QColor symbol = hovered ? accent : QColor(255, 255, 255);
-        if (!hovered)
-            symbol.setAlphaF(0.35);
-        const qreal icon = hovered ? 16 : 14;
+        const auto mix = [t](int rest, int hovered) { return int(rest + (hovered - rest) * t); };
+        QColor symbol(mix(255, accent.red()), mix(255, accent.green()), mix(255, accent.blue()));
+        symbol.setAlphaF(0.35 + 0.65 * t);
+        const qreal icon = 14 * (1 + 0.1 * t);
         Symbols::icon(QStringLiteral("plus"), symbol)
             .paint(&painter, QRectF(circle.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)).toAlignedRect());
     }
+
+private:
+    void animateHover(qreal to) { m_hoverMotion.setTarget(to); }
+
+    qreal m_hover = 0;
+    MotionValue m_hoverMotion{Motion::easeInOut(0.12)};
 };
 
 bool hasMark(const QString &name)
@@ -248,13 +260,15 @@ void ChromeTabStrip::refresh()
     Snapshot next = snapshotOf(m_state);
     if (m_hasSnapshot && next == m_snapshot)
         return;
-    const bool selectionMoved =
-        !m_hasSnapshot || next.selectedTabId != m_snapshot.selectedTabId || next.tabs.size() != m_snapshot.tabs.size();
+    const bool countChanged = m_hasSnapshot && next.tabs.size() != m_snapshot.tabs.size();
+    const bool selectionMoved = !m_hasSnapshot || next.selectedTabId != m_snapshot.selectedTabId;
     m_snapshot = std::move(next);
     m_hasSnapshot = true;
     rebuild();
-    if (selectionMoved)
+    if (selectionMoved && m_snapshot.selectedTabId)
         QTimer::singleShot(0, this, &ChromeTabStrip::ensureSelectedVisible);
+    else if (countChanged)
+        QTimer::singleShot(50, this, &ChromeTabStrip::ensureSelectedVisible);
 }
 
 void ChromeTabStrip::rebuild()
@@ -373,9 +387,27 @@ void ChromeTabStrip::scrollTabs(int direction)
                                : m_sizing.firstVisibleChipIndex + m_sizing.visibleChipCapacity;
     QScrollBar *bar = m_scroller->horizontalScrollBar();
     if (direction > 0 && target >= m_sizing.chipCount)
-        bar->setValue(bar->maximum());
+        scrollTo(bar->maximum(), true);
     else
-        bar->setValue(target * (tabWidth + 1));
+        scrollTo(target * (tabWidth + 1), true);
+}
+
+void ChromeTabStrip::scrollTo(int offset, bool animated)
+{
+    QScrollBar *bar = m_scroller->horizontalScrollBar();
+    offset = std::clamp(offset, bar->minimum(), bar->maximum());
+    if (!m_scrollMotion) {
+        m_scrollMotion = new MotionValue(Motion::easeInOut(0.18), this);
+        connect(m_scrollMotion, &MotionValue::changed, this, [this] {
+            m_scroller->horizontalScrollBar()->setValue(int(m_scrollMotion->number() + 0.5));
+        });
+    }
+    // From where the row stands now: the user may have scrolled it since the last move.
+    m_scrollMotion->jumpTo(double(bar->value()));
+    if (animated)
+        m_scrollMotion->setTarget(double(offset));
+    else
+        m_scrollMotion->jumpTo(double(offset));
 }
 
 void ChromeTabStrip::ensureSelectedVisible()
@@ -387,8 +419,10 @@ void ChromeTabStrip::ensureSelectedVisible()
         target = m_snapshot.splitState->leftSessionId;
     for (qsizetype i = 0; i < m_items.size(); ++i)
         if (m_items[i].tabId == target && m_chips.value(i)) {
+            // Centred, animated except when the strip first shows.
             const QRect chip = m_chips[i]->geometry();
-            m_scroller->ensureVisible(chip.center().x(), chip.center().y(), m_scroller->width() / 2, 0);
+            scrollTo(chip.center().x() - m_scroller->viewport()->width() / 2, m_shownOnce);
+            m_shownOnce = true;
             return;
         }
 }
@@ -507,7 +541,11 @@ void ChromeTabStrip::showMenu(const QUuid &tabId, const QPoint &globalPos)
             menu.addSeparator();
             continue;
         }
-        QAction *action = menu.addAction(Symbols::icon(item.symbol), item.title);
+        // The closing items read as destructive: a red symbol.
+        QAction *action = menu.addAction(item.destructive ? Symbols::icon(item.symbol, QColor(0xF8, 0x71, 0x71))
+                                                          : Symbols::icon(item.symbol),
+                                         item.title);
+        action->setProperty("destructive", item.destructive);
         action->setEnabled(item.enabled);
         const TabMenuAction command = item.action;
         connect(action, &QAction::triggered, this, [this, command, tabId] { runMenuCommand(command, tabId); });

@@ -68,6 +68,7 @@ private:
     void relayout();
     void scrollTabs(int direction);
     void ensureSelectedVisible();
+    void scrollTo(int offset, bool animated);
     void showMenu(const QUuid &tabId, const QPoint &globalPos);
     void startDrag(const QUuid &tabId);
     QWidget *makeChip(const StripItem &item);
@@ -86,6 +87,8 @@ private:
     QAbstractButton *m_scrollRight;
     QAbstractButton *m_plus;
     QScrollArea *m_scroller;
+    class MotionValue *m_scrollMotion = nullptr;
+    bool m_shownOnce = false;
     QWidget *m_row;
     Confirm m_confirm;
     int m_rebuilds = 0;
