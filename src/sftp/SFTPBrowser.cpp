@@ -2,6 +2,7 @@
 
 #include "console/AppLogger.h"
 #include "core/BackgroundPool.h"
+#include "core/Diagnostics.h"
 #include "sftp/RemoteCommands.h"
 #include "sftp/SFTPLocalFiles.h"
 
@@ -213,16 +214,37 @@ QCoro::Task<QList<RemotePathSuggestion>> SFTPBrowser::completePath(QString typed
     QList<RemotePathSuggestion> suggestions;
     if (!remote::isRemotePath(listPath))
         co_return suggestions;
+    diagnostic(u"SFTP-AC",
+               QStringLiteral("input='%1' parsedParent='%2' prefix='%3' listPath='%4'")
+                   .arg(typed, query.folder, query.prefix, listPath));
+    AppLogger::shared().activity(QStringLiteral("SFTP-AC input='%1' parent='%2' prefix='%3'")
+                                     .arg(typed, query.folder, query.prefix),
+                                 LogSource::files);
     const Outcome outcome = co_await m_connection->runRemote(remote::completionEntriesCommand(listPath));
     if (!self)
         co_return suggestions;
     if (outcome.error) {
+        diagnostic(u"SFTP-AC", QStringLiteral("error for '%1': %2").arg(listPath, outcome.error->description()));
         AppLogger::shared().error(QStringLiteral("SFTP-AC error '") + listPath + QStringLiteral("': ")
                                       + outcome.error->description(),
                                   LogSource::files);
         co_return suggestions;
     }
-    suggestions = rankRemotePathCompletions(remote::parseCompletionEntries(outcome.output), listPath, query.prefix);
+    const QList<RemotePathEntry> entries = remote::parseCompletionEntries(outcome.output);
+    diagnostic(u"SFTP-AC", QStringLiteral("remote list count for '%1': %2").arg(listPath).arg(entries.size()));
+    AppLogger::shared().activity(
+        QStringLiteral("SFTP-AC remote list '%1' \u2192 %2 entries").arg(listPath).arg(entries.size()), LogSource::files);
+    suggestions = rankRemotePathCompletions(entries, listPath, query.prefix);
+    QStringList firstNames;
+    for (qsizetype i = 0; i < std::min<qsizetype>(10, suggestions.size()); ++i)
+        firstNames << u'"' + suggestions.at(i).name + u'"';
+    diagnostic(u"SFTP-AC", QStringLiteral("filtered count: %1, first 10: [%2]")
+                               .arg(suggestions.size())
+                               .arg(firstNames.join(QStringLiteral(", "))));
+    AppLogger::shared().activity(QStringLiteral("SFTP-AC filtered %1/%2, source: remote-sftp-listing")
+                                     .arg(suggestions.size())
+                                     .arg(entries.size()),
+                                 LogSource::files);
     co_return suggestions;
 }
 

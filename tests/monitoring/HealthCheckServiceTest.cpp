@@ -167,6 +167,12 @@ private slots:
         Session prod = healthSession("prod");
         prod.environment = EnvironmentID::prod;
         QCOMPARE(reportCheck(s.service().checkSession(prod, {}), "PROD Auth").suggestedFix, HealthSuggestedFix::authenticateProd);
+        // A probe held back for PROD authentication says so, and offers the unlock.
+        s.metrics.seed(prod.id, MetricsProbeState::plain(MetricsProbeState::Plain::blockedProdAuth), std::nullopt);
+        const HealthCheckItem held = reportCheck(s.service().checkSession(prod, {}), "SSH Reachable");
+        QCOMPARE(held.status, HealthStatus::unknown);
+        QCOMPARE(held.message, QStringLiteral("PROD authentication required before probe can run."));
+        QCOMPARE(held.suggestedFix, HealthSuggestedFix::authenticateProd);
         s.prodUnlocked = true;
         QCOMPARE(reportCheck(s.service().checkSession(prod, {}), "PROD Auth").status, HealthStatus::healthy);
         Session local = prod;

@@ -67,6 +67,16 @@ private slots:
         };
         QCOMPARE(paths(dir + "/do"), (QStringList{dir + "/docs/", dir + "/docs-link/", dir + "/Downloads/",
                                                   dir + "/Dockerfile", dir + "/dot 'quoted' name"}));
+        // Each completion leaves its trail in the console: what was typed, listed and kept.
+        const auto logged = [](const QString &text) {
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            return std::any_of(logs.cbegin(), logs.cend(), [&](const LogMessage &m) {
+                return m.text == text && m.category == LogCategory::activity && m.source == LogSource::files;
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logged("SFTP-AC input='" + dir + "/do' parent='" + dir + "/' prefix='do'"), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(logged("SFTP-AC remote list '" + dir + "' \u2192 7 entries"), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(logged("SFTP-AC filtered 5/7, source: remote-sftp-listing"), hang);
         QCOMPARE(paths(dir + "/.ss"), QStringList{dir + "/.ssh/"});
         QCOMPARE(paths(dir + "/").size(), 5);
         QVERIFY(paths(dir + "/missing/").isEmpty());

@@ -122,6 +122,11 @@ HealthCheckItem HealthCheckService::sshReachable(const Session &session) const
         || (m_sources.inventory && m_sources.inventory->state(session.id).is(InventoryProbeState::Plain::probing));
     if (probing || (presentation && presentation->state == ClusterConnectionVisualState::connecting))
         return item(title, HealthStatus::unknown, QStringLiteral("Probe in progress…"), source);
+    if ((m_sources.metrics && m_sources.metrics->state(session.id).is(MetricsProbeState::Plain::blockedProdAuth))
+        || (m_sources.inventory
+            && m_sources.inventory->state(session.id).is(InventoryProbeState::Plain::blockedProdAuth)))
+        return item(title, HealthStatus::unknown, QStringLiteral("PROD authentication required before probe can run."),
+                    source, HealthSuggestedFix::authenticateProd);
     if (presentation && record)
         // An old success or failure is no verdict on now.
         return item(title, HealthStatus::unknown, presentation->text, source);
