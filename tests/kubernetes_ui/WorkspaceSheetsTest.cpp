@@ -16,6 +16,7 @@
 #include "kubernetes/workspace/ClusterHealth.h"
 #include "kubernetes/workspace/K8sClusterIssueModel.h"
 #include "kubernetes/workspace/K8sOperations.h"
+#include "platform/ui/CountingLabel.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +27,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <memory>
 
 using namespace obre;
 using namespace obre::test;
@@ -109,30 +112,6 @@ KubernetesIssueRef issue(const QUuid &clusterId, const QString &title)
 class WorkspaceSheetsTest : public QObject {
     Q_OBJECT
 private slots:
-    void replicaParsing_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<qint64>("replicas"); // -1: refused
-        QTest::newRow("zero") << QStringLiteral("0") << qint64(0);
-        QTest::newRow("spaces") << QStringLiteral(" 7 ") << qint64(7);
-        QTest::newRow("maximum") << QStringLiteral("100") << qint64(100);
-        QTest::newRow("above") << QStringLiteral("101") << qint64(-1);
-        QTest::newRow("negative") << QStringLiteral("-1") << qint64(-1);
-        QTest::newRow("sign") << QStringLiteral("+3") << qint64(-1);
-        QTest::newRow("fraction") << QStringLiteral("2.5") << qint64(-1);
-        QTest::newRow("letters") << QStringLiteral("abc") << qint64(-1);
-        QTest::newRow("empty") << QString() << qint64(-1);
-        QTest::newRow("huge") << QStringLiteral("99999999999999999999") << qint64(-1);
-    }
-    void replicaParsing()
-    {
-        QFETCH(QString, text);
-        QFETCH(qint64, replicas);
-        const K8sReplicaParse parsed = parseReplicas(text);
-        QCOMPARE(parsed.replicas.value_or(-1), replicas);
-        QCOMPARE(parsed.error.isEmpty(), replicas >= 0);
-    }
-
     // Stepping stays within 0..100; a start above the range only steps down.
     void scaleStepper()
     {
@@ -155,19 +134,22 @@ private slots:
         QVERIFY(target.canScale(false));
     }
 
-    // From zero: amber warning, minus and Scale disabled; one step up enables "Scale to 1".
-    // A typed count outside the range shows why and keeps Scale disabled.
+    // From zero: amber warning (the same words for a stateful set), minus and Scale disabled;
+    // one step up enables "Scale to 1" and brings the arrow in, growing as it fades in. Both
+    // numbers roll upwards whichever way the target moves.
     void scaleSheetValidates()
     {
         PendingScale pending{QUuid::createUuid(), QStringLiteral("StatefulSet"), QStringLiteral("shop"),
                              QStringLiteral("db"), 0};
         K8sScaleSheet sheet(pending, QUuid::createUuid(), {});
         sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         QVERIFY(!sheet.minusButton()->isEnabled());
         QVERIFY(sheet.zeroWarning()->isVisible());
-        QCOMPARE(sheet.zeroWarning()->text().contains(QStringLiteral("StatefulSet scales to zero")), true);
+        QCOMPARE(sheet.zeroWarning()->text(), QStringLiteral("No traffic will be served — deployment scales to zero"));
         QVERIFY(!sheet.scaleButton()->isEnabled());
         QCOMPARE(sheet.scaleButton()->text(), QStringLiteral("Scale to 0"));
+        QVERIFY(!sheet.arrow()->isVisible());
         saveShot(sheet, QStringLiteral("scale-sheet-zero"));
 
         QTest::mouseClick(sheet.plusButton(), Qt::LeftButton);
@@ -175,19 +157,45 @@ private slots:
         QVERIFY(!sheet.zeroWarning()->isVisible());
         QVERIFY(sheet.scaleButton()->isEnabled());
         QCOMPARE(sheet.scaleButton()->text(), QStringLiteral("Scale to 1"));
+        QCOMPARE(sheet.stepperCount()->value(), 1);
+        QVERIFY(sheet.arrow()->isVisible());
+        QVERIFY(sheet.arrow()->appearance() < 0.5);
+        QVERIFY(sheet.arrow()->drawnScale() < 0.9);
+        QTRY_COMPARE_WITH_TIMEOUT(sheet.arrow()->appearance(), 1.0, hang);
+        QCOMPARE(sheet.arrow()->drawnScale(), 1.0);
         saveShot(sheet, QStringLiteral("scale-sheet-changed"));
 
-        sheet.countField()->clear();
-        QTest::keyClicks(sheet.countField(), QStringLiteral("250"));
-        QVERIFY(sheet.errorLabel()->isVisible());
-        QVERIFY(sheet.errorLabel()->text().contains(QStringLiteral("between 0 and 100")));
+        QTest::mouseClick(sheet.minusButton(), Qt::LeftButton);
+        QCOMPARE(sheet.stepperCount()->value(), 0);
+        QVERIFY(sheet.stepperCount()->rollsUpward());
+        QVERIFY(sheet.targetFigure()->rollsUpward());
         QVERIFY(!sheet.scaleButton()->isEnabled());
-        saveShot(sheet, QStringLiteral("scale-sheet-invalid"));
-        sheet.countField()->clear();
-        QTest::keyClicks(sheet.countField(), QStringLiteral("5"));
-        QVERIFY(!sheet.errorLabel()->isVisible());
-        QCOMPARE(sheet.scaleButton()->text(), QStringLiteral("Scale to 5"));
-        QVERIFY(sheet.scaleButton()->isEnabled());
+        QVERIFY(sheet.arrow()->isVisible()); // leaving
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet.arrow()->isVisible(), hang);
+        QVERIFY(sheet.zeroWarning()->isVisible());
+    }
+
+    // The target stops at 100; a start above it only steps down, and Scale works from 149.
+    void scaleSheetStepsWithinTheRange()
+    {
+        const auto sheetAt = [](qint64 current) {
+            return std::make_unique<K8sScaleSheet>(PendingScale{QUuid::createUuid(), QStringLiteral("Deployment"),
+                                                                QStringLiteral("shop"), QStringLiteral("web"), current},
+                                                   QUuid::createUuid(), K8sScaleSheet::Services{});
+        };
+        const auto above = sheetAt(150);
+        QVERIFY(!above->plusButton()->isEnabled());
+        QVERIFY(!above->scaleButton()->isEnabled());
+        QTest::mouseClick(above->minusButton(), Qt::LeftButton);
+        QCOMPARE(above->scaleButton()->text(), QStringLiteral("Scale to 149"));
+        QVERIFY(above->scaleButton()->isEnabled());
+        QVERIFY(!above->plusButton()->isEnabled());
+
+        const auto below = sheetAt(99);
+        QTest::mouseClick(below->plusButton(), Qt::LeftButton);
+        QVERIFY(!below->plusButton()->isEnabled());
+        QTest::mouseClick(below->plusButton(), Qt::LeftButton);
+        QCOMPARE(below->target().replicas, 100);
     }
 
     // On PROD the typed confirmation comes first; refused, nothing is written. Confirmed, the

@@ -16,24 +16,6 @@ void K8sScaleTarget::stepUp()
         ++replicas;
 }
 
-K8sReplicaParse parseReplicas(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return {std::nullopt, QStringLiteral("Enter a replica count.")};
-    bool ok = false;
-    const qint64 value = trimmed.toLongLong(&ok);
-    const bool digitsOnly = std::all_of(trimmed.begin(), trimmed.end(), [](QChar c) { return c.isDigit(); });
-    if (!ok || !digitsOnly)
-        return {std::nullopt, QStringLiteral("The replica count must be a whole number.")};
-    if (value < K8sScaleTarget::minimum || value > K8sScaleTarget::maximum)
-        return {std::nullopt,
-                QStringLiteral("The replica count must be between %1 and %2.")
-                    .arg(K8sScaleTarget::minimum)
-                    .arg(K8sScaleTarget::maximum)};
-    return {value, {}};
-}
-
 std::optional<K8sWrite> k8sScaleTarget(const PendingScale &scale)
 {
     K8sResource resource;

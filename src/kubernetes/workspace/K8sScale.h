@@ -40,14 +40,6 @@ struct K8sScaleTarget {
     bool canScale(bool isScaling) const { return !isScaling && isChanged(); }
 };
 
-// Reads a typed replica count: digits only, within the stepper's range. The error is the
-// text the sheet shows.
-struct K8sReplicaParse {
-    std::optional<qint64> replicas;
-    QString error;
-};
-K8sReplicaParse parseReplicas(const QString &text);
-
 // The "/scale" subresource of the object and the merge patch that sets its replicas.
 std::optional<K8sWrite> k8sScaleTarget(const PendingScale &scale);
 QJsonObject k8sScalePatch(qint64 replicas);

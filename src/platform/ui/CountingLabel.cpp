@@ -67,7 +67,7 @@ void CountingLabel::paintEvent(QPaintEvent *event)
 
     // Counting up, the new number rises from below and the old one leaves upwards.
     const double t = m_roll.number();
-    const qreal travel = lineHeight * (m_value > m_previous ? 1 : -1);
+    const qreal travel = lineHeight * (rollsUpward() ? 1 : -1);
     p.save();
     p.setClipRect(QRectF(numberX, top, qMax(metrics.horizontalAdvance(number), metrics.horizontalAdvance(before)),
                          lineHeight));

@@ -11,7 +11,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,6 +36,43 @@ QWidget *divider(QWidget *parent)
 }
 
 } // namespace
+
+K8sScaleArrow::K8sScaleArrow(const QPixmap &symbol, Motion motion, QWidget *parent)
+    : QWidget(parent)
+    , m_symbol(symbol)
+    , m_shown(motion)
+{
+    // 12 points clear on each side of the symbol.
+    setFixedSize(int(symbol.deviceIndependentSize().width()) + 24, int(symbol.deviceIndependentSize().height()));
+    m_shown.jumpTo(1.0);
+    connect(&m_shown, &MotionValue::changed, this, [this] {
+        if (m_shown.number() <= 0.0 && !isShown())
+            hide();
+        update();
+    });
+}
+
+void K8sScaleArrow::setShown(bool shown, bool animate)
+{
+    if (shown)
+        setVisible(true);
+    if (!animate) {
+        m_shown.jumpTo(shown ? 1.0 : 0.0);
+        setVisible(shown);
+        return;
+    }
+    m_shown.setTarget(shown ? 1.0 : 0.0);
+}
+
+void K8sScaleArrow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setOpacity(appearance());
+    const QSizeF size = m_symbol.deviceIndependentSize() * drawnScale();
+    const QPointF centre = QRectF(rect()).center();
+    p.drawPixmap(QRectF(centre - QPointF(size.width(), size.height()) / 2, size), m_symbol, m_symbol.rect());
+}
 
 K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Services services, QWidget *parent)
     : QDialog(parent)
@@ -98,8 +135,8 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     currentColumn->addWidget(label(QString::number(m_pending.current),
                                    QStringLiteral("color: #A0A0A0; font-size: 26px; font-weight: 700;"), m_figures));
     figures->addLayout(currentColumn, 1);
-    m_arrow = new QLabel(m_figures);
-    m_arrow->setPixmap(Symbols::icon(QStringLiteral("arrow.right"), QColor(0x3B, 0x82, 0xF6, 140)).pixmap(12, 12));
+    m_arrow = new K8sScaleArrow(Symbols::icon(QStringLiteral("arrow.right"), QColor(0x3B, 0x82, 0xF6, 140)).pixmap(12, 12),
+                                Motion::easeInOut(0.15), m_figures);
     figures->addWidget(m_arrow);
     auto *targetColumn = new QVBoxLayout;
     targetColumn->setSpacing(3);
@@ -107,12 +144,10 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     m_targetCaption->setAlignment(Qt::AlignRight);
     // The figure rolls to each new target.
     m_targetFigure = new CountingLabel({}, int(m_target.replicas), {}, Motion::easeInOut(0.12), m_figures);
+    m_targetFigure->setAlwaysCountsUp(true);
     m_targetFigure->setAlignment(Qt::AlignRight);
-    m_targetDash = label(QStringLiteral("—"), {}, m_figures);
-    m_targetDash->setAlignment(Qt::AlignRight);
     targetColumn->addWidget(m_targetCaption);
     targetColumn->addWidget(m_targetFigure);
-    targetColumn->addWidget(m_targetDash);
     figures->addLayout(targetColumn, 1);
     // The figures keep their height; a wrapping error below makes the sheet taller instead.
     m_figures->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -135,10 +170,11 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     };
     m_minus = stepButton(QStringLiteral("minus"), QStringLiteral("K8sScaleMinus"));
     m_plus = stepButton(QStringLiteral("plus"), QStringLiteral("K8sScalePlus"));
-    m_field = new QLineEdit(m_stepper);
-    m_field->setObjectName(QStringLiteral("K8sScaleCount"));
-    m_field->setAlignment(Qt::AlignCenter);
-    m_field->setAccessibleName(QStringLiteral("Target replicas"));
+    m_count = new CountingLabel({}, int(m_target.replicas), {}, Motion::easeInOut(0.12), m_stepper);
+    m_count->setObjectName(QStringLiteral("K8sScaleCount"));
+    m_count->setAlwaysCountsUp(true);
+    m_count->setAlignment(Qt::AlignCenter);
+    m_count->setAccessibleName(QStringLiteral("Target replicas"));
     auto separator = [this] {
         auto *line = new QWidget(m_stepper);
         line->setFixedSize(1, 28);
@@ -147,18 +183,30 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     };
     stepper->addWidget(m_minus);
     stepper->addWidget(separator());
-    stepper->addWidget(m_field, 1);
+    stepper->addWidget(m_count, 1);
     stepper->addWidget(separator());
     stepper->addWidget(m_plus);
     body->addWidget(m_stepper);
 
-    m_zeroWarning = label(QStringLiteral("⚠  No traffic will be served — %1 scales to zero").arg(m_pending.kind),
-                          QStringLiteral("color: #F59E0B; font-size: 10px; padding: 7px 10px; background: %1;"
-                                         " border: 0.5px solid %2; border-radius: 7px;")
-                              .arg(k8sstyle::css(k8sstyle::warning, 0.07), k8sstyle::css(k8sstyle::warning, 0.2)),
-                          this);
-    m_zeroWarning->setAlignment(Qt::AlignCenter);
-    body->addWidget(m_zeroWarning);
+    // The same words for a stateful set.
+    m_zeroBox = new QFrame(this);
+    m_zeroBox->setObjectName(QStringLiteral("K8sScaleZeroBox"));
+    m_zeroBox->setStyleSheet(QStringLiteral("#K8sScaleZeroBox { background: %1; border: 0.5px solid %2;"
+                                            " border-radius: 7px; }")
+                                 .arg(k8sstyle::css(k8sstyle::warning, 0.07), k8sstyle::css(k8sstyle::warning, 0.2)));
+    auto *zeroRow = new QHBoxLayout(m_zeroBox);
+    zeroRow->setContentsMargins(10, 7, 10, 7);
+    zeroRow->setSpacing(6);
+    zeroRow->addStretch(1);
+    auto *zeroSymbol = new QLabel(m_zeroBox);
+    zeroSymbol->setPixmap(
+        Symbols::icon(QStringLiteral("exclamationmark.triangle.fill"), k8sstyle::warning).pixmap(11, 11));
+    zeroRow->addWidget(zeroSymbol);
+    m_zeroWarning = label(QStringLiteral("No traffic will be served — deployment scales to zero"),
+                          QStringLiteral("color: #F59E0B; font-size: 10px; background: transparent;"), m_zeroBox);
+    zeroRow->addWidget(m_zeroWarning);
+    zeroRow->addStretch(1);
+    body->addWidget(m_zeroBox);
     m_errorBox = new QFrame(this);
     m_errorBox->setObjectName(QStringLiteral("K8sScaleErrorBox"));
     m_errorBox->setStyleSheet(QStringLiteral("#K8sScaleErrorBox { background: %1; border: 0.5px solid %2;"
@@ -227,7 +275,6 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
         next.stepUp();
         setReplicas(next.replicas);
     });
-    connect(m_field, &QLineEdit::textEdited, this, &K8sScaleSheet::fieldEdited);
     connect(m_scale, &QPushButton::clicked, this, &K8sScaleSheet::scale);
     setReplicas(m_target.replicas);
 }
@@ -235,51 +282,31 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
 void K8sScaleSheet::setReplicas(qint64 replicas)
 {
     m_target.replicas = replicas;
-    m_fieldError.clear();
-    m_field->setText(QString::number(replicas));
-    refresh();
-}
-
-void K8sScaleSheet::fieldEdited(const QString &text)
-{
-    const K8sReplicaParse parsed = parseReplicas(text);
-    m_fieldError = parsed.error;
-    if (parsed.replicas)
-        m_target.replicas = *parsed.replicas;
     refresh();
 }
 
 void K8sScaleSheet::refresh()
 {
     const bool changed = m_target.isChanged();
-    const bool zero = m_target.replicas == 0 && m_fieldError.isEmpty();
+    const bool zero = m_target.replicas == 0;
     m_minus->setEnabled(m_target.canStepDown());
     m_plus->setEnabled(m_target.canStepUp());
     for (QToolButton *button : {m_minus, m_plus}) {
         const QColor tint = button->isEnabled() ? k8sstyle::primary : QColor(0x6E, 0x6E, 0x6E, 102);
         button->setIcon(Symbols::icon(button->property("symbol").toString(), tint));
     }
-    // While the typed count is refused, no target is shown.
-    const QString targetText = m_fieldError.isEmpty() ? QString::number(m_target.replicas) : QStringLiteral("—");
     m_targetFigure->setValue(int(m_target.replicas));
-    m_targetFigure->setVisible(m_fieldError.isEmpty());
-    m_targetDash->setVisible(!m_fieldError.isEmpty());
-    const QString figureStyle =
-        QStringLiteral("font-size: 26px; font-weight: 700; color: %1;").arg(changed ? u"#3B82F6" : u"#A0A0A0");
-    m_targetFigure->setStyleSheet(figureStyle);
-    m_targetDash->setStyleSheet(figureStyle);
+    m_count->setValue(int(m_target.replicas));
+    m_targetFigure->setStyleSheet(
+        QStringLiteral("font-size: 26px; font-weight: 700; color: %1;").arg(changed ? u"#3B82F6" : u"#A0A0A0"));
     m_targetCaption->setStyleSheet(
         QStringLiteral("font-size: 9px; font-weight: 600; letter-spacing: 0.5px; color: %1;")
             .arg(changed ? k8sstyle::css(k8sstyle::accent, 0.75) : QStringLiteral("#6E6E6E")));
-    // The arrow fades in and out with the changed state, over 0.15 s once the sheet is up.
+    // The arrow grows in and fades with the changed state, over 0.15 s once the sheet is up.
     if (m_shownChanged != changed) {
         const bool animate = m_shownChanged.has_value() && isVisible();
         m_shownChanged = changed;
-        if (animate && !changed)
-            fadeOut(m_arrow, Motion::easeInOut(0.15));
-        m_arrow->setVisible(changed);
-        if (animate && changed)
-            fadeIn(m_arrow, Motion::easeInOut(0.15));
+        m_arrow->setShown(changed, animate);
     }
     m_figures->setStyleSheet(
         QStringLiteral("#K8sScaleFigures { background: rgba(25,26,27,0.6); border-radius: 9px; border: 1px solid %1; }")
@@ -290,30 +317,26 @@ void K8sScaleSheet::refresh()
     m_stepper->setStyleSheet(
         QStringLiteral("#K8sScaleStepper { background: #191A1B; border-radius: 10px; border: 1px solid %1; }")
             .arg(stepBorder));
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; font-size: 32px;"
-                                          " font-weight: 700; color: %1; }")
-                               .arg(!m_fieldError.isEmpty() ? u"#F87171"
-                                        : zero              ? u"#F59E0B"
-                                                            : u"#E8E8E8"));
-    m_zeroWarning->setVisible(zero);
-    const QString shownError = !m_fieldError.isEmpty() ? m_fieldError : m_error;
-    m_errorLabel->setText(shownError);
-    m_errorBox->setVisible(!shownError.isEmpty());
+    m_count->setStyleSheet(QStringLiteral("background: transparent; font-size: 32px; font-weight: 700; color: %1;")
+                               .arg(zero ? u"#F59E0B" : u"#E8E8E8"));
+    m_zeroBox->setVisible(zero);
+    m_errorLabel->setText(m_error);
+    m_errorBox->setVisible(!m_error.isEmpty());
     // The sheet is as tall as its content at its width, so a wrapping error makes it taller
     // rather than squeeze the figures.
     if (isVisible()) {
         layout()->activate();
         resize(width(), layout()->totalHeightForWidth(width()));
     }
-    m_scale->setText(m_isScaling ? QString() : QStringLiteral("Scale to %1").arg(targetText));
+    m_scale->setText(m_isScaling ? QString() : QStringLiteral("Scale to %1").arg(m_target.replicas));
     m_scale->setAccessibleName(m_isScaling ? QStringLiteral("Scaling…") : m_scale->text());
     m_scaling->setVisible(m_isScaling);
-    m_scale->setEnabled(m_fieldError.isEmpty() && m_target.canScale(m_isScaling));
+    m_scale->setEnabled(m_target.canScale(m_isScaling));
 }
 
 void K8sScaleSheet::scale()
 {
-    if (!m_fieldError.isEmpty() || !m_target.canScale(m_isScaling))
+    if (!m_target.canScale(m_isScaling))
         return;
     // To zero the action service asks itself, typed on PROD: one question is enough.
     if (!m_services.isProduction || m_target.replicas == 0) {

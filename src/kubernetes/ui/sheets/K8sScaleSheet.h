@@ -4,7 +4,10 @@
 
 #include "kubernetes/workspace/K8sScale.h"
 
+#include "platform/ui/Motion.h"
+
 #include <QDialog>
+#include <QPixmap>
 #include <QPointer>
 #include <QUuid>
 
@@ -14,7 +17,6 @@
 
 class QLabel;
 class QFrame;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
 
@@ -24,8 +26,27 @@ class CountingLabel;
 
 class KubernetesActionService;
 
+// The arrow between the two figures: it comes in growing from 0.8 of its size as it fades in
+// and leaves the same way back.
+class K8sScaleArrow : public QWidget {
+public:
+    K8sScaleArrow(const QPixmap &symbol, Motion motion, QWidget *parent);
+    void setShown(bool shown, bool animate);
+    bool isShown() const { return m_shown.target().toDouble() > 0.0; }
+    // 0 … 1: how far it has come in.
+    double appearance() const { return m_shown.number(); }
+    double drawnScale() const { return 0.8 + 0.2 * appearance(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap m_symbol;
+    MotionValue m_shown;
+};
+
 // The sheet that changes a deployment's or stateful set's replica count: the current and
-// the target count side by side, a stepper whose count can also be typed, and "Scale to N".
+// the target count side by side, a stepper between 0 and 100, and "Scale to N".
 // On a production cluster the user types PROD first. The write is tracked as an operation;
 // closing the sheet while it runs does not cancel it.
 class K8sScaleSheet : public QDialog {
@@ -48,7 +69,10 @@ public:
     const QString &error() const { return m_error; }
     QToolButton *minusButton() const { return m_minus; }
     QToolButton *plusButton() const { return m_plus; }
-    QLineEdit *countField() const { return m_field; }
+    CountingLabel *stepperCount() const { return m_count; }
+    CountingLabel *targetFigure() const { return m_targetFigure; }
+    // The arrow between the figures, shown while the target differs from the current count.
+    K8sScaleArrow *arrow() const { return m_arrow; }
     QPushButton *scaleButton() const { return m_scale; }
     QLabel *zeroWarning() const { return m_zeroWarning; }
     QLabel *errorLabel() const { return m_errorLabel; }
@@ -62,7 +86,6 @@ signals:
 
 private:
     void setReplicas(qint64 replicas);
-    void fieldEdited(const QString &text);
     void refresh();
     void send();
     static QCoro::Task<> run(QPointer<K8sScaleSheet> self, KubernetesActionService &actions, QUuid clusterId,
@@ -74,15 +97,14 @@ private:
     K8sScaleTarget m_target;
     bool m_isScaling = false;
     QString m_error;
-    QString m_fieldError;
     CountingLabel *m_targetFigure;
-    QLabel *m_targetDash;
     QLabel *m_targetCaption;
-    QLabel *m_arrow;
+    K8sScaleArrow *m_arrow;
     QToolButton *m_minus;
     QToolButton *m_plus;
-    QLineEdit *m_field;
+    CountingLabel *m_count;
     QLabel *m_zeroWarning;
+    QFrame *m_zeroBox;
     QLabel *m_errorLabel;
     QFrame *m_errorBox;
     QPushButton *m_scale;
