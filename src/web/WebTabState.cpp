@@ -1,6 +1,21 @@
 #include "web/WebTabState.h"
 
+#include "console/AppLogger.h"
+#include "core/Diagnostics.h"
+
 namespace obre {
+
+void tellTLSStep(const QString &tag, const QString &text, const QString &console, bool warning)
+{
+    diagnostic(tag, text);
+    if (console.isEmpty())
+        return;
+    const QString line = u'[' + tag + QStringLiteral("] ") + console;
+    if (warning)
+        AppLogger::shared().warning(line, LogSource::security);
+    else
+        AppLogger::shared().info(line, LogSource::security);
+}
 
 WebTabState::WebTabState(QObject *parent)
     : QObject(parent)
@@ -68,10 +83,34 @@ void WebTabState::holdTLSChallenge(ChallengeCompletion completion, bool acceptsC
 void WebTabState::releaseHeldTLSChallenge(AuthChallengeDisposition disposition,
                                           std::optional<ServerTrustCredential> credential)
 {
-    // Cleared before the call: the completion may hold the last reference to its page.
+    using namespace Qt::StringLiterals;
+    const auto tell = [](const QString &tag, const QString &text, const QString &console = {}) {
+        tellTLSStep(tag, text, console);
+    };
+    const auto yesNo = [](bool value) { return value ? u"true"_s : u"false"_s; };
+    const QString raw = QString::number(int(disposition));
+    tell(u"TLS-CRASH-DIAG-R01"_s,
+         u"releaseHeldTLSChallenge ENTRY disposition="_s + raw + u" credentialParamNonNil="_s + yesNo(credential.has_value()),
+         u"releaseHeldTLSChallenge ENTRY disposition="_s + raw);
+    if (!m_heldChallenge) {
+        tell(u"TLS-CRASH-DIAG-R02"_s, u"no held handler \u2014 returning (idempotent no-op)"_s,
+             u"no held handler, no-op"_s);
+        return;
+    }
+    // Cleared before the call: the completion may hold the last reference to its page, and a
+    // call made while this one runs finds nothing held.
+    tell(u"TLS-CRASH-DIAG-R03"_s, u"handler captured locally, clearing pendingTLSCompletion"_s);
     ChallengeCompletion completion = std::exchange(m_heldChallenge, nullptr);
-    if (completion)
-        completion(disposition, std::move(credential));
+    tell(u"TLS-CRASH-DIAG-R04"_s,
+         u"credential resolved hasCredential="_s + yesNo(credential.has_value()) + u", clearing pendingTLSCredential"_s);
+    diagnostic(u"web.debug", u"releaseHeldTLSChallenge disposition="_s + raw + u" hasCredential="_s +
+                                 yesNo(credential.has_value()));
+    tell(u"TLS-CRASH-DIAG-R05"_s,
+         u"INVOKING handler(disposition, credential) \u2014 THIS is the WK completion-handler call"_s,
+         u"INVOKING handler(disposition, credential) NOW"_s);
+    completion(disposition, std::move(credential));
+    tell(u"TLS-CRASH-DIAG-R06"_s, u"handler returned \u2014 WK accepted the credential disposition"_s,
+         u"handler returned normally"_s);
 }
 
 void WebTabState::setKubernetesContext(const std::optional<KubernetesWebUIContext> &context)

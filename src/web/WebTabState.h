@@ -31,6 +31,10 @@ public:
     virtual void load(const QUrl &) {}
 };
 
+// One step of a TLS decision: the diagnostic line, and, when `console` is given, the same tag
+// with that text in the console log (security).
+void tellTLSStep(const QString &tag, const QString &text, const QString &console = {}, bool warning = false);
+
 // How a held TLS server-trust challenge is answered.
 enum class AuthChallengeDisposition {
     useCredential,

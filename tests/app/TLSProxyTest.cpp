@@ -11,6 +11,8 @@
 #include "web/ProxyResponseStream.h"
 #include "web/TLSFailureInfo.h"
 #include "web/TrustedCertificateStore.h"
+#include "web/WebTabState.h"
+#include "console/AppLogger.h"
 #include "platform/UserDefaults.h"
 
 #include <QDeadlineTimer>
@@ -859,6 +861,52 @@ private slots:
                             u"[proxy.mgr] released host=host-a:8443 refcount=1"_s,
                             u"[proxy.mgr] shut down host=Host-A:8443 localPort="_s + port,
                         }));
+    }
+
+    // Answering a held challenge tells each step (the console gets its short lines) and calls the
+    // completion once: an answer given from inside the completion, or again later, finds nothing.
+    void answeringAHeldChallengeTellsEachStep()
+    {
+        QStringList lines;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            if (line.tag.startsWith(u"TLS-CRASH-DIAG-R") || line.tag == u"web.debug")
+                lines << line.line();
+        });
+        WebTabState state;
+        int calls = 0;
+        state.holdTLSChallenge([&](AuthChallengeDisposition, std::optional<ServerTrustCredential> credential) {
+            ++calls;
+            QVERIFY(credential);
+            state.releaseHeldTLSChallenge(AuthChallengeDisposition::cancelAuthenticationChallenge);
+        });
+        const qsizetype logged = AppLogger::shared().logs().size();
+        state.releaseHeldTLSChallenge(AuthChallengeDisposition::useCredential, ServerTrustCredential{});
+        installDiagnosticSink(previous);
+        QCOMPARE(calls, 1);
+        QCOMPARE(lines, (QStringList{
+                            u"[TLS-CRASH-DIAG-R01] releaseHeldTLSChallenge ENTRY disposition=0 credentialParamNonNil=true"_s,
+                            u"[TLS-CRASH-DIAG-R03] handler captured locally, clearing pendingTLSCompletion"_s,
+                            u"[TLS-CRASH-DIAG-R04] credential resolved hasCredential=true, clearing pendingTLSCredential"_s,
+                            u"[web.debug] releaseHeldTLSChallenge disposition=0 hasCredential=true"_s,
+                            u"[TLS-CRASH-DIAG-R05] INVOKING handler(disposition, credential) \u2014 THIS is the WK completion-handler call"_s,
+                            u"[TLS-CRASH-DIAG-R01] releaseHeldTLSChallenge ENTRY disposition=2 credentialParamNonNil=false"_s,
+                            u"[TLS-CRASH-DIAG-R02] no held handler \u2014 returning (idempotent no-op)"_s,
+                            u"[TLS-CRASH-DIAG-R06] handler returned \u2014 WK accepted the credential disposition"_s,
+                        }));
+        const auto console = [logged] {
+            QStringList texts;
+            for (const LogMessage &message : AppLogger::shared().logs().mid(logged))
+                if (message.source == LogSource::security && message.text.startsWith(u"[TLS-CRASH-DIAG-R"))
+                    texts << message.text;
+            return texts;
+        };
+        QTRY_COMPARE(console(), (QStringList{
+                              u"[TLS-CRASH-DIAG-R01] releaseHeldTLSChallenge ENTRY disposition=0"_s,
+                              u"[TLS-CRASH-DIAG-R05] INVOKING handler(disposition, credential) NOW"_s,
+                              u"[TLS-CRASH-DIAG-R01] releaseHeldTLSChallenge ENTRY disposition=2"_s,
+                              u"[TLS-CRASH-DIAG-R02] no held handler, no-op"_s,
+                              u"[TLS-CRASH-DIAG-R06] handler returned normally"_s,
+                          }));
     }
 
     // The switch: OBRE_PROXY_DIAG=1 turns it on whatever the defaults say; any other value

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
 #include <QToolButton>
@@ -121,6 +123,38 @@ private slots:
         QTest::mouseClick(view.clearButton(), Qt::LeftButton);
         QCOMPARE(view.searchField()->text(), QString());
         QCOMPARE(view.rows().size(), f.store->operations().size());
+    }
+
+    // Forty saved clusters: the short panel makes only the rows it shows, holds the place of the
+    // others (the list scrolls the whole length) and makes the last row once it is scrolled to.
+    void rowsAreMadeAsTheyScrollIntoView()
+    {
+        AutomationFixture f;
+        QList<KubernetesClusterRecord> clusters;
+        for (int i = 0; i < 40; ++i) {
+            KubernetesClusterRecord cluster;
+            cluster.contextName = cluster.clusterName = u"cluster-%1"_s.arg(i, 2, 10, QChar(u'0'));
+            cluster.serverURL = f.record.serverURL;
+            clusters << cluster;
+        }
+        f.kubernetes.setClusters(clusters);
+        QTRY_VERIFY_WITH_TIMEOUT(f.store->operations().size() >= 40, kDeadline);
+        AutomationOperationCatalogView view(*f.store);
+        view.resize(300, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const qsizetype total = f.store->operations().size();
+        QCOMPARE(view.placeCount(), total + 1); // one Kubernetes section
+        QVERIFY(!view.rows().isEmpty());
+        QVERIFY(view.rows().size() < total / 2);
+        QCOMPARE(view.rows()[0]->property("operationId").toUuid(), f.store->operations(OperationDomain::kubernetes)[0].id);
+
+        QScrollBar *bar = view.findChild<QScrollArea *>()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const QUuid last = f.store->operations(OperationDomain::kubernetes).last().id;
+        QTRY_VERIFY(std::ranges::any_of(view.rows(), [&](QWidget *row) { return row->property("operationId").toUuid() == last; }));
+        QVERIFY(view.rows().size() < total);
     }
 };
 

@@ -5,12 +5,14 @@
 #include "core/BlankText.h"
 #include "platform/ui/Symbols.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -146,11 +148,14 @@ AutomationOperationCatalogView::AutomationOperationCatalogView(AutomationOperati
     column->addLayout(fieldHolder);
     column->addWidget(divider());
 
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+    scroll->viewport()->installEventFilter(this);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &AutomationOperationCatalogView::makeVisiblePlaces);
     auto *list = new QWidget;
     list->setObjectName(u"catalogList"_s);
     m_list = new QVBoxLayout(list);
@@ -181,28 +186,91 @@ void AutomationOperationCatalogView::rebuild()
             strip->addWidget(tierChip(tier, operations.first().environment.riskTier == tier));
     strip->addStretch(1);
 
-    m_rows.clear();
+    m_places.clear();
     S::clearLayout(m_list);
     for (const OperationCatalogSection &section : operationCatalogSections(operations, m_search->text())) {
-        auto *header = new QHBoxLayout;
-        header->setContentsMargins(12, 10, 12, 6);
-        header->setSpacing(6);
-        header->addWidget(S::symbol(domainSymbol(section.domain), S::domainColour(section.domain), 10, 14));
-        QLabel *title = S::text(S::domainLabel(section.domain).toUpper(), S::secondary, 10, 600);
-        title->setObjectName(u"sectionTitle"_s);
-        QFont font = title->font();
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-        title->setFont(font);
-        header->addWidget(title);
-        header->addStretch(1);
-        QLabel *count = S::text(QString::number(section.operations.size()), S::secondary, 9, 500);
-        count->setObjectName(u"sectionCount"_s);
-        header->addWidget(count);
-        m_list->addLayout(header);
+        m_places.append({nullptr, nullptr, false, [this, section] { return header(section); }});
         for (qsizetype i = 0; i < section.operations.size(); ++i)
-            m_list->addWidget(row(section.operations[i], int(i)));
+            m_places.append({nullptr, nullptr, true, [this, operation = section.operations[i], position = int(i)] {
+                                 return row(operation, position);
+                             }});
+    }
+    for (Place &place : m_places) {
+        place.holder = new QWidget;
+        auto *holder = new QVBoxLayout(place.holder);
+        holder->setContentsMargins(0, 0, 0, 0);
+        holder->setSpacing(0);
+        if (const int height = place.isRow ? m_rowHeight : m_headerHeight; height > 0)
+            place.holder->setFixedHeight(height);
+        m_list->addWidget(place.holder);
     }
     m_list->addStretch(1);
+    makeVisiblePlaces();
+}
+
+QList<QWidget *> AutomationOperationCatalogView::rows() const
+{
+    QList<QWidget *> made;
+    for (const Place &place : m_places)
+        if (place.isRow && place.made)
+            made << place.made;
+    return made;
+}
+
+bool AutomationOperationCatalogView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        makeVisiblePlaces();
+    return QWidget::eventFilter(watched, event);
+}
+
+// Walks the places top to bottom by their heights (made ones as made, the others at the height
+// of their kind) and makes those that reach into the visible band.
+void AutomationOperationCatalogView::makeVisiblePlaces()
+{
+    const int top = m_scroll->verticalScrollBar()->value();
+    const int bottom = top + m_scroll->viewport()->height();
+    const auto heightOf = [](QWidget *made) { return qMax(made->sizeHint().height(), made->minimumHeight()); };
+    int y = m_list->contentsMargins().top();
+    for (Place &place : m_places) {
+        if (y > bottom)
+            break;
+        int &kindHeight = place.isRow ? m_rowHeight : m_headerHeight;
+        if (!place.made) {
+            if (kindHeight == 0 || y + kindHeight >= top) {
+                place.made = place.make();
+                place.holder->layout()->addWidget(place.made);
+                if (kindHeight == 0)
+                    kindHeight = heightOf(place.made);
+                for (Place &other : m_places)
+                    if (!other.made && other.isRow == place.isRow)
+                        other.holder->setFixedHeight(kindHeight);
+                place.holder->setMinimumHeight(0);
+                place.holder->setMaximumHeight(QWIDGETSIZE_MAX);
+            }
+        }
+        y += place.made ? heightOf(place.made) : kindHeight;
+    }
+}
+
+QWidget *AutomationOperationCatalogView::header(const OperationCatalogSection &section)
+{
+    auto *box = new QWidget;
+    auto *header = new QHBoxLayout(box);
+    header->setContentsMargins(12, 10, 12, 6);
+    header->setSpacing(6);
+    header->addWidget(S::symbol(domainSymbol(section.domain), S::domainColour(section.domain), 10, 14));
+    QLabel *title = S::text(S::domainLabel(section.domain).toUpper(), S::secondary, 10, 600);
+    title->setObjectName(u"sectionTitle"_s);
+    QFont font = title->font();
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    title->setFont(font);
+    header->addWidget(title);
+    header->addStretch(1);
+    QLabel *count = S::text(QString::number(section.operations.size()), S::secondary, 9, 500);
+    count->setObjectName(u"sectionCount"_s);
+    header->addWidget(count);
+    return box;
 }
 
 QWidget *AutomationOperationCatalogView::row(const Operation &operation, int position)
@@ -245,7 +313,6 @@ QWidget *AutomationOperationCatalogView::row(const Operation &operation, int pos
     button->setProperty("selected", selected);
     button->setProperty("background", selected ? u"#1FF59E0B"_s : fill.name(QColor::HexRgb).toUpper());
     connect(button, &QPushButton::clicked, this, [this, id = operation.id] { m_store.select(id); });
-    m_rows << button;
     return button;
 }
 

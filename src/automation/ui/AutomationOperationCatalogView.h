@@ -4,7 +4,10 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLineEdit;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -29,6 +32,8 @@ QColor operationStatusColour(const OperationSummary &summary);
 
 // The sidebar's list of automation operations: the environment chips, a search field and one
 // section per domain. A click on a row selects that operation in the store; nothing else.
+// Headers and rows are made only once they scroll into view; until then each holds its place
+// at the height the ones already made have.
 class AutomationOperationCatalogView : public QWidget {
     Q_OBJECT
 public:
@@ -36,11 +41,25 @@ public:
 
     QLineEdit *searchField() const { return m_search; }
     QToolButton *clearButton() const { return m_clear; }
-    // The rows shown, as buttons carrying the operation id in "operationId".
-    QList<QWidget *> rows() const { return m_rows; }
+    // The rows made so far, in list order, as buttons carrying the operation id in "operationId".
+    QList<QWidget *> rows() const;
+    // Headers and rows the list holds a place for, made or not.
+    int placeCount() const { return int(m_places.size()); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Place {
+        QWidget *holder = nullptr;
+        QWidget *made = nullptr;
+        bool isRow = false;
+        std::function<QWidget *()> make;
+    };
+
     void rebuild();
+    void makeVisiblePlaces();
+    QWidget *header(const OperationCatalogSection &section);
     QWidget *row(const Operation &operation, int position);
 
     AutomationOperationStore &m_store;
@@ -48,8 +67,11 @@ private:
     QLineEdit *m_search = nullptr;
     QToolButton *m_clear = nullptr;
     QWidget *m_strip = nullptr;
+    QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_list = nullptr;
-    QList<QWidget *> m_rows;
+    QList<Place> m_places;
+    int m_rowHeight = 0;
+    int m_headerHeight = 0;
 };
 
 } // namespace obre

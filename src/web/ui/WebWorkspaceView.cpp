@@ -371,17 +371,6 @@ QCoro::Task<> WebWorkspaceView::runTrust(TLSFailureInfo failure)
                 u"PATH-2 returned normally"_s);
 }
 
-void WebWorkspaceView::tellTLSStep(const QString &tag, const QString &text, const QString &console, bool warning)
-{
-    diagnostic(tag, text);
-    if (console.isEmpty())
-        return;
-    const QString line = u'[' + tag + u"] "_s + console;
-    if (warning)
-        AppLogger::shared().warning(line, LogSource::security);
-    else
-        AppLogger::shared().info(line, LogSource::security);
-}
 
 void WebWorkspaceView::activateProxyTransport(const TLSFailureInfo &failure)
 {

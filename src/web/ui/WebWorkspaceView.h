@@ -88,8 +88,6 @@ private:
     // Carries the tab through the loopback TLS proxy to the failure's upstream, which the
     // operator has just trusted: the page loads over plain HTTP from 127.77.x.y.
     void activateProxyTransport(const TLSFailureInfo &failure);
-    // A step of the decision on standard output and, when `console` is given, in the console log.
-    static void tellTLSStep(const QString &tag, const QString &text, const QString &console = {}, bool warning = false);
 
     WebTabContent m_tab;
     std::shared_ptr<WebTabState> m_state;
