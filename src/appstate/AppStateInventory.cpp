@@ -138,6 +138,7 @@ void AppState::moveSession(const QUuid &id, const QString &group, const QString 
     QList<Session> sessions = m_inventory->sessions();
     sessions[index] = moved;
     m_inventory->setSessions(sessions);
+    m_tabs->followSession(moved);
 
     const QString destination = subgroup.isEmpty() ? group : group + QStringLiteral(" / ") + subgroup;
     AppLogger::shared().activity(
@@ -211,6 +212,9 @@ void AppState::afterSessionUpdate(const std::optional<Session> &old, const Sessi
                                          LogSource::sessions);
         }
     }
+    // Tabs of other kinds (a Files tab without a terminal, a dashboard) follow the edit too.
+    if (old)
+        m_tabs->followSession(session);
 
     if (oneEdit) {
         AppLogger::shared().activity(

@@ -740,8 +740,12 @@ void SFTPBrowser::setLoading(bool loading)
 void SFTPBrowser::changeTransferCount(int delta)
 {
     m_ownTransferCount += delta;
-    const bool now = isTransferring();
-    if (std::exchange(m_wasTransferring, now) != now)
+    const int total = m_ownTransferCount + m_transfers->activeCount();
+    const int before = std::exchange(m_transferTotal, total);
+    // A new transfer takes the place of the last one's end: its progress shows, then its own end.
+    if (total > before)
+        setLastCompletion(std::nullopt);
+    if ((before > 0) != (total > 0))
         emit transferringChanged();
 }
 

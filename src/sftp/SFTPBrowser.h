@@ -97,6 +97,7 @@ public:
     void close();
 
     const Session &session() const { return m_connection->session(); }
+    void followSession(const Session &session) { m_connection->followSession(session); }
     const std::expected<FilesystemTransport, ArgumentProblem> &transport() const { return m_connection->transport(); }
     std::expected<FilesystemTransport, ArgumentProblem> effectiveTransport() const
     {
@@ -191,7 +192,7 @@ private:
     bool m_isLoading = false;
     bool m_isShowingSearchResults = false;
     int m_ownTransferCount = 0;
-    bool m_wasTransferring = false;
+    int m_transferTotal = 0; // own and the transfers' running ones, as last told
     std::optional<QString> m_fileContentToView;
     std::optional<QString> m_viewingFileName;
     std::optional<QString> m_viewingFilePath;

@@ -183,6 +183,13 @@ QString SFTPConnection::label() const
     return QStringLiteral("sftp[") + m_session.host + QLatin1Char(']');
 }
 
+void SFTPConnection::followSession(const Session &session)
+{
+    if (session.id == m_session.id && session.host == m_session.host && session.port == m_session.port
+        && session.username == m_session.username)
+        m_session = session;
+}
+
 QString SFTPConnection::environmentLabel() const
 {
     return displayName(m_session.environment);

@@ -78,6 +78,10 @@ public:
     ~SFTPConnection() override;
 
     const Session &session() const { return m_session; }
+    // The saved session after a move or an edit that kept its host, port and user: its name
+    // and environment (the PROD gate, the audit) are the new ones. Another connection is
+    // ignored: its tabs close and open afresh.
+    void followSession(const Session &session);
     // The transport given, else the session's; why there is none when the session's host,
     // user or port fails its parse.
     const std::expected<FilesystemTransport, ArgumentProblem> &transport() const { return m_transport; }

@@ -31,6 +31,20 @@ bool WorkspaceTabs::updateTab(const WorkspaceTab &tab)
     return true;
 }
 
+void WorkspaceTabs::followSession(const Session &session)
+{
+    QList<WorkspaceTab> tabs = m_activeTabs;
+    bool changed = false;
+    for (WorkspaceTab &tab : tabs)
+        if (tab.session.id == session.id && tab.session != session && tab.session.host == session.host
+            && tab.session.port == session.port && tab.session.username == session.username) {
+            tab.session = session;
+            changed = true;
+        }
+    if (changed)
+        setActiveTabs(tabs);
+}
+
 void WorkspaceTabs::moveTab(qsizetype from, qsizetype to)
 {
     if (from < 0 || from >= m_activeTabs.size() || to < 0 || to >= m_activeTabs.size() || from == to)

@@ -31,6 +31,10 @@ public:
     void addTab(const WorkspaceTab &tab, std::optional<qsizetype> position = std::nullopt);
     // Replaces, in place, the first tab with the same id and kind. False when there is none.
     bool updateTab(const WorkspaceTab &tab);
+    // Every open tab of that session on the same host, port and user takes the session as it
+    // is saved now, its own data kept, so whatever shows the session's name or environment
+    // follows a move or an edit at once. A tab on another connection keeps its copy.
+    void followSession(const Session &session);
     void moveTab(qsizetype from, qsizetype to);
     // The title a web tab's page reports; an empty one is none.
     void setWebPageTitle(const QString &title, const QUuid &tabId);

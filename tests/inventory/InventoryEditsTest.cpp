@@ -283,6 +283,51 @@ private slots:
         QCOMPARE(w.state->tabs().activeTabs().first().session, s);
     }
 
+    // A move into PROD, or an edit with no terminal tab open, reaches every open tab of the
+    // session at once, each keeping its own data: a Files tab must not go on showing "DEV" (and
+    // confirming as DEV) for a PROD session.
+    void openTabsFollowTheSavedSession_data()
+    {
+        QTest::addColumn<bool>("byMove");
+        QTest::addColumn<bool>("withTerminal");
+        QTest::newRow("moved, Files and dashboard tabs") << true << false;
+        QTest::newRow("moved, beside its terminal") << true << true;
+        QTest::newRow("edited, Files and dashboard tabs") << false << false;
+    }
+    void openTabsFollowTheSavedSession()
+    {
+        QFETCH(bool, byMove);
+        QFETCH(bool, withTerminal);
+        InventoryWindow w;
+        const Session s = sessionIn("db", "DEV");
+        const Session other = sessionIn("other", "DEV");
+        w.seed({s, other});
+        QList<WorkspaceTab> tabs{makeTab(TabKind::sftp, s), makeTab(TabKind::sftp, other)};
+        WorkspaceTab dashboard = makeTab(TabKind::dashboard, s);
+        dashboard.dashboard()->section = DashboardSection::processes;
+        tabs << dashboard;
+        if (withTerminal)
+            tabs.prepend(makeTab(TabKind::terminal, s, s.id));
+        w.showTabs(tabs, tabs.first().id);
+
+        if (byMove) {
+            w.state->moveSession(s.id, "PROD", "");
+        } else {
+            Session edited = s;
+            edited.environment = EnvironmentID::prod;
+            edited.group = "PROD";
+            w.state->updateSession(edited);
+        }
+        w.drain();
+
+        const Session saved = *storedSession(w, s.id);
+        QCOMPARE(saved.environment, EnvironmentID::prod);
+        QCOMPARE(w.tabIds().size(), tabs.size());
+        for (const WorkspaceTab &tab : w.state->tabs().activeTabs())
+            QCOMPARE(tab.session, tab.session.id == s.id ? saved : other);
+        QCOMPARE(w.state->tabs().tab(dashboard.id)->dashboard()->section, DashboardSection::processes);
+    }
+
     void duplicateGivesAnUnstarredCopyAtTheEnd()
     {
         InventoryWindow w;

@@ -312,6 +312,12 @@ private slots:
         QCOMPARE(test::clippedWidgets(view), QStringList());
         saveShot(view, "sftp-transfer-end-" + QString(QTest::currentDataTag()));
 
+        // The next transfer takes the place of that end with its progress, then shows its own.
+        view.browser().downloadItem(itemFor(m_dir + "/Zeta.conf", 7), f.m_login.filePath("banner-second.txt"));
+        QVERIFY(!completion->isVisibleTo(&view));
+        QTRY_COMPARE_WITH_TIMEOUT(completion->text(), "Downloaded 'Zeta.conf' from 127.0.0.1", hang);
+        QVERIFY(completion->isVisibleTo(&view));
+
         view.browser().showError("Copy failed: the source host is not valid.");
         QVERIFY(!completion->isVisibleTo(&view));
     }
@@ -687,6 +693,31 @@ private slots:
         view->download(notes);
         m_coordinator->confirm();
         QVERIFY(waitUntil([&] { return readFile(target) == readFile(m_dir + "/notes.txt"); }));
+    }
+
+    // Moved to PROD while its tab is open, the browser confirms as PROD at once.
+    void followsAMoveIntoProd()
+    {
+        auto view = makeView(m_dir);
+        QVERIFY(waitListed(*view, m_dir));
+        Session moved = view->browser().session();
+        moved.environment = EnvironmentID::prod;
+        moved.group = QStringLiteral("PROD");
+        view->followSession(moved);
+        QCOMPARE(view->browser().session().environment, EnvironmentID::prod);
+        const QList<SFTPItem> items = view->table().items();
+        const SFTPItem notes = *std::find_if(items.cbegin(), items.cend(), [](const SFTPItem &i) { return i.name == "notes.txt"; });
+        view->chooseDownloadTarget = [&](QWidget *, const QString &) { return f.m_login.filePath("moved-notes.txt"); };
+        view->download(notes);
+        QVERIFY(m_coordinator->pendingRequest());
+        QVERIFY(touchesProduction(*m_coordinator->pendingRequest()));
+        m_coordinator->cancel();
+
+        // Another connection is not followed: its tab closes and opens afresh.
+        Session elsewhere = moved;
+        elsewhere.host = QStringLiteral("other.example");
+        view->followSession(elsewhere);
+        QCOMPARE(view->browser().session().host, f.session().host);
     }
 
     // A transfer in progress shows its card with a cancel button; cancelling ends it.

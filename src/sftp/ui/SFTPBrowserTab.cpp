@@ -56,6 +56,13 @@ ViewRegistry::Factory sftpBrowserViewFactory(std::function<WindowModel *(QObject
         WindowModelPointer state(model);
         QPointer<SFTPBrowserView> browser(view);
         const QUuid session = tab->session.id;
+        // The session moved to another environment or renamed: the tab's copy changes, the view follows.
+        QObject::connect(&model->tabs(), &WorkspaceTabs::activeTabsChanged, view, [state, browser, tabId = tab->id] {
+            if (!state || !browser)
+                return;
+            if (const WorkspaceTab *current = state->tabs().tab(tabId); current && current->session != browser->session())
+                browser->followSession(current->session);
+        });
         view->onPathChange = [state, browsers, attachment, session](const QString &path) {
             if (state)
                 browsers->files().recordSFTPPath(path, attachment, session);

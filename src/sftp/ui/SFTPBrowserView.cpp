@@ -207,6 +207,14 @@ SFTPBrowserView::~SFTPBrowserView()
     qDeleteAll(m_stagings);
 }
 
+void SFTPBrowserView::followSession(const Session &session)
+{
+    m_browser->followSession(session);
+    m_session = m_browser->session();
+    if (m_dropTitle)
+        m_dropTitle->setText(u"Drop to upload to "_s + m_session.sidebarGroupName());
+}
+
 QWidget *SFTPBrowserView::makeToolbar()
 {
     m_toolbar = styledBox(u"sftpToolbar"_s, u"#sftpToolbar { background: rgba(0, 0, 0, 0.2); }"

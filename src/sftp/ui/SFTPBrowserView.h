@@ -65,7 +65,12 @@ public:
     std::function<QStringList(QWidget *parent)> chooseUploadFiles;
     std::function<QString(QWidget *parent, const QString &name)> chooseDownloadTarget;
 
+    // The session as saved now (moved to another environment, renamed): the browser's
+    // confirmations and texts follow it.
+    void followSession(const Session &session);
+
     SFTPBrowser &browser() { return *m_browser; }
+    const Session &session() const { return m_session; }
     SFTPTableModel &table() { return *m_model; }
     QTableView *tableView() const { return m_table; }
     QWidget *dropHighlight() const { return m_dropHighlight; }
