@@ -34,6 +34,27 @@ inline qint64 anonymousResidentBytes()
     return 0;
 }
 
+// The most resident memory the process had at once since it started or since the last
+// `resetPeakResident` ("VmHWM").
+inline qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+// Starts the peak over from resident memory as it is now.
+inline void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 // What the program's allocations hold now, in every heap; resident memory above it is what
 // the allocator keeps of freed memory.
 inline qint64 heapInUseBytes()

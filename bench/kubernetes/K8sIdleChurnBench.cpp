@@ -7,6 +7,12 @@
 // event loop.
 // Then a second such cluster (a second context on the same server) is imported and connected,
 // and the stretch is measured again.
+// Then the computer sleeps and wakes twice, both clusters open: while it is away the server
+// changes 1,000 pods no watch sees and forgets its history, so every watch of both clusters is
+// told its version expired and relists. For each wake: the time from the server's answer until
+// both clusters hold every pod at the server's version, beside the first cluster's connect; the
+// longest UI turn across it; the peak resident memory across it, beside the peak of the two
+// connects; resident memory 10 s after it, beside before the first wake.
 // Run: QT_QPA_PLATFORM=offscreen build-rel/bench/obre_bench_k8s_idle_churn [--seconds N] (60 by
 // default, each stretch) [--pods N] [--nodes N] [--namespaces N] [--events] (the longest turns
 // of each stretch, event by event). Not run as a test.
@@ -21,12 +27,17 @@
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 
+#include "core/BackgroundPool.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 
@@ -77,16 +88,115 @@ Stretch measureIdle(EventProbeApplication &app, TurnMeter &turns, int seconds, b
     return stretch;
 }
 
-bool connectAndSettle(KubernetesStore &store, const QUuid &id)
+double mb(qint64 bytes)
 {
+    return double(bytes) / (1024.0 * 1024.0);
+}
+
+// `connectMs`, when given: from the connect until every list is published.
+bool connectAndSettle(KubernetesStore &store, const QUuid &id, double *connectMs = nullptr)
+{
+    QElapsedTimer connecting;
+    connecting.start();
     store.connectCluster(id, false);
     if (!waitFor([&] { return store.state(id).lastRefreshed.has_value() && !store.isRefreshing(id); }))
         return false;
+    if (connectMs)
+        *connectMs = double(connecting.nsecsElapsed()) / 1e6;
     // What follows the publish (derived lists, catalogs, the first metrics tries) is no idle.
     QElapsedTimer settle;
     settle.start();
     waitFor([&] { return settle.elapsed() >= 10'000; });
     return true;
+}
+
+struct Wake {
+    bool equal = false;
+    double equalMs = 0;
+    double longestMs = 0;
+    double longestCpuMs = 0;
+    qint64 peakBytes = 0;
+    qint64 afterBytes = 0;
+};
+
+// The sum of podDigest over a cluster's pods, over a copy sharing the store's objects.
+quint64 storeDigest(const K8sObjectList<kube::Pod> &pods)
+{
+    static const QString none;
+    quint64 digest = 0;
+    for (const kube::Pod &pod : pods)
+        if (pod.metadata)
+            digest += podDigest(pod.metadata->uid ? *pod.metadata->uid : none,
+                                pod.metadata->resourceVersion ? *pod.metadata->resourceVersion : none);
+    return digest;
+}
+
+// One sleep and wake (see the top of the file), until every cluster holds the server's pods.
+Wake sleepAndWake(QProcess &server, KubernetesStore &store, const QList<QUuid> &clusters, TurnMeter &turns)
+{
+    Wake wake;
+    resetPeakResident();
+    turns.start();
+    server.write("expire 1000\n");
+    if (!waitFor([&] { return server.canReadLine(); }, 120'000))
+        return wake;
+    QElapsedTimer since;
+    since.start();
+    const QList<QByteArray> expected = server.readLine().trimmed().split(' ');
+    const qsizetype serverPods = expected.value(0).toLongLong();
+    const quint64 serverDigest = expected.value(1).toULongLong();
+    // Compared on an idle-priority worker of its own, so that the check takes nothing from the
+    // turns measured; a cluster is compared again only after its pods changed.
+    QThreadPool checker;
+    checker.setMaxThreadCount(1);
+    checker.setThreadPriority(QThread::IdlePriority);
+    QHash<QUuid, bool> equal;
+    QHash<QUuid, bool> changed;
+    for (const QUuid &id : clusters)
+        changed.insert(id, true);
+    const QMetaObject::Connection rows = QObject::connect(
+        &store, &KubernetesStore::kindRowsChanged, [&](const QUuid &id, K8sResource kind) {
+            if (kind == K8sResource::pods) {
+                changed[id] = true;
+                equal[id] = false;
+            }
+        });
+    QFuture<quint64> checking;
+    QUuid checked;
+    wake.equal = waitFor(
+        [&] {
+            if (checking.isValid()) {
+                if (!checking.isFinished())
+                    return false;
+                if (!changed.value(checked))
+                    equal[checked] = checking.result() == serverDigest;
+                checking = {};
+            }
+            if (std::all_of(clusters.begin(), clusters.end(), [&](const QUuid &id) { return equal.value(id); }))
+                return true;
+            for (const QUuid &id : clusters) {
+                const auto &pods = store.state(id).list<kube::Pod>();
+                if (!std::exchange(changed[id], false) || pods.size() != serverPods)
+                    continue;
+                checked = id;
+                checking = QtConcurrent::run(&checker, [pods] { return storeDigest(pods); });
+                break;
+            }
+            return false;
+        },
+        300'000);
+    wake.equalMs = double(since.nsecsElapsed()) / 1e6;
+    QObject::disconnect(rows);
+    // What the relists replaced is freed and given back meanwhile.
+    QElapsedTimer after;
+    after.start();
+    waitFor([&] { return after.elapsed() >= 10'000; }, 70'000);
+    wake.longestMs = turns.stopMs();
+    wake.longestCpuMs = turns.longestCpuMs();
+    wake.peakBytes = peakResidentBytes();
+    wake.afterBytes = residentBytes();
+    server.write("churn 5\n");
+    return wake;
 }
 
 } // namespace
@@ -135,13 +245,15 @@ int main(int argc, char **argv)
     app.processEvents();
 
     TurnMeter turns;
-    if (!connectAndSettle(store, first.id)) {
+    double connectMs = 0;
+    if (!connectAndSettle(store, first.id, &connectMs)) {
         bench::printFailure("idle churn, one cluster: UI-thread CPU, %", "the 2% goal", "the first refresh did not end");
         stopServer();
         return 1;
     }
-    std::printf("cluster: %d pods on %d nodes in %d namespaces, 5 pod events/s; %lld pods in the store\n", pods,
-                nodes, namespaces, qlonglong(store.state(first.id).list<kube::Pod>().size()));
+    std::printf("cluster: %d pods on %d nodes in %d namespaces, 5 pod events/s; %lld pods in the store; connect → "
+                "every list published %.0f ms\n",
+                pods, nodes, namespaces, qlonglong(store.state(first.id).list<kube::Pod>().size()), connectMs);
     std::fflush(stdout);
     const Stretch one = measureIdle(app, turns, seconds, events);
     std::printf("one cluster, idle %d s:  UI thread %.2f%% of a core, longest turn %.1f ms (CPU %.1f ms)\n", seconds,
@@ -163,6 +275,33 @@ int main(int argc, char **argv)
     const Stretch two = measureIdle(app, turns, seconds, events);
     std::printf("two clusters, idle %d s: UI thread %.2f%% of a core, longest turn %.1f ms (CPU %.1f ms)\n", seconds,
                 two.cpuPercent, two.longestMs, two.longestCpuMs);
+    std::fflush(stdout);
+
+    const qint64 connectsPeak = peakResidentBytes();
+    const qint64 beforeWakes = residentBytes();
+    std::printf("memory: peak over the two connects %.0f MB, before the first wake %.0f MB\n", mb(connectsPeak),
+                mb(beforeWakes));
+    Wake slowest;
+    for (int round = 1; round <= 2; ++round) {
+        const Wake wake = sleepAndWake(server, store, {first.id, second.id}, turns);
+        std::printf("wake %d (1,000 changes unseen, history forgotten): %s after %.0f ms; longest UI turn until 10 s "
+                    "after %.1f ms (CPU %.1f ms); memory peak %.0f MB, 10 s after %.0f MB (%+.0f MB over before the "
+                    "first wake)\n",
+                    round, wake.equal ? "both clusters hold the server's pods" : "A CLUSTER DIFFERS from the server",
+                    wake.equalMs, wake.longestMs, wake.longestCpuMs, mb(wake.peakBytes), mb(wake.afterBytes),
+                    mb(wake.afterBytes - beforeWakes));
+        std::fflush(stdout);
+        if (!wake.equal) {
+            bench::printFailure("wake at 100,000 pods, two clusters: until equal to the server, ms",
+                                "connect until every list is published, ms", "a cluster never matched the server");
+            stopServer();
+            return 1;
+        }
+        slowest.equalMs = std::max(slowest.equalMs, wake.equalMs);
+        slowest.longestCpuMs = std::max(slowest.longestCpuMs, wake.longestCpuMs);
+        slowest.peakBytes = std::max(slowest.peakBytes, wake.peakBytes);
+        slowest.afterBytes = wake.afterBytes; // the last one: what the wakes left together
+    }
     stopServer();
 
     bench::printSummary({"idle churn at 100,000 pods, one cluster: UI-thread CPU, %", one.cpuPercent, "the 2% goal", 2.0,
@@ -171,5 +310,16 @@ int main(int argc, char **argv)
                          4.0, "<= 1.0", two.cpuPercent <= 4.0});
     bench::printSummary({"idle churn at 100,000 pods, two clusters: longest UI turn, ms", two.longestCpuMs,
                          "the 16 ms goal", 16.0, "<= 1.0", two.longestCpuMs <= 16.0});
+    bench::printSummary({"wake at 100,000 pods, two clusters: until equal to the server, ms", slowest.equalMs,
+                         "connect until every list is published, ms", connectMs, "<= 1.0",
+                         slowest.equalMs <= connectMs});
+    bench::printSummary({"wake at 100,000 pods, two clusters: longest UI turn, ms", slowest.longestCpuMs,
+                         "the 16 ms goal", 16.0, "<= 1.0", slowest.longestCpuMs <= 16.0});
+    bench::printSummary({"wake at 100,000 pods, two clusters: peak resident memory, MB", mb(slowest.peakBytes),
+                         "peak over the two connects, MB", mb(connectsPeak), "<= 1.0",
+                         slowest.peakBytes <= connectsPeak});
+    const double leftMb = mb(slowest.afterBytes - beforeWakes);
+    bench::printSummary({"two wakes at 100,000 pods: resident memory after, MB above before", leftMb, "10 MB allowed",
+                         10, "<= 1.0", leftMb <= 10});
     return 0;
 }

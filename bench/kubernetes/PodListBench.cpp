@@ -1,5 +1,6 @@
 // Decoding the pod list of a large cluster: 20,000 pods, about 100 MB of JSON as the API
 // server sends it (managed fields, annotations, several containers, statuses).
+#include "BenchMeters.h"
 #include "kubernetes/models/KubeList.h"
 #include "kubernetes/models/Pod.h"
 
@@ -12,6 +13,7 @@
 
 using namespace obre;
 using namespace obre::kube;
+using namespace obre::bench;
 
 namespace {
 
@@ -147,25 +149,6 @@ qint64 heapInUse()
     return qint64(info.uordblks + info.hblkhd);
 }
 
-// Resident memory of the process now ("VmRSS") or at its peak since the last reset ("VmHWM").
-qint64 resident(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-void resetPeakResident()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 void BM_DecodePodList(benchmark::State &state)
 {
     const QByteArray &body = podList();
@@ -176,7 +159,7 @@ void BM_DecodePodList(benchmark::State &state)
         state.PauseTiming();
         malloc_trim(0);
         resetPeakResident();
-        baselineBytes = resident("VmRSS:");
+        baselineBytes = residentBytes();
         const qint64 before = heapInUse();
         state.ResumeTiming();
 
@@ -188,7 +171,7 @@ void BM_DecodePodList(benchmark::State &state)
             return;
         }
         listBytes = heapInUse() - before;
-        peakBytes = resident("VmHWM:");
+        peakBytes = peakResidentBytes();
         benchmark::DoNotOptimize(list->items.back().totalRestarts());
         {
             const auto discarded = std::move(*list);

@@ -266,6 +266,70 @@ private slots:
         QCOMPARE(f.queue.pending(), 0);
     }
 
+    // A relist of many pages after a 410 hands over every object once, in the server's order,
+    // at the server's version; pods changed while no watch followed included. A continue token
+    // that expires between two pages starts the list again in one piece.
+    void expiredVersionRelistsInPages_data()
+    {
+        QTest::addColumn<bool>("tokenExpires");
+        QTest::newRow("pages") << false;
+        QTest::newRow("continue token expires") << true;
+    }
+    void expiredVersionRelistsInPages()
+    {
+        QFETCH(bool, tokenExpires);
+        WatchFixture f;
+        QVERIFY(f.waitForWatch());
+        for (int i = 0; i < 2 * KubernetesWatchEngine::listPageSize + 100; ++i)
+            f.server.server.upsert(pod(QStringLiteral("bulk-%1").arg(i), "web:1"));
+        QVERIFY(QTest::qWaitFor([&] { return f.view() == f.serverView(); }, watchHang));
+        f.server.server.compact();
+        f.server.server.endWatches();
+        QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
+        f.server.server.upsert(pod("bulk-7", "web:2"));
+        QVERIFY(f.server.server.remove("pods", "shop", "bulk-8"));
+        bool expired = false;
+        const QMetaObject::Connection expiring =
+            QObject::connect(&f.server.server.http(), &TestHttpServer::requestReceived, [&](const HttpRequest &request) {
+                if (tokenExpires && !expired && request.query.hasQueryItem("continue")) {
+                    expired = true;
+                    f.server.server.upsert(pod("bulk-9", "web:3"));
+                    f.server.server.compact();
+                }
+            });
+        const qsizetype before = f.server.server.http().requests().size();
+        f.queue.fire();
+        QVERIFY(QTest::qWaitFor([&] { return f.relists() == 2; }, watchHang));
+        QObject::disconnect(expiring);
+        QCOMPARE(expired, tokenExpires);
+
+        const QList<kube::Pod> &relisted = *f.batches.last().relisted;
+        const QList<QJsonObject> onServer = f.server.server.objects("pods");
+        QStringList serverOrder;
+        for (const QJsonObject &object : onServer)
+            if (object.value("metadata").toObject().value("namespace").toString() == "shop")
+                serverOrder.append(object.value("metadata").toObject().value("name").toString());
+        QStringList listedOrder;
+        for (const kube::Pod &pod : relisted)
+            listedOrder.append(nameOf(pod));
+        QCOMPARE(listedOrder, serverOrder);
+        QCOMPARE(f.view(), f.serverView());
+        QCOMPARE(f.view().value("bulk-7"), f.serverView().value("bulk-7"));
+        QVERIFY(!f.view().contains("bulk-8"));
+
+        QStringList lists; // the relist's requests: its pages, and the whole list after an expiry
+        const QList<HttpRequest> requests = f.server.server.http().requests();
+        for (qsizetype i = before; i < requests.size(); ++i)
+            if (requests[i].path == "/api/v1/namespaces/shop/pods" && !requests[i].query.hasQueryItem("watch"))
+                lists.append(requests[i].query.hasQueryItem("continue") ? "next"
+                             : requests[i].query.hasQueryItem("limit")  ? "first"
+                                                                        : "whole");
+        const QStringList expected =
+            tokenExpires ? QStringList{"first", "next", "whole"} : QStringList{"first", "next", "next"};
+        QCOMPARE(lists, expected);
+        QVERIFY(f.waitForWatch());
+    }
+
     // A relist takes the objects the consumer holds in the listed version from it rather than
     // decoding them again (and prepares nothing for them); what changed is decoded and prepared.
     void relistTakesUnchangedObjectsFromTheConsumer()

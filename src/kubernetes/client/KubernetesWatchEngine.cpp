@@ -2,6 +2,7 @@
 
 #include "core/BackgroundPool.h"
 #include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/client/K8sListContinue.h"
 
 #include <QCoroFuture>
 #include <QElapsedTimer>
@@ -138,9 +139,12 @@ QCoro::Task<> sleepFor(std::shared_ptr<K8sWatchState> state, std::chrono::millis
 }
 
 // A fresh list, read in pages: the consumer's whole picture, and the version the next stream
-// starts from. A continue token that expired meanwhile starts the list again in one piece.
+// starts from. A continue token that expired meanwhile starts the list again in one piece. A
+// page decodes while the next one is on its way, once its continue token could be read ahead:
+// pages are decoded one after another, in order, each into the list of those before.
 QCoro::Task<PassResult> relist(std::shared_ptr<K8sWatchState> state)
 {
+    using Decoded = std::expected<detail::K8sDecodedList, QString>;
     // What the consumer holds as the list begins: the items it holds in their listed version
     // are taken from it, so that only what changed is decoded and made anew.
     const std::shared_ptr<void> held = state->codec.heldObjects ? state->codec.heldObjects() : nullptr;
@@ -148,6 +152,21 @@ QCoro::Task<PassResult> relist(std::shared_ptr<K8sWatchState> state)
     QString version;
     QString next;
     bool paged = true;
+    std::optional<QFuture<Decoded>> decoding;
+    // The page decoding lands: false when it did not decode.
+    std::optional<QString> failure;
+    const auto landed = [&] {
+        Decoded list = decoding->takeResult();
+        decoding.reset();
+        if (!list) {
+            failure = QStringLiteral("list of %1: %2").arg(state->effectivePath, list.error());
+            return false;
+        }
+        items = std::move(list->items);
+        version = list->resourceVersion;
+        next = paged ? list->continueToken : QString();
+        return true;
+    };
     for (;;) {
         K8sQuery query;
         if (state->labelSelector)
@@ -157,6 +176,15 @@ QCoro::Task<PassResult> relist(std::shared_ptr<K8sWatchState> state)
         if (!next.isEmpty())
             query.append({QStringLiteral("continue"), next});
         K8sResult<K8sBody> body = co_await state->client->getJson(state->effectivePath, query);
+        // The page before comes first: a list that failed to decode says so, whatever followed.
+        if (decoding) {
+            QFuture<Decoded> before = *decoding;
+            co_await before;
+            if (state->cancelled)
+                co_return PassResult{PassEnd::cancelled, {}};
+            if (!landed())
+                co_return PassResult{PassEnd::failed, *failure};
+        }
         if (state->cancelled)
             co_return PassResult{PassEnd::cancelled, {}};
         if (!body && !next.isEmpty() && body.error().kind == KubernetesError::Kind::httpError
@@ -168,18 +196,18 @@ QCoro::Task<PassResult> relist(std::shared_ptr<K8sWatchState> state)
         }
         if (!body)
             co_return PassResult{PassEnd::failed, body.error().description()};
-        QFuture<std::expected<detail::K8sDecodedList, QString>> decoding =
-            decodeListLater(state->codec, std::move(body->data), std::move(items), held);
-        co_await decoding;
+        const std::optional<QString> ahead = paged ? peekK8sContinueToken(body->data) : QString();
+        decoding = decodeListLater(state->codec, std::move(body->data), std::move(items), held);
+        if (ahead && !ahead->isEmpty()) {
+            next = *ahead;
+            continue;
+        }
+        QFuture<Decoded> last = *decoding;
+        co_await last;
         if (state->cancelled)
             co_return PassResult{PassEnd::cancelled, {}};
-        auto list = decoding.takeResult();
-        if (!list)
-            co_return PassResult{PassEnd::failed,
-                                 QStringLiteral("list of %1: %2").arg(state->effectivePath, list.error())};
-        items = std::move(list->items);
-        version = list->resourceVersion;
-        next = paged ? list->continueToken : QString();
+        if (!landed())
+            co_return PassResult{PassEnd::failed, *failure};
         if (next.isEmpty())
             break;
     }
