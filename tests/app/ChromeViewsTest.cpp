@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QMouseEvent>
 #include <QPushButton>
+#include "runbooks/ui/RunbookBottomPanel.h"
+
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -298,10 +300,19 @@ private slots:
         QTest::mouseClick(bar->bottomToggle(), Qt::LeftButton);
         QCOMPARE(drawer.isBottomPanelOpen(), !bottom);
         QCOMPARE(bar->bottomToggle()->isActive(), !bottom);
+        // The title bar's toggles swing the panels in as its other panels do; the workbench's
+        // own keys ease them.
+        using PanelMotion = RunbookDrawerLayoutState::PanelMotion;
+        QCOMPARE(drawer.panelMotion(), PanelMotion::titleBarToggle);
+        QVERIFY(view->findChild<RunbookBottomPanel *>());
+        QCOMPARE(view->findChild<RunbookBottomPanel *>()->openMotion().curve, Motion::Curve::spring);
         QTest::mouseClick(bar->rightToggle(), Qt::LeftButton);
         QCOMPARE(drawer.isTargetsPanelOpen(), !targets);
+        QCOMPARE(drawer.panelMotion(), PanelMotion::titleBarToggle);
         // Opened or closed from the workbench, the toggles follow.
         drawer.setBottomPanelOpen(bottom);
+        QCOMPARE(drawer.panelMotion(), PanelMotion::standard);
+        QCOMPARE(view->findChild<RunbookBottomPanel *>()->openMotion().curve, Motion::Curve::easeInOut);
         drawer.setTargetsPanelOpen(targets);
         QCOMPARE(bar->bottomToggle()->isActive(), bottom);
         QCOMPARE(bar->rightToggle()->isActive(), targets);

@@ -1,4 +1,5 @@
 #include "runbooks/ui/RunbookBottomPanel.h"
+#include "runbooks/ui/RunbookPanelMotion.h"
 
 #include "window/WindowModel.h"
 #include "platform/ui/Symbols.h"
@@ -226,6 +227,7 @@ void RunbookBottomPanel::setProject(std::optional<RunbookProject> project, Runbo
 
 void RunbookBottomPanel::followLayout()
 {
+    m_open.setMotion(panelMotion(m_stores.layout.panelMotion()));
     m_open.setTarget(m_stores.layout.isBottomPanelOpen() ? 1.0 : 0.0);
     applyOpenness();
 }

@@ -97,6 +97,8 @@ public:
     RunbookBottomPanel(Stores stores, std::optional<RunbookProject> project, RunbookPipeline pipeline,
                        QWidget *parent = nullptr);
     ~RunbookBottomPanel() override;
+    // How the panel moves when it opens or shuts now.
+    const Motion &openMotion() const { return m_open.motion(); }
 
     void setSessionPanes(SessionPanes panes);
 

@@ -1,4 +1,5 @@
 #include "runbooks/ui/RunbookWorkspaceView.h"
+#include "runbooks/ui/RunbookPanelMotion.h"
 
 #include "window/WindowModel.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -415,6 +416,7 @@ void RunbookWorkspaceView::followLayout()
         }
         return;
     }
+    m_targetsOpen.setMotion(panelMotion(layout.panelMotion()));
     m_targetsOpen.setTarget(layout.isTargetsPanelOpen() ? 1.0 : 0.0);
     slideTargets();
 }

@@ -310,16 +310,18 @@ RunbookDrawerLayoutState::RunbookDrawerLayoutState(QObject *parent)
 {
 }
 
-void RunbookDrawerLayoutState::setBottomPanelOpen(bool open)
+void RunbookDrawerLayoutState::setBottomPanelOpen(bool open, PanelMotion motion)
 {
     if (m_isBottomPanelOpen == open)
         return;
+    m_panelMotion = motion;
     m_isBottomPanelOpen = open;
     emit changed();
 }
 
-void RunbookDrawerLayoutState::setTargetsPanelOpen(bool open)
+void RunbookDrawerLayoutState::setTargetsPanelOpen(bool open, PanelMotion motion)
 {
+    m_panelMotion = motion;
     if (m_isNarrow) {
         if (open)
             unfold(Unfolded::targets);

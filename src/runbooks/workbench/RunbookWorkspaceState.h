@@ -244,8 +244,12 @@ public:
     bool isTargetsPanelOpen() const { return m_isNarrow ? m_unfolded == Unfolded::targets : m_isTargetsPanelOpen; }
     bool isExplorerShown() const { return !m_isNarrow || m_unfolded == Unfolded::explorer; }
 
-    void setBottomPanelOpen(bool open);
-    void setTargetsPanelOpen(bool open);
+    // How the bottom and targets panels move: the workbench's own keys and buttons ease them
+    // (0.18 s); the title bar's toggles swing them in as its other panels do.
+    enum class PanelMotion { standard, titleBarToggle };
+    PanelMotion panelMotion() const { return m_panelMotion; }
+    void setBottomPanelOpen(bool open, PanelMotion motion = PanelMotion::standard);
+    void setTargetsPanelOpen(bool open, PanelMotion motion = PanelMotion::standard);
     // Narrow, the explorer unfolds over the editor (and the targets column folds); wide it
     // always shows.
     void setExplorerShown(bool shown);
@@ -273,6 +277,7 @@ private:
     bool m_isTargetsPanelOpen = true;
     bool m_isNarrow = false;
     Unfolded m_unfolded = Unfolded::none;
+    PanelMotion m_panelMotion = PanelMotion::standard;
     std::optional<std::pair<double, double>> m_dragStart; // height, pointer y
 };
 

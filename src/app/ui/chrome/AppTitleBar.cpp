@@ -227,7 +227,8 @@ void AppTitleBar::pressToggle(PanelToggle toggle)
     switch (toggle) {
     case PanelToggle::runbookBottomPanel:
         if (runbookLayout)
-            runbookLayout->setBottomPanelOpen(!runbookLayout->isBottomPanelOpen());
+            runbookLayout->setBottomPanelOpen(!runbookLayout->isBottomPanelOpen(),
+                                              RunbookDrawerLayoutState::PanelMotion::titleBarToggle);
         break;
     case PanelToggle::kubernetesDrawer:
         m_state.services().kubernetesStore->setDrawerOpen(!m_state.services().kubernetesStore->isDrawerOpen());
@@ -237,7 +238,8 @@ void AppTitleBar::pressToggle(PanelToggle toggle)
         break;
     case PanelToggle::runbookTargets:
         if (runbookLayout)
-            runbookLayout->setTargetsPanelOpen(!runbookLayout->isTargetsPanelOpen());
+            runbookLayout->setTargetsPanelOpen(!runbookLayout->isTargetsPanelOpen(),
+                                               RunbookDrawerLayoutState::PanelMotion::titleBarToggle);
         break;
     case PanelToggle::hostDashboard:
         if (m_toggleDashboard)
