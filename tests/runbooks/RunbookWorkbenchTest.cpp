@@ -67,6 +67,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QPropertyAnimation>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -840,6 +841,8 @@ private slots:
         QVERIFY(!view->palette()->isVisible());
         QTest::keyClick(view.get(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(view->palette()->isVisible());
+        // It fades in, and out again below.
+        QVERIFY(view->palette()->findChild<QPropertyAnimation *>(u"motionFadeIn"_s, Qt::FindDirectChildrenOnly));
         QTRY_VERIFY(view->palette()->queryField()->hasFocus());
         QTest::keyClicks(view->palette()->queryField(), u"pipeline"_s);
         QCOMPARE(bench.workspace.paletteQuery(), u"pipeline"_s);
@@ -848,6 +851,7 @@ private slots:
         QTest::keyClick(view->palette()->queryField(), Qt::Key_Return);
         QVERIFY(!bench.workspace.isPaletteVisible());
         QVERIFY(!view->palette()->isVisible());
+        QVERIFY(view->findChild<QLabel *>(u"motionFadeOut"_s, Qt::FindDirectChildrenOnly));
         QCOMPARE(bench.workspace.bottomPanelTab(), RunbookWorkspaceState::BottomTab::diagram); // "View: Pipeline"
         QVERIFY(bench.layout.isBottomPanelOpen());
 
@@ -1231,6 +1235,7 @@ private slots:
         view->model().handlePaletteCommand(u"globalSearch"_s);
         auto *search = qobject_cast<RunbookGlobalSearchView *>(view->globalSearch());
         QVERIFY(search && search->isVisible());
+        QVERIFY(search->findChild<QPropertyAnimation *>(u"motionFadeIn"_s, Qt::FindDirectChildrenOnly));
         QTest::keyClicks(search->field(), u"uptime"_s);
         QTRY_COMPARE(search->hits().size(), 1);
         shot(host, u"workbench-search-1000"_s);
@@ -1444,6 +1449,7 @@ private slots:
         view->model().handlePaletteCommand(u"globalSearch"_s);
         auto *search = qobject_cast<RunbookGlobalSearchView *>(view->globalSearch());
         QVERIFY(search && search->isVisible());
+        QVERIFY(search->findChild<QPropertyAnimation *>(u"motionFadeIn"_s, Qt::FindDirectChildrenOnly));
         QTRY_VERIFY(search->field()->hasFocus());
         QTest::keyClicks(search->field(), u"logrotate"_s);
         QTRY_COMPARE(search->hits().size(), 1);
@@ -1457,6 +1463,7 @@ private slots:
         view->model().handlePaletteCommand(u"runbookLanguage"_s);
         auto *picker = qobject_cast<RunbookLanguageQuickPick *>(view->languagePicker());
         QVERIFY(picker && picker->isVisible());
+        QVERIFY(picker->findChild<QPropertyAnimation *>(u"motionFadeIn"_s, Qt::FindDirectChildrenOnly));
         QTRY_VERIFY(picker->field()->hasFocus());
         shot(*view, u"workbench-language-picker"_s);
         QTest::keyClicks(picker->field(), u"pyth"_s);

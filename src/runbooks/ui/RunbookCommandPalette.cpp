@@ -103,9 +103,12 @@ void RunbookCommandPalette::follow()
     if (m_query->text() != m_workspace.paletteQuery())
         m_query->setText(m_workspace.paletteQuery());
     if (shown == isHidden()) {
+        if (!shown)
+            fadeOut(this, WorkbenchPalette::overlayFade);
         setVisible(shown);
         if (shown) {
             raise();
+            fadeIn(this, WorkbenchPalette::overlayFade);
             m_query->setFocus();
             m_query->selectAll();
         }

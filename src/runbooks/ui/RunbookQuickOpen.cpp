@@ -79,6 +79,7 @@ void RunbookQuickOpen::follow()
     if (visible == isVisible())
         return;
     if (!visible) {
+        fadeOut(this, WorkbenchPalette::overlayFade);
         hide();
         return;
     }
@@ -92,6 +93,7 @@ void RunbookQuickOpen::follow()
     redrawList();
     show();
     raise();
+    fadeIn(this, WorkbenchPalette::overlayFade);
     m_search->setFocus();
 }
 

@@ -357,6 +357,7 @@ void RunbookWorkspaceView::followOverlays()
         if (shown == bool(slot))
             return;
         if (!shown) {
+            fadeOut(slot, P::overlayFade);
             slot->hide();
             slot->deleteLater();
             slot = nullptr;
@@ -367,6 +368,7 @@ void RunbookWorkspaceView::followOverlays()
         overlay->setGeometry(rect());
         overlay->show();
         overlay->raise();
+        fadeIn(overlay, P::overlayFade);
         overlay->field()->setFocus();
     };
     present(m_globalSearch, workspace.isGlobalSearchVisible(), [&] {

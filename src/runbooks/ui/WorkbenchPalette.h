@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -16,6 +18,9 @@ inline const QColor secondary{0xA0, 0xA0, 0xA0};
 inline const QColor muted{0x6E, 0x6E, 0x6E};
 inline const QColor accent{0xF5, 0x9E, 0x0B};
 inline const QColor actionOrange{0xF9, 0x73, 0x16}; // the buttons that run or create something
+
+// How the palette, quick open, global search and language picker come and go.
+inline const Motion overlayFade = Motion::easeInOut(0.2);
 
 // A colour from "#RRGGBB" at the given opacity.
 QColor hex(const QString &text, qreal opacity = 1.0);
