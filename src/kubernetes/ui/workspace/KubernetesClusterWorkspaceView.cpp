@@ -538,6 +538,7 @@ void KubernetesClusterWorkspaceView::togglePalette()
     placeOverlays();
     m_palette->show();
     m_palette->raise();
+    fadeIn(m_palette, Motion::easeInOut(0.15));
     m_palette->searchField()->setFocus();
 }
 
@@ -566,6 +567,7 @@ void KubernetesClusterWorkspaceView::closePalette()
 {
     if (!m_palette)
         return;
+    fadeOut(m_palette, Motion::easeInOut(0.15));
     m_palette->hide();
     m_palette->deleteLater();
     m_palette = nullptr;
