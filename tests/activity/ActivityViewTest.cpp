@@ -29,6 +29,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -241,6 +243,48 @@ private slots:
     }
 
     // An opened row shows every detail whole: a value of several lines takes as many lines.
+    // In the view's share of a 1000x650 window the list is narrower than its columns and
+    // scrolls sideways; the days' headers keep to the part that shows, so their titles and
+    // counts ("4 events", not "4 eve") are whole wherever the list is scrolled.
+    void dayHeadersStayWholeWhenTheListScrollsSideways()
+    {
+        Fixture f;
+        f.writeLog();
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        view.resize(683, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(settled(view.log(), 6));
+        QScrollBar *sideways = view.findChild<QScrollArea *>("listSideways")->horizontalScrollBar();
+        QVERIFY(sideways->maximum() > 0);
+        auto *first = view.findChild<QWidget *>("firstDayHeader");
+        QWidget *rows = view.findChild<QListView *>("eventList")->viewport();
+        int headerRow = -1;
+        for (int row = 1; row < view.model().rowCount() && headerRow < 0; ++row)
+            if (view.model().headerGroup(row))
+                headerRow = row;
+        QVERIFY(headerRow > 0);
+        const auto shownBands = [&] {
+            QApplication::processEvents();
+            const QRect inList = view.findChild<QListView *>("eventList")->visualRect(view.model().index(headerRow));
+            const QRect firstShown = first->visibleRegion().boundingRect();
+            const QRect rowsShown = rows->visibleRegion().boundingRect();
+            return std::pair{first->grab(QRect(firstShown.left(), 0, firstShown.width(), first->height())).toImage(),
+                             rows->grab(QRect(rowsShown.left(), inList.top(), rowsShown.width(), inList.height())).toImage()};
+        };
+        // The title at the left end of what shows, the count at its right end (the list's own
+        // scroll bar takes the last pixels once scrolled to the end).
+        const auto ends = [](const QImage &band) {
+            return std::pair{band.copy(0, 0, 240, band.height()), band.copy(band.width() - 80, 0, 80, band.height())};
+        };
+        const auto atStart = shownBands();
+        sideways->setValue(sideways->maximum());
+        const auto atEnd = shownBands();
+        QVERIFY(ends(atStart.first) == ends(atEnd.first));
+        QVERIFY(ends(atStart.second) == ends(atEnd.second));
+    }
+
     void openedRowWrapsLongDetailValues()
     {
         Fixture f;

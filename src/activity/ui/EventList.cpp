@@ -5,6 +5,7 @@
 #include "activity/ui/LogColumns.h"
 #include "platform/ui/Symbols.h"
 
+#include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -298,8 +299,14 @@ QSize EventRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QMode
     return QSize(option.rect.width(), kSummaryHeight + detailsLayout(*e, width).height);
 }
 
-void EventRowDelegate::paintDayHeader(QPainter &p, const QRect &r, const ActivityDayGroup &group)
+void EventRowDelegate::paintDayHeader(QPainter &p, const QRect &rect, const ActivityDayGroup &group,
+                                      const QWidget *surface)
 {
+    QRect r = rect;
+    if (const QRect shown = surface ? surface->visibleRegion().boundingRect() : QRect(); !shown.isEmpty()) {
+        r.setLeft(std::max(r.left(), shown.left()));
+        r.setRight(std::min(r.right(), shown.right()));
+    }
     QFont titleFont = textFont(13, QFont::DemiBold);
     p.setFont(titleFont);
     p.setPen(hex(primary));
@@ -324,7 +331,8 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     if (const auto group = m_model.headerGroup(index.row())) {
-        paintDayHeader(p, option.rect, m_model.log().result().groups[*group]);
+        const auto *list = qobject_cast<const QAbstractItemView *>(option.widget);
+        paintDayHeader(p, option.rect, m_model.log().result().groups[*group], list ? list->viewport() : nullptr);
         p.restore();
         return;
     }

@@ -56,7 +56,9 @@ public:
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
 
-    static void paintDayHeader(QPainter &p, const QRect &rect, const ActivityDayGroup &group);
+    // A day's header across the part of `rect` that shows on `surface`: in a list scrolled
+    // sideways, its title and its count stay whole at the visible edges.
+    static void paintDayHeader(QPainter &p, const QRect &rect, const ActivityDayGroup &group, const QWidget *surface);
 
 signals:
     void copyJSONRequested(const obre::AuditEvent &event);

@@ -175,7 +175,7 @@ protected:
             return;
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        EventRowDelegate::paintDayHeader(p, rect().adjusted(0, 0, 0, -2), *group);
+        EventRowDelegate::paintDayHeader(p, rect().adjusted(0, 0, 0, -2), *group, this);
     }
 };
 
@@ -287,6 +287,11 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
                                            "QScrollBar::add-line, QScrollBar::sub-line { width: 0; }")
                                 .arg(QLatin1StringView(border)));
     sideways->setWidget(listPage);
+    // The day headers keep to the visible part: a sideways scroll draws them again there.
+    connect(sideways->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        m_firstHeader->update();
+        m_list->viewport()->update();
+    });
     m_listOrEmpty->addWidget(sideways);
     m_listOrEmpty->addWidget(buildEmptyState());
     listColumn->addWidget(m_listOrEmpty, 1);
