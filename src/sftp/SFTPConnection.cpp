@@ -54,6 +54,19 @@ QCoro::Task<QString> vaultPassword(Session session, std::function<VaultContext()
     co_return password;
 }
 
+// The last three arguments of an ssh call, as the transfer lines show them.
+QString transferArgumentTail(const QStringList &arguments)
+{
+    return arguments.mid(std::max<qsizetype>(0, arguments.size() - 3)).join(QStringLiteral(" \u23AF "));
+}
+
+// A child's error text in a transfer line: its first 512 characters, or "<empty>".
+QString transferErrorText(const QByteArray &standardError)
+{
+    const QString text = QString::fromUtf8(standardError).trimmed().left(512);
+    return text.isEmpty() ? QStringLiteral("<empty>") : text;
+}
+
 QCoro::Task<bool> policyProdGate(Session session, SecurityPolicy *policy)
 {
     const QString reason = ProdTerminalGate::fileAccessReason(session);
@@ -379,11 +392,37 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QStri
                : inputFile.isEmpty() ? QStringLiteral(" stdin=/dev/null (interactive prompts impossible)")
                                      : QStringLiteral(" stdin=the file sent")),
         LogSource::files);
+    // Transfers leave one line before the child starts and one after it ended, whatever the outcome.
+    const QString transferTag = !outputFile.isEmpty() ? (spec.input ? QStringLiteral("download.sudo")
+                                                                     : QStringLiteral("download"))
+                              : !inputFile.isEmpty()  ? QStringLiteral("upload")
+                                                      : QString();
+    if (!outputFile.isEmpty())
+        AppLogger::shared().info(QStringLiteral("[%1.audit] exec=%2 argv-tail=%3 local='%4'")
+                                     .arg(transferTag, spec.program, transferArgumentTail(spec.arguments), outputFile),
+                                 LogSource::files);
     QFuture<ProcessResult> future = m_runner->start(spec, auth, label(), key);
     const ProcessResult result = co_await future;
     if (!self) {
         outcome.error = SFTPError{SFTPError::Kind::cancelled, -1, {}};
         co_return outcome;
+    }
+    if (!transferTag.isEmpty() && result.exit != ProcessExit::failedToStart) {
+        const QString errorText = transferErrorText(result.standardError);
+        if (!outputFile.isEmpty()) {
+            const QFileInfo written(outputFile);
+            AppLogger::shared().info(QStringLiteral("[%1.exit] exitCode=%2 localBytesWritten=%3 stderr=%4")
+                                         .arg(transferTag)
+                                         .arg(result.exitCode)
+                                         .arg(written.exists() ? written.size() : qint64(-1))
+                                         .arg(errorText),
+                                     LogSource::files);
+        } else {
+            AppLogger::shared().info(QStringLiteral("[upload.exit] exitCode=%1 local='%2' stderr=%3")
+                                         .arg(result.exitCode)
+                                         .arg(inputFile, errorText),
+                                     LogSource::files);
+        }
     }
     outcome.error = judge(result, command, toleratesExitOne, env);
     if (outcome.error && outcome.error->kind == SFTPError::Kind::sshFailed && m_environment.sshFailed)

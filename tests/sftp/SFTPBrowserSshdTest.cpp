@@ -5,6 +5,19 @@
 #include <QScopeGuard>
 #include <QUuid>
 
+namespace {
+
+// Whether the console holds a files line of the category that begins with the text.
+bool consoleHas(LogCategory category, const QString &start)
+{
+    const QList<LogMessage> &logs = AppLogger::shared().logs();
+    return std::any_of(logs.cbegin(), logs.cend(), [&](const LogMessage &m) {
+        return m.text.startsWith(start) && m.category == category && m.source == LogSource::files;
+    });
+}
+
+} // namespace
+
 class SFTPBrowserSshdTest : public QObject {
     Q_OBJECT
 
@@ -68,15 +81,9 @@ private slots:
         QCOMPARE(paths(dir + "/do"), (QStringList{dir + "/docs/", dir + "/docs-link/", dir + "/Downloads/",
                                                   dir + "/Dockerfile", dir + "/dot 'quoted' name"}));
         // Each completion leaves its trail in the console: what was typed, listed and kept.
-        const auto logged = [](const QString &text) {
-            const QList<LogMessage> &logs = AppLogger::shared().logs();
-            return std::any_of(logs.cbegin(), logs.cend(), [&](const LogMessage &m) {
-                return m.text == text && m.category == LogCategory::activity && m.source == LogSource::files;
-            });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(logged("SFTP-AC input='" + dir + "/do' parent='" + dir + "/' prefix='do'"), hang);
-        QTRY_VERIFY_WITH_TIMEOUT(logged("SFTP-AC remote list '" + dir + "' \u2192 7 entries"), hang);
-        QTRY_VERIFY_WITH_TIMEOUT(logged("SFTP-AC filtered 5/7, source: remote-sftp-listing"), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::activity, "SFTP-AC input='" + dir + "/do' parent='" + dir + "/' prefix='do'"), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::activity, "SFTP-AC remote list '" + dir + "' \u2192 7 entries"), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::activity, "SFTP-AC filtered 5/7, source: remote-sftp-listing"), hang);
         QCOMPARE(paths(dir + "/.ss"), QStringList{dir + "/.ssh/"});
         QCOMPARE(paths(dir + "/").size(), 5);
         QVERIFY(paths(dir + "/missing/").isEmpty());
@@ -524,6 +531,10 @@ private slots:
         QVERIFY2(finished[1][1].toBool(), qPrintable(finished[1][2].toString()));
         QCOMPARE(readFile(target), payload);
         QCOMPARE(progress.last()[1].toLongLong(), payload.size());
+        // Each transfer child leaves its exit line, the download its command line before it.
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::info, "[upload.exit] exitCode=0 local='" + local + "' stderr=<empty>"), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::info, "[download.audit] exec="), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::info, QStringLiteral("[download.exit] exitCode=0 localBytesWritten=%1 stderr=<empty>").arg(payload.size())), hang);
         QVERIFY(!browser->isTransferring());
         // The end stays in view until dismissed; an error takes its place.
         QCOMPARE(browser->lastCompletion(), "Downloaded '-up load 'it'.bin' from 127.0.0.1");
