@@ -255,7 +255,8 @@ private slots:
         QTRY_VERIFY(button(*view, u"reviewPrimaryButton"_s));
         shot(*view, u"workbench-review"_s);
 
-        button(*view, u"reviewPrimaryButton"_s)->click();
+        // Return presses the footer's button there and then, not after a press animation.
+        QTest::keyClick(view.get(), Qt::Key_Return);
         QCOMPARE(bench.coordinator->liveChanges()[changeId].state, RunbookChangeState::pendingApproval);
         QTRY_VERIFY(button(*view, u"reviewPrimaryButton"_s) && !button(*view, u"reviewPrimaryButton"_s)->isEnabled());
         QCOMPARE(view->model().reviewButton(changeId), (RunbookReviewButton{u"Approve & Execute"_s,

@@ -199,14 +199,15 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
     connect(m_filter, &QLineEdit::textChanged, this, &RunbookExplorerView::queueRebuild);
     connect(&m_model.store(), &RunbookProjectStore::projectsChanged, this, &RunbookExplorerView::queueRebuild);
     connect(&m_model, &RunbookExplorerModel::pipelineChanged, this, &RunbookExplorerView::queueRebuild);
-    connect(&m_model, &RunbookExplorerModel::recentExecutionsChanged, this, &RunbookExplorerView::queueRebuild);
+    // Runs and changes show only in the lower sections: the list above stays as it is.
+    connect(&m_model, &RunbookExplorerModel::recentExecutionsChanged, this, &RunbookExplorerView::queueLowerRebuild);
     connect(&m_model, &RunbookExplorerModel::errorChanged, this, [this] {
         if (m_model.error())
             showNotice(m_model.error()->message(), true);
         else if (m_notice->property("isError").toBool())
             m_notice->hide();
     });
-    connect(&m_changes, &RunbookChangeCoordinator::liveChangesChanged, this, &RunbookExplorerView::queueRebuild);
+    connect(&m_changes, &RunbookChangeCoordinator::liveChangesChanged, this, &RunbookExplorerView::queueLowerRebuild);
     connect(&m_model.workspace(), &RunbookWorkspaceState::changed, this, [this] {
         applyPick();
         queueRebuild();
@@ -278,10 +279,27 @@ void RunbookExplorerView::queueRebuild()
     if (m_rebuildQueued)
         return;
     m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildQueued = false;
+    if (m_lowerRebuildQueued)
+        return; // the queued call finds the whole rebuild asked for
+    QTimer::singleShot(0, this, &RunbookExplorerView::runQueuedRebuild);
+}
+
+void RunbookExplorerView::queueLowerRebuild()
+{
+    if (m_rebuildQueued || m_lowerRebuildQueued)
+        return;
+    m_lowerRebuildQueued = true;
+    QTimer::singleShot(0, this, &RunbookExplorerView::runQueuedRebuild);
+}
+
+void RunbookExplorerView::runQueuedRebuild()
+{
+    const bool whole = m_rebuildQueued;
+    const bool lower = m_lowerRebuildQueued;
+    if (whole)
         rebuild();
-    });
+    else if (lower)
+        rebuildLower();
 }
 
 void RunbookExplorerView::discardRow(QWidget *row)
@@ -296,6 +314,7 @@ void RunbookExplorerView::discardRow(QWidget *row)
 void RunbookExplorerView::rebuild()
 {
     m_rebuildQueued = false;
+    m_lowerRebuildQueued = false;
     m_projectRows.clear();
     m_stepRows.clear();
     // Out of the list at once, deleted later: the click or key that rebuilds may come from a row.
@@ -323,7 +342,12 @@ void RunbookExplorerView::rebuild()
         m_listColumn->addWidget(empty);
     }
     m_listColumn->addStretch();
+    rebuildLower();
+}
 
+void RunbookExplorerView::rebuildLower()
+{
+    m_lowerRebuildQueued = false;
     while (QLayoutItem *item = m_lowerColumn->takeAt(0)) {
         discardRow(item->widget());
         delete item;

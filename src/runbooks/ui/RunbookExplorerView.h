@@ -80,7 +80,10 @@ protected:
 private:
     void followDrop();
     void rebuild();
+    void rebuildLower();
     void queueRebuild();
+    void queueLowerRebuild();
+    void runQueuedRebuild();
     static void discardRow(QWidget *row);
     void followSelection();
     void applyPick();
@@ -120,6 +123,7 @@ private:
     bool m_dropTargeted = false;
     MotionValue m_dropOpacity{Motion::easeInOut(0.12)};
     bool m_rebuildQueued = false;
+    bool m_lowerRebuildQueued = false;
     QFutureWatcher<RunbookImportCollection> m_import;
 };
 

@@ -48,6 +48,16 @@ bool RunbookStatusBar::isProjectRunning() const
 void RunbookStatusBar::redraw()
 {
     const bool running = isProjectRunning();
+    QStringList drawn{running ? QStringLiteral("running") : QString()};
+    if (m_project) {
+        const std::optional<QString> commit = m_workspace.gitCommitShort();
+        drawn << BarText::categoryName(m_project->metadata.category) << QString::number(m_pipeline.steps.size())
+              << QString::number(m_workspace.selectedTargets().size())
+              << BarText::lifecycleName(m_project->metadata.lifecycleStage) << (commit ? u'#' + *commit : QString());
+    }
+    if (m_content && drawn == m_drawn)
+        return;
+    m_drawn = std::move(drawn);
     P::paintBackground(this, running ? P::accent : P::background);
     const QColor itemColour = running ? P::background : P::secondary;
 

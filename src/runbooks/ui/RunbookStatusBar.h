@@ -32,6 +32,8 @@ private:
     std::optional<RunbookProject> m_project;
     RunbookPipeline m_pipeline;
     QWidget *m_content = nullptr;
+    // What the strip last drew, so that the many changes that touch none of it draw nothing.
+    QStringList m_drawn;
 };
 
 } // namespace obre

@@ -214,7 +214,12 @@ RunbookTargetPickerView::RunbookTargetPickerView(Services services, RunbookCapab
         redraw();
     };
     connect(m_services.sessions, &Inventory::sessionsChanged, this, follow);
-    connect(m_services.workspace, &RunbookWorkspaceState::changed, this, &RunbookTargetPickerView::redraw);
+    // Of the workspace the picker shows only the selection; its other changes (an overlay, a
+    // review, the bottom panel) come often and would rebuild every row for nothing.
+    connect(m_services.workspace, &RunbookWorkspaceState::changed, this, [this] {
+        if (m_drawnSelection != m_services.workspace->selectedTargets())
+            redraw();
+    });
     if (m_services.clusters)
         connect(m_services.clusters, &KubernetesStore::clustersChanged, this, follow);
     if (m_services.fingerprints)
@@ -322,6 +327,7 @@ void RunbookTargetPickerView::clearSelection()
 void RunbookTargetPickerView::redraw()
 {
     const QSet<TargetIdent> &selected = m_services.workspace->selectedTargets();
+    m_drawnSelection = selected;
 
     // A click on a chip or a row redraws the picker: the old widgets go once the click is done.
     delete m_chips->layout();

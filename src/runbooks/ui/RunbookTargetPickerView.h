@@ -69,6 +69,7 @@ private:
     RunbookCapabilities m_needs;
     std::optional<EnvironmentID> m_envFilter;
     QString m_query;
+    std::optional<QSet<TargetIdent>> m_drawnSelection;
     QLineEdit *m_search = nullptr;
     QWidget *m_chips = nullptr;
     QVBoxLayout *m_rows = nullptr;

@@ -10,12 +10,24 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 
 namespace obre {
 
 namespace P = WorkbenchPalette;
 
 namespace {
+
+// A key that presses the button at once. A button's own shortcut plays a 100 ms press before it
+// clicks, which the operator waits out on every review.
+void pressOnKey(QAbstractButton *button, const QKeySequence &key)
+{
+    auto *shortcut = new QShortcut(key, button);
+    QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isEnabled())
+            button->click();
+    });
+}
 
 
 constexpr int barSide = 20;
@@ -202,7 +214,7 @@ void RunbookWorkbenchActionBar::showReviewFooter(const QUuid &changeId)
     m_row->addStretch(1);
     auto *cancel = barButton(QStringLiteral("cancelReviewButton"), {}, 0, QStringLiteral("Cancel"), QFont::DemiBold,
                              P::secondary, P::background, P::line, 14, 96, this);
-    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    pressOnKey(cancel, QKeySequence(Qt::Key_Escape));
     connect(cancel, &QAbstractButton::clicked, this, [this, changeId] { m_model.cancelReview(changeId); });
     m_row->addWidget(cancel);
 
@@ -213,7 +225,7 @@ void RunbookWorkbenchActionBar::showReviewFooter(const QUuid &changeId)
         : barButton(QStringLiteral("reviewPrimaryButton"), state.symbol, QFont::Bold, state.title, QFont::DemiBold,
                     P::muted, P::background, P::line, 18, 150, this);
     primary->setEnabled(state.enabled);
-    primary->setShortcut(QKeySequence(Qt::Key_Return));
+    pressOnKey(primary, QKeySequence(Qt::Key_Return));
     connect(primary, &QAbstractButton::clicked, this, [this, changeId] { m_model.advanceReview(changeId); });
     m_row->addWidget(primary);
     m_row->addStretch(1);

@@ -145,6 +145,10 @@ RunbookPipeline RunbookWorkbenchModel::flushAndSave()
 {
     // A failed save reads the disk again; the run still takes what the operator sees.
     RunbookPipeline shown = RunbookExplorerModel::withDrafts(pipeline(), m_services.workspace->stepDrafts());
+    // With no draft that changes a step the file already holds what runs: writing it again
+    // would only tell every view of the runbook that it changed.
+    if (shown == pipeline())
+        return shown;
     if (m_explorer.saveDrafts())
         return pipeline();
     return shown;
