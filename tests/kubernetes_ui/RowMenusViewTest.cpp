@@ -4,6 +4,8 @@
 #include "kubernetes/models/Job.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/workspace/K8sOperationsToast.h"
+
+#include <QPointer>
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/ui/workspace/K8sRowHover.h"
 #include "kubernetes/ui/workspace/K8sRowMenuView.h"
@@ -293,6 +295,42 @@ private slots:
         saveShot(view, QStringLiteral("operations-toast-drain"));
         QVERIFY(QCoro::waitFor(std::move(draining)));
         QCOMPARE(view.operationsToast()->shownLines().first(), QStringLiteral("Done Drain Node node-a — node-a"));
+    }
+
+    // One card per operation, kept by its id: it comes in from the trailing edge while the
+    // toast shows, changes its look in place, and goes back out before it is removed.
+    void toastCardsComeAndGo()
+    {
+        K8sOperations operations;
+        QWidget host;
+        host.resize(600, 400);
+        auto *toast = new K8sOperationsToast(operations, &host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(!toast->isVisible());
+        const QUuid first = operations.begin(QStringLiteral("Delete Pod a"), QStringLiteral("Pod"), QStringLiteral("a"));
+        QVERIFY(toast->isVisible());
+        QPointer<K8sOperationCard> card = toast->card(first);
+        QVERIFY(card);
+        QCOMPARE(card->appearance(), 1.0); // the toast itself appeared with it
+        const QUuid second = operations.begin(QStringLiteral("Delete Pod b"), QStringLiteral("Pod"), QStringLiteral("b"));
+        K8sOperationCard *entering = toast->card(second);
+        QVERIFY(entering && entering->appearance() < 0.5);
+        QVERIFY(entering->height() < card->height());
+        QTRY_COMPARE(entering->appearance(), 1.0);
+        QCOMPARE(entering->height(), card->height());
+        QCOMPARE(toast->shownLines(), (QStringList{QStringLiteral("Running Delete Pod b — b"),
+                                                   QStringLiteral("Running Delete Pod a — a")}));
+        operations.finish(first, QStringLiteral("forbidden"));
+        QCOMPARE(toast->card(first), card.data());
+        operations.remove(first);
+        QVERIFY(!toast->card(first));
+        QVERIFY(card && card->isLeaving());
+        QTRY_VERIFY(!card);
+        QVERIFY(toast->isVisible());
+        operations.remove(second);
+        QVERIFY(toast->isVisible()); // until its last card is out
+        QTRY_VERIFY(!toast->isVisible());
     }
 };
 

@@ -33,6 +33,7 @@ private slots:
             << Motion::spring(0.22, 0.7) << 300 << P{{0, 0.0}, {150, 1.046}, {300, 1.0}};
         QTest::newRow("spring 0.18 s, damping 0.6") << Motion::spring(0.18, 0.6) << 286 << P{{143, 1.061}, {286, 1.0}};
         QTest::newRow("spring 0.27 s, damping 0.88") << Motion::spring(0.27, 0.88) << 293 << P{{146, 0.909}, {293, 1.0}};
+        QTest::newRow("spring 0.3 s, damping 0.8") << Motion::spring(0.3, 0.8) << 358 << P{{179, 0.980}, {358, 1.0}};
     }
     void timing()
     {

@@ -41,7 +41,7 @@ qreal underdampedSpring(qreal progress)
 Motion Motion::spring(double response, double damping)
 {
     const int percent = int(std::lround(damping * 100));
-    if (percent != 88 && percent != 85 && percent != 70 && percent != 60)
+    if (percent != 88 && percent != 85 && percent != 80 && percent != 70 && percent != 60)
         return {Curve::spring, msFor(response * 1.5), 100};
     return {Curve::spring, msFor(6.0 * response / (2.0 * M_PI * damping)), percent};
 }
@@ -56,6 +56,7 @@ QEasingCurve Motion::easing() const
         QEasingCurve spring;
         spring.setCustomType(dampingPercent == 88   ? underdampedSpring<88>
                              : dampingPercent == 85 ? underdampedSpring<85>
+                             : dampingPercent == 80 ? underdampedSpring<80>
                              : dampingPercent == 70 ? underdampedSpring<70>
                              : dampingPercent == 60 ? underdampedSpring<60>
                                                     : criticalSpring);

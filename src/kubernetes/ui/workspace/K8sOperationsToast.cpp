@@ -7,7 +7,12 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QGraphicsOpacityEffect>
+#include <QSet>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
 
 namespace obre {
 
@@ -43,7 +48,124 @@ QLabel *oneLine(const QString &text, const QString &style, QWidget *parent)
     return label;
 }
 
+// Cards come, go and close up with this spring.
+const Motion cardMotion = Motion::spring(0.3, 0.8);
+
+QString keyOf(const K8sOperation &operation)
+{
+    return QString::number(int(operation.status)) + QLatin1Char('\n') + operation.title + QLatin1Char('\n')
+         + operation.target + QLatin1Char('\n') + operation.error;
+}
+
 } // namespace
+
+K8sOperationCard::K8sOperationCard(QWidget *parent)
+    : QWidget(parent)
+    , m_card(new QWidget(this))
+    , m_shown(cardMotion, this)
+{
+    m_card->setObjectName(QStringLiteral("K8sOperationCard"));
+    m_card->setAttribute(Qt::WA_StyledBackground);
+    m_card->setStyleSheet(QStringLiteral("#K8sOperationCard { background: rgba(25,26,27,0.95);"
+                                         " border: 1px solid #34373F; border-radius: 8px; }"));
+    auto *shadow = new QGraphicsDropShadowEffect(m_card);
+    shadow->setBlurRadius(8);
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, 51));
+    m_card->setGraphicsEffect(shadow);
+    auto *fade = new QGraphicsOpacityEffect(this);
+    fade->setOpacity(0.0);
+    setGraphicsEffect(fade);
+    m_shown.jumpTo(0.0);
+    connect(&m_shown, &MotionValue::changed, this, [this, fade] {
+        fade->setOpacity(std::clamp(m_shown.number(), 0.0, 1.0));
+        place();
+        updateGeometry();
+        // Out of sight once it reaches nothing (a spring may swing past it on the way).
+        if (m_leaving && !m_gone && m_shown.number() <= 0.0) {
+            m_gone = true;
+            emit gone();
+            deleteLater();
+        }
+    });
+}
+
+void K8sOperationCard::show(const K8sOperation &operation)
+{
+    const QString key = keyOf(operation);
+    if (key == m_shownKey)
+        return;
+    m_shownKey = key;
+    delete m_card->layout();
+    for (QWidget *child : m_card->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        delete child;
+    const StatusLook status = look(operation.status);
+    auto *line = new QHBoxLayout(m_card);
+    line->setContentsMargins(10, 6, 10, 6);
+    line->setSpacing(6);
+    auto *icon = new QLabel(m_card);
+    icon->setPixmap(Symbols::icon(status.symbol, status.color).pixmap(12, 12));
+    line->addWidget(icon, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(
+        oneLine(operation.title, QStringLiteral("color: #E8E8E8; font-size: 10px; font-weight: 500;"), m_card));
+    texts->addWidget(oneLine(operation.target, QStringLiteral("color: #A0A0A0; font-size: 9px;"), m_card));
+    line->addLayout(texts, 1);
+    m_card->setToolTip(operation.status == K8sOperation::Status::failed ? operation.error : QString());
+    if (operation.status == K8sOperation::Status::failed) {
+        // The reason is in the console log and here, on demand.
+        auto *close = new QToolButton(m_card);
+        close->setIcon(Symbols::icon(QStringLiteral("xmark"), k8sstyle::tertiary));
+        close->setIconSize({8, 8});
+        close->setAutoRaise(true);
+        close->setToolTip(QStringLiteral("Dismiss"));
+        connect(close, &QToolButton::clicked, this, [this] { emit dismissed(); });
+        line->addWidget(close, 0, Qt::AlignVCenter);
+    }
+    m_card->adjustSize();
+    place();
+    updateGeometry();
+}
+
+void K8sOperationCard::enter(bool animate)
+{
+    m_leaving = false;
+    if (animate)
+        m_shown.setTarget(1.0);
+    else
+        m_shown.jumpTo(1.0);
+}
+
+void K8sOperationCard::leave()
+{
+    if (m_leaving)
+        return;
+    m_leaving = true;
+    m_shown.setTarget(0.0);
+}
+
+QSize K8sOperationCard::sizeHint() const
+{
+    // Coming and going, the card takes its share of the stack's height with it.
+    const QSize card = m_card->sizeHint();
+    return {card.width(), int(std::lround(card.height() * std::clamp(m_shown.number(), 0.0, 1.0)))};
+}
+
+void K8sOperationCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void K8sOperationCard::place()
+{
+    // Right-aligned, slid out towards the trailing edge by what is still to come in.
+    const QSize card = m_card->sizeHint();
+    const int across = width() - card.width();
+    const int out = int(std::lround((1.0 - m_shown.number()) * card.width()));
+    m_card->setGeometry(across + out, 0, card.width(), card.height());
+}
 
 K8sOperationsToast::K8sOperationsToast(K8sOperations &operations, QWidget *parent)
     : QWidget(parent)
@@ -69,52 +191,78 @@ QStringList K8sOperationsToast::shownLines() const
 
 void K8sOperationsToast::rebuild()
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const QList<K8sOperation> shown = m_operations.operations().mid(0, maxShown);
-    for (const K8sOperation &operation : shown) {
-        const StatusLook status = look(operation.status);
-        auto *card = new QWidget(this);
-        card->setObjectName(QStringLiteral("K8sOperationCard"));
-        card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(QStringLiteral("#K8sOperationCard { background: rgba(25,26,27,0.95);"
-                                           " border: 1px solid #34373F; border-radius: 8px; }"));
-        auto *shadow = new QGraphicsDropShadowEffect(card);
-        shadow->setBlurRadius(8);
-        shadow->setOffset(0, 2);
-        shadow->setColor(QColor(0, 0, 0, 51));
-        card->setGraphicsEffect(shadow);
-        auto *line = new QHBoxLayout(card);
-        line->setContentsMargins(10, 6, 10, 6);
-        line->setSpacing(6);
-        auto *icon = new QLabel(card);
-        icon->setPixmap(Symbols::icon(status.symbol, status.color).pixmap(12, 12));
-        line->addWidget(icon, 0, Qt::AlignVCenter);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(1);
-        texts->addWidget(
-            oneLine(operation.title, QStringLiteral("color: #E8E8E8; font-size: 10px; font-weight: 500;"), card));
-        texts->addWidget(oneLine(operation.target, QStringLiteral("color: #A0A0A0; font-size: 9px;"), card));
-        line->addLayout(texts, 1);
-        if (operation.status == K8sOperation::Status::failed) {
-            // The reason is in the console log and here, on demand.
-            card->setToolTip(operation.error);
-            auto *close = new QToolButton(card);
-            close->setIcon(Symbols::icon(QStringLiteral("xmark"), k8sstyle::tertiary));
-            close->setIconSize({8, 8});
-            close->setAutoRaise(true);
-            close->setToolTip(QStringLiteral("Dismiss"));
-            const QUuid id = operation.id;
-            connect(close, &QToolButton::clicked, this, [this, id] { m_operations.remove(id); });
-            line->addWidget(close, 0, Qt::AlignVCenter);
+    // Shown already, a card comes in; in a toast just appearing it is simply there.
+    const bool animate = isVisible();
+    QSet<QUuid> kept;
+    for (const K8sOperation &operation : shown)
+        kept.insert(operation.id);
+    for (auto it = m_cards.begin(); it != m_cards.end();) {
+        if (kept.contains(it.key())) {
+            ++it;
+            continue;
         }
-        m_rows->addWidget(card);
-        card->show(); // now, so the toast's size counts it
+        K8sOperationCard *card = it.value();
+        it = m_cards.erase(it);
+        if (animate) {
+            card->leave();
+        } else {
+            m_rows->removeWidget(card);
+            delete card;
+        }
     }
-    setVisible(!shown.isEmpty());
+    // The layout in list order, the cards on their way out below the rest.
+    QList<QWidget *> order;
+    for (const K8sOperation &operation : shown) {
+        K8sOperationCard *&card = m_cards[operation.id];
+        if (!card) {
+            card = new K8sOperationCard(this);
+            const QUuid id = operation.id;
+            connect(card, &K8sOperationCard::dismissed, this, [this, id] { m_operations.remove(id); });
+            connect(card, &K8sOperationCard::gone, this, &K8sOperationsToast::settle, Qt::QueuedConnection);
+            card->show(operation);
+            card->enter(animate);
+        } else {
+            card->show(operation);
+        }
+        order.append(card);
+    }
+    for (int i = 0; i < m_rows->count(); ++i)
+        if (QWidget *widget = m_rows->itemAt(i)->widget(); widget && !order.contains(widget))
+            order.append(widget);
+    while (QLayoutItem *item = m_rows->takeAt(0))
+        delete item;
+    for (QWidget *widget : order) {
+        m_rows->addWidget(widget);
+        widget->setVisible(true);
+    }
+    settle();
+}
+
+void K8sOperationsToast::settle()
+{
+    // Hidden with nothing left to show or to see leave.
+    bool any = false;
+    for (int i = 0; i < m_rows->count() && !any; ++i)
+        any = m_rows->itemAt(i)->widget() != nullptr;
+    // Once placed, the stack grows and shrinks upwards from its bottom-right corner.
+    const bool placed = isVisible();
+    const QPoint corner = geometry().bottomRight();
+    setVisible(any);
     adjustSize();
+    if (placed && any)
+        move(corner - QPoint(width() - 1, height() - 1));
+}
+
+bool K8sOperationsToast::event(QEvent *event)
+{
+    // A card's height follows its motion: the stack keeps to its corner as it changes.
+    if (event->type() == QEvent::LayoutRequest) {
+        const bool handled = QWidget::event(event);
+        settle();
+        return handled;
+    }
+    return QWidget::event(event);
 }
 
 } // namespace obre

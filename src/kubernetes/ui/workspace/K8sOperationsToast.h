@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
+
+#include <QHash>
+#include <QUuid>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -7,6 +11,41 @@ class QVBoxLayout;
 namespace obre {
 
 class K8sOperations;
+struct K8sOperation;
+
+// One operation's card in the toast. It comes in from the trailing edge as it fades in and
+// goes back out the same way.
+class K8sOperationCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit K8sOperationCard(QWidget *parent);
+
+    void show(const K8sOperation &operation);
+    void enter(bool animate);
+    // Deletes itself once it is out.
+    void leave();
+    bool isLeaving() const { return m_leaving; }
+    // 0 … 1: how far it has come in.
+    double appearance() const { return m_shown.number(); }
+    QSize sizeHint() const override;
+
+signals:
+    void gone();
+    // Its dismiss button was pressed (a failed operation).
+    void dismissed();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void place();
+
+    QWidget *m_card;
+    QString m_shownKey;
+    MotionValue m_shown;
+    bool m_leaving = false;
+    bool m_gone = false;
+};
 
 // The recent cluster operations in the workspace's bottom-right corner: one card each, newest
 // on top, with its status, title and target. Hidden while there are none; a failed card keeps
@@ -20,12 +59,18 @@ public:
 
     // The shown cards, top to bottom, as "status title — target" texts.
     QStringList shownLines() const;
+    K8sOperationCard *card(const QUuid &id) const { return m_cards.value(id); }
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     void rebuild();
+    void settle();
 
     K8sOperations &m_operations;
     QVBoxLayout *m_rows;
+    QHash<QUuid, K8sOperationCard *> m_cards;
 };
 
 } // namespace obre
