@@ -104,24 +104,24 @@ QFuture<detail::K8sDecodedLines> decodeLater(const detail::K8sWatchCodec &codec,
     return QtConcurrent::run(backgroundPool(), codec.decodeLines, std::move(lines));
 }
 
-// Decodes a page on a worker and, when pages came before, moves its items behind theirs there
-// too: the grown list moves every item listed so far, which is no work for the UI thread.
-QFuture<std::expected<detail::K8sDecodedList, QString>> decodeListLater(const detail::K8sWatchCodec &codec,
-                                                                        QByteArray body, std::shared_ptr<void> into,
-                                                                        std::shared_ptr<void> held)
+using DecodedPage = std::expected<detail::K8sDecodedList, QString>;
+
+QFuture<DecodedPage> decodeListLater(const detail::K8sWatchCodec &codec, QByteArray body, std::shared_ptr<void> held)
 {
     return QtConcurrent::run(
         backgroundPool(),
-        [decode = codec.decodeList, append = codec.appendPage, into = std::move(into),
-         held = std::move(held)](QByteArray body) -> std::expected<detail::K8sDecodedList, QString> {
-            auto list = decode(std::move(body), held);
-            if (list && into) {
-                append(into, list->items);
-                list->items = into;
-            }
-            return list;
-        },
+        [decode = codec.decodeList, held = std::move(held)](QByteArray body) { return decode(std::move(body), held); },
         std::move(body));
+}
+
+// Moves the items of every page behind those of the first, on a worker: the grown list moves
+// every item listed so far, which is no work for the UI thread.
+QFuture<void> joinPagesLater(const detail::K8sWatchCodec &codec, QList<std::shared_ptr<void>> pages)
+{
+    return QtConcurrent::run(backgroundPool(), [append = codec.appendPage, pages = std::move(pages)] {
+        for (qsizetype i = 1; i < pages.size(); ++i)
+            append(pages.first(), pages[i]);
+    });
 }
 
 QCoro::Task<> sleepFor(std::shared_ptr<K8sWatchState> state, std::chrono::milliseconds delay)
@@ -139,32 +139,32 @@ QCoro::Task<> sleepFor(std::shared_ptr<K8sWatchState> state, std::chrono::millis
 }
 
 // A fresh list, read in pages: the consumer's whole picture, and the version the next stream
-// starts from. A continue token that expired meanwhile starts the list again in one piece. A
-// page decodes while the next one is on its way, once its continue token could be read ahead:
-// pages are decoded one after another, in order, each into the list of those before.
+// starts from. A continue token that expired meanwhile starts the list again in one piece.
+// Pages are decoded on workers side by side while the next ones are on their way, once a
+// page's continue token could be read ahead: decoding a page takes a few times longer than
+// the server takes to send the next, and a wake relists every watch of every cluster at once.
 QCoro::Task<PassResult> relist(std::shared_ptr<K8sWatchState> state)
 {
-    using Decoded = std::expected<detail::K8sDecodedList, QString>;
     // What the consumer holds as the list begins: the items it holds in their listed version
     // are taken from it, so that only what changed is decoded and made anew.
     const std::shared_ptr<void> held = state->codec.heldObjects ? state->codec.heldObjects() : nullptr;
-    std::shared_ptr<void> items;
+    QList<QFuture<DecodedPage>> decoding; // in page order
+    QList<std::shared_ptr<void>> pages;   // decoded, in page order
     QString version;
+    QString lastToken; // the continue token of the last page decoded
     QString next;
     bool paged = true;
-    std::optional<QFuture<Decoded>> decoding;
-    // The page decoding lands: false when it did not decode.
-    std::optional<QString> failure;
-    const auto landed = [&] {
-        Decoded list = decoding->takeResult();
-        decoding.reset();
+    QString failure;
+    // Takes the oldest page still decoding once it is done; false when it did not decode.
+    const auto takeOldest = [&] {
+        DecodedPage list = decoding.takeFirst().takeResult();
         if (!list) {
             failure = QStringLiteral("list of %1: %2").arg(state->effectivePath, list.error());
             return false;
         }
-        items = std::move(list->items);
+        pages.append(std::move(list->items));
         version = list->resourceVersion;
-        next = paged ? list->continueToken : QString();
+        lastToken = list->continueToken;
         return true;
     };
     for (;;) {
@@ -176,44 +176,47 @@ QCoro::Task<PassResult> relist(std::shared_ptr<K8sWatchState> state)
         if (!next.isEmpty())
             query.append({QStringLiteral("continue"), next});
         K8sResult<K8sBody> body = co_await state->client->getJson(state->effectivePath, query);
-        // The page before comes first: a list that failed to decode says so, whatever followed.
-        if (decoding) {
-            QFuture<Decoded> before = *decoding;
-            co_await before;
-            if (state->cancelled)
-                co_return PassResult{PassEnd::cancelled, {}};
-            if (!landed())
-                co_return PassResult{PassEnd::failed, *failure};
-        }
         if (state->cancelled)
             co_return PassResult{PassEnd::cancelled, {}};
         if (!body && !next.isEmpty() && body.error().kind == KubernetesError::Kind::httpError
             && body.error().status == 410) {
             paged = false;
             next.clear();
-            items.reset();
+            decoding.clear();
+            pages.clear();
             continue;
+        }
+        // Pages before come first: a list that failed to decode says so, whatever followed. So
+        // does the page whose continue token only its decode tells.
+        const std::optional<QString> ahead = !body ? std::optional<QString>(QString())
+                                             : paged ? peekK8sContinueToken(body->data)
+                                                     : QString();
+        if (body)
+            decoding.append(decodeListLater(state->codec, std::move(body->data), held));
+        const bool more = ahead && !ahead->isEmpty();
+        while (!decoding.isEmpty() && (!more || decoding.size() > KubernetesWatchEngine::listPagesDecoding)) {
+            QFuture<DecodedPage> oldest = decoding.first();
+            co_await oldest;
+            if (state->cancelled)
+                co_return PassResult{PassEnd::cancelled, {}};
+            if (!takeOldest())
+                co_return PassResult{PassEnd::failed, failure};
         }
         if (!body)
             co_return PassResult{PassEnd::failed, body.error().description()};
-        const std::optional<QString> ahead = paged ? peekK8sContinueToken(body->data) : QString();
-        decoding = decodeListLater(state->codec, std::move(body->data), std::move(items), held);
-        if (ahead && !ahead->isEmpty()) {
-            next = *ahead;
-            continue;
-        }
-        QFuture<Decoded> last = *decoding;
-        co_await last;
-        if (state->cancelled)
-            co_return PassResult{PassEnd::cancelled, {}};
-        if (!landed())
-            co_return PassResult{PassEnd::failed, *failure};
+        next = more ? *ahead : paged ? lastToken : QString();
         if (next.isEmpty())
             break;
     }
+    if (pages.size() > 1) {
+        QFuture<void> joining = joinPagesLater(state->codec, pages);
+        co_await joining;
+        if (state->cancelled)
+            co_return PassResult{PassEnd::cancelled, {}};
+    }
     if (!version.isEmpty())
         state->versions->insert(state->key, version);
-    state->codec.deliver(items, {}, 0);
+    state->codec.deliver(pages.first(), {}, 0);
     co_return PassResult{};
 }
 

@@ -69,8 +69,8 @@ struct K8sWatchCodec {
     std::function<K8sDecodedLines(QList<QByteArray>)> decodeLines;
     // `held` is what `heldObjects` gave as the list began (may be null).
     std::function<std::expected<K8sDecodedList, QString>(QByteArray, const std::shared_ptr<void> &held)> decodeList;
-    // Worker thread, after a later page's decode: moves its items behind those of the pages
-    // before.
+    // Worker thread, once every page is decoded: moves a later page's items behind those of
+    // the pages before.
     std::function<void(const std::shared_ptr<void> &into, const std::shared_ptr<void> &page)> appendPage;
     // UI thread: the list (may be null) and the events of the lines before `upTo`.
     std::function<void(std::shared_ptr<void> relisted, const K8sDecodedLines &decoded, qsizetype upTo)> deliver;
@@ -172,6 +172,8 @@ public:
     // Lines handed to the consumer in one turn at most.
     static constexpr qsizetype maxBatchLines = 500;
     static constexpr int listPageSize = 2000;
+    // Pages of one list decoded at once at most.
+    static constexpr qsizetype listPagesDecoding = 4;
 
     using Timing = K8sWatchTiming;
 
