@@ -60,10 +60,11 @@ QString transferArgumentTail(const QStringList &arguments)
     return arguments.mid(std::max<qsizetype>(0, arguments.size() - 3)).join(QStringLiteral(" \u23AF "));
 }
 
-// A child's error text in a transfer line: its first 512 characters, or "<empty>".
+// A child's error text in a transfer line: its first 512 characters, or "<empty>". The debug
+// lines of the -v the connection adds are not its error.
 QString transferErrorText(const QByteArray &standardError)
 {
-    const QString text = QString::fromUtf8(standardError).trimmed().left(512);
+    const QString text = withoutSshDebugLines(QString::fromUtf8(standardError)).trimmed().left(512);
     return text.isEmpty() ? QStringLiteral("<empty>") : text;
 }
 

@@ -343,7 +343,8 @@ private slots:
         QVERIFY(!toast.isHidden());
         const QList<QWidget *> cards = toast.findChildren<QWidget *>(QStringLiteral("K8sOperationCard"));
         QCOMPARE(cards.size(), 2);
-        QCOMPARE(cards.first()->toolTip(), QStringLiteral("forbidden: cannot scale"));
+        QCOMPARE(toast.card(second)->findChild<QWidget *>(QStringLiteral("K8sOperationCard"))->toolTip(),
+                 QStringLiteral("forbidden: cannot scale"));
         const QList<QLabel *> labels = toast.findChildren<QLabel *>();
         QVERIFY(std::none_of(labels.begin(), labels.end(),
                              [](QLabel *l) { return l->text().contains(QStringLiteral("forbidden")); }));
@@ -357,7 +358,7 @@ private slots:
         QCOMPARE(toast.shownLines().first(), QStringLiteral("Running op 5 — p5"));
         for (const K8sOperation &operation : QList(operations.operations()))
             operations.remove(operation.id);
-        QVERIFY(toast.isHidden());
+        QTRY_VERIFY_WITH_TIMEOUT(toast.isHidden(), hang); // once the last card is out
     }
 
     void healthState_data()

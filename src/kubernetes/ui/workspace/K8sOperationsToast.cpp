@@ -142,6 +142,13 @@ void K8sOperationCard::leave()
     if (m_leaving)
         return;
     m_leaving = true;
+    if (m_shown.number() <= 0.0) {
+        // Never came in: nothing to see leave.
+        m_gone = true;
+        emit gone();
+        deleteLater();
+        return;
+    }
     m_shown.setTarget(0.0);
 }
 
