@@ -29,7 +29,6 @@ void pressOnKey(QAbstractButton *button, const QKeySequence &key)
     });
 }
 
-
 constexpr int barSide = 20;
 const QColor stopRed{0xF8, 0x71, 0x71};
 constexpr int narrowBarSide = 8;
