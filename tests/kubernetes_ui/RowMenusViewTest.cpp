@@ -292,6 +292,7 @@ private slots:
         QCoro::Task<K8sActionResult> draining = actions.service.drain(f.record.id, QStringLiteral("node-a"));
         QCOMPARE(operations.operations().first().status, K8sOperation::Status::running);
         QCOMPARE(view.operationsToast()->shownLines().first(), QStringLiteral("Running Drain Node node-a — node-a"));
+        QTRY_VERIFY(view.operationsToast()->card(operations.operations().first().id)->appearance() == 1.0);
         saveShot(view, QStringLiteral("operations-toast-drain"));
         QVERIFY(QCoro::waitFor(std::move(draining)));
         QCOMPARE(view.operationsToast()->shownLines().first(), QStringLiteral("Done Drain Node node-a — node-a"));

@@ -350,6 +350,7 @@ private slots:
                              [](QLabel *l) { return l->text().contains(QStringLiteral("forbidden")); }));
         operations.finish(first);
         QCOMPARE(toast.shownLines().last(), QStringLiteral("Done Scale Deployment web → 3 — web"));
+        QTRY_VERIFY_WITH_TIMEOUT(toast.card(second)->appearance() == 1.0, hang);
         saveShot(toast, QStringLiteral("operations-toast"));
         QTRY_COMPARE_WITH_TIMEOUT(toast.shownLines().size(), 1, hang); // the success left
         for (int i = 0; i < 6; ++i)

@@ -7,7 +7,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QGraphicsOpacityEffect>
+#include <QPainter>
 #include <QSet>
 #include <QToolButton>
 
@@ -51,6 +51,34 @@ QLabel *oneLine(const QString &text, const QString &style, QWidget *parent)
 // Cards come, go and close up with this spring.
 const Motion cardMotion = Motion::spring(0.3, 0.8);
 
+// The card's shadow, drawn with the card at the opacity it has come in to: one effect, since
+// effects inside effects do not paint.
+class FadingShadow : public QGraphicsDropShadowEffect {
+public:
+    using QGraphicsDropShadowEffect::QGraphicsDropShadowEffect;
+    void setOpacity(double opacity)
+    {
+        if (opacity == m_opacity)
+            return;
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        if (m_opacity <= 0.0)
+            return;
+        painter->save();
+        painter->setOpacity(painter->opacity() * m_opacity);
+        QGraphicsDropShadowEffect::draw(painter);
+        painter->restore();
+    }
+
+private:
+    double m_opacity = 1.0;
+};
+
 QString keyOf(const K8sOperation &operation)
 {
     return QString::number(int(operation.status)) + QLatin1Char('\n') + operation.title + QLatin1Char('\n')
@@ -68,14 +96,12 @@ K8sOperationCard::K8sOperationCard(QWidget *parent)
     m_card->setAttribute(Qt::WA_StyledBackground);
     m_card->setStyleSheet(QStringLiteral("#K8sOperationCard { background: rgba(25,26,27,0.95);"
                                          " border: 1px solid #34373F; border-radius: 8px; }"));
-    auto *shadow = new QGraphicsDropShadowEffect(m_card);
-    shadow->setBlurRadius(8);
-    shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 51));
-    m_card->setGraphicsEffect(shadow);
-    auto *fade = new QGraphicsOpacityEffect(this);
+    auto *fade = new FadingShadow(m_card);
+    fade->setBlurRadius(8);
+    fade->setOffset(0, 2);
+    fade->setColor(QColor(0, 0, 0, 51));
     fade->setOpacity(0.0);
-    setGraphicsEffect(fade);
+    m_card->setGraphicsEffect(fade);
     m_shown.jumpTo(0.0);
     connect(&m_shown, &MotionValue::changed, this, [this, fade] {
         fade->setOpacity(std::clamp(m_shown.number(), 0.0, 1.0));
