@@ -1,10 +1,6 @@
 #include "sessionimport/ui/SSHImportWizard.h"
 
 #include "appstate/AppState.h"
-#include "model/ui/ConfirmationDialogs.h"
-#include "platform/ui/Motion.h"
-#include "platform/ui/SheetParts.h"
-#include "platform/ui/Symbols.h"
 #include "sessionimport/SSHImportState.h"
 #include "sessionimport/ui/ConfirmStepView.h"
 #include "sessionimport/ui/DefaultsStepView.h"
@@ -15,78 +11,30 @@
 #include "sessionimport/ui/ResultStepView.h"
 #include "sessionimport/ui/UploadStepView.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
-#include <QTimer>
-#include <QApplication>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace obre {
 
 using namespace importParts;
 
 SSHImportWizard::SSHImportWizard(AppState &appState, std::function<void()> dismiss, QWidget *parent)
-    : QWidget(parent)
+    : ImportWizardFrame({QStringLiteral("SSHImportWizard"), QStringLiteral("square.and.arrow.down.on.square"), {820, 620},
+                         QStringLiteral("Back"), true, 12},
+                        std::move(dismiss), parent)
     , m_appState(appState)
-    , m_dismiss(std::move(dismiss))
     , m_state(new SSHImportState(this))
 {
-    setObjectName(QStringLiteral("SSHImportWizard"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#SSHImportWizard { background: %1; }").arg(hex(background)));
-    // 820×620 where the window has the room; a smaller window gets a smaller sheet whose steps
-    // scroll, never one cut off at the window's edges.
-    setMinimumSize(560, 420);
-    setMaximumSize(820, 620);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    const WizardHeader head = wizardHeader(QStringLiteral("square.and.arrow.down.on.square"), [this] { m_dismiss(); });
-    QVBoxLayout *header = head.layout;
-    m_title = head.title;
-    m_subtitle = head.subtitle;
-    header->addWidget(new ImportStepIndicator(*m_state));
-    column->addLayout(header);
-    column->addWidget(separator(0.25));
-
-    m_stepHolder = new QVBoxLayout;
-    m_stepHolder->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_stepHolder, 1);
-
-    m_footerRule = separator(0.25);
-    column->addWidget(m_footerRule);
-    m_footer = new QWidget;
-    auto *footer = new QHBoxLayout(m_footer);
-    footer->setContentsMargins(20, 14, 20, 14);
-    footer->setSpacing(12);
-    m_back = plainButton(QStringLiteral("Back"), 13, secondaryText);
-    connect(m_back, &QPushButton::clicked, this, [this] {
-        m_state->setStep(ImportWizardStep(std::max(0, int(m_state->step()) - 1)));
-    });
-    footer->addWidget(m_back);
-    footer->addStretch();
-    QPushButton *cancel = plainButton(QStringLiteral("Cancel"), 13, mutedText);
-    connect(cancel, &QPushButton::clicked, this, [this] { m_dismiss(); });
-    footer->addWidget(cancel);
-    m_primary = new QPushButton;
-    m_primary->setDefault(true);
-    connect(m_primary, &QPushButton::clicked, this, &SSHImportWizard::goForward);
-    footer->addWidget(m_primary);
-    column->addWidget(m_footer);
-
+    m_header->addWidget(new ImportStepIndicator(*m_state));
     installWizardKeys(
         this,
         [this] {
-            if (auto *upload = qobject_cast<UploadStepView *>(m_stepView))
+            if (auto *upload = qobject_cast<UploadStepView *>(stepView()))
                 upload->paste();
         },
-        m_primary);
+        m_forward);
 
     connect(m_state, &SSHImportState::changed, this, [this] {
         if (int(m_state->step()) != m_shownStep)
@@ -102,46 +50,34 @@ SSHImportWizard::~SSHImportWizard() = default;
 void SSHImportWizard::showStep()
 {
     m_shownStep = int(m_state->step());
-    const bool moved = m_stepView != nullptr; // the first step shows as it is
-    if (m_stepView) {
-        // Later: the old step may be the sender of the change that brought us here.
-        m_stepHolder->removeWidget(m_stepView);
-        m_stepView->hide();
-        m_stepView->deleteLater();
-    }
     const auto sessions = [this] { return m_appState.inventory().sessions(); };
+    QWidget *step = nullptr;
     switch (m_state->step()) {
     case ImportWizardStep::upload:
-        m_stepView = new UploadStepView(*m_state);
+        step = new UploadStepView(*m_state);
         break;
     case ImportWizardStep::mapping:
-        m_stepView = new MappingStepView(*m_state);
+        step = new MappingStepView(*m_state);
         break;
     case ImportWizardStep::defaults:
-        m_stepView = new DefaultsStepView(*m_state);
+        step = new DefaultsStepView(*m_state);
         break;
     case ImportWizardStep::preview:
-        m_stepView = new PreviewStepView(*m_state, sessions);
+        step = new PreviewStepView(*m_state, sessions);
         break;
     case ImportWizardStep::confirm:
-        m_stepView = new ConfirmStepView(*m_state, sessions);
+        step = new ConfirmStepView(*m_state, sessions);
         break;
     case ImportWizardStep::result:
-        m_stepView = new ResultStepView(*m_state, [this] { m_dismiss(); });
+        step = new ResultStepView(*m_state, [this] { m_dismiss(); });
         break;
     }
-    m_stepHolder->addWidget(m_stepView);
-    m_stepView->show();
-    if (moved)
-        fadeIn(m_stepView, Motion::easeInOut(0.15));
-    const bool result = m_state->step() == ImportWizardStep::result;
-    m_footer->setVisible(!result);
-    m_footerRule->setVisible(!result);
-    // The old step took the focus with it: the keys stay with the sheet.
-    if (result)
-        m_stepView->setFocus();
-    else if (!isAncestorOf(QApplication::focusWidget()))
-        setFocus();
+    replaceStep(step, m_state->step() == ImportWizardStep::result);
+}
+
+void SSHImportWizard::goBack()
+{
+    m_state->setStep(ImportWizardStep(std::max(0, int(m_state->step()) - 1)));
 }
 
 void SSHImportWizard::refreshFooter()
@@ -154,35 +90,35 @@ void SSHImportWizard::refreshFooter()
     m_back->setVisible(step != ImportWizardStep::upload && step != ImportWizardStep::result);
     switch (step) {
     case ImportWizardStep::upload:
-        m_primary->setText(QStringLiteral("Next: Map Columns"));
-        m_primary->setEnabled(m_state->parseResult().has_value());
+        m_forward->setText(QStringLiteral("Next: Map Columns"));
+        m_forward->setEnabled(m_state->parseResult().has_value());
         break;
     case ImportWizardStep::mapping:
-        m_primary->setText(QStringLiteral("Next: Set Defaults"));
-        m_primary->setEnabled(m_state->isMapped(ImportTargetField::host));
+        m_forward->setText(QStringLiteral("Next: Set Defaults"));
+        m_forward->setEnabled(m_state->isMapped(ImportTargetField::host));
         break;
     case ImportWizardStep::defaults:
-        m_primary->setText(QStringLiteral("Next: Review Rows"));
-        m_primary->setEnabled(true);
+        m_forward->setText(QStringLiteral("Next: Review Rows"));
+        m_forward->setEnabled(true);
         break;
     case ImportWizardStep::preview:
-        m_primary->setText(QStringLiteral("Next: Confirm Import"));
-        m_primary->setEnabled(!m_state->previewRows().isEmpty());
+        m_forward->setText(QStringLiteral("Next: Confirm Import"));
+        m_forward->setEnabled(!m_state->previewRows().isEmpty());
         break;
     case ImportWizardStep::confirm: {
         const qsizetype count = m_state->rowsToImport().size();
-        m_primary->setText(QStringLiteral("Import ") + QString::number(count) + QStringLiteral(" SSH Session")
+        m_forward->setText(QStringLiteral("Import ") + QString::number(count) + QStringLiteral(" SSH Session")
                            + (count == 1 ? QString() : QStringLiteral("s")));
-        m_primary->setEnabled(count > 0);
+        m_forward->setEnabled(count > 0);
         break;
     }
     case ImportWizardStep::result:
         break;
     }
     if (step == ImportWizardStep::confirm)
-        styleConfirm(m_primary);
+        styleConfirm(m_forward);
     else
-        stylePrimary(m_primary);
+        stylePrimary(m_forward);
 }
 
 void SSHImportWizard::goForward()
@@ -202,27 +138,11 @@ void SSHImportWizard::goForward()
         m_state->setStep(ImportWizardStep::confirm);
         break;
     case ImportWizardStep::confirm:
-        runImport();
+        importAfterConfirmation(m_state, m_appState);
         break;
     case ImportWizardStep::result:
         break;
     }
-}
-
-void SSHImportWizard::runImport()
-{
-    const std::optional<SafeguardConfirmation> confirmation =
-        m_state->importConfirmation(m_appState.inventory().sessions());
-    if (!confirmation) {
-        m_state->performImport(m_appState);
-        return;
-    }
-    QPointer<SSHImportWizard> self(this);
-    requireTypedConfirmation(confirmation->title, confirmation->message, confirmation->phrase.value_or(QString()),
-                             confirmation->buttonTitle, [self] {
-                                 if (self)
-                                     self->m_state->performImport(self->m_appState);
-                             });
 }
 
 } // namespace obre

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "sessionimport/ui/ImportWizardFrame.h"
 
 #include <functional>
 
@@ -15,35 +15,23 @@ class SSHImportState;
 
 // The sheet of the bulk CSV import: header with the steps, the current step, the footer's
 // Back, Cancel and the step's forward button. It owns the import's state for its lifetime.
-class SSHImportWizard : public QWidget {
+class SSHImportWizard : public ImportWizardFrame {
     Q_OBJECT
 public:
     SSHImportWizard(AppState &appState, std::function<void()> dismiss, QWidget *parent = nullptr);
     ~SSHImportWizard() override;
 
     SSHImportState &state() { return *m_state; }
-    QWidget *stepView() const { return m_stepView; }
-    QPushButton *primaryButton() const { return m_primary; }
-    QPushButton *backButton() const { return m_back; }
-    QSize sizeHint() const override { return {820, 620}; }
+    QPushButton *primaryButton() const { return m_forward; }
 
 private:
     void showStep();
     void refreshFooter();
-    void goForward();
-    void runImport();
+    void goBack() override;
+    void goForward() override;
 
     AppState &m_appState;
-    std::function<void()> m_dismiss;
     SSHImportState *m_state;
-    QLabel *m_title;
-    QLabel *m_subtitle;
-    QVBoxLayout *m_stepHolder;
-    QWidget *m_stepView = nullptr;
-    QWidget *m_footer;
-    QWidget *m_footerRule;
-    QPushButton *m_back;
-    QPushButton *m_primary;
     int m_shownStep = -1;
 };
 

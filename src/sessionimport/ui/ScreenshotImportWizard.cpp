@@ -1,10 +1,7 @@
 #include "sessionimport/ui/ScreenshotImportWizard.h"
 
 #include "appstate/AppState.h"
-#include "model/ui/ConfirmationDialogs.h"
 #include "core/BlankText.h"
-#include "platform/ui/Motion.h"
-#include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 #include "sessionimport/SSHImageImportState.h"
 #include "sessionimport/ui/DetectStepView.h"
@@ -16,15 +13,9 @@
 #include "sessionimport/ui/ImageUploadStepView.h"
 #include "sessionimport/ui/ImportWizardParts.h"
 
-#include <QApplication>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
-#include <QShortcut>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace obre {
 
@@ -112,58 +103,21 @@ bool hasNamedHost(const SSHImageImportState &state)
 
 SSHScreenshotImportWizard::SSHScreenshotImportWizard(AppState &appState, std::function<void()> dismiss,
                                                      QWidget *parent)
-    : QWidget(parent)
+    : ImportWizardFrame({QStringLiteral("SSHScreenshotImportWizard"), QStringLiteral("camera.viewfinder"), {840, 640},
+                         QStringLiteral("\u2190 Back")},
+                        std::move(dismiss), parent)
     , m_appState(appState)
-    , m_dismiss(std::move(dismiss))
     , m_state(new SSHImageImportState(this))
 {
-    setObjectName(QStringLiteral("SSHScreenshotImportWizard"));
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#SSHScreenshotImportWizard { background: %1; }").arg(hex(background)));
-    // 840×640 where the window has the room; a smaller window gets a smaller sheet.
-    setMinimumSize(560, 420);
-    setMaximumSize(840, 640);
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
-    const WizardHeader head = wizardHeader(QStringLiteral("camera.viewfinder"), [this] { m_dismiss(); });
-    QVBoxLayout *header = head.layout;
-    m_title = head.title;
-    m_subtitle = head.subtitle;
     m_stepBar = new StepBar(*m_state);
-    header->addWidget(m_stepBar);
-    column->addLayout(header);
-    column->addWidget(separator(0.25));
-
-    m_stepHolder = new QVBoxLayout;
-    m_stepHolder->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(m_stepHolder, 1);
-
-    m_footerRule = separator(0.25);
-    column->addWidget(m_footerRule);
-    m_footer = new QWidget;
-    auto *footer = new QHBoxLayout(m_footer);
-    footer->setContentsMargins(20, 14, 20, 14);
-    m_back = plainButton(QStringLiteral("\u2190 Back"), 13, secondaryText);
-    connect(m_back, &QPushButton::clicked, this, [this] {
-        m_state->setStep(ImageImportStep(std::max(0, int(m_state->step()) - 1)));
-    });
-    footer->addWidget(m_back);
-    footer->addStretch();
-    m_forward = new QPushButton;
-    m_forward->setDefault(true);
+    m_header->addWidget(m_stepBar);
     styleScreenshotPrimary(m_forward);
-    connect(m_forward, &QPushButton::clicked, this, &SSHScreenshotImportWizard::goForward);
-    footer->addWidget(m_forward);
-    column->addWidget(m_footer);
 
     // Paste reaches the upload step whatever has the focus there.
     installWizardKeys(
         this,
         [this] {
-            if (auto *upload = qobject_cast<ImageUploadStepView *>(m_stepView))
+            if (auto *upload = qobject_cast<ImageUploadStepView *>(stepView()))
                 upload->paste();
         },
         m_forward);
@@ -188,45 +142,34 @@ void SSHScreenshotImportWizard::acceptImage(const QImage &image, const QString &
 void SSHScreenshotImportWizard::showStep()
 {
     m_shownStep = int(m_state->step());
-    const bool moved = m_stepView != nullptr; // the first step shows as it is
-    if (m_stepView) {
-        // Later: the old step may be the sender of the change that brought us here.
-        m_stepHolder->removeWidget(m_stepView);
-        m_stepView->hide();
-        m_stepView->deleteLater();
-    }
+    QWidget *step = nullptr;
     switch (m_state->step()) {
     case ImageImportStep::upload:
-        m_stepView = new ImageUploadStepView(*m_state, m_state->hasImage() ? m_image : QImage(),
-                                             [this](const QImage &image, const QString &name) { acceptImage(image, name); });
+        step = new ImageUploadStepView(*m_state, m_state->hasImage() ? m_image : QImage(),
+                                       [this](const QImage &image, const QString &name) { acceptImage(image, name); });
         break;
     case ImageImportStep::detect:
-        m_stepView = new DetectStepView(*m_state);
+        step = new DetectStepView(*m_state);
         break;
     case ImageImportStep::details:
-        m_stepView = new DetailsStepView(*m_state);
+        step = new DetailsStepView(*m_state);
         break;
     case ImageImportStep::review:
-        m_stepView = new ImageReviewStepView(*m_state, [this] { return m_appState.inventory().sessions(); });
+        step = new ImageReviewStepView(*m_state, [this] { return m_appState.inventory().sessions(); });
         break;
     case ImageImportStep::confirm:
-        m_stepView = new ImageConfirmStepView(*m_state);
+        step = new ImageConfirmStepView(*m_state);
         break;
     case ImageImportStep::result:
-        m_stepView = new ImageResultStepView(*m_state, [this] { m_dismiss(); });
+        step = new ImageResultStepView(*m_state, [this] { m_dismiss(); });
         break;
     }
-    m_stepHolder->addWidget(m_stepView);
-    m_stepView->show();
-    if (moved)
-        fadeIn(m_stepView, Motion::easeInOut(0.15));
-    const bool result = m_state->step() == ImageImportStep::result;
-    m_footer->setVisible(!result);
-    m_footerRule->setVisible(!result);
-    if (result)
-        m_stepView->setFocus();
-    else if (!isAncestorOf(QApplication::focusWidget()))
-        setFocus();
+    replaceStep(step, m_state->step() == ImageImportStep::result);
+}
+
+void SSHScreenshotImportWizard::goBack()
+{
+    m_state->setStep(ImageImportStep(std::max(0, int(m_state->step()) - 1)));
 }
 
 void SSHScreenshotImportWizard::refresh()
@@ -284,22 +227,10 @@ void SSHScreenshotImportWizard::goForward()
     case ImageImportStep::review:
         m_state->setStep(ImageImportStep::confirm);
         break;
-    case ImageImportStep::confirm: {
+    case ImageImportStep::confirm:
         // Moving saved sessions into or out of PROD asks for the typed confirmation first.
-        const std::optional<SafeguardConfirmation> confirmation =
-            m_state->importConfirmation(m_appState.inventory().sessions());
-        if (!confirmation) {
-            m_state->performImport(m_appState);
-            break;
-        }
-        QPointer<SSHScreenshotImportWizard> self(this);
-        requireTypedConfirmation(confirmation->title, confirmation->message, confirmation->phrase.value_or(QString()),
-                                 confirmation->buttonTitle, [self] {
-                                     if (self)
-                                         self->m_state->performImport(self->m_appState);
-                                 });
+        importAfterConfirmation(m_state, m_appState);
         break;
-    }
     case ImageImportStep::result:
         break;
     }
