@@ -45,7 +45,7 @@ ImportRowStatus validateImageImportRow(const ImportPreviewRow &row)
 }
 
 SSHImageImportState::SSHImageImportState(QObject *parent)
-    : QObject(parent)
+    : ImportReviewState(parent)
 {
 }
 
@@ -104,14 +104,6 @@ void SSHImageImportState::setDetails(const Details &details)
         return;
     m_environmentChosen = m_environmentChosen || details.environment != m_details.environment;
     m_details = details;
-    emit changed();
-}
-
-void SSHImageImportState::setDuplicateMode(DuplicateHandling mode)
-{
-    if (m_duplicateMode == mode)
-        return;
-    m_duplicateMode = mode;
     emit changed();
 }
 
@@ -319,31 +311,6 @@ void SSHImageImportState::editRow(const ImportPreviewRow &edited, const QList<Se
         }
 }
 
-QList<ImportPreviewRow> SSHImageImportState::validRows() const
-{
-    return validImportRows(m_previewRows);
-}
-
-QList<ImportPreviewRow> SSHImageImportState::errorRows() const
-{
-    return failingImportRows(m_previewRows);
-}
-
-QList<ImportPreviewRow> SSHImageImportState::duplicateRows() const
-{
-    return duplicateImportRows(m_previewRows);
-}
-
-qsizetype SSHImageImportState::willSkipCount() const
-{
-    return m_duplicateMode == DuplicateHandling::skip ? duplicateRows().size() : 0;
-}
-
-QList<ImportPreviewRow> SSHImageImportState::importableRows() const
-{
-    return obre::importableRows(m_previewRows, m_duplicateMode);
-}
-
 ImportBatchRules SSHImageImportState::batchRules() const
 {
     ImportBatchRules rules;
@@ -360,28 +327,9 @@ ImportBatchRules SSHImageImportState::batchRules() const
     return rules;
 }
 
-QList<ImportEnvironmentChange> SSHImageImportState::protectedEnvironmentChanges(const QList<Session> &sessions) const
+void SSHImageImportState::enterResult()
 {
-    return obre::protectedEnvironmentChanges(m_previewRows, batchRules(), sessions);
-}
-
-std::optional<SafeguardConfirmation> SSHImageImportState::importConfirmation(const QList<Session> &sessions) const
-{
-    return environmentChangeConfirmation(protectedEnvironmentChanges(sessions));
-}
-
-void SSHImageImportState::performImport(AppState &appState)
-{
-    const std::expected<ImportCounts, QString> counts = runImport(appState, m_previewRows, batchRules());
-    if (!counts) {
-        m_importError = counts.error();
-        emit changed();
-        return;
-    }
-    m_importError.reset();
-    m_importSummary = *counts;
     m_step = ImageImportStep::result;
-    emit changed();
 }
 
 } // namespace obre

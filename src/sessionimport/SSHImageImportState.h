@@ -1,8 +1,7 @@
 #pragma once
 
 #include "model/Session.h"
-#include "sessionimport/ImportBatch.h"
-#include "sessionimport/ImportRows.h"
+#include "sessionimport/ImportReviewState.h"
 #include "sessionimport/TextRecognizer.h"
 
 #include <QList>
@@ -57,7 +56,7 @@ ImportRowStatus validateImageImportRow(const ImportPreviewRow &row);
 // details every session shares, the reviewed rows and the outcome. UI thread; every change
 // ends in changed(). Recognition runs on a worker and tells how far it got; a newer run
 // replaces an older one, which is told to stop and whose result is dropped.
-class SSHImageImportState : public QObject {
+class SSHImageImportState : public ImportReviewState {
     Q_OBJECT
 public:
     explicit SSHImageImportState(QObject *parent = nullptr);
@@ -95,11 +94,6 @@ public:
     void setDetails(const Details &details);
     bool subgroupAccepted() const { return m_subgroupAccepted; }
 
-    DuplicateHandling duplicateMode() const { return m_duplicateMode; }
-    void setDuplicateMode(DuplicateHandling mode);
-    const QList<ImportPreviewRow> &previewRows() const { return m_previewRows; }
-    const std::optional<ImportCounts> &importSummary() const { return m_importSummary; }
-    const std::optional<QString> &importError() const { return m_importError; }
 
     // ---- the image ----------------------------------------------------------------------
     void loadImage(const GrayImage &image, const QString &name);
@@ -126,23 +120,12 @@ public:
     void editRow(const ImportPreviewRow &row, const QList<Session> &sessions);
     // A change of name, environment or subgroup: stored as it is, the row's checks stay.
     void setRow(const ImportPreviewRow &row);
-    QList<ImportPreviewRow> validRows() const;
-    QList<ImportPreviewRow> errorRows() const;
-    QList<ImportPreviewRow> duplicateRows() const;
-    qsizetype willSkipCount() const;
-    QList<ImportPreviewRow> importableRows() const;
-
-    // ---- the import ---------------------------------------------------------------------
-    QList<ImportEnvironmentChange> protectedEnvironmentChanges(const QList<Session> &sessions) const;
-    std::optional<SafeguardConfirmation> importConfirmation(const QList<Session> &sessions) const;
-    void performImport(AppState &appState);
-
-signals:
-    void changed();
+    qsizetype willSkipCount() const { return skippedDuplicateCount(); }
 
 private:
     ImportPreviewRow markDuplicate(ImportPreviewRow row, const QList<Session> &sessions) const;
-    ImportBatchRules batchRules() const;
+    ImportBatchRules batchRules() const override;
+    void enterResult() override;
     void dropRecognition();
 
     ImageImportStep m_step = ImageImportStep::upload;
@@ -162,10 +145,6 @@ private:
     bool m_environmentChosen = false;
     QSet<QUuid> m_rowsWithChosenEnvironment;
     bool m_subgroupAccepted = false;
-    DuplicateHandling m_duplicateMode = DuplicateHandling::skip;
-    QList<ImportPreviewRow> m_previewRows;
-    std::optional<ImportCounts> m_importSummary;
-    std::optional<QString> m_importError;
     QFutureWatcher<HostRecognition> *m_recognition = nullptr;
 };
 

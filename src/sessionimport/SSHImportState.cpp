@@ -40,7 +40,7 @@ QString standardPortText(SessionType type)
 } // namespace
 
 SSHImportState::SSHImportState(QObject *parent)
-    : QObject(parent)
+    : ImportReviewState(parent)
 {
 }
 
@@ -91,14 +91,6 @@ void SSHImportState::setDefaults(const Defaults &defaults)
     if (m_defaults == defaults)
         return;
     m_defaults = defaults;
-    emit changed();
-}
-
-void SSHImportState::setDuplicateMode(DuplicateHandling mode)
-{
-    if (m_duplicateMode == mode)
-        return;
-    m_duplicateMode = mode;
     emit changed();
 }
 
@@ -266,31 +258,6 @@ void SSHImportState::revalidateRow(const QUuid &id, const QList<Session> &sessio
         }
 }
 
-QList<ImportPreviewRow> SSHImportState::errorRows() const
-{
-    return failingImportRows(m_previewRows);
-}
-
-QList<ImportPreviewRow> SSHImportState::validRows() const
-{
-    return validImportRows(m_previewRows);
-}
-
-QList<ImportPreviewRow> SSHImportState::duplicateRows() const
-{
-    return duplicateImportRows(m_previewRows);
-}
-
-qsizetype SSHImportState::skippedDuplicateCount() const
-{
-    return m_duplicateMode == DuplicateHandling::skip ? duplicateRows().size() : 0;
-}
-
-QList<ImportPreviewRow> SSHImportState::rowsToImport() const
-{
-    return obre::importableRows(m_previewRows, m_duplicateMode);
-}
-
 ImportBatchRules SSHImportState::batchRules() const
 {
     ImportBatchRules rules;
@@ -305,28 +272,9 @@ ImportBatchRules SSHImportState::batchRules() const
     return rules;
 }
 
-QList<ImportEnvironmentChange> SSHImportState::protectedEnvironmentChanges(const QList<Session> &sessions) const
+void SSHImportState::enterResult()
 {
-    return obre::protectedEnvironmentChanges(m_previewRows, batchRules(), sessions);
-}
-
-std::optional<SafeguardConfirmation> SSHImportState::importConfirmation(const QList<Session> &sessions) const
-{
-    return environmentChangeConfirmation(protectedEnvironmentChanges(sessions));
-}
-
-void SSHImportState::performImport(AppState &appState)
-{
-    const std::expected<ImportCounts, QString> counts = runImport(appState, m_previewRows, batchRules());
-    if (!counts) {
-        m_importError = counts.error();
-        emit changed();
-        return;
-    }
-    m_importError.reset();
-    m_importSummary = *counts;
     m_step = ImportWizardStep::result;
-    emit changed();
 }
 
 } // namespace obre

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "model/Session.h"
-#include "security/EnvironmentSafeguards.h"
-#include "sessionimport/ImportBatch.h"
 #include "sessionimport/CSVParser.h"
-#include "sessionimport/ImportRows.h"
+#include "sessionimport/ImportReviewState.h"
 
 #include <QHash>
 #include <QList>
@@ -20,7 +18,7 @@ class AppState;
 // The one model of a CSV import wizard: the loaded text, the column mapping, the bulk
 // defaults, the reviewed rows and the import's outcome. UI thread; every change ends in
 // changed().
-class SSHImportState : public QObject {
+class SSHImportState : public ImportReviewState {
     Q_OBJECT
 public:
     using ImportSummary = ImportCounts;
@@ -61,13 +59,6 @@ public:
     const Defaults &defaults() const { return m_defaults; }
     void setDefaults(const Defaults &defaults);
 
-    const QList<ImportPreviewRow> &previewRows() const { return m_previewRows; }
-    DuplicateHandling duplicateMode() const { return m_duplicateMode; }
-    void setDuplicateMode(DuplicateHandling mode);
-    const std::optional<ImportSummary> &importSummary() const { return m_importSummary; }
-    // Why the last import wrote nothing.
-    const std::optional<QString> &importError() const { return m_importError; }
-
     // ---- loading ------------------------------------------------------------------------
     void loadFile(const QString &path);
     void loadText(const QString &text, const QString &fileName);
@@ -83,26 +74,11 @@ public:
     void editRow(const ImportPreviewRow &row, const QList<Session> &sessions);
     void revalidateRow(const QUuid &id, const QList<Session> &sessions);
 
-    QList<ImportPreviewRow> errorRows() const;
-    QList<ImportPreviewRow> validRows() const;
-    QList<ImportPreviewRow> duplicateRows() const;
-    qsizetype skippedDuplicateCount() const;
-    QList<ImportPreviewRow> rowsToImport() const;
-
-    // ---- the import ---------------------------------------------------------------------
-    // The saved sessions whose environment the import would change to or from STAGING or
-    // PROD; the import asks for them to be confirmed by typing.
-    QList<ImportEnvironmentChange> protectedEnvironmentChanges(const QList<Session> &sessions) const;
-    std::optional<SafeguardConfirmation> importConfirmation(const QList<Session> &sessions) const;
-    // Writes every row as one change of the inventory; a failed save changes nothing and
-    // stays on this step with importError set.
-    void performImport(AppState &appState);
-
-signals:
-    void changed();
+    QList<ImportPreviewRow> rowsToImport() const { return importableRows(); }
 
 private:
-    ImportBatchRules batchRules() const;
+    ImportBatchRules batchRules() const override;
+    void enterResult() override;
 
     ImportWizardStep m_step = ImportWizardStep::upload;
     std::optional<CSVParser::ParseResult> m_parseResult;
@@ -112,10 +88,6 @@ private:
     QHash<ImportTargetField, QString> m_fieldMapping;
     SessionType m_sessionType = SessionType::ssh;
     Defaults m_defaults;
-    QList<ImportPreviewRow> m_previewRows;
-    DuplicateHandling m_duplicateMode = DuplicateHandling::skip;
-    std::optional<ImportSummary> m_importSummary;
-    std::optional<QString> m_importError;
 };
 
 } // namespace obre
