@@ -22,6 +22,7 @@
 #include "tunnels/ui/TunnelWizardView.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -124,6 +125,21 @@ private slots:
         dashboard->findChild<QPushButton *>("Issues")->click();
         QCOMPARE(state.navigation().sidebarSection(), SidebarSection::issues);
         QCOMPARE(dashboard->section(), DashboardSection::overview);
+
+        // A rename and a move reach the open dashboard at once, section and all.
+        const auto header = [&](const char *name) { return dashboard->findChild<QLabel *>(name)->text(); };
+        QCOMPARE(header("dashboardTitle"), QString("db-01"));
+        QCOMPARE(header("DashboardEnvPill"), QString("PROD"));
+        dashboard->findChild<QPushButton *>("sectionTab-cpu")->click();
+        Session edited = host;
+        edited.name = "db-02";
+        edited.environment = EnvironmentID::dev;
+        state.tabs().followSession(edited);
+        QCOMPARE(header("dashboardTitle"), QString("db-02"));
+        QCOMPARE(header("DashboardEnvPill"), QString("DEV"));
+        QCOMPARE(header("dashboardConnection"), host.connectionLabel());
+        QCOMPARE(dashboard->section(), DashboardSection::cpu);
+        QCOMPARE(view.findChildren<HostDashboardWorkspaceView *>().size(), 1);
     }
 
     // The smallest window: title bar, rail, sidebar and the tab strip fit, and the keyboard

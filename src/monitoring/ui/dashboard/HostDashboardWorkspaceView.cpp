@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace obre {
 
 using namespace Qt::StringLiterals;
@@ -223,13 +225,11 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
     column->setSpacing(0);
 
     // Header: accent line over name, environment, connection and status; actions at the end.
-    auto *accent = new QWidget;
-    accent->setFixedHeight(2);
-    accent->setAttribute(Qt::WA_StyledBackground);
-    accent->setStyleSheet(u"background: %1;"_s.arg(
-        dashboardRgba(m_session.environmentColorHex(), m_session.isProduction() ? 0.9 : 0.6)));
-    accent->setObjectName(u"dashboardAccent"_s);
-    column->addWidget(accent);
+    m_accent = new QWidget;
+    m_accent->setFixedHeight(2);
+    m_accent->setAttribute(Qt::WA_StyledBackground);
+    m_accent->setObjectName(u"dashboardAccent"_s);
+    column->addWidget(m_accent);
 
     auto *header = new DashboardHeader;
     m_header = header;
@@ -240,13 +240,18 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
     titles->setSpacing(2);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(textLabel(m_session.name, 14, QFont::DemiBold, c::primary));
-    titleRow->addWidget(dashboardEnvPill(m_session.sidebarGroupName(), m_session.environmentColorHex(), header));
+    m_title = textLabel({}, 14, QFont::DemiBold, c::primary);
+    m_title->setObjectName(u"dashboardTitle"_s);
+    titleRow->addWidget(m_title);
+    m_environment = dashboardEnvPill({}, {}, header);
+    titleRow->addWidget(m_environment);
     titleRow->addStretch();
     titles->addLayout(titleRow);
     auto *subtitle = new QHBoxLayout;
     subtitle->setSpacing(6);
-    subtitle->addWidget(textLabel(m_session.connectionLabel(), 11, QFont::Normal, c::secondary));
+    m_connection = textLabel({}, 11, QFont::Normal, c::secondary);
+    m_connection->setObjectName(u"dashboardConnection"_s);
+    subtitle->addWidget(m_connection);
     auto *status = new QHBoxLayout;
     status->setSpacing(4);
     m_statusSpinner = new ProgressArc(10, 5, QColor(c::tertiary), 80);
@@ -331,11 +336,35 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
     connect(ageTimer, &QTimer::timeout, this, &HostDashboardWorkspaceView::renderHeader);
     ageTimer->start();
 
+    showIdentity();
     rebuildSectionBar();
     render();
 }
 
 HostDashboardWorkspaceView::~HostDashboardWorkspaceView() = default;
+
+void HostDashboardWorkspaceView::showIdentity()
+{
+    m_accent->setStyleSheet(u"background: %1;"_s.arg(
+        dashboardRgba(m_session.environmentColorHex(), m_session.isProduction() ? 0.9 : 0.6)));
+    m_title->setText(m_session.name);
+    const std::unique_ptr<QLabel> pill(
+        dashboardEnvPill(m_session.sidebarGroupName(), m_session.environmentColorHex(), nullptr));
+    m_environment->setText(pill->text());
+    m_environment->setStyleSheet(pill->styleSheet());
+    m_connection->setText(m_session.connectionLabel());
+}
+
+void HostDashboardWorkspaceView::tabSessionChanged(const Session &session)
+{
+    if (session.id != m_session.id || session == m_session)
+        return;
+    m_session = session;
+    showIdentity();
+    // The sections were made for the old session (a drill-down keeps it): make them anew.
+    m_renderedSectionKey = -1;
+    render();
+}
 
 void HostDashboardWorkspaceView::showEvent(QShowEvent *event)
 {

@@ -57,6 +57,8 @@ public:
     void selectSection(DashboardSection section);
     // The tab's stored section changed elsewhere: follow it when it differs.
     void tabSectionChanged(DashboardSection section);
+    // The tab's session was renamed, moved or edited: the header and the sections show it.
+    void tabSessionChanged(const Session &session);
 
     void refreshProbes();
     void runHealthCheck();
@@ -73,6 +75,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void showIdentity();
     void render();
     void renderHeader();
     void renderSection();
@@ -106,6 +109,10 @@ private:
     QPushButton *m_issues = nullptr;
     QBoxLayout *m_barRow = nullptr;
     QWidget *m_header = nullptr;
+    QWidget *m_accent = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_environment = nullptr;
+    QLabel *m_connection = nullptr;
     QList<QPushButton *> m_sectionTabs;
     QVBoxLayout *m_content = nullptr;
     QWidget *m_sectionWidget = nullptr;

@@ -46,13 +46,15 @@ void addHostDashboardViews(ViewRegistry &registry, std::function<WindowModel *(Q
         };
         context.activeTabs = [state] { return state ? state->tabs().activeTabs() : QList<WorkspaceTab>{}; };
         auto *view = new HostDashboardWorkspaceView(*tab, std::move(context), parent);
-        // The tab's stored section may change elsewhere; the view follows it.
+        // The tab's stored section and its session may change elsewhere; the view follows them.
         QObject::connect(&model->tabs(), &WorkspaceTabs::activeTabsChanged, view, [view, state, tabId] {
             if (!state)
                 return;
-            if (const WorkspaceTab *current = state->tabs().tab(tabId))
+            if (const WorkspaceTab *current = state->tabs().tab(tabId)) {
+                view->tabSessionChanged(current->session);
                 if (const auto *data = std::get_if<DashboardTabData>(&current->data))
                     view->tabSectionChanged(data->section);
+            }
         });
         return view;
     });
