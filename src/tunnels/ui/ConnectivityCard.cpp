@@ -6,6 +6,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
@@ -168,6 +169,47 @@ QToolButton *cardSymbolButton(const QString &symbol, const QColor &tint, const Q
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     return button;
+}
+
+ElidedLabel *cardLine(int size, const QString &colour, QWidget *parent, QFont::Weight weight)
+{
+    auto *label = new ElidedLabel(parent);
+    label->setFont(wizardStyle::pixelFont(size, weight));
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    return label;
+}
+
+QLabel *cardTag(const QString &text, const QColor &colour, QWidget *parent)
+{
+    auto *tag = new QLabel(text, parent);
+    tag->setFont(wizardStyle::pixelFont(9, QFont::Bold));
+    tag->setStyleSheet(QStringLiteral("color: #191A1B; background: %1; border-radius: 3px; padding: 2px 4px;")
+                           .arg(wizardStyle::withAlpha(colour, 0.85).name(QColor::HexArgb)));
+    return tag;
+}
+
+CardRow beginCardRow(QHBoxLayout *row, QWidget *card)
+{
+    row->setSpacing(10);
+    CardRow parts{new TunnelStatusTile(card), new QVBoxLayout, new QHBoxLayout};
+    row->addWidget(parts.tile);
+    parts.text->setSpacing(3);
+    parts.title->setSpacing(5);
+    parts.text->addLayout(parts.title);
+    return parts;
+}
+
+bool isCarrying(TunnelLifecycleState::Case state)
+{
+    return state == TunnelLifecycleState::Case::active || state == TunnelLifecycleState::Case::reconnecting;
+}
+
+QColor cardBorderColour(TunnelLifecycleState::Case state, const QColor &tint)
+{
+    if (state == TunnelLifecycleState::Case::failed)
+        return wizardStyle::withAlpha(QColor(0xFC, 0x81, 0x81), 0.45);
+    return isCarrying(state) ? wizardStyle::withAlpha(tint, 0.35) : QColor(0x34, 0x37, 0x3F);
 }
 
 ConnectivityCard::ConnectivityCard(QWidget *parent)

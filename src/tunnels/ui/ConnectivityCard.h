@@ -12,7 +12,9 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QToolButton;
+class QVBoxLayout;
 
 namespace obre {
 
@@ -78,6 +80,25 @@ bool confirmDeletion(QWidget *parent, const AskAlert &ask, const QString &title,
 
 // A small borderless symbol button of a card.
 QToolButton *cardSymbolButton(const QString &symbol, const QColor &tint, const QString &tip, QWidget *parent);
+
+// One line of a card's text, cut with "…" to its width.
+ElidedLabel *cardLine(int size, const QString &colour, QWidget *parent, QFont::Weight weight = QFont::Normal);
+// The small filled tag beside a card's title ("K8s", "Web UI").
+QLabel *cardTag(const QString &text, const QColor &colour, QWidget *parent);
+
+// A card's row: the status tile, then its text column with the title line on top. The card
+// adds its title and further lines to them.
+struct CardRow {
+    TunnelStatusTile *tile;
+    QVBoxLayout *text;
+    QHBoxLayout *title;
+};
+CardRow beginCardRow(QHBoxLayout *row, QWidget *card);
+
+// A forward carries traffic while it is active and while it reconnects.
+bool isCarrying(TunnelLifecycleState::Case state);
+// A card's status border: red once it failed, its own colour while it carries, else the line.
+QColor cardBorderColour(TunnelLifecycleState::Case state, const QColor &tint);
 
 // What every card of the tunnels sidebar shares: the rounded frame with its status border,
 // the selection mark, the pointer's hover, and clicks and keys that select it. The panel

@@ -22,15 +22,6 @@ using namespace wizardStyle;
 
 const QColor forwardBlue(0x3B, 0x82, 0xF6);
 
-ElidedLabel *forwardLine(int size, const QString &colour, QWidget *parent, QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new ElidedLabel(parent);
-    label->setFont(pixelFont(size, weight));
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
-    return label;
-}
-
 } // namespace
 
 QString KubernetesPortForwardCardView::routeText(const kube::KubernetesPortForward &forward)
@@ -48,26 +39,16 @@ KubernetesPortForwardCardView::KubernetesPortForwardCardView(const kube::Kuberne
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(11, 9, 11, 9);
-    row->setSpacing(10);
-    m_tile = new TunnelStatusTile(this);
-    row->addWidget(m_tile);
-
-    auto *text = new QVBoxLayout;
-    text->setSpacing(3);
-    auto *title = new QHBoxLayout;
-    title->setSpacing(5);
-    m_label = forwardLine(13, QStringLiteral("#E8E8E8"), this, QFont::Medium);
-    title->addWidget(m_label);
-    auto *badge = new QLabel(QStringLiteral("K8s"), this);
-    badge->setFont(pixelFont(9, QFont::Bold));
-    badge->setStyleSheet(QStringLiteral("color: #191A1B; background: %1; border-radius: 3px; padding: 2px 4px;")
-                             .arg(withAlpha(forwardBlue, 0.85).name(QColor::HexArgb)));
-    title->addWidget(badge);
-    title->addStretch(1);
-    text->addLayout(title);
-    m_route = forwardLine(11, QStringLiteral("#A0A0A0"), this);
+    const CardRow parts = beginCardRow(row, this);
+    m_tile = parts.tile;
+    QVBoxLayout *text = parts.text;
+    m_label = cardLine(13, QStringLiteral("#E8E8E8"), this, QFont::Medium);
+    parts.title->addWidget(m_label);
+    parts.title->addWidget(cardTag(QStringLiteral("K8s"), forwardBlue, this));
+    parts.title->addStretch(1);
+    m_route = cardLine(11, QStringLiteral("#A0A0A0"), this);
     text->addWidget(m_route);
-    m_cluster = forwardLine(10, QStringLiteral("#6E6E6E"), this);
+    m_cluster = cardLine(10, QStringLiteral("#6E6E6E"), this);
     text->addWidget(m_cluster);
     m_status = new CardStatusLine(this);
     text->addWidget(m_status);
@@ -118,8 +99,7 @@ std::optional<TunnelLifecycleState> KubernetesPortForwardCardView::state() const
 bool KubernetesPortForwardCardView::isForwardRunning() const
 {
     const auto s = state();
-    return s
-        && (s->state == TunnelLifecycleState::Case::active || s->state == TunnelLifecycleState::Case::reconnecting);
+    return s && isCarrying(s->state);
 }
 
 bool KubernetesPortForwardCardView::isSelected() const
@@ -135,9 +115,7 @@ QString KubernetesPortForwardCardView::statusText() const
 QColor KubernetesPortForwardCardView::statusBorderColor() const
 {
     const auto s = state();
-    if (s && s->state == TunnelLifecycleState::Case::failed)
-        return withAlpha(QColor(0xFC, 0x81, 0x81), 0.45);
-    return isForwardRunning() ? withAlpha(forwardBlue, 0.35) : QColor(0x34, 0x37, 0x3F);
+    return cardBorderColour(s ? s->state : TunnelLifecycleState::Case::stopped, forwardBlue);
 }
 
 void KubernetesPortForwardCardView::refresh()

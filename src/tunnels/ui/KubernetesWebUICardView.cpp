@@ -18,17 +18,6 @@ using namespace wizardStyle;
 
 const QColor webGreen(0x10, 0xB9, 0x81);
 
-ElidedLabel *webLine(int size, const QString &colour, const QString &value, QWidget *parent,
-                  QFont::Weight weight = QFont::Normal)
-{
-    auto *label = new ElidedLabel(parent);
-    label->setFont(pixelFont(size, weight));
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
-    label->setFullText(value);
-    return label;
-}
-
 } // namespace
 
 QString KubernetesWebUICardView::routeText(const UnifiedTunnel &unified)
@@ -56,26 +45,16 @@ KubernetesWebUICardView::KubernetesWebUICardView(const UnifiedTunnel &unified, W
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(11, 9, 11, 9);
-    row->setSpacing(10);
-    m_tile = new TunnelStatusTile(this);
-    row->addWidget(m_tile);
-
-    auto *text = new QVBoxLayout;
-    text->setSpacing(3);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(5);
-    m_title = webLine(13, QStringLiteral("#E8E8E8"), QString(), this, QFont::Medium);
-    titleRow->addWidget(m_title);
-    auto *badge = new QLabel(QStringLiteral("Web UI"), this);
-    badge->setFont(pixelFont(9, QFont::Bold));
-    badge->setStyleSheet(QStringLiteral("color: #191A1B; background: %1; border-radius: 3px; padding: 2px 4px;")
-                             .arg(withAlpha(webGreen, 0.85).name(QColor::HexArgb)));
-    titleRow->addWidget(badge);
-    titleRow->addStretch(1);
-    text->addLayout(titleRow);
-    m_route = webLine(11, QStringLiteral("#A0A0A0"), QString(), this);
+    const CardRow parts = beginCardRow(row, this);
+    m_tile = parts.tile;
+    QVBoxLayout *text = parts.text;
+    m_title = cardLine(13, QStringLiteral("#E8E8E8"), this, QFont::Medium);
+    parts.title->addWidget(m_title);
+    parts.title->addWidget(cardTag(QStringLiteral("Web UI"), webGreen, this));
+    parts.title->addStretch(1);
+    m_route = cardLine(11, QStringLiteral("#A0A0A0"), this);
     text->addWidget(m_route);
-    m_subtitle = webLine(10, QStringLiteral("#6E6E6E"), QString(), this);
+    m_subtitle = cardLine(10, QStringLiteral("#6E6E6E"), this);
     text->addWidget(m_subtitle);
     m_status = new CardStatusLine(this);
     text->addWidget(m_status);
@@ -131,8 +110,7 @@ void KubernetesWebUICardView::present(const UnifiedTunnel &unified)
 
 bool KubernetesWebUICardView::isRunning() const
 {
-    return m_unified.state.state == TunnelLifecycleState::Case::active
-        || m_unified.state.state == TunnelLifecycleState::Case::reconnecting;
+    return isCarrying(m_unified.state.state);
 }
 
 bool KubernetesWebUICardView::isSelected() const
@@ -168,9 +146,7 @@ void KubernetesWebUICardView::triggerAction()
 
 QColor KubernetesWebUICardView::statusBorderColor() const
 {
-    if (m_unified.state.state == TunnelLifecycleState::Case::failed)
-        return withAlpha(QColor(0xFC, 0x81, 0x81), 0.45);
-    return isRunning() ? withAlpha(webGreen, 0.35) : QColor(0x34, 0x37, 0x3F);
+    return cardBorderColour(m_unified.state.state, webGreen);
 }
 
 } // namespace obre

@@ -31,8 +31,6 @@ namespace {
 
 using namespace wizardStyle;
 
-const QColor cardRed(0xFC, 0x81, 0x81);
-
 } // namespace
 
 TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, WindowModel &appState, QWidget *parent)
@@ -45,29 +43,17 @@ TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, WindowModel &appState
     card->setContentsMargins(11, 9, 11, 9);
     card->setSpacing(3);
     auto *row = new QHBoxLayout;
-    row->setSpacing(10);
     card->addLayout(row);
-    m_tile = new TunnelStatusTile(this);
-    row->addWidget(m_tile);
-
-    auto *text = new QVBoxLayout;
-    text->setSpacing(3);
-    auto *title = new QHBoxLayout;
-    title->setSpacing(5);
-    m_label = new ElidedLabel(this);
-    m_label->setFont(pixelFont(13, QFont::Medium));
-    m_label->setStyleSheet(QStringLiteral("color: #E8E8E8;"));
-    m_label->setTextFormat(Qt::PlainText);
-    title->addWidget(m_label, 0);
+    const CardRow parts = beginCardRow(row, this);
+    m_tile = parts.tile;
+    QVBoxLayout *text = parts.text;
+    m_label = cardLine(13, QStringLiteral("#E8E8E8"), this, QFont::Medium);
+    parts.title->addWidget(m_label, 0);
     m_badge = new QLabel(this);
     m_badge->setFont(pixelFont(9, QFont::Bold));
-    title->addWidget(m_badge);
-    title->addStretch(1);
-    text->addLayout(title);
-    m_route = new ElidedLabel(this);
-    m_route->setFont(pixelFont(11));
-    m_route->setTextFormat(Qt::PlainText);
-    m_route->setStyleSheet(QStringLiteral("color: #A0A0A0;"));
+    parts.title->addWidget(m_badge);
+    parts.title->addStretch(1);
+    m_route = cardLine(11, QStringLiteral("#A0A0A0"), this);
     text->addWidget(m_route);
     row->addLayout(text, 1);
     row->addSpacing(4);
@@ -125,8 +111,7 @@ std::optional<TunnelLifecycleState> TunnelCardView::state() const
 bool TunnelCardView::isTunnelRunning() const
 {
     const auto s = state();
-    return s
-        && (s->state == TunnelLifecycleState::Case::active || s->state == TunnelLifecycleState::Case::reconnecting);
+    return s && isCarrying(s->state);
 }
 
 bool TunnelCardView::isSelected() const
@@ -142,9 +127,7 @@ QColor TunnelCardView::statusColor() const
 QColor TunnelCardView::statusBorderColor() const
 {
     const auto s = state();
-    if (s && s->state == TunnelLifecycleState::Case::failed)
-        return withAlpha(cardRed, 0.45);
-    return isTunnelRunning() ? withAlpha(runningGreen, 0.35) : QColor(0x34, 0x37, 0x3F);
+    return cardBorderColour(s ? s->state : TunnelLifecycleState::Case::stopped, runningGreen);
 }
 
 void TunnelCardView::refresh()
