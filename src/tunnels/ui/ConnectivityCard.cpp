@@ -200,6 +200,28 @@ CardRow beginCardRow(QHBoxLayout *row, QWidget *card)
     return parts;
 }
 
+TaggedCardLines taggedCardLines(QWidget *card, const QString &tag, const QColor &colour)
+{
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(11, 9, 11, 9);
+    const CardRow parts = beginCardRow(row, card);
+    TaggedCardLines lines{row,
+                          parts.tile,
+                          cardLine(13, QStringLiteral("#E8E8E8"), card, QFont::Medium),
+                          cardLine(11, QStringLiteral("#A0A0A0"), card),
+                          cardLine(10, QStringLiteral("#6E6E6E"), card),
+                          new CardStatusLine(card)};
+    parts.title->addWidget(lines.title);
+    parts.title->addWidget(cardTag(tag, colour, card));
+    parts.title->addStretch(1);
+    parts.text->addWidget(lines.route);
+    parts.text->addWidget(lines.detail);
+    parts.text->addWidget(lines.status);
+    row->addLayout(parts.text, 1);
+    row->addSpacing(4);
+    return lines;
+}
+
 bool isCarrying(TunnelLifecycleState::Case state)
 {
     return state == TunnelLifecycleState::Case::active || state == TunnelLifecycleState::Case::reconnecting;

@@ -94,6 +94,17 @@ struct CardRow {
     QHBoxLayout *title;
 };
 CardRow beginCardRow(QHBoxLayout *row, QWidget *card);
+// The whole row of a Kubernetes card: the tile, the title with its tag, the route, a detail
+// line and the status line; the card adds its controls at the row's end.
+struct TaggedCardLines {
+    QHBoxLayout *row;
+    TunnelStatusTile *tile;
+    ElidedLabel *title;
+    ElidedLabel *route;
+    ElidedLabel *detail;
+    CardStatusLine *status;
+};
+TaggedCardLines taggedCardLines(QWidget *card, const QString &tag, const QColor &colour);
 
 // A forward carries traffic while it is active and while it reconnects.
 bool isCarrying(TunnelLifecycleState::Case state);

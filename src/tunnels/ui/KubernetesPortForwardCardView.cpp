@@ -37,23 +37,13 @@ KubernetesPortForwardCardView::KubernetesPortForwardCardView(const kube::Kuberne
     , m_forward(forward)
     , m_appState(appState)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(11, 9, 11, 9);
-    const CardRow parts = beginCardRow(row, this);
-    m_tile = parts.tile;
-    QVBoxLayout *text = parts.text;
-    m_label = cardLine(13, QStringLiteral("#E8E8E8"), this, QFont::Medium);
-    parts.title->addWidget(m_label);
-    parts.title->addWidget(cardTag(QStringLiteral("K8s"), forwardBlue, this));
-    parts.title->addStretch(1);
-    m_route = cardLine(11, QStringLiteral("#A0A0A0"), this);
-    text->addWidget(m_route);
-    m_cluster = cardLine(10, QStringLiteral("#6E6E6E"), this);
-    text->addWidget(m_cluster);
-    m_status = new CardStatusLine(this);
-    text->addWidget(m_status);
-    row->addLayout(text, 1);
-    row->addSpacing(4);
+    const TaggedCardLines lines = taggedCardLines(this, QStringLiteral("K8s"), forwardBlue);
+    QHBoxLayout *row = lines.row;
+    m_tile = lines.tile;
+    m_label = lines.title;
+    m_route = lines.route;
+    m_cluster = lines.detail;
+    m_status = lines.status;
 
     m_delete = cardSymbolButton(QStringLiteral("trash"), QColor(0xF8, 0x71, 0x71), QStringLiteral("Delete port forward"),
                                 this);

@@ -43,23 +43,13 @@ KubernetesWebUICardView::KubernetesWebUICardView(const UnifiedTunnel &unified, W
     , m_unified(unified)
     , m_appState(appState)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(11, 9, 11, 9);
-    const CardRow parts = beginCardRow(row, this);
-    m_tile = parts.tile;
-    QVBoxLayout *text = parts.text;
-    m_title = cardLine(13, QStringLiteral("#E8E8E8"), this, QFont::Medium);
-    parts.title->addWidget(m_title);
-    parts.title->addWidget(cardTag(QStringLiteral("Web UI"), webGreen, this));
-    parts.title->addStretch(1);
-    m_route = cardLine(11, QStringLiteral("#A0A0A0"), this);
-    text->addWidget(m_route);
-    m_subtitle = cardLine(10, QStringLiteral("#6E6E6E"), this);
-    text->addWidget(m_subtitle);
-    m_status = new CardStatusLine(this);
-    text->addWidget(m_status);
-    row->addLayout(text, 1);
-    row->addSpacing(4);
+    const TaggedCardLines lines = taggedCardLines(this, QStringLiteral("Web UI"), webGreen);
+    QHBoxLayout *row = lines.row;
+    m_tile = lines.tile;
+    m_title = lines.title;
+    m_route = lines.route;
+    m_subtitle = lines.detail;
+    m_status = lines.status;
 
     m_action = new QPushButton(this);
     m_action->setFont(pixelFont(11, QFont::DemiBold));
