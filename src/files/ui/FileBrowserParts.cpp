@@ -113,6 +113,31 @@ void fillCrumbBar(const CrumbBar &crumbs, const QList<CrumbEntry> &entries, cons
         Qt::QueuedConnection);
 }
 
+Banner makeBanner(const QString &objectName, const BannerLook &look, QWidget *parent)
+{
+    const auto rgba = [&look](double opacity) {
+        return u"rgba(%1, %2, %3, %4)"_s.arg(look.tint.red()).arg(look.tint.green()).arg(look.tint.blue()).arg(opacity);
+    };
+    const QString border =
+        look.borderOpacity > 0 ? u" border-bottom: 1px solid %1;"_s.arg(rgba(look.borderOpacity)) : QString();
+    Banner banner;
+    banner.box = styledBox(objectName,
+                           u"#%1 { background: %2;%3 }QToolButton { border: none; background: transparent; }"_s.arg(
+                               objectName, rgba(look.wash), border),
+                           parent);
+    banner.row = new QHBoxLayout(banner.box);
+    banner.row->setContentsMargins(look.sideMargin, 8, look.sideMargin, 8);
+    banner.row->setSpacing(8);
+    auto *icon = new QLabel(banner.box);
+    icon->setPixmap(Symbols::icon(look.symbol, look.tint).pixmap(13, 13));
+    banner.row->addWidget(icon, 0, Qt::AlignTop);
+    banner.text = new QLabel(banner.box);
+    banner.text->setWordWrap(true);
+    banner.text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    banner.text->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(look.textColour));
+    return banner;
+}
+
 BusyCard makeBusyCard(const QString &objectName, const QString &extraStyle, QWidget *parent)
 {
     BusyCard busy;

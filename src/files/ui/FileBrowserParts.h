@@ -46,6 +46,23 @@ struct CrumbEntry {
 void fillCrumbBar(const CrumbBar &crumbs, const QList<CrumbEntry> &entries, const QColor &symbolColour,
                   std::function<void(const QString &path)> onClick);
 
+// A row under the breadcrumbs on a wash of its tint: the symbol, then a wrapped, selectable
+// text in the text colour. `borderOpacity` 0 draws no line under it.
+struct BannerLook {
+    QColor tint;
+    QString symbol;
+    QString textColour;
+    double wash = 0.12;
+    double borderOpacity = 0.4;
+    int sideMargin = 12;
+};
+struct Banner {
+    QWidget *box = nullptr;
+    QHBoxLayout *row = nullptr; // holds the symbol; the text is the caller's to place
+    QLabel *text = nullptr;
+};
+Banner makeBanner(const QString &objectName, const BannerLook &look, QWidget *parent);
+
 // A dimming layer with a card in its middle: spinner symbol, caption, and room for more.
 struct BusyCard {
     QWidget *overlay = nullptr;

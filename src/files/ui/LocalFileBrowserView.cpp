@@ -237,18 +237,12 @@ void LocalFileBrowserView::rebuildCrumbs()
 
 QWidget *LocalFileBrowserView::makeBanner()
 {
-    m_banner = styledBox(u"localFilesError"_s, u"#localFilesError { background: rgba(248, 113, 113, 0.08); }"_s, this);
-    auto *row = new QHBoxLayout(m_banner);
-    row->setContentsMargins(16, 8, 16, 8);
-    row->setSpacing(8);
-    auto *icon = new QLabel(m_banner);
-    icon->setPixmap(Symbols::icon(u"exclamationmark.triangle.fill"_s, QColor(0xF8, 0x71, 0x71)).pixmap(13, 13));
-    row->addWidget(icon, 0, Qt::AlignTop);
-    m_bannerText = new QLabel(m_banner);
-    m_bannerText->setWordWrap(true);
-    m_bannerText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_bannerText->setStyleSheet(u"color: #F87171; font-size: 12px;"_s);
-    row->addWidget(m_bannerText, 1);
+    const Banner banner = obre::makeBanner(
+        u"localFilesError"_s, {QColor(0xF8, 0x71, 0x71), u"exclamationmark.triangle.fill"_s, u"#F87171"_s, 0.08, 0, 16},
+        this);
+    m_banner = banner.box;
+    m_bannerText = banner.text;
+    banner.row->addWidget(m_bannerText, 1);
     m_banner->hide();
     return m_banner;
 }

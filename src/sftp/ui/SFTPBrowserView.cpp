@@ -343,36 +343,6 @@ void SFTPBrowserView::rebuildCrumbs()
 
 namespace {
 
-struct Banner {
-    QWidget *box = nullptr;
-    QHBoxLayout *row = nullptr; // holds the symbol; the text is the caller's to place
-    QLabel *text = nullptr;
-};
-
-// A row under the breadcrumbs on a 12% wash of the tint: the symbol, then a wrapped,
-// selectable text in the text colour.
-Banner makeBannerBox(const QString &name, const QColor &tint, const QString &symbol, const QString &textColour,
-                     QWidget *parent)
-{
-    const QString rgb = u"%1, %2, %3"_s.arg(tint.red()).arg(tint.green()).arg(tint.blue());
-    Banner banner;
-    banner.box = styledBox(name,
-                           u"#%1 { background: rgba(%2, 0.12); border-bottom: 1px solid rgba(%2, 0.4); }"
-                           "QToolButton { border: none; background: transparent; }"_s.arg(name, rgb),
-                           parent);
-    banner.row = new QHBoxLayout(banner.box);
-    banner.row->setContentsMargins(12, 8, 12, 8);
-    banner.row->setSpacing(8);
-    auto *icon = new QLabel(banner.box);
-    icon->setPixmap(Symbols::icon(symbol, tint).pixmap(13, 13));
-    banner.row->addWidget(icon, 0, Qt::AlignTop);
-    banner.text = new QLabel(banner.box);
-    banner.text->setWordWrap(true);
-    banner.text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    banner.text->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(textColour));
-    return banner;
-}
-
 // The banner's trailing close button.
 QToolButton *addDismiss(QWidget *box, QHBoxLayout *row)
 {
@@ -388,8 +358,8 @@ QToolButton *addDismiss(QWidget *box, QHBoxLayout *row)
 
 QWidget *SFTPBrowserView::makeBanner()
 {
-    const Banner banner = makeBannerBox(u"sftpError"_s, QColor(0xFF, 0x45, 0x3A), u"exclamationmark.triangle.fill"_s,
-                                        u"#FF6B61"_s, this);
+    const Banner banner =
+        obre::makeBanner(u"sftpError"_s, {QColor(0xFF, 0x45, 0x3A), u"exclamationmark.triangle.fill"_s, u"#FF6B61"_s}, this);
     m_banner = banner.box;
     QHBoxLayout *row = banner.row;
     m_bannerText = banner.text;
@@ -445,8 +415,8 @@ void SFTPBrowserView::refreshBanner()
 
 QWidget *SFTPBrowserView::makeCompletionBanner()
 {
-    const Banner banner = makeBannerBox(u"sftpCompletion"_s, QColor(0x34, 0xC7, 0x59), u"checkmark.circle.fill"_s,
-                                        u"#34C759"_s, this);
+    const Banner banner =
+        obre::makeBanner(u"sftpCompletion"_s, {QColor(0x34, 0xC7, 0x59), u"checkmark.circle.fill"_s, u"#34C759"_s}, this);
     m_completion = banner.box;
     m_completionText = banner.text;
     m_completionText->setObjectName(u"sftpCompletionText"_s);
