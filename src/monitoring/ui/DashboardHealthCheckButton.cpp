@@ -63,17 +63,7 @@ QString DashboardHealthCheckButton::iconName() const
 
 QString DashboardHealthCheckButton::iconColor() const
 {
-    switch (m_lastStatus.value_or(HealthStatus::unknown)) {
-    case HealthStatus::healthy:
-        return u"#34C759"_s;
-    case HealthStatus::warning:
-        return mc::amber;
-    case HealthStatus::critical:
-        return mc::red;
-    case HealthStatus::unknown:
-        break;
-    }
-    return mc::mutedText;
+    return healthStatusColour(m_lastStatus.value_or(HealthStatus::unknown));
 }
 
 QSize DashboardHealthCheckButton::sizeHint() const

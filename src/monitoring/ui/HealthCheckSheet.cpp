@@ -24,9 +24,7 @@ namespace obre {
 using namespace Qt::StringLiterals;
 namespace mc = MonitoringColors;
 
-namespace health_sheet {
-
-QString statusColour(HealthStatus status)
+QString healthStatusColour(HealthStatus status)
 {
     switch (status) {
     case HealthStatus::healthy:
@@ -40,8 +38,6 @@ QString statusColour(HealthStatus status)
     }
     return mc::mutedText;
 }
-
-} // namespace health_sheet
 
 QString healthStatusSymbol(HealthStatus status)
 {
@@ -78,7 +74,7 @@ QLabel *text(const QString &value, double points, QFont::Weight weight, const QS
 // A small capsule of the status: its icon and label in its colour.
 QWidget *statusBadge(HealthStatus status, QWidget *parent)
 {
-    const QString colour = statusColour(status);
+    const QString colour = healthStatusColour(status);
     auto *badge = new QFrame(parent);
     badge->setObjectName(u"healthStatusBadge"_s);
     badge->setStyleSheet(
@@ -222,7 +218,7 @@ void HealthCheckSheet::redraw()
     column->setContentsMargins(10, 8, 10, 8);
     column->setSpacing(6);
 
-    const QString overall = statusColour(report.overallStatus);
+    const QString overall = healthStatusColour(report.overallStatus);
     auto *card = new QFrame(content);
     card->setObjectName(u"healthSummary"_s);
     card->setStyleSheet(u"QFrame#healthSummary { background: %1; border: 1px solid %2; border-radius: 6px; }"_s.arg(
@@ -244,7 +240,7 @@ void HealthCheckSheet::redraw()
     column->addWidget(card);
 
     for (const HealthCheckItem &item : report.checks) {
-        const QString colour = statusColour(item.status);
+        const QString colour = healthStatusColour(item.status);
         const bool expanded = m_expanded.contains(item.id);
         auto *rowFrame = new QFrame(content);
         rowFrame->setObjectName(u"healthItem"_s);

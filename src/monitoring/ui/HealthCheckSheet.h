@@ -17,6 +17,8 @@ namespace obre {
 
 // The symbol of a check status: a check mark, a triangle, a cross, a question mark.
 QString healthStatusSymbol(HealthStatus status);
+// Its colour: green, amber, red, and the muted text colour while unknown.
+QString healthStatusColour(HealthStatus status);
 
 // What the suggested fixes of a report do where it is shown. A fix the owner cannot carry
 // out is not offered, so every fix button does what it says.
