@@ -156,17 +156,9 @@ void RBACCreationSheet::showEvent(QShowEvent *event)
 
 void RBACCreationSheet::refreshChoices()
 {
-    static const KubernetesClusterRuntimeState none;
-    const KubernetesClusterRuntimeState &state = m_services.store && m_services.store->hasState(m_clusterId)
-        ? m_services.store->state(m_clusterId)
-        : none;
-    if (m_namespace) {
-        const QStringList options = rbacChoices::namespaceOptions(state);
-        const QSignalBlocker quiet(m_namespace);
-        m_namespace->clear();
-        m_namespace->addItems(options);
-        m_namespace->setCurrentText(m_form.namespaceName);
-    }
+    const KubernetesClusterRuntimeState &state = rbacChoices::clusterState(m_services.store, m_clusterId);
+    if (m_namespace)
+        rbacChoices::fillNamespaceChoices(m_namespace, state, m_form.namespaceName);
     m_rolePicker->setOptions(rbacChoices::roleOptions(state, m_clusterScoped));
     m_accounts->setOptions(rbacChoices::serviceAccountOptions(state));
 }

@@ -6,8 +6,11 @@
 #include "kubernetes/models/Secret.h"
 #include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
+#include "kubernetes/store/KubernetesStore.h"
 
+#include <QComboBox>
 #include <QLayout>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include <algorithm>
@@ -27,6 +30,20 @@ QString nameOf(const T &object)
 } // namespace
 
 namespace rbacChoices {
+
+const KubernetesClusterRuntimeState &clusterState(const KubernetesStore *store, const QUuid &cluster)
+{
+    static const KubernetesClusterRuntimeState none;
+    return store && store->hasState(cluster) ? store->state(cluster) : none;
+}
+
+void fillNamespaceChoices(QComboBox *picker, const KubernetesClusterRuntimeState &state, const QString &current)
+{
+    const QSignalBlocker quiet(picker);
+    picker->clear();
+    picker->addItems(namespaceOptions(state));
+    picker->setCurrentText(current);
+}
 
 QStringList namespaceOptions(const KubernetesClusterRuntimeState &state)
 {

@@ -4,15 +4,22 @@
 
 #include <QStringList>
 
+class QComboBox;
+class QUuid;
 class QWidget;
 
 namespace obre {
 
+class KubernetesStore;
 struct KubernetesClusterRuntimeState;
 
 // The choice lists of the creation sheets, built afresh from a cluster's live state.
 namespace rbacChoices {
 
+// The cluster's live state, or an empty one while the store has none (or there is no store).
+const KubernetesClusterRuntimeState &clusterState(const KubernetesStore *store, const QUuid &cluster);
+// Fills a namespace picker with the cluster's choices, `current` chosen, without telling of it.
+void fillNamespaceChoices(QComboBox *picker, const KubernetesClusterRuntimeState &state, const QString &current);
 // The active namespaces by name in code-point order; "default" alone when there is none.
 QStringList namespaceOptions(const KubernetesClusterRuntimeState &state);
 // Roles of every namespace (not for a cluster-wide binding) and cluster roles ("system:" ones

@@ -469,14 +469,8 @@ void RoleCreationSheet::refreshChoices()
 {
     if (!m_namespace)
         return;
-    static const KubernetesClusterRuntimeState none;
-    const KubernetesClusterRuntimeState &state = m_services.store && m_services.store->hasState(m_clusterId)
-        ? m_services.store->state(m_clusterId)
-        : none;
-    const QSignalBlocker quiet(m_namespace);
-    m_namespace->clear();
-    m_namespace->addItems(rbacChoices::namespaceOptions(state));
-    m_namespace->setCurrentText(m_form.namespaceName);
+    const KubernetesClusterRuntimeState &state = rbacChoices::clusterState(m_services.store, m_clusterId);
+    rbacChoices::fillNamespaceChoices(m_namespace, state, m_form.namespaceName);
 }
 
 void RoleCreationSheet::revalidate()

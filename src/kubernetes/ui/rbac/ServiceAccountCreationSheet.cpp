@@ -182,23 +182,14 @@ void ServiceAccountCreationSheet::showEvent(QShowEvent *event)
 
 void ServiceAccountCreationSheet::refreshChoices()
 {
-    static const KubernetesClusterRuntimeState none;
-    const KubernetesClusterRuntimeState &state = m_services.store && m_services.store->hasState(m_clusterId)
-        ? m_services.store->state(m_clusterId)
-        : none;
-    const QSignalBlocker quiet(m_namespace);
-    m_namespace->clear();
-    m_namespace->addItems(rbacChoices::namespaceOptions(state));
-    m_namespace->setCurrentText(m_form.namespaceName);
+    const KubernetesClusterRuntimeState &state = rbacChoices::clusterState(m_services.store, m_clusterId);
+    rbacChoices::fillNamespaceChoices(m_namespace, state, m_form.namespaceName);
     refreshSuggestions();
 }
 
 void ServiceAccountCreationSheet::refreshSuggestions()
 {
-    static const KubernetesClusterRuntimeState none;
-    const KubernetesClusterRuntimeState &state = m_services.store && m_services.store->hasState(m_clusterId)
-        ? m_services.store->state(m_clusterId)
-        : none;
+    const KubernetesClusterRuntimeState &state = rbacChoices::clusterState(m_services.store, m_clusterId);
     const QStringList options = rbacChoices::pullSecretOptions(state, m_form.namespaceName);
     if (options != m_suggested) {
         m_suggested = options;
