@@ -140,19 +140,7 @@ QString rdpStateText(const RDPConnectionState &state)
 
 QString rdpQualityText(std::optional<RDPConnectionQuality> quality)
 {
-    if (!quality)
-        return dash;
-    switch (*quality) {
-    case RDPConnectionQuality::excellent:
-        return u"Excellent"_s;
-    case RDPConnectionQuality::good:
-        return u"Good"_s;
-    case RDPConnectionQuality::degraded:
-        return u"Degraded"_s;
-    case RDPConnectionQuality::poor:
-        break;
-    }
-    return u"Poor"_s;
+    return quality ? rdpConnectionQualities.displayName(*quality) : dash;
 }
 
 } // namespace obre

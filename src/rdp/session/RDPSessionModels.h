@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/EnumTable.h"
 #include "rdp/RDPConnectionState.h"
 
 #include <QByteArray>
@@ -17,6 +18,12 @@ namespace obre {
 enum class RDPConnectionStage { connecting, negotiating, authenticating, startingDesktop };
 
 enum class RDPConnectionQuality { excellent, good, degraded, poor };
+inline constexpr EnumTable rdpConnectionQualities{std::array{
+    EnumEntry{RDPConnectionQuality::excellent, "excellent", "Excellent"},
+    EnumEntry{RDPConnectionQuality::good, "good", "Good"},
+    EnumEntry{RDPConnectionQuality::degraded, "degraded", "Degraded"},
+    EnumEntry{RDPConnectionQuality::poor, "poor", "Poor"},
+}};
 
 // An engine failure report turned into the error the user sees.
 RDPError rdpErrorFromEngine(int category, quint32 code, const std::optional<QString> &name);

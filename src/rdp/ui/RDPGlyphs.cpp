@@ -200,19 +200,7 @@ QColor RDPSignalBars::colour(std::optional<RDPConnectionQuality> quality)
 
 QString RDPSignalBars::label(std::optional<RDPConnectionQuality> quality)
 {
-    if (!quality)
-        return u"Measuring"_s;
-    switch (*quality) {
-    case RDPConnectionQuality::excellent:
-        return u"Excellent"_s;
-    case RDPConnectionQuality::good:
-        return u"Good"_s;
-    case RDPConnectionQuality::degraded:
-        return u"Degraded"_s;
-    case RDPConnectionQuality::poor:
-        return u"Poor"_s;
-    }
-    return {};
+    return quality ? rdpConnectionQualities.displayName(*quality) : u"Measuring"_s;
 }
 
 void RDPSignalBars::paintEvent(QPaintEvent *)

@@ -25,21 +25,6 @@ using Case = RDPConnectionState::Case;
 
 namespace {
 
-QString qualityWord(RDPConnectionQuality quality)
-{
-    switch (quality) {
-    case RDPConnectionQuality::excellent:
-        return u"Excellent"_s;
-    case RDPConnectionQuality::good:
-        return u"Good"_s;
-    case RDPConnectionQuality::degraded:
-        return u"Degraded"_s;
-    case RDPConnectionQuality::poor:
-        return u"Poor"_s;
-    }
-    return {};
-}
-
 QString pillStyle(const QString &fill, const QString &outline, const QString &text)
 {
     return u"QLabel { background: %1; border: 0.5px solid %2; border-radius: 10px; color: %3; padding: 3px 8px; }"_s
@@ -262,7 +247,7 @@ void RDPToolbar::refresh()
         m_bars->setQuality(quality);
         QString tip = u"Network round-trip time: "_s + text;
         if (quality)
-            tip += u" \u2014 "_s + qualityWord(*quality);
+            tip += u" \u2014 "_s + rdpConnectionQualities.displayName(*quality);
         m_quality->setToolTip(tip);
     }
     const bool captured = m_engine->inputCaptured();
