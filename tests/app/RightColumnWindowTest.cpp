@@ -4,6 +4,7 @@
 #include "app/ui/ContentView.h"
 #include "appstate/AppState.h"
 #include "logging/AuditLogStore.h"
+#include "platform/LocalAuthenticator.h"
 #include "platform/UserDefaults.h"
 #include "rdp/RDPSessionManager.h"
 #include "rdp/ui/RDPInfoPanel.h"
@@ -220,6 +221,66 @@ private slots:
         else
             QCOMPARE(area->width(), before);
         QVERIFY(detailsLeft + details->width() <= view.width());
+        apptest::closeAllTabs(state);
+    }
+
+    void refusedProdTerminalStaysWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1000x650") << QSize(1000, 650);
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+    }
+
+    // A refused PROD terminal's message is centred in the part of the tab the column leaves,
+    // whether the column stands beside the tab or lies over its trailing edge.
+    void refusedProdTerminalStaysWhole()
+    {
+        QFETCH(QSize, size);
+        LocalAuthenticator::setShared(std::make_unique<FakeLocalAuthenticator>(LocalAuthResult::Cancelled));
+        const auto restore = qScopeGuard([] { LocalAuthenticator::setShared(nullptr); });
+        ContentView view(apptest::makeAppState(), nullptr, ContentView::Options{});
+        AppState &state = view.appState();
+        view.resize(size);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        Session prod = apptest::sshSession("Primary DB", "127.0.0.1", 1, "ops");
+        prod.environment = EnvironmentID::prod;
+        state.addSession(prod);
+        apptest::openTerminalTab(state, prod);
+        const auto shownMessage = [&view]() -> QLabel * {
+            for (auto *label : view.findChildren<QLabel *>("ProdGateMessage"))
+                if (label->isVisibleTo(&view) && label->text() == "PROD authentication required")
+                    return label;
+            return nullptr;
+        };
+        QTRY_VERIFY(shownMessage());
+        // The column: the window's child that holds the dashboard container, at its right edge.
+        const auto column = [&view]() -> QWidget * {
+            for (QWidget *w : view.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (w->isVisible() && w->findChild<QWidget *>("RightDashboardContainer"))
+                    return w;
+            return nullptr;
+        };
+        if (!column())
+            view.toggleDashboardShortcut(); // opened by hand where it had folded away
+        QTRY_VERIFY(column());
+        QTest::qWait(600); // the column's slide
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        apptest::shoot(view, QStringLiteral("prod-refused-column-%1x%2").arg(size.width()).arg(size.height()));
+
+        QLabel *message = shownMessage();
+        QVERIFY(message);
+        const QWidget *stack = view.findChild<QWidget *>("WorkspaceStack");
+        const int stackLeft = stack->mapTo(&view, QPoint(0, 0)).x();
+        const int columnLeft = column()->x();
+        QCOMPARE(columnLeft + column()->width(), view.width());
+        QVERIFY2(columnLeft < view.width() - 200, "the column is open");
+        const QRect text = message->rect().translated(message->mapTo(&view, QPoint(0, 0)));
+        const QString where = QStringLiteral("text %1..%2, uncovered %3..%4")
+                                  .arg(text.left()).arg(text.right()).arg(stackLeft).arg(columnLeft);
+        QVERIFY2(text.left() >= stackLeft && text.right() < columnLeft, qPrintable(where));
+        QVERIFY2(std::abs(text.center().x() - (stackLeft + columnLeft) / 2) <= 12, qPrintable(where));
         apptest::closeAllTabs(state);
     }
 };

@@ -371,6 +371,42 @@ private slots:
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(panel.model().rowOfSession(web.id), -1); // the DEV group folded
     }
+
+    // The keyboard cursor stays where the user left it while the rows are rebuilt: on a session
+    // moved to another group it follows the session. Without a cursor, the window coming back
+    // (a dialog closed) puts it on no row, where a Tab into the list starts at the top.
+    void theCursorStaysWhereTheUserLeftIt()
+    {
+        InventoryWindow w;
+        const Session web = sessionIn("web", "DEV");
+        const Session db = sessionIn("db", "DEV");
+        w.seed({web, db});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 600);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QListView *list = panel.listView();
+        list->setFocus();
+        list->setCurrentIndex(panel.model().index(panel.model().rowOfSession(web.id), 0));
+        w.state->moveSession(web.id, "PROD", {});
+        QTRY_COMPARE(panel.model().index(panel.model().rowOfSession(web.id), 0)
+                         .data(SessionListModel::SectionKeyRole).toString() != QString("DEV"), true);
+        QCOMPARE(list->currentIndex().row(), panel.model().rowOfSession(web.id));
+
+
+        SessionListPanel fresh(*w.state);
+        fresh.resize(320, 600);
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        list = fresh.listView();
+        QVERIFY(!list->currentIndex().isValid());
+        list->setFocus(Qt::ActiveWindowFocusReason);
+        QVERIFY(list->hasFocus());
+        QVERIFY(!list->currentIndex().isValid());
+        list->clearFocus();
+        list->setFocus(Qt::TabFocusReason);
+        QCOMPARE(list->currentIndex().row(), 0);
+    }
 };
 
 OBRE_TEST(SessionListPanelTest)

@@ -50,6 +50,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace obre {
 
 namespace {
@@ -272,7 +274,7 @@ QWidget *ContentView::makeTerminalPane(const Session &session, QWidget *parent)
     // open (at once, except a PROD session that needs the operator's authentication).
     QPointer<AppState> state = m_appState.get();
     const QUuid id = session.id;
-    return new ProdTerminalGateView(
+    auto *gate = new ProdTerminalGateView(
         session,
         [this, state, session, id]() -> QWidget * {
             const TerminalStackInputs &in = m_terminalStack->inputs();
@@ -292,6 +294,8 @@ QWidget *ContentView::makeTerminalPane(const Session &session, QWidget *parent)
                 });
         },
         ProdGateServices{state ? state->services().securityPolicy : nullptr}, parent);
+    gate->installEventFilter(this);
+    return gate;
 }
 
 bool ContentView::showSessionBookmarksBar() const
@@ -646,12 +650,43 @@ void ContentView::followDashboardReveal()
             m_globalSearch->raise();
     }
     m_dashboardBeside->setVisible(open > 0 && frame.width > 0);
+    for (ProdTerminalGateView *gate : m_terminalStack->findChildren<ProdTerminalGateView *>())
+        followDashboardCover(gate);
     const bool folded = m_dashboardPlacement != DashboardPlacement::none && frame.width == 0;
     if (folded != m_dashboardFolded) {
         m_dashboardFolded = folded;
         if (m_titleBar)
             m_titleBar->refresh();
     }
+}
+
+// A terminal tab's gate centres its "Authenticating…" or refusal in the part of the tab that
+// the column lying over the stack leaves uncovered.
+void ContentView::followDashboardCover(QWidget *pane) const
+{
+    auto *gate = qobject_cast<ProdTerminalGateView *>(pane);
+    if (!gate)
+        return;
+    int covered = 0;
+    if (m_dashboardOverlays && m_dashboardBeside->isVisible() && gate->isVisible()) {
+        const int gateRight = gate->mapTo(this, QPoint(gate->width(), 0)).x();
+        covered = std::clamp(gateRight - m_dashboardBeside->x(), 0, gate->width());
+    }
+    gate->setTrailingCover(covered);
+}
+
+bool ContentView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::Show:
+        followDashboardCover(qobject_cast<QWidget *>(watched));
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 // In a row too narrow to stand beside the workspace the panel shows only what the user asked

@@ -80,6 +80,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeTerminalPane(const Session &session, QWidget *parent);
@@ -146,6 +147,7 @@ private:
     QBoxLayout *m_dashboardRow = nullptr;
     void followDashboardReveal();
     bool dashboardAsked() const;
+    void followDashboardCover(QWidget *gate) const;
     QWidget *m_consolePanel = nullptr;
 
     QWidget *m_sidebarFooter = nullptr;

@@ -146,17 +146,35 @@ protected:
         connect(model, &QAbstractItemModel::modelReset, this, [this, model] {
             if (m_currentKey.isEmpty())
                 return;
-            for (int row = 0; row < model->rowCount(); ++row)
-                if (rowKey(model->index(row, 0)) == m_currentKey) {
-                    // Putting the cursor back must not scroll: the user stays on the rows they
-                    // scrolled to, even when the cursor's row is out of sight.
-                    const bool scrolls = hasAutoScroll();
-                    setAutoScroll(false);
-                    setCurrentIndex(model->index(row, 0));
-                    setAutoScroll(scrolls);
-                    return;
-                }
+            // A session moved to another group keeps the cursor on it there.
+            int found = -1;
+            for (int row = 0; row < model->rowCount() && found < 0; ++row)
+                if (rowKey(model->index(row, 0)) == m_currentKey)
+                    found = row;
+            const QString item = itemKey(m_currentKey);
+            for (int row = 0; row < model->rowCount() && found < 0 && !item.isEmpty(); ++row)
+                if (itemKey(rowKey(model->index(row, 0))) == item)
+                    found = row;
+            if (found < 0)
+                return;
+            // Putting the cursor back must not scroll: the user stays on the rows they scrolled
+            // to, even when the cursor's row is out of sight.
+            const bool scrolls = hasAutoScroll();
+            setAutoScroll(false);
+            setCurrentIndex(model->index(found, 0));
+            setAutoScroll(scrolls);
         });
+    }
+    // The window coming back (a dialog closed, another window left) gives the list its focus
+    // again without moving the cursor: no row is made current that the user did not go to.
+    void focusInEvent(QFocusEvent *event) override
+    {
+        if (event->reason() == Qt::ActiveWindowFocusReason && !currentIndex().isValid()) {
+            QAbstractScrollArea::focusInEvent(event);
+            viewport()->update();
+            return;
+        }
+        QListView::focusInEvent(event);
     }
     // The arrow keys move over the rows (the list's own cursor); Return or Space acts on the row
     // as a click does: opens the session, folds a group, expands a cluster.
@@ -314,6 +332,16 @@ private:
     {
         return rowKey(index) + QLatin1Char('\n')
             + QString::number(int(index.data(SessionListModel::TreeRowRole).value<InlineTreeRow>().section));
+    }
+
+    // A session's or cluster's row without its section: the same item wherever it is listed.
+    static QString itemKey(const QString &rowKey)
+    {
+        QStringList parts = rowKey.split(QLatin1Char('\n'));
+        if (parts.size() != 4 || (parts[2].isEmpty() && parts[3].isEmpty()))
+            return {};
+        parts.removeAt(1);
+        return parts.join(QLatin1Char('\n'));
     }
 
     static QString rowKey(const QModelIndex &index)

@@ -8,6 +8,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace obre {
 
 namespace {
@@ -33,6 +35,7 @@ ProdTerminalGateView::ProdTerminalGateView(Session session, TerminalFactory make
 
     auto *column = new QVBoxLayout(m_overlay);
     column->setSpacing(14);
+    m_overlayRightMargin = column->contentsMargins().right();
     column->addStretch();
     m_spinner = new QProgressBar(m_overlay);
     m_spinner->setRange(0, 0); // busy
@@ -44,6 +47,7 @@ ProdTerminalGateView::ProdTerminalGateView(Session session, TerminalFactory make
     m_lock->setPixmap(Symbols::icon(QStringLiteral("lock.fill"), overlayText).pixmap(18, 18));
     column->addWidget(m_lock, 0, Qt::AlignHCenter);
     m_message = new QLabel(m_overlay);
+    m_message->setObjectName(QStringLiteral("ProdGateMessage"));
     QFont messageFont = m_message->font();
     messageFont.setPointSize(13);
     m_message->setFont(messageFont);
@@ -66,6 +70,16 @@ ProdTerminalGateView::ProdTerminalGateView(Session session, TerminalFactory make
 QString ProdTerminalGateView::shownMessage() const
 {
     return m_stack->currentWidget() == m_overlay ? m_message->text() : QString();
+}
+
+void ProdTerminalGateView::setTrailingCover(int width)
+{
+    QMargins margins = m_overlay->layout()->contentsMargins();
+    const int right = m_overlayRightMargin + std::max(0, width);
+    if (margins.right() == right)
+        return;
+    margins.setRight(right);
+    m_overlay->layout()->setContentsMargins(margins);
 }
 
 void ProdTerminalGateView::showEvent(QShowEvent *event)

@@ -28,6 +28,9 @@ public:
     QWidget *terminal() const { return m_terminal; }
     QPushButton *tryAgainButton() const { return m_tryAgain; }
     QString shownMessage() const;
+    // Width of the trailing part that something lying over the view hides; the message is
+    // centred in the rest.
+    void setTrailingCover(int width);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -39,6 +42,7 @@ private:
     TerminalFactory m_makeTerminal;
     QStackedLayout *m_stack = nullptr;
     QWidget *m_overlay = nullptr;
+    int m_overlayRightMargin = 0;
     QProgressBar *m_spinner = nullptr;
     QLabel *m_lock = nullptr;
     QLabel *m_message = nullptr;
