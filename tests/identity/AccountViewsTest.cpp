@@ -1,3 +1,4 @@
+#include "SaveShot.h"
 #include "TestRegistry.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
@@ -216,6 +217,17 @@ private slots:
         QVERIFY(name);
         QTRY_VERIFY(settings->isVisible() && signOut->isVisible());
         const auto top = [&](QWidget *w) { return w->mapTo(chip->menu(), QPoint(0, 0)).y(); };
+        // The header repeats the avatar, left of the name and the address, on their row.
+        auto *avatar = chip->menu()->findChild<QWidget *>("AccountMenuAvatar");
+        QVERIFY(avatar && avatar->isVisible());
+        QCOMPARE(avatar->size(), QSize(30, 30));
+        const QPoint avatarAt = avatar->mapTo(chip->menu(), QPoint(0, 0));
+        QCOMPARE(avatar->pos().x(), 12); // the header's padding
+        QVERIFY(name->mapTo(chip->menu(), QPoint(0, 0)).x() >= avatarAt.x() + 30 + 10);
+        QVERIFY(top(name) >= avatarAt.y() - 8 && top(name) < avatarAt.y() + 30);
+        QVERIFY(top(settings) > avatarAt.y() + 30);
+        if (organization && membership)
+            test::saveShot(*chip->menu(), "account-menu");
         QVERIFY(top(settings) > top(name));
         QVERIFY(top(settings) + settings->height() <= top(signOut));
         settings->click();
