@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QProgressBar>
 #include <QTest>
 
 using namespace obre;
@@ -127,7 +128,16 @@ private slots:
         AuthenticatedRoot root(
             identity, [&](OBREIdentityState &, QWidget *parent) { return new FakeMainWindow(counter, parent); });
         QCOMPARE(root.shown(), AuthenticatedRoot::Shown::splash);
-        QVERIFY(qobject_cast<CheckingSplash *>(root.currentContent()));
+        auto *splash = qobject_cast<CheckingSplash *>(root.currentContent());
+        QVERIFY(splash);
+        // The icon over a small round spinner, not a bar; no text.
+        QWidget *spinner = splash->findChild<QWidget *>("CheckingSpinner");
+        QVERIFY(spinner);
+        QCOMPARE(spinner->size(), QSize(16, 16));
+        QVERIFY(splash->findChildren<QProgressBar *>().isEmpty());
+        QVERIFY(splash->minimumSize() == QSize(560, 520));
+        splash->resize(1000, 650);
+        test::saveShot(*splash, "checking-splash-1000x650");
 
         int runningWhenEnding = -1;
 
