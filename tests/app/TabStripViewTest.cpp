@@ -425,6 +425,34 @@ private slots:
         QVERIFY(shows(1, "WebWorkspaceView", g.rightContent));
         // The panes take the pointer where they show a view.
         QVERIFY(overlay->mask().contains(g.rightContent.center().toPoint()));
+
+        // While the divider is dragged the file browser lies under a #1A1A1C cover and keeps its
+        // layout; the web page follows the divider. Both come back as they were at the end.
+        {
+            QWidget *browser = overlay->paneView(0);
+            const QRect before = browser->geometry();
+            QWidget *divider = overlay->divider();
+            const QPoint middle = divider->rect().center();
+            QTest::mousePress(divider, Qt::LeftButton, {}, middle);
+            QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(60, 0)),
+                             divider->mapToGlobal(QPointF(middle + QPoint(60, 0))), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(divider, &move);
+            QVERIFY(overlay->liveFraction());
+            QWidget *cover = overlay->findChild<QWidget *>("SplitDragCover");
+            QVERIFY(cover && cover->isVisible());
+            QVERIFY(!browser->isVisible());
+            QCOMPARE(browser->geometry(), before);
+            QVERIFY(cover->geometry().width() > before.width());
+            QCOMPARE(cover->grab().toImage().pixelColor(cover->width() / 2, cover->height() / 2), QColor("#1A1A1C"));
+            QVERIFY(overlay->paneView(1)->isVisible());
+            apptest::shoot(*w.view, "split-drag-covers-the-file-browser");
+            QTest::mouseRelease(divider, Qt::LeftButton, {}, middle + QPoint(60, 0));
+            QTRY_VERIFY(!cover->isVisible());
+            QVERIFY(overlay->paneView(0) == browser && browser->isVisible());
+            state.tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, files, web, 0.5});
+            QTRY_VERIFY(shows(0, "FilesWorkspaceView", g.leftContent));
+        }
         for (int side : {0, 1})
             QCOMPARE(overlay->paneCloseButton(side)->toolTip(), QStringLiteral("Exit Split View"));
         apptest::shoot(*w.view, "split-files-and-web");

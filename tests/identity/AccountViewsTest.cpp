@@ -1,3 +1,4 @@
+#include "SaveShot.h"
 #include "TestRegistry.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/AccountIdentityChip.h"
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QProgressBar>
 #include <QTest>
 
 using namespace obre;
@@ -126,7 +128,16 @@ private slots:
         AuthenticatedRoot root(
             identity, [&](OBREIdentityState &, QWidget *parent) { return new FakeMainWindow(counter, parent); });
         QCOMPARE(root.shown(), AuthenticatedRoot::Shown::splash);
-        QVERIFY(qobject_cast<CheckingSplash *>(root.currentContent()));
+        auto *splash = qobject_cast<CheckingSplash *>(root.currentContent());
+        QVERIFY(splash);
+        // The icon over a small round spinner, not a bar; no text.
+        QWidget *spinner = splash->findChild<QWidget *>("CheckingSpinner");
+        QVERIFY(spinner);
+        QCOMPARE(spinner->size(), QSize(16, 16));
+        QVERIFY(splash->findChildren<QProgressBar *>().isEmpty());
+        QVERIFY(splash->minimumSize() == QSize(560, 520));
+        splash->resize(1000, 650);
+        test::saveShot(*splash, "checking-splash-1000x650");
 
         int runningWhenEnding = -1;
 
@@ -216,6 +227,17 @@ private slots:
         QVERIFY(name);
         QTRY_VERIFY(settings->isVisible() && signOut->isVisible());
         const auto top = [&](QWidget *w) { return w->mapTo(chip->menu(), QPoint(0, 0)).y(); };
+        // The header repeats the avatar, left of the name and the address, on their row.
+        auto *avatar = chip->menu()->findChild<QWidget *>("AccountMenuAvatar");
+        QVERIFY(avatar && avatar->isVisible());
+        QCOMPARE(avatar->size(), QSize(30, 30));
+        const QPoint avatarAt = avatar->mapTo(chip->menu(), QPoint(0, 0));
+        QCOMPARE(avatar->pos().x(), 12); // the header's padding
+        QVERIFY(name->mapTo(chip->menu(), QPoint(0, 0)).x() >= avatarAt.x() + 30 + 10);
+        QVERIFY(top(name) >= avatarAt.y() - 8 && top(name) < avatarAt.y() + 30);
+        QVERIFY(top(settings) > avatarAt.y() + 30);
+        if (organization && membership)
+            test::saveShot(*chip->menu(), "account-menu");
         QVERIFY(top(settings) > top(name));
         QVERIFY(top(settings) + settings->height() <= top(signOut));
         settings->click();

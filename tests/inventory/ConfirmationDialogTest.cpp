@@ -154,10 +154,10 @@ private slots:
                  (QList<EnvironmentCount>{{EnvironmentID::prod, 1}, {EnvironmentID::staging, 1}}));
     }
 
-    void confirmButtonNeedsTheExactWord_data()
+    void onlyTheExactWordConfirms_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("confirms");
         QTest::newRow("exact") << "PROD" << true;
         QTest::newRow("lower case") << "prod" << false;
         QTest::newRow("trailing space") << "PROD " << false;
@@ -165,22 +165,27 @@ private slots:
         QTest::newRow("empty") << "" << false;
         QTest::newRow("longer") << "PRODUCTION" << false;
     }
-    void confirmButtonNeedsTheExactWord()
+    void onlyTheExactWordConfirms()
     {
         QFETCH(QString, typed);
-        QFETCH(bool, enabled);
+        QFETCH(bool, confirms);
         TypedConfirmationDialog dialog("Delete Session?", "Gone for good.", "PROD", "Delete");
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.field()->placeholderText(), QStringLiteral("PROD"));
         QCOMPARE(dialog.field()->size(), QSize(250, 24));
-        QVERIFY(!dialog.confirmButton()->isEnabled());
-        QTest::keyClicks(dialog.field(), typed);
-        QCOMPARE(dialog.confirmButton()->isEnabled(), enabled);
+        QVERIFY(dialog.field()->hasFocus());
         bool shown = false;
         for (QLabel *label : dialog.findChildren<QLabel *>())
             shown = shown || label->text() == "Gone for good.\n\nType \"PROD\" to confirm:";
         QVERIFY(shown);
+        // The button can always be pressed; what was typed decides.
+        QTest::keyClicks(dialog.field(), typed);
+        QVERIFY(dialog.confirmButton()->isEnabled());
+        dialog.confirmButton()->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.confirmed(), confirms);
+        QCOMPARE(dialog.submittedWrong(), !confirms);
     }
 
     void typedFlow_data()
@@ -195,6 +200,10 @@ private slots:
                                             << "Return" << true << false;
         QTest::newRow("lower case, Return") << "prod"
                                             << "Return" << false << true;
+        QTest::newRow("lower case, button") << "prod"
+                                            << "Delete" << false << true;
+        QTest::newRow("empty, button") << ""
+                                       << "Delete" << false << true;
         QTest::newRow("empty, Return") << ""
                                        << "Return" << false << true;
         QTest::newRow("cancel") << "PROD"

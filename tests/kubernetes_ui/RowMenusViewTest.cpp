@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace obre;
 using namespace obre::test;
@@ -60,16 +61,34 @@ private slots:
         FixtureActions actions(f.store, [&] { return served.client.get(); }, nullptr, askK8sConfirmation);
         const QUuid cluster = f.record.id;
 
-        QCoro::Task<K8sActionResult> deleting =
-            actions.service.deleteObject({cluster, QStringLiteral("Pod"), QStringLiteral("default"),
-                                          QStringLiteral("debug-shell")});
+        const K8sActionTarget pod{cluster, QStringLiteral("Pod"), QStringLiteral("default"), QStringLiteral("debug-shell")};
+        // The wrong word sends nothing and says so.
+        QCoro::Task<K8sActionResult> wrong = actions.service.deleteObject(pod);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTypedDialog(), hang);
+        QTest::keyClicks(shownTypedDialog()->field(), QStringLiteral("prod"));
+        // The notice is modal: answer it as it shows.
+        QString notice;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                notice = box->text() + '|' + box->informativeText();
+                box->buttons().first()->click();
+            }
+        });
+        answer.start();
+        QTest::mouseClick(shownTypedDialog()->confirmButton(), Qt::LeftButton);
+        QCOMPARE(QCoro::waitFor(std::move(wrong)).error().kind, K8sActionError::Kind::notConfirmed);
+        QTRY_COMPARE_WITH_TIMEOUT(notice, QString("Incorrect confirmation|You must type \"PROD\" exactly. No action was taken."),
+                                  hang);
+        answer.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), hang);
+        QCOMPARE(served.server.writes.size(), 0);
+
+        QCoro::Task<K8sActionResult> deleting = actions.service.deleteObject(pod);
         QTRY_VERIFY_WITH_TIMEOUT(shownTypedDialog(), hang);
         TypedConfirmationDialog *dialog = shownTypedDialog();
-        QTest::keyClicks(dialog->field(), QStringLiteral("prod"));
-        QVERIFY(!dialog->confirmButton()->isEnabled());
-        dialog->field()->clear();
         QTest::keyClicks(dialog->field(), QStringLiteral("PROD"));
-        QVERIFY(dialog->confirmButton()->isEnabled());
         QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
         const K8sActionResult deleted = QCoro::waitFor(std::move(deleting));
         QVERIFY2(deleted, qPrintable(deleted ? QString() : deleted.error().description()));

@@ -1,3 +1,4 @@
+#include "SaveShot.h"
 #include "TestRegistry.h"
 #include "console/AppLogger.h"
 #include "logging/ConsoleLogModel.h"
@@ -162,6 +163,10 @@ private slots:
         logger.info("ready", LogSource::system);
         QCoreApplication::processEvents();
         shown.console().model().refresh();
+        QCOMPARE(shown.find<QLabel>("ConsoleTitle")->text(), QString("ACTIVITY LOG"));
+        shown.window.resize(1000, 650);
+        shown.panel->setGeometry(0, 470, 1000, 180);
+        test::saveShot(shown.window, "console-panel-1000x650");
         auto *count = shown.find<QLabel>("ConsoleCount");
         QCOMPARE(count->text(), QString("3"));
 

@@ -129,18 +129,18 @@ private slots:
         }
     }
 
-    void confirmEnabledOnlyOnExactPhrase()
+    void confirmedOnlyByTheExactPhrase()
     {
-        TypedConfirmationDialog dialog("Delete PROD Session?", "msg", "PROD", "Delete");
-        QCOMPARE(dialog.field()->placeholderText(), QString("PROD"));
-        QCOMPARE(dialog.findChild<QLabel *>("informativeText")->text(), QString("msg\n\nType \"PROD\" to confirm:"));
-        QVERIFY(!dialog.confirmButton()->isEnabled());
-        for (const QString typed : {"prod", "PROD ", " PROD", "PRO"}) {
+        for (const QString typed : {"prod", "PROD ", " PROD", "PRO", "PROD"}) {
+            TypedConfirmationDialog dialog("Delete PROD Session?", "msg", "PROD", "Delete");
+            QCOMPARE(dialog.field()->placeholderText(), QString("PROD"));
+            QCOMPARE(dialog.findChild<QLabel *>("informativeText")->text(),
+                     QString("msg\n\nType \"PROD\" to confirm:"));
             dialog.field()->setText(typed);
-            QVERIFY2(!dialog.confirmButton()->isEnabled(), qPrintable(typed));
+            dialog.confirmButton()->click();
+            QCOMPARE(dialog.confirmed(), typed == "PROD");
+            QVERIFY2(dialog.submittedWrong() == (typed != "PROD"), qPrintable(typed));
         }
-        dialog.field()->setText("PROD");
-        QVERIFY(dialog.confirmButton()->isEnabled());
     }
 
     void typedConfirmationRunsTheActionOnlyAfterTheMatch()
@@ -156,8 +156,7 @@ private slots:
         });
         QVERIFY(onNextDialog<TypedConfirmationDialog>([](TypedConfirmationDialog *dialog) {
             QTest::keyClicks(dialog->field(), "prod");
-            QVERIFY(!dialog->confirmButton()->isEnabled());
-            QTest::keyClick(dialog->field(), Qt::Key_Return); // a wrong submission: told, nothing runs
+            dialog->confirmButton()->click(); // a wrong submission: told, nothing runs
         }));
         QTRY_VERIFY(*alerted);
         QCOMPARE(alertText, QString("Incorrect confirmation|You must type \"PROD\" exactly. No action was taken."));

@@ -1,5 +1,6 @@
 #include "InventoryFixture.h"
 #include "SidebarTestActions.h"
+#include "SaveShot.h"
 #include "TestRegistry.h"
 
 #include "model/ui/TypedConfirmationDialog.h"
@@ -223,6 +224,59 @@ private slots:
     }
 
     // The count is written in the user's number format, in the tooltip too.
+    // With nothing saved but the local session the list offers its two buttons under the
+    // symbol and the texts; a search that finds nothing says so under a magnifying glass.
+    void emptyStateAndNoMatchShowTheirPieces()
+    {
+        InventoryWindow w;
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QWidget *empty = panel.findChild<QWidget *>("emptyState");
+        QTRY_VERIFY(empty && empty->isVisible());
+        const auto rectIn = [&](QWidget *child) { return QRect(child->mapTo(empty, QPoint(0, 0)), child->size()); };
+        QLabel *title = nullptr;
+        QLabel *text = nullptr;
+        for (QLabel *label : empty->findChildren<QLabel *>()) {
+            if (label->text() == "No sessions yet")
+                title = label;
+            if (label->text().startsWith("Add an infrastructure host"))
+                text = label;
+        }
+        QVERIFY(title && text);
+        auto *symbol = empty->findChild<QLabel *>("emptyStateSymbol");
+        auto *add = empty->findChild<QPushButton *>("addSessionButton");
+        auto *import = empty->findChild<QPushButton *>("importSessionsButton");
+        QVERIFY(symbol && add && import);
+        QCOMPARE(rectIn(title).top() - rectIn(symbol).bottom() - 1, 14);
+        QCOMPARE(rectIn(text).top() - rectIn(title).bottom() - 1, 5);
+        QCOMPARE(rectIn(add).top() - rectIn(text).bottom() - 1, 14 + 2);
+        QCOMPARE(rectIn(import).top() - rectIn(add).bottom() - 1, 8);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QVERIFY(w.state->navigation().isAddingSession());
+        QTest::mouseClick(import, Qt::LeftButton);
+        QVERIFY(w.state->navigation().isImportingSSH());
+        test::saveShot(panel, "session-list-empty-state");
+
+        w.seed({sessionIn(QStringLiteral("db-01"), "DEV")});
+        auto *filter = panel.findChild<QLineEdit *>();
+        QVERIFY(filter);
+        filter->setText(QStringLiteral("  zzz "));
+        QWidget *noMatch = panel.findChild<QWidget *>("noMatchView");
+        QTRY_VERIFY(noMatch && noMatch->isVisible());
+        auto *lens = noMatch->findChild<QLabel *>("noMatchSymbol");
+        QVERIFY(lens && lens->isVisible() && !lens->pixmap().isNull());
+        QLabel *message = nullptr;
+        for (QLabel *label : noMatch->findChildren<QLabel *>())
+            if (label != lens)
+                message = label;
+        QVERIFY(message);
+        QCOMPARE(message->text(), QString("No sessions match \u201Czzz\u201D"));
+        QCOMPARE(message->mapTo(noMatch, QPoint(0, 0)).y() - (lens->mapTo(noMatch, QPoint(0, 0)).y() + lens->height()),
+                 6);
+    }
+
     void theSelectionCountIsALocalisedNumber()
     {
         const QLocale before;

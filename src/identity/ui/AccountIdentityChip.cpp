@@ -56,7 +56,10 @@ QWidget *symbolLine(const QString &symbol, const QString &text, const QColor &co
     auto *image = new QLabel(line);
     image->setPixmap(Symbols::icon(symbol, color).pixmap(12, 12));
     layout->addWidget(image);
-    layout->addWidget(menuLabel(text, 11.5, QFont::Normal, color, line), 1);
+    QLabel *label = menuLabel(text, 11.5, QFont::Normal, color, line);
+    // An organisation's long name wraps inside the menu's fixed width instead of being cut.
+    label->setWordWrap(true);
+    layout->addWidget(label, 1);
     return line;
 }
 
@@ -78,6 +81,28 @@ QFrame *divider(QWidget *parent)
     line->setStyleSheet(QStringLiteral("color: #34373F;"));
     return line;
 }
+
+// The avatar in the menu's header: drawn like the chip, takes no clicks.
+class MenuAvatar : public QWidget {
+public:
+    MenuAvatar(const OBREIdentitySession &session, QWidget *parent)
+        : QWidget(parent)
+        , m_session(session)
+    {
+        setObjectName(QStringLiteral("AccountMenuAvatar"));
+        setFixedSize(30, 30);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        AccountIdentityChip::paintAvatar(painter, rect(), m_session);
+    }
+
+private:
+    const OBREIdentitySession m_session;
+};
 } // namespace
 
 std::optional<QString> AccountIdentityChip::avatarInitial(const QString &displayName, const QString &email)
@@ -128,19 +153,24 @@ void AccountIdentityChip::paintEvent(QPaintEvent *)
     if (!session)
         return;
     QPainter painter(this);
+    paintAvatar(painter, rect(), *session);
+}
+
+void AccountIdentityChip::paintAvatar(QPainter &painter, const QRect &disc, const OBREIdentitySession &session)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(kDisc);
-    painter.drawEllipse(rect());
+    painter.drawEllipse(disc);
     painter.setPen(kPrimary);
     QFont font = painter.font();
     font.setWeight(QFont::DemiBold);
-    if (const auto initial = avatarInitial(session->user.displayName, session->user.email)) {
+    if (const auto initial = avatarInitial(session.user.displayName, session.user.email)) {
         font.setPixelSize(14);
         painter.setFont(font);
-        painter.drawText(rect(), Qt::AlignCenter, initial->toUpper());
+        painter.drawText(disc, Qt::AlignCenter, initial->toUpper());
     } else {
-        Symbols::icon(QStringLiteral("person.fill"), kPrimary).paint(&painter, rect().adjusted(9, 9, -9, -9));
+        Symbols::icon(QStringLiteral("person.fill"), kPrimary).paint(&painter, disc.adjusted(9, 9, -9, -9));
     }
 }
 
@@ -188,13 +218,20 @@ QFrame *AccountIdentityChip::buildMenu()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    // The avatar again, beside the name and the e-mail address.
     auto *header = new QWidget(menu);
-    auto *headerLayout = new QVBoxLayout(header);
+    header->setObjectName(QStringLiteral("AccountMenuHeader"));
+    auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(12, 12, 12, 12);
-    headerLayout->setSpacing(2);
+    headerLayout->setSpacing(10);
+    auto *avatar = new MenuAvatar(session, header);
+    headerLayout->addWidget(avatar, 0, Qt::AlignVCenter);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
     const QString name = session.user.displayName.isEmpty() ? session.user.email : session.user.displayName;
-    headerLayout->addWidget(menuLabel(name, 13, QFont::DemiBold, kPrimary, header));
-    headerLayout->addWidget(menuLabel(session.user.email, 11, QFont::Normal, kSecondary, header));
+    lines->addWidget(menuLabel(name, 13, QFont::DemiBold, kPrimary, header));
+    lines->addWidget(menuLabel(session.user.email, 11, QFont::Normal, kSecondary, header));
+    headerLayout->addLayout(lines, 1);
     layout->addWidget(header);
 
     if (session.organization || session.membership) {

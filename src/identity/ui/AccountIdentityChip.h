@@ -8,9 +8,12 @@
 
 #include <QFrame>
 
+class QPainter;
+
 namespace obre {
 
 class OBREIdentityState;
+struct OBREIdentitySession;
 
 // The signed-in user's round avatar; its menu shows name, e-mail, organisation and role and
 // offers "Settings…" and "Sign Out". It takes no space while nobody is signed in.
@@ -29,6 +32,9 @@ public:
     void hideMenu();
 
     QSize sizeHint() const override { return {30, 30}; }
+
+    // The disc with the initial (or the person symbol), as the chip and its menu show it.
+    static void paintAvatar(QPainter &painter, const QRect &disc, const OBREIdentitySession &session);
 
     // Where the menu opens (screen coordinates): centred below the chip, above it when
     // there is no room below, and moved inside the screen's available area.

@@ -1,9 +1,10 @@
 #include "identity/ui/CheckingSplash.h"
 
+#include "platform/ui/ProgressArc.h"
+
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -28,10 +29,9 @@ CheckingSplash::CheckingSplash(QWidget *parent) : QWidget(parent)
         layout->addWidget(image, 0, Qt::AlignHCenter);
         m_showsIcon = true;
     }
-    auto *spinner = new QProgressBar(this);
-    spinner->setRange(0, 0); // indeterminate
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(64, 6);
+    // A small turning spinner, as a control of the small size shows it.
+    auto *spinner = new ProgressArc(16, 12, QColor(0xA0, 0xA0, 0xA0), 80, this);
+    spinner->setObjectName(QStringLiteral("CheckingSpinner"));
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
     layout->addStretch();
 }

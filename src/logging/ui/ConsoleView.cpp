@@ -194,7 +194,8 @@ QWidget *ConsoleView::makeHeader()
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(5);
     row->addWidget(symbol(QStringLiteral("doc.text.magnifyingglass"), grey, 10, header));
-    auto *title = new QLabel(QStringLiteral("DEBUG CONSOLE"), header);
+    auto *title = new QLabel(QStringLiteral("ACTIVITY LOG"), header);
+    title->setObjectName(QStringLiteral("ConsoleTitle"));
     QFont titleFont = ConsoleStyle::font(10, QFont::Bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     title->setFont(titleFont);

@@ -24,6 +24,8 @@ QWidget *dialogParent()
     return QApplication::activeWindow();
 }
 
+} // namespace
+
 void showIncorrectConfirmation(const QString &expectedText)
 {
     QMessageBox box(dialogParent());
@@ -34,8 +36,6 @@ void showIncorrectConfirmation(const QString &expectedText)
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.exec();
 }
-
-} // namespace
 
 void confirmAction(const QString &title, const QString &message, const QString &confirmTitle,
                    std::function<void()> onConfirm)
@@ -61,15 +61,13 @@ void requireTypedConfirmation(const QString &title, const QString &message, cons
 {
     onUiThread([=] {
         TypedConfirmationDialog dialog(title, message, expectedText, confirmTitle, dialogParent());
-        const bool accepted = dialog.exec() == QDialog::Accepted;
-        if (!accepted && !dialog.wasSubmittedWrong())
-            return;
-        if (accepted && ConfirmationTexts::typedTextMatches(dialog.typedText(), expectedText)) {
+        dialog.exec();
+        if (dialog.confirmed()) {
             if (onConfirm)
                 onConfirm();
-            return;
+        } else if (dialog.submittedWrong()) {
+            showIncorrectConfirmation(expectedText);
         }
-        showIncorrectConfirmation(expectedText);
     });
 }
 

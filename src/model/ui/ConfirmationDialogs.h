@@ -21,6 +21,10 @@ void confirmAction(const QString &title, const QString &message, const QString &
 void requireTypedConfirmation(const QString &title, const QString &message, const QString &expectedText,
                               const QString &confirmTitle, std::function<void()> onConfirm);
 
+// The notice after a typed confirmation was submitted with the wrong text; modal, on the
+// UI thread.
+void showIncorrectConfirmation(const QString &expectedText);
+
 // Deleting several sessions: one plain confirmation when none is STAGING or PROD,
 // otherwise one typed confirmation per protected environment, in list order.
 void confirmBulkSessionDeletion(qint64 totalCount, const QList<EnvironmentCount> &environmentCounts,

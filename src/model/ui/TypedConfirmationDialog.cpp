@@ -48,20 +48,8 @@ TypedConfirmationDialog::TypedConfirmationDialog(const QString &title, const QSt
     m_confirm = buttons->addButton(confirmTitle, QDialogButtonBox::AcceptRole);
     m_cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     m_confirm->setDefault(true);
-    m_confirm->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_confirm->setEnabled(ConfirmationTexts::typedTextMatches(text, m_expected));
-    });
-    connect(m_field, &QLineEdit::returnPressed, this, [this] {
-        if (ConfirmationTexts::typedTextMatches(m_field->text(), m_expected)) {
-            accept();
-            return;
-        }
-        m_submittedWrong = true;
-        reject();
-    });
 
     auto *text = new QVBoxLayout;
     text->addWidget(headline);
@@ -80,6 +68,16 @@ TypedConfirmationDialog::TypedConfirmationDialog(const QString &title, const QSt
 QString TypedConfirmationDialog::typedText() const
 {
     return m_field->text();
+}
+
+bool TypedConfirmationDialog::confirmed() const
+{
+    return result() == QDialog::Accepted && ConfirmationTexts::typedTextMatches(m_field->text(), m_expected);
+}
+
+bool TypedConfirmationDialog::submittedWrong() const
+{
+    return result() == QDialog::Accepted && !ConfirmationTexts::typedTextMatches(m_field->text(), m_expected);
 }
 
 } // namespace obre

@@ -9,8 +9,8 @@ class QPushButton;
 namespace obre {
 
 // A destructive action's confirmation that asks the user to type a word (the environment
-// at stake). The confirm button works only while the field holds exactly that word;
-// pressing Return on anything else ends the dialog as a wrong confirmation.
+// at stake). The confirm button (also Return) ends it; only exactly that word confirms,
+// any other text is a wrong submission the caller tells the user about.
 class TypedConfirmationDialog : public QDialog {
     Q_OBJECT
 public:
@@ -18,8 +18,9 @@ public:
                             const QString &confirmTitle, QWidget *parent = nullptr);
 
     QString typedText() const;
-    // True when the dialog ended by a submission of a text that did not match.
-    bool wasSubmittedWrong() const { return m_submittedWrong; }
+    // After it ended: confirmed with exactly the word, or confirmed with any other text.
+    bool confirmed() const;
+    bool submittedWrong() const;
 
     QLineEdit *field() const { return m_field; }
     QPushButton *confirmButton() const { return m_confirm; }
@@ -30,7 +31,6 @@ private:
     QLineEdit *m_field = nullptr;
     QPushButton *m_confirm = nullptr;
     QPushButton *m_cancel = nullptr;
-    bool m_submittedWrong = false;
 };
 
 } // namespace obre

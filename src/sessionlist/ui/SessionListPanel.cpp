@@ -454,44 +454,67 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     m_view->setModel(&m_model);
     layout->addWidget(m_view, 1);
 
-    m_noMatch = label({}, 12, "#A0A0A0");
-    m_noMatch->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_noMatch->setContentsMargins(20, 48, 20, 0);
-    m_noMatch->setWordWrap(true);
+    m_noMatch = new QWidget;
+    m_noMatch->setObjectName(QStringLiteral("noMatchView"));
+    auto *noMatch = new QVBoxLayout(m_noMatch);
+    noMatch->setContentsMargins(20, 48, 20, 0);
+    noMatch->setSpacing(6);
+    auto *lens = new QLabel;
+    lens->setObjectName(QStringLiteral("noMatchSymbol"));
+    lens->setPixmap(Symbols::icon(QStringLiteral("magnifyingglass"), QColor(QStringLiteral("#6E6E6E"))).pixmap(22, 22));
+    lens->setAlignment(Qt::AlignHCenter);
+    noMatch->addWidget(lens);
+    m_noMatchText = label({}, 12, "#A0A0A0");
+    m_noMatchText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_noMatchText->setWordWrap(true);
+    noMatch->addWidget(m_noMatchText);
+    noMatch->addStretch(1);
     layout->addWidget(m_noMatch, 1);
 
+    // The symbol, the two texts and the two buttons, 14 points apart; 5 between the texts and
+    // 8 between the buttons.
     m_emptyState = new QWidget;
+    m_emptyState->setObjectName(QStringLiteral("emptyState"));
     auto *empty = new QVBoxLayout(m_emptyState);
     empty->setContentsMargins(24, 40, 24, 12);
-    empty->setSpacing(5);
+    empty->setSpacing(14);
     auto *rack = new QLabel;
+    rack->setObjectName(QStringLiteral("emptyStateSymbol"));
     rack->setPixmap(Symbols::icon(QStringLiteral("server.rack"), QColor(QStringLiteral("#6E6E6E"))).pixmap(30, 30));
     rack->setAlignment(Qt::AlignHCenter);
     empty->addWidget(rack);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(5);
     auto *title = label(QStringLiteral("No sessions yet"), 14, "#E8E8E8", QFont::DemiBold);
     title->setAlignment(Qt::AlignHCenter);
-    empty->addWidget(title);
+    texts->addWidget(title);
     auto *text =
         label(QStringLiteral("Add an infrastructure host to use SSH, RDP, Web, monitoring and automation from one "
                              "workspace."),
               11, "#A0A0A0");
     text->setAlignment(Qt::AlignHCenter);
     text->setWordWrap(true);
-    empty->addWidget(text);
+    texts->addWidget(text);
+    empty->addLayout(texts);
     auto *add = new QPushButton(Symbols::icon(QStringLiteral("plus"), QColor(QStringLiteral("#F59E0B"))),
                                 QStringLiteral("Add Session"));
     add->setStyleSheet(
         QStringLiteral("QPushButton { color: #F59E0B; background: rgba(245,158,11,0.16); border: 1px solid "
-                       "rgba(245,158,11,0.4); border-radius: 6px; padding: 7px; font-size: 12px; }"));
+                       "rgba(245,158,11,0.4); border-radius: 6px; padding: 7px; font-size: 12px; font-weight: 500; }"));
     auto *import =
         new QPushButton(Symbols::icon(QStringLiteral("square.and.arrow.down"), QColor(QStringLiteral("#A0A0A0"))),
                         QStringLiteral("Import Sessions"));
     import->setStyleSheet(
         QStringLiteral("QPushButton { color: #A0A0A0; background: transparent; border: 1px solid #34373F;"
                        " border-radius: 6px; padding: 7px; font-size: 12px; }"));
-    empty->addSpacing(10);
-    empty->addWidget(add);
-    empty->addWidget(import);
+    add->setObjectName(QStringLiteral("addSessionButton"));
+    import->setObjectName(QStringLiteral("importSessionsButton"));
+    auto *buttons = new QVBoxLayout;
+    buttons->setContentsMargins(0, 2, 0, 0);
+    buttons->setSpacing(8);
+    buttons->addWidget(add);
+    buttons->addWidget(import);
+    empty->addLayout(buttons);
     layout->addWidget(m_emptyState);
     layout->addStretch(0);
     connect(add, &QPushButton::clicked, this, [this] { m_appState.navigation().setAddingSession(true); });
@@ -681,7 +704,7 @@ void SessionListPanel::refreshChrome()
     const bool searching = m_model.isSearching();
     const bool noMatch = searching && !m_model.hasMatches();
     m_noMatch->setVisible(noMatch);
-    m_noMatch->setText(QStringLiteral("No sessions match \u201C") + m_filter->text().trimmed()
+    m_noMatchText->setText(QStringLiteral("No sessions match \u201C") + m_filter->text().trimmed()
                        + QStringLiteral("\u201D"));
     m_view->setVisible(!noMatch);
     const bool empty = !searching && !hasListContent(m_model.inputs().sessions, m_model.inputs().clusters.size());

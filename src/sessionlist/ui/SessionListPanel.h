@@ -122,7 +122,8 @@ private:
     QWidget *m_bulkBar;
     QLabel *m_bulkCount;
     QWidget *m_emptyState;
-    QLabel *m_noMatch;
+    QWidget *m_noMatch;
+    QLabel *m_noMatchText;
 };
 
 } // namespace obre

@@ -1,5 +1,7 @@
 #include "app/ui/chrome/SplitOverlayView.h"
 
+#include <QPalette>
+
 #include "app/TerminalStackLayout.h"
 #include "app/ui/AppPalette.h"
 #include "modules/ui/ViewRegistry.h"
@@ -164,9 +166,32 @@ QRect SplitOverlayView::placePaneView(int side, const WorkspaceTab *tab, const Q
             pane.view->setProperty("splitPaneIdentity", identity);
         }
     }
-    if (!pane.view)
+    if (!pane.view) {
+        if (pane.dragCover)
+            pane.dragCover->hide();
         return {};
+    }
     const QRect frame = content.toAlignedRect();
+    const bool covered = m_liveFraction && tab->kind() == TabKind::sftp;
+    if (covered) {
+        if (!pane.dragCover) {
+            pane.dragCover = new QWidget(this);
+            pane.dragCover->setObjectName(QStringLiteral("SplitDragCover"));
+            pane.dragCover->setAttribute(Qt::WA_TransparentForMouseEvents);
+            pane.dragCover->setAutoFillBackground(true);
+            QPalette palette = pane.dragCover->palette();
+            palette.setColor(QPalette::Window, QColor(0x1A, 0x1A, 0x1C));
+            pane.dragCover->setPalette(palette);
+        }
+        pane.dragCover->setGeometry(frame);
+        pane.dragCover->show();
+        pane.dragCover->raise();
+        // Kept as it is (its listing, its selection) and not laid out at every step.
+        pane.view->hide();
+        return frame;
+    }
+    if (pane.dragCover)
+        pane.dragCover->hide();
     pane.view->setGeometry(frame);
     pane.view->show();
     return frame;

@@ -58,6 +58,9 @@ private:
     struct PaneView {
         QString identity; // the tab's id and the side: a new tab or side gets a new view
         QPointer<QWidget> view;
+        // Over a remote file browser while the divider is dragged: it is laid out again only
+        // when the drag ends.
+        QPointer<QWidget> dragCover;
     };
     std::array<PaneView, 2> m_panes;
     std::array<QToolButton *, 2> m_closeButtons{};

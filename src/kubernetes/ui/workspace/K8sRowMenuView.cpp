@@ -3,7 +3,7 @@
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/ui/workspace/K8sRowHover.h"
 
-#include "model/ConfirmationTexts.h"
+#include "model/ui/ConfirmationDialogs.h"
 #include "model/ui/TypedConfirmationDialog.h"
 #include "platform/ui/PlainTextMessageBox.h"
 #include "platform/ui/Symbols.h"
@@ -174,10 +174,11 @@ QCoro::Task<bool> askK8sConfirmation(SafeguardConfirmation confirmation)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setMinimumWidth(widthForTitle(*dialog, confirmation.title));
         const QString phrase = *confirmation.phrase;
-        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer, phrase](int result) {
-            answer->addResult(result == QDialog::Accepted
-                              && ConfirmationTexts::typedTextMatches(dialog->typedText(), phrase));
+        QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer, phrase](int) {
+            answer->addResult(dialog->confirmed());
             answer->finish();
+            if (dialog->submittedWrong())
+                QMetaObject::invokeMethod(qApp, [phrase] { showIncorrectConfirmation(phrase); }, Qt::QueuedConnection);
         });
         dialog->open();
     } else {
