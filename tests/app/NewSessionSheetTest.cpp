@@ -202,6 +202,44 @@ private slots:
                      qPrintable(test::clippedWidgets(*sheet(*view)).join(QStringLiteral(", "))));
     }
 
+    // A kind card brightens while the pointer is over it, moving there rather than jumping;
+    // the Kubernetes import fades in over the form and out again.
+    void cardsHoverAndTheImportFades()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        auto *web = part<QPushButton>(*view, "kind.web");
+        auto *label = web->findChild<QLabel *>("cardLabel");
+        const auto labelColor = [label] { return label->palette().color(QPalette::WindowText).name(); };
+        QCOMPARE(labelColor(), QString("#6e6e6e"));
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(web, &enter);
+        QCOMPARE(labelColor(), QString("#6e6e6e"));
+        QTRY_COMPARE(labelColor(), QString("#e8e8e8"));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(web, &leave);
+        QTRY_COMPARE(labelColor(), QString("#6e6e6e"));
+
+        const auto fading = [&] {
+            // A picture of what left, fading above what came instead.
+            const QObjectList stacked = sheet(*view)->children();
+            for (auto it = stacked.rbegin(); it != stacked.rend(); ++it)
+                if (auto *widget = qobject_cast<QWidget *>(*it); widget && widget->isVisible())
+                    return widget->objectName() == "motionFadeOut";
+            return false;
+        };
+        part<QPushButton>(*view, "kubernetes")->click();
+        QVERIFY(part<QPlainTextEdit>(*view, "yamlText"));
+        QVERIFY(fading());
+        QTRY_VERIFY(!fading());
+        part<QPushButton>(*view, "kubernetesBack")->click();
+        QTRY_VERIFY(part<QLineEdit>(*view, "name"));
+        QVERIFY(fading());
+    }
+
     // In the smallest window the refused save used to leave its message below the fold.
     void refusedSaveShowsItsMessageInTheSmallestWindow()
     {
