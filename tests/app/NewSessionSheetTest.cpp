@@ -1,4 +1,5 @@
 #include "newsession/ui/NewSessionSheet.h"
+#include "newsession/ui/InlineKubernetesImport.h"
 #include "AppTestSupport.h"
 #include "ClippedWidgets.h"
 #include "TestRegistry.h"
@@ -203,7 +204,8 @@ private slots:
     }
 
     // A kind card brightens while the pointer is over it, moving there rather than jumping;
-    // the Kubernetes import fades in over the form and out again.
+    // the Kubernetes import fades in over the form and out again, and starts at DEV whatever
+    // the form chose.
     void cardsHoverAndTheImportFades()
     {
         auto view = makeView();
@@ -231,13 +233,47 @@ private slots:
                     return widget->objectName() == "motionFadeOut";
             return false;
         };
+        part<QPushButton>(*view, "environment.prod")->click();
         part<QPushButton>(*view, "kubernetes")->click();
         QVERIFY(part<QPlainTextEdit>(*view, "yamlText"));
         QVERIFY(fading());
         QTRY_VERIFY(!fading());
+        part<QPlainTextEdit>(*view, "yamlText")->setPlainText("kind: Config\n");
+        const auto segmentColor = [&](const QString &name) {
+            return part<QPushButton>(*view, name)->palette().color(QPalette::ButtonText).name();
+        };
+        QCOMPARE(segmentColor("environment.dev"), QString("#e8e8e8"));
+        QCOMPARE(segmentColor("environment.prod"), QString("#a0a0a0"));
         part<QPushButton>(*view, "kubernetesBack")->click();
         QTRY_VERIFY(part<QLineEdit>(*view, "name"));
         QVERIFY(fading());
+    }
+
+    // While an import runs its button is off and turns a spinner before "Importing…"; a
+    // failure brings the button back with the error under the details.
+    void importShowsItsProgress()
+    {
+        InlineKubernetesImport::Done finish;
+        InlineKubernetesImport pane([&](const QString &, const QString &, EnvironmentID,
+                                        InlineKubernetesImport::Done done) { finish = std::move(done); },
+                                    [] {}, [] {});
+        pane.resize(520, 720);
+        pane.show();
+        auto *button = pane.findChild<QPushButton *>("kubernetesImport");
+        auto *spinner = pane.findChild<QWidget *>("importSpinner");
+        pane.setYAMLText("kind: Config\ncontexts:\n- name: a\n");
+        QVERIFY(button->isEnabled());
+        QVERIFY(!spinner->isVisible());
+        button->click();
+        QVERIFY(finish);
+        QCOMPARE(button->text(), QString("Importing…"));
+        QVERIFY(!button->isEnabled());
+        QVERIFY(spinner->isVisible());
+        finish(QString("Invalid kubeconfig: Context 'a' not found"));
+        QCOMPARE(button->text(), QString("Import Cluster"));
+        QVERIFY(button->isEnabled());
+        QVERIFY(!spinner->isVisible());
+        QCOMPARE(pane.errorMessage(), std::optional<QString>("Invalid kubeconfig: Context 'a' not found"));
     }
 
     // In the smallest window the refused save used to leave its message below the fold.

@@ -780,7 +780,6 @@ QWidget *NewSessionSheet::buildKubernetesPane()
             if (self)
                 self->closeSheet();
         });
-    pane->setEnvironment(m_form.environment);
     return pane;
 }
 
