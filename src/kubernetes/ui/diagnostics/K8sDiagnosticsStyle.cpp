@@ -1,5 +1,6 @@
 #include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
 
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>
@@ -93,14 +94,16 @@ QPushButton *retryChip(QWidget *parent)
 QPushButton *copyChip(const QString &text, std::function<QString()> content, QWidget *parent)
 {
     QPushButton *button = chipButton(QStringLiteral("doc.on.doc"), text, parent);
-    QObject::connect(button, &QPushButton::clicked, button, [button, text, content = std::move(content)] {
+    // The label changes under a picture of the old one that fades out: a cross-fade.
+    const auto relabel = [button](const QString &label, const QString &symbol) {
+        fadeOut(button, Motion::easeInOut(0.15));
+        button->setText(label);
+        button->setIcon(Symbols::icon(symbol, primaryText));
+    };
+    QObject::connect(button, &QPushButton::clicked, button, [button, text, relabel, content = std::move(content)] {
         QApplication::clipboard()->setText(content());
-        button->setText(QStringLiteral("Copied"));
-        button->setIcon(Symbols::icon(QStringLiteral("checkmark"), primaryText));
-        QTimer::singleShot(2000, button, [button, text] {
-            button->setText(text);
-            button->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), primaryText));
-        });
+        relabel(QStringLiteral("Copied"), QStringLiteral("checkmark"));
+        QTimer::singleShot(2000, button, [text, relabel] { relabel(text, QStringLiteral("doc.on.doc")); });
     });
     return button;
 }
