@@ -246,6 +246,35 @@ private slots:
         QVERIFY(warned.contains(QStringLiteral("optional")));
         QVERIFY(!warned.contains(QStringLiteral("Copy install command")));
         shoot(warning, QStringLiteral("provider-prerequisites-warning"));
+
+        // Retry turns into a spinner and "Checking…" until the check is done; each install
+        // command's own copy button says "Copy".
+        std::function<void()> finish;
+        K8sProviderDiagnosticsView retrying(report, QUuid::createUuid(),
+                                            [&](std::function<void()> done) { finish = std::move(done); });
+        retrying.resize(640, 720);
+        retrying.show();
+        QPushButton *retry = nullptr;
+        for (QPushButton *b : retrying.findChildren<QPushButton *>()) {
+            if (b->text() == QStringLiteral("Retry"))
+                retry = b;
+            if (b->text().isEmpty() && !b->toolTip().isEmpty())
+                QCOMPARE(b->toolTip(), QStringLiteral("Copy"));
+        }
+        QVERIFY(retry);
+        auto *spinner = retrying.findChild<QWidget *>(QStringLiteral("retrySpinner"));
+        QVERIFY(spinner && !spinner->isVisible());
+        retry->click();
+        QVERIFY(finish);
+        QCOMPARE(retry->text(), QStringLiteral("Checking…"));
+        QVERIFY(!retry->isEnabled());
+        QVERIFY(spinner->isVisible());
+        QCoreApplication::processEvents();
+        shoot(retrying, QStringLiteral("provider-prerequisites-checking"));
+        finish();
+        QCOMPARE(retry->text(), QStringLiteral("Retry"));
+        QVERIFY(retry->isEnabled());
+        QVERIFY(!spinner->isVisible());
     }
 };
 

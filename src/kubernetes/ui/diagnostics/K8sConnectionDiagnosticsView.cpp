@@ -86,7 +86,7 @@ QWidget *eventRow(const K8sConnectionEvent &event)
         column->addWidget(remediation);
     }
     if (event.command)
-        column->addWidget(commandLine(*event.command));
+        column->addWidget(commandLine(*event.command, QStringLiteral("Copy command")));
     if (event.docsURL) {
         const QUrl url(*event.docsURL, QUrl::StrictMode);
         if (url.isValid() && !url.scheme().isEmpty()) {

@@ -108,7 +108,7 @@ QPushButton *copyChip(const QString &text, std::function<QString()> content, QWi
     return button;
 }
 
-QWidget *commandLine(const QString &command, QWidget *parent)
+QWidget *commandLine(const QString &command, const QString &copyTooltip, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -119,12 +119,15 @@ QWidget *commandLine(const QString &command, QWidget *parent)
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(text, 1);
     QPushButton *copy = symbolButton(QStringLiteral("doc.on.doc"), {}, secondaryText, 9, row);
-    copy->setToolTip(QStringLiteral("Copy command"));
-    QObject::connect(copy, &QPushButton::clicked, copy, [copy, command] {
+    copy->setToolTip(copyTooltip);
+    const auto mark = [copy](const QString &symbol, const QColor &color) {
+        fadeOut(copy, Motion::easeInOut(0.12));
+        copy->setIcon(Symbols::icon(symbol, color));
+    };
+    QObject::connect(copy, &QPushButton::clicked, copy, [copy, command, mark] {
         QApplication::clipboard()->setText(command);
-        copy->setIcon(Symbols::icon(QStringLiteral("checkmark"), found));
-        QTimer::singleShot(1500, copy,
-                           [copy] { copy->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), secondaryText)); });
+        mark(QStringLiteral("checkmark"), found);
+        QTimer::singleShot(1500, copy, [mark] { mark(QStringLiteral("doc.on.doc"), secondaryText); });
     });
     layout->addWidget(copy, 0, Qt::AlignVCenter);
     return row;
