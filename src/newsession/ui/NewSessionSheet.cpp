@@ -99,7 +99,7 @@ QLabel *caption(const QString &value)
 QString fieldStyle()
 {
     return QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; "
-                          "padding: 8px; font-size: 13px; } QLineEdit:disabled { color: %4; }")
+                          "padding: 10px; font-size: 13px; } QLineEdit:disabled { color: %4; }")
         .arg(primary, surface, border, secondary);
 }
 
@@ -627,7 +627,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
     }
 
     auto *secretRow = new QHBoxLayout;
-    secretRow->setContentsMargins(10, 4, 10, 4);
+    secretRow->setContentsMargins(10, 10, 10, 10);
     secretRow->setSpacing(6);
     auto *secret = new QLineEdit(m_form.secretRef);
     secret->setObjectName(QStringLiteral("secretRef"));
@@ -667,9 +667,12 @@ QWidget *NewSessionSheet::buildSubgroupSection()
 {
     const QStringList names = m_appState.inventory().subgroups(savedGroup(m_form, m_editing));
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(10, 4, 10, 4);
+    row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
-    row->addWidget(symbol(QStringLiteral("folder"), muted, 12));
+    auto *folder = symbol(QStringLiteral("folder"), muted, 12);
+    folder->setFixedWidth(20);
+    folder->setAlignment(Qt::AlignCenter);
+    row->addWidget(folder);
     if (!m_form.isAddingNewSubgroup && !names.isEmpty()) {
         auto *picker = obre::picker(QStringLiteral("subgroup"));
         picker->addItem(QStringLiteral("None"), QString());
@@ -709,16 +712,17 @@ QWidget *NewSessionSheet::buildSubgroupSection()
             row->addWidget(back);
         }
     }
-    return column({caption(QStringLiteral("SUBGROUP (OPTIONAL)")), box(row, border, 6)}, 8);
+    return column({caption(QStringLiteral("SUBGROUP (OPTIONAL)")), box(row, border, 6)}, 12);
 }
 
 QWidget *NewSessionSheet::buildNotesSection()
 {
     auto *notes = new QPlainTextEdit(m_form.notes);
     notes->setObjectName(QStringLiteral("notes"));
-    notes->setFixedHeight(80);
+    // 72 points of text with 8 points of padding and the border around it.
+    notes->setFixedHeight(72 + 2 * 8 + 2);
     notes->setStyleSheet(QStringLiteral("QPlainTextEdit { color: %1; background: %2; border: 1px solid %3; "
-                                        "border-radius: 6px; padding: 4px; }")
+                                        "border-radius: 6px; padding: 8px; font-size: 12px; }")
                              .arg(primary, surface, border));
     connect(notes, &QPlainTextEdit::textChanged, this, [this, notes] { m_form.notes = notes->toPlainText(); });
     return column({caption(QStringLiteral("NOTES (OPTIONAL)")), notes}, 8);
