@@ -1,4 +1,5 @@
 #include "newsession/ui/NewSessionSheet.h"
+#include "newsession/ui/InlineKubernetesImport.h"
 #include "AppTestSupport.h"
 #include "ClippedWidgets.h"
 #include "TestRegistry.h"
@@ -200,6 +201,79 @@ private slots:
         });
         QTRY_VERIFY2(test::clippedWidgets(*sheet(*view)).isEmpty(),
                      qPrintable(test::clippedWidgets(*sheet(*view)).join(QStringLiteral(", "))));
+    }
+
+    // A kind card brightens while the pointer is over it, moving there rather than jumping;
+    // the Kubernetes import fades in over the form and out again, and starts at DEV whatever
+    // the form chose.
+    void cardsHoverAndTheImportFades()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        auto *web = part<QPushButton>(*view, "kind.web");
+        auto *label = web->findChild<QLabel *>("cardLabel");
+        const auto labelColor = [label] { return label->palette().color(QPalette::WindowText).name(); };
+        QCOMPARE(labelColor(), QString("#6e6e6e"));
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(web, &enter);
+        QCOMPARE(labelColor(), QString("#6e6e6e"));
+        QTRY_COMPARE(labelColor(), QString("#e8e8e8"));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(web, &leave);
+        QTRY_COMPARE(labelColor(), QString("#6e6e6e"));
+
+        const auto fading = [&] {
+            // A picture of what left, fading above what came instead.
+            const QObjectList stacked = sheet(*view)->children();
+            for (auto it = stacked.rbegin(); it != stacked.rend(); ++it)
+                if (auto *widget = qobject_cast<QWidget *>(*it); widget && widget->isVisible())
+                    return widget->objectName() == "motionFadeOut";
+            return false;
+        };
+        part<QPushButton>(*view, "environment.prod")->click();
+        part<QPushButton>(*view, "kubernetes")->click();
+        QVERIFY(part<QPlainTextEdit>(*view, "yamlText"));
+        QVERIFY(fading());
+        QTRY_VERIFY(!fading());
+        part<QPlainTextEdit>(*view, "yamlText")->setPlainText("kind: Config\n");
+        const auto segmentColor = [&](const QString &name) {
+            return part<QPushButton>(*view, name)->palette().color(QPalette::ButtonText).name();
+        };
+        QCOMPARE(segmentColor("environment.dev"), QString("#e8e8e8"));
+        QCOMPARE(segmentColor("environment.prod"), QString("#a0a0a0"));
+        part<QPushButton>(*view, "kubernetesBack")->click();
+        QTRY_VERIFY(part<QLineEdit>(*view, "name"));
+        QVERIFY(fading());
+    }
+
+    // While an import runs its button is off and turns a spinner before "Importing…"; a
+    // failure brings the button back with the error under the details.
+    void importShowsItsProgress()
+    {
+        InlineKubernetesImport::Done finish;
+        InlineKubernetesImport pane([&](const QString &, const QString &, EnvironmentID,
+                                        InlineKubernetesImport::Done done) { finish = std::move(done); },
+                                    [] {}, [] {});
+        pane.resize(520, 720);
+        pane.show();
+        auto *button = pane.findChild<QPushButton *>("kubernetesImport");
+        auto *spinner = pane.findChild<QWidget *>("importSpinner");
+        pane.setYAMLText("kind: Config\ncontexts:\n- name: a\n");
+        QVERIFY(button->isEnabled());
+        QVERIFY(!spinner->isVisible());
+        button->click();
+        QVERIFY(finish);
+        QCOMPARE(button->text(), QString("Importing…"));
+        QVERIFY(!button->isEnabled());
+        QVERIFY(spinner->isVisible());
+        finish(QString("Invalid kubeconfig: Context 'a' not found"));
+        QCOMPARE(button->text(), QString("Import Cluster"));
+        QVERIFY(button->isEnabled());
+        QVERIFY(!spinner->isVisible());
+        QCOMPARE(pane.errorMessage(), std::optional<QString>("Invalid kubeconfig: Context 'a' not found"));
     }
 
     // In the smallest window the refused save used to leave its message below the fold.

@@ -237,6 +237,7 @@ private slots:
         {
             NewSessionSheet sheet(*state, std::nullopt, [] {});
             QCOMPARE(sheet.form().environment, EnvironmentID::staging);
+            QCOMPARE(sheet.form().colorHex, QString("#4A90D9")); // saved in the folder's colour
         }
         QVERIFY(!state->navigation().isWaiting<NewSessionInEnvironment>());
         bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Staging")->addNewSession();

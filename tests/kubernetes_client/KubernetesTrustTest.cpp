@@ -2,8 +2,10 @@
 #include "KubernetesClientFixture.h"
 #include "TestExpected.h"
 #include "TestRegistry.h"
+#include "core/Diagnostics.h"
 #include "kubernetes/client/K8sClientCertificate.h"
 
+#include <QMutex>
 #include <QTest>
 
 using namespace obre;
@@ -103,6 +105,20 @@ private slots:
         QVERIFY2(otherCA, errorText(otherCA));
         params.caCertData = readBytes(otherCA->caCertificatePath()) + readBytes(k8sCertificates().caCertificatePath());
         QVERIFY(run(KubernetesAPIClient(params).getJson("/api/v1/pods")));
+        // A block that is no certificate is skipped with a line of its own; the next one serves.
+        QStringList caLines;
+        QMutex linesLock;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            const QMutexLocker locker(&linesLock);
+            if (line.tag == "K8sTLS" && line.text.startsWith("CA["))
+                caLines << line.text;
+        });
+        params.caCertData = "-----BEGIN CERTIFICATE-----\n" + QByteArray::fromHex("3003020101").toBase64()
+            + "\n-----END CERTIFICATE-----\n" + readBytes(k8sCertificates().caCertificatePath());
+        QVERIFY(run(KubernetesAPIClient(params).getJson("/api/v1/pods")));
+        installDiagnosticSink(previous);
+        QCOMPARE(caLines.value(0), QString("CA[0] certificate parse FAILED — DER 5B, first bytes: 30030201"));
+        QVERIFY(caLines.value(1).startsWith("CA[1] loaded OK — subject: "));
         // DER and bare base64 CA data are read too.
         params.caCertData = k8sCertificates().caCertificate().toDer();
         QVERIFY(run(KubernetesAPIClient(params).getJson("/api/v1/pods")));

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace obre;
@@ -96,6 +98,43 @@ private slots:
             if (b->text() == QStringLiteral("Retry"))
                 b->click();
         QCOMPARE(retried, 1);
+    }
+
+    // A new step glides the list down to it rather than jumping; "Copy diagnostics" turns into
+    // "Copied" by a cross-fade and back two seconds later.
+    void newestStepGlidesIntoViewAndCopyCrossFades()
+    {
+        K8sConnectionDiagnostics log;
+        const QUuid id = QUuid::createUuid();
+        log.beginAttempt(id, QStringLiteral("prod-eu"), true);
+        for (int i = 0; i < 40; ++i)
+            log.record(id, K8sConnectionEventSeverity::info, QStringLiteral("Connect"), QStringLiteral("Step %1").arg(i));
+        K8sConnectionDiagnosticsView view(id, log, [] {}, {});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QScrollBar *bar = view.findChild<QScrollArea *>()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        log.record(id, K8sConnectionEventSeverity::error, QStringLiteral("Probe"), QStringLiteral("newest"));
+        QTRY_VERIFY(bar->value() > 0);
+        QVERIFY(bar->value() < bar->maximum()); // on its way
+        QTRY_COMPARE(bar->value(), bar->maximum());
+
+        QPushButton *copy = nullptr;
+        for (QPushButton *b : view.findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Copy diagnostics"))
+                copy = b;
+        QVERIFY(copy);
+        copy->click();
+        QCOMPARE(copy->text(), QStringLiteral("Copied"));
+        const auto fading = [&] {
+            for (QWidget *picture : view.findChildren<QWidget *>(QStringLiteral("motionFadeOut")))
+                if (picture->isVisible() && picture->geometry() == copy->geometry())
+                    return true;
+            return false;
+        };
+        QVERIFY(fading());
+        QTRY_VERIFY(!fading());
+        QTRY_COMPARE_WITH_TIMEOUT(copy->text(), QStringLiteral("Copy diagnostics"), 10000);
     }
 
     // "Copy diagnostics" puts the attempt on the clipboard: the header with the cluster's name,
@@ -207,6 +246,35 @@ private slots:
         QVERIFY(warned.contains(QStringLiteral("optional")));
         QVERIFY(!warned.contains(QStringLiteral("Copy install command")));
         shoot(warning, QStringLiteral("provider-prerequisites-warning"));
+
+        // Retry turns into a spinner and "Checking…" until the check is done; each install
+        // command's own copy button says "Copy".
+        std::function<void()> finish;
+        K8sProviderDiagnosticsView retrying(report, QUuid::createUuid(),
+                                            [&](std::function<void()> done) { finish = std::move(done); });
+        retrying.resize(640, 720);
+        retrying.show();
+        QPushButton *retry = nullptr;
+        for (QPushButton *b : retrying.findChildren<QPushButton *>()) {
+            if (b->text() == QStringLiteral("Retry"))
+                retry = b;
+            if (b->text().isEmpty() && !b->toolTip().isEmpty())
+                QCOMPARE(b->toolTip(), QStringLiteral("Copy"));
+        }
+        QVERIFY(retry);
+        auto *spinner = retrying.findChild<QWidget *>(QStringLiteral("retrySpinner"));
+        QVERIFY(spinner && !spinner->isVisible());
+        retry->click();
+        QVERIFY(finish);
+        QCOMPARE(retry->text(), QStringLiteral("Checking…"));
+        QVERIFY(!retry->isEnabled());
+        QVERIFY(spinner->isVisible());
+        QCoreApplication::processEvents();
+        shoot(retrying, QStringLiteral("provider-prerequisites-checking"));
+        finish();
+        QCOMPARE(retry->text(), QStringLiteral("Retry"));
+        QVERIFY(retry->isEnabled());
+        QVERIFY(!spinner->isVisible());
     }
 };
 

@@ -592,6 +592,14 @@ private slots:
         });
         QVERIFY(header->versionChip()->isVisibleTo(&view));
         QVERIFY(header->versionChip()->text().contains(QStringLiteral("v1.29.2")));
+        // While the cluster loads the refresh arrow turns, and comes to rest when it is done.
+        QCOMPARE(header->refreshTurn(), 0.0);
+        f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &state) { state.isLoading = true; });
+        QTRY_VERIFY(header->refreshTurn() > 90);
+        const qreal turned = header->refreshTurn();
+        QTRY_VERIFY(header->refreshTurn() != turned);
+        f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &state) { state.isLoading = false; });
+        QTRY_COMPARE(header->refreshTurn(), 0.0);
         // The picker: a search that each opening clears; a choice closes it and filters.
         view.show();
         QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);

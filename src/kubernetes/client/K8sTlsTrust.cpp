@@ -104,8 +104,18 @@ void traceCommon(const K8sHandshakeContext &context, const QList<QSslCertificate
         k8sTrace(QStringLiteral("[K8sTLS] CA data: %1B raw → %2 cert(s) extracted")
                      .arg(context.caCertData.size())
                      .arg(context.caBlocks));
-        for (qsizetype i = 0; i < context.anchors.size(); ++i) {
-            const QStringList cn = context.anchors[i].subjectInfo(QSslCertificate::CommonName);
+        const QList<QByteArray> blocks = extractDERCertificates(context.caCertData);
+        for (qsizetype i = 0; i < blocks.size(); ++i) {
+            const QSslCertificate certificate(blocks[i], QSsl::Der);
+            if (certificate.isNull()) {
+                // The block is skipped; the other blocks still serve as anchors.
+                k8sTrace(QStringLiteral("[K8sTLS] CA[%1] certificate parse FAILED — DER %2B, first bytes: %3")
+                             .arg(i)
+                             .arg(blocks[i].size())
+                             .arg(QString::fromLatin1(blocks[i].first(std::min<qsizetype>(4, blocks[i].size())).toHex())));
+                continue;
+            }
+            const QStringList cn = certificate.subjectInfo(QSslCertificate::CommonName);
             k8sTrace(QStringLiteral("[K8sTLS] CA[%1] loaded OK — subject: %2")
                          .arg(i)
                          .arg(cn.isEmpty() ? QStringLiteral("?") : cn.first()));

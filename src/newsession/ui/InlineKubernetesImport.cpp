@@ -1,6 +1,7 @@
 #include "newsession/ui/InlineKubernetesImport.h"
 
 #include "kubernetes/connection/KubeconfigFiles.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 #include "sessionlist/ui/WorkspaceColors.h"
@@ -408,6 +409,10 @@ QWidget *InlineKubernetesImport::buildFooter()
     m_importButton = new QPushButton;
     m_importButton->setObjectName(QStringLiteral("kubernetesImport"));
     m_importButton->setCursor(Qt::PointingHandCursor);
+    m_spinner = new ProgressArc(14, 9, Qt::black, 50); // turns while the import runs
+    m_spinner->setObjectName(QStringLiteral("importSpinner"));
+    m_spinner->setParent(m_importButton);
+    m_spinner->hide();
     connect(m_importButton, &QPushButton::clicked, this, &InlineKubernetesImport::runImport);
     row->addWidget(m_importButton);
     return footer;
@@ -445,10 +450,14 @@ void InlineKubernetesImport::rebuildBody()
     const bool ready = !m_yamlText.isEmpty() && !m_isImporting;
     m_importButton->setEnabled(ready);
     m_importButton->setText(m_isImporting ? QStringLiteral("Importing…") : QStringLiteral("Import Cluster"));
+    // The spinner sits before the text, in room the left padding makes for it.
     m_importButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border-radius: 7px; "
-                                                 "padding: 7px 14px; font-size: 12px; font-weight: 600; }")
+                                                 "padding: 7px 14px 7px %3px; font-size: 12px; font-weight: 600; }")
                                       .arg(m_yamlText.isEmpty() ? secondary : QStringLiteral("black"),
-                                           m_yamlText.isEmpty() ? border : importAccent));
+                                           m_yamlText.isEmpty() ? border : importAccent)
+                                      .arg(m_isImporting ? 14 + 14 + 6 : 14));
+    m_spinner->setVisible(m_isImporting);
+    m_spinner->move(14, (m_importButton->sizeHint().height() - m_spinner->height()) / 2);
 }
 
 void InlineKubernetesImport::setYAMLText(const QString &text)

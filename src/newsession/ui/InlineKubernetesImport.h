@@ -65,6 +65,7 @@ private:
     QVBoxLayout *m_body = nullptr;
     QPlainTextEdit *m_editor = nullptr;
     QPushButton *m_importButton = nullptr;
+    QWidget *m_spinner = nullptr;
 };
 
 } // namespace obre

@@ -5,6 +5,7 @@
 
 #include "kubernetes/store/KubernetesStore.h"
 #include "newsession/ui/InlineKubernetesImport.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
 #include "sessionlist/ui/WorkspaceColors.h"
 
@@ -15,6 +16,7 @@
 #include "security/EnvironmentSafeguards.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,7 +99,7 @@ QLabel *caption(const QString &value)
 QString fieldStyle()
 {
     return QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; "
-                          "padding: 8px; font-size: 13px; } QLineEdit:disabled { color: %4; }")
+                          "padding: 10px; font-size: 13px; } QLineEdit:disabled { color: %4; }")
         .arg(primary, surface, border, secondary);
 }
 
@@ -161,6 +163,49 @@ QWidget *note(const QString &symbolName, const QString &body)
     return widget;
 }
 
+// Moves a card's look between rest (0) and hover (1) as the pointer enters and leaves it,
+// ease-in-out over 0.12 s; `apply` draws the card at a point between the two.
+class HoverFade : public QObject {
+public:
+    HoverFade(QWidget *card, std::function<void(double)> apply)
+        : QObject(card)
+        , m_apply(std::move(apply))
+        , m_value(Motion::easeInOut(0.12), this)
+    {
+        m_value.jumpTo(0.0);
+        connect(&m_value, &MotionValue::changed, this, [this] { m_apply(m_value.number()); });
+        card->installEventFilter(this);
+        m_apply(0.0);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Enter)
+            m_value.setTarget(1.0);
+        else if (event->type() == QEvent::Leave)
+            m_value.setTarget(0.0);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void(double)> m_apply;
+    MotionValue m_value;
+};
+
+QString mixed(const QColor &from, const QColor &to, double t)
+{
+    const QColor c = mixColors(from, to, t);
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+}
+
+QColor withAlpha(const QString &hex, double opacity)
+{
+    QColor c(hex);
+    c.setAlphaF(opacity);
+    return c;
+}
+
 } // namespace
 
 NewSessionSheet::NewSessionSheet(WindowModel &appState, std::optional<Session> editing, std::function<void()> onClose,
@@ -176,7 +221,7 @@ NewSessionSheet::NewSessionSheet(WindowModel &appState, std::optional<Session> e
     setObjectName(QStringLiteral("NewSessionSheet"));
     if (!m_editing)
         if (const std::optional<NewSessionInEnvironment> proposed = appState.navigation().take<NewSessionInEnvironment>())
-            m_form.environment = proposed->environment;
+            m_form.chooseEnvironment(proposed->environment);
     // The sheet's own size where the window has room, smaller (its form scrolls) where not.
     setMaximumSize(sheetSize);
     setAttribute(Qt::WA_StyledBackground);
@@ -213,7 +258,8 @@ void NewSessionSheet::rebuild()
         delete item;
     }
     if (m_isKubernetesMode) {
-        m_layout->addWidget(buildKubernetesPane());
+        m_page = buildKubernetesPane();
+        m_layout->addWidget(m_page);
         return;
     }
     const auto divider = [] {
@@ -222,9 +268,12 @@ void NewSessionSheet::rebuild()
         line->setStyleSheet(QStringLiteral("background: %1;").arg(alpha(border, 0.5)));
         return line;
     };
-    m_layout->addWidget(buildHeader());
-    m_layout->addWidget(divider());
-
+    m_page = new QWidget;
+    auto *page = new QVBoxLayout(m_page);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(buildHeader());
+    page->addWidget(divider());
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("form"));
     content->setStyleSheet(QStringLiteral("QWidget#form { background: %1; }").arg(surface));
@@ -246,10 +295,22 @@ void NewSessionSheet::rebuild()
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: %1; }").arg(surface));
     scroll->setWidget(content);
-    m_layout->addWidget(scroll, 1);
+    page->addWidget(scroll, 1);
 
-    m_layout->addWidget(divider());
-    m_layout->addWidget(buildFooter());
+    page->addWidget(divider());
+    page->addWidget(buildFooter());
+    m_layout->addWidget(m_page);
+}
+
+void NewSessionSheet::setKubernetesMode(bool on)
+{
+    // The import fades in over the form and out again; the form comes back with everything
+    // typed.
+    QWidget *picture = m_page ? fadeOut(m_page, Motion::easeInOut(0.2), this) : nullptr;
+    m_isKubernetesMode = on;
+    rebuild();
+    if (picture)
+        picture->raise();
 }
 
 QWidget *NewSessionSheet::buildHeader()
@@ -285,7 +346,7 @@ QWidget *NewSessionSheet::buildHeader()
                        10, badgeColor, QFont::Bold);
     badge->setObjectName(QStringLiteral("badge"));
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 10px; "
-                                        "padding: 4px 8px;")
+                                        "padding: 5px 8px;")
                              .arg(badgeColor, alpha(badgeColor, 0.12), alpha(badgeColor, 0.45)));
     row->addWidget(badge);
 
@@ -310,12 +371,16 @@ QWidget *NewSessionSheet::buildEnvironmentSection()
         card->setObjectName(QStringLiteral("environment.") + toRaw(environment));
         card->setCursor(Qt::PointingHandCursor);
         card->setMinimumHeight(74);
-        card->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 10px; }"
-                                           "QPushButton:hover { background: %4; border: %2px solid %5; }")
-                                .arg(selected ? alpha(color, 0.10) : surface)
-                                .arg(selected ? QStringLiteral("1.5") : QStringLiteral("1"))
-                                .arg(selected ? color : border, selected ? alpha(color, 0.10) : alpha(color, 0.06),
-                                     selected ? color : alpha(color, 0.55)));
+        const QString cardStyle =
+            QStringLiteral("QPushButton { background: %1; border: %2px solid %3; border-radius: 10px; }");
+        if (selected)
+            card->setStyleSheet(cardStyle.arg(alpha(color, 0.10), QStringLiteral("1.5"), color));
+        else
+            new HoverFade(card, [card, cardStyle, color](double t) {
+                card->setStyleSheet(cardStyle.arg(mixed(QColor(surface), withAlpha(color, 0.06), t),
+                                                  QStringLiteral("1"),
+                                                  mixed(QColor(border), withAlpha(color, 0.55), t)));
+            });
         auto *content = new QVBoxLayout(card);
         content->setContentsMargins(12, 12, 12, 12);
         content->setSpacing(10);
@@ -388,29 +453,42 @@ QWidget *NewSessionSheet::buildTypeSection()
     cards->setContentsMargins(0, 0, 0, 0);
     cards->setSpacing(12);
     const QString accent = accentColorHex();
-    const auto card = [&](const QString &objectName, const QPixmap &icon, const QString &label, bool selected) {
+    // `icon` draws the card's symbol in a colour, or in its own colours when it ignores it.
+    const auto card = [&](const QString &objectName, const std::function<QPixmap(const QColor &)> &icon,
+                          const QString &label, bool selected) {
         auto *button = new sheetParts::CardButton;
         button->setObjectName(objectName);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 8px; }"
-                                             "QPushButton:hover { background: %3; border: 1px solid %4; }")
-                                  .arg(selected ? surface : QStringLiteral("transparent"), selected ? accent : border,
-                                       selected ? surface : alpha(surface, 0.55), selected ? accent : secondary));
+        const QString cardStyle =
+            QStringLiteral("QPushButton { background: %1; border: 1px solid %2; border-radius: 8px; }");
         auto *content = new QVBoxLayout(button);
         content->setContentsMargins(4, 12, 4, 12);
         content->setSpacing(6);
         auto *iconLabel = new QLabel;
         iconLabel->setObjectName(QStringLiteral("cardIcon"));
-        iconLabel->setPixmap(icon);
         iconLabel->setAlignment(Qt::AlignCenter);
         iconLabel->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
         auto *textLabel = text(label, 11, selected ? accent : muted, QFont::DemiBold);
+        textLabel->setObjectName(QStringLiteral("cardLabel"));
         textLabel->setAlignment(Qt::AlignCenter);
         content->addWidget(iconLabel);
         content->addWidget(textLabel);
         for (QLabel *child : button->findChildren<QLabel *>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
         button->setMinimumHeight(66);
+        if (selected) {
+            button->setStyleSheet(cardStyle.arg(surface, accent));
+            iconLabel->setPixmap(icon(QColor(accent)));
+        } else {
+            new HoverFade(button, [=](double t) {
+                button->setStyleSheet(cardStyle.arg(mixed(Qt::transparent, withAlpha(surface, 0.55), t),
+                                                    mixed(QColor(border), QColor(secondary), t)));
+                const QColor content = mixColors(QColor(muted), QColor(primary), t);
+                textLabel->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                                             .arg(content.name()));
+                iconLabel->setPixmap(icon(content));
+            });
+        }
         cards->addWidget(button, 1);
         return button;
     };
@@ -418,10 +496,12 @@ QWidget *NewSessionSheet::buildTypeSection()
         if (kind.type == SessionType::local)
             continue;
         const bool selected = kind.type == m_form.type;
-        auto *button = card(QStringLiteral("kind.") + toRaw(kind.type).toLower(),
-                            Symbols::icon(QString::fromLatin1(kind.symbol), QColor(selected ? accent : muted))
-                                .pixmap(18, 18),
-                            QString::fromLatin1(kind.label), selected);
+        auto *button = card(
+            QStringLiteral("kind.") + toRaw(kind.type).toLower(),
+            [name = QString::fromLatin1(kind.symbol)](const QColor &color) {
+                return Symbols::icon(name, color).pixmap(18, 18);
+            },
+            QString::fromLatin1(kind.label), selected);
         connect(button, &QPushButton::clicked, this, [this, type = kind.type] {
             m_form.chooseType(type);
             m_problems.clear();
@@ -429,12 +509,10 @@ QWidget *NewSessionSheet::buildTypeSection()
         });
     }
     if (!m_editing) {
-        auto *kube = card(QStringLiteral("kubernetes"), Symbols::kubernetesLogo(22, devicePixelRatioF()),
+        const QPixmap logo = Symbols::kubernetesLogo(22, devicePixelRatioF());
+        auto *kube = card(QStringLiteral("kubernetes"), [logo](const QColor &) { return logo; },
                           QStringLiteral("Kubernetes"), false);
-        connect(kube, &QPushButton::clicked, this, [this] {
-            m_isKubernetesMode = true;
-            rebuild();
-        });
+        connect(kube, &QPushButton::clicked, this, [this] { setKubernetesMode(true); });
     }
     auto *cardsWidget = new QWidget;
     cardsWidget->setLayout(cards);
@@ -549,7 +627,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
     }
 
     auto *secretRow = new QHBoxLayout;
-    secretRow->setContentsMargins(10, 4, 10, 4);
+    secretRow->setContentsMargins(10, 10, 10, 10);
     secretRow->setSpacing(6);
     auto *secret = new QLineEdit(m_form.secretRef);
     secret->setObjectName(QStringLiteral("secretRef"));
@@ -589,9 +667,12 @@ QWidget *NewSessionSheet::buildSubgroupSection()
 {
     const QStringList names = m_appState.inventory().subgroups(savedGroup(m_form, m_editing));
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(10, 4, 10, 4);
+    row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
-    row->addWidget(symbol(QStringLiteral("folder"), muted, 12));
+    auto *folder = symbol(QStringLiteral("folder"), muted, 12);
+    folder->setFixedWidth(20);
+    folder->setAlignment(Qt::AlignCenter);
+    row->addWidget(folder);
     if (!m_form.isAddingNewSubgroup && !names.isEmpty()) {
         auto *picker = obre::picker(QStringLiteral("subgroup"));
         picker->addItem(QStringLiteral("None"), QString());
@@ -631,16 +712,17 @@ QWidget *NewSessionSheet::buildSubgroupSection()
             row->addWidget(back);
         }
     }
-    return column({caption(QStringLiteral("SUBGROUP (OPTIONAL)")), box(row, border, 6)}, 8);
+    return column({caption(QStringLiteral("SUBGROUP (OPTIONAL)")), box(row, border, 6)}, 12);
 }
 
 QWidget *NewSessionSheet::buildNotesSection()
 {
     auto *notes = new QPlainTextEdit(m_form.notes);
     notes->setObjectName(QStringLiteral("notes"));
-    notes->setFixedHeight(80);
+    // 72 points of text with 8 points of padding and the border around it.
+    notes->setFixedHeight(72 + 2 * 8 + 2);
     notes->setStyleSheet(QStringLiteral("QPlainTextEdit { color: %1; background: %2; border: 1px solid %3; "
-                                        "border-radius: 6px; padding: 4px; }")
+                                        "border-radius: 6px; padding: 8px; font-size: 12px; }")
                              .arg(primary, surface, border));
     connect(notes, &QPlainTextEdit::textChanged, this, [this, notes] { m_form.notes = notes->toPlainText(); });
     return column({caption(QStringLiteral("NOTES (OPTIONAL)")), notes}, 8);
@@ -660,18 +742,18 @@ QWidget *NewSessionSheet::buildFooter()
         row->addWidget(b);
         return b;
     };
-    const QString plain = QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2; "
-                                         "border-radius: 6px; padding: 7px 14px; }")
-                              .arg(secondary, border);
-    auto *cancel = button(QStringLiteral("cancel"), QStringLiteral("Cancel"), plain);
+    auto *cancel = button(QStringLiteral("cancel"), QStringLiteral("Cancel"),
+                          QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
+                                         "padding: 8px 0px; }")
+                              .arg(secondary));
     connect(cancel, &QPushButton::clicked, this, &NewSessionSheet::closeSheet);
     row->addStretch();
-    auto *saveOnly = button(QStringLiteral("saveOnly"), QStringLiteral("Save Only"), plain);
+    const QString filled = QStringLiteral("QPushButton { color: %1; background: %2; border: none; "
+                                          "border-radius: 6px; padding: 8px 16px; }");
+    auto *saveOnly = button(QStringLiteral("saveOnly"), QStringLiteral("Save Only"), filled.arg(primary, surface));
     connect(saveOnly, &QPushButton::clicked, this, [this] { save(false); });
     auto *saveAndConnect = button(QStringLiteral("saveAndConnect"), QStringLiteral("Save && Connect ↵"),
-                                  QStringLiteral("QPushButton { color: black; background: %1; border: none; "
-                                                 "border-radius: 6px; padding: 8px 16px; font-weight: 600; }")
-                                      .arg(accentColorHex()));
+                                  filled.arg(primary, alpha(accentColorHex(), 0.85)));
     connect(saveAndConnect, &QPushButton::clicked, this, [this] { save(true); });
     return footer;
 }
@@ -696,16 +778,12 @@ QWidget *NewSessionSheet::buildKubernetesPane()
             if (!self)
                 return;
             // Leaving the pane from its own button: rebuild after the click has returned.
-            QTimer::singleShot(0, self, [self] {
-                self->m_isKubernetesMode = false;
-                self->rebuild();
-            });
+            QTimer::singleShot(0, self, [self] { self->setKubernetesMode(false); });
         },
         [self] {
             if (self)
                 self->closeSheet();
         });
-    pane->setEnvironment(m_form.environment);
     return pane;
 }
 
@@ -771,12 +849,12 @@ void NewSessionSheet::revealFirstProblem()
 
 void NewSessionSheet::commit(const Session &session, bool connectAfter)
 {
-    m_recentValues.addRecentValue(session.host, HistoryStore::Category::hosts);
-    m_recentValues.addRecentValue(session.username, HistoryStore::Category::usernames);
     if (m_editing)
         m_appState.updateSession(session);
     else
         m_appState.addSession(session);
+    m_recentValues.addRecentValue(session.host, HistoryStore::Category::hosts);
+    m_recentValues.addRecentValue(session.username, HistoryStore::Category::usernames);
     if (connectAfter)
         m_appState.openSession(session);
     closeSheet();

@@ -37,6 +37,7 @@ public:
 
 private:
     void rebuild();
+    void setKubernetesMode(bool on);
     // Scrolls the form to the first message of a refused save.
     void revealFirstProblem();
     QWidget *buildHeader();
@@ -62,6 +63,7 @@ private:
     bool m_isKubernetesMode = false;
     QHash<SessionFormField, QString> m_problems;
     QVBoxLayout *m_layout = nullptr;
+    QWidget *m_page = nullptr; // the form or the Kubernetes import, whichever is shown
 };
 
 } // namespace obre

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -384,7 +385,7 @@ void RunbookTargetPickerView::redraw()
     }
     m_rows->addStretch();
 
-    m_count->setText(QStringLiteral("%1 selected").arg(selected.size()));
+    m_count->setText(QStringLiteral("%1 selected").arg(QLocale().toString(qlonglong(selected.size()))));
     const QList<TargetEntry> selectable = selectableEntries();
     const bool allTicked = !selectable.isEmpty() && std::ranges::all_of(selectable, [&](const TargetEntry &e) {
         return selected.contains(e.id);

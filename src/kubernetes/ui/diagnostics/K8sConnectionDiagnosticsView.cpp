@@ -2,6 +2,7 @@
 
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -84,7 +86,7 @@ QWidget *eventRow(const K8sConnectionEvent &event)
         column->addWidget(remediation);
     }
     if (event.command)
-        column->addWidget(commandLine(*event.command));
+        column->addWidget(commandLine(*event.command, QStringLiteral("Copy command")));
     if (event.docsURL) {
         const QUrl url(*event.docsURL, QUrl::StrictMode);
         if (url.isValid() && !url.scheme().isEmpty()) {
@@ -188,6 +190,22 @@ K8sConnectionDiagnosticsView::K8sConnectionDiagnosticsView(QUuid clusterId, K8sC
     m_rowsLayout->setSpacing(0);
     m_scroll->setWidget(m_rows);
     layout->addWidget(m_scroll, 1);
+    m_follow = new QPropertyAnimation(m_scroll->verticalScrollBar(), "value", this);
+    const Motion follow = Motion::easeInOut(0.35);
+    m_follow->setDuration(follow.durationMs);
+    m_follow->setEasingCurve(follow.easing());
+    // Glides to the newest row once the new rows are laid out and have grown the list.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        // The rows being rebuilt empty the list for a moment: wait for it to be full again.
+        if (!m_followPending || maximum == 0)
+            return;
+        m_followPending = false;
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        m_follow->stop();
+        m_follow->setStartValue(bar->value());
+        m_follow->setEndValue(maximum);
+        m_follow->start();
+    });
     layout->addWidget(dividerLine());
 
     auto *footer = new QWidget;
@@ -245,9 +263,7 @@ void K8sConnectionDiagnosticsView::rebuild()
     }
     m_rowsLayout->addStretch();
     // Follow the newest step when one arrives.
-    if (m_lastCount >= 0 && events.size() != m_lastCount && shown > 0)
-        QTimer::singleShot(
-            0, this, [this] { m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum()); });
+    m_followPending = m_lastCount >= 0 && events.size() != m_lastCount && shown > 0;
     m_lastCount = events.size();
 }
 

@@ -7,6 +7,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPropertyAnimation;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -38,6 +39,8 @@ private:
     QPushButton *m_clear = nullptr;
     QPushButton *m_copyAll = nullptr;
     QScrollArea *m_scroll = nullptr;
+    QPropertyAnimation *m_follow = nullptr; // the scroll to the newest row
+    bool m_followPending = false;
     QWidget *m_rows = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
     qsizetype m_lastCount = -1;

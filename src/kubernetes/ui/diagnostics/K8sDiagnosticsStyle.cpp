@@ -1,5 +1,6 @@
 #include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
 
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>
@@ -93,19 +94,21 @@ QPushButton *retryChip(QWidget *parent)
 QPushButton *copyChip(const QString &text, std::function<QString()> content, QWidget *parent)
 {
     QPushButton *button = chipButton(QStringLiteral("doc.on.doc"), text, parent);
-    QObject::connect(button, &QPushButton::clicked, button, [button, text, content = std::move(content)] {
+    // The label changes under a picture of the old one that fades out: a cross-fade.
+    const auto relabel = [button](const QString &label, const QString &symbol) {
+        fadeOut(button, Motion::easeInOut(0.15));
+        button->setText(label);
+        button->setIcon(Symbols::icon(symbol, primaryText));
+    };
+    QObject::connect(button, &QPushButton::clicked, button, [button, text, relabel, content = std::move(content)] {
         QApplication::clipboard()->setText(content());
-        button->setText(QStringLiteral("Copied"));
-        button->setIcon(Symbols::icon(QStringLiteral("checkmark"), primaryText));
-        QTimer::singleShot(2000, button, [button, text] {
-            button->setText(text);
-            button->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), primaryText));
-        });
+        relabel(QStringLiteral("Copied"), QStringLiteral("checkmark"));
+        QTimer::singleShot(2000, button, [text, relabel] { relabel(text, QStringLiteral("doc.on.doc")); });
     });
     return button;
 }
 
-QWidget *commandLine(const QString &command, QWidget *parent)
+QWidget *commandLine(const QString &command, const QString &copyTooltip, QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
@@ -116,12 +119,15 @@ QWidget *commandLine(const QString &command, QWidget *parent)
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(text, 1);
     QPushButton *copy = symbolButton(QStringLiteral("doc.on.doc"), {}, secondaryText, 9, row);
-    copy->setToolTip(QStringLiteral("Copy command"));
-    QObject::connect(copy, &QPushButton::clicked, copy, [copy, command] {
+    copy->setToolTip(copyTooltip);
+    const auto mark = [copy](const QString &symbol, const QColor &color) {
+        fadeOut(copy, Motion::easeInOut(0.12));
+        copy->setIcon(Symbols::icon(symbol, color));
+    };
+    QObject::connect(copy, &QPushButton::clicked, copy, [copy, command, mark] {
         QApplication::clipboard()->setText(command);
-        copy->setIcon(Symbols::icon(QStringLiteral("checkmark"), found));
-        QTimer::singleShot(1500, copy,
-                           [copy] { copy->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), secondaryText)); });
+        mark(QStringLiteral("checkmark"), found);
+        QTimer::singleShot(1500, copy, [mark] { mark(QStringLiteral("doc.on.doc"), secondaryText); });
     });
     layout->addWidget(copy, 0, Qt::AlignVCenter);
     return row;

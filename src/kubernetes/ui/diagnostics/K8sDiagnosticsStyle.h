@@ -41,6 +41,6 @@ QPushButton *retryChip(QWidget *parent = nullptr);
 // A chip that copies what `content` gives and says "Copied" for two seconds.
 QPushButton *copyChip(const QString &text, std::function<QString()> content, QWidget *parent = nullptr);
 // A row of a command (or path) the user can copy: the text, then a copy button.
-QWidget *commandLine(const QString &command, QWidget *parent = nullptr);
+QWidget *commandLine(const QString &command, const QString &copyTooltip, QWidget *parent = nullptr);
 
 } // namespace obre::k8sdiag

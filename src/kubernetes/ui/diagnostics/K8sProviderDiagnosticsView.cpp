@@ -3,6 +3,7 @@
 #include "kubernetes/runtime/K8sProviders.h"
 #include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -73,7 +75,7 @@ QWidget *toolRow(const K8sDepCheck &check)
         path->setText(path->fontMetrics().elidedText(*check.foundPath, Qt::ElideMiddle, 420));
         layout->addWidget(path);
     } else if (check.installCmd) {
-        layout->addWidget(commandLine(*check.installCmd));
+        layout->addWidget(commandLine(*check.installCmd, QStringLiteral("Copy")));
     }
     const bool blocking = check.required && !check.isFound();
     const QColor color = check.isFound() ? found : check.required ? error : warning;
@@ -89,7 +91,7 @@ QWidget *textRow(const QString &symbol, const QColor &color, const QString &text
     layout->setSpacing(4);
     layout->addWidget(label(text, 11, primaryText));
     if (command)
-        layout->addWidget(commandLine(*command));
+        layout->addWidget(commandLine(*command, QStringLiteral("Copy")));
     return statusRow(symbol, color, column, QStringLiteral("transparent"));
 }
 
@@ -210,16 +212,30 @@ QWidget *K8sProviderDiagnosticsView::card()
     }
     footerRow->addStretch();
     m_retry = retryChip();
-    connect(m_retry, &QPushButton::clicked, this, [this] {
+    // While the check runs a small spinner stands where the arrow was.
+    auto *spinner = new ProgressArc(11, 7, accent, 50, m_retry);
+    spinner->setObjectName(QStringLiteral("retrySpinner"));
+    spinner->hide();
+    const QIcon arrow = m_retry->icon();
+    connect(m_retry, &QPushButton::clicked, this, [this, spinner, arrow] {
         if (!m_recheck)
             return;
         m_retry->setEnabled(false);
+        // A clear icon keeps the arrow's room for the spinner.
+        QPixmap clear(m_retry->iconSize() * m_retry->devicePixelRatioF());
+        clear.setDevicePixelRatio(m_retry->devicePixelRatioF());
+        clear.fill(Qt::transparent);
+        m_retry->setIcon(QIcon(clear));
         m_retry->setText(QStringLiteral("Checking…"));
+        spinner->move(12, (m_retry->height() - spinner->height()) / 2);
+        spinner->show();
         QPointer<K8sProviderDiagnosticsView> self(this);
-        m_recheck([self] {
+        m_recheck([self, spinner, arrow] {
             if (!self)
                 return;
+            spinner->hide();
             self->m_retry->setEnabled(true);
+            self->m_retry->setIcon(arrow);
             self->m_retry->setText(QStringLiteral("Retry"));
         });
     });

@@ -7,6 +7,7 @@
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "kubernetes/ui/workspace/K8sVisibility.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
 #include <QEvent>
@@ -14,6 +15,8 @@
 #include <QShowEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QVariantAnimation>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -71,6 +74,8 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     , m_namespace(new QPushButton(this))
     , m_version(text({}, 9, k8sstyle::tertiary, 500, this))
     , m_refresh(new QToolButton(this))
+    , m_spin(new QVariantAnimation(this))
+    , m_settle(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("K8sWorkspaceHeader"));
     setFixedHeight(36);
@@ -165,6 +170,19 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     m_refresh->setFixedSize(26, 26);
     m_refresh->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     row->addWidget(m_refresh);
+    m_spin->setStartValue(0.0);
+    m_spin->setEndValue(360.0);
+    m_spin->setDuration(1000);
+    m_spin->setLoopCount(-1);
+    const Motion settle = Motion::easeInOut(0.35);
+    m_settle->setDuration(settle.durationMs);
+    m_settle->setEasingCurve(settle.easing());
+    m_settle->setEndValue(0.0);
+    for (QVariantAnimation *turn : {m_spin, m_settle})
+        connect(turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &angle) {
+            m_refreshTurn = angle.toDouble();
+            drawRefreshIcon();
+        });
 
     for (auto signal : {&K8sWorkspaceState::clusterChanged, &K8sWorkspaceState::selectedResourceChanged,
                         &K8sWorkspaceState::namespaceChanged})
@@ -213,8 +231,40 @@ void K8sWorkspaceHeader::update()
         QStringLiteral("<span style='color:%1'>●</span> %2").arg(color(visual).name(), version.toHtmlEscaped()));
     m_hasVersion = !version.isEmpty();
     fitToWidth();
-    m_refresh->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"),
-                                     clusterState.isLoading ? k8sstyle::accent : k8sstyle::secondary));
+    setLoading(clusterState.isLoading);
+}
+
+void K8sWorkspaceHeader::setLoading(bool loading)
+{
+    const bool changed = loading != m_loading;
+    m_loading = loading;
+    if (changed && loading) {
+        m_settle->stop();
+        m_spin->start();
+    } else if (changed) {
+        m_spin->stop();
+        m_settle->setStartValue(m_refreshTurn);
+        m_settle->start();
+    }
+    drawRefreshIcon();
+}
+
+void K8sWorkspaceHeader::drawRefreshIcon()
+{
+    const QSize side = m_refresh->iconSize();
+    const qreal ratio = devicePixelRatioF();
+    QPixmap turned(side * ratio);
+    turned.setDevicePixelRatio(ratio);
+    turned.fill(Qt::transparent);
+    QPainter painter(&turned);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(side.width() / 2.0, side.height() / 2.0);
+    painter.rotate(m_refreshTurn);
+    const QRect glyph(-side.width() / 2, -side.height() / 2, side.width(), side.height());
+    Symbols::icon(QStringLiteral("arrow.clockwise"), m_loading ? k8sstyle::accent : k8sstyle::secondary)
+        .paint(&painter, glyph.adjusted(2, 2, -2, -2));
+    painter.end();
+    m_refresh->setIcon(QIcon(turned));
 }
 
 void K8sWorkspaceHeader::resizeEvent(QResizeEvent *event)

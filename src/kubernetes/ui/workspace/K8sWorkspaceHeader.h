@@ -9,6 +9,7 @@
 class QLabel;
 class QToolButton;
 class QPushButton;
+class QVariantAnimation;
 
 namespace obre {
 
@@ -29,6 +30,9 @@ public:
     QPushButton *namespaceButton() const { return m_namespace; }
     QLabel *versionChip() const { return m_version; }
     QToolButton *refreshButton() const { return m_refresh; }
+    // How far the refresh arrow is turned, in degrees: it turns once a second while the
+    // cluster loads and goes back to rest when it is done.
+    qreal refreshTurn() const { return m_refreshTurn; }
     QPushButton *paletteButton() const { return m_palette; }
     K8sClusterMark *providerMark() const { return m_providerMark; }
 
@@ -52,6 +56,8 @@ private:
     // and then the version chip give way, so that the badge and the namespace button are
     // never cut.
     void fitToWidth();
+    void setLoading(bool loading);
+    void drawRefreshIcon();
 
     K8sWorkspaceState &m_state;
     QWidget *m_clusterPart;
@@ -67,6 +73,10 @@ private:
     K8sClusterMark *m_providerMark;
     QLabel *m_markText;
     bool m_hasVersion = false;
+    bool m_loading = false;
+    qreal m_refreshTurn = 0;
+    QVariantAnimation *m_spin;   // one turn a second, for ever, while loading
+    QVariantAnimation *m_settle; // back to rest once loaded
     QString m_shown; // what `update` last showed, as one key
 };
 
