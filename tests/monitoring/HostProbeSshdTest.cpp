@@ -1,3 +1,4 @@
+#include "ConsoleLines.h"
 #include "RunProgram.h"
 #include "SshdFixture.h"
 #include "TestExpected.h"
@@ -263,6 +264,8 @@ private slots:
         metrics.startProbe(host);
         QTRY_VERIFY_WITH_TIMEOUT(metrics.inFlight().isEmpty(), deadline);
         QCOMPARE(metrics.failureCause(host.id), std::optional(ConnectivityFailureCause::connectionRefused));
+        // The run went without askpass, and the security lines say so under the run's name.
+        QVERIFY(test::consoleMentions(QStringLiteral("[met[%1]] key-only path: no SSH_ASKPASS created.").arg(host.host)));
         QCOMPARE(evaluateHostHealth(metrics.state(host.id), metrics.failureCause(host.id), {}, {},
                                     QDateTime::currentDateTimeUtc(), 300)
                      .state,
