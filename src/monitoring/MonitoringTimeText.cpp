@@ -2,6 +2,8 @@
 
 #include "monitoring/HostMetricHistory.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -64,6 +66,13 @@ QString metricChartRangeCaption(const QList<std::pair<QDateTime, double>> &point
                                 ? monitoringHistoryRanges.displayName(*selectedRange)
                                 : compactDurationText(span);
     return QStringLiteral("Last %1 · %2 samples").arg(covered).arg(points.size());
+}
+
+QString mediumTimeText(const QDateTime &at)
+{
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(u't');
+    return QLocale().toString(at.toLocalTime().time(), format.trimmed());
 }
 
 } // namespace obre
