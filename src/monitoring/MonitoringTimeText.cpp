@@ -53,7 +53,12 @@ std::optional<QString> sampleCoverageText(const QList<std::pair<QDateTime, doubl
 {
     if (points.size() < 2)
         return std::nullopt;
-    return QStringLiteral("%1 samples · %2").arg(points.size()).arg(compactDurationText(spanSeconds(points)));
+    // Hours at most: a history kept over days still reads in hours here.
+    const qint64 s = std::max<qint64>(0, qint64(spanSeconds(points)));
+    const QString span = s < 90     ? QStringLiteral("%1s").arg(s)
+                         : s < 5400 ? QStringLiteral("%1m").arg(s / 60)
+                                    : QStringLiteral("%1h").arg(s / 3600);
+    return QStringLiteral("%1 samples · %2").arg(points.size()).arg(span);
 }
 
 QString metricChartRangeCaption(const QList<std::pair<QDateTime, double>> &points,
