@@ -1,6 +1,7 @@
 #include "sftp/SFTPConnection.h"
 
 #include "console/AppLogger.h"
+#include "core/CallStack.h"
 #include "logging/AuditLogStore.h"
 #include "platform/AppPaths.h"
 #include "platform/ProcessRunner.h"
@@ -141,9 +142,13 @@ SFTPConnection::SFTPConnection(Session session, std::optional<FilesystemTranspor
     if (transport && !transport->chain.isEmpty()) {
         m_transport = *transport;
     } else {
+        const QString indent = QStringLiteral("\n   ");
         AppLogger::shared().warning(QStringLiteral("[SFTP-DIAG-E-FALLBACK] transport is nil \u2014 falling back to "
                                                    ".direct(SshHop(host: '")
-                                        + m_session.host + QStringLiteral("'))."),
+                                        + m_session.host + QStringLiteral("')). If '") + m_session.host
+                                        + QStringLiteral("' is a nested/in-cluster name this machine cannot resolve, "
+                                                         "the ssh-keyscan that follows will fail. Call stack:")
+                                        + indent + callStackFrames(0, 64).join(indent),
                                     LogSource::files);
         m_transport = fallbackTransport(m_session);
     }

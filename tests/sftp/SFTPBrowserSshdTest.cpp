@@ -37,6 +37,12 @@ private slots:
         QVERIFY(QFile::link("/etc", dir + "/etc link"));
 
         SFTPBrowser *browser = &f.browser();
+        // Made without a transport: the fallback names the host and where the browser was made.
+        const QString host = f.session().host;
+        QVERIFY(consoleHas(LogCategory::warning,
+                           "[SFTP-DIAG-E-FALLBACK] transport is nil \u2014 falling back to .direct(SshHop(host: '" + host
+                               + "')). If '" + host + "' is a nested/in-cluster name this machine cannot resolve, "
+                               "the ssh-keyscan that follows will fail. Call stack:\n   "));
         QCoro::waitFor(browser->navigate(dir));
         QCOMPARE(browser->lastError(), std::nullopt);
         QCOMPARE(browser->currentPath(), dir);
