@@ -127,7 +127,14 @@ public:
 
 private:
     QCoro::Task<AskpassSetup> prepareAuthentication();
-    void logAuthentication(const Session &session, bool hasPassword) const;
+    struct AgentKeys {
+        QString socket; // SSH_AUTH_SOCK as it was read
+        bool socketExists = false;
+        QString count = QStringLiteral("<not checked>");
+        QString list = QStringLiteral("<not queried>");
+    };
+    QCoro::Task<AgentKeys> agentKeys();
+    void logAuthentication(const Session &session, bool hasPassword, const AgentKeys &agent) const;
     std::optional<ConnectivityFailureClassification> sshFailure(const ProcessResult &result) const;
     std::optional<SFTPError> judge(const ProcessResult &result, const QString &command, bool toleratesExitOne,
                                    const QProcessEnvironment &env) const;

@@ -2,6 +2,7 @@
 
 #include "console/AppLogger.h"
 
+#include <QProcess>
 #include <QScopeGuard>
 #include <QUuid>
 
@@ -153,6 +154,57 @@ private slots:
         QVERIFY(std::any_of(browser->items().cbegin(), browser->items().cend(), [&](const SFTPItem &item) {
             return item.path == dir && item.isDirectory;
         }));
+    }
+
+    // The login diagnostic says what the user's agent holds, and that nothing was asked
+    // when there is no agent.
+    void authDiagnosticNamesTheAgentsKeys()
+    {
+        // Some login line since the mark holds the text (a folder measuring of an earlier
+        // listing may still log its own).
+        qsizetype mark = 0;
+        const auto authLine = [&mark](const QString &needle) {
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            QString last;
+            for (qsizetype i = mark; i < logs.size(); ++i)
+                if (logs[i].source == LogSource::security && logs[i].text.startsWith("[sftp-auth-diag] host=")) {
+                    last = logs[i].text;
+                    if (last.contains(needle))
+                        return last;
+                }
+            return QStringLiteral("not found; last: ") + last;
+        };
+        const QByteArray before = qgetenv("SSH_AUTH_SOCK");
+        const auto restore = qScopeGuard([&] {
+            if (before.isEmpty())
+                qunsetenv("SSH_AUTH_SOCK");
+            else
+                qputenv("SSH_AUTH_SOCK", before);
+        });
+        SFTPBrowser *browser = &f.browser();
+        qunsetenv("SSH_AUTH_SOCK");
+        mark = AppLogger::shared().logs().size();
+        QCoro::waitFor(browser->navigate(f.m_tree));
+        const QString none = QStringLiteral(" SSH_AUTH_SOCK=<absent> agentSocketExists=false agentIdentities=<not checked> "
+                             "agentIdentityList=<not queried> controlMasterPath=");
+        QVERIFY2(authLine(none).contains(none), qPrintable(authLine(none)));
+
+        QTemporaryDir dir;
+        const QString socket = dir.filePath("agent.sock");
+        QProcess agent;
+        agent.start("/usr/bin/ssh-agent", {"-D", "-a", socket});
+        QVERIFY(agent.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            agent.terminate();
+            agent.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), hang);
+        qputenv("SSH_AUTH_SOCK", socket.toUtf8());
+        mark = AppLogger::shared().logs().size();
+        QCoro::waitFor(browser->navigate(f.m_tree));
+        const QString empty = QStringLiteral(" agentSocketExists=true agentIdentities=0 "
+                              "agentIdentityList=agent empty (no identities loaded) controlMasterPath=");
+        QVERIFY2(authLine(empty).contains(empty), qPrintable(authLine(empty)));
     }
 
     // A listing of a missing folder fails with the remote reason and keeps the last one.
