@@ -387,7 +387,7 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runRemote(QString command, 
 
 QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QString command, QString inputFile,
                                                                 QString outputFile, bool toleratesExitOne,
-                                                                std::optional<QByteArray> input)
+                                                                std::optional<QByteArray> input, QString cleanupTag)
 {
     QPointer<SFTPConnection> self(this);
     Outcome outcome;
@@ -444,7 +444,7 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QStri
         AppLogger::shared().info(QStringLiteral("[%1.audit] exec=%2 argv-tail=%3 local='%4'")
                                      .arg(transferTag, spec.program, transferArgumentTail(spec.arguments), outputFile),
                                  LogSource::files);
-    QFuture<ProcessResult> future = m_runner->start(spec, auth, label(), key);
+    QFuture<ProcessResult> future = m_runner->start(spec, auth, cleanupTag.isEmpty() ? label() : cleanupTag, key);
     const ProcessResult result = co_await future;
     if (!self) {
         outcome.error = SFTPError{SFTPError::Kind::cancelled, -1, {}};
@@ -479,8 +479,14 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runSudo(QString command, QS
 {
     QByteArray input = password.toUtf8();
     input.append('\n');
-    Outcome outcome = co_await runProcess({}, command, {}, outputFile, false, std::move(input));
+    const QString tag = sudoTag(outputFile.isEmpty() ? "sftp-sudo[" : "sftp-sudo-dl[");
+    Outcome outcome = co_await runProcess({}, command, {}, outputFile, false, std::move(input), tag);
     co_return outcome;
+}
+
+QString SFTPConnection::sudoTag(const char *kind) const
+{
+    return QLatin1StringView(kind) + m_session.host + QLatin1Char(']');
 }
 
 QCoro::Task<bool> SFTPConnection::passProdGate()

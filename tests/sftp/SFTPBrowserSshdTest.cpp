@@ -305,6 +305,17 @@ private slots:
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
         QVERIFY(!browser->isTransferring());
         QCOMPARE(f.auditCount("file_saved", AuditResult::success), saved + 1);
+        // The password login's askpass goes away under the name of the sudo run that used it.
+        const auto removedAs = [&](const char *kind) {
+            const QString line = QLatin1Char('[') + QLatin1StringView(kind) + browser->session().host
+                + QStringLiteral("]] askpass materials removed.");
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            return std::any_of(logs.cbegin(), logs.cend(), [&](const LogMessage &m) {
+                return m.source == LogSource::security && m.text == line;
+            });
+        };
+        QVERIFY(removedAs("sftp-sudo["));
+        QVERIFY(removedAs("sftp-sudo-scp["));
         const auto stagedByUser = [userId] {
             QStringList left;
             const QFileInfoList staged = QDir(QStringLiteral("/tmp")).entryInfoList({QStringLiteral("obre-sudo-*")}, QDir::Files);
