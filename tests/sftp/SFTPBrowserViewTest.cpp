@@ -1,5 +1,6 @@
 #include "ClippedWidgets.h"
 #include "ConsoleLines.h"
+#include "DiagnosticCapture.h"
 #include "SaveShot.h"
 #include "SftpFixture.h"
 
@@ -331,11 +332,20 @@ private slots:
         SFTPBrowser::Environment e = f.environment();
         SFTPBrowserView view(session, SFTPBrowserView::Options{std::nullopt, m_dir, e, m_coordinator.get()});
         view.onPathChange = [&](const QString &path) { reported << path; };
+        QStringList layoutLines;
+        test::TaggedLineCapture layout(u"OBRE-SFTP", layoutLines);
         view.resize(1440, 900);
         view.show();
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         QVERIFY(waitListed(view, m_dir));
+        // The table's size and place are told as it takes them.
+        const QString size = QString::number(view.tableView()->width()) + u'\u00D7' + QString::number(view.tableView()->height());
+        QVERIFY2(layoutLines.contains("[OBRE-SFTP] setFrameSize " + size), qPrintable(layoutLines.join('\n')));
+        QVERIFY(std::any_of(layoutLines.cbegin(), layoutLines.cend(), [](const QString &line) {
+            return line.startsWith("[OBRE-SFTP] container frame=(") && line.contains(") windowOrigin=(")
+                && line.contains(") scrollViewW=");
+        }));
         QCOMPARE(reported, QStringList{m_dir});
         QCOMPARE(names(view.table().items()),
                  QStringList({"Logs", "alpha", "Zeta.conf", "notes link", "notes.txt", "syslog.1"}));
