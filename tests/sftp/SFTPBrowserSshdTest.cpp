@@ -1,6 +1,7 @@
 #include "SftpFixture.h"
 
 #include "console/AppLogger.h"
+#include "sftp/SFTPDragStaging.h"
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -550,6 +551,21 @@ private slots:
         QCoro::waitFor(browser->createFolder("new"));
         QVERIFY(!QFileInfo::exists(dir + "/new"));
         QCOMPARE(f.m_prodGateCalls, 2);
+        // A drag out of a PROD browser without PROD access brings nothing down, and says so.
+        SFTPDragStaging drag(*browser, {itemFor(dir + "/keep")});
+        drag.start();
+        QTRY_VERIFY_WITH_TIMEOUT(drag.isFinished(), hang);
+        QCOMPARE(drag.error(), std::optional(QStringLiteral("PROD authentication required")));
+        QVERIFY(drag.urls().isEmpty());
+        const auto warned = [&] {
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            return std::any_of(logs.cbegin(), logs.cend(), [&](const LogMessage &m) {
+                return m.source == LogSource::security && m.category == LogCategory::warning
+                    && m.text == "PROD drag blocked for '" + s.host + "' \u2014 recent auth required.";
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(warned(), hang);
+        f.m_prodGateCalls = 2;
 
         allow = true;
         QCoro::waitFor(browser->renameItem(itemFor(dir + "/keep"), "kept"));
