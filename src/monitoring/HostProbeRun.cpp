@@ -36,19 +36,6 @@ int connectTimeoutSeconds(HostProbeKind kind)
     return 15;
 }
 
-// The key-only environment of an ssh child: the allow-listed variables of our own, no
-// askpass. Built here rather than through AskpassSetup::make, which logs two lines per
-// call, so that probes stay quiet.
-QProcessEnvironment keyOnlyEnvironment()
-{
-    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
-    QProcessEnvironment env;
-    for (const QString &name : AskpassSetup::allowList())
-        if (own.contains(name))
-            env.insert(name, own.value(name));
-    return env;
-}
-
 } // namespace
 
 namespace HostProbeArguments {
@@ -136,7 +123,8 @@ void HostProbeRun::start()
     const QString knownHosts = m_environment.knownHostsPath.isEmpty() ? appKnownHostsPath() : m_environment.knownHostsPath;
     spec.arguments = m_environment.leadingOptions
         + HostProbeArguments::forRun(m_kind, m_session, *login, ProbeScripts::remoteCommand(m_script), knownHosts);
-    spec.environment = keyOnlyEnvironment();
+    // Key-only: no askpass, so a run can never prompt; the setup's lines name the run.
+    spec.environment = AskpassSetup::make(QString(), m_label).processEnvironment();
     spec.timeout = m_timeout;
     spec.killGrace = m_environment.killGrace;
     m_child = std::make_unique<ProcessRunner>(std::move(spec));

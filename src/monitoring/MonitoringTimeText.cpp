@@ -2,6 +2,8 @@
 
 #include "monitoring/HostMetricHistory.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,7 +53,12 @@ std::optional<QString> sampleCoverageText(const QList<std::pair<QDateTime, doubl
 {
     if (points.size() < 2)
         return std::nullopt;
-    return QStringLiteral("%1 samples · %2").arg(points.size()).arg(compactDurationText(spanSeconds(points)));
+    // Hours at most: a history kept over days still reads in hours here.
+    const qint64 s = std::max<qint64>(0, qint64(spanSeconds(points)));
+    const QString span = s < 90     ? QStringLiteral("%1s").arg(s)
+                         : s < 5400 ? QStringLiteral("%1m").arg(s / 60)
+                                    : QStringLiteral("%1h").arg(s / 3600);
+    return QStringLiteral("%1 samples · %2").arg(points.size()).arg(span);
 }
 
 QString metricChartRangeCaption(const QList<std::pair<QDateTime, double>> &points,
@@ -64,6 +71,13 @@ QString metricChartRangeCaption(const QList<std::pair<QDateTime, double>> &point
                                 ? monitoringHistoryRanges.displayName(*selectedRange)
                                 : compactDurationText(span);
     return QStringLiteral("Last %1 · %2 samples").arg(covered).arg(points.size());
+}
+
+QString mediumTimeText(const QDateTime &at)
+{
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(u't');
+    return QLocale().toString(at.toLocalTime().time(), format.trimmed());
 }
 
 } // namespace obre

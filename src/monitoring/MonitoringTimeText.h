@@ -23,12 +23,15 @@ QString monitoringRelativeTime(const QDateTime &date, const QDateTime &now);
 // hours from an hour, days from a day. A moment in the future reads "0s ago".
 QString monitoringAgeText(const QDateTime &since, const QDateTime &now);
 
-// "30 samples · 14m"; nothing for fewer than two points.
+// "30 samples · 14m", "240 samples · 30h" (no day unit); nothing for fewer than two points.
 std::optional<QString> sampleCoverageText(const QList<std::pair<QDateTime, double>> &points);
 
 // The caption of a metric chart: "No history yet" under two points; "Last 15m · 31 samples"
 // when the points cover the whole chosen range, else the span they cover.
 QString metricChartRangeCaption(const QList<std::pair<QDateTime, double>> &points,
                                 std::optional<MonitoringHistoryRange> selectedRange);
+
+// A time of day with seconds in the user's locale, without the date or the time zone.
+QString mediumTimeText(const QDateTime &at);
 
 } // namespace obre

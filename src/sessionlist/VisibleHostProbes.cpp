@@ -51,6 +51,8 @@ void VisibleHostProbes::step()
         m_coordinator.registerVerifier(SSHReachabilityVerifier::forSession(session), this);
         m_registered.insert(session.id, QDateTime());
         m_targets.insert(session.id, session.host.trimmed() + u':' + QString::number(session.port));
+        if (m_onJoin)
+            m_onJoin(session);
     }
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (auto it = m_registered.begin(); it != m_registered.end();) {

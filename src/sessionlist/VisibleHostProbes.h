@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <chrono>
+#include <functional>
 
 namespace obre {
 
@@ -37,6 +38,9 @@ public:
     bool isRegistered(const QUuid &sessionId) const { return m_registered.contains(sessionId); }
     int registeredCount() const { return int(m_registered.size()); }
     int waitingCount() const { return int(m_waiting.size()); }
+    // Called for each host as it joins, after its registration (the list asks for the
+    // host's inventory there, paced like the reachability probes).
+    void setOnJoin(std::function<void(const Session &)> onJoin) { m_onJoin = std::move(onJoin); }
 
 private:
     void step();
@@ -48,6 +52,7 @@ private:
     QHash<QUuid, QDateTime> m_registered; // registered, with the time they left the view
     QSet<QUuid> m_shown;
     QHash<QUuid, QString> m_targets; // the address each registration probes
+    std::function<void(const Session &)> m_onJoin;
 };
 
 } // namespace obre

@@ -541,7 +541,8 @@ QCoro::Task<bool> SFTPBrowser::sudoSave(QString content, QString path, QString p
     }
     if (uploaded) {
         const Outcome upload = co_await m_connection->runProcess(
-            id, remote::privateStagingWriteCommand(remoteStaging, bytes.size()), localStaging, {}, false);
+            id, remote::privateStagingWriteCommand(remoteStaging, bytes.size()), localStaging, {}, false, std::nullopt,
+            m_connection->sudoTag("sftp-sudo-scp["));
         if (!self) {
             QFile::remove(localStaging);
             co_return false;

@@ -1,6 +1,7 @@
 #include "sftp/SFTPConnection.h"
 
 #include "console/AppLogger.h"
+#include "core/CallStack.h"
 #include "logging/AuditLogStore.h"
 #include "platform/AppPaths.h"
 #include "platform/ProcessRunner.h"
@@ -14,6 +15,7 @@
 #include "terminal/SSHControlSocket.h"
 
 #include <QCoroFuture>
+#include <QProcessEnvironment>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -141,9 +143,13 @@ SFTPConnection::SFTPConnection(Session session, std::optional<FilesystemTranspor
     if (transport && !transport->chain.isEmpty()) {
         m_transport = *transport;
     } else {
+        const QString indent = QStringLiteral("\n   ");
         AppLogger::shared().warning(QStringLiteral("[SFTP-DIAG-E-FALLBACK] transport is nil \u2014 falling back to "
                                                    ".direct(SshHop(host: '")
-                                        + m_session.host + QStringLiteral("'))."),
+                                        + m_session.host + QStringLiteral("')). If '") + m_session.host
+                                        + QStringLiteral("' is a nested/in-cluster name this machine cannot resolve, "
+                                                         "the ssh-keyscan that follows will fail. Call stack:")
+                                        + indent + callStackFrames(0, 64).join(indent),
                                     LogSource::files);
         m_transport = fallbackTransport(m_session);
     }
@@ -241,18 +247,53 @@ QCoro::Task<AskpassSetup> SFTPConnection::prepareAuthentication()
     const Session session = m_session;
     const QString tag = label();
     const QString password = co_await m_environment.resolvePassword(session);
+    AgentKeys agent;
+    if (self)
+        agent = co_await agentKeys();
     AskpassSetup setup = AskpassSetup::make(self ? password : QString(), tag);
     if (self)
-        logAuthentication(session, !password.isEmpty());
+        logAuthentication(session, !password.isEmpty(), agent);
     co_return setup;
 }
 
-// Why a login may fail, told before it is tried. The agent's keys are not listed: that
-// would cost a process per operation.
-void SFTPConnection::logAuthentication(const Session &session, bool hasPassword) const
+// What the user's agent holds, for the diagnostic line only: "ssh-add -l" when the agent's
+// socket exists.
+QCoro::Task<SFTPConnection::AgentKeys> SFTPConnection::agentKeys()
 {
-    const QString agentSocket = qEnvironmentVariable("SSH_AUTH_SOCK");
-    const bool agentSocketExists = !agentSocket.isEmpty() && QFileInfo::exists(agentSocket);
+    AgentKeys keys;
+    keys.socket = qEnvironmentVariable("SSH_AUTH_SOCK");
+    keys.socketExists = !keys.socket.isEmpty() && QFileInfo::exists(keys.socket);
+    if (!keys.socketExists)
+        co_return keys;
+    const QString agentSocket = keys.socket;
+    ProcessSpec spec;
+    spec.program = QStringLiteral("/usr/bin/ssh-add");
+    spec.arguments = {QStringLiteral("-l")};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SSH_AUTH_SOCK"), agentSocket);
+    spec.environment = env;
+    spec.timeout = std::chrono::seconds(5);
+    const ProcessResult result = co_await ProcessRunner::run(std::move(spec));
+    if (result.exit != ProcessExit::exited)
+        co_return keys;
+    const QString listed = QString::fromUtf8(result.standardOutput).trimmed();
+    if (result.exitCode == 0) {
+        keys.count = QString::number(listed.split(u'\n', Qt::SkipEmptyParts).size());
+        keys.list = listed.isEmpty() ? QStringLiteral("<empty>") : listed.left(512);
+    } else if (result.exitCode == 1) {
+        keys.count = QStringLiteral("0");
+        keys.list = QStringLiteral("agent empty (no identities loaded)");
+    } else {
+        keys.list = QStringLiteral("ssh-add -l failed exit=%1").arg(result.exitCode);
+    }
+    co_return keys;
+}
+
+// Why a login may fail, told before it is tried.
+void SFTPConnection::logAuthentication(const Session &session, bool hasPassword, const AgentKeys &agent) const
+{
+    const QString &agentSocket = agent.socket;
+    const bool agentSocketExists = agent.socketExists;
     // Where a terminal tab of this session keeps its master connection.
     const QString master = sshControlSocketPath(session.host, session.port == 0 ? 22 : session.port, session.username);
     const bool masterExists = QFileInfo::exists(master);
@@ -264,7 +305,8 @@ void SFTPConnection::logAuthentication(const Session &session, bool hasPassword)
             + QStringLiteral(" keychainPwdPresent=") + QLatin1StringView(hasPassword ? "YES" : "NO")
             + QStringLiteral(" forceKeyOnly=") + flag(keysOnly(m_environment.policy))
             + QStringLiteral(" SSH_AUTH_SOCK=") + (agentSocket.isEmpty() ? QStringLiteral("<absent>") : agentSocket)
-            + QStringLiteral(" agentSocketExists=") + flag(agentSocketExists) + QStringLiteral(" controlMasterPath=")
+            + QStringLiteral(" agentSocketExists=") + flag(agentSocketExists) + QStringLiteral(" agentIdentities=")
+            + agent.count + QStringLiteral(" agentIdentityList=") + agent.list + QStringLiteral(" controlMasterPath=")
             + master + QStringLiteral(" controlMasterSocketExists=") + flag(masterExists)
             + QStringLiteral(" transport=")
             + (m_transport ? m_transport->logDescription() : m_transport.error().description()),
@@ -345,7 +387,7 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runRemote(QString command, 
 
 QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QString command, QString inputFile,
                                                                 QString outputFile, bool toleratesExitOne,
-                                                                std::optional<QByteArray> input)
+                                                                std::optional<QByteArray> input, QString cleanupTag)
 {
     QPointer<SFTPConnection> self(this);
     Outcome outcome;
@@ -402,7 +444,7 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QStri
         AppLogger::shared().info(QStringLiteral("[%1.audit] exec=%2 argv-tail=%3 local='%4'")
                                      .arg(transferTag, spec.program, transferArgumentTail(spec.arguments), outputFile),
                                  LogSource::files);
-    QFuture<ProcessResult> future = m_runner->start(spec, auth, label(), key);
+    QFuture<ProcessResult> future = m_runner->start(spec, auth, cleanupTag.isEmpty() ? label() : cleanupTag, key);
     const ProcessResult result = co_await future;
     if (!self) {
         outcome.error = SFTPError{SFTPError::Kind::cancelled, -1, {}};
@@ -437,8 +479,14 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runSudo(QString command, QS
 {
     QByteArray input = password.toUtf8();
     input.append('\n');
-    Outcome outcome = co_await runProcess({}, command, {}, outputFile, false, std::move(input));
+    const QString tag = sudoTag(outputFile.isEmpty() ? "sftp-sudo[" : "sftp-sudo-dl[");
+    Outcome outcome = co_await runProcess({}, command, {}, outputFile, false, std::move(input), tag);
     co_return outcome;
+}
+
+QString SFTPConnection::sudoTag(const char *kind) const
+{
+    return QLatin1StringView(kind) + m_session.host + QLatin1Char(']');
 }
 
 QCoro::Task<bool> SFTPConnection::passProdGate()

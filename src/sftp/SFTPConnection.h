@@ -103,12 +103,16 @@ public:
     // One remote command; its output or why there is none.
     QCoro::Task<Outcome> runRemote(QString command, bool toleratesExitOne = false);
     // The same with standard input from a file and/or standard output into one; `key` names
-    // the child for cancelling and progress.
+    // the child for cancelling and progress. `cleanupTag` names the run in the askpass
+    // clean-up line ("sftp-sudo[host]"…); empty: the browser's own label.
     QCoro::Task<Outcome> runProcess(QUuid key, QString command, QString inputFile, QString outputFile,
-                                    bool toleratesExitOne, std::optional<QByteArray> input = std::nullopt);
+                                    bool toleratesExitOne, std::optional<QByteArray> input = std::nullopt,
+                                    QString cleanupTag = {});
     // A command under sudo, the password and a line feed on its standard input; its output
     // goes into outputFile when one is given.
     QCoro::Task<Outcome> runSudo(QString command, QString password, QString outputFile = {});
+    // "sftp-sudo[host]", "sftp-sudo-dl[host]", "sftp-sudo-scp[host]".
+    QString sudoTag(const char *kind) const;
     // A local child (tar, scp) under `key`, ended with the others.
     QFuture<ProcessResult> startLocal(const ProcessSpec &spec, const AskpassSetup &auth, const QUuid &key);
     // The permission bits of a remote file: from its listing, else asked.
@@ -127,7 +131,14 @@ public:
 
 private:
     QCoro::Task<AskpassSetup> prepareAuthentication();
-    void logAuthentication(const Session &session, bool hasPassword) const;
+    struct AgentKeys {
+        QString socket; // SSH_AUTH_SOCK as it was read
+        bool socketExists = false;
+        QString count = QStringLiteral("<not checked>");
+        QString list = QStringLiteral("<not queried>");
+    };
+    QCoro::Task<AgentKeys> agentKeys();
+    void logAuthentication(const Session &session, bool hasPassword, const AgentKeys &agent) const;
     std::optional<ConnectivityFailureClassification> sshFailure(const ProcessResult &result) const;
     std::optional<SFTPError> judge(const ProcessResult &result, const QString &command, bool toleratesExitOne,
                                    const QProcessEnvironment &env) const;

@@ -1,7 +1,9 @@
 #include "sftp/SFTPDragStaging.h"
 
+#include "console/AppLogger.h"
 #include "platform/AppPaths.h"
 #include "sftp/SFTPBrowser.h"
+#include "sftp/SFTPConnection.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,15 +55,29 @@ void SFTPDragStaging::start()
             ::mkdir(QFile::encodeName(place).constData(), 0700);
         }
         m_localPaths.append(place + QLatin1Char('/') + item.name);
-        m_running.insert(m_browser->downloadItem(item, m_localPaths.last()));
+        const QUuid id = m_browser->downloadItem(item, m_localPaths.last());
+        m_running.insert(id);
+        // A download refused at once (the PROD gate) has finished before its id was known.
+        if (const auto early = m_early.constFind(id); early != m_early.cend())
+            finishOne(id, early->first, early->second);
+        if (m_finished || !m_browser)
+            return;
     }
 }
 
 void SFTPDragStaging::finishOne(const QUuid &id, bool succeeded, const QString &error)
 {
-    if (!m_running.remove(id) || m_finished)
+    if (m_finished)
         return;
+    if (!m_running.remove(id)) {
+        m_early.insert(id, {succeeded, error});
+        return;
+    }
     if (!succeeded) {
+        if (error == prodRefusal && m_browser)
+            AppLogger::shared().warning(QStringLiteral("PROD drag blocked for '") + m_browser->session().host
+                                            + QStringLiteral("' \u2014 recent auth required."),
+                                        LogSource::security);
         cancel();
         return finish(error);
     }

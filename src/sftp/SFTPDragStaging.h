@@ -2,6 +2,7 @@
 
 #include "sftp/SFTPItem.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -49,6 +50,7 @@ private:
     QStringList m_localPaths; // where each item lands, in the items' order
     QString m_folder;
     QSet<QUuid> m_running;
+    QHash<QUuid, std::pair<bool, QString>> m_early; // finished before downloadItem returned
     bool m_started = false;
     bool m_finished = false;
     std::optional<QString> m_error;

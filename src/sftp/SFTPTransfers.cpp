@@ -452,12 +452,13 @@ void SFTPTransfers::copyEnded(const QUuid &id, const QString &line)
     emit errorRaised(joined);
 }
 
-QCoro::Task<std::optional<SFTPTransfers::ScpFailure>> SFTPTransfers::runScp(QUuid id, QStringList arguments)
+QCoro::Task<std::optional<SFTPTransfers::ScpFailure>> SFTPTransfers::runScp(QUuid id, QStringList arguments,
+                                                                            QString label)
 {
     ProcessSpec spec;
     spec.program = QStringLiteral("/usr/bin/scp");
     spec.arguments = std::move(arguments);
-    const AskpassSetup auth = AskpassSetup::make(QString(), QStringLiteral("sftp-r2r"));
+    const AskpassSetup auth = AskpassSetup::make(QString(), label);
     spec.environment = auth.processEnvironment();
     QFuture<ProcessResult> future = m_connection.startLocal(spec, auth, id);
     const ProcessResult result = co_await future;
@@ -530,7 +531,8 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
         const QString sourceHost = source.login->host.text();
         pull << QStringLiteral("-P") << source.login->port.text() << QStringLiteral("--")
              << scpTarget(source.login->user.text(), sourceHost, source.path) << local;
-        std::optional<ScpFailure> scp = co_await runScp(id, pull);
+        std::optional<ScpFailure> scp =
+            co_await runScp(id, pull, QStringLiteral("r2r-pull[") + sourceHost + QLatin1Char(']'));
         if (!self)
             co_return;
         if (scp) {
@@ -542,7 +544,7 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
             QStringList push = options(m_connection.hostStrictChecking());
             push << QStringLiteral("-P") << hop.port.text() << QStringLiteral("--") << local
                  << scpTarget(hop.user ? hop.user->text() : QString(), hop.host.text(), target);
-            scp = co_await runScp(id, push);
+            scp = co_await runScp(id, push, QStringLiteral("r2r-push[") + hop.host.text() + QLatin1Char(']'));
             if (!self)
                 co_return;
             if (scp)

@@ -140,7 +140,8 @@ private:
     void pumpQueue();
     QCoro::Task<> runJob(QUuid job, std::function<QCoro::Task<>()> work);
     QCoro::Task<> runCopy(QUuid id, RemoteSource source, QString folder);
-    QCoro::Task<std::optional<ScpFailure>> runScp(QUuid id, QStringList arguments);
+    // `label` names the run in the key-only lines ("r2r-pull[host]", "r2r-push[host]").
+    QCoro::Task<std::optional<ScpFailure>> runScp(QUuid id, QStringList arguments, QString label);
     // A copied item of a run ended; `line` is empty when it arrived.
     void copyEnded(const QUuid &id, const QString &line);
     // Unpacks a downloaded folder archive and moves the folder to its destination; why not.

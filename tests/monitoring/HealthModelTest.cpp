@@ -232,7 +232,9 @@ private slots:
         };
         QVERIFY(!sampleCoverageText(points({0})));
         QCOMPARE(sampleCoverageText(points({0, 30, 870})), QStringLiteral("3 samples · 14m"));
-        QCOMPARE(sampleCoverageText(points({0, 30 * 3600})), QStringLiteral("2 samples · 1d"));
+        QCOMPARE(sampleCoverageText(points({0, 30 * 3600})), QStringLiteral("2 samples · 30h"));
+        QCOMPARE(sampleCoverageText(points({0, 89})), QStringLiteral("2 samples · 89s"));
+        QCOMPARE(sampleCoverageText(points({0, 5399})), QStringLiteral("2 samples · 89m"));
         using R = MonitoringHistoryRange;
         const QList<std::tuple<QList<int>, std::optional<R>, QString>> captions{
             {{}, std::nullopt, "No history yet"},

@@ -1,3 +1,4 @@
+#include "ConsoleLines.h"
 #include "RunProgram.h"
 #include "SshdFixture.h"
 #include "TestExpected.h"
@@ -263,6 +264,8 @@ private slots:
         metrics.startProbe(host);
         QTRY_VERIFY_WITH_TIMEOUT(metrics.inFlight().isEmpty(), deadline);
         QCOMPARE(metrics.failureCause(host.id), std::optional(ConnectivityFailureCause::connectionRefused));
+        // The run went without askpass, and the security lines say so under the run's name.
+        QVERIFY(test::consoleMentions(QStringLiteral("[met[%1]] key-only path: no SSH_ASKPASS created.").arg(host.host)));
         QCOMPARE(evaluateHostHealth(metrics.state(host.id), metrics.failureCause(host.id), {}, {},
                                     QDateTime::currentDateTimeUtc(), 300)
                      .state,
@@ -340,6 +343,47 @@ private slots:
         m_tools.setHanging(false);
         QCOMPARE(drilldowns.state(host, DashboardDrilldownKind::thermals),
                  DrilldownState::failed(QStringLiteral("The probe did not finish within 2 s and was stopped.")));
+    }
+
+    // When a metrics request starts a probe, what a quiet probe keeps on screen, and what a
+    // refresh or a duplicated tab carries over.
+    void metricsProbeRules()
+    {
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        HostMetricsService metrics(environment());
+        metrics.setClock([&now] { return now; });
+        const Session host = session(m_sshd->userName());
+        const auto settle = [&] { return QTest::qWaitFor([&] { return metrics.inFlight().isEmpty(); }, deadline); };
+
+        metrics.startProbe(host);
+        QVERIFY(metrics.state(host.id).is(MetricsProbeState::Plain::probing));
+        QVERIFY(settle());
+        QVERIFY(metrics.metrics(host.id));
+        now = now.addSecs(29); // still fresh
+        metrics.startProbe(host);
+        QVERIFY(metrics.inFlight().isEmpty());
+
+        now = now.addSecs(1); // a quiet probe keeps the last reading on screen while it runs
+        QVERIFY(metrics.beginProbe(host, true));
+        QVERIFY(metrics.metrics(host.id));
+        metrics.refresh(host); // in flight: changes nothing
+        QVERIFY(metrics.metrics(host.id));
+        QVERIFY(settle());
+        QCOMPARE(metrics.histories().value(host.id).samples.size(), 2);
+
+        now = now.addSecs(5); // fresh, but a refresh always probes, through no entry to probing
+        metrics.refresh(host);
+        QVERIFY(metrics.state(host.id).is(MetricsProbeState::Plain::probing));
+        QVERIFY(settle());
+        QCOMPARE(metrics.histories().value(host.id).samples.size(), 3);
+
+        const QUuid twin = QUuid::createUuid();
+        metrics.copyState(host.id, twin);
+        QVERIFY(metrics.metrics(twin));
+        QCOMPARE(metrics.histories().value(twin).samples.size(), 3);
+        metrics.copyState(QUuid::createUuid(), twin); // a source without a state clears the state only
+        QVERIFY(!metrics.metricsStates().contains(twin));
+        QCOMPARE(metrics.histories().value(twin).samples.size(), 3);
     }
 
     // Refreshing or forgetting a probe ends its child; the old run's result never lands, and

@@ -104,6 +104,14 @@ private slots:
         now = widgetsT0.addSecs(200);
         label.show();
         QCOMPARE(label.text(), QStringLiteral("Updated 3m ago"));
+        // The tooltip tells the reading's time of day to the second, in a locale whose short
+        // form has none.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        MonitoringFreshnessLabel exact(widgetSnapshot(S::healthy, widgetsT0.addSecs(7), false), false, 11);
+        QLocale::setDefault(before);
+        QVERIFY2(exact.toolTip().contains(QStringLiteral(":07")), qPrintable(exact.toolTip()));
+        QVERIFY(!exact.toolTip().contains(QStringLiteral("2026")));
     }
 
     void metricRows()

@@ -455,6 +455,10 @@ private slots:
         // The stored running flag is not what runs: no tunnel is active in the manager.
         auto *tunnels = overview.findChild<QAbstractButton *>(u"summaryRow-Tunnels running"_s);
         QVERIFY(tunnels);
+        // The Health panel has a row for each state some host is in: hot, calm, quiet (no reading).
+        for (const QString &state : {u"Critical"_s, u"Healthy"_s, u"Unknown"_s})
+            QVERIFY2(overview.findChild<QAbstractButton *>(u"summaryRow-"_s + state), qPrintable(state));
+        QVERIFY(!overview.findChild<QAbstractButton *>(u"summaryRow-Warning"_s));
         QCOMPARE(overview.hostRows().first()->face().issueText, u"1 issue"_s);
         QCOMPARE(overview.hostRows().first()->face().state, MonitoringHealthState::critical);
         saveShot(overview, u"monitoring-overview"_s);

@@ -1,7 +1,9 @@
 #include "SftpFixture.h"
 
 #include "console/AppLogger.h"
+#include "sftp/SFTPDragStaging.h"
 
+#include <QProcess>
 #include <QScopeGuard>
 #include <QUuid>
 
@@ -37,6 +39,12 @@ private slots:
         QVERIFY(QFile::link("/etc", dir + "/etc link"));
 
         SFTPBrowser *browser = &f.browser();
+        // Made without a transport: the fallback names the host and where the browser was made.
+        const QString host = f.session().host;
+        QVERIFY(consoleHas(LogCategory::warning,
+                           "[SFTP-DIAG-E-FALLBACK] transport is nil \u2014 falling back to .direct(SshHop(host: '" + host
+                               + "')). If '" + host + "' is a nested/in-cluster name this machine cannot resolve, "
+                               "the ssh-keyscan that follows will fail. Call stack:\n   "));
         QCoro::waitFor(browser->navigate(dir));
         QCOMPARE(browser->lastError(), std::nullopt);
         QCOMPARE(browser->currentPath(), dir);
@@ -149,6 +157,57 @@ private slots:
         }));
     }
 
+    // The login diagnostic says what the user's agent holds, and that nothing was asked
+    // when there is no agent.
+    void authDiagnosticNamesTheAgentsKeys()
+    {
+        // Some login line since the mark holds the text (a folder measuring of an earlier
+        // listing may still log its own).
+        qsizetype mark = 0;
+        const auto authLine = [&mark](const QString &needle) {
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            QString last;
+            for (qsizetype i = mark; i < logs.size(); ++i)
+                if (logs[i].source == LogSource::security && logs[i].text.startsWith("[sftp-auth-diag] host=")) {
+                    last = logs[i].text;
+                    if (last.contains(needle))
+                        return last;
+                }
+            return QStringLiteral("not found; last: ") + last;
+        };
+        const QByteArray before = qgetenv("SSH_AUTH_SOCK");
+        const auto restore = qScopeGuard([&] {
+            if (before.isEmpty())
+                qunsetenv("SSH_AUTH_SOCK");
+            else
+                qputenv("SSH_AUTH_SOCK", before);
+        });
+        SFTPBrowser *browser = &f.browser();
+        qunsetenv("SSH_AUTH_SOCK");
+        mark = AppLogger::shared().logs().size();
+        QCoro::waitFor(browser->navigate(f.m_tree));
+        const QString none = QStringLiteral(" SSH_AUTH_SOCK=<absent> agentSocketExists=false agentIdentities=<not checked> "
+                             "agentIdentityList=<not queried> controlMasterPath=");
+        QVERIFY2(authLine(none).contains(none), qPrintable(authLine(none)));
+
+        QTemporaryDir dir;
+        const QString socket = dir.filePath("agent.sock");
+        QProcess agent;
+        agent.start("/usr/bin/ssh-agent", {"-D", "-a", socket});
+        QVERIFY(agent.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            agent.terminate();
+            agent.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), hang);
+        qputenv("SSH_AUTH_SOCK", socket.toUtf8());
+        mark = AppLogger::shared().logs().size();
+        QCoro::waitFor(browser->navigate(f.m_tree));
+        const QString empty = QStringLiteral(" agentSocketExists=true agentIdentities=0 "
+                              "agentIdentityList=agent empty (no identities loaded) controlMasterPath=");
+        QVERIFY2(authLine(empty).contains(empty), qPrintable(authLine(empty)));
+    }
+
     // A listing of a missing folder fails with the remote reason and keeps the last one.
     void failedListingKeepsThePreviousOne()
     {
@@ -247,6 +306,17 @@ private slots:
         QCOMPARE(info.st_mode & 0777, mode_t(0600));
         QVERIFY(!browser->isTransferring());
         QCOMPARE(f.auditCount("file_saved", AuditResult::success), saved + 1);
+        // The password login's askpass goes away under the name of the sudo run that used it.
+        const auto removedAs = [&](const char *kind) {
+            const QString line = QLatin1Char('[') + QLatin1StringView(kind) + browser->session().host
+                + QStringLiteral("]] askpass materials removed.");
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            return std::any_of(logs.cbegin(), logs.cend(), [&](const LogMessage &m) {
+                return m.source == LogSource::security && m.text == line;
+            });
+        };
+        QVERIFY(removedAs("sftp-sudo["));
+        QVERIFY(removedAs("sftp-sudo-scp["));
         const auto stagedByUser = [userId] {
             QStringList left;
             const QFileInfoList staged = QDir(QStringLiteral("/tmp")).entryInfoList({QStringLiteral("obre-sudo-*")}, QDir::Files);
@@ -481,6 +551,21 @@ private slots:
         QCoro::waitFor(browser->createFolder("new"));
         QVERIFY(!QFileInfo::exists(dir + "/new"));
         QCOMPARE(f.m_prodGateCalls, 2);
+        // A drag out of a PROD browser without PROD access brings nothing down, and says so.
+        SFTPDragStaging drag(*browser, {itemFor(dir + "/keep")});
+        drag.start();
+        QTRY_VERIFY_WITH_TIMEOUT(drag.isFinished(), hang);
+        QCOMPARE(drag.error(), std::optional(QStringLiteral("PROD authentication required")));
+        QVERIFY(drag.urls().isEmpty());
+        const auto warned = [&] {
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            return std::any_of(logs.cbegin(), logs.cend(), [&](const LogMessage &m) {
+                return m.source == LogSource::security && m.category == LogCategory::warning
+                    && m.text == "PROD drag blocked for '" + s.host + "' \u2014 recent auth required.";
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(warned(), hang);
+        f.m_prodGateCalls = 2;
 
         allow = true;
         QCoro::waitFor(browser->renameItem(itemFor(dir + "/keep"), "kept"));

@@ -1,5 +1,6 @@
 #include "ClippedWidgets.h"
 #include "ConsoleLines.h"
+#include "DiagnosticCapture.h"
 #include "SaveShot.h"
 #include "SftpFixture.h"
 
@@ -331,11 +332,20 @@ private slots:
         SFTPBrowser::Environment e = f.environment();
         SFTPBrowserView view(session, SFTPBrowserView::Options{std::nullopt, m_dir, e, m_coordinator.get()});
         view.onPathChange = [&](const QString &path) { reported << path; };
+        QStringList layoutLines;
+        test::TaggedLineCapture layout(u"OBRE-SFTP", layoutLines);
         view.resize(1440, 900);
         view.show();
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
         QVERIFY(waitListed(view, m_dir));
+        // The table's size and place are told as it takes them.
+        const QString size = QString::number(view.tableView()->width()) + u'\u00D7' + QString::number(view.tableView()->height());
+        QVERIFY2(layoutLines.contains("[OBRE-SFTP] setFrameSize " + size), qPrintable(layoutLines.join('\n')));
+        QVERIFY(std::any_of(layoutLines.cbegin(), layoutLines.cend(), [](const QString &line) {
+            return line.startsWith("[OBRE-SFTP] container frame=(") && line.contains(") windowOrigin=(")
+                && line.contains(") scrollViewW=");
+        }));
         QCOMPARE(reported, QStringList{m_dir});
         QCOMPARE(names(view.table().items()),
                  QStringList({"Logs", "alpha", "Zeta.conf", "notes link", "notes.txt", "syslog.1"}));
@@ -624,6 +634,10 @@ private slots:
         const QString summary = "2 items \u00b7 " + f.m_sshd.host() + " \u2192 " + f.m_sshd.host() + ":" + destination;
         QVERIFY(test::consoleMentions("R\u2192R transfer start: " + summary));
         QTRY_VERIFY_WITH_TIMEOUT(test::consoleMentions("R\u2192R transfer completed: " + summary), hang);
+        // Each scp's key-only set-up is told under the run's own name.
+        for (const char *run : {"r2r-pull[", "r2r-push["})
+            QVERIFY(test::consoleMentions('[' + QLatin1StringView(run) + f.m_sshd.host()
+                                          + "]] key-only path: no SSH_ASKPASS created."));
         QTRY_COMPARE_WITH_TIMEOUT(to->table().items().size(), 2, hang);
         QVERIFY(!QFileInfo::exists(source + "/x"));
         QCOMPARE(f.auditCount("file_copied", AuditResult::success), 2);

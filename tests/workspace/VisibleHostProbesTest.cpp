@@ -86,9 +86,13 @@ private slots:
         QVERIFY(coordinator->isRegistered(hosts.first().id));
         QVERIFY(!coordinator->isRegistered(hosts.last().id));
         QVERIFY(panel.hostProbes().registeredCount() < 30);
+        // The hosts on screen asked for their inventory as they joined; the others did not.
+        QVERIFY(w.inventory.probeStates().contains(hosts.first().id));
+        QVERIFY(!w.inventory.probeStates().contains(hosts.last().id));
 
         panel.listView()->scrollToBottom();
         QTRY_VERIFY_WITH_TIMEOUT(coordinator->isRegistered(hosts.last().id), 120000);
+        QVERIFY(w.inventory.probeStates().contains(hosts.last().id));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "monitoring/ui/MonitoringIndicators.h"
 
+#include "monitoring/MonitoringTimeText.h"
+
 #include "monitoring/MonitoringWidgetRules.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
@@ -163,7 +165,7 @@ void MonitoringFreshnessLabel::redraw()
     palette.setColor(QPalette::WindowText, QColor(line.color));
     m_text->setPalette(palette);
     setToolTip(line.kind == FreshnessLine::Kind::age
-                   ? QLocale().toString(m_snapshot.collectedAt->toLocalTime().time(), QLocale::ShortFormat)
+                   ? mediumTimeText(*m_snapshot.collectedAt)
                    : QString());
 }
 

@@ -177,13 +177,6 @@ std::optional<MonitoringHealthState> toggledHealthFilter(std::optional<Monitorin
     return picked == current ? std::nullopt : picked;
 }
 
-QString mediumTimeText(const QDateTime &at)
-{
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(u't');
-    return QLocale().toString(at.toLocalTime().time(), format.trimmed());
-}
-
 QString updatingHostsText(qsizetype count)
 {
     return u"Updating %1 host%2\u2026"_s.arg(count).arg(count == 1 ? QString() : u"s"_s);

@@ -72,8 +72,6 @@ QList<MonitoringSummaryRow> issueSummaryRows(int critical, int warning, int info
 // The filter after a Health row is clicked: the row's state, or none when it was the filter.
 std::optional<MonitoringHealthState> toggledHealthFilter(std::optional<MonitoringHealthState> current,
                                                          const QString &label);
-// A time of day with seconds in the user's locale, without the date or the time zone.
-QString mediumTimeText(const QDateTime &at);
 // "Updating 1 host…", "Updating 3 hosts…".
 QString updatingHostsText(qsizetype count);
 // "1 issue", "3 issues".

@@ -34,6 +34,7 @@
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragMoveEvent>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -576,6 +577,12 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
                 qOverload<>(&QWidget::update));
     // Which hosts are on screen is settled once the list has laid out.
     m_probes = new VisibleHostProbes(*m_reachability, VisibleHostProbes::defaultGrace, this);
+    // A host that comes into view asks for its inventory; a fresh one costs nothing.
+    if (QPointer<HostInventoryService> inventories = m_appState.services().hostInventory)
+        m_probes->setOnJoin([inventories](const Session &session) {
+            if (inventories)
+                inventories->probe(session);
+        });
     m_shownHostsTimer = new QTimer(this);
     m_shownHostsTimer->setSingleShot(true);
     m_shownHostsTimer->setInterval(0);

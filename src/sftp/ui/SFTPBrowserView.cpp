@@ -1,5 +1,7 @@
 #include "sftp/ui/SFTPBrowserView.h"
 
+#include "core/Diagnostics.h"
+
 #include "files/local/LocalFileItem.h"
 #include "files/transfer/SFTPRemoteDragPayload.h"
 #include "files/ui/FileBrowserParts.h"
@@ -1135,9 +1137,22 @@ bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
             dropEvent->accept();
             return true;
         }
-        case QEvent::Resize:
+        case QEvent::Resize: {
+            // Where the table is and how wide, for chasing a name column that does not fill it.
+            diagnostic(u"OBRE-SFTP", u"setFrameSize %1\u00D7%2"_s.arg(m_table->width()).arg(m_table->height()));
+            const QRect frame = m_table->geometry();
+            const QPoint origin = m_table->mapTo(m_table->window(), QPoint(0, 0));
+            diagnostic(u"OBRE-SFTP", u"container frame=(%1, %2, %3, %4) windowOrigin=(%5, %6) scrollViewW=%7"_s
+                                         .arg(frame.x())
+                                         .arg(frame.y())
+                                         .arg(frame.width())
+                                         .arg(frame.height())
+                                         .arg(origin.x())
+                                         .arg(origin.y())
+                                         .arg(m_table->viewport()->width()));
             fitFileNameColumn(m_table, nameMinimumWidth);
             break;
+        }
         default:
             break;
         }

@@ -311,12 +311,11 @@ void MonitoringGlobalView::redraw()
     const MonitoringThresholds thresholds = m_stores.currentThresholds();
     QHash<QUuid, HostHealthSnapshot> snapshots;
     QHash<MonitoringHealthState, int> counts;
-    if (m_stores.metrics)
-        for (const Session &session : hosts) {
-            const HostHealthSnapshot snapshot = hostHealthSnapshot(session, now, *m_stores.metrics, issues, thresholds);
-            snapshots.insert(session.id, snapshot);
-            ++counts[snapshot.state];
-        }
+    if (m_stores.metrics) {
+        for (const Session &session : hosts)
+            snapshots.insert(session.id, hostHealthSnapshot(session, now, *m_stores.metrics, issues, thresholds));
+        counts = hostHealthCounts(hosts, now, *m_stores.metrics, issues, thresholds);
+    }
     redrawSummary(hosts, remoteDesktops, running, int(tunnels.size()), counts);
     redrawRecentChanges(hosts, thresholds, now);
     redrawFilterChip();

@@ -9,6 +9,7 @@
 #include "monitoring/ui/MonitoringPainting.h"
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
 #include "monitoring/workspace/MonitoringTargetTexts.h"
+#include "monitoring/MonitoringTimeText.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
 #include "rdp/RDPConnectPlan.h"
 #include "rdp/RDPSessionManager.h"
