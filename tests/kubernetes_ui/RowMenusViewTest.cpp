@@ -321,8 +321,11 @@ private slots:
         QCOMPARE(entering->height(), card->height());
         QCOMPARE(toast->shownLines(), (QStringList{QStringLiteral("Running Delete Pod b — b"),
                                                    QStringLiteral("Running Delete Pod a — a")}));
+        // A running operation turns a spinner; a finished one shows its symbol instead.
+        QVERIFY(card->findChild<QWidget *>(QStringLiteral("K8sOperationSpinner")));
         operations.finish(first, QStringLiteral("forbidden"));
         QCOMPARE(toast->card(first), card.data());
+        QVERIFY(!card->findChild<QWidget *>(QStringLiteral("K8sOperationSpinner")));
         operations.remove(first);
         QVERIFY(!toast->card(first));
         QVERIFY(card && card->isLeaving());
