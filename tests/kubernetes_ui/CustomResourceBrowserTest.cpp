@@ -166,10 +166,19 @@ private slots:
 
         CRDGroupSection *example = s.section(u"example.com"_s);
         QVERIFY(example->lines().first()->property("selected").toBool());
+        // The lines fold away over a moment, not at once, and come back the same way.
+        QWidget *firstLine = example->lines().first();
         QTest::mouseClick(example->header(), Qt::LeftButton);
         QVERIFY(!example->isExpanded());
+        QVERIFY(example->isFolding());
+        QVERIFY(firstLine->isVisibleTo(example));
+        QTRY_VERIFY(!example->isFolding());
+        QVERIFY(!firstLine->isVisibleTo(example));
         QTest::mouseClick(example->header(), Qt::LeftButton);
         QVERIFY(example->isExpanded());
+        QVERIFY(example->isFolding());
+        QTRY_VERIFY(!example->isFolding());
+        QVERIFY(firstLine->isVisibleTo(example));
         QVERIFY(example->lines().first()->property("selected").toBool());
     }
 
