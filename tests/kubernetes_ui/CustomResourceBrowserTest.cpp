@@ -135,6 +135,7 @@ private slots:
         // A definition without instances.
         QTest::mouseClick(s.section(u"argoproj.io"_s)->lines().first(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(instances->emptyText(), u"No rollouts found"_s, browserHang);
+        QCOMPARE(instances->iconSymbol(), u"arrow.triangle.2.circlepath.circle.fill"_s); // its group's, empty or not
 
         // Refresh fetches again: a new instance shows.
         QTest::mouseClick(s.section(u"example.com"_s)->lines().first(), Qt::LeftButton);
