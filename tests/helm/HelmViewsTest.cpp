@@ -608,6 +608,16 @@ private slots:
         QVERIFY(shown.contains(u"yaml"_s));
         QVERIFY(shown.contains(u"helm install nginx bitnami/nginx"_s));
         saveShot(panel, u"helm-chart-inspector"_s);
+        // Too narrow for the whole address, a link is cut in its middle; its tooltip keeps it all.
+        QLabel *home = nullptr;
+        for (QLabel *label : panel.findChildren<QLabel *>(u"HelmLink"_s))
+            if (label->toolTip() == u"https://nginx.org/http://mirror"_s)
+                home = label;
+        QVERIFY(home);
+        QVERIFY(!home->text().contains(u"…"_s));
+        home->resize(60, home->height());
+        QVERIFY(home->text().contains(u"…"_s));
+        QVERIFY(!home->text().contains(u"nginx.org/mirror"_s));
 
         // Another version: the flag appears; the sources follow the selection.
         panel.findChild<QComboBox *>(u"HelmVersionMenu"_s)->setCurrentText(u"15.0.0"_s);

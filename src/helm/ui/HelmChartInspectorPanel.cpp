@@ -101,18 +101,62 @@ std::optional<QUrl> webAddress(const QString &text)
     return url;
 }
 
+// A link whose address is cut in its middle when the row is too narrow for all of it.
+class HelmLinkLabel : public QLabel {
+public:
+    HelmLinkLabel(const QUrl &url, QString shown)
+        : m_url(url)
+        , m_shown(std::move(shown))
+    {
+        setObjectName(u"HelmLink"_s);
+        setTextFormat(Qt::RichText);
+        setWordWrap(false);
+        showWithin(QWIDGETSIZE_MAX);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(m_shown) + 2, metrics.height()};
+    }
+    QSize minimumSizeHint() const override { return {10, QFontMetrics(font()).height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        showWithin(width());
+    }
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            showWithin(width());
+    }
+
+private:
+    void showWithin(int width)
+    {
+        const QString fitted = fontMetrics().elidedText(m_shown, Qt::ElideMiddle, width);
+        const QString html = u"<a href=\"%1\" style=\"color:#60A5FA; text-decoration:none\">%2</a>"_s.arg(
+            m_url.toString(QUrl::FullyEncoded).toHtmlEscaped(), fitted.toHtmlEscaped());
+        if (html != text())
+            setText(html);
+    }
+
+    QUrl m_url;
+    QString m_shown;
+};
+
 QLabel *link(const QUrl &url, const QString &address)
 {
     QString shown = address;
     shown.remove(u"https://"_s);
     shown.remove(u"http://"_s);
-    auto *label = new QLabel(u"<a href=\"%1\" style=\"color:#60A5FA; text-decoration:none\">%2</a>"_s.arg(
-        url.toString(QUrl::FullyEncoded).toHtmlEscaped(), shown.toHtmlEscaped()));
-    label->setTextFormat(Qt::RichText);
+    auto *label = new HelmLinkLabel(url, shown);
     label->setFont(helmParts::font(11));
     label->setStyleSheet(u"background: transparent;"_s);
     label->setToolTip(address);
-    label->setMinimumWidth(10);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     QObject::connect(label, &QLabel::linkActivated, label, [url] { QDesktopServices::openUrl(url); });
     return label;
