@@ -628,7 +628,10 @@ private slots:
         // no 15.0.0, so the editor gets the comment; 16.0.0 has its values.
         panel.loadChartDefaults();
         QVERIFY(panel.form().loadingDefaults);
+        QWidget *spinner = panel.findChild<QWidget *>(u"HelmDefaultsSpinner"_s);
+        QVERIFY(spinner && !spinner->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(!panel.form().loadingDefaults, viewHang);
+        QVERIFY(spinner->isHidden());
         QCOMPARE(panel.form().customValues, HelmDeployForm::defaultsFailedText);
         panel.findChild<QComboBox *>(u"HelmVersionMenu"_s)->setCurrentText(u"16.0.0"_s);
         panel.loadChartDefaults();

@@ -427,6 +427,11 @@ QWidget *HelmChartInspectorPanel::deployForm()
     m_defaultsButton = plainButton(u"Load chart defaults"_s, accent, 10, QFont::Medium);
     m_defaultsButton->setObjectName(u"HelmLoadDefaults"_s);
     connect(m_defaultsButton, &QToolButton::clicked, this, &HelmChartInspectorPanel::loadChartDefaults);
+    // While the defaults load, a small turning arc stands where the symbol was.
+    m_defaultsSpinner = helmParts::spinner(9, accent);
+    m_defaultsSpinner->setObjectName(u"HelmDefaultsSpinner"_s);
+    m_defaultsSpinner->hide();
+    tools->addWidget(m_defaultsSpinner);
     tools->addWidget(m_defaultsButton);
     m_clearButton = plainButton(u"Clear"_s, muted, 10, QFont::Medium);
     connect(m_clearButton, &QToolButton::clicked, this, [this] {
@@ -473,6 +478,7 @@ void HelmChartInspectorPanel::updateForm()
     m_defaultsButton->setEnabled(!m_form.loadingDefaults);
     m_defaultsButton->setText(m_form.loadingDefaults ? u"Loading…"_s : u"Load chart defaults"_s);
     m_defaultsButton->setIcon(m_form.loadingDefaults ? QIcon() : Symbols::icon(u"arrow.down.doc"_s, accent));
+    m_defaultsSpinner->setVisible(m_form.loadingDefaults);
     m_valuesEditor->setVisible(m_form.showValuesEditor);
     if (m_editor && m_editorText != m_form.customValues) {
         m_editorText = m_form.customValues;
