@@ -594,10 +594,8 @@ private slots:
         HelmReleaseService::Environment environment;
         environment.helmPath = [] { return std::optional<QString>(); };
         HelmReleaseService service(environment);
-        QCOMPARE(QCoro::waitFor(service.getValues(release(), cluster())).text,
-                 u"helm not found — install helm and make sure it is on PATH"_s);
-        QCOMPARE(QCoro::waitFor(service.uninstall(release(), cluster()))->message,
-                 u"helm not found — install helm and make sure it is on PATH"_s);
+        QCOMPARE(QCoro::waitFor(service.getValues(release(), cluster())).text, u"helm not found"_s);
+        QCOMPARE(QCoro::waitFor(service.uninstall(release(), cluster()))->message, u"helm not found"_s);
         environment.helmPath = {};
         environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(); };
         HelmReleaseService noSnapshot(environment);

@@ -608,6 +608,16 @@ private slots:
         QVERIFY(shown.contains(u"yaml"_s));
         QVERIFY(shown.contains(u"helm install nginx bitnami/nginx"_s));
         saveShot(panel, u"helm-chart-inspector"_s);
+        // Too narrow for the whole address, a link is cut in its middle; its tooltip keeps it all.
+        QLabel *home = nullptr;
+        for (QLabel *label : panel.findChildren<QLabel *>(u"HelmLink"_s))
+            if (label->toolTip() == u"https://nginx.org/http://mirror"_s)
+                home = label;
+        QVERIFY(home);
+        QVERIFY(!home->text().contains(u"…"_s));
+        home->resize(60, home->height());
+        QVERIFY(home->text().contains(u"…"_s));
+        QVERIFY(!home->text().contains(u"nginx.org/mirror"_s));
 
         // Another version: the flag appears; the sources follow the selection.
         panel.findChild<QComboBox *>(u"HelmVersionMenu"_s)->setCurrentText(u"15.0.0"_s);
@@ -618,7 +628,10 @@ private slots:
         // no 15.0.0, so the editor gets the comment; 16.0.0 has its values.
         panel.loadChartDefaults();
         QVERIFY(panel.form().loadingDefaults);
+        QWidget *spinner = panel.findChild<QWidget *>(u"HelmDefaultsSpinner"_s);
+        QVERIFY(spinner && !spinner->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(!panel.form().loadingDefaults, viewHang);
+        QVERIFY(spinner->isHidden());
         QCOMPARE(panel.form().customValues, HelmDeployForm::defaultsFailedText);
         panel.findChild<QComboBox *>(u"HelmVersionMenu"_s)->setCurrentText(u"16.0.0"_s);
         panel.loadChartDefaults();

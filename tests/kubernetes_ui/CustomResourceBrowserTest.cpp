@@ -135,6 +135,7 @@ private slots:
         // A definition without instances.
         QTest::mouseClick(s.section(u"argoproj.io"_s)->lines().first(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(instances->emptyText(), u"No rollouts found"_s, browserHang);
+        QCOMPARE(instances->iconSymbol(), u"arrow.triangle.2.circlepath.circle.fill"_s); // its group's, empty or not
 
         // Refresh fetches again: a new instance shows.
         QTest::mouseClick(s.section(u"example.com"_s)->lines().first(), Qt::LeftButton);
@@ -166,10 +167,19 @@ private slots:
 
         CRDGroupSection *example = s.section(u"example.com"_s);
         QVERIFY(example->lines().first()->property("selected").toBool());
+        // The lines fold away over a moment, not at once, and come back the same way.
+        QWidget *firstLine = example->lines().first();
         QTest::mouseClick(example->header(), Qt::LeftButton);
         QVERIFY(!example->isExpanded());
+        QVERIFY(example->isFolding());
+        QVERIFY(firstLine->isVisibleTo(example));
+        QTRY_VERIFY(!example->isFolding());
+        QVERIFY(!firstLine->isVisibleTo(example));
         QTest::mouseClick(example->header(), Qt::LeftButton);
         QVERIFY(example->isExpanded());
+        QVERIFY(example->isFolding());
+        QTRY_VERIFY(!example->isFolding());
+        QVERIFY(firstLine->isVisibleTo(example));
         QVERIFY(example->lines().first()->property("selected").toBool());
     }
 

@@ -37,14 +37,17 @@ private slots:
         const KubernetesClusterRuntimeState &state = w.store.state(w.record.id);
         QCOMPARE(rbacChoices::namespaceOptions(state), (QStringList{"kube-system", "team-a"})); // "old" is terminating
         QCOMPARE(rbacChoices::namespaceOptions(KubernetesClusterRuntimeState()), QStringList{"default"});
-        const QList<Role> namespaced = rbacChoices::roleOptions(state, false);
-        QCOMPARE(namespaced.size(), 5);
+        // A binding names a Role of its own namespace only.
+        const QList<Role> namespaced = rbacChoices::roleOptions(state, false, QStringLiteral("team-a"));
+        QCOMPARE(namespaced.size(), 4);
         // Sorted by name for the reader; of two roles of one name the Role comes first.
         for (qsizetype i = 1; i < namespaced.size(); ++i)
             QVERIFY(QString::localeAwareCompare(namespaced[i - 1].name, namespaced[i].name) <= 0);
         QVERIFY(namespaced.indexOf(Role{"Role", "admin"}) + 1 == namespaced.indexOf(Role{"ClusterRole", "admin"}));
         QVERIFY(namespaced.contains(Role{"ClusterRole", "system:node"}));
-        QVERIFY(namespaced.contains(Role{"Role", "deployer"}));
+        QVERIFY(!namespaced.contains(Role{"Role", "deployer"}));
+        const QList<Role> inKubeSystem = rbacChoices::roleOptions(state, false, QStringLiteral("kube-system"));
+        QVERIFY(inKubeSystem.contains(Role{"Role", "deployer"}) && !inKubeSystem.contains(Role{"Role", "admin"}));
         const QList<Role> clusterWide = rbacChoices::roleOptions(state, true);
         QCOMPARE(clusterWide.size(), 2);
         QVERIFY(clusterWide.contains(Role{"ClusterRole", "admin"}) && clusterWide.contains(Role{"ClusterRole", "Pod Reader"}));
@@ -125,6 +128,30 @@ private slots:
         QCOMPARE(rbacPick::emptyText(false, false, QStringLiteral("x"), notLoaded), notLoaded);
         QCOMPARE(rbacPick::emptyText(true, false, QStringLiteral("x"), notLoaded), QStringLiteral("No matches"));
         QCOMPARE(rbacPick::emptyText(true, true, QStringLiteral("x"), notLoaded), QString());
+    }
+
+    // Moving the binding to another namespace lets go of a Role of the namespace it left.
+    void aRoleOfAnotherNamespaceIsLetGo()
+    {
+        WorkspaceFixture w;
+        seed(w.store, w.record.id);
+        RBACSheetServices services;
+        services.store = &w.store;
+        RBACCreationSheet sheet(K8sResource::roleBindings, w.record.id, services);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCOMPARE(sheet.form().namespaceName, QStringLiteral("kube-system"));
+        sheet.rolePicker()->click();
+        RBACPickerPopover *popover = sheet.rolePicker()->popover();
+        QTRY_VERIFY(popover->isVisible());
+        QVERIFY(!popover->findChild<QPushButton *>(QStringLiteral("RBACRoleRow:Role/admin"))); // team-a's
+        auto *deployer = popover->findChild<QPushButton *>(QStringLiteral("RBACRoleRow:Role/deployer"));
+        QVERIFY(deployer);
+        deployer->click();
+        QCOMPARE(sheet.form().roleRef, std::optional(Role{"Role", "deployer"}));
+        sheet.namespacePicker()->setCurrentText(QStringLiteral("team-a"));
+        QVERIFY(!sheet.form().roleRef);
+        QVERIFY(message(sheet, "ROLE REFERENCE")->isVisible());
     }
 
     // From an empty form to a created binding: the messages, the pickers, a refused apply shown

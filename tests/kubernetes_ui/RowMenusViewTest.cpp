@@ -220,6 +220,7 @@ private slots:
             return seen;
         };
         const auto expectHovered = [&](int hovered, int selected) {
+            QTRY_VERIFY(!table.isFillMoving());
             QCOMPARE(table.rowHover().row(), hovered);
             QCOMPARE(ellipsis->hoveredRow(), hovered);
             const auto seen = fills();
@@ -248,6 +249,9 @@ private slots:
         // Back into the cells of the next row: the strip lets go of its row as the cells take theirs.
         QTest::mouseMove(table.viewport(), QPoint(table.viewport()->width() - 1, line(2).center().y()));
         QTRY_COMPARE(table.rowHover().row(), 2);
+        // The fill eases over from the row it left rather than jumping.
+        QVERIFY(table.isFillMoving());
+        QVERIFY(table.rowFill(2).rgb() != QColor(0x2E2E2E).rgb());
         expectHovered(2, -1);
         // Row 0 held from the cell into the strip, then 1 and 2, never a moment without a row.
         QCOMPARE(changes.size(), 2);
@@ -256,6 +260,9 @@ private slots:
 
         table.selectionModel()->select(table.model()->index(2, 0),
                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        // The selection's fill comes in over the hover's, not at once.
+        QVERIFY(table.selectionFade().isRunning());
+        QCOMPARE(table.rowFill(2).rgb(), QColor(0x2E2E2E).rgb());
         QCoreApplication::processEvents();
         QVERIFY(table.selectionModel()->isRowSelected(2, {}));
         expectHovered(2, 2);
@@ -341,8 +348,11 @@ private slots:
         QCOMPARE(entering->height(), card->height());
         QCOMPARE(toast->shownLines(), (QStringList{QStringLiteral("Running Delete Pod b — b"),
                                                    QStringLiteral("Running Delete Pod a — a")}));
+        // A running operation turns a spinner; a finished one shows its symbol instead.
+        QVERIFY(card->findChild<QWidget *>(QStringLiteral("K8sOperationSpinner")));
         operations.finish(first, QStringLiteral("forbidden"));
         QCOMPARE(toast->card(first), card.data());
+        QVERIFY(!card->findChild<QWidget *>(QStringLiteral("K8sOperationSpinner")));
         operations.remove(first);
         QVERIFY(!toast->card(first));
         QVERIFY(card && card->isLeaving());

@@ -1,4 +1,7 @@
 #include "TestRegistry.h"
+#include "console/AppLogger.h"
+#include "kubernetes/ui/drawer/K8sBottomDrawer.h"
+#include "modules/AppStateServices.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/models/DaemonSet.h"
 #include "kubernetes/models/Ingress.h"
@@ -261,6 +264,29 @@ private slots:
 
     // An ingress row is a row like the others for a click; its web UI opens from the menu or
     // a double click.
+    // "Edit" of a row opens the object's YAML in the drawer and shows the window's console.
+    void editOpensTheYamlAndTheConsole()
+    {
+        WorkspaceFixture f;
+        AppStateServices window;
+        window.kubernetesStore = &f.store;
+        window.logger = &AppLogger::shared();
+        KubernetesClusterWorkspaceView::Services services = f.services();
+        services.showConsole = KubernetesClusterWorkspaceView::windowServices(window, {}).showConsole;
+        f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
+        KubernetesClusterWorkspaceView &view = *f.view;
+        view.resize(1200, 760);
+        view.show();
+        AppLogger::shared().setVisible(false);
+        view.state().select(K8sResource::services);
+        const QString web = f.store.state(f.record.id).list<kube::Service>().begin()->id();
+        runEntry(view.rowMenu(K8sResource::services, web), QStringLiteral("Edit"));
+        QVERIFY(f.store.isDrawerOpen());
+        QCOMPARE(view.drawer()->tab(), K8sDrawerTab::yaml);
+        QVERIFY(AppLogger::shared().isVisible());
+        AppLogger::shared().setVisible(false);
+    }
+
     void ingressWebUIFromMenuOrDoubleClick()
     {
         WorkspaceFixture f;

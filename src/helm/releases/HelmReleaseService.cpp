@@ -15,7 +15,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QString helmMissing = u"helm not found — install helm and make sure it is on PATH"_s;
+// The inspector's short text; the install sheet says how to get helm.
+const QString helmMissing = u"helm not found"_s;
 
 
 

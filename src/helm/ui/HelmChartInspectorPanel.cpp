@@ -101,18 +101,62 @@ std::optional<QUrl> webAddress(const QString &text)
     return url;
 }
 
+// A link whose address is cut in its middle when the row is too narrow for all of it.
+class HelmLinkLabel : public QLabel {
+public:
+    HelmLinkLabel(const QUrl &url, QString shown)
+        : m_url(url)
+        , m_shown(std::move(shown))
+    {
+        setObjectName(u"HelmLink"_s);
+        setTextFormat(Qt::RichText);
+        setWordWrap(false);
+        showWithin(QWIDGETSIZE_MAX);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return {metrics.horizontalAdvance(m_shown) + 2, metrics.height()};
+    }
+    QSize minimumSizeHint() const override { return {10, QFontMetrics(font()).height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        showWithin(width());
+    }
+    void changeEvent(QEvent *event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            showWithin(width());
+    }
+
+private:
+    void showWithin(int width)
+    {
+        const QString fitted = fontMetrics().elidedText(m_shown, Qt::ElideMiddle, width);
+        const QString html = u"<a href=\"%1\" style=\"color:#60A5FA; text-decoration:none\">%2</a>"_s.arg(
+            m_url.toString(QUrl::FullyEncoded).toHtmlEscaped(), fitted.toHtmlEscaped());
+        if (html != text())
+            setText(html);
+    }
+
+    QUrl m_url;
+    QString m_shown;
+};
+
 QLabel *link(const QUrl &url, const QString &address)
 {
     QString shown = address;
     shown.remove(u"https://"_s);
     shown.remove(u"http://"_s);
-    auto *label = new QLabel(u"<a href=\"%1\" style=\"color:#60A5FA; text-decoration:none\">%2</a>"_s.arg(
-        url.toString(QUrl::FullyEncoded).toHtmlEscaped(), shown.toHtmlEscaped()));
-    label->setTextFormat(Qt::RichText);
+    auto *label = new HelmLinkLabel(url, shown);
     label->setFont(helmParts::font(11));
     label->setStyleSheet(u"background: transparent;"_s);
     label->setToolTip(address);
-    label->setMinimumWidth(10);
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     QObject::connect(label, &QLabel::linkActivated, label, [url] { QDesktopServices::openUrl(url); });
     return label;
@@ -383,6 +427,11 @@ QWidget *HelmChartInspectorPanel::deployForm()
     m_defaultsButton = plainButton(u"Load chart defaults"_s, accent, 10, QFont::Medium);
     m_defaultsButton->setObjectName(u"HelmLoadDefaults"_s);
     connect(m_defaultsButton, &QToolButton::clicked, this, &HelmChartInspectorPanel::loadChartDefaults);
+    // While the defaults load, a small turning arc stands where the symbol was.
+    m_defaultsSpinner = helmParts::spinner(9, accent);
+    m_defaultsSpinner->setObjectName(u"HelmDefaultsSpinner"_s);
+    m_defaultsSpinner->hide();
+    tools->addWidget(m_defaultsSpinner);
     tools->addWidget(m_defaultsButton);
     m_clearButton = plainButton(u"Clear"_s, muted, 10, QFont::Medium);
     connect(m_clearButton, &QToolButton::clicked, this, [this] {
@@ -429,6 +478,7 @@ void HelmChartInspectorPanel::updateForm()
     m_defaultsButton->setEnabled(!m_form.loadingDefaults);
     m_defaultsButton->setText(m_form.loadingDefaults ? u"Loading…"_s : u"Load chart defaults"_s);
     m_defaultsButton->setIcon(m_form.loadingDefaults ? QIcon() : Symbols::icon(u"arrow.down.doc"_s, accent));
+    m_defaultsSpinner->setVisible(m_form.loadingDefaults);
     m_valuesEditor->setVisible(m_form.showValuesEditor);
     if (m_editor && m_editorText != m_form.customValues) {
         m_editorText = m_form.customValues;

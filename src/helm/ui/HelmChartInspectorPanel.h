@@ -80,6 +80,7 @@ private:
     QLabel *m_toggleChevron = nullptr;
     QLabel *m_editedMark = nullptr;
     QWidget *m_valuesEditor = nullptr;
+    QWidget *m_defaultsSpinner = nullptr;
     QToolButton *m_defaultsButton = nullptr;
     QToolButton *m_clearButton = nullptr;
     EditorHostView *m_editor = nullptr;

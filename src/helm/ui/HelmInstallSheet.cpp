@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -188,7 +189,16 @@ void HelmInstallSheet::apply(const HelmInstallEvent &event)
         appendLine(m_progress.lines[i]);
     refresh();
     if (m_progress.lines.size() != before)
-        QTimer::singleShot(0, this, [this] { m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum()); });
+        QTimer::singleShot(0, this, [this] {
+            // The newest line slides into view (0.1 s, linear) rather than jumping.
+            QScrollBar *bar = m_scroll->verticalScrollBar();
+            auto *follow = new QPropertyAnimation(bar, "value", bar);
+            follow->setDuration(100);
+            follow->setEasingCurve(QEasingCurve::Linear);
+            follow->setStartValue(bar->value());
+            follow->setEndValue(bar->maximum());
+            follow->start(QAbstractAnimation::DeleteWhenStopped);
+        });
 }
 
 void HelmInstallSheet::appendLine(const QString &line)

@@ -69,13 +69,43 @@ CRDGroupSection::CRDGroupSection(const CRDGroup &group, QWidget *parent)
         styleLine(int(m_lines.size()) - 1, false);
     }
     column->addWidget(m_body);
+    m_fold.setDuration(120);
+    m_fold.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&m_fold, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &height) { m_body->setMaximumHeight(height.toInt()); });
+    connect(&m_fold, &QVariantAnimation::finished, this, [this] {
+        m_body->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_body->setVisible(m_expanded);
+    });
     setExpanded(true);
 }
 
 void CRDGroupSection::setExpanded(bool expanded)
 {
+    m_fold.stop();
+    m_body->setMaximumHeight(QWIDGETSIZE_MAX);
     m_expanded = expanded;
     m_body->setVisible(expanded);
+    updateChevron();
+}
+
+void CRDGroupSection::toggle()
+{
+    const int from = m_body->isHidden() ? 0 : m_body->height();
+    m_fold.stop();
+    m_expanded = !m_expanded;
+    updateChevron();
+    const int full = m_body->sizeHint().height();
+    m_body->setMaximumHeight(from);
+    m_body->setVisible(true);
+    m_fold.setStartValue(from);
+    m_fold.setEndValue(m_expanded ? full : 0);
+    m_fold.start();
+}
+
+void CRDGroupSection::updateChevron()
+{
+    const bool expanded = m_expanded;
     m_chevron->setPixmap(Symbols::icon(expanded ? u"chevron.down"_s : u"chevron.right"_s, QColor(0x6E, 0x6E, 0x6E))
                              .pixmap(7, 7));
 }

@@ -2,6 +2,7 @@
 
 #include "kubernetes/workspace/CustomResourceValues.h"
 
+#include <QVariantAnimation>
 #include <QWidget>
 
 class QLabel;
@@ -19,8 +20,11 @@ public:
 
     const QString &groupId() const { return m_group.id; }
     bool isExpanded() const { return m_expanded; }
+    // At once, as when the section is made or comes back.
     void setExpanded(bool expanded);
-    void toggle() { setExpanded(!m_expanded); }
+    // The header's click: the lines fold away or unfold over 0.12 s.
+    void toggle();
+    bool isFolding() const { return m_fold.state() == QAbstractAnimation::Running; }
     // Highlights the lines of definitions named as the selection (none: no line).
     void setSelectedName(const std::optional<QString> &name);
     QWidget *header() const { return m_header; }
@@ -34,6 +38,7 @@ protected:
 
 private:
     void styleLine(int index, bool selected);
+    void updateChevron();
 
     CRDGroup m_group;
     bool m_expanded = true;
@@ -42,6 +47,7 @@ private:
     QWidget *m_body = nullptr;
     QList<QWidget *> m_lines;
     QList<QLabel *> m_titles;
+    QVariantAnimation m_fold; // the lines' shown height
 };
 
 } // namespace obre

@@ -178,9 +178,9 @@ void CRDInstancesView::rebuild()
     const QList<DynamicResource> shown = filterInstances(cached.value_or(QList<DynamicResource>{}), m_search->text());
     const CRDGroupPresentation presentation = CRDGroupPresentation::of(group);
     const bool any = !shown.isEmpty();
-    m_icon->setPixmap(Symbols::icon(any ? presentation.symbol : u"puzzlepiece.extension"_s,
-                                    any ? presentation.color : QColor(0x6B, 0x72, 0x80))
-                          .pixmap(10, 10));
+    // The group's own icon, whether or not it has instances (an unknown group's is the puzzle piece).
+    m_iconSymbol = presentation.symbol;
+    m_icon->setPixmap(Symbols::icon(presentation.symbol, presentation.color).pixmap(10, 10));
     m_kind->setText(crdTitle(crd));
     m_group->setText(group);
     m_namespaceColumn->setVisible(crdIsNamespaced(crd));

@@ -39,6 +39,8 @@ public:
     QList<DynamicResourceRow *> rows() const;
     // The empty state's text while it shows; empty otherwise.
     QString emptyText() const;
+    // The symbol of the title bar's group icon.
+    const QString &iconSymbol() const { return m_iconSymbol; }
     QStringList columnTitles() const;
 
 protected:
@@ -52,6 +54,7 @@ private:
     std::function<void(const QString &)> m_copy;
     std::optional<kube::CustomResourceDefinition> m_crd;
     QString m_namespace = QStringLiteral("all");
+    QString m_iconSymbol;
     QLabel *m_icon = nullptr;
     QLabel *m_kind = nullptr;
     QLabel *m_group = nullptr;

@@ -32,6 +32,12 @@ RBACCreationSheet::RBACCreationSheet(K8sResource resource, QUuid clusterId, RBAC
         m_namespace = namespacePickerControl();
         connect(m_namespace, &QComboBox::currentTextChanged, this, [this](const QString &name) {
             m_form.namespaceName = name;
+            // The Roles on offer are those of the binding's namespace: a Role chosen in another
+            // one would name a Role of this namespace, or none.
+            refreshRoleChoices();
+            if (m_form.roleRef && m_form.roleRef->kind == u"Role"
+                && !m_roleChoices.contains(*m_form.roleRef))
+                m_form.roleRef.reset();
             revalidate();
         });
         addSection(u"NAMESPACE"_s, m_namespace);
@@ -150,6 +156,7 @@ void RBACCreationSheet::showEvent(QShowEvent *event)
     if (rbacChoices::ensureNamespaceOption(m_services.store->state(m_clusterId), m_form.namespaceName)) {
         if (m_namespace)
             m_namespace->setCurrentText(m_form.namespaceName);
+        refreshRoleChoices();
         revalidate();
     }
 }
@@ -159,8 +166,18 @@ void RBACCreationSheet::refreshChoices()
     const KubernetesClusterRuntimeState &state = rbacChoices::clusterState(m_services.store, m_clusterId);
     if (m_namespace)
         rbacChoices::fillNamespaceChoices(m_namespace, state, m_form.namespaceName);
-    m_rolePicker->setOptions(rbacChoices::roleOptions(state, m_clusterScoped));
+    refreshRoleChoices();
     m_accounts->setOptions(rbacChoices::serviceAccountOptions(state));
+}
+
+void RBACCreationSheet::refreshRoleChoices()
+{
+    static const KubernetesClusterRuntimeState none;
+    const KubernetesClusterRuntimeState &state = m_services.store && m_services.store->hasState(m_clusterId)
+        ? m_services.store->state(m_clusterId)
+        : none;
+    m_roleChoices = rbacChoices::roleOptions(state, m_clusterScoped, m_form.namespaceName);
+    m_rolePicker->setOptions(m_roleChoices);
 }
 
 void RBACCreationSheet::revalidate()

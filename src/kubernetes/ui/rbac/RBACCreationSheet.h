@@ -66,6 +66,7 @@ protected:
 
 private:
     void refreshChoices();
+    void refreshRoleChoices();
     void revalidate();
     void create();
 
@@ -77,6 +78,7 @@ private:
     RBACBindingNameProposal m_proposal;
     QComboBox *m_namespace = nullptr;
     RBACRolePicker *m_rolePicker = nullptr;
+    QList<kube::RBACCreationFormModel::RoleRefEntry> m_roleChoices;
     QLineEdit *m_name = nullptr;
     QWidget *m_hint = nullptr;
     QLabel *m_subjectsMessage = nullptr;

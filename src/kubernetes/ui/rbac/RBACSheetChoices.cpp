@@ -55,12 +55,14 @@ QStringList namespaceOptions(const KubernetesClusterRuntimeState &state)
     return names.isEmpty() ? QStringList{QStringLiteral("default")} : names;
 }
 
-QList<Form::RoleRefEntry> roleOptions(const KubernetesClusterRuntimeState &state, bool clusterScoped)
+QList<Form::RoleRefEntry> roleOptions(const KubernetesClusterRuntimeState &state, bool clusterScoped,
+                                      const QString &namespaceName)
 {
     QList<Form::RoleRefEntry> options;
     if (!clusterScoped)
         for (const kube::Role &role : state.list<kube::Role>())
-            options.append({QStringLiteral("Role"), nameOf(role)});
+            if (kube::namespaceOrDefault(role.metadata) == namespaceName)
+                options.append({QStringLiteral("Role"), nameOf(role)});
     for (const kube::ClusterRole &role : state.list<kube::ClusterRole>()) {
         const QString name = nameOf(role);
         if (clusterScoped && name.startsWith(u"system:"))

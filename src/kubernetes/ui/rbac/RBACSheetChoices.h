@@ -22,10 +22,11 @@ const KubernetesClusterRuntimeState &clusterState(const KubernetesStore *store, 
 void fillNamespaceChoices(QComboBox *picker, const KubernetesClusterRuntimeState &state, const QString &current);
 // The active namespaces by name in code-point order; "default" alone when there is none.
 QStringList namespaceOptions(const KubernetesClusterRuntimeState &state);
-// Roles of every namespace (not for a cluster-wide binding) and cluster roles ("system:" ones
-// left out for a cluster-wide binding), sorted by name for the reader, Roles first among equals.
+// The Roles of the binding's namespace (a binding can only name a Role of its own namespace;
+// none for a cluster-wide binding) and cluster roles ("system:" ones left out for a cluster-wide
+// binding), sorted by name for the reader, Roles first among equals.
 QList<kube::RBACCreationFormModel::RoleRefEntry> roleOptions(const KubernetesClusterRuntimeState &state,
-                                                             bool clusterScoped);
+                                                             bool clusterScoped, const QString &namespaceName = {});
 // Every service account, "default" standing for a missing namespace, by "namespace/name".
 QList<kube::RBACCreationFormModel::SARef> serviceAccountOptions(const KubernetesClusterRuntimeState &state);
 // Moves `namespaceName` to the first choice when the cluster does not offer it; true if it moved.

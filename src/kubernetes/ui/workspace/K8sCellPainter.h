@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QStaticText>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 class QPainter;
@@ -102,6 +104,19 @@ struct K8sRowStyle {
         if (hovered)
             return QColor::fromRgb(hoverBackground);
         return QColor::fromRgb(row % 2 == 0 ? rowBackground : alternateRowBackground);
+    }
+    // The same while the hover and selection fills come and go: each laid over the stripe by
+    // how much of it shows (0 to 1), the selection on top.
+    static QColor background(int row, double hovered, double selected)
+    {
+        const auto over = [](QRgb under, QRgb top, double amount) {
+            const auto mix = [amount](int a, int b) { return int(std::lround(a + (b - a) * amount)); };
+            return qRgb(mix(qRed(under), qRed(top)), mix(qGreen(under), qGreen(top)), mix(qBlue(under), qBlue(top)));
+        };
+        QRgb fill = row % 2 == 0 ? rowBackground : alternateRowBackground;
+        fill = over(fill, hoverBackground, std::clamp(hovered, 0.0, 1.0));
+        fill = over(fill, selectedBackground, std::clamp(selected, 0.0, 1.0));
+        return QColor::fromRgb(fill);
     }
 };
 

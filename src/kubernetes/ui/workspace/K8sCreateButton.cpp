@@ -117,11 +117,13 @@ void K8sCreateButton::paintEvent(QPaintEvent *)
     const QPointF centre = QRectF(rect()).center();
     p.translate(centre);
     p.scale(scale, scale);
+    // A soft shadow under the circle, blurred 8 points, 10 while hovered.
     const double shadowOffset = m_hovered ? 4 : 3;
-    for (int ring = 3; ring >= 1; --ring) { // a soft shadow under the circle
+    const double spread = (m_hovered ? 10.0 : 8.0) / 10.0;
+    for (int ring = 3; ring >= 1; --ring) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, int(255 * 0.35 / 3)));
-        p.drawEllipse(QPointF(0, shadowOffset), 22.0 + ring * 0.8, 22.0 + ring * 0.8);
+        p.drawEllipse(QPointF(0, shadowOffset), 22.0 + ring * spread, 22.0 + ring * spread);
     }
     p.setBrush(QColor(0xF9, 0x73, 0x16));
     p.drawEllipse(QPointF(0, 0), 22.0, 22.0);

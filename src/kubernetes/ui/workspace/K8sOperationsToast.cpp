@@ -2,6 +2,7 @@
 
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/K8sOperations.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -28,7 +29,7 @@ StatusLook look(K8sOperation::Status status)
 {
     switch (status) {
     case K8sOperation::Status::running:
-        return {QStringLiteral("arrow.triangle.2.circlepath"), k8sstyle::accent, QStringLiteral("Running")};
+        return {{}, k8sstyle::secondary, QStringLiteral("Running")};
     case K8sOperation::Status::succeeded:
         return {QStringLiteral("checkmark.circle.fill"), QColor(0x34, 0xC7, 0x59), QStringLiteral("Done")};
     case K8sOperation::Status::failed:
@@ -129,9 +130,16 @@ void K8sOperationCard::show(const K8sOperation &operation)
     auto *line = new QHBoxLayout(m_card);
     line->setContentsMargins(10, 6, 10, 6);
     line->setSpacing(6);
-    auto *icon = new QLabel(m_card);
-    icon->setPixmap(Symbols::icon(status.symbol, status.color).pixmap(12, 12));
-    line->addWidget(icon, 0, Qt::AlignVCenter);
+    if (operation.status == K8sOperation::Status::running) {
+        // A small turning arc, as the platform's busy indicator at half size.
+        auto *spinner = new ProgressArc(14, 8, k8sstyle::secondary, 80, m_card);
+        spinner->setObjectName(QStringLiteral("K8sOperationSpinner"));
+        line->addWidget(spinner, 0, Qt::AlignVCenter);
+    } else {
+        auto *icon = new QLabel(m_card);
+        icon->setPixmap(Symbols::icon(status.symbol, status.color).pixmap(12, 12));
+        line->addWidget(icon, 0, Qt::AlignVCenter);
+    }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(

@@ -70,8 +70,7 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
     painter->save();
     // Opaque: the style may have painted its own selection under the cell. The selection is
     // the view's own, as the option carries it.
-    painter->fillRect(option.rect, K8sRowStyle::background(index.row(), index.row() == m_hover.row(),
-                                                      option.state & QStyle::State_Selected));
+    painter->fillRect(option.rect, static_cast<const K8sResourceTableView *>(parent())->rowFill(index.row()));
     const int logical = index.column();
     if (m_header.visualIndex(logical) != m_header.count() - 1)
         painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height()), cellSeparator);
@@ -201,10 +200,21 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
             if (changed >= 0)
                 viewport()->update(QRect(0, rowViewportPosition(changed), viewport()->width(), rowHeight(changed)));
     });
+    connect(&m_hover->fade(), &K8sRowFade::stepped, this, [this](int row, int previous) {
+        for (const int changed : {previous, row})
+            if (changed >= 0)
+                viewport()->update(QRect(0, rowViewportPosition(changed), viewport()->width(), rowHeight(changed)));
+    });
     m_delegate = new K8sRowDelegate(*m_header, *m_hover, m_perf, this);
     setItemDelegate(m_delegate);
     // The selection's fill reaches past the last column, where the view itself does not repaint.
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, viewport(), qOverload<>(&QWidget::update));
+    m_selectionFade = new K8sRowFade(120, this);
+    connect(m_selectionFade, &K8sRowFade::stepped, viewport(), qOverload<>(&QWidget::update));
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList rows = selectionModel()->selectedRows();
+        m_selectionFade->moveTo(rows.isEmpty() ? -1 : rows.first().row());
+        viewport()->update();
+    });
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setShowGrid(false);
@@ -527,7 +537,19 @@ void K8sResourceTableView::paintEvent(QPaintEvent *event)
 QColor K8sResourceTableView::rowFill(int row) const
 {
     const bool selected = selectionModel() && row < model()->rowCount() && selectionModel()->isRowSelected(row, {});
-    return K8sRowStyle::background(row, row == m_hover->row(), selected);
+    // The fade only eases the selection's own rows in and out: a selected row it is not bringing
+    // in (rows moved under it) shows in full, an unselected one only while it fades out.
+    double selection = 0.0;
+    if (selected)
+        selection = row == m_selectionFade->row() ? m_selectionFade->strength(row) : 1.0;
+    else if (m_selectionFade->isRunning() && row != m_selectionFade->row())
+        selection = m_selectionFade->strength(row);
+    return K8sRowStyle::background(row, m_hover->strength(row), selection);
+}
+
+bool K8sResourceTableView::isFillMoving() const
+{
+    return m_hover->fade().isRunning() || m_selectionFade->isRunning();
 }
 
 void K8sResourceTableView::paintRowStripes(QPainter &painter, const QRect &rect, int verticalOffset,

@@ -18,6 +18,7 @@ namespace obre {
 
 class K8sColumnLayout;
 class K8sPerfMonitor;
+class K8sRowFade;
 class K8sRowHover;
 class K8sTableHeader;
 class K8sResourceFilterProxy;
@@ -74,6 +75,7 @@ public:
     K8sTableHeader *header() const { return m_header; }
     // The row under the pointer, shared by the cells and whatever lies beside them.
     K8sRowHover &rowHover() const { return *m_hover; }
+    const K8sRowFade &selectionFade() const { return *m_selectionFade; }
     K8sColumnLayout &layout() const { return m_layout; }
     // The uid of the row at a proxy row, or "".
     QString uidAt(int proxyRow) const;
@@ -119,8 +121,11 @@ public:
     // `fill`, when given, colours the stripe of each row.
     static void paintRowStripes(QPainter &painter, const QRect &rect, int verticalOffset,
                                 const std::function<QColor(int row)> &fill = {});
-    // What lies behind a proxy row: its stripe, or the hover or selection fill over it.
+    // What lies behind a proxy row: its stripe, or the hover or selection fill over it (each
+    // eased in and out as it moves between rows).
     QColor rowFill(int row) const;
+    // Whether a hover or selection fill is still on its way.
+    bool isFillMoving() const;
 
 private:
     // The frames of the table, its header and its rows for the monitor's geometry report.
@@ -136,6 +141,7 @@ private:
     K8sResourceTableModel *m_rows;
     K8sResourceFilterProxy *m_proxy;
     K8sRowHover *m_hover = nullptr;
+    K8sRowFade *m_selectionFade = nullptr; // 0.12 s
     K8sRowDelegate *m_delegate = nullptr;
     K8sColumnLayout &m_layout;
     K8sPerfMonitor *m_perf;

@@ -7,6 +7,39 @@
 
 namespace obre {
 
+K8sRowFade::K8sRowFade(int durationMs, QObject *parent)
+    : QObject(parent)
+{
+    m_progress.setDuration(durationMs);
+    m_progress.setStartValue(0.0);
+    m_progress.setEndValue(1.0);
+    m_progress.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&m_progress, &QVariantAnimation::valueChanged, this, [this] { emit stepped(m_row, m_previous); });
+    connect(&m_progress, &QVariantAnimation::finished, this, [this] { emit stepped(m_row, m_previous); });
+}
+
+void K8sRowFade::moveTo(int row)
+{
+    if (row == m_row)
+        return;
+    m_progress.stop();
+    m_previous = m_row;
+    m_row = row;
+    m_progress.start();
+}
+
+double K8sRowFade::strength(int row) const
+{
+    if (row < 0)
+        return 0.0;
+    const double done = isRunning() ? m_progress.currentValue().toDouble() : 1.0;
+    if (row == m_row)
+        return done;
+    if (row == m_previous)
+        return 1.0 - done;
+    return 0.0;
+}
+
 K8sRowHover::K8sRowHover(QTableView *table)
     : QObject(table)
     , m_table(table)
@@ -79,6 +112,7 @@ void K8sRowHover::follow()
         return;
     const int previous = m_row;
     m_row = row;
+    m_fade.moveTo(row);
     emit rowChanged(row, previous);
 }
 

@@ -61,6 +61,7 @@ K8sRowEllipsis::K8sRowEllipsis(K8sResourceTableView *table)
     table->rowHover().watch(this);
     const auto repaint = [this] { update(); };
     connect(&table->rowHover(), &K8sRowHover::rowChanged, this, repaint);
+    connect(&table->rowHover().fade(), &K8sRowFade::stepped, this, repaint);
     connect(table->verticalScrollBar(), &QScrollBar::valueChanged, this, repaint);
     if (QAbstractItemModel *model = table->model()) {
         connect(model, &QAbstractItemModel::rowsInserted, this, repaint);
@@ -70,6 +71,7 @@ K8sRowEllipsis::K8sRowEllipsis(K8sResourceTableView *table)
     }
     if (QItemSelectionModel *selection = table->selectionModel())
         connect(selection, &QItemSelectionModel::selectionChanged, this, repaint);
+    connect(&table->selectionFade(), &K8sRowFade::stepped, this, repaint);
     place();
     show();
 }
@@ -126,16 +128,16 @@ void K8sRowEllipsis::paintEvent(QPaintEvent *)
         const QRect line = m_table->visualRect(m_table->model()->index(row, 0));
         painter.fillRect(QRect(0, line.top(), width(), line.height()), m_table->rowFill(row));
         const QRect button = buttonRect(row);
-        const bool hovered = row == hoveredRow();
-        if (hovered) {
+        const double hovered = m_table->rowHover().strength(row);
+        if (hovered > 0.0) {
             QPainterPath shape;
             shape.addRoundedRect(button, 5, 5);
             QColor fill(0x34, 0x37, 0x3F);
-            fill.setAlphaF(0.6f);
+            fill.setAlphaF(float(0.6 * hovered));
             painter.fillPath(shape, fill);
         }
         QColor glyph(0xA0, 0xA0, 0xA0);
-        glyph.setAlphaF(hovered ? 1.0f : 0.35f);
+        glyph.setAlphaF(float(0.35 + 0.65 * hovered));
         Symbols::icon(u"ellipsis"_s, glyph).paint(&painter, button.adjusted(5, 5, -5, -5));
     }
     // Below the last row the table's stripes go on, under this strip too.

@@ -97,6 +97,8 @@ KubernetesClusterWorkspaceView::rowWiring(K8sResource resource, const QString &i
     hooks.editYaml = whileShown([resource, id](auto &view) {
         view.openInInspector(resource, id);
         view.openYamlOfInspected();
+        if (view.m_services.showConsole)
+            view.m_services.showConsole();
     });
     hooks.filterNamespace = whileShown([name = row.name](auto &view) { view.m_state->setSelectedNamespace(name); });
     const K8sRowWiring *wiring = m_services.rowWirings.find(resource);

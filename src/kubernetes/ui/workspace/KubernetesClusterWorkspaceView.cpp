@@ -97,8 +97,10 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.showInspector = std::move(showInspector);
     services.client = [store](const QUuid &clusterId) { return store->apiClient(clusterId); };
     services.refresh = [store](const QUuid &clusterId) { (void)store->refresh(clusterId); };
-    if (AppLogger *logger = window.logger)
+    if (AppLogger *logger = window.logger) {
         services.toggleDebugConsole = [logger] { logger->setVisible(!logger->isVisible()); };
+        services.showConsole = [logger] { logger->setVisible(true); };
+    }
     services.confirm = [](const QString &title, const QString &message, const QString &button,
                           std::function<void()> onConfirm) {
         confirmAction(title, message, button, std::move(onConfirm));

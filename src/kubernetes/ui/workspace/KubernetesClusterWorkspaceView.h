@@ -81,6 +81,8 @@ public:
         std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
         std::function<void(const QUuid &clusterId)> refresh;
         std::function<void()> toggleDebugConsole;
+        // Shows the window's console, where what an edit applies is logged.
+        std::function<void()> showConsole;
         // The confirmations: plain (title, message, button) and typed (title, message, text).
         std::function<void(const QString &, const QString &, const QString &, std::function<void()>)> confirm;
         std::function<void(const QString &, const QString &, const QString &, std::function<void()>)> confirmTyped;
