@@ -28,6 +28,7 @@
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 
 #include "core/BackgroundPool.h"
+#include "core/ProcessHeap.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -190,6 +191,8 @@ Wake sleepAndWake(EventProbeApplication &app, QProcess &server, KubernetesStore 
         300'000);
     wake.equalMs = double(since.nsecsElapsed()) / 1e6;
     QObject::disconnect(rows);
+    // The server goes on changing pods once the computer is awake.
+    server.write("churn 5\n");
     // What the relists replaced is freed and given back meanwhile.
     QElapsedTimer after;
     after.start();
@@ -201,7 +204,6 @@ Wake sleepAndWake(EventProbeApplication &app, QProcess &server, KubernetesStore 
         app.printLongest(12);
     wake.peakBytes = peakResidentBytes();
     wake.afterBytes = residentBytes();
-    server.write("churn 5\n");
     return wake;
 }
 
@@ -215,6 +217,7 @@ int main(int argc, char **argv)
     if (argc > 1 && qstrcmp(argv[1], "--serve") == 0)
         return serveRealServer(argc, argv, pods, nodes, namespaces);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    tuneProcessHeap(); // as the program does
     BenchHome home;
     EventProbeApplication app(argc, argv);
     const bool events = app.arguments().contains(QStringLiteral("--events"));
