@@ -15,7 +15,7 @@
 // connects; resident memory 10 s after it, beside before the first wake.
 // Run: QT_QPA_PLATFORM=offscreen build-rel/bench/obre_bench_k8s_idle_churn [--seconds N] (60 by
 // default, each stretch) [--pods N] [--nodes N] [--namespaces N] [--events] (the longest turns
-// of each stretch, event by event). Not run as a test.
+// of each stretch and each wake, event by event). Not run as a test.
 #include "BenchCluster.h"
 #include "BenchMeters.h"
 #include "BenchProgram.h"
@@ -28,6 +28,7 @@
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 
 #include "core/BackgroundPool.h"
+#include "core/ProcessHeap.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -132,11 +133,14 @@ quint64 storeDigest(const K8sObjectList<kube::Pod> &pods)
 }
 
 // One sleep and wake (see the top of the file), until every cluster holds the server's pods.
-Wake sleepAndWake(QProcess &server, KubernetesStore &store, const QList<QUuid> &clusters, TurnMeter &turns)
+Wake sleepAndWake(EventProbeApplication &app, QProcess &server, KubernetesStore &store, const QList<QUuid> &clusters,
+                  TurnMeter &turns, bool events)
 {
     Wake wake;
     resetPeakResident();
     turns.start();
+    if (events)
+        app.startProbe(turns.timer(), 10);
     server.write("expire 1000\n");
     if (!waitFor([&] { return server.canReadLine(); }, 120'000))
         return wake;
@@ -187,15 +191,19 @@ Wake sleepAndWake(QProcess &server, KubernetesStore &store, const QList<QUuid> &
         300'000);
     wake.equalMs = double(since.nsecsElapsed()) / 1e6;
     QObject::disconnect(rows);
+    // The server goes on changing pods once the computer is awake.
+    server.write("churn 5\n");
     // What the relists replaced is freed and given back meanwhile.
     QElapsedTimer after;
     after.start();
     waitFor([&] { return after.elapsed() >= 10'000; }, 70'000);
     wake.longestMs = turns.stopMs();
     wake.longestCpuMs = turns.longestCpuMs();
+    app.stopProbe();
+    if (events)
+        app.printLongest(12);
     wake.peakBytes = peakResidentBytes();
     wake.afterBytes = residentBytes();
-    server.write("churn 5\n");
     return wake;
 }
 
@@ -209,6 +217,7 @@ int main(int argc, char **argv)
     if (argc > 1 && qstrcmp(argv[1], "--serve") == 0)
         return serveRealServer(argc, argv, pods, nodes, namespaces);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    tuneProcessHeap(); // as the program does
     BenchHome home;
     EventProbeApplication app(argc, argv);
     const bool events = app.arguments().contains(QStringLiteral("--events"));
@@ -283,7 +292,7 @@ int main(int argc, char **argv)
                 mb(beforeWakes));
     Wake slowest;
     for (int round = 1; round <= 2; ++round) {
-        const Wake wake = sleepAndWake(server, store, {first.id, second.id}, turns);
+        const Wake wake = sleepAndWake(app, server, store, {first.id, second.id}, turns, events);
         std::printf("wake %d (1,000 changes unseen, history forgotten): %s after %.0f ms; longest UI turn until 10 s "
                     "after %.1f ms (CPU %.1f ms); memory peak %.0f MB, 10 s after %.0f MB (%+.0f MB over before the "
                     "first wake)\n",

@@ -40,6 +40,8 @@ inline int serveRealServer(int argc, char **argv, int pods, int nodes, int names
     // statistics.
     server.nodeStatsNotFound = true;
     server.encodeAhead();
+    // A real API server answers the lists of several clients side by side.
+    server.compressAside = true;
     if (!server.listen())
         return 1;
     std::printf("%d\n", int(server.baseUrl().port()));

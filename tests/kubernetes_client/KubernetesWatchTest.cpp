@@ -239,8 +239,10 @@ private slots:
         QCOMPARE(f.events()[0].type, K8sWatchEventType::added);
     }
 
-    // An expired version is not asked for again: after a wait, a fresh list replaces the
-    // consumer's objects (a deletion missed meanwhile included) and the watch goes on from it.
+    // An expired version is not asked for again: after a healthy stream, a fresh list replaces
+    // the consumer's objects at once (a change missed meanwhile included) and the watch goes on
+    // from it. Expired again before a stream ran healthily, it lists only after a wait, so that
+    // a server that keeps compacting is not asked in a loop.
     void expiredVersionRelists()
     {
         WatchFixture f;
@@ -250,20 +252,26 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return f.events().size() == 1; }, watchHang));
         f.server.server.compact();
         f.server.server.endWatches();
-        QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
-        QCOMPARE(f.queue.delays.last(), std::chrono::milliseconds(1100));
-        QVERIFY(!f.engine.resourceVersion(f.key));
-        QCOMPARE(f.server.server.openWatches("pods"), 0);
-
-        f.server.server.upsert(pod("web-new", "web:2"));
-        f.queue.fire();
+        f.server.server.upsert(pod("web-new", "web:2")); // while no watch follows
         QVERIFY(QTest::qWaitFor([&] { return f.relists() == 2; }, watchHang));
+        QVERIFY(f.queue.delays.isEmpty());
         QCOMPARE(f.batches.last().relisted->size(), 4); // db-0 gone, web-new there
         QVERIFY(f.waitForWatch());
         const QString newVersion = *f.engine.resourceVersion(f.key);
         QVERIFY(newVersion != oldVersion);
         QVERIFY(QTest::qWaitFor([&] { return f.connectedLines(newVersion) == 1; }, watchHang));
         QCOMPARE(f.queue.pending(), 0);
+
+        f.server.server.compact();
+        f.server.server.endWatches();
+        QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
+        QCOMPARE(f.queue.delays.last(), std::chrono::milliseconds(1100));
+        QVERIFY(!f.engine.resourceVersion(f.key));
+        QCOMPARE(f.server.server.openWatches("pods"), 0);
+        QCOMPARE(f.relists(), 2);
+        f.queue.fire();
+        QVERIFY(QTest::qWaitFor([&] { return f.relists() == 3; }, watchHang));
+        QVERIFY(f.waitForWatch());
     }
 
     // A relist of many pages after a 410 hands over every object once, in the server's order,
@@ -283,9 +291,9 @@ private slots:
         for (int i = 0; i < 2 * KubernetesWatchEngine::listPageSize + 100; ++i)
             f.server.server.upsert(pod(QStringLiteral("bulk-%1").arg(i), "web:1"));
         QVERIFY(QTest::qWaitFor([&] { return f.view() == f.serverView(); }, watchHang));
+        const qsizetype before = f.server.server.http().requests().size();
         f.server.server.compact();
         f.server.server.endWatches();
-        QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
         f.server.server.upsert(pod("bulk-7", "web:2"));
         QVERIFY(f.server.server.remove("pods", "shop", "bulk-8"));
         bool expired = false;
@@ -297,8 +305,6 @@ private slots:
                     f.server.server.compact();
                 }
             });
-        const qsizetype before = f.server.server.http().requests().size();
-        f.queue.fire();
         QVERIFY(QTest::qWaitFor([&] { return f.relists() == 2; }, watchHang));
         QObject::disconnect(expiring);
         QCOMPARE(expired, tokenExpires);
@@ -378,12 +384,10 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return server.server.openWatches("pods") == 1; }, watchHang));
         server.server.compact();
         server.server.endWatches();
-        QVERIFY(QTest::qWaitFor([&] { return queue.pending() == 1; }, watchHang));
         // Changed while no watch follows: the relist brings its new version.
         QJsonObject changed = *server.server.object("pods", "shop", "db-0");
         changed["spec"] = QJsonObject{{"containers", QJsonArray{QJsonObject{{"name", "db"}, {"image", "db:2"}}}}};
         server.server.upsert(changed);
-        queue.fire();
         QVERIFY(QTest::qWaitFor([&] { return relists() == 2; }, watchHang));
         QCOMPARE(asked, 2);
         const auto &relist = batches.last();

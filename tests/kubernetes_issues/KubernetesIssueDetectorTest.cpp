@@ -242,6 +242,13 @@ private slots:
         KubernetesIssueRef retitled = before.at(1);
         retitled.title = u"other"_s;
         QCOMPARE(clustersWithChangedIssues(before, {before.at(0), retitled, before.at(2)}), QList<QUuid>{b});
+
+        // What is published is the list given, not a copy of it: with a large cluster's
+        // thousands of issues a copy took tens of milliseconds of the window's time.
+        KubernetesIssueList list;
+        list.setIssues(before);
+        QVERIFY(list.issues().isSharedWith(before));
+        QCOMPARE(list.issueCountOf(a), 2);
     }
 
     // A scan reads the cluster as it was when its input was taken, however the changes that

@@ -1,11 +1,14 @@
 #include "KubernetesTestServer.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcessEnvironment>
+#include <QPointer>
 #include <QRandomGenerator>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUuid>
 
@@ -911,7 +914,22 @@ void KubernetesTestServer::serveResource(const QString &groupVersion, const Http
             QTimer::singleShot(delay, responder, [responder, answer] { responder->respond(answer); });
             return;
         }
-        responder->respond(compressed(request, list(*path, request)));
+        HttpResponse answer = list(*path, request);
+        if (compressAside && accepts(request, answer)) {
+            QThreadPool::globalInstance()->start([responder = QPointer(responder), answer]() mutable {
+                answer.body = gzipCompressed(answer.body);
+                answer.withHeader("Content-Encoding", "gzip");
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [responder, answer] {
+                        if (responder)
+                            responder->respond(answer);
+                    },
+                    Qt::QueuedConnection);
+            });
+            return;
+        }
+        responder->respond(compressed(request, std::move(answer)));
         return;
     }
     if (method == "GET" && path->subresource == "log" && path->kind->kind == "Pod") {
@@ -958,11 +976,16 @@ void KubernetesTestServer::serveResource(const QString &groupVersion, const Http
     responder->respond(statusResponse(405, "MethodNotAllowed", "the server does not allow this method"));
 }
 
-HttpResponse KubernetesTestServer::compressed(const HttpRequest &request, HttpResponse response) const
+bool KubernetesTestServer::accepts(const HttpRequest &request, const HttpResponse &response) const
 {
     const bool accepted = request.header("Accept-Encoding").split(',').contains("gzip")
         || request.header("Accept-Encoding").contains("gzip");
-    if (!accepted || gzipThreshold < 0 || response.body.size() < gzipThreshold)
+    return accepted && gzipThreshold >= 0 && response.body.size() >= gzipThreshold;
+}
+
+HttpResponse KubernetesTestServer::compressed(const HttpRequest &request, HttpResponse response) const
+{
+    if (!accepts(request, response))
         return response;
     response.body = gzipCompressed(response.body);
     response.withHeader("Content-Encoding", "gzip");

@@ -77,6 +77,11 @@ public:
     // Answers of at least this many bytes are gzip-compressed for a client that accepts gzip, as
     // a real API server does (128 KiB there); negative: never.
     qsizetype gzipThreshold = 128 * 1024;
+    // Lists to compress are compressed on worker threads, several at once, and answered as each
+    // is done, as a real API server answers requests side by side: a bench of a client that asks
+    // for several large lists at once (two clusters relisting) measures the client, not this
+    // server's one thread. The list itself is still made at once, as the objects stand.
+    bool compressAside = false;
     int watchEndAfterMs = 0;     // > 0: the server ends every watch after this time
     bool blockEvictions = false; // evictions answer 429 (a disruption budget)
     // An admission webhook over every created or replaced object: the text it answers refuses
@@ -224,6 +229,8 @@ private:
 
     HttpResponse list(const ResourcePath &path, const HttpRequest &request) const;
     // The answer gzip-compressed when the request accepts gzip and it is large enough.
+    // Whether the answer is to be compressed for that request.
+    bool accepts(const HttpRequest &request, const HttpResponse &response) const;
     HttpResponse compressed(const HttpRequest &request, HttpResponse response) const;
     void churnOnce();
     void churnPod(QJsonObject pod);

@@ -115,14 +115,29 @@ QFuture<DecodedPage> decodeListLater(const detail::K8sWatchCodec &codec, QByteAr
 }
 
 // Moves the items of every page behind those of the first, on a worker: the grown list moves
-// every item listed so far, which is no work for the UI thread.
+// every item listed so far, which is no work for the UI thread. What the later pages keep once
+// emptied (their moved-from objects and rows) is freed there too, when the caller handed over
+// its hold of them.
 QFuture<void> joinPagesLater(const detail::K8sWatchCodec &codec, QList<std::shared_ptr<void>> pages)
 {
-    return QtConcurrent::run(backgroundPool(), [append = codec.appendPage, pages = std::move(pages)] {
+    return QtConcurrent::run(backgroundPool(), [append = codec.appendPage, pages = std::move(pages)]() mutable {
         for (qsizetype i = 1; i < pages.size(); ++i)
             append(pages.first(), pages[i]);
+        pages.clear();
     });
 }
+
+// Hands what a list held on to a worker to free as the list ends, however it ends: the copy of
+// the consumer's objects a relist took from goes with the last hold of it, and it holds every
+// block of them that changed meanwhile.
+struct FreedOnAWorker {
+    std::shared_ptr<void> held;
+    ~FreedOnAWorker()
+    {
+        if (held && held.use_count() == 1)
+            bulkPool()->start([held = std::move(held)]() mutable { held.reset(); });
+    }
+};
 
 QCoro::Task<> sleepFor(std::shared_ptr<K8sWatchState> state, std::chrono::milliseconds delay)
 {
@@ -147,7 +162,8 @@ QCoro::Task<PassResult> relist(std::shared_ptr<K8sWatchState> state)
 {
     // What the consumer holds as the list begins: the items it holds in their listed version
     // are taken from it, so that only what changed is decoded and made anew.
-    const std::shared_ptr<void> held = state->codec.heldObjects ? state->codec.heldObjects() : nullptr;
+    const FreedOnAWorker taken{state->codec.heldObjects ? state->codec.heldObjects() : nullptr};
+    const std::shared_ptr<void> &held = taken.held;
     QList<QFuture<DecodedPage>> decoding; // in page order
     QList<std::shared_ptr<void>> pages;   // decoded, in page order
     QString version;
@@ -208,15 +224,16 @@ QCoro::Task<PassResult> relist(std::shared_ptr<K8sWatchState> state)
         if (next.isEmpty())
             break;
     }
+    const std::shared_ptr<void> whole = pages.first();
     if (pages.size() > 1) {
-        QFuture<void> joining = joinPagesLater(state->codec, pages);
+        QFuture<void> joining = joinPagesLater(state->codec, std::exchange(pages, {}));
         co_await joining;
         if (state->cancelled)
             co_return PassResult{PassEnd::cancelled, {}};
     }
     if (!version.isEmpty())
         state->versions->insert(state->key, version);
-    state->codec.deliver(pages.first(), {}, 0);
+    state->codec.deliver(whole, {}, 0);
     co_return PassResult{};
 }
 
@@ -313,6 +330,8 @@ QCoro::Task<> runWatch(std::shared_ptr<K8sWatchState> state)
 {
     std::chrono::milliseconds delay = KubernetesWatchEngine::firstRetryDelay;
     int attempt = 1;
+    // An expired version since the last healthy stream was listed again at once.
+    bool relistedAtOnce = false;
     while (!state->cancelled && state->client) {
         const std::optional<QString> version =
             state->versions->contains(state->key) ? std::optional(state->versions->value(state->key)) : std::nullopt;
@@ -333,6 +352,8 @@ QCoro::Task<> runWatch(std::shared_ptr<K8sWatchState> state)
         state->stream.clear();
         if (result.end == PassEnd::cancelled || state->cancelled)
             co_return;
+        if (result.healthy)
+            relistedAtOnce = false;
         if (result.end == PassEnd::ended) {
             delay = KubernetesWatchEngine::firstRetryDelay;
             attempt = 1;
@@ -344,10 +365,20 @@ QCoro::Task<> runWatch(std::shared_ptr<K8sWatchState> state)
         }
         if (result.end == PassEnd::expired) {
             state->awaitsVersion = false; // from here on the watch lists for itself
-            // The next pass lists afresh; waiting first keeps a server that keeps
-            // compacting from being asked in a loop.
+            // The next pass lists afresh: at once the first time after a healthy stream (a
+            // computer waking finds every version expired, and lists as a connect would), after
+            // the wait from then on, which keeps a server that keeps compacting from being asked
+            // in a loop.
             state->versions->remove(state->key);
             result.error = QStringLiteral("%1 — relisting").arg(result.error);
+            if (!std::exchange(relistedAtOnce, true)) {
+                watchLog(QStringLiteral("Watch[%1] attempt %2 error: %3 — retry in 0s")
+                             .arg(state->path)
+                             .arg(attempt)
+                             .arg(result.error),
+                         K8sDebugLog::Level::warn);
+                continue;
+            }
         }
         watchLog(QStringLiteral("Watch[%1] attempt %2 error: %3 — retry in %4s")
                      .arg(state->path)

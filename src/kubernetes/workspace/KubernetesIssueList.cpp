@@ -65,7 +65,9 @@ void KubernetesIssueList::publish(const QList<KubernetesIssueRef> &issues, const
     m_issues = issues;
     for (const QUuid &cluster : changedClusters)
         m_counts.remove(cluster);
-    for (const KubernetesIssueRef &issue : m_issues) {
+    // Read through a const view: the list is shared with the caller's, and a detach would copy
+    // every issue of every cluster.
+    for (const KubernetesIssueRef &issue : std::as_const(m_issues)) {
         const QUuid cluster = clusterKey(issue);
         if (changedClusters.contains(cluster))
             ++m_counts[cluster];
