@@ -226,6 +226,42 @@ private slots:
         QVERIFY(!tabFor(change.id)->detailsExpanded());
     }
 
+    // Each widget keeps its own look (size, weight, colour, fill) through a build that draws
+    // other sections, and the approval form's field and switch look as they should.
+    void widgetsKeepTheirLooks()
+    {
+        const RunbookChange change = openChange();
+        auto tab = tabFor(change.id);
+        tab->show();
+        const auto look = [&](const QString &name) {
+            auto *widget = tab->findChild<QWidget *>(name);
+            if (!widget)
+                return u"missing"_s;
+            widget->ensurePolished();
+            const QFont font = widget->font();
+            const QColor colour = widget->palette().color(qobject_cast<QLineEdit *>(widget) ? QPalette::Text
+                                                                                           : QPalette::WindowText);
+            return u"%1px %2 %3"_s.arg(font.pixelSize()).arg(font.weight()).arg(colour.name());
+        };
+        QCOMPARE(look(u"reviewProjectName"_s), u"24px 600 #e8e8e8"_s);
+        QVERIFY(m_coordinator->requestApproval(change.id));
+        tab->toggleDetails();
+        QCOMPARE(look(u"reviewProjectName"_s), u"24px 600 #e8e8e8"_s);
+        QCOMPARE(look(u"reviewApprovalNotice"_s), u"12px 500 #f59e0b"_s);
+        QVERIFY(look(u"reviewReason"_s).endsWith(u" #e8e8e8"_s));
+        // The switch: a track 28 by 16, grey until it is on.
+        auto *confirm = tab->findChild<QCheckBox *>(u"reviewConfirm"_s);
+        QVERIFY(confirm);
+        QTest::qWait(20);
+        const auto track = [&] {
+            const QImage picture = confirm->grab().toImage();
+            return picture.pixelColor(14, picture.height() / 2).name();
+        };
+        QCOMPARE(track(), u"#3a3d45"_s);
+        confirm->click();
+        QCOMPARE(track(), u"#3b82f6"_s);
+    }
+
     // A running change: "Executing" and no approval form; its end brings back the placeholder.
     // Approved, then executing, changes nothing the folded page shows: it is not built again.
     void executingChange()

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 
 using namespace obre;
@@ -124,6 +125,49 @@ private slots:
         f.settle();
         QVERIFY(f.view->projectRows().isEmpty());
         QCOMPARE(f.view->findChild<QLabel *>(u"emptyList"_s)->text(), u"No runbooks match the filter."_s);
+    }
+
+    // The rows are built again only for what they draw of the workspace: a run's output or the
+    // review's form leaves them as they are, a problem builds only the sections below, the
+    // active step the list.
+    void workspaceChangesBuildOnlyWhatTheyMove()
+    {
+        ExplorerFixture f;
+        const QList<RunbookPipelineStep> steps{RunbookPipelineStep::make(u"check"_s, RunbookRuntime::bash, u"df\n"_s),
+                                               RunbookPipelineStep::make(u"clean"_s, RunbookRuntime::bash, u"rm\n"_s)};
+        f.create(u"Disk cleanup"_s, steps);
+        f.makeView();
+        QTest::mouseClick(f.view->projectRows()[0], Qt::LeftButton);
+        QTRY_COMPARE(f.view->stepRows().size(), 2);
+        f.settle();
+        const auto problemsHeader = [&] {
+            for (RunbookExplorerRow *row : f.view->findChildren<RunbookExplorerRow *>(u"sectionHeader"_s))
+                if (row->property("section").toInt() == int(RunbookWorkspaceState::ExplorerSection::problems))
+                    return row;
+            return static_cast<RunbookExplorerRow *>(nullptr);
+        };
+        // Held by guarded pointers: a row built again is gone (or going) and another is in its place.
+        const QPointer<RunbookExplorerRow> firstStep = f.view->stepRows()[0];
+        const QPointer<RunbookExplorerRow> header = problemsHeader();
+        QVERIFY(header);
+
+        f.workspace.appendTerminalLines({{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), u"step 1 on db"_s}});
+        f.workspace.setReviewApprovalReason(u"hotfix"_s);
+        f.settle();
+        QVERIFY(firstStep && f.view->stepRows()[0] == firstStep);
+        QVERIFY(header && problemsHeader() == header);
+
+        f.workspace.appendProblem({QUuid::createUuid(), RunbookWorkspaceState::Problem::Severity::error,
+                                   u"check.sh failed"_s, std::nullopt, std::nullopt});
+        f.settle();
+        QVERIFY(firstStep && f.view->stepRows()[0] == firstStep);
+        QVERIFY(problemsHeader() != header);
+        QCOMPARE(f.rowTexts({problemsHeader()}), QStringList{u"PROBLEMS1"_s});
+
+        f.workspace.setActiveStepId(steps[1].id);
+        f.settle();
+        QVERIFY(f.view->stepRows()[1]->isActive());
+        QVERIFY(!f.view->stepRows()[0]->isActive());
     }
 
     // A step row shows its file's image where the language has one (its title's kind first),

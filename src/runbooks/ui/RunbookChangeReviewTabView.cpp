@@ -38,34 +38,123 @@ QString rgba(const QString &hex, double opacity)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(opacity);
 }
 
-QLabel *text(const QString &content, int pixels, QFont::Weight weight, const QString &colour, double spacing = 0)
-{
-    auto *label = new QLabel(content);
-    // Font through the style sheet too: a style sheet set after setFont() would size the label
-    // with the inherited font.
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; font-size: %2px; font-weight: %3; "
-                                        "letter-spacing: %4px;")
-                             .arg(colour)
-                             .arg(pixels)
-                             .arg(int(weight))
-                             .arg(spacing));
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
+} // namespace
 
-QLabel *symbol(const QString &name, const QString &colour, int size)
-{
-    auto *label = new QLabel;
-    label->setPixmap(Symbols::icon(name, QColor(colour)).pixmap(size, size));
-    label->setFixedSize(size, size);
-    label->setStyleSheet(QStringLiteral("background: transparent;"));
-    return label;
-}
+// The looks of the page's widgets as the rules of one style sheet, set on the widget that holds
+// them: each widget names its rule by a property. A style sheet of their own on each of the
+// few hundred widgets of a long runbook's review costs a style and a parse each, which made the
+// page slow to come up after Run.
+class RunbookChangeReviewTabView::Looks {
+public:
+    // `type` the widget's class (or a base), `body` its declarations (none: no rule of its own);
+    // `more` rules for its sub-controls and states, each the part after the selector
+    // ("::indicator { … }").
+    template <typename Widget>
+    Widget *apply(Widget *widget, const char *type, const QString &body, const QStringList &more = {})
+    {
+        const QString key = QLatin1String(type) + QChar(0) + body + QChar(0) + more.join(QChar(0));
+        auto found = m_tags.constFind(key);
+        if (found == m_tags.cend()) {
+            const QString tag = QString::number(m_tags.size());
+            const QString selector = QLatin1String(type) + QStringLiteral("[reviewLook=\"") + tag + QStringLiteral("\"]");
+            if (!body.isEmpty())
+                m_sheet += selector + QStringLiteral(" { ") + body + QStringLiteral(" }\n");
+            for (const QString &rule : more)
+                m_sheet += selector + rule + QLatin1Char('\n');
+            found = m_tags.insert(key, tag);
+        }
+        widget->setProperty("reviewLook", *found);
+        return widget;
+    }
+    const QString &sheet() const { return m_sheet; }
 
-QLabel *sectionLabel(const QString &content)
-{
-    return text(content, 11, QFont::Bold, dimColour, 0.8);
-}
+    QLabel *text(const QString &content, int pixels, QFont::Weight weight, const QString &colour, double spacing = 0)
+    {
+        auto *label = new QLabel(content);
+        // Font through the style sheet too: a style sheet applied after setFont() would size the
+        // label with the inherited font.
+        apply(label, "QLabel",
+              QStringLiteral("color: %1; background: transparent; font-size: %2px; font-weight: %3; "
+                             "letter-spacing: %4px;")
+                  .arg(colour)
+                  .arg(pixels)
+                  .arg(int(weight))
+                  .arg(spacing));
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    }
+
+    QLabel *symbol(const QString &name, const QString &colour, int size)
+    {
+        auto *label = new QLabel;
+        label->setPixmap(Symbols::icon(name, QColor(colour)).pixmap(size, size));
+        label->setFixedSize(size, size);
+        return apply(label, "QLabel", QStringLiteral("background: transparent;"));
+    }
+
+    QLabel *sectionLabel(const QString &content) { return text(content, 11, QFont::Bold, dimColour, 0.8); }
+
+    QFrame *framed(const QString &name)
+    {
+        auto *frame = new QFrame;
+        frame->setObjectName(name);
+        return apply(frame, "QFrame",
+                     QStringLiteral("background: %1; border: 1px solid %2; border-radius: 5px;")
+                         .arg(rgba(fieldColour, 0.35), borderColour));
+    }
+
+    QFrame *hairline(double opacity)
+    {
+        auto *line = new QFrame;
+        line->setFixedHeight(1);
+        return apply(line, "QFrame", QStringLiteral("background: %1; border: none;").arg(rgba(borderColour, opacity)));
+    }
+
+    // A card of rows with a hairline between consecutive rows.
+    QFrame *card(const QString &name, const QList<QWidget *> &rows)
+    {
+        QFrame *frame = framed(name);
+        auto *layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (i > 0)
+                layout->addWidget(hairline(0.5));
+            layout->addWidget(rows[i]);
+        }
+        if (rows.isEmpty())
+            frame->setMinimumHeight(12);
+        return frame;
+    }
+
+    QFrame *badge(const QString &content, const QString &colour, double fill, int pixels, double spacing,
+                  const QString &icon = {})
+    {
+        auto *box = new QFrame;
+        box->setObjectName(QStringLiteral("badge"));
+        badgeFill(box, colour, fill, 0.35, 3);
+        auto *layout = new QHBoxLayout(box);
+        layout->setContentsMargins(6, 2, 6, 2);
+        layout->setSpacing(4);
+        if (!icon.isEmpty())
+            layout->addWidget(symbol(icon, colour, pixels));
+        layout->addWidget(text(content, pixels, QFont::Bold, colour, spacing));
+        return box;
+    }
+    void badgeFill(QFrame *box, const QString &colour, double fill, double edge, int radius)
+    {
+        apply(box, "QFrame",
+              QStringLiteral("background: %1; border: 1px solid %2; border-radius: %3px;")
+                  .arg(rgba(colour, fill), rgba(colour, edge))
+                  .arg(radius));
+    }
+
+private:
+    QHash<QString, QString> m_tags; // type, body and rules → the tag
+    QString m_sheet;
+};
+
+namespace {
 
 QWidget *titled(QLabel *label, QWidget *body)
 {
@@ -76,56 +165,6 @@ QWidget *titled(QLabel *label, QWidget *body)
     layout->addWidget(label);
     layout->addWidget(body);
     return section;
-}
-
-QFrame *framed(const QString &name)
-{
-    auto *frame = new QFrame;
-    frame->setObjectName(name);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 5px; }")
-                             .arg(name, rgba(fieldColour, 0.35), borderColour));
-    return frame;
-}
-
-QFrame *hairline(double opacity)
-{
-    auto *line = new QFrame;
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(rgba(borderColour, opacity)));
-    return line;
-}
-
-// A card of rows with a hairline between consecutive rows.
-QFrame *card(const QString &name, const QList<QWidget *> &rows)
-{
-    QFrame *frame = framed(name);
-    auto *layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if (i > 0)
-            layout->addWidget(hairline(0.5));
-        layout->addWidget(rows[i]);
-    }
-    if (rows.isEmpty())
-        frame->setMinimumHeight(12);
-    return frame;
-}
-
-QWidget *badge(const QString &content, const QString &colour, double fill, int pixels, double spacing,
-               const QString &icon = {})
-{
-    auto *box = new QFrame;
-    box->setObjectName(QStringLiteral("badge"));
-    box->setStyleSheet(QStringLiteral("QFrame#badge { background: %1; border: 1px solid %2; border-radius: 3px; }")
-                           .arg(rgba(colour, fill), rgba(colour, 0.35)));
-    auto *layout = new QHBoxLayout(box);
-    layout->setContentsMargins(6, 2, 6, 2);
-    layout->setSpacing(4);
-    if (!icon.isEmpty())
-        layout->addWidget(symbol(icon, colour, pixels));
-    layout->addWidget(text(content, pixels, QFont::Bold, colour, spacing));
-    return box;
 }
 
 QWidget *row(QWidget *leading, QWidget *middle, QWidget *trailing)
@@ -162,16 +201,18 @@ RunbookChangeReviewTabView::RunbookChangeReviewTabView(QUuid changeId, QString p
     auto *title = new QFrame;
     title->setObjectName(QStringLiteral("reviewTitleBar"));
     title->setFixedHeight(28);
-    title->setStyleSheet(QStringLiteral("QFrame#reviewTitleBar { background: %1; border-bottom: 1px solid %2; }")
-                             .arg(fieldColour, borderColour));
+    Looks titleLooks;
     auto *titleLayout = new QHBoxLayout(title);
     titleLayout->setContentsMargins(10, 0, 10, 0);
     titleLayout->setSpacing(5);
-    titleLayout->addWidget(symbol(QStringLiteral("shield.lefthalf.filled"), amber, 12));
-    QLabel *titleText = text(QStringLiteral("Review · ") + m_projectName, 12, QFont::DemiBold, textColour);
+    titleLayout->addWidget(titleLooks.symbol(QStringLiteral("shield.lefthalf.filled"), amber, 12));
+    QLabel *titleText = titleLooks.text(QStringLiteral("Review · ") + m_projectName, 12, QFont::DemiBold, textColour);
     titleText->setObjectName(QStringLiteral("reviewTitle"));
     titleLayout->addWidget(titleText);
     titleLayout->addStretch();
+    title->setStyleSheet(QStringLiteral("QFrame#reviewTitleBar { background: %1; border-bottom: 1px solid %2; }\n")
+                             .arg(fieldColour, borderColour)
+                         + titleLooks.sheet());
     outer->addWidget(title);
 
     auto *scroll = new QScrollArea;
@@ -188,6 +229,7 @@ RunbookChangeReviewTabView::RunbookChangeReviewTabView(QUuid changeId, QString p
     pageLayout->setSizeConstraint(QLayout::SetMinimumSize);
     auto *column = new QWidget;
     column->setMaximumWidth(contentMaxWidth);
+    m_columnWidget = column;
     m_column = new QVBoxLayout(column);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(22);
@@ -202,6 +244,8 @@ RunbookChangeReviewTabView::RunbookChangeReviewTabView(QUuid changeId, QString p
         connect(m_services.workspace, &RunbookWorkspaceState::changed, this, &RunbookChangeReviewTabView::refresh);
     refresh();
 }
+
+RunbookChangeReviewTabView::~RunbookChangeReviewTabView() = default;
 
 RunbookChangeCoordinator &RunbookChangeReviewTabView::coordinator() const
 {
@@ -281,23 +325,32 @@ void RunbookChangeReviewTabView::rebuild(const RunbookChange *change)
     }
     m_confirm = nullptr;
     m_reason = nullptr;
+    m_looks = std::make_unique<Looks>();
+    QList<QWidget *> sections;
+    if (!change) {
+        sections << preparingPlaceholder();
+    } else {
+        sections << reviewHeader() << targetSection(*change) << stepSection(*change) << commandSection(*change);
+        if (change->blastRadius)
+            sections << impactSection(*change->blastRadius);
+        if (change->state == RunbookChangeState::pendingApproval)
+            sections << approvalSection();
+        if (m_shownError)
+            sections << errorBanner(*m_shownError);
+        sections << executionDetails(*change);
+    }
+    // The sheet before the sections join the column: each is styled once, as it comes in.
+    if (m_columnWidget->styleSheet() != m_looks->sheet())
+        m_columnWidget->setStyleSheet(m_looks->sheet());
+    m_looks.reset();
     if (!change) {
         m_column->addSpacing(40);
-        m_column->addWidget(preparingPlaceholder(), 0, Qt::AlignHCenter);
+        m_column->addWidget(sections.front(), 0, Qt::AlignHCenter);
         m_column->addStretch();
         return;
     }
-    m_column->addWidget(reviewHeader());
-    m_column->addWidget(targetSection(*change));
-    m_column->addWidget(stepSection(*change));
-    m_column->addWidget(commandSection(*change));
-    if (change->blastRadius)
-        m_column->addWidget(impactSection(*change->blastRadius));
-    if (change->state == RunbookChangeState::pendingApproval)
-        m_column->addWidget(approvalSection());
-    if (m_shownError)
-        m_column->addWidget(errorBanner(*m_shownError));
-    m_column->addWidget(executionDetails(*change));
+    for (QWidget *section : std::as_const(sections))
+        m_column->addWidget(section);
     m_column->addStretch();
     syncApprovalInputs();
 }
@@ -322,8 +375,8 @@ QWidget *RunbookChangeReviewTabView::reviewHeader()
     auto *layout = new QVBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(6);
-    layout->addWidget(sectionLabel(QStringLiteral("REVIEW EXECUTION")), 0, Qt::AlignHCenter);
-    QLabel *name = text(m_projectName, 24, QFont::DemiBold, textColour);
+    layout->addWidget(m_looks->sectionLabel(QStringLiteral("REVIEW EXECUTION")), 0, Qt::AlignHCenter);
+    QLabel *name = m_looks->text(m_projectName, 24, QFont::DemiBold, textColour);
     name->setObjectName(QStringLiteral("reviewProjectName"));
     name->setWordWrap(false);
     name->setAlignment(Qt::AlignHCenter);
@@ -354,7 +407,7 @@ QWidget *RunbookChangeReviewTabView::targetIcon(const RunbookChangeTarget &targe
             const SessionIconLook look = sessionIconLook(*session, fingerprint ? &*fingerprint : nullptr, inventory);
             layout->addWidget(new SessionIconView(look, 20), 0, Qt::AlignCenter);
         } else {
-            layout->addWidget(symbol(QStringLiteral("server.rack"), dimColour, 18), 0, Qt::AlignCenter);
+            layout->addWidget(m_looks->symbol(QStringLiteral("server.rack"), dimColour, 18), 0, Qt::AlignCenter);
         }
         break;
     case RunbookTargetKind::kubernetesCluster: {
@@ -368,7 +421,7 @@ QWidget *RunbookChangeReviewTabView::targetIcon(const RunbookChangeTarget &targe
         break;
     }
     case RunbookTargetKind::operatorLocal:
-        layout->addWidget(symbol(QStringLiteral("applelogo"), QStringLiteral("#FFFFFF"), 16), 0, Qt::AlignCenter);
+        layout->addWidget(m_looks->symbol(QStringLiteral("applelogo"), QStringLiteral("#FFFFFF"), 16), 0, Qt::AlignCenter);
         break;
     }
     return box;
@@ -385,7 +438,7 @@ QWidget *RunbookChangeReviewTabView::targetSection(const RunbookChange &change)
         auto *stack = new QVBoxLayout(lines);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(2);
-        stack->addWidget(text(target.displayName, 13, QFont::DemiBold, textColour));
+        stack->addWidget(m_looks->text(target.displayName, 13, QFont::DemiBold, textColour));
         QString subtitle = T::targetSubtitle(target);
         if (session) {
             const QString user = session->username;
@@ -393,14 +446,14 @@ QWidget *RunbookChangeReviewTabView::targetSection(const RunbookChange &change)
             subtitle = !user.isEmpty() && !host.isEmpty() ? user + u'@' + host : (host.isEmpty() ? user : host);
         }
         if (!subtitle.isEmpty())
-            stack->addWidget(text(subtitle, 12, QFont::Normal, quietColour));
+            stack->addWidget(m_looks->text(subtitle, 12, QFont::Normal, quietColour));
         QWidget *environment = nullptr;
         if (session)
-            environment = badge(session->sidebarGroupName().toUpper(), session->environmentColorHex(), 0.12, 10, 0.5);
+            environment = m_looks->badge(session->sidebarGroupName().toUpper(), session->environmentColorHex(), 0.12, 10, 0.5);
         rows << row(targetIcon(target, session), lines, environment);
     }
-    return titled(sectionLabel(T::listLabel(QStringLiteral("TARGET"), change.targetSnapshot.size())),
-                  card(QStringLiteral("reviewTargets"), rows));
+    return titled(m_looks->sectionLabel(T::listLabel(QStringLiteral("TARGET"), change.targetSnapshot.size())),
+                  m_looks->card(QStringLiteral("reviewTargets"), rows));
 }
 
 QWidget *RunbookChangeReviewTabView::stepSection(const RunbookChange &change)
@@ -410,25 +463,24 @@ QWidget *RunbookChangeReviewTabView::stepSection(const RunbookChange &change)
     for (qsizetype i = 0; i < steps.size(); ++i) {
         QLabel *number = nullptr;
         if (steps.size() >= 2) {
-            number = text(QString::number(i + 1), 11, QFont::DemiBold, dimColour);
+            number = m_looks->text(QString::number(i + 1), 11, QFont::DemiBold, dimColour);
             number->setFixedWidth(18);
             number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
         const RunbookRuntime runtime = steps[i].runtime;
-        rows << row(number, text(T::stepFileName(steps[i]), 13, QFont::DemiBold, textColour),
-                    badge(displayName(runtime), colorHex(runtime), 0.1, 10, 0.4, runtimeSymbolName(runtime)));
+        rows << row(number, m_looks->text(T::stepFileName(steps[i]), 13, QFont::DemiBold, textColour),
+                    m_looks->badge(displayName(runtime), colorHex(runtime), 0.1, 10, 0.4, runtimeSymbolName(runtime)));
     }
-    return titled(sectionLabel(T::listLabel(QStringLiteral("STEP"), steps.size())),
-                  card(QStringLiteral("reviewSteps"), rows));
+    return titled(m_looks->sectionLabel(T::listLabel(QStringLiteral("STEP"), steps.size())),
+                  m_looks->card(QStringLiteral("reviewSteps"), rows));
 }
 
 QWidget *RunbookChangeReviewTabView::commandSection(const RunbookChange &change)
 {
     const QList<RunbookPipelineStep> &steps = change.pipelineSnapshot.steps;
-    QFrame *block = framed(QStringLiteral("reviewCommands"));
-    block->setStyleSheet(QStringLiteral("QFrame#reviewCommands { background: rgba(0,0,0,0.35); border: 1px solid %1; "
-                                        "border-radius: 5px; }")
-                             .arg(borderColour));
+    QFrame *block = m_looks->framed(QStringLiteral("reviewCommands"));
+    m_looks->apply(block, "QFrame",
+                   QStringLiteral("background: rgba(0,0,0,0.35); border: 1px solid %1; border-radius: 5px;").arg(borderColour));
     auto *layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -439,8 +491,8 @@ QWidget *RunbookChangeReviewTabView::commandSection(const RunbookChange &change)
         pieceLayout->setContentsMargins(12, several ? (i == 0 ? 10 : 8) : 12, 12, several ? 4 : 12);
         pieceLayout->setSpacing(several ? 4 : 0);
         if (several)
-            pieceLayout->addWidget(text(T::stepFileName(steps[i]), 12, QFont::DemiBold, dimColour));
-        QLabel *command = text(T::commandText(steps[i].script), 13, QFont::Normal, textColour);
+            pieceLayout->addWidget(m_looks->text(T::stepFileName(steps[i]), 12, QFont::DemiBold, dimColour));
+        QLabel *command = m_looks->text(T::commandText(steps[i].script), 13, QFont::Normal, textColour);
         command->setWordWrap(true);
         command->setTextInteractionFlags(Qt::TextSelectableByMouse);
         pieceLayout->addWidget(command);
@@ -448,11 +500,11 @@ QWidget *RunbookChangeReviewTabView::commandSection(const RunbookChange &change)
             pieceLayout->addSpacing(4);
         layout->addWidget(piece);
         if (i + 1 < steps.size())
-            layout->addWidget(hairline(0.4));
+            layout->addWidget(m_looks->hairline(0.4));
     }
     if (steps.isEmpty())
         block->setMinimumHeight(12);
-    return titled(sectionLabel(QStringLiteral("COMMAND")), block);
+    return titled(m_looks->sectionLabel(QStringLiteral("COMMAND")), block);
 }
 
 QWidget *RunbookChangeReviewTabView::impactSection(const RunbookBlastRadius &radius)
@@ -468,8 +520,8 @@ QWidget *RunbookChangeReviewTabView::impactSection(const RunbookBlastRadius &rad
         auto *pair = new QHBoxLayout;
         pair->setSpacing(4);
         if (!icon.isEmpty())
-            pair->addWidget(symbol(icon, dimColour, 12));
-        pair->addWidget(text(content, 12, QFont::Medium, quietColour));
+            pair->addWidget(m_looks->symbol(icon, dimColour, 12));
+        pair->addWidget(m_looks->text(content, 12, QFont::Medium, quietColour));
         chips->addLayout(pair);
     };
     chip(QStringLiteral("server.rack"), T::countText(radius.targetCount, QStringLiteral("target")));
@@ -477,23 +529,22 @@ QWidget *RunbookChangeReviewTabView::impactSection(const RunbookBlastRadius &rad
     if (const QString environments = T::environmentBreakdownText(radius); !environments.isEmpty())
         chip({}, environments);
     const QString riskColour = T::riskColorHex(radius.declaredRiskLevel);
-    QWidget *risk = badge(T::riskLabel(radius.declaredRiskLevel).toUpper(), riskColour, 0.14, 10, 0.6);
-    risk->setStyleSheet(QStringLiteral("QFrame#badge { background: %1; border: 1px solid %2; border-radius: 4px; }")
-                            .arg(rgba(riskColour, 0.14), rgba(riskColour, 0.45)));
+    QFrame *risk = m_looks->badge(T::riskLabel(radius.declaredRiskLevel).toUpper(), riskColour, 0.14, 10, 0.6);
+    m_looks->badgeFill(risk, riskColour, 0.14, 0.45, 4);
     chips->addWidget(risk, 0, Qt::AlignVCenter);
     chips->addStretch();
     layout->addLayout(chips);
     if (const QString notice = T::approvalNoticeText(radius); !notice.isEmpty()) {
         auto *line = new QHBoxLayout;
         line->setSpacing(6);
-        line->addWidget(symbol(QStringLiteral("hand.raised.fill"), amber, 13));
-        QLabel *label = text(notice, 12, QFont::Medium, amber);
+        line->addWidget(m_looks->symbol(QStringLiteral("hand.raised.fill"), amber, 13));
+        QLabel *label = m_looks->text(notice, 12, QFont::Medium, amber);
         label->setObjectName(QStringLiteral("reviewApprovalNotice"));
         line->addWidget(label);
         line->addStretch();
         layout->addLayout(line);
     }
-    return titled(sectionLabel(QStringLiteral("IMPACT")), body);
+    return titled(m_looks->sectionLabel(QStringLiteral("IMPACT")), body);
 }
 
 QWidget *RunbookChangeReviewTabView::approvalSection()
@@ -508,28 +559,28 @@ QWidget *RunbookChangeReviewTabView::approvalSection()
     m_confirm = new QCheckBox;
     m_confirm->setObjectName(QStringLiteral("reviewConfirm"));
     m_confirm->setAccessibleName(QStringLiteral("I approve this change"));
-    m_confirm->setStyleSheet(
-        QStringLiteral("QCheckBox::indicator { width: 28px; height: 16px; border-radius: 8px; background: #3A3D45; }"
-                       "QCheckBox::indicator:checked { background: #3B82F6; }"));
+    m_looks->apply(m_confirm, "QCheckBox", {},
+                   {QStringLiteral("::indicator { width: 28px; height: 16px; border-radius: 8px; background: #3A3D45; }"),
+                    QStringLiteral("::indicator:checked { background: #3B82F6; }")});
     toggleRow->addWidget(m_confirm);
-    QLabel *approve = text(QStringLiteral("I approve this change"), 13, QFont::DemiBold, textColour);
+    QLabel *approve = m_looks->text(QStringLiteral("I approve this change"), 13, QFont::DemiBold, textColour);
     approve->setBuddy(m_confirm);
     toggleRow->addWidget(approve);
-    toggleRow->addWidget(text(QStringLiteral("· self-approve"), 13, QFont::Normal, amber));
+    toggleRow->addWidget(m_looks->text(QStringLiteral("· self-approve"), 13, QFont::Normal, amber));
     toggleRow->addStretch();
     layout->addLayout(toggleRow);
     m_reason = new QLineEdit;
     m_reason->setObjectName(QStringLiteral("reviewReason"));
     m_reason->setPlaceholderText(QStringLiteral("Optional reason (e.g. hotfix ref)"));
-    m_reason->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 5px; "
-                                           "color: %3; padding: 5px 8px; }")
-                                .arg(fieldColour, borderColour, textColour));
+    m_looks->apply(m_reason, "QLineEdit",
+                   QStringLiteral("background: %1; border: 1px solid %2; border-radius: 5px; color: %3; padding: 5px 8px;")
+                       .arg(fieldColour, borderColour, textColour));
     layout->addWidget(m_reason);
     if (RunbookWorkspaceState *workspace = m_services.workspace) {
         connect(m_confirm, &QCheckBox::toggled, workspace, &RunbookWorkspaceState::setReviewSelfApproveConfirmed);
         connect(m_reason, &QLineEdit::textEdited, workspace, &RunbookWorkspaceState::setReviewApprovalReason);
     }
-    return titled(sectionLabel(QStringLiteral("APPROVAL")), body);
+    return titled(m_looks->sectionLabel(QStringLiteral("APPROVAL")), body);
 }
 
 QWidget *RunbookChangeReviewTabView::errorBanner(const QString &message)
@@ -539,8 +590,8 @@ QWidget *RunbookChangeReviewTabView::errorBanner(const QString &message)
     auto *layout = new QHBoxLayout(banner);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(symbol(QStringLiteral("exclamationmark.triangle.fill"), red, 13), 0, Qt::AlignTop);
-    QLabel *label = text(message, 12, QFont::Medium, red);
+    layout->addWidget(m_looks->symbol(QStringLiteral("exclamationmark.triangle.fill"), red, 13), 0, Qt::AlignTop);
+    QLabel *label = m_looks->text(message, 12, QFont::Medium, red);
     label->setWordWrap(true);
     layout->addWidget(label, 1, Qt::AlignTop);
     return banner;
@@ -556,13 +607,13 @@ QWidget *RunbookChangeReviewTabView::executionDetails(const RunbookChange &chang
     header->setObjectName(QStringLiteral("reviewDetailsHeader"));
     header->setFlat(true);
     header->setCursor(Qt::PointingHandCursor);
-    header->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
+    m_looks->apply(header, "QPushButton", QStringLiteral("border: none; background: transparent; text-align: left;"));
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 4, 0, 4);
     headerLayout->setSpacing(6);
-    headerLayout->addWidget(symbol(m_detailsExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+    headerLayout->addWidget(m_looks->symbol(m_detailsExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
                                    dimColour, 11));
-    headerLayout->addWidget(text(QStringLiteral("Execution details"), 12, QFont::DemiBold, quietColour));
+    headerLayout->addWidget(m_looks->text(QStringLiteral("Execution details"), 12, QFont::DemiBold, quietColour));
     headerLayout->addStretch();
     header->setMinimumHeight(24);
     connect(header, &QPushButton::clicked, this, &RunbookChangeReviewTabView::toggleDetails);
@@ -578,10 +629,10 @@ QWidget *RunbookChangeReviewTabView::executionDetails(const RunbookChange &chang
     const auto detailRow = [&](const QString &label, const QString &value) {
         auto *line = new QHBoxLayout;
         line->setSpacing(0);
-        QLabel *name = text(label, 12, QFont::Medium, dimColour);
+        QLabel *name = m_looks->text(label, 12, QFont::Medium, dimColour);
         name->setFixedWidth(130);
         line->addWidget(name, 0, Qt::AlignTop);
-        QLabel *shown = text(value, 12, QFont::Normal, quietColour);
+        QLabel *shown = m_looks->text(value, 12, QFont::Normal, quietColour);
         shown->setWordWrap(true);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
         line->addWidget(shown, 1, Qt::AlignTop);
@@ -609,8 +660,8 @@ QWidget *RunbookChangeReviewTabView::preparingPlaceholder()
     auto *layout = new QVBoxLayout(placeholder);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    layout->addWidget(symbol(QStringLiteral("shield.lefthalf.filled"), dimColour, 26), 0, Qt::AlignHCenter);
-    layout->addWidget(text(QStringLiteral("Preparing review…"), 13, QFont::Medium, quietColour), 0, Qt::AlignHCenter);
+    layout->addWidget(m_looks->symbol(QStringLiteral("shield.lefthalf.filled"), dimColour, 26), 0, Qt::AlignHCenter);
+    layout->addWidget(m_looks->text(QStringLiteral("Preparing review…"), 13, QFont::Medium, quietColour), 0, Qt::AlignHCenter);
     return placeholder;
 }
 

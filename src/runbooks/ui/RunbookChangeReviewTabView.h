@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -42,6 +43,7 @@ public:
     static constexpr int contentMaxWidth = 640;
 
     RunbookChangeReviewTabView(QUuid changeId, QString projectName, Services services, QWidget *parent = nullptr);
+    ~RunbookChangeReviewTabView() override;
 
     bool detailsExpanded() const { return m_detailsExpanded; }
     void toggleDetails();
@@ -50,6 +52,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    class Looks;
+
     RunbookChangeCoordinator &coordinator() const;
     void prepareReview();
     void refresh();
@@ -74,7 +78,10 @@ private:
     QString m_projectName;
     Services m_services;
     bool m_detailsExpanded = false;
+    QWidget *m_columnWidget = nullptr;
     QVBoxLayout *m_column = nullptr;
+    // The looks of what the column shows, while it is built.
+    std::unique_ptr<Looks> m_looks;
     // What the column shows now (the latest change, drawn alike); it is built again only when
     // what it draws of these changes.
     std::optional<RunbookChange> m_shownChange;

@@ -210,7 +210,7 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
     connect(&m_changes, &RunbookChangeCoordinator::liveChangesChanged, this, &RunbookExplorerView::queueLowerRebuild);
     connect(&m_model.workspace(), &RunbookWorkspaceState::changed, this, [this] {
         applyPick();
-        queueRebuild();
+        followWorkspace();
     });
     connect(&m_navigation, &Navigation::selectedRunbookProjectIdChanged, this, &RunbookExplorerView::followSelection);
     connect(&m_navigation, &Navigation::runbookImportScriptsRequested, this, &RunbookExplorerView::presentImportPanel);
@@ -292,6 +292,33 @@ void RunbookExplorerView::queueLowerRebuild()
     QTimer::singleShot(0, this, &RunbookExplorerView::runQueuedRebuild);
 }
 
+RunbookExplorerView::ListMarks RunbookExplorerView::listMarks() const
+{
+    const RunbookWorkspaceState &workspace = m_model.workspace();
+    ListMarks marks{workspace.activeStepId(), {}, {}};
+    for (const RunbookPipelineStep &step : m_model.pipeline().steps) {
+        if (workspace.openStepIds().contains(step.id))
+            marks.openSteps << step.id;
+        if (workspace.hasUnsavedDraft(step.id, m_model.pipeline()))
+            marks.unsavedSteps << step.id;
+    }
+    return marks;
+}
+
+RunbookExplorerView::LowerMarks RunbookExplorerView::lowerMarks() const
+{
+    const RunbookWorkspaceState &workspace = m_model.workspace();
+    return {workspace.collapsedExplorerSections().bits(), workspace.problems()};
+}
+
+void RunbookExplorerView::followWorkspace()
+{
+    if (listMarks() != m_shownList)
+        queueRebuild();
+    else if (lowerMarks() != m_shownLower)
+        queueLowerRebuild();
+}
+
 void RunbookExplorerView::runQueuedRebuild()
 {
     const bool whole = m_rebuildQueued;
@@ -315,6 +342,7 @@ void RunbookExplorerView::rebuild()
 {
     m_rebuildQueued = false;
     m_lowerRebuildQueued = false;
+    m_shownList = listMarks();
     m_projectRows.clear();
     m_stepRows.clear();
     // Out of the list at once, deleted later: the click or key that rebuilds may come from a row.
@@ -348,6 +376,7 @@ void RunbookExplorerView::rebuild()
 void RunbookExplorerView::rebuildLower()
 {
     m_lowerRebuildQueued = false;
+    m_shownLower = lowerMarks();
     while (QLayoutItem *item = m_lowerColumn->takeAt(0)) {
         discardRow(item->widget());
         delete item;

@@ -124,6 +124,24 @@ private:
     MotionValue m_dropOpacity{Motion::easeInOut(0.12)};
     bool m_rebuildQueued = false;
     bool m_lowerRebuildQueued = false;
+    // What the rows drew of the workspace when they were built: a workspace change that moves
+    // none of it (a run's output, the review's form) builds nothing again.
+    struct ListMarks {
+        std::optional<QUuid> activeStep;
+        QList<QUuid> openSteps;
+        QList<QUuid> unsavedSteps;
+        bool operator==(const ListMarks &) const = default;
+    };
+    struct LowerMarks {
+        std::uint32_t collapsedSections = 0;
+        QList<RunbookWorkspaceState::Problem> problems;
+        bool operator==(const LowerMarks &) const = default;
+    };
+    ListMarks listMarks() const;
+    LowerMarks lowerMarks() const;
+    void followWorkspace();
+    ListMarks m_shownList;
+    LowerMarks m_shownLower;
     QFutureWatcher<RunbookImportCollection> m_import;
 };
 
