@@ -626,6 +626,7 @@ private slots:
 
         // The defaults come through the install service (helm show values): the repository has
         // no 15.0.0, so the editor gets the comment; 16.0.0 has its values.
+        QVERIFY(!shownText(panel).contains(u"Overrides merged over the chart defaults"_s)); // folded at first
         panel.loadChartDefaults();
         QVERIFY(panel.form().loadingDefaults);
         QWidget *spinner = panel.findChild<QWidget *>(u"HelmDefaultsSpinner"_s);
@@ -638,6 +639,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!panel.form().loadingDefaults, viewHang);
         QCOMPARE(panel.form().customValues.trimmed(), u"replicaCount: 2"_s);
         QVERIFY(panel.form().showValuesEditor);
+        // The editor fades in rather than appearing at once.
+        QVERIFY(panel.isValuesEditorFading());
+        QTRY_VERIFY(!panel.isValuesEditorFading());
         QVERIFY(shownText(panel).contains(u"• edited"_s));
         saveShot(panel, u"helm-chart-inspector-values"_s);
 

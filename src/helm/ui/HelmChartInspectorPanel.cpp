@@ -17,7 +17,9 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -416,6 +418,7 @@ QWidget *HelmChartInspectorPanel::deployForm()
     column->addWidget(toggle);
 
     m_valuesEditor = new QWidget;
+    m_valuesEditor->hide(); // until the toggle opens it
     auto *editorColumn = new QVBoxLayout(m_valuesEditor);
     editorColumn->setContentsMargins(0, 0, 0, 0);
     editorColumn->setSpacing(6);
@@ -479,11 +482,45 @@ void HelmChartInspectorPanel::updateForm()
     m_defaultsButton->setText(m_form.loadingDefaults ? u"Loading…"_s : u"Load chart defaults"_s);
     m_defaultsButton->setIcon(m_form.loadingDefaults ? QIcon() : Symbols::icon(u"arrow.down.doc"_s, accent));
     m_defaultsSpinner->setVisible(m_form.loadingDefaults);
-    m_valuesEditor->setVisible(m_form.showValuesEditor);
+    if (m_form.showValuesEditor != m_valuesShown) {
+        m_valuesShown = m_form.showValuesEditor;
+        if (isVisible())
+            fadeValuesEditor();
+        else
+            m_valuesEditor->setVisible(m_valuesShown);
+    }
     if (m_editor && m_editorText != m_form.customValues) {
         m_editorText = m_form.customValues;
         m_editor->setDocument({m_editorText, EditorLanguage::yaml, true, std::nullopt});
     }
+}
+
+void HelmChartInspectorPanel::fadeValuesEditor()
+{
+    // The effect lives only while the editor fades: the embedded editor draws without one.
+    auto *fade = new QGraphicsOpacityEffect;
+    fade->setOpacity(m_valuesShown ? 0.0 : 1.0);
+    m_valuesEditor->setGraphicsEffect(fade);
+    m_valuesEditor->setVisible(true);
+    m_valuesFading = true;
+    auto *animation = new QPropertyAnimation(fade, "opacity", this);
+    animation->setDuration(200);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->setStartValue(fade->opacity());
+    animation->setEndValue(m_valuesShown ? 1.0 : 0.0);
+    connect(animation, &QPropertyAnimation::finished, this, [this, fade] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, fade] {
+                if (m_valuesEditor->graphicsEffect() != fade)
+                    return; // a newer fade took over
+                m_valuesFading = false;
+                m_valuesEditor->setGraphicsEffect(nullptr);
+                m_valuesEditor->setVisible(m_valuesShown);
+            },
+            Qt::QueuedConnection);
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void HelmChartInspectorPanel::setValuesEditorShown(bool shown)

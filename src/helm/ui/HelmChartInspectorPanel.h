@@ -48,6 +48,8 @@ public:
     // The deploy form's Install: the install sheet over the window.
     void openInstallSheet();
     void loadChartDefaults();
+    // The custom values editor is fading in or out.
+    bool isValuesEditorFading() const { return m_valuesFading; }
 
 signals:
     void closeRequested();
@@ -58,6 +60,7 @@ private:
     QWidget *deployForm();
     QWidget *about();
     void updateForm();
+    void fadeValuesEditor();
     void setValuesEditorShown(bool shown);
     void loadDocumentation();
 
@@ -81,6 +84,8 @@ private:
     QLabel *m_editedMark = nullptr;
     QWidget *m_valuesEditor = nullptr;
     QWidget *m_defaultsSpinner = nullptr;
+    bool m_valuesShown = false;  // what the editor shows or fades towards
+    bool m_valuesFading = false;
     QToolButton *m_defaultsButton = nullptr;
     QToolButton *m_clearButton = nullptr;
     EditorHostView *m_editor = nullptr;
