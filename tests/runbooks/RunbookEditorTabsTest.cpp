@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -159,6 +160,25 @@ private slots:
 
     // Typing in the page makes a draft and the dirty mark; typing back the saved text keeps a
     // draft that is no longer dirty; the saved script is never written from here.
+    // The breadcrumb is built again only when what it names moves: a run's output leaves it.
+    void breadcrumbFollowsOnlyWhatItNames()
+    {
+        TabsFixture f;
+        RunbookEditorTabsView view(f.model, f.editors);
+        view.resize(900, 500);
+        view.show();
+        const auto title = [&] { return view.breadcrumb()->findChild<QLabel *>(u"breadcrumbTitle"_s); };
+        f.workspace.openStep(f.steps[0].id);
+        QTRY_VERIFY(title());
+        const QPointer<QLabel> shown = title();
+        f.workspace.appendTerminalLines({{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), u"step 1 on db"_s}});
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(0);
+        QVERIFY(shown && title() == shown);
+        f.workspace.openStep(f.steps[1].id);
+        QTRY_COMPARE(title()->text(), u"Untitled"_s);
+    }
+
     void editsThroughThePageBecomeDrafts()
     {
         TabsFixture f;

@@ -168,6 +168,11 @@ void RunbookEditorTabsView::refresh()
 
 void RunbookEditorTabsView::rebuildBreadcrumb(const RunbookPipelineStep &step)
 {
+    const auto &project = m_model.activeProject();
+    QStringList names{project ? project->metadata.name : QString(), QString::number(int(step.runtime)), step.title};
+    if (names == m_breadcrumbNames)
+        return;
+    m_breadcrumbNames = std::move(names);
     auto *row = static_cast<QHBoxLayout *>(m_breadcrumb->layout());
     while (QLayoutItem *item = row->takeAt(0)) {
         delete item->widget();
@@ -177,7 +182,6 @@ void RunbookEditorTabsView::rebuildBreadcrumb(const RunbookPipelineStep &step)
     row->setSpacing(4);
     row->addWidget(P::symbol(QStringLiteral("folder.fill"), P::withOpacity(P::hex(QStringLiteral("#3B82F6")), 0.75), 10,
                              m_breadcrumb));
-    const auto &project = m_model.activeProject();
     row->addWidget(P::label(project ? project->metadata.name : QString(), 11, QFont::Normal, P::secondary, m_breadcrumb));
     row->addWidget(P::symbol(QStringLiteral("chevron.right"), P::muted, 8, m_breadcrumb));
     row->addWidget(P::symbol(runtimeSymbolName(step.runtime), P::hex(colorHex(step.runtime)), 10, m_breadcrumb));

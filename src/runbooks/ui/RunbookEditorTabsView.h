@@ -58,6 +58,9 @@ private:
     QWidget *m_placeholder = nullptr;
     PersistentMonacoView *m_editor = nullptr;
     std::optional<QUuid> m_shownStep;
+    // What the breadcrumb names (runbook, language, title): built again only when that moves,
+    // not at every change of the workspace (a run's output among them).
+    QStringList m_breadcrumbNames;
     bool m_refreshQueued = false;
 };
 
