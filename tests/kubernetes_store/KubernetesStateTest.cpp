@@ -430,6 +430,12 @@ private slots:
         const QStringList ids = idsOf(list);
         QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()), expected);
         QCOMPARE(followed(before, told), sorted(ids));
+        // What was found gone is taken out over turns as well: no notice removes more than a
+        // slice takes at no slice time (one) or a turn's events do (two).
+        qsizetype most = 0;
+        for (const QList<QVariant> &args : told)
+            most = std::max(most, args.at(2).value<K8sRowChanges>().removed.size());
+        QVERIFY2(most <= 2, qPrintable(QString::number(most)));
     }
 
     void removingMovesTheLastRowAndKeepsTheIndex()

@@ -532,23 +532,36 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
             if (row == 0)
                 break;
         }
-        if (stale())
-            co_return false;
-        K8sRowChangeSet changes;
-        K8sSpent<T> spent;
-        auto &list = mutableState(clusterId).template mutableList<T>();
-        for (const QString &id : std::as_const(gone)) {
-            if (keep && keep(id))
-                continue;
-            if (std::shared_ptr<const T> taken = list.take(id)) {
-                spent.append(std::move(taken));
-                changes.removed(id);
-            }
+        // Taken out in slices too: a take whose block the list still shares with a copy (a
+        // scan's, a worker's) copies that block, and a few hundred of them outlast a turn.
+        const QList<QString> goneIds(gone.cbegin(), gone.cend());
+        for (qsizetype at = 0; at < goneIds.size();) {
+            if (stale())
+                co_return false;
+            K8sRowChangeSet changes;
+            K8sSpent<T> spent;
+            auto &list = mutableState(clusterId).template mutableList<T>();
+            QElapsedTimer slice;
+            slice.start();
+            do {
+                const QString &id = goneIds.at(at++);
+                if (keep && keep(id))
+                    continue;
+                if (std::shared_ptr<const T> taken = list.take(id)) {
+                    spent.append(std::move(taken));
+                    changes.removed(id);
+                }
+            } while (at < goneIds.size() && std::chrono::nanoseconds(slice.nsecsElapsed()) < m_sliceTime);
+            // What events took out or changed meanwhile needs no turn of its own.
+            while (at < goneIds.size() && ((keep && keep(goneIds.at(at))) || !list.find(goneIds.at(at))))
+                ++at;
+            if (!changes.isEmpty())
+                emit kindRowsChanged(clusterId, kind, changes.take());
+            if (!spent.isEmpty())
+                releaseInBackground(std::make_shared<K8sSpent<T>>(std::move(spent)));
+            if (at < goneIds.size())
+                co_await nextTurn();
         }
-        if (!changes.isEmpty())
-            emit kindRowsChanged(clusterId, kind, changes.take());
-        if (!spent.isEmpty())
-            releaseInBackground(std::make_shared<K8sSpent<T>>(std::move(spent)));
     }
     releaseInBackground(std::make_shared<std::tuple<QList<T>, QList<K8sRow>, QSet<QString>>>(
                             std::move(items), std::move(rows), std::move(listed)),
