@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -168,6 +169,29 @@ private slots:
         QCOMPARE(lines.size(), 1 + 1501);
         QVERIFY(lines[1].contains("\"prod_unlocked\""));
         QVERIFY(lines.last().contains("\"Opened 0\""));
+    }
+
+    // The file is read from where it stood once the writer had flushed; an event recorded
+    // before that flush is both in the file and among the events held since.
+    void anEventRecordedWhileTheFileIsReadCountsOnce()
+    {
+        Fixture f;
+        f.writeLog(20);
+        f.open();
+        QSemaphore held;
+        f.store->snapshotFile([&held](int fd, qint64) {
+            held.acquire();
+            if (fd >= 0)
+                ::close(fd);
+        });
+        ActivityLog log(*f.store);
+        f.store->log(AuditCategory::security, "prod_unlocked", AuditSeverity::warning, std::nullopt, std::nullopt,
+                     std::nullopt, std::nullopt, std::nullopt, std::nullopt, "PROD unlocked", {}, AuditResult::success);
+        held.release();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return log.coversWholeLog() && !log.isQuerying() && log.result().counts.total >= 21; }, 20000));
+        QCOMPARE(log.result().counts.total, 21);
+        QCOMPARE(log.result().counts.of(AuditCategory::security), 1);
     }
 
     // On a machine of two or three cores the index pool has a single thread, and the indexing

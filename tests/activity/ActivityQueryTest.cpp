@@ -5,6 +5,8 @@
 #include "activity/ui/Sparkline.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
@@ -321,6 +323,11 @@ private slots:
         QCOMPARE(detailHint(e), std::optional<QString>("IP 10.0.0.1"));
         e.details = {{"Duration", "x"}};
         QCOMPARE(detailHint(e), std::nullopt);
+
+        // Copied as JSON: the indented object and nothing after its closing brace.
+        const QString json = eventJson(e);
+        QVERIFY2(json.endsWith(u'}'), qPrintable(json.right(8)));
+        QCOMPARE(QJsonDocument::fromJson(json.toUtf8()).object(), e.toJson());
     }
 
     void sparklinePoints()

@@ -3,6 +3,7 @@
 #include "platform/ui/Color.h"
 #include "model/Session.h"
 #include "model/Site.h"
+#include "model/SubgroupColorKey.h"
 #include "model/TunnelConfig.h"
 
 #include <QJsonArray>
@@ -397,7 +398,49 @@ private slots:
     }
 };
 
+// Subgroup colours are keyed by label and subgroup; names holding "/" must not meet, and a
+// deleted subgroup takes its colour along however an earlier version stored it.
+class SubgroupColorKeyTest : public QObject {
+    Q_OBJECT
+private slots:
+    void eachSubgroupKeepsItsOwnColour_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("subgroup");
+        QTest::newRow("plain names") << "PROD" << "api";
+        QTest::newRow("slash in the subgroup") << "A" << "B/C";
+        QTest::newRow("slash in the label") << "A/B" << "C";
+        QTest::newRow("backslash") << "A" << "B\\C";
+    }
+
+    void eachSubgroupKeepsItsOwnColour()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, subgroup);
+        const QList<std::pair<QString, QString>> all{{"PROD", "api"}, {"A", "B/C"}, {"A/B", "C"}, {"A", "B\\C"}};
+        QMap<QString, QString> colours;
+        for (qsizetype i = 0; i < all.size(); ++i)
+            colours.insert(subgroupColorKey(all[i].first, all[i].second), QString("#%1").arg(i));
+        QCOMPARE(colours.size(), all.size());
+        const qsizetype mine = all.indexOf(std::pair{group, subgroup});
+        QCOMPARE(storedSubgroupColor(colours, group, subgroup), std::optional<QString>(QString("#%1").arg(mine)));
+
+        removeSubgroupColor(colours, group, subgroup);
+        QCOMPARE(storedSubgroupColor(colours, group, subgroup), std::nullopt);
+        QCOMPARE(colours.size(), all.size() - 1);
+    }
+
+    void anOlderEntryIsReadAndRemoved()
+    {
+        QMap<QString, QString> colours{{"A/B/C", "#1"}, {"A/D", "#2"}};
+        QCOMPARE(storedSubgroupColor(colours, "A", "B/C"), std::optional<QString>("#1"));
+        removeSubgroupColor(colours, "A", "B/C");
+        QCOMPARE(colours, (QMap<QString, QString>{{"A/D", "#2"}}));
+    }
+};
+
 OBRE_TEST(SessionRecordTest)
 OBRE_TEST(SiteAndTunnelRecordTest)
 OBRE_TEST(HexColorTest)
+OBRE_TEST(SubgroupColorKeyTest)
 #include "RecordsTest.moc"

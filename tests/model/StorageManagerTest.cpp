@@ -112,16 +112,20 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("atRoot");
-        QTest::newRow("zero bytes") << QByteArray() << true;
-        QTest::newRow("invalid JSON") << modelFixture("truncated.json") << true;
-        QTest::newRow("top level list") << modelFixture("top_level_list.json") << true;
-        QTest::newRow("map of numbers") << modelFixture("wrong_shape_map.json") << false;
+        QTest::addColumn<QString>("currentError"); // a pattern; empty: not checked
+        const QString corrupted = QStringLiteral("^Current schema error:\nData corrupted: The given data was not valid JSON \\(%1\\)\\. @ <root>$");
+        QTest::newRow("zero bytes") << QByteArray() << true << corrupted.arg(QStringLiteral("it is empty"));
+        QTest::newRow("invalid JSON") << modelFixture("truncated.json") << true
+                                      << corrupted.arg(QStringLiteral("[a-z][a-z ]+ at offset \\d+"));
+        QTest::newRow("top level list") << modelFixture("top_level_list.json") << true << QString();
+        QTest::newRow("map of numbers") << modelFixture("wrong_shape_map.json") << false << QString();
     }
 
     void unreadableFileIsCopiedAsideAndReplaced()
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, atRoot);
+        QFETCH(QString, currentError);
         placeConfig(content);
         ::chmod(QFile::encodeName(configPath()).constData(), 0644);
         ConsoleCapture console;
@@ -136,6 +140,8 @@ private slots:
             const QStringList parts = failure->message.split("\n\n");
             QVERIFY(parts[1].endsWith(" @ <root>"));
             QVERIFY(parts[2].endsWith(" @ <root>"));
+            if (!currentError.isEmpty())
+                QVERIFY2(QRegularExpression(currentError).match(parts[1]).hasMatch(), qPrintable(parts[1]));
         } else {
             QVERIFY2(failure->message.contains("Type mismatch for String: ") && failure->message.contains(" @ groupColors.DEV"),
                      qPrintable(failure->message));

@@ -173,6 +173,18 @@ private slots:
         page.toggleSeverity(IssueSeverity::warning);
         QCOMPARE(rig.filters.severity(), std::nullopt);
         QCOMPARE(page.paging().count, 45);
+
+        // Each card counts its own severity; the last one counts them all.
+        rig.report(manyIssues(45) << viewIssue(46, IssueSeverity::info) << viewIssue(47, IssueSeverity::info));
+        settle();
+        const auto figure = [&page](const QString &card) {
+            auto *button = page.findChild<QAbstractButton *>(u"stat."_s + card);
+            return button ? button->text() : u"(no card)"_s;
+        };
+        QCOMPARE(figure(u"Critical"_s), u"15"_s);
+        QCOMPARE(figure(u"Warning"_s), u"30"_s);
+        QCOMPARE(figure(u"Info"_s), u"2"_s);
+        QCOMPARE(figure(u"Total"_s), u"47"_s);
     }
 
     // Off screen in a shown window, the page leaves its rows as they were through rescans and

@@ -929,6 +929,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(keys->isVisible(), deadlineMs);
         QTest::mouseClick(keys->row(QStringLiteral("Escape")), Qt::LeftButton);
         QCOMPARE(rig.audit.recentEvents().size(), recorded);
+        // The secure attention sequence is recorded as well.
+        QTest::mouseClick(input, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(keys->isVisible(), deadlineMs);
+        QTest::mouseClick(keys->row(QStringLiteral("Ctrl + Alt + Del")), Qt::LeftButton);
+        QCOMPARE(rig.audit.recentEvents().first().action, QStringLiteral("rdp_send_ctrl_alt_del"));
     }
 };
 

@@ -30,6 +30,11 @@ TestRegistrar::TestRegistrar(const char *name, TestFactory make)
 int main(int argc, char **argv)
 {
     obre::test::TestHome home;
+    // Tests that make git repositories in their temporary folders must not reach the
+    // repository of a git command that runs the tests (a hook, `rebase --exec`).
+    for (const char *name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_COMMON_DIR", "GIT_OBJECT_DIRECTORY",
+                             "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_NAMESPACE", "GIT_PREFIX"})
+        qunsetenv(name);
     // Views that hold a web page (the code editor) start the web engine, whose sandbox cannot
     // run as root (CI); the program makes the same exception.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))

@@ -127,6 +127,7 @@ public:
         , m_interactive(interactive)
     {
         setObjectName(u"stat."_s + name);
+        setText(u"0"_s);
         setFixedHeight(60);
         setMinimumWidth(110);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -145,6 +146,8 @@ public:
             return;
         m_count = count;
         m_active = active;
+        // The figure is painted; the button's text carries it for accessibility.
+        setText(QString::number(count));
         update();
     }
 
