@@ -254,6 +254,13 @@ private slots:
         QVERIFY(bench.store.loadPipeline(bench.project)->steps.first().script.contains(u"edited"));
         QTRY_VERIFY(button(*view, u"reviewPrimaryButton"_s));
         shot(*view, u"workbench-review"_s);
+        // The footer's Cancel is the quieter of the two: a smaller title than the primary's.
+        const auto titleSize = [&](const QString &name) {
+            const auto *title = button(*view, name)->findChild<QLabel *>(u"title"_s);
+            return title ? title->font().pixelSize() : 0;
+        };
+        QCOMPARE(titleSize(u"cancelReviewButton"_s), 12);
+        QCOMPARE(titleSize(u"reviewPrimaryButton"_s), 13);
 
         // Return presses the footer's button there and then, not after a press animation.
         QTest::keyClick(view.get(), Qt::Key_Return);
