@@ -977,6 +977,12 @@ private slots:
         QCOMPARE(bench.workspace.selectedTargets().size(), 1);
         QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
         QVERIFY(view->targetsPanel()->isVisible());
+        // The header's look: the spaced small-caps title and the small hide chevron.
+        const auto *targetsTitle = view->targetsPanel()->findChild<QLabel *>(u"targetsTitle"_s);
+        QVERIFY(targetsTitle && targetsTitle->text() == u"TARGETS"_s);
+        QVERIFY(qAbs(targetsTitle->font().letterSpacing() - 0.6) < 0.02); // Qt keeps it in 1/64 steps
+        QCOMPARE(targetsTitle->font().letterSpacingType(), QFont::AbsoluteSpacing);
+        QCOMPARE(button(*view->targetsPanel(), u"hideTargets"_s)->iconSize(), QSize(11, 11));
         button(*view->targetsPanel(), u"hideTargets"_s)->click();
         QVERIFY(!bench.layout.isTargetsPanelOpen());
 
