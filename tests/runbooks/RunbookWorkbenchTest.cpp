@@ -1058,6 +1058,13 @@ private slots:
         auto *page = qobject_cast<RunbookNewProjectTabView *>(view->page());
         QVERIFY(page);
         QVERIFY(!page->createButton()->isEnabled());
+        // The three field captions, upper-cased and letter-spaced.
+        QStringList captions;
+        for (const QLabel *caption : page->findChildren<QLabel *>(u"fieldCaption"_s)) {
+            captions << caption->text();
+            QVERIFY(qAbs(caption->font().letterSpacing() - 0.5) < 0.02); // Qt keeps it in 1/64 steps
+        }
+        QCOMPARE(captions, (QStringList{u"RUNBOOK NAME"_s, u"LANGUAGE"_s, u"FIRST STEP"_s}));
         page->nameField()->setText(u"   "_s);
         QTest::keyClick(page->nameField(), Qt::Key_Return);
         QCOMPARE(bench.store.projects().size(), 1);
