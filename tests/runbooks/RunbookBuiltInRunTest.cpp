@@ -165,8 +165,11 @@ private slots:
         // The tab is rebuilt as the run starts; it shows the run in flight there.
         bool inFlightShown = false;
         connect(&registry, &RunbookExecutionRegistry::liveExecutionsChanged, &tab, [&] {
-            if (!registry.liveExecutions().isEmpty())
-                inFlightShown = tab.findChild<QWidget *>(u"inFlightRun"_s) != nullptr;
+            if (!registry.liveExecutions().isEmpty()) {
+                // The card turns a small spinner beside "Running…".
+                const QWidget *card = tab.findChild<QWidget *>(u"inFlightRun"_s);
+                inFlightShown = card && card->findChild<QWidget *>(u"inFlightSpinner"_s);
+            }
         });
         QSignalSpy written(&registry, &RunbookExecutionRegistry::recordWritten);
         QAbstractButton *run = tab.findChildren<QAbstractButton *>(u"builtInRunPill"_s).value(0);

@@ -1,5 +1,7 @@
 #include "runbooks/ui/RunbookRightPanelTab.h"
 
+#include "platform/ui/ProgressArc.h"
+
 #include "window/WindowModel.h"
 #include "window/Navigation.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
@@ -104,11 +106,18 @@ void RunbookRightPanelTab::rebuild()
         for (const auto &run : inFlight) {
             auto *card = new RoundedBox(P::withOpacity(P::hex(QStringLiteral("#64B5F6")), 0.08), Qt::transparent, 8, body);
             card->setObjectName(QStringLiteral("inFlightRun"));
-            auto *texts = new QVBoxLayout(card);
-            texts->setContentsMargins(10, 10, 10, 10);
+            auto *cardRow = new QHBoxLayout(card);
+            cardRow->setContentsMargins(10, 10, 10, 10);
+            cardRow->setSpacing(8);
+            auto *spinner = new ProgressArc(10, 8, P::secondary, 80, card);
+            spinner->setObjectName(QStringLiteral("inFlightSpinner"));
+            cardRow->addWidget(spinner, 0, Qt::AlignVCenter);
+            auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
             texts->addWidget(P::label(run->projectName, 11, QFont::DemiBold, P::primary, card));
             texts->addWidget(P::label(QStringLiteral("Running…"), 10, QFont::Normal, P::hex(QStringLiteral("#64B5F6")), card));
+            cardRow->addLayout(texts);
+            cardRow->addStretch(1);
             auto *inset = new QHBoxLayout;
             inset->setContentsMargins(12, 4, 12, 0);
             inset->addWidget(card);
