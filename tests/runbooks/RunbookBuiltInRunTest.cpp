@@ -158,6 +158,12 @@ private slots:
         QCOMPARE(offered, (QStringList{u"Host Diagnostics"_s, u"Disk Investigation"_s, u"GPU Diagnostics"_s,
                                        u"PROD Safety Checklist"_s}));
         saveShot(tab, u"host-tab-built-ins"_s);
+        // The lines between the sections stand 12 in from either side.
+        for (const QWidget *divider : tab.findChildren<QWidget *>(u"sectionDivider"_s)) {
+            const QPoint left = divider->mapTo(&tab, QPoint(0, 0));
+            QCOMPARE(left.x() - tab.findChild<QWidget *>(u"builtInRow"_s)->mapTo(&tab, QPoint(0, 0)).x(), 12);
+        }
+        QVERIFY(!tab.findChildren<QWidget *>(u"sectionDivider"_s).isEmpty());
         // Everything fits the column's width: nothing is cut at its right edge.
         for (QWidget *pill : tab.findChildren<QWidget *>(u"builtInRunPill"_s))
             QVERIFY(pill->mapTo(&tab, QPoint(pill->width(), 0)).x() <= tab.width());

@@ -27,6 +27,17 @@ namespace {
 
 const QString gearSymbol = QStringLiteral("gearshape.arrow.trianglehead.2.clockwise.rotate.90");
 
+// The line between the tab's sections, 12 in from either side.
+QLayout *sectionDivider(QWidget *parent)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(12, 0, 12, 0);
+    QWidget *line = RunViewParts::hairline(Qt::Horizontal, parent);
+    line->setObjectName(QStringLiteral("sectionDivider"));
+    row->addWidget(line);
+    return row;
+}
+
 QLabel *sectionHeader(const QString &text, QWidget *parent)
 {
     auto *label = P::label(text, 9, QFont::DemiBold, P::muted, parent);
@@ -84,7 +95,7 @@ void RunbookRightPanelTab::rebuild()
         none->setContentsMargins(12, 8, 12, 8);
         stack->addWidget(none);
     }
-    stack->addWidget(RunViewParts::hairline(Qt::Horizontal, body));
+    stack->addLayout(sectionDivider(body));
 
     if (m_services.firstGenerationStore && m_services.firstGeneration) {
         const QList<Runbook> builtIns =
@@ -93,7 +104,7 @@ void RunbookRightPanelTab::rebuild()
             stack->addWidget(sectionHeader(QStringLiteral("BUILT-IN"), body));
             for (const Runbook &runbook : builtIns)
                 stack->addWidget(firstGenerationRow(runbook));
-            stack->addWidget(RunViewParts::hairline(Qt::Horizontal, body));
+            stack->addLayout(sectionDivider(body));
         }
     }
 
@@ -123,7 +134,7 @@ void RunbookRightPanelTab::rebuild()
             inset->addWidget(card);
             stack->addLayout(inset);
         }
-        stack->addWidget(RunViewParts::hairline(Qt::Horizontal, body));
+        stack->addLayout(sectionDivider(body));
     }
 
     const QColor indigo = P::hex(QStringLiteral("#818CF8"));
