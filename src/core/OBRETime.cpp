@@ -189,4 +189,14 @@ QString fullText(const QDateTime &date)
         + locale.toString(local, locale.timeFormat(QLocale::LongFormat));
 }
 
+QString timeOfDayText(const QDateTime &date)
+{
+    const QLocale locale;
+    // The long form is the one with seconds; its zone name ("t", "tttt", maybe in brackets)
+    // would not fit a column of times and says nothing a local time needs.
+    QString format = locale.timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
+    return locale.toString(date.toLocalTime().time(), format.trimmed());
+}
+
 } // namespace obre::OBRETime

@@ -32,6 +32,9 @@ QString absoluteShortText(const QDateTime &date, const QDateTime &now = QDateTim
 QString compactText(const QDateTime &date);
 QString fullText(const QDateTime &date);
 
+// The time of day alone, with seconds and without the time zone ("09:15:42", "9:15:42 AM").
+QString timeOfDayText(const QDateTime &date);
+
 inline const QString missing = QStringLiteral("—");
 
 } // namespace obre::OBRETime

@@ -129,6 +129,19 @@ private slots:
         QVERIFY2(full.startsWith("March 1, 2025, 10:15:42 AM"), qPrintable(full));
     }
 
+    // A column of times: seconds shown, the time zone's name left out, in the locale's form.
+    void timeOfDayText()
+    {
+        const QDateTime moment(QDate(2025, 3, 1), QTime(9, 15, 42), Qt::LocalTime);
+        const QString american = OBRETime::timeOfDayText(moment);
+        QVERIFY2(american.startsWith(u"9:15:42") && american.endsWith(u"AM"), qPrintable(american));
+        const QLocale american_ = QLocale();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QString german = OBRETime::timeOfDayText(moment);
+        QLocale::setDefault(american_);
+        QCOMPARE(german, QStringLiteral("09:15:42"));
+    }
+
     void relativeText_data()
     {
         QTest::addColumn<qint64>("secondsAgo");

@@ -158,6 +158,12 @@ private slots:
         QCOMPARE(offered, (QStringList{u"Host Diagnostics"_s, u"Disk Investigation"_s, u"GPU Diagnostics"_s,
                                        u"PROD Safety Checklist"_s}));
         saveShot(tab, u"host-tab-built-ins"_s);
+        // The lines between the sections stand 12 in from either side.
+        for (const QWidget *divider : tab.findChildren<QWidget *>(u"sectionDivider"_s)) {
+            const QPoint left = divider->mapTo(&tab, QPoint(0, 0));
+            QCOMPARE(left.x() - tab.findChild<QWidget *>(u"builtInRow"_s)->mapTo(&tab, QPoint(0, 0)).x(), 12);
+        }
+        QVERIFY(!tab.findChildren<QWidget *>(u"sectionDivider"_s).isEmpty());
         // Everything fits the column's width: nothing is cut at its right edge.
         for (QWidget *pill : tab.findChildren<QWidget *>(u"builtInRunPill"_s))
             QVERIFY(pill->mapTo(&tab, QPoint(pill->width(), 0)).x() <= tab.width());
@@ -165,8 +171,11 @@ private slots:
         // The tab is rebuilt as the run starts; it shows the run in flight there.
         bool inFlightShown = false;
         connect(&registry, &RunbookExecutionRegistry::liveExecutionsChanged, &tab, [&] {
-            if (!registry.liveExecutions().isEmpty())
-                inFlightShown = tab.findChild<QWidget *>(u"inFlightRun"_s) != nullptr;
+            if (!registry.liveExecutions().isEmpty()) {
+                // The card turns a small spinner beside "Running…".
+                const QWidget *card = tab.findChild<QWidget *>(u"inFlightRun"_s);
+                inFlightShown = card && card->findChild<QWidget *>(u"inFlightSpinner"_s);
+            }
         });
         QSignalSpy written(&registry, &RunbookExecutionRegistry::recordWritten);
         QAbstractButton *run = tab.findChildren<QAbstractButton *>(u"builtInRunPill"_s).value(0);

@@ -254,6 +254,13 @@ private slots:
         QVERIFY(bench.store.loadPipeline(bench.project)->steps.first().script.contains(u"edited"));
         QTRY_VERIFY(button(*view, u"reviewPrimaryButton"_s));
         shot(*view, u"workbench-review"_s);
+        // The footer's Cancel is the quieter of the two: a smaller title than the primary's.
+        const auto titleSize = [&](const QString &name) {
+            const auto *title = button(*view, name)->findChild<QLabel *>(u"title"_s);
+            return title ? title->font().pixelSize() : 0;
+        };
+        QCOMPARE(titleSize(u"cancelReviewButton"_s), 12);
+        QCOMPARE(titleSize(u"reviewPrimaryButton"_s), 13);
 
         // Return presses the footer's button there and then, not after a press animation.
         QTest::keyClick(view.get(), Qt::Key_Return);
@@ -970,6 +977,12 @@ private slots:
         QCOMPARE(bench.workspace.selectedTargets().size(), 1);
         QTest::keyClick(view.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
         QVERIFY(view->targetsPanel()->isVisible());
+        // The header's look: the spaced small-caps title and the small hide chevron.
+        const auto *targetsTitle = view->targetsPanel()->findChild<QLabel *>(u"targetsTitle"_s);
+        QVERIFY(targetsTitle && targetsTitle->text() == u"TARGETS"_s);
+        QVERIFY(qAbs(targetsTitle->font().letterSpacing() - 0.6) < 0.02); // Qt keeps it in 1/64 steps
+        QCOMPARE(targetsTitle->font().letterSpacingType(), QFont::AbsoluteSpacing);
+        QCOMPARE(button(*view->targetsPanel(), u"hideTargets"_s)->iconSize(), QSize(11, 11));
         button(*view->targetsPanel(), u"hideTargets"_s)->click();
         QVERIFY(!bench.layout.isTargetsPanelOpen());
 
@@ -1045,6 +1058,13 @@ private slots:
         auto *page = qobject_cast<RunbookNewProjectTabView *>(view->page());
         QVERIFY(page);
         QVERIFY(!page->createButton()->isEnabled());
+        // The three field captions, upper-cased and letter-spaced.
+        QStringList captions;
+        for (const QLabel *caption : page->findChildren<QLabel *>(u"fieldCaption"_s)) {
+            captions << caption->text();
+            QVERIFY(qAbs(caption->font().letterSpacing() - 0.5) < 0.02); // Qt keeps it in 1/64 steps
+        }
+        QCOMPARE(captions, (QStringList{u"RUNBOOK NAME"_s, u"LANGUAGE"_s, u"FIRST STEP"_s}));
         page->nameField()->setText(u"   "_s);
         QTest::keyClick(page->nameField(), Qt::Key_Return);
         QCOMPARE(bench.store.projects().size(), 1);

@@ -1,5 +1,7 @@
 #include "runbooks/ui/RunbookAuditPane.h"
 
+#include "core/OBRETime.h"
+
 #include "logging/AuditLogStore.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -108,7 +110,7 @@ QWidget *RunbookAuditPane::row(const AuditEvent &event)
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(8);
     row->setAlignment(Qt::AlignTop);
-    auto *time = P::label(QLocale().toString(event.timestamp.toLocalTime().time(), QLocale::LongFormat), 10,
+    auto *time = P::label(OBRETime::timeOfDayText(event.timestamp), 10,
                           QFont::Normal, P::muted, line);
     time->setFixedWidth(68);
     row->addWidget(time, 0, Qt::AlignTop);

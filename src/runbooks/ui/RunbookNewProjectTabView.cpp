@@ -187,7 +187,10 @@ QWidget *RunbookNewProjectTabView::field(const QString &label, QWidget *content)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
-    column->addWidget(P::label(label.toUpper(), 9, QFont::DemiBold, P::muted, box));
+    auto *caption = P::label(label.toUpper(), 9, QFont::DemiBold, P::muted, box);
+    caption->setObjectName(QStringLiteral("fieldCaption"));
+    caption->setFont(P::font(9, QFont::DemiBold, 0.5));
+    column->addWidget(caption);
     auto *frame = new FieldBox(box);
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(8, 0, 8, 0);

@@ -1,5 +1,7 @@
 #include "runbooks/ui/RunbookRightPanelTab.h"
 
+#include "platform/ui/ProgressArc.h"
+
 #include "window/WindowModel.h"
 #include "window/Navigation.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
@@ -24,6 +26,17 @@ namespace P = WorkbenchPalette;
 namespace {
 
 const QString gearSymbol = QStringLiteral("gearshape.arrow.trianglehead.2.clockwise.rotate.90");
+
+// The line between the tab's sections, 12 in from either side.
+QLayout *sectionDivider(QWidget *parent)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(12, 0, 12, 0);
+    QWidget *line = RunViewParts::hairline(Qt::Horizontal, parent);
+    line->setObjectName(QStringLiteral("sectionDivider"));
+    row->addWidget(line);
+    return row;
+}
 
 QLabel *sectionHeader(const QString &text, QWidget *parent)
 {
@@ -82,7 +95,7 @@ void RunbookRightPanelTab::rebuild()
         none->setContentsMargins(12, 8, 12, 8);
         stack->addWidget(none);
     }
-    stack->addWidget(RunViewParts::hairline(Qt::Horizontal, body));
+    stack->addLayout(sectionDivider(body));
 
     if (m_services.firstGenerationStore && m_services.firstGeneration) {
         const QList<Runbook> builtIns =
@@ -91,7 +104,7 @@ void RunbookRightPanelTab::rebuild()
             stack->addWidget(sectionHeader(QStringLiteral("BUILT-IN"), body));
             for (const Runbook &runbook : builtIns)
                 stack->addWidget(firstGenerationRow(runbook));
-            stack->addWidget(RunViewParts::hairline(Qt::Horizontal, body));
+            stack->addLayout(sectionDivider(body));
         }
     }
 
@@ -104,17 +117,24 @@ void RunbookRightPanelTab::rebuild()
         for (const auto &run : inFlight) {
             auto *card = new RoundedBox(P::withOpacity(P::hex(QStringLiteral("#64B5F6")), 0.08), Qt::transparent, 8, body);
             card->setObjectName(QStringLiteral("inFlightRun"));
-            auto *texts = new QVBoxLayout(card);
-            texts->setContentsMargins(10, 10, 10, 10);
+            auto *cardRow = new QHBoxLayout(card);
+            cardRow->setContentsMargins(10, 10, 10, 10);
+            cardRow->setSpacing(8);
+            auto *spinner = new ProgressArc(10, 8, P::secondary, 80, card);
+            spinner->setObjectName(QStringLiteral("inFlightSpinner"));
+            cardRow->addWidget(spinner, 0, Qt::AlignVCenter);
+            auto *texts = new QVBoxLayout;
             texts->setSpacing(2);
             texts->addWidget(P::label(run->projectName, 11, QFont::DemiBold, P::primary, card));
             texts->addWidget(P::label(QStringLiteral("Running…"), 10, QFont::Normal, P::hex(QStringLiteral("#64B5F6")), card));
+            cardRow->addLayout(texts);
+            cardRow->addStretch(1);
             auto *inset = new QHBoxLayout;
             inset->setContentsMargins(12, 4, 12, 0);
             inset->addWidget(card);
             stack->addLayout(inset);
         }
-        stack->addWidget(RunViewParts::hairline(Qt::Horizontal, body));
+        stack->addLayout(sectionDivider(body));
     }
 
     const QColor indigo = P::hex(QStringLiteral("#818CF8"));

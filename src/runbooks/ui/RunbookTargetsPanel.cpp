@@ -29,7 +29,10 @@ RunbookTargetsPanel::RunbookTargetsPanel(RunbookTargetPickerView::Services servi
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(10, 5, 10, 5);
     row->setSpacing(4);
-    row->addWidget(P::label(QStringLiteral("TARGETS"), 12, QFont::DemiBold, P::secondary, header));
+    auto *title = P::label(QStringLiteral("TARGETS"), 12, QFont::DemiBold, P::secondary, header);
+    title->setObjectName(QStringLiteral("targetsTitle"));
+    title->setFont(P::font(12, QFont::DemiBold, 0.6));
+    row->addWidget(title);
     m_count = new QLabel(header);
     m_count->setObjectName(QStringLiteral("selectedCount"));
     m_count->setFont(P::font(11, QFont::Medium));
@@ -43,6 +46,7 @@ RunbookTargetsPanel::RunbookTargetsPanel(RunbookTargetPickerView::Services servi
     hide->setAutoRaise(true);
     hide->setFixedSize(18, 18);
     hide->setIcon(Symbols::icon(QStringLiteral("chevron.right"), P::muted));
+    hide->setIconSize(QSize(11, 11));
     hide->setToolTip(QStringLiteral("Hide Targets"));
     hide->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     connect(hide, &QToolButton::clicked, this, [onToggleCollapse = std::move(onToggleCollapse)] {

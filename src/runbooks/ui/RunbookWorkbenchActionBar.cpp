@@ -58,7 +58,7 @@ private:
 
 BoxButton *barButton(const QString &objectName, const QString &symbol, int symbolWeight, const QString &title,
                      QFont::Weight titleWeight, const QColor &content, const QColor &fill, const QColor &border,
-                     int padding, int minWidth, QWidget *parent)
+                     int padding, int minWidth, QWidget *parent, int titleSize = 13)
 {
     auto *button = new BarButton(fill, border, minWidth, parent);
     button->setObjectName(objectName);
@@ -75,7 +75,7 @@ BoxButton *barButton(const QString &objectName, const QString &symbol, int symbo
         icon->setProperty("symbolWeight", symbolWeight);
         row->addWidget(icon);
     }
-    auto *label = P::label(title, 13, titleWeight, content, button);
+    auto *label = P::label(title, titleSize, titleWeight, content, button);
     label->setObjectName(QStringLiteral("title"));
     row->addWidget(label);
     row->addStretch(1);
@@ -212,7 +212,7 @@ void RunbookWorkbenchActionBar::showReviewFooter(const QUuid &changeId)
 {
     m_row->addStretch(1);
     auto *cancel = barButton(QStringLiteral("cancelReviewButton"), {}, 0, QStringLiteral("Cancel"), QFont::DemiBold,
-                             P::secondary, P::background, P::line, 14, 96, this);
+                             P::secondary, P::background, P::line, 14, 96, this, 12);
     pressOnKey(cancel, QKeySequence(Qt::Key_Escape));
     connect(cancel, &QAbstractButton::clicked, this, [this, changeId] { m_model.cancelReview(changeId); });
     m_row->addWidget(cancel);
