@@ -189,14 +189,18 @@ QString fullText(const QDateTime &date)
         + locale.toString(local, locale.timeFormat(QLocale::LongFormat));
 }
 
-QString timeOfDayText(const QDateTime &date)
+QString timeOfDayFormat()
 {
-    const QLocale locale;
     // The long form is the one with seconds; its zone name ("t", "tttt", maybe in brackets)
     // would not fit a column of times and says nothing a local time needs.
-    QString format = locale.timeFormat(QLocale::LongFormat);
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
     format.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
-    return locale.toString(date.toLocalTime().time(), format.trimmed());
+    return format.trimmed();
+}
+
+QString timeOfDayText(const QDateTime &date)
+{
+    return QLocale().toString(date.toLocalTime().time(), timeOfDayFormat());
 }
 
 } // namespace obre::OBRETime

@@ -32,8 +32,10 @@ QString absoluteShortText(const QDateTime &date, const QDateTime &now = QDateTim
 QString compactText(const QDateTime &date);
 QString fullText(const QDateTime &date);
 
-// The time of day alone, with seconds and without the time zone ("09:15:42", "9:15:42 AM").
+// The time of day alone, with seconds and without the time zone ("09:15:42", "9:15:42 AM"),
+// and the locale's format for it (for a list of many times).
 QString timeOfDayText(const QDateTime &date);
+QString timeOfDayFormat();
 
 inline const QString missing = QStringLiteral("—");
 

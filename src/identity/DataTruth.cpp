@@ -1,9 +1,10 @@
 #include "identity/DataTruth.h"
 
+#include "core/OBRETime.h"
+
 #include "platform/HashFields.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 namespace obre {
 
@@ -34,13 +35,6 @@ StatusLook look(DataTruthStatus status)
 }
 
 // The locale's long time format without its time zone: hours, minutes and seconds.
-QString mediumTimeFormat()
-{
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("\\s*\\(?t+\\)?")));
-    return format.trimmed();
-}
-
 } // namespace
 
 QList<DataTruthStatus> allDataTruthStatuses()
@@ -92,8 +86,8 @@ size_t qHash(const DataTruthSource &r, size_t seed)
 
 QString provenanceClockTime(const QDateTime &when)
 {
-    static const QString format = mediumTimeFormat(); // initialised once, thread-safe
-    return QLocale::system().toString(when.toLocalTime().time(), format);
+    static const QString format = OBRETime::timeOfDayFormat(); // initialised once, thread-safe
+    return QLocale().toString(when.toLocalTime().time(), format);
 }
 
 } // namespace obre

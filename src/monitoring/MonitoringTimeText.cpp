@@ -73,11 +73,4 @@ QString metricChartRangeCaption(const QList<std::pair<QDateTime, double>> &point
     return QStringLiteral("Last %1 · %2 samples").arg(covered).arg(points.size());
 }
 
-QString mediumTimeText(const QDateTime &at)
-{
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(u't');
-    return QLocale().toString(at.toLocalTime().time(), format.trimmed());
-}
-
 } // namespace obre

@@ -31,7 +31,4 @@ std::optional<QString> sampleCoverageText(const QList<std::pair<QDateTime, doubl
 QString metricChartRangeCaption(const QList<std::pair<QDateTime, double>> &points,
                                 std::optional<MonitoringHistoryRange> selectedRange);
 
-// A time of day with seconds in the user's locale, without the date or the time zone.
-QString mediumTimeText(const QDateTime &at);
-
 } // namespace obre

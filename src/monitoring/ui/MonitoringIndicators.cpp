@@ -1,5 +1,6 @@
 #include "monitoring/ui/MonitoringIndicators.h"
 
+#include "core/OBRETime.h"
 #include "monitoring/MonitoringTimeText.h"
 
 #include "monitoring/MonitoringWidgetRules.h"
@@ -165,7 +166,7 @@ void MonitoringFreshnessLabel::redraw()
     palette.setColor(QPalette::WindowText, QColor(line.color));
     m_text->setPalette(palette);
     setToolTip(line.kind == FreshnessLine::Kind::age
-                   ? mediumTimeText(*m_snapshot.collectedAt)
+                   ? OBRETime::timeOfDayText(*m_snapshot.collectedAt)
                    : QString());
 }
 

@@ -1,5 +1,6 @@
 #include "kubernetes/ui/drawer/K8sDebugTab.h"
 
+#include "core/OBRETime.h"
 #include "kubernetes/ui/drawer/K8sDrawerPanels.h"
 #include "platform/ui/Symbols.h"
 
@@ -7,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTimer>
@@ -190,9 +190,7 @@ void K8sDebugTab::reload()
     m_shown = k8sDebugFilter(m_log.entries(), m_level, m_search->text());
     QString html = QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">");
     const QLocale locale;
-    // The locale's time with seconds, without the zone.
-    const QString timeFormat =
-        locale.timeFormat(QLocale::LongFormat).remove(QRegularExpression(QStringLiteral("\\s*t+"))).trimmed();
+    const QString timeFormat = OBRETime::timeOfDayFormat();
     const int scrolled = m_lines->verticalScrollBar()->value();
     for (const K8sDebugLog::Entry &entry : std::as_const(m_shown)) {
         const QLatin1StringView color = levelColor(entry.level);

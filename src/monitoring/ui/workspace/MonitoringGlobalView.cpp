@@ -1,5 +1,6 @@
 #include "monitoring/ui/workspace/MonitoringGlobalView.h"
 
+#include "core/OBRETime.h"
 #include "window/WindowModel.h"
 #include "window/Inventory.h"
 #include "window/Navigation.h"
@@ -340,7 +341,7 @@ void MonitoringGlobalView::redrawStatus(const QList<Session> &hosts)
         m_status->setText(updatingHostsText(updating));
         m_status->setStyleSheet(u"color: %1; background: transparent;"_s.arg(mc::secondaryText));
     } else if (newest) {
-        m_status->setText(u"Last update "_s + mediumTimeText(*newest));
+        m_status->setText(u"Last update "_s + OBRETime::timeOfDayText(*newest));
         m_status->setStyleSheet(u"color: %1; background: transparent;"_s.arg(mc::secondaryText));
     } else {
         m_status->setText(u"No readings collected yet"_s);

@@ -1,5 +1,6 @@
 #include "monitoring/ui/workspace/MonitoringRDPContentView.h"
 
+#include "core/OBRETime.h"
 #include "window/WindowModel.h"
 #include "window/Navigation.h"
 #include "monitoring/IssuesStore.h"
@@ -145,7 +146,7 @@ void MonitoringRDPContentView::redraw()
         title(u"Runtime"_s);
         if (live)
             card({{u"State"_s, rdpStateText(live->state())},
-                  {u"Connected at"_s, live->connectedAt() ? mediumTimeText(*live->connectedAt()) : dash},
+                  {u"Connected at"_s, live->connectedAt() ? OBRETime::timeOfDayText(*live->connectedAt()) : dash},
                   {u"Resolution"_s, live->resolutionText().value_or(dash)}});
         else
             card({{u"Session"_s, u"Idle \u2014 no live engine"_s}});
