@@ -23,6 +23,7 @@
 #include "BenchMeters.h"
 #include "BenchSummary.h"
 #include "RealServerChild.h"
+#include "StoreDigest.h"
 #include "core/ProcessHeap.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -294,15 +295,7 @@ int main(int argc, char **argv)
         const bool relisted = waitFor(
             [&] {
                 const auto &pods = store.state(record.id).list<kube::Pod>();
-                if (pods.size() != serverPods)
-                    return false;
-                static const QString none;
-                quint64 digest = 0;
-                for (const kube::Pod &pod : pods)
-                    if (pod.metadata)
-                        digest += podDigest(pod.metadata->uid ? *pod.metadata->uid : none,
-                                            pod.metadata->resourceVersion ? *pod.metadata->resourceVersion : none);
-                return digest == serverDigest;
+                return pods.size() == serverPods && storeDigest(pods) == serverDigest;
             },
             120'000);
         if (!relisted) {

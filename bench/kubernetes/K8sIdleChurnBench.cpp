@@ -22,6 +22,7 @@
 #include "BenchSummary.h"
 #include "EventProbe.h"
 #include "RealServerChild.h"
+#include "StoreDigest.h"
 #include "automation/AutomationOperationStore.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
@@ -119,18 +120,6 @@ struct Wake {
     qint64 peakBytes = 0;
     qint64 afterBytes = 0;
 };
-
-// The sum of podDigest over a cluster's pods, over a copy sharing the store's objects.
-quint64 storeDigest(const K8sObjectList<kube::Pod> &pods)
-{
-    static const QString none;
-    quint64 digest = 0;
-    for (const kube::Pod &pod : pods)
-        if (pod.metadata)
-            digest += podDigest(pod.metadata->uid ? *pod.metadata->uid : none,
-                                pod.metadata->resourceVersion ? *pod.metadata->resourceVersion : none);
-    return digest;
-}
 
 // One sleep and wake (see the top of the file), until every cluster holds the server's pods.
 Wake sleepAndWake(EventProbeApplication &app, QProcess &server, KubernetesStore &store, const QList<QUuid> &clusters,

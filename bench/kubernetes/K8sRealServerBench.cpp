@@ -28,6 +28,7 @@
 #include "BenchMeters.h"
 #include "EventProbe.h"
 #include "RealServerChild.h"
+#include "StoreDigest.h"
 #include "core/BackgroundPool.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -355,15 +356,7 @@ int main(int argc, char **argv)
             const auto &pods = store.state(record.id).list<kube::Pod>();
             if (pods.size() != serverPods)
                 return false;
-            checking = QtConcurrent::run(&checker, [pods] {
-                static const QString none;
-                quint64 digest = 0;
-                for (const kube::Pod &pod : pods)
-                    if (pod.metadata)
-                        digest += podDigest(pod.metadata->uid ? *pod.metadata->uid : none,
-                                            pod.metadata->resourceVersion ? *pod.metadata->resourceVersion : none);
-                return digest;
-            });
+            checking = QtConcurrent::run(&checker, [pods] { return storeDigest(pods); });
             return false;
         },
         120'000);
