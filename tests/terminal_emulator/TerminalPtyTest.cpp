@@ -144,13 +144,14 @@ private slots:
         QGuiApplication::clipboard()->setText("echo x" + control + "touch " + marker + "\n");
         QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClick(&view, Qt::Key_Return);
+        // The whole paste was one command, run by Enter. Its output is awaited before the next
+        // line is typed: keys typed while echo runs are echoed by the tty onto its output line.
+        const QString echoed = "\nx" + QString(control).remove(control.front()) + "touch " + marker + "\n";
+        QTRY_VERIFY2_WITH_TIMEOUT(screenText(view).contains(echoed), qPrintable(screenText(view)), 10000);
         QTest::keyClicks(&view, "echo done-$((20+1))");
         QTest::keyClick(&view, Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(screenText(view).contains("\ndone-21\n"), 10000);
         QVERIFY(!QFile::exists(marker));
-        // The whole paste was one command, run by Enter (a signal may also eat what follows it).
-        QVERIFY2(screenText(view).contains("\nx" + QString(control).remove(control.front()) + "touch " + marker),
-                 qPrintable(screenText(view)));
 
         QGuiApplication::clipboard()->setText("echo \"[p\tq]\" | cat -A\r\necho second-$((2+3))\n");
         view.paste();
