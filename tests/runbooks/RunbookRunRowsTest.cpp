@@ -113,7 +113,13 @@ private slots:
         QTest::newRow("a minute") << 61LL << "1 minute ago";
         QTest::newRow("minutes") << 5 * 60LL << "5 minutes ago";
         QTest::newRow("hours") << 3 * 3600LL << "3 hours ago";
+        QTest::newRow("yesterday") << 86400LL << "yesterday";
+        QTest::newRow("days") << 3 * 86400LL << "3 days ago";
         QTest::newRow("weeks") << 15 * 86400LL << "2 weeks ago";
+        QTest::newRow("a month") << 30 * 86400LL << "1 month ago";
+        QTest::newRow("months") << 60 * 86400LL << "2 months ago";
+        QTest::newRow("years") << 800 * 86400LL << "2 years ago";
+        QTest::newRow("tomorrow") << -86400LL << "tomorrow";
         QTest::newRow("future") << -2 * 3600LL << "in 2 hours";
     }
     void relativeTimes()
