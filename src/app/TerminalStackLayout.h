@@ -47,6 +47,9 @@ struct TerminalLayout {
 };
 
 TerminalLayout terminalLayout(const TerminalStackInputs &in, const QUuid &sessionId, double width, double height);
+// An area, or a shown pane, narrower or lower than this is left as it is: a terminal sized to
+// a sliver would tell its shell to reflow to a column or two.
+inline constexpr double minTerminalLayoutDimension = 32;
 // Whether the pane takes keyboard input (it may be visible without being active).
 bool isTerminalActive(const TerminalStackInputs &in, const QUuid &sessionId);
 

@@ -106,6 +106,48 @@ private slots:
         QVERIFY(paneB);
     }
 
+    // An area, or a split pane, under 32 points in either direction is not laid out: the
+    // terminals keep their frames (their shells are not told to reflow to a sliver) and their
+    // shown state until the area grows again.
+    void tooSmallAnAreaLeavesTheTerminalsAsTheyAre()
+    {
+        FakeTerminalStack f;
+        f.stack.resize(800, 600);
+        f.stack.show();
+        const Session a = apptest::localSession("a"), b = apptest::localSession("b");
+        f.open(a);
+        f.open(b);
+        QWidget *paneA = f.stack.pane(a.id);
+        QWidget *paneB = f.stack.pane(b.id);
+        QCOMPARE(paneB->geometry(), QRect(0, 0, 800, 600));
+        QVERIFY(paneB->isVisible() && !paneA->isVisible());
+
+        for (const QSize tiny : {QSize(20, 600), QSize(800, 31)}) {
+            f.stack.resize(tiny);
+            f.select(a.id); // not carried out while the area is too small
+            QCOMPARE(paneB->geometry(), QRect(0, 0, 800, 600));
+            QVERIFY(paneB->isVisible() && !paneA->isVisible());
+            f.select(b.id);
+        }
+
+        f.stack.resize(800, 600);
+        QVERIFY(paneB->isVisible() && !paneA->isVisible());
+
+        // Split panes that would be 22 points high are left alone too.
+        f.inputs.splitState = SplitPaneState{SplitPaneMode::terminal, a.id, b.id, 0.5};
+        f.stack.setInputs(f.inputs);
+        QVERIFY(paneA->isVisible() && paneB->isVisible());
+        const QRect left = paneA->geometry(), right = paneB->geometry();
+        QCOMPARE(right.height(), 600 - 28);
+        f.stack.resize(800, 50);
+        QCOMPARE(paneA->geometry(), left);
+        QCOMPARE(paneB->geometry(), right);
+
+        f.stack.resize(800, 400);
+        QCOMPARE(paneA->geometry().top(), 28);
+        QCOMPARE(paneB->geometry().height(), 400 - 28);
+    }
+
     // With the zoom trace on, every configuration, size change and layout pass is written, each
     // shown terminal's frame with it: written when it moved, skipped when it stayed.
     void tracesConfigurationsAndLayoutPasses()

@@ -127,7 +127,8 @@ private slots:
         QTRY_COMPARE(chipTexts(strip), QStringList{u"Untitled.yaml*"_s});
         QCOMPARE(f.workspace.stepDrafts().value(f.steps[0].id), u"df -h /var\n"_s);
 
-        QTest::mouseClick(strip.chips()[0], Qt::MiddleButton, {}, QPoint(40, 20)); // clean: no question
+        // Clean: no question; a middle click on the close control closes it like one on the chip.
+        QTest::mouseClick(strip.chips()[0]->closeButton(), Qt::MiddleButton);
         QTRY_VERIFY(strip.chips().isEmpty());
         QCOMPARE(asked.size(), 2);
     }

@@ -210,20 +210,30 @@ void TerminalStackView::layoutPanes(Originator originator)
     const double w = width();
     const double h = height();
     m_welcome->setGeometry(rect());
+    const bool areaTooSmall = w < minTerminalLayoutDimension || h < minTerminalLayoutDimension;
     for (auto it = m_panes.cbegin(); it != m_panes.cend(); ++it) {
         QWidget *widget = it->widget;
         if (!widget)
             continue;
         const TerminalLayout layout = terminalLayout(m_inputs, it.key(), w, h);
-        const bool visible = m_shown == Shown::panes && layout.isVisible;
+        bool visible = m_shown == Shown::panes && layout.isVisible;
         const QRect frame = layout.frame.toAlignedRect();
-        if (traced && visible && frame.width() >= 32 && frame.height() >= 32)
-            traceFrame(widget, frame);
-        widget->setGeometry(frame.x(), frame.y(), std::max(frame.width(), 1), std::max(frame.height(), 1));
+        const bool tooSmall = visible
+            && (frame.width() < minTerminalLayoutDimension || frame.height() < minTerminalLayoutDimension);
+        // Too small: left as it is, frame and shown state, until the area grows again.
+        const bool laidOut = !areaTooSmall && !tooSmall;
+        if (!laidOut)
+            visible = !widget->isHidden();
+        if (laidOut) {
+            if (traced && visible)
+                traceFrame(widget, frame);
+            widget->setGeometry(frame.x(), frame.y(), std::max(frame.width(), 1), std::max(frame.height(), 1));
+        }
         const bool active = visible && isTerminalActive(m_inputs, it.key());
         if (widget->property("terminalActive").toBool() != active)
             widget->setProperty("terminalActive", active);
-        widget->setVisible(visible);
+        if (laidOut)
+            widget->setVisible(visible);
         // The pane takes the focus itself when it becomes active; a relayout never moves it.
         if (m_updater)
             m_updater(widget, active, visible);

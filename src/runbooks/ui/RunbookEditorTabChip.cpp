@@ -3,6 +3,7 @@
 #include "platform/ui/Symbols.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
 #include "runbooks/ui/WorkbenchPalette.h"
+#include "terminal/ui/TerminalAccessories.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -61,6 +62,8 @@ RunbookEditorTabChip::RunbookEditorTabChip(const RunbookPipelineStep &step, bool
     m_close->installEventFilter(this);
     connect(m_close, &QToolButton::clicked, this, [this] { m_onClose(); });
     row->addWidget(m_close);
+    // A middle click anywhere on the chip, its close control included, closes the tab.
+    new MiddleClickCatcher(this, [this] { m_onClose(); });
     refreshClose();
 }
 
@@ -101,11 +104,6 @@ bool RunbookEditorTabChip::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_close && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
         m_closeHovered = event->type() == QEvent::Enter;
         refreshClose();
-    }
-    if (watched == m_close && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton) {
-        m_onClose();
-        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -155,8 +153,6 @@ void RunbookEditorTabChip::mouseReleaseEvent(QMouseEvent *event)
         return;
     if (event->button() == Qt::LeftButton)
         m_onSelect();
-    else if (event->button() == Qt::MiddleButton)
-        m_onClose();
 }
 
 } // namespace obre
