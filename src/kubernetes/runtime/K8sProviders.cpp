@@ -127,6 +127,15 @@ K8sDepCheck check(const QString &name, bool required, const QString &description
     return c;
 }
 
+// "accounts=2 active=ada@example.com ADC=<not found>"
+QString gcpAuthWords(const K8sGCPAuthState &state)
+{
+    return QStringLiteral("accounts=%1 active=%2 ADC=%3")
+        .arg(state.accounts.size())
+        .arg(state.activeAccount.value_or(QStringLiteral("<none>")),
+             state.adcPath.value_or(QStringLiteral("<not found>")));
+}
+
 K8sGCPAuthState googleCloudAuth(const QString &gcloud, const K8sToolSearch &search)
 {
     K8sGCPAuthState state;
@@ -153,6 +162,8 @@ K8sGCPAuthState googleCloudAuth(const QString &gcloud, const K8sToolSearch &sear
         state.adcPath = adc;
         state.hasADC = true;
     }
+    AppLogger::shared().info(QStringLiteral("[GKEDeps] gcloud auth check: ") + gcpAuthWords(state),
+                             LogSource::kubernetes);
     return state;
 }
 
@@ -167,13 +178,27 @@ void logReport(const QString &tag, const K8sProviderDiagnosticReport &report)
                       report.packageManagerPath.value_or(QStringLiteral("<not found>")), words.join(QLatin1Char(' '))),
              LogSource::kubernetes);
     for (const K8sDepCheck &c : report.depChecks) {
-        if (c.isFound())
-            continue;
-        log.info(QStringLiteral("[%1] MISSING(%2) '%3' — %4%5")
-                     .arg(tag, c.required ? QStringLiteral("required") : QStringLiteral("optional"), c.name,
-                          c.description,
-                          c.installCmd ? QStringLiteral(" | install: %1").arg(*c.installCmd) : QString()),
-                 LogSource::kubernetes);
+        if (c.required && !c.isFound())
+            log.info(QStringLiteral("[%1] MISSING(required) '%2' — %3%4 | docs: %5")
+                         .arg(tag, c.name, c.description,
+                              c.installCmd ? QStringLiteral(" | install: %1").arg(*c.installCmd) : QString(),
+                              c.docsURL),
+                     LogSource::kubernetes);
+    }
+    for (const K8sDepCheck &c : report.depChecks) {
+        if (!c.required && !c.isFound())
+            log.info(QStringLiteral("[%1] MISSING(optional) '%2' — %3").arg(tag, c.name, c.description),
+                     LogSource::kubernetes);
+    }
+    if (const auto &auth = report.gcpAuthState) {
+        log.info(QStringLiteral("[%1] GCP auth: ").arg(tag) + gcpAuthWords(*auth), LogSource::kubernetes);
+        if (!auth->activeAccount)
+            log.info(QStringLiteral("[%1] GCP auth FIX: gcloud auth login && gcloud auth application-default login")
+                         .arg(tag),
+                     LogSource::kubernetes);
+        else if (!auth->hasADC)
+            log.info(QStringLiteral("[%1] GCP auth FIX: gcloud auth application-default login").arg(tag),
+                     LogSource::kubernetes);
     }
     if (report.isBlocking())
         log.info(
