@@ -248,6 +248,7 @@ private slots:
             K8sToolSearch search;
             search.loginShellPath = tools;
             search.packageManager = tools + QStringLiteral("/apt-get");
+            search.sdkRootTimeoutMs = 120'000; // the first run is the SDK-root query
             search.toolTimeoutMs = 120'000;
             return search;
         };

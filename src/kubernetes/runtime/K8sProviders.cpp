@@ -97,7 +97,7 @@ struct ToolRun {
     int status = -1;
 };
 
-ToolRun runTool(const QString &program, const QStringList &arguments, const K8sToolSearch &search)
+ToolRun runTool(const QString &program, const QStringList &arguments, const K8sToolSearch &search, int timeoutMs)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (search.loginShellPath)
@@ -106,7 +106,7 @@ ToolRun runTool(const QString &program, const QStringList &arguments, const K8sT
     spec.program = program;
     spec.arguments = arguments;
     spec.environment = environment;
-    spec.timeout = std::chrono::milliseconds(search.toolTimeoutMs);
+    spec.timeout = std::chrono::milliseconds(timeoutMs);
     spec.killGrace = std::chrono::milliseconds(0);
     const ProcessResult result = ProcessRunner::runBlocking(spec);
     if (result.exit != ProcessExit::exited)
@@ -143,14 +143,15 @@ K8sGCPAuthState googleCloudAuth(const QString &gcloud, const K8sToolSearch &sear
         runTool(gcloud,
                 {QStringLiteral("auth"), QStringLiteral("list"), QStringLiteral("--filter=status:ACTIVE"),
                  QStringLiteral("--format=value(account)")},
-                search);
+                search, search.toolTimeoutMs);
     if (active.status == 0) {
         const QString first = active.output.trimmed().split(QLatin1Char('\n')).value(0).trimmed();
         if (!first.isEmpty())
             state.activeAccount = first;
     }
     const ToolRun all = runTool(
-        gcloud, {QStringLiteral("auth"), QStringLiteral("list"), QStringLiteral("--format=value(account)")}, search);
+        gcloud, {QStringLiteral("auth"), QStringLiteral("list"), QStringLiteral("--format=value(account)")}, search,
+        search.toolTimeoutMs);
     if (all.status == 0) {
         for (const QString &line : all.output.split(QLatin1Char('\n'))) {
             if (!line.trimmed().isEmpty())
@@ -227,7 +228,8 @@ std::optional<K8sProviderDiagnosticReport> diagnoseProvider(Provider provider, c
         std::optional<QString> plugin;
         if (gcloud) {
             const ToolRun root = runTool(
-                *gcloud, {QStringLiteral("info"), QStringLiteral("--format=value(installation.sdk_root)")}, search);
+                *gcloud, {QStringLiteral("info"), QStringLiteral("--format=value(installation.sdk_root)")}, search,
+                search.sdkRootTimeoutMs);
             const QString candidate = root.output.trimmed() + QStringLiteral("/bin/gke-gcloud-auth-plugin");
             if (root.status == 0 && !root.output.trimmed().isEmpty() && QFileInfo(candidate).isExecutable())
                 plugin = candidate;
