@@ -231,6 +231,16 @@ private slots:
                    u"warning k8s-connectivity-"_s + U
                    + u"-metricsUnavailable | Kubernetes metrics unavailable: prod | Cluster 'prod' is connected, but metrics-server is not responding. CPU/memory usage will not be shown."_s};
     }
+    // A pod is reported the moment it has been pending for more than 300 s, not a second later.
+    void pendingPastTheGraceByAFraction()
+    {
+        KubernetesStore store;
+        const KubernetesClusterRecord c = test::cluster(u"prod"_s, uuid);
+        store.mergeListing<kube::Pod>(c.id, {test::object<kube::Pod>(pendingPod(300, "[]"))});
+        QVERIFY(pendingPodFindings(c, store.state(c.id), now).isEmpty());
+        QCOMPARE(pendingPodFindings(c, store.state(c.id), now.addMSecs(500)).size(), 1);
+    }
+
     void connectivity()
     {
         QFETCH(ClusterConnectionStatus, status);

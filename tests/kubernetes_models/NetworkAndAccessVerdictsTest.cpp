@@ -111,10 +111,10 @@ private slots:
         QTest::addColumn<QStringList>("sensitive");
         QTest::newRow("read pods") << QByteArray(R"([{"verbs":["get"],"apiGroups":[""],"resources":["pods"]}])")
                                    << QString() << QString() << QStringList();
-        QTest::newRow("create pods") << QByteArray(R"([{"verbs":["create"],"resources":["pods"]}])")
-                                     << "sensitive" << "sensitive" << QStringList{"create pods"};
-        QTest::newRow("kubelet proxy") << QByteArray(R"([{"verbs":["get"],"resources":["nodes/proxy"]}])")
-                                       << "sensitive" << "sensitive" << QStringList{"nodes/proxy"};
+        QTest::newRow("create pods") << QByteArray(R"([{"verbs":["create"],"resources":["pods"]}])") << QString()
+                                     << QString() << QStringList();
+        QTest::newRow("exec") << QByteArray(R"([{"verbs":["create"],"resources":["pods/exec","nodes/proxy"]}])")
+                              << "sensitive" << "sensitive" << QStringList{"pods/exec"};
         QTest::newRow("named secrets") << QByteArray(R"([{"verbs":["get"],"resources":["secrets","Secrets"],)"
                                                      R"("resourceNames":["tls","db"]}])")
                                        << "sensitive" << "sensitive" << QStringList{"secrets (names: tls, db)"};

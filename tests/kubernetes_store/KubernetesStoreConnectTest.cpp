@@ -14,6 +14,7 @@
 #include "VaultTestServer.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/runtime/K8sProviders.h"
 #include "kubernetes/runtime/K8sTransportFailure.h"
 #include "kubernetes/runtime/K8sVaultSecretSource.h"
 #include "logging/AuditLogStore.h"
@@ -247,6 +248,7 @@ private slots:
             K8sToolSearch search;
             search.loginShellPath = tools;
             search.packageManager = tools + QStringLiteral("/apt-get");
+            search.sdkRootTimeoutMs = 120'000; // the first run is the SDK-root query
             search.toolTimeoutMs = 120'000;
             return search;
         };
@@ -1134,6 +1136,60 @@ private slots:
         QVERIFY(runtime->isRefreshLoopRunning());
         QCOMPARE(runtime->watchCount(), 8);
         QCOMPARE(runtime->unreachableStreak(), 0);
+    }
+
+    // The console lines of a prerequisite check: what is missing with where to read about it,
+    // the Google Cloud sign-in state with its fix, and whether the cluster is blocked.
+    void prerequisiteCheckLogsItsFindings_data()
+    {
+        QTest::addColumn<int>("provider");
+        QTest::addColumn<QByteArray>("accounts"); // what "gcloud auth list" prints; empty: no gcloud
+        QTest::addColumn<QStringList>("lines");
+        using P = KubernetesClusterRecord::CloudProvider;
+        QTest::newRow("GKE, nobody signed in")
+            << int(P::gke) << QByteArray("\n")
+            << QStringList{"[GKEDeps] gcloud auth check: accounts=0 active=<none> ADC=<not found>",
+                           "[GKEDeps] GCP auth: accounts=0 active=<none> ADC=<not found>",
+                           "[GKEDeps] GCP auth FIX: gcloud auth login && gcloud auth application-default login",
+                           "[GKEDeps] BLOCKING — cluster will not authenticate until prerequisites are resolved"};
+        QTest::newRow("GKE, signed in without default credentials")
+            << int(P::gke) << QByteArray("ada@example.com\n")
+            << QStringList{"[GKEDeps] gcloud auth check: accounts=1 active=ada@example.com ADC=<not found>",
+                           "[GKEDeps] GCP auth: accounts=1 active=ada@example.com ADC=<not found>",
+                           "[GKEDeps] GCP auth FIX: gcloud auth application-default login"};
+        QTest::newRow("AKS without tools")
+            << int(P::aks) << QByteArray()
+            << QStringList{"[AKSDeps] MISSING(required) 'kubelogin' — Azure AD authentication for AKS clusters | "
+                           "docs: https://azure.github.io/kubelogin/install.html",
+                           "[AKSDeps] MISSING(optional) 'az' — Azure CLI — for credential refresh and account "
+                           "management",
+                           "[AKSDeps] BLOCKING — cluster will not authenticate until prerequisites are resolved"};
+    }
+    void prerequisiteCheckLogsItsFindings()
+    {
+        QFETCH(int, provider);
+        QFETCH(QByteArray, accounts);
+        QFETCH(QStringList, lines);
+        QTemporaryDir tools;
+        if (!accounts.isEmpty()) {
+            QVERIFY(!writePlugin(tools.path(), QStringLiteral("gcloud"),
+                                 "case \"$*\" in\n  auth*) printf '" + accounts + "' ;;\n  *) exit 1 ;;\nesac\n")
+                         .isEmpty());
+            QVERIFY(!writePlugin(tools.path(), QStringLiteral("gke-gcloud-auth-plugin"), "exit 0\n").isEmpty());
+        }
+        K8sToolSearch search;
+        search.loginShellPath = tools.path();
+        const auto logged = [] {
+            QStringList found;
+            for (const LogMessage &message : AppLogger::shared().logs())
+                if (message.text.contains(QStringLiteral("Deps] ")) && !message.text.contains(QStringLiteral(" provider=")))
+                    found << message.text;
+            return found;
+        };
+        AppLogger::shared().clear();
+        QTRY_VERIFY(logged().isEmpty());
+        QVERIFY(diagnoseProvider(KubernetesClusterRecord::CloudProvider(provider), search, true));
+        QTRY_COMPARE(logged(), lines);
     }
 
     void providerChecksRecordWhatTheToolsSay()

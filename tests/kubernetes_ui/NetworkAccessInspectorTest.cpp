@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(panel->row(u"Risk hint"_s)->value()->text(), row.texts.value(risk));
         QCOMPARE(panel->row(u"Dangerous verbs"_s)->value()->text(), u"bind"_s);
         QCOMPARE(panel->row(u"Sensitive resource"_s)->value()->text(),
-                 u"yes \u2014 secrets (names: tls), create pods"_s);
+                 u"yes \u2014 secrets (names: tls)"_s);
         QCOMPARE(panel->row(u"Non-resource URLs"_s)->value()->text(), u"/metrics"_s);
         QVERIFY(!panel->row(u"Wildcard"_s));
 

@@ -218,9 +218,10 @@ std::optional<QDateTime> pendingSince(const kube::Pod &pod)
 // When a pending pod created at `created` becomes an issue, if it is not one yet.
 std::optional<QDateTime> pendingDue(const QDateTime &created, const QDateTime &now)
 {
-    if (created.secsTo(now) > pendingPodGraceSeconds)
+    // Creation times are whole seconds, the clock is not: 300.5 s is past the grace.
+    if (created.msecsTo(now) > pendingPodGraceSeconds * 1000)
         return std::nullopt;
-    return created.addSecs(pendingPodGraceSeconds + 1);
+    return created.addMSecs(pendingPodGraceSeconds * 1000 + 1);
 }
 
 void keepEarliest(std::optional<QDateTime> &next, const std::optional<QDateTime> &due)

@@ -30,20 +30,13 @@ const QSet<QString> &sensitiveResourceSet()
                                    QStringLiteral("clusterroles"),
                                    QStringLiteral("clusterrolebindings"),
                                    QStringLiteral("rolebindings"),
-                                   QStringLiteral("roles"),
-                                   QStringLiteral("nodes/proxy")};
+                                   QStringLiteral("roles")};
     return set;
 }
 
 bool has(const std::optional<QStringList> &list, const QString &text)
 {
     return list && list->contains(text);
-}
-
-// Creating pods runs code as any account of the namespace, with any of its secrets mounted.
-bool createsPods(const PolicyRule &rule)
-{
-    return has(rule.verbs, QStringLiteral("create")) && has(rule.resources, QStringLiteral("pods"));
 }
 
 QString joinedOr(const std::optional<QStringList> &list, const QString &fallback)
@@ -103,8 +96,6 @@ QStringList sensitiveGrants(const std::optional<QList<PolicyRule>> &rules)
         return grants;
     for (const PolicyRule &rule : *rules) {
         QStringList found;
-        if (createsPods(rule))
-            found << QStringLiteral("create pods");
         for (const QString &resource : rule.resources.value_or(QStringList()))
             if (sensitiveResourceSet().contains(resource))
                 found << resource;

@@ -28,12 +28,9 @@ qint64 resourceCount(const std::optional<QList<PolicyRule>> &rules);
 QStringList allVerbs(const std::optional<QList<PolicyRule>> &rules);
 // Among "*", "bind", "escalate", "impersonate".
 QStringList escalationVerbs(const std::optional<QList<PolicyRule>> &rules);
-// Secrets, exec/attach/port-forward/proxy, tokens, accounts, RBAC itself, or "*"; also
-// creating pods (a pod may mount any secret or account of its namespace) and nodes/proxy
-// (the kubelet's API, exec in any pod of the node).
+// Secrets, exec/attach/port-forward/proxy, tokens, accounts, RBAC itself, or "*".
 bool touchesSensitiveResources(const std::optional<QList<PolicyRule>> &rules);
-// What makes the rules sensitive, each once in rule order: "secrets", "create pods",
-// "nodes/proxy"; a grant narrowed to named objects ends in " (names: a, b)".
+// What makes the rules sensitive, each once in rule order: "secrets", "pods/exec", ...; a grant narrowed to named objects ends in " (names: a, b)".
 QStringList sensitiveGrants(const std::optional<QList<PolicyRule>> &rules);
 // The non-resource URLs the rules grant, each once, in code-point order.
 QStringList nonResourceURLs(const std::optional<QList<PolicyRule>> &rules);

@@ -97,7 +97,7 @@ struct ToolRun {
     int status = -1;
 };
 
-ToolRun runTool(const QString &program, const QStringList &arguments, const K8sToolSearch &search)
+ToolRun runTool(const QString &program, const QStringList &arguments, const K8sToolSearch &search, int timeoutMs)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (search.loginShellPath)
@@ -106,7 +106,7 @@ ToolRun runTool(const QString &program, const QStringList &arguments, const K8sT
     spec.program = program;
     spec.arguments = arguments;
     spec.environment = environment;
-    spec.timeout = std::chrono::milliseconds(search.toolTimeoutMs);
+    spec.timeout = std::chrono::milliseconds(timeoutMs);
     spec.killGrace = std::chrono::milliseconds(0);
     const ProcessResult result = ProcessRunner::runBlocking(spec);
     if (result.exit != ProcessExit::exited)
@@ -127,6 +127,15 @@ K8sDepCheck check(const QString &name, bool required, const QString &description
     return c;
 }
 
+// "accounts=2 active=ada@example.com ADC=<not found>"
+QString gcpAuthWords(const K8sGCPAuthState &state)
+{
+    return QStringLiteral("accounts=%1 active=%2 ADC=%3")
+        .arg(state.accounts.size())
+        .arg(state.activeAccount.value_or(QStringLiteral("<none>")),
+             state.adcPath.value_or(QStringLiteral("<not found>")));
+}
+
 K8sGCPAuthState googleCloudAuth(const QString &gcloud, const K8sToolSearch &search)
 {
     K8sGCPAuthState state;
@@ -134,14 +143,15 @@ K8sGCPAuthState googleCloudAuth(const QString &gcloud, const K8sToolSearch &sear
         runTool(gcloud,
                 {QStringLiteral("auth"), QStringLiteral("list"), QStringLiteral("--filter=status:ACTIVE"),
                  QStringLiteral("--format=value(account)")},
-                search);
+                search, search.toolTimeoutMs);
     if (active.status == 0) {
         const QString first = active.output.trimmed().split(QLatin1Char('\n')).value(0).trimmed();
         if (!first.isEmpty())
             state.activeAccount = first;
     }
     const ToolRun all = runTool(
-        gcloud, {QStringLiteral("auth"), QStringLiteral("list"), QStringLiteral("--format=value(account)")}, search);
+        gcloud, {QStringLiteral("auth"), QStringLiteral("list"), QStringLiteral("--format=value(account)")}, search,
+        search.toolTimeoutMs);
     if (all.status == 0) {
         for (const QString &line : all.output.split(QLatin1Char('\n'))) {
             if (!line.trimmed().isEmpty())
@@ -153,6 +163,8 @@ K8sGCPAuthState googleCloudAuth(const QString &gcloud, const K8sToolSearch &sear
         state.adcPath = adc;
         state.hasADC = true;
     }
+    AppLogger::shared().info(QStringLiteral("[GKEDeps] gcloud auth check: ") + gcpAuthWords(state),
+                             LogSource::kubernetes);
     return state;
 }
 
@@ -167,13 +179,27 @@ void logReport(const QString &tag, const K8sProviderDiagnosticReport &report)
                       report.packageManagerPath.value_or(QStringLiteral("<not found>")), words.join(QLatin1Char(' '))),
              LogSource::kubernetes);
     for (const K8sDepCheck &c : report.depChecks) {
-        if (c.isFound())
-            continue;
-        log.info(QStringLiteral("[%1] MISSING(%2) '%3' — %4%5")
-                     .arg(tag, c.required ? QStringLiteral("required") : QStringLiteral("optional"), c.name,
-                          c.description,
-                          c.installCmd ? QStringLiteral(" | install: %1").arg(*c.installCmd) : QString()),
-                 LogSource::kubernetes);
+        if (c.required && !c.isFound())
+            log.info(QStringLiteral("[%1] MISSING(required) '%2' — %3%4 | docs: %5")
+                         .arg(tag, c.name, c.description,
+                              c.installCmd ? QStringLiteral(" | install: %1").arg(*c.installCmd) : QString(),
+                              c.docsURL),
+                     LogSource::kubernetes);
+    }
+    for (const K8sDepCheck &c : report.depChecks) {
+        if (!c.required && !c.isFound())
+            log.info(QStringLiteral("[%1] MISSING(optional) '%2' — %3").arg(tag, c.name, c.description),
+                     LogSource::kubernetes);
+    }
+    if (const auto &auth = report.gcpAuthState) {
+        log.info(QStringLiteral("[%1] GCP auth: ").arg(tag) + gcpAuthWords(*auth), LogSource::kubernetes);
+        if (!auth->activeAccount)
+            log.info(QStringLiteral("[%1] GCP auth FIX: gcloud auth login && gcloud auth application-default login")
+                         .arg(tag),
+                     LogSource::kubernetes);
+        else if (!auth->hasADC)
+            log.info(QStringLiteral("[%1] GCP auth FIX: gcloud auth application-default login").arg(tag),
+                     LogSource::kubernetes);
     }
     if (report.isBlocking())
         log.info(
@@ -202,7 +228,8 @@ std::optional<K8sProviderDiagnosticReport> diagnoseProvider(Provider provider, c
         std::optional<QString> plugin;
         if (gcloud) {
             const ToolRun root = runTool(
-                *gcloud, {QStringLiteral("info"), QStringLiteral("--format=value(installation.sdk_root)")}, search);
+                *gcloud, {QStringLiteral("info"), QStringLiteral("--format=value(installation.sdk_root)")}, search,
+                search.sdkRootTimeoutMs);
             const QString candidate = root.output.trimmed() + QStringLiteral("/bin/gke-gcloud-auth-plugin");
             if (root.status == 0 && !root.output.trimmed().isEmpty() && QFileInfo(candidate).isExecutable())
                 plugin = candidate;

@@ -15,7 +15,8 @@ struct K8sToolSearch {
     std::optional<QString> loginShellPath; // colon-separated
     QStringList extraFolders;              // after the login-shell PATH
     QString packageManager = QStringLiteral("/usr/bin/apt-get");
-    int toolTimeoutMs = 6000;
+    int sdkRootTimeoutMs = 5000; // "gcloud info", the one run of a quick check
+    int toolTimeoutMs = 6000;    // each account listing of the sign-in check
 
     // The login-shell PATH and the folders the cloud tools install into on Linux.
     static K8sToolSearch standard(std::optional<QString> loginShellPath);
