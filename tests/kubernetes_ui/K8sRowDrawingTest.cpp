@@ -215,8 +215,11 @@ private slots:
                  (QStringList{"create", "delete", "deletecollection", "get", "list", "patch", "+2"}));
         QCOMPARE(verbs->tooltip, "create, delete, deletecollection, get, list, patch, update, watch");
         QCOMPARE(role.extraAt(columnOf(K8sResource::roles, "name")), nullptr); // no wildcard chip
-        // Creating pods runs code as any account of the namespace: sensitive.
-        QCOMPARE(role.texts.at(columnOf(K8sResource::roles, "warn")), "sensitive");
+        // The hint names the fixed set of sensitive resources; verbs on pods alone are not in it.
+        QCOMPARE(role.texts.at(columnOf(K8sResource::roles, "warn")), "\u2014");
+        const K8sRow exec = rowOf<kube::Role>(
+            K8sResource::roles, R"({"metadata":{"name":"x"},"rules":[{"verbs":["create"],"resources":["pods/exec"]}]})");
+        QCOMPARE(exec.texts.at(columnOf(K8sResource::roles, "warn")), "sensitive");
         const K8sRow reader = rowOf<kube::Role>(
             K8sResource::roles, R"({"metadata":{"name":"r"},"rules":[{"verbs":["get","list"],"resources":["pods"]}]})");
         QCOMPARE(reader.texts.at(columnOf(K8sResource::roles, "warn")), "\u2014");
