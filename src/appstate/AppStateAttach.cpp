@@ -15,11 +15,6 @@ QString shortUuid(const QUuid &id)
     return id.toString(QUuid::WithoutBraces).toUpper().left(8);
 }
 
-bool sameMachine(const RuntimeIdentity &a, const RuntimeIdentity &b)
-{
-    return a.kind == b.kind && a.primaryHost == b.primaryHost && a.user == b.user;
-}
-
 } // namespace
 
 std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabId)
@@ -41,7 +36,7 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
 
     const RuntimeIdentity identity(top);
     for (const SFTPAttachment &existing : m_files->sftpAttachments) {
-        if (!existing.lifecycle.orphaned && sameMachine(existing.runtimeIdentity, identity)) {
+        if (!existing.lifecycle.orphaned && existing.runtimeIdentity == identity) {
             const QUuid existingId = existing.id;
             m_tabs->setSelectedTabId(existingId);
             return std::unexpected(AttachError::alreadyAttached(existingId));

@@ -136,6 +136,41 @@ private slots:
         QVERIFY(lines.at(3).endsWith("dictCountAfter=1"));
     }
 
+    // A machine is its host in any case and its user as typed; its other names don't count.
+    // Closing its last file tab drops its folder.
+    void machinesAreHostAndUserAndKeepAFolderWhileShown()
+    {
+        AttachWindow a({ssh("WEB01", "root")});
+        const QUuid first = *a.w.state->attachSFTP(a.terminal.id);
+        const auto stackOf = [&](RuntimeContext top) {
+            a.w.state->terminals().setContextStack(
+                TerminalContextStack{a.terminal.id, ssh("bastion.example", "ops"), {top}});
+        };
+        RuntimeContext named = ssh("web01", "root");
+        named.aliases = {"10.0.0.8"};
+        stackOf(named);
+        QCOMPARE(a.w.state->attachSFTP(a.terminal.id).error(), AttachError::alreadyAttached(first));
+
+        stackOf(ssh("web01", "Root"));
+        const auto other = a.w.state->attachSFTP(a.terminal.id);
+        QVERIFY(other && *other != first);
+        const RuntimeIdentity machine = a.w.state->files().sftpAttachments.value(first).runtimeIdentity;
+        QVERIFY(a.w.state->files().sftpAttachments.value(*other).runtimeIdentity != machine);
+
+        // The first one orphaned, a new tab on its machine shares the folder until both are closed.
+        SFTPAttachment orphan = a.w.state->files().sftpAttachments.value(first);
+        orphan.lifecycle = SFTPAttachment::Lifecycle::orphanedBy(SFTPAttachment::OrphanReason::originTerminalClosed);
+        a.w.state->files().setAttachment(first, orphan);
+        stackOf(ssh("web01", "root"));
+        const QUuid again = *a.w.state->attachSFTP(a.terminal.id);
+        a.w.state->closeTab(first, true);
+        QVERIFY(!a.w.state->files().sftpAttachments.contains(first));
+        QVERIFY(a.w.state->files().sftpAttachmentStateByIdentity.contains(machine));
+        a.w.state->closeTab(again, true);
+        QVERIFY(!a.w.state->files().sftpAttachmentStateByIdentity.contains(machine));
+        QCOMPARE(a.w.state->files().sftpAttachmentStateByIdentity.size(), 1);
+    }
+
     void anOrphanedAttachmentIsNotReusedButItsFolderIs()
     {
         AttachWindow a({ssh("db.internal", "root")});

@@ -178,7 +178,7 @@ private slots:
         rig.open();
         AuditLogSettingsSection *section = rig.auditSection();
         for (const auto &entry : AuditLogSettingsSection::switches())
-            QCOMPARE(section->switchFor(entry.key)->isChecked(), entry.fallback);
+            QCOMPARE(section->switchFor(entry.key)->isChecked(), entry.key != "audit.terminal"); // all but commands
         auto *caption = section->findChild<QLabel *>("TerminalLoggingCaption");
         QVERIFY(!caption->isVisible());
 

@@ -146,6 +146,8 @@ private slots:
             {"unreachable network thing", 1, "", false, C::unknown, "Connection failed (exit 1)."},
             {"ssh: Could not resolve hostname web9: nodename nor servname provided, or not known", 255, "", false,
              C::dnsFailure, "DNS resolution failed. Check hostname or VPN DNS."},
+            {"getaddrinfo db1: Temporary failure in name resolution", 255, "db1", false, C::dnsFailure,
+             "DNS resolution failed (db1). Check hostname or VPN DNS."},
             {"", 124, "", false, C::timeout, "Connection timed out."},
             {"launch: timed out", -1, "", false, C::timeout, "Connection timed out."},
             {"whatever", -1, "h", false, C::processLaunchFailed, "Could not launch SSH process."},

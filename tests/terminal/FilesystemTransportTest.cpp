@@ -173,8 +173,11 @@ private slots:
         QVERIFY(command);
         QCOMPARE(command->program, QString("/usr/bin/ssh"));
         const QStringList &args = command->arguments;
-        QCOMPARE(args.mid(0, 2), (QStringList{"-o", "StrictHostKeyChecking=accept-new"}));
-        QVERIFY(args.contains("ControlPath=/tmp/s"));
+        // The first hop's options, in order: what every listing, read and transfer relies on.
+        QCOMPARE(args.mid(0, args.indexOf("--")),
+                 (QStringList{"-o", "StrictHostKeyChecking=accept-new", "-o", "UserKnownHostsFile=/kh", "-o",
+                              "ControlMaster=auto", "-o", "ControlPath=/tmp/s", "-o", "ControlPersist=60s", "-o",
+                              "ConnectTimeout=10", "-o", "ForwardAgent=no", "-o", "ForwardX11=no", "-p", "2222"}));
         QCOMPARE(args.mid(args.indexOf("--"), 3), (QStringList{"--", "u@a", "'ssh'"}));
         QVERIFY(args.contains("'ControlPath=~/.ssh/obre-cm-1-b-22-'"));
         QVERIFY(args.contains("'--'") && args.contains("'b'") && args.contains("''\\''c'\\'''"));

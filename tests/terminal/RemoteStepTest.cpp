@@ -242,6 +242,13 @@ private slots:
         QCOMPARE(notReady.error().description(),
                  QString("SSH session bridge did not become ready within 1s \u2014 ssh exit 1"));
 
+        // No time at all: no probe runs.
+        const auto noTime = await(channel(runner, "0123456789abcdef")->waitForAck(0));
+        QVERIFY(!noTime);
+        QCOMPARE(noTime.error().description(),
+                 QString("SSH bridge did not acknowledge the runbook trigger within 0s (readline `bind -x` may not "
+                         "have fired) \u2014 (no attempt yet)"));
+
         // A wait given up on ends at its next pause.
         const auto waiting = channel(runner, "0123456789abcdef");
         std::optional<std::expected<void, RemoteControlChannelError>> given;

@@ -36,6 +36,9 @@ private slots:
         request.destination = SFTPTransferEndpoint::onHost(prod);
         QVERIFY(request.isDestinationProduction());
         QVERIFY(!SFTPTransferEndpoint::local(file).isProduction());
+        SFTPTransferEndpoint::Remote staging = dev;
+        staging.environment = EnvironmentID::staging;
+        QVERIFY(!SFTPTransferEndpoint::onHost(staging).isProduction()); // only PROD raises the warning
     }
 };
 

@@ -163,7 +163,21 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return other->terminal.lastScreenLine().contains("[sudo] password"); }, 60000));
         QTest::qWait(300);
         QCOMPARE(other->filler->state(), SudoPromptFiller::State::idle);
-        QCOMPARE(nested->terminal.sentToChild() + other->terminal.sentToChild(), QStringList{});
+
+        // A prompt on the alternate screen belongs to a full-screen program, not to sudo.
+        auto fullScreen = openTab(this);
+        QVERIFY(fullScreen);
+        fullScreen->terminal.type("printf '\\033[?1049h'; " + promptCommand(m_session.username));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return fullScreen->terminal.isAlternateScreen()
+                    && fullScreen->terminal.lastScreenLine().contains("[sudo] password");
+            },
+            60000));
+        QTest::qWait(300);
+        QCOMPARE(fullScreen->filler->state(), SudoPromptFiller::State::idle);
+        QCOMPARE(nested->terminal.sentToChild() + other->terminal.sentToChild() + fullScreen->terminal.sentToChild(),
+                 QStringList{});
         QVERIFY(m_auth.promise->future().isFinished());
     }
 

@@ -189,6 +189,9 @@ private slots:
         QCOMPARE(layer.kind, RuntimeContextKind::sshHost("web-01"));
         QCOMPARE(layer.aliases, QSet<QString>{"10.0.0.5"});
         QCOMPARE(layer.signalSet, SignalSet::title | SignalSet::banner);
+        QVERIFY(r.trace.contains(
+            QString("layer.confirm id=%1 kind=ssh:@web-01 aliases={10.0.0.5} signals={title,banner} atSeq=1")
+                .arg(ContextTrace::shortId(layer.id))));
         // Its names again: identical to the active layer; the local shell below is no claim.
         local.ingest(ContextObservation::osc7(2, QString("10.0.0.5"), "/"));
         QCOMPARE(r.trace.last(), QString("seq=2 obs.ignore reason=identicalToActive"));

@@ -70,6 +70,9 @@ private slots:
         QCOMPARE(view.backgroundColor(), QColor("#002B36"));
         QCOMPARE(view.paletteColor(4), QColor("#268BD2"));
         QCOMPARE(view.cursorStyle(), TerminalView::CursorStyle::BlinkingBar);
+        preferences.setCursorShape(TerminalPreferences::CursorShape::underline);
+        preferences.setCursorBlink(false);
+        QCOMPARE(view.cursorStyle(), TerminalView::CursorStyle::SteadyUnderline);
         QVERIFY(!view.altAsMeta());
 
         preferences.setFontFamily("Courier New");

@@ -219,6 +219,8 @@ private slots:
         const QString payload = QRegularExpression("; echo (\\S+) \\| base64 -d").match(command).captured(1);
         const QByteArray rc = QByteArray::fromBase64(payload.toLatin1());
         QCOMPARE(rc, TerminalLaunch::remoteRcFile("0123456789abcdef"));
+        // Colours are set before the user's rc files run, so their tools see them.
+        QVERIFY(rc.startsWith("export TERM=xterm-256color\nexport COLORTERM=truecolor\n"));
         QVERIFY(rc.contains("_OBRE_SID=\"0123456789abcdef\"\n"));
         QVERIFY(rc.endsWith("trap '_obre_cleanup' EXIT"));
     }

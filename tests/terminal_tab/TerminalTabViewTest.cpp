@@ -489,10 +489,10 @@ private slots:
 
         for (int i = 0; i < 40; ++i)
             QTest::keyClick(&view, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(view.fontPointSize(), PasswordAwareTerminalView::maximumFontSize);
+        QCOMPARE(view.fontPointSize(), 32.0);
         for (int i = 0; i < 40; ++i)
             QTest::keyClick(&view, Qt::Key_Minus, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(view.fontPointSize(), PasswordAwareTerminalView::minimumFontSize);
+        QCOMPARE(view.fontPointSize(), 9.0);
         QTest::keyClick(&view, Qt::Key_ParenRight, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(view.fontPointSize(), 13.0);
     }
