@@ -304,6 +304,17 @@ private slots:
         QCOMPARE(confirmation && confirmation->phrase ? *confirmation->phrase : QString(), phrase);
     }
 
+    // A failed inventory probe explains the dot of a web, Telnet or RDP row only with a message.
+    void probeFailureTooltips()
+    {
+        QCOMPARE(probeFailureTooltip(InventoryProbeState::failed(QStringLiteral("timed out"))),
+                 std::optional<QString>(QStringLiteral("Connection failed: timed out")));
+        for (const InventoryProbeState &state :
+             {InventoryProbeState::failed({}), InventoryProbeState{},
+              InventoryProbeState::plain(InventoryProbeState::Plain::probing)})
+            QCOMPARE(probeFailureTooltip(state), std::nullopt);
+    }
+
     void strictestEnvironmentOfADeletion()
     {
         QCOMPARE(strictestEnvironment({}), EnvironmentID::dev);

@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 
 #include "model/ui/TypedConfirmationDialog.h"
+#include "kubernetes/ui/ClusterStatusDot.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "sessionlist/ui/SessionListPanel.h"
 #include "sessionlist/ui/SessionRowDelegate.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QScopeGuard>
 #include <QLocale>
 #include <QtTest>
@@ -125,6 +127,61 @@ private slots:
         QTRY_COMPARE(dotColour().name(), QStringLiteral("#e74c3c"));
         engine.removeStatus(rdp.id, SessionStatusSource::rdp);
         QTRY_COMPARE(dotColour(), grey);
+    }
+
+    // The clear button stands beside any text, spaces too, while spaces alone keep the groups.
+    void theFilterBarClearsItsText()
+    {
+        InventoryWindow w;
+        Session local = sessionIn(QStringLiteral("Local"), "LOCAL");
+        local.type = SessionType::local;
+        local.isFavorite = true;
+        w.seed({sessionIn(QStringLiteral("db-01"), "DEV"), sessionIn(QStringLiteral("api-7"), "PROD"), local});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        auto *filter = panel.findChild<QLineEdit *>();
+        auto *clear = panel.findChild<QToolButton *>("clearFilterButton");
+        QVERIFY(filter && clear);
+        QCOMPARE(clear->toolTip(), QString("Clear filter"));
+        QVERIFY(!clear->isVisible());
+        filter->setText(QStringLiteral("   "));
+        QVERIFY(clear->isVisible());
+        test::saveShot(panel, "session-list-filter-bar");
+        QVERIFY(!panel.model().isSearching());
+        filter->setText(QStringLiteral("db"));
+        QVERIFY(panel.model().isSearching());
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QVERIFY(filter->text().isEmpty() && !clear->isVisible() && !panel.model().isSearching());
+    }
+
+    // A plain click clears the cluster selection before opening; a Ctrl-click opens nothing.
+    // The dot of a row without a status of its own explains itself with the unknown state.
+    void aPlainClickClearsTheSelectedCluster()
+    {
+        InventoryWindow w;
+        Session rdp = sessionIn(QStringLiteral("win-1"), "DEV");
+        rdp.type = SessionType::rdp;
+        w.seed({rdp});
+        SessionListPanel panel(*w.state);
+        QList<std::optional<QUuid>> selections;
+        panel.setOnSelectCluster([&](const std::optional<QUuid> &id) { selections.append(id); });
+        panel.resize(320, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const int row = panel.model().rowOfSession(rdp.id);
+        panel.clickRow(row, Qt::ControlModifier);
+        QVERIFY(selections.isEmpty());
+        panel.clickRow(row, {});
+        QCOMPARE(selections, QList<std::optional<QUuid>>{std::nullopt});
+
+        QListView *list = panel.listView();
+        const QPoint dot = SessionRowDelegate::dotRect(list->visualRect(panel.model().index(row, 0))).center();
+        QHelpEvent help(QEvent::ToolTip, dot, list->viewport()->mapToGlobal(dot));
+        QApplication::sendEvent(list->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), label(ClusterConnectionVisualState::unknown));
+        QToolTip::hideText();
     }
 
     void dropsThroughTheListsOwnMimeType()

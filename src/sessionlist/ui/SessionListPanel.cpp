@@ -402,17 +402,42 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    auto *filterBox = new QWidget;
+    filterBox->setObjectName(QStringLiteral("filterBox"));
+    filterBox->setAttribute(Qt::WA_StyledBackground);
+    filterBox->setStyleSheet(
+        QStringLiteral("#filterBox { background: #191A1B; border: 1px solid #34373F; border-radius: 6px; }"));
+    auto *field = new QHBoxLayout(filterBox);
+    field->setContentsMargins(10, 6, 10, 6);
+    field->setSpacing(6);
+    auto *filterSymbol = new QLabel;
+    filterSymbol->setPixmap(
+        Symbols::icon(QStringLiteral("magnifyingglass"), QColor(QStringLiteral("#6E6E6E"))).pixmap(11, 11));
+    field->addWidget(filterSymbol);
     m_filter = new QLineEdit;
     m_filter->setPlaceholderText(QStringLiteral("Filter sessions…"));
-    m_filter->setClearButtonEnabled(true);
-    m_filter->addAction(Symbols::icon(QStringLiteral("magnifyingglass"), QColor(QStringLiteral("#6E6E6E"))),
-                        QLineEdit::LeadingPosition);
-    m_filter->setStyleSheet(QStringLiteral("QLineEdit { background: #191A1B; color: #E8E8E8; border: 1px solid #34373F;"
-                                           " border-radius: 6px; padding: 4px 6px; font-size: 12px; }"));
+    m_filter->setFrame(false);
+    m_filter->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; color: #E8E8E8; border: none; padding: 0; font-size: 12px; }"));
+    field->addWidget(m_filter, 1);
+    // Shown for any text, spaces included, though spaces alone filter nothing.
+    auto *clearFilter = new QToolButton;
+    clearFilter->setObjectName(QStringLiteral("clearFilterButton"));
+    clearFilter->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), QColor(QStringLiteral("#6E6E6E"))));
+    clearFilter->setIconSize(QSize(11, 11));
+    clearFilter->setToolTip(QStringLiteral("Clear filter"));
+    clearFilter->setAutoRaise(true);
+    clearFilter->setFocusPolicy(Qt::NoFocus);
+    clearFilter->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+    clearFilter->hide();
+    field->addWidget(clearFilter);
+    connect(clearFilter, &QToolButton::clicked, m_filter, &QLineEdit::clear);
+    connect(m_filter, &QLineEdit::textChanged, clearFilter,
+            [clearFilter](const QString &text) { clearFilter->setVisible(!text.isEmpty()); });
     auto *filterBar = new QWidget;
     auto *filterLayout = new QHBoxLayout(filterBar);
     filterLayout->setContentsMargins(8, 8, 8, 6);
-    filterLayout->addWidget(m_filter);
+    filterLayout->addWidget(filterBox);
     layout->addWidget(filterBar);
 
     const auto statusOf = [this](const QUuid &id) -> std::optional<ClusterConnectionVisualState> {
@@ -425,7 +450,14 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     };
     auto *delegate = new SessionRowDelegate(
         statusOf, [this](const QUuid &id) { return m_selection.contains(id); }, this);
-    delegate->setStatusTextOf([this](const QUuid &id) { return m_reachability->statusText(id); });
+    delegate->setStatusTextOf([this, statusOf](const Session &session) {
+        if (session.type == SessionType::ssh)
+            return m_reachability->statusText(session.id);
+        if (const HostInventoryService *inventories = m_appState.services().hostInventory)
+            if (const auto failure = probeFailureTooltip(inventories->state(session.id)))
+                return *failure;
+        return label(statusOf(session.id).value_or(ClusterConnectionVisualState::unknown));
+    });
     delegate->setIconLookOf([this](const Session &session) {
         const AppStateServices &services = m_appState.services();
         std::optional<SessionFingerprint> fingerprint;
@@ -797,8 +829,11 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::o
     const Session target = *session;
     const bool open = m_selection.click(target.id, click, m_model.visibleSessionsInOrder());
     refreshChrome();
-    if (open)
-        m_appState.openSession(target);
+    if (!open)
+        return;
+    if (m_onSelectCluster)
+        m_onSelectCluster(std::nullopt);
+    m_appState.openSession(target);
 }
 
 QString SessionListPanel::dragText(int row) const
