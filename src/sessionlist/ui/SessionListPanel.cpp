@@ -25,6 +25,7 @@
 #include "sessionlist/SessionMenus.h"
 #include "sessionlist/VisibleHostProbes.h"
 #include "sessionlist/ui/ClusterRowPainter.h"
+#include "sessionlist/ui/DestructiveMenuItem.h"
 #include "sessionlist/ui/SessionRowDelegate.h"
 #include "sessionlist/ui/TextPrompt.h"
 #include "sftp/FileBrowserWindow.h"
@@ -1000,16 +1001,9 @@ bool SessionListPanel::dropText(const QString &text, const QString &group, const
 
 void SessionListPanel::moveSessions(const QList<Session> &sessions, const QString &group, const QString &subgroup)
 {
-    // The strictest environment among the sessions decides the confirmation.
-    std::optional<SafeguardConfirmation> confirmation;
-    int strictest = -1;
-    for (const Session &session : sessions) {
-        auto candidate = sessionMoveConfirmation(session.environment, group, session.name);
-        if (candidate && protectionLevel(session.environment) > strictest) {
-            strictest = protectionLevel(session.environment);
-            confirmation = candidate;
-        }
-    }
+    const std::optional<SafeguardConfirmation> confirmation = sessions.size() == 1
+        ? sessionMoveConfirmation(sessions.first().environment, group, sessions.first().name)
+        : bulkMoveConfirmation(sessions, group);
     const QList<QUuid> ids = sessionIds(sessions, 0, sessions.size());
     QPointer<SessionListPanel> self(this);
     confirmThen(confirmation, [self, ids, group, subgroup] {
@@ -1083,16 +1077,19 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
         if (m_selection.contains(s.id))
             selected << s;
     }
-    const auto moveMenu = [&](QMenu *parent, const QList<Session> &targets) {
+    // The bulk menu marks each group with its dot.
+    const auto moveMenu = [&](QMenu *parent, const QList<Session> &targets, bool bulk) {
         QMenu *sub = parent->addMenu(Symbols::icon(QStringLiteral("arrow.right.arrow.left")),
                                      QStringLiteral("Move to Environment"));
         for (const QString &group : m_appState.inventory().orderedGroupNames()) {
             const QStringList subgroups = m_appState.inventory().subgroups(group);
+            const QIcon dot = bulk ? Symbols::icon(QStringLiteral("circle.fill"), QColor(groupMenuDotColorHex(group)))
+                                   : QIcon();
             if (subgroups.isEmpty()) {
-                sub->addAction(group, this, [this, targets, group] { moveSessions(targets, group, {}); });
+                sub->addAction(dot, group, this, [this, targets, group] { moveSessions(targets, group, {}); });
                 continue;
             }
-            QMenu *groupMenu = sub->addMenu(group);
+            QMenu *groupMenu = sub->addMenu(dot, group);
             groupMenu->addAction(QStringLiteral("Root of ") + group, this,
                                  [this, targets, group] { moveSessions(targets, group, {}); });
             groupMenu->addSeparator();
@@ -1146,7 +1143,7 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
             break;
         case moveToEnvironment:
             menu.addSeparator();
-            moveMenu(&menu, {session});
+            moveMenu(&menu, {session}, false);
             menu.addSeparator();
             break;
         case toggleFavorite:
@@ -1155,8 +1152,8 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
             break;
         case deleteSession:
             menu.addSeparator();
-            menu.addAction(icon("trash"), QStringLiteral("Delete"), this,
-                           [this, session] { deleteSessions({session}); });
+            QObject::connect(addDestructiveAction(menu, QStringLiteral("Delete"), QStringLiteral("trash")),
+                             &QAction::triggered, this, [this, session] { deleteSessions({session}); });
             break;
         case selectionCount:
             menu.addAction(n + QStringLiteral(" sessions selected"))->setEnabled(false);
@@ -1170,12 +1167,13 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
                            });
             break;
         case moveSelection:
-            moveMenu(&menu, selected);
+            moveMenu(&menu, selected, true);
             menu.addSeparator();
             break;
         case deleteSelection:
-            menu.addAction(icon("trash"), QStringLiteral("Delete ") + n + QStringLiteral(" Sessions"), this,
-                           [this, selected] { deleteSessions(selected); });
+            QObject::connect(addDestructiveAction(menu, QStringLiteral("Delete ") + n + QStringLiteral(" Sessions"),
+                                                  QStringLiteral("trash")),
+                             &QAction::triggered, this, [this, selected] { deleteSessions(selected); });
             break;
         }
     }
@@ -1205,7 +1203,9 @@ void SessionListPanel::addGroupMenu(QMenu &menu, const QString &group)
         colors->addAction(palette[i].title, this, [this, group, hex] { setGroupColor(hex, group); });
     }
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Delete Label"), this, [this, group] {
+    QObject::connect(addDestructiveAction(menu, QStringLiteral("Delete Label")), &QAction::triggered, this, [this, group] {
+        if (isBuiltInGroup(group))
+            return;
         const QList<Session> members = groupSessions(m_appState.inventory().sessions(), group);
         QPointer<SessionListPanel> self(this);
         confirmThen(EnvironmentSafeguards::groupDelete(strictestEnvironment(members), group), [self, group] {
@@ -1264,7 +1264,8 @@ void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const 
         });
     }
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Delete Subgroup"), this, [this, group, subgroup] {
+    QObject::connect(addDestructiveAction(menu, QStringLiteral("Delete Subgroup")), &QAction::triggered, this,
+                     [this, group, subgroup] {
         const QList<Session> members = subgroupSessions(m_appState.inventory().sessions(), group, subgroup);
         QPointer<SessionListPanel> self(this);
         confirmThen(EnvironmentSafeguards::subgroupDelete(strictestEnvironment(members), subgroup),
@@ -1332,7 +1333,8 @@ void SessionListPanel::addClusterMenu(QMenu &menu, const KubernetesClusterRecord
             updateCluster(copy);
         });
     menu.addSeparator();
-    menu.addAction(icon("trash"), QStringLiteral("Delete"), this, [this, cluster] { confirmDeleteCluster(cluster); });
+    QObject::connect(addDestructiveAction(menu, QStringLiteral("Delete"), QStringLiteral("trash")), &QAction::triggered,
+                     this, [this, cluster] { confirmDeleteCluster(cluster); });
 }
 
 } // namespace obre
