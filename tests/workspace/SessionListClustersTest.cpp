@@ -150,6 +150,15 @@ private slots:
         const qsizetype at = lines.indexOf("k lab");
         QCOMPARE(lines.mid(at + 1, 4), (QStringList{"  t Overview", "  t Applications", "  t Nodes", "  t Workloads"}));
         QCOMPARE(lines.count(), rows(model).count());
+        // A hairline separates the tree from its cluster's row.
+        {
+            QTest::qWait(20); // the list lays its rows out after the change
+            const QImage image = panel.listView()->viewport()->grab().toImage();
+            const QRect overview = list.rectOf(model.rowOfCluster(lab.id) + 1);
+            const QPoint top(overview.center().x(), overview.top());
+            QVERIFY2(image.pixelColor(top).red() > image.pixelColor(top + QPoint(0, 3)).red() + 2,
+                     qPrintable(image.pixelColor(top).name()));
+        }
 
         // An expander lists its pages; a page goes through the model's navigation, with the
         // two lines around it.
