@@ -246,11 +246,24 @@ private slots:
         ShownList list({lab});
         InventoryWindow &w = list.w;
         SessionListPanel &panel = list.panel;
+        // The star says what a click on it does.
+        const auto starTip = [&](int row) {
+            QTest::qWait(20);
+            const QPoint star = ClusterRowPainter::clusterStar(list.rectOf(row)).center();
+            QWidget *viewport = panel.listView()->viewport();
+            QHelpEvent help(QEvent::ToolTip, star, viewport->mapToGlobal(star));
+            QApplication::sendEvent(viewport, &help);
+            const QString text = QToolTip::text();
+            QToolTip::hideText();
+            return text;
+        };
         const int row = panel.model().rowOfCluster(lab.id);
+        QCOMPARE(starTip(row), QStringLiteral("Add to Favorites"));
         panel.clickRow(row, {}, ClusterRowPainter::clusterStar(list.rectOf(row)).center());
         QVERIFY(w.h.kubernetes.clusters().first().isStarred);
         QVERIFY(!panel.model().isClusterExpanded(lab.id));
         QCOMPARE(rows(panel.model()).first(), QStringLiteral("# FAVORITES (1)"));
+        QCOMPARE(starTip(panel.model().rowOfCluster(lab.id)), QStringLiteral("Remove from Favorites"));
     }
 
     void filesRowOpensAndClosesTheSessionsBrowser()

@@ -220,6 +220,13 @@ bool SessionRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
         QToolTip::showText(event->globalPos(), label(clusterStatus(index)), view);
         return true;
     }
+    if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::cluster
+        && ClusterRowPainter::clusterStar(option.rect).adjusted(-3, -3, 3, 3).contains(event->pos())) {
+        const bool starred = index.data(SessionListModel::ClusterRole).value<KubernetesClusterRecord>().isStarred;
+        QToolTip::showText(event->globalPos(),
+                           starred ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites"), view);
+        return true;
+    }
     if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::sessionFiles
         && ClusterRowPainter::filesCloseButton(option.rect).contains(event->pos())) {
         QToolTip::showText(event->globalPos(), QStringLiteral("Close Files"), view);
