@@ -1,5 +1,6 @@
 #include "sessionlist/SessionMenus.h"
 
+#include "sessionlist/SessionListFilters.h"
 #include "sessionlist/SessionListInputs.h"
 
 namespace obre {
@@ -28,10 +29,7 @@ QString favoriteMenuTitle(const Session &session)
 
 QString bulkMoveNames(const QList<Session> &sessions)
 {
-    QStringList names;
-    for (qsizetype i = 0; i < std::min<qsizetype>(3, sessions.size()); ++i)
-        names << sessions[i].name;
-    return names.join(QStringLiteral(", ")) + (sessions.size() > 3 ? QStringLiteral(" \u2026") : QString());
+    return sessionNames(sessions, 0, 3).join(QStringLiteral(", ")) + (sessions.size() > 3 ? QStringLiteral(" \u2026") : QString());
 }
 
 QString groupMenuDotColorHex(const QString &group)
