@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QLocale>
 #include <QtTest>
 
@@ -263,6 +264,9 @@ private slots:
         panel.listView()->scrollToBottom();
         QCoreApplication::processEvents();
         QCOMPARE(w.h.reachability->registeredCount(), registered);
+        // The long list scrolls without showing a scroll bar.
+        QVERIFY(panel.listView()->verticalScrollBar()->value() > 0);
+        QVERIFY(!panel.listView()->verticalScrollBar()->isVisible());
 
         const int first = panel.model().rowOfSession(sessions[0].id);
         panel.clickRow(first, Qt::ControlModifier);

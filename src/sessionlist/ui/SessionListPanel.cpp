@@ -85,6 +85,9 @@ public:
         setFrameShape(QFrame::NoFrame);
         setSelectionMode(QAbstractItemView::NoSelection);
         setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        // The list scrolls without indicators, as the sidebar does everywhere.
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setDragEnabled(true);
         setAcceptDrops(true);
         setDropIndicatorShown(false);
