@@ -1,4 +1,5 @@
 #include "InventoryFixture.h"
+#include "PaintRecording.h"
 #include "SidebarTestActions.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
@@ -128,6 +129,43 @@ private slots:
         QTRY_COMPARE(dotColour().name(), QStringLiteral("#e74c3c"));
         engine.removeStatus(rdp.id, SessionStatusSource::rdp);
         QTRY_COMPARE(dotColour(), grey);
+    }
+
+    // A row writes the session's name alone, the local shell as "My Computer", dimmed unless the
+    // row stands for the selected tab.
+    void rowsWriteTheNameAlone()
+    {
+        InventoryWindow w;
+        Session web = sessionIn(QStringLiteral("web-1"), "DEV");
+        web.host = QStringLiteral("web-1.internal");
+        w.seed({web});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTest::qWait(20);
+        QWidget *viewport = panel.listView()->viewport();
+        const auto textsIn = [&](int row) {
+            test::PaintRecording recording(viewport->size());
+            viewport->render(&recording);
+            const QRect rect = panel.listView()->visualRect(panel.model().index(row, 0));
+            QList<test::PaintedItem> found;
+            for (const test::PaintedItem &item : recording.of(test::PaintedItem::Kind::text))
+                if (rect.contains(item.bounds.center().toPoint()))
+                    found << item;
+            return found;
+        };
+        const QList<test::PaintedItem> webTexts = textsIn(panel.model().rowOfSession(web.id));
+        QCOMPARE(webTexts.size(), 1);
+        QCOMPARE(webTexts.first().text, QString("web-1"));
+        QCOMPARE(qRound(webTexts.first().color.alphaF() * webTexts.first().opacity * 100), 85);
+        const Session local = w.local();
+        w.state->openSession(local);
+        QTest::qWait(20);
+        const QList<test::PaintedItem> localTexts = textsIn(panel.model().rowOfSession(local.id));
+        QCOMPARE(localTexts.size(), 1);
+        QCOMPARE(localTexts.first().text, QString("My Computer"));
+        QCOMPARE(qRound(localTexts.first().color.alphaF() * localTexts.first().opacity * 100), 100);
     }
 
     // The clear button stands beside any text, spaces too, while spaces alone keep the groups.

@@ -375,9 +375,12 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     else if (hovered)
         Symbols::icon(QStringLiteral("star"), dim).paint(p, starRect(rect));
     right -= 14;
-    const QFont nameFont = font(13, active ? QFont::DemiBold : QFont::Medium);
-    const QFontMetrics nameMetrics(nameFont);
     const int available = right - x;
+    QFont nameFont = font(13, active ? QFont::DemiBold : QFont::Medium);
+    // A long name first shrinks to 0.82 of its size, then is cut.
+    if (QFontMetrics(nameFont).horizontalAdvance(session.displayName()) > available)
+        nameFont.setPixelSize(int(13 * 0.82 + 0.5));
+    const QFontMetrics nameMetrics(nameFont);
     p->setFont(nameFont);
     p->setPen(withAlpha(primaryText, active ? 1.0 : 0.85));
     p->drawText(QRect(x, body.top(), available, body.height()), Qt::AlignVCenter | Qt::AlignLeft,
