@@ -302,9 +302,13 @@ private slots:
         panel.listView()->scrollToBottom();
         QCoreApplication::processEvents();
         QCOMPARE(w.h.reachability->registeredCount(), registered);
-        // The long list scrolls without showing a scroll bar.
-        QVERIFY(panel.listView()->verticalScrollBar()->value() > 0);
-        QVERIFY(!panel.listView()->verticalScrollBar()->isVisible());
+        // The long list scrolls without showing a scroll bar, to 12 points below its last row.
+        QListView *list = panel.listView();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        QVERIFY(!list->verticalScrollBar()->isVisible());
+        const QRect last = list->visualRect(panel.model().index(panel.model().rowCount() - 1, 0));
+        QCOMPARE(list->viewport()->height() - 1 - last.bottom(), 12);
 
         const int first = panel.model().rowOfSession(sessions[0].id);
         panel.clickRow(first, Qt::ControlModifier);

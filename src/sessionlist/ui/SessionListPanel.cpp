@@ -130,6 +130,14 @@ protected:
         event->accept();
     }
     void mouseDoubleClickEvent(QMouseEvent *event) override { mousePressEvent(event); }
+    // The rows end 12 points above the bottom once the list is scrolled to its end.
+    void updateGeometries() override
+    {
+        QListView::updateGeometries();
+        if (verticalScrollBar()->maximum() > 0)
+            verticalScrollBar()->setMaximum(verticalScrollBar()->maximum() + bottomPadding);
+    }
+    static constexpr int bottomPadding = 12;
     bool viewportEvent(QEvent *event) override
     {
         // A list view repaints every row when its window gains or loses the focus. The rows look
