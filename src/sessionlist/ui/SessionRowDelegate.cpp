@@ -348,7 +348,7 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
         p->restore();
     }
     const int cy = body.center().y();
-    int x = body.left() + 6;
+    int x = body.left() + 12;
     const QRectF iconFrame(x, cy - iconFrameSide / 2.0, iconFrameSide, iconFrameSide);
     const QRectF icon(iconFrame.center() - QPointF(iconSide / 2.0, iconSide / 2.0), QSizeF(iconSide, iconSide));
     SessionIconView::paint(*p, icon, m_iconLookOf ? m_iconLookOf(session) : sessionIconLook(session, nullptr, nullptr),
@@ -359,7 +359,7 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
         Symbols::icon(files ? QStringLiteral("folder.fill") : QStringLiteral("terminal.fill"), accent)
             .paint(p, QRectF(badge.center() - QPointF(4.5, 4.5), QSizeF(9, 9)).toRect());
     }
-    x += iconFrameSide + 8;
+    x += iconFrameSide + 10;
     int right = body.right() - 8;
     // Status dot for every session but the local shell; grey while nothing is known.
     if (session.type != SessionType::local) {
