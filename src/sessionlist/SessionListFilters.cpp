@@ -78,4 +78,12 @@ QList<QUuid> sessionIds(const QList<Session> &sessions, qsizetype from, qsizetyp
     return ids;
 }
 
+QStringList sessionNames(const QList<Session> &sessions, qsizetype from, qsizetype to)
+{
+    QStringList names;
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < std::min(to, sessions.size()); ++i)
+        names.append(sessions[i].name);
+    return names;
+}
+
 } // namespace obre

@@ -34,5 +34,6 @@ void sortByProtectionLevel(QList<std::pair<EnvironmentID, int>> &pairs);
 
 // The ids of the sessions at positions [from, to) of the list.
 QList<QUuid> sessionIds(const QList<Session> &sessions, qsizetype from, qsizetype to);
+QStringList sessionNames(const QList<Session> &sessions, qsizetype from, qsizetype to);
 
 } // namespace obre

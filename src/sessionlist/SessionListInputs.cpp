@@ -93,6 +93,13 @@ bool isRowActive(const SessionListInputs &inputs, const Session &session)
     return connectionKey(tab.session) == connectionKey(session);
 }
 
+std::optional<QString> probeFailureTooltip(const InventoryProbeState &probe)
+{
+    if (const auto message = probe.failure(); message && !message->isEmpty())
+        return QStringLiteral("Connection failed: ") + *message;
+    return std::nullopt;
+}
+
 bool hasListContent(const QList<Session> &sessions, qsizetype clusterCount)
 {
     return std::any_of(sessions.begin(), sessions.end(), [](const Session &s) { return s.type != SessionType::local; })

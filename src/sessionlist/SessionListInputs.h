@@ -2,6 +2,7 @@
 
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "monitoring/HostInventory.h"
 #include "model/Session.h"
 #include "model/WorkspaceTab.h"
 #include "sessionlist/ConnectivityRows.h"
@@ -54,6 +55,10 @@ QString subgroupColorHex(const SessionListInputs &inputs, const QString &group, 
 // What a session connects to: sessions with the same key share the selected terminal tab.
 QString connectionKey(const Session &session);
 bool isRowActive(const SessionListInputs &inputs, const Session &session);
+
+// The status dot's own text of a web, Telnet or RDP row: its inventory probe's failure when it
+// has a message; none leaves the dot's text for its state.
+std::optional<QString> probeFailureTooltip(const InventoryProbeState &probe);
 
 // Something to list besides local shells.
 bool hasListContent(const QList<Session> &sessions, qsizetype clusterCount);

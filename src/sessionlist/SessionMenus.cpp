@@ -1,5 +1,6 @@
 #include "sessionlist/SessionMenus.h"
 
+#include "sessionlist/SessionListFilters.h"
 #include "sessionlist/SessionListInputs.h"
 
 namespace obre {
@@ -24,6 +25,53 @@ QList<SessionMenuItem> sessionMenuItems(const Session &session, const QSet<QUuid
 QString favoriteMenuTitle(const Session &session)
 {
     return session.isFavorite ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites");
+}
+
+QString bulkMoveNames(const QList<Session> &sessions)
+{
+    return sessionNames(sessions, 0, 3).join(QStringLiteral(", ")) + (sessions.size() > 3 ? QStringLiteral(" \u2026") : QString());
+}
+
+QString groupMenuDotColorHex(const QString &group)
+{
+    const QString upper = group.toUpper();
+    if (upper == QStringLiteral("DEV"))
+        return QStringLiteral("#48BB78");
+    if (upper == QStringLiteral("STAGING"))
+        return QStringLiteral("#4A90D9");
+    if (upper == QStringLiteral("PROD"))
+        return QStringLiteral("#E74C3C");
+    if (upper == QStringLiteral("LOCAL"))
+        return QStringLiteral("#6E6E6E");
+    return QStringLiteral("#A0A0A0");
+}
+
+std::optional<SafeguardConfirmation> bulkMoveConfirmation(const QList<Session> &sessions, const QString &group)
+{
+    const auto to = environmentOfGroup(group);
+    if (!to)
+        return std::nullopt;
+    QList<Session> downgrades;
+    QList<Session> upgrades;
+    for (const Session &session : sessions) {
+        if (isProtected(session.environment)
+            && protectionLevel(session.environment) > protectionLevel(*to))
+            downgrades << session;
+        else if (isProtected(*to)
+                 && protectionLevel(session.environment) < protectionLevel(*to))
+            upgrades << session;
+    }
+    if (!downgrades.isEmpty()) {
+        EnvironmentID strongest = downgrades.first().environment;
+        for (const Session &session : std::as_const(downgrades)) {
+            if (protectionLevel(session.environment) > protectionLevel(strongest))
+                strongest = session.environment;
+        }
+        return EnvironmentSafeguards::sessionMove(strongest, *to, bulkMoveNames(downgrades));
+    }
+    if (!upgrades.isEmpty())
+        return EnvironmentSafeguards::sessionMove(upgrades.first().environment, *to, bulkMoveNames(upgrades));
+    return std::nullopt;
 }
 
 std::optional<SafeguardConfirmation> sessionMoveConfirmation(EnvironmentID from, const QString &group,

@@ -39,6 +39,14 @@ QList<SessionMenuItem> sessionMenuItems(const Session &session, const QSet<QUuid
 // "Add to Favorites" or "Remove from Favorites".
 QString favoriteMenuTitle(const Session &session);
 
+// The names a bulk move confirmation lists: the first three, then " …" when there are more.
+QString bulkMoveNames(const QList<Session> &sessions);
+// The dot of a group in the bulk move menu, by the name upper-cased.
+QString groupMenuDotColorHex(const QString &group);
+// The confirmation of moving these sessions into the group: the downgrades' strongest
+// environment when some leave a guarded one, otherwise the upgrades into a guarded one.
+std::optional<SafeguardConfirmation> bulkMoveConfirmation(const QList<Session> &sessions, const QString &group);
+
 // The confirmation moving a session of environment `from` into `group` asks, if any: only
 // an environment group can change the environment.
 std::optional<SafeguardConfirmation> sessionMoveConfirmation(EnvironmentID from, const QString &group,

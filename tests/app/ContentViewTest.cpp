@@ -410,6 +410,18 @@ private slots:
         QVERIFY(tab != state.tabs().activeTabs().end());
         QCOMPARE(tab->session.id, shell.id);
         QCOMPARE(tab->kind(), TabKind::terminal);
+        if (!qEnvironmentVariableIsEmpty("OBRE_SHOTS_DIR")) {
+            Session db = apptest::localSession("db-01");
+            db.type = SessionType::ssh;
+            db.host = "db-01.internal";
+            db.group = "PROD";
+            db.environment = EnvironmentID::prod;
+            db.isFavorite = true;
+            state.inventory().setSessions(state.inventory().sessions() + QList<Session>{db});
+            view->resize(1000, 650);
+            QTest::qWait(50);
+            apptest::shoot(*view, "session-list-window");
+        }
     }
 
     // A click in the sessions list that takes the window to another section (a session's

@@ -150,6 +150,15 @@ private slots:
         const qsizetype at = lines.indexOf("k lab");
         QCOMPARE(lines.mid(at + 1, 4), (QStringList{"  t Overview", "  t Applications", "  t Nodes", "  t Workloads"}));
         QCOMPARE(lines.count(), rows(model).count());
+        // A hairline separates the tree from its cluster's row.
+        {
+            QTest::qWait(20); // the list lays its rows out after the change
+            const QImage image = panel.listView()->viewport()->grab().toImage();
+            const QRect overview = list.rectOf(model.rowOfCluster(lab.id) + 1);
+            const QPoint top(overview.center().x(), overview.top());
+            QVERIFY2(image.pixelColor(top).red() > image.pixelColor(top + QPoint(0, 3)).red() + 2,
+                     qPrintable(image.pixelColor(top).name()));
+        }
 
         // An expander lists its pages; a page goes through the model's navigation, with the
         // two lines around it.
@@ -237,11 +246,24 @@ private slots:
         ShownList list({lab});
         InventoryWindow &w = list.w;
         SessionListPanel &panel = list.panel;
+        // The star says what a click on it does.
+        const auto starTip = [&](int row) {
+            QTest::qWait(20);
+            const QPoint star = ClusterRowPainter::clusterStar(list.rectOf(row)).center();
+            QWidget *viewport = panel.listView()->viewport();
+            QHelpEvent help(QEvent::ToolTip, star, viewport->mapToGlobal(star));
+            QApplication::sendEvent(viewport, &help);
+            const QString text = QToolTip::text();
+            QToolTip::hideText();
+            return text;
+        };
         const int row = panel.model().rowOfCluster(lab.id);
+        QCOMPARE(starTip(row), QStringLiteral("Add to Favorites"));
         panel.clickRow(row, {}, ClusterRowPainter::clusterStar(list.rectOf(row)).center());
         QVERIFY(w.h.kubernetes.clusters().first().isStarred);
         QVERIFY(!panel.model().isClusterExpanded(lab.id));
         QCOMPARE(rows(panel.model()).first(), QStringLiteral("# FAVORITES (1)"));
+        QCOMPARE(starTip(panel.model().rowOfCluster(lab.id)), QStringLiteral("Remove from Favorites"));
     }
 
     void filesRowOpensAndClosesTheSessionsBrowser()

@@ -304,6 +304,60 @@ private slots:
         QCOMPARE(confirmation && confirmation->phrase ? *confirmation->phrase : QString(), phrase);
     }
 
+    // A bulk move asks once: for the strongest environment that sessions leave, naming the first
+    // three of them; otherwise for the guarded environment that sessions enter.
+    void bulkMoveConfirmations_data()
+    {
+        QTest::addColumn<QStringList>("from"); // group of each moved session, named after it
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("phrase"); // empty: none asked
+        QTest::addColumn<QString>("message");
+        QTest::newRow("to a plain label") << QStringList{"PROD", "STAGING"} << "Apps" << "" << "";
+        QTest::newRow("downgrades win over upgrades")
+            << QStringList{"DEV", "STAGING", "PROD"} << "STAGING" << "PROD"
+            << "'PROD' is a PROD session. Moving it to STAGING will remove PROD safeguards.";
+        QTest::newRow("four downgrades: three names and more")
+            << QStringList{"STAGING", "PROD", "STAGING", "STAGING"} << "DEV" << "PROD"
+            << "'STAGING, PROD, STAGING \u2026' is a PROD session. Moving it to DEV will remove PROD safeguards.";
+        QTest::newRow("upgrades only") << QStringList{"PROD", "DEV", "STAGING"} << "PROD" << "PROD"
+                                       << "'DEV, STAGING' will be moved into PRODUCTION. PROD sessions are subject "
+                                          "to stricter safeguards and destructive-action confirmations.";
+        QTest::newRow("into DEV from DEV") << QStringList{"DEV", "DEV"} << "DEV" << "" << "";
+    }
+
+    void bulkMoveConfirmations()
+    {
+        QFETCH(QStringList, from);
+        QFETCH(QString, group);
+        QFETCH(QString, phrase);
+        QFETCH(QString, message);
+        QList<Session> sessions;
+        for (const QString &environment : from)
+            sessions << make(environment, environment);
+        const auto confirmation = bulkMoveConfirmation(sessions, group);
+        QCOMPARE(confirmation && confirmation->phrase ? *confirmation->phrase : QString(), phrase);
+        QCOMPARE(confirmation ? confirmation->message : QString(), message);
+    }
+
+    void groupMenuDots()
+    {
+        const QList<std::pair<QString, QString>> cases{
+            {"dev", "#48BB78"}, {"STAGING", "#4A90D9"}, {"Prod", "#E74C3C"}, {"local", "#6E6E6E"}, {"Apps", "#A0A0A0"}};
+        for (const auto &[group, hex] : cases)
+            QCOMPARE(groupMenuDotColorHex(group), hex);
+    }
+
+    // A failed inventory probe explains the dot of a web, Telnet or RDP row only with a message.
+    void probeFailureTooltips()
+    {
+        QCOMPARE(probeFailureTooltip(InventoryProbeState::failed(QStringLiteral("timed out"))),
+                 std::optional<QString>(QStringLiteral("Connection failed: timed out")));
+        for (const InventoryProbeState &state :
+             {InventoryProbeState::failed({}), InventoryProbeState{},
+              InventoryProbeState::plain(InventoryProbeState::Plain::probing)})
+            QCOMPARE(probeFailureTooltip(state), std::nullopt);
+    }
+
     void strictestEnvironmentOfADeletion()
     {
         QCOMPARE(strictestEnvironment({}), EnvironmentID::dev);

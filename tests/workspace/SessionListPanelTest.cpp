@@ -1,9 +1,11 @@
 #include "InventoryFixture.h"
+#include "PaintRecording.h"
 #include "SidebarTestActions.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
 #include "model/ui/TypedConfirmationDialog.h"
+#include "kubernetes/ui/ClusterStatusDot.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "sessionlist/ui/SessionListPanel.h"
 #include "sessionlist/ui/SessionRowDelegate.h"
@@ -20,7 +22,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QLocale>
 #include <QtTest>
 
@@ -127,6 +131,98 @@ private slots:
         QTRY_COMPARE(dotColour(), grey);
     }
 
+    // A row writes the session's name alone, the local shell as "My Computer", dimmed unless the
+    // row stands for the selected tab.
+    void rowsWriteTheNameAlone()
+    {
+        InventoryWindow w;
+        Session web = sessionIn(QStringLiteral("web-1"), "DEV");
+        web.host = QStringLiteral("web-1.internal");
+        w.seed({web});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QTest::qWait(20);
+        QWidget *viewport = panel.listView()->viewport();
+        const auto textsIn = [&](int row) {
+            test::PaintRecording recording(viewport->size());
+            viewport->render(&recording);
+            const QRect rect = panel.listView()->visualRect(panel.model().index(row, 0));
+            QList<test::PaintedItem> found;
+            for (const test::PaintedItem &item : recording.of(test::PaintedItem::Kind::text))
+                if (rect.contains(item.bounds.center().toPoint()))
+                    found << item;
+            return found;
+        };
+        const QList<test::PaintedItem> webTexts = textsIn(panel.model().rowOfSession(web.id));
+        QCOMPARE(webTexts.size(), 1);
+        QCOMPARE(webTexts.first().text, QString("web-1"));
+        QCOMPARE(qRound(webTexts.first().color.alphaF() * webTexts.first().opacity * 100), 85);
+        const Session local = w.local();
+        w.state->openSession(local);
+        QTest::qWait(20);
+        const QList<test::PaintedItem> localTexts = textsIn(panel.model().rowOfSession(local.id));
+        QCOMPARE(localTexts.size(), 1);
+        QCOMPARE(localTexts.first().text, QString("My Computer"));
+        QCOMPARE(qRound(localTexts.first().color.alphaF() * localTexts.first().opacity * 100), 100);
+    }
+
+    // The clear button stands beside any text, spaces too, while spaces alone keep the groups.
+    void theFilterBarClearsItsText()
+    {
+        InventoryWindow w;
+        Session local = sessionIn(QStringLiteral("Local"), "LOCAL");
+        local.type = SessionType::local;
+        local.isFavorite = true;
+        w.seed({sessionIn(QStringLiteral("db-01"), "DEV"), sessionIn(QStringLiteral("api-7"), "PROD"), local});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        auto *filter = panel.findChild<QLineEdit *>();
+        auto *clear = panel.findChild<QToolButton *>("clearFilterButton");
+        QVERIFY(filter && clear);
+        QCOMPARE(clear->toolTip(), QString("Clear filter"));
+        QVERIFY(!clear->isVisible());
+        filter->setText(QStringLiteral("   "));
+        QVERIFY(clear->isVisible());
+        test::saveShot(panel, "session-list-filter-bar");
+        QVERIFY(!panel.model().isSearching());
+        filter->setText(QStringLiteral("db"));
+        QVERIFY(panel.model().isSearching());
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QVERIFY(filter->text().isEmpty() && !clear->isVisible() && !panel.model().isSearching());
+    }
+
+    // A plain click clears the cluster selection before opening; a Ctrl-click opens nothing.
+    // The dot of a row without a status of its own explains itself with the unknown state.
+    void aPlainClickClearsTheSelectedCluster()
+    {
+        InventoryWindow w;
+        Session rdp = sessionIn(QStringLiteral("win-1"), "DEV");
+        rdp.type = SessionType::rdp;
+        w.seed({rdp});
+        SessionListPanel panel(*w.state);
+        QList<std::optional<QUuid>> selections;
+        panel.setOnSelectCluster([&](const std::optional<QUuid> &id) { selections.append(id); });
+        panel.resize(320, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const int row = panel.model().rowOfSession(rdp.id);
+        panel.clickRow(row, Qt::ControlModifier);
+        QVERIFY(selections.isEmpty());
+        panel.clickRow(row, {});
+        QCOMPARE(selections, QList<std::optional<QUuid>>{std::nullopt});
+
+        QListView *list = panel.listView();
+        const QPoint dot = SessionRowDelegate::dotRect(list->visualRect(panel.model().index(row, 0))).center();
+        QHelpEvent help(QEvent::ToolTip, dot, list->viewport()->mapToGlobal(dot));
+        QApplication::sendEvent(list->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), label(ClusterConnectionVisualState::unknown));
+        QToolTip::hideText();
+    }
+
     void dropsThroughTheListsOwnMimeType()
     {
         InventoryWindow w;
@@ -206,6 +302,13 @@ private slots:
         panel.listView()->scrollToBottom();
         QCoreApplication::processEvents();
         QCOMPARE(w.h.reachability->registeredCount(), registered);
+        // The long list scrolls without showing a scroll bar, to 12 points below its last row.
+        QListView *list = panel.listView();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        QVERIFY(!list->verticalScrollBar()->isVisible());
+        const QRect last = list->visualRect(panel.model().index(panel.model().rowCount() - 1, 0));
+        QCOMPARE(list->viewport()->height() - 1 - last.bottom(), 12);
 
         const int first = panel.model().rowOfSession(sessions[0].id);
         panel.clickRow(first, Qt::ControlModifier);

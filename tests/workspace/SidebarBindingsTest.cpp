@@ -1,6 +1,7 @@
 #include "ClusterRecords.h"
 #include "InventoryFixture.h"
 #include "SidebarTestActions.h"
+#include "SaveShot.h"
 #include "TestRegistry.h"
 
 #include "sessionlist/ui/SessionListPanel.h"
@@ -83,6 +84,47 @@ private slots:
         // Built-in groups offer only a new subgroup.
         QCOMPARE(texts(panel, headerRow(panel, "DEV")), QStringList{"New Subgroup…"});
         QCOMPARE(texts(panel, headerRow(panel, "Apps")), (QStringList{"New Subgroup…", "Delete Label"}));
+    }
+
+    // The items that delete are written in red, the others in the menu's own colour.
+    void deletingItemsAreRed()
+    {
+        InventoryWindow w;
+        const Session ssh = sessionIn("ssh", "DEV");
+        w.seed({ssh, sessionIn("edge-1", "Apps", "edge")});
+        w.state->inventory().setCustomLabels({"Apps"});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        const auto reddish = [](QMenu &menu, const QString &title) {
+            QAction *found = nullptr;
+            for (QAction *action : menu.actions())
+                if (action->text() == title)
+                    found = action;
+            if (!found)
+                return false;
+            menu.adjustSize();
+            const QImage image = menu.grab().toImage();
+            const QRect rect = menu.actionGeometry(found).intersected(image.rect());
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= rect.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > 200 && c.green() < 120 && c.blue() < 120)
+                        return true;
+                }
+            return false;
+        };
+        const struct {
+            int row;
+            QString red, plain;
+        } cases[]{{headerRow(panel, "Apps"), "Delete Label", "New Subgroup…"},
+                  {headerRow(panel, "Apps/edge"), "Delete Subgroup", "Rename Subgroup…"},
+                  {panel.model().rowOfSession(ssh.id), "Delete", "Duplicate"}};
+        for (const auto &c : cases) {
+            QMenu menu;
+            panel.fillRowMenu(menu, c.row);
+            QVERIFY2(reddish(menu, c.red), qPrintable(c.red));
+            QVERIFY2(!reddish(menu, c.plain), qPrintable(c.plain));
+            test::saveShot(menu, "session-list-menu-" + c.red.toLower().replace(' ', '-'));
+        }
     }
 
     void clusterMenuItems()

@@ -139,6 +139,14 @@ void paintTreeRow(QPainter *p, const QRect &rect, const QModelIndex &index, bool
             p->fillRect(rect, alpha(orange, 0.14));
         else if (hovered)
             p->fillRect(rect, hoverFill);
+        // A hairline under the cluster's row opens the tree, whose first row is the flat Overview.
+        if (row.kind == InlineTreeRow::Kind::flat && row.section == K8sSection::overview) {
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(QPen(alpha(QColor(QStringLiteral("#34373F")), 0.4), 0.5));
+            p->drawLine(QLineF(rect.left(), rect.top() + 0.25, rect.right() + 1, rect.top() + 0.25));
+            p->restore();
+        }
         int x = rect.left() + 18;
         if (row.kind == InlineTreeRow::Kind::expander) {
             // One chevron turned by 0° (right) to 90° (down), so that the turn can be shown.

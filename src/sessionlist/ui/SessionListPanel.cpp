@@ -25,6 +25,7 @@
 #include "sessionlist/SessionMenus.h"
 #include "sessionlist/VisibleHostProbes.h"
 #include "sessionlist/ui/ClusterRowPainter.h"
+#include "sessionlist/ui/DestructiveMenuItem.h"
 #include "sessionlist/ui/SessionRowDelegate.h"
 #include "sessionlist/ui/TextPrompt.h"
 #include "sftp/FileBrowserWindow.h"
@@ -84,6 +85,9 @@ public:
         setFrameShape(QFrame::NoFrame);
         setSelectionMode(QAbstractItemView::NoSelection);
         setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        // The list scrolls without indicators, as the sidebar does everywhere.
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setDragEnabled(true);
         setAcceptDrops(true);
         setDropIndicatorShown(false);
@@ -126,6 +130,14 @@ protected:
         event->accept();
     }
     void mouseDoubleClickEvent(QMouseEvent *event) override { mousePressEvent(event); }
+    // The rows end 12 points above the bottom once the list is scrolled to its end.
+    void updateGeometries() override
+    {
+        QListView::updateGeometries();
+        if (verticalScrollBar()->maximum() > 0)
+            verticalScrollBar()->setMaximum(verticalScrollBar()->maximum() + bottomPadding);
+    }
+    static constexpr int bottomPadding = 12;
     bool viewportEvent(QEvent *event) override
     {
         // A list view repaints every row when its window gains or loses the focus. The rows look
@@ -402,17 +414,42 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    auto *filterBox = new QWidget;
+    filterBox->setObjectName(QStringLiteral("filterBox"));
+    filterBox->setAttribute(Qt::WA_StyledBackground);
+    filterBox->setStyleSheet(
+        QStringLiteral("#filterBox { background: #191A1B; border: 1px solid #34373F; border-radius: 6px; }"));
+    auto *field = new QHBoxLayout(filterBox);
+    field->setContentsMargins(10, 6, 10, 6);
+    field->setSpacing(6);
+    auto *filterSymbol = new QLabel;
+    filterSymbol->setPixmap(
+        Symbols::icon(QStringLiteral("magnifyingglass"), QColor(QStringLiteral("#6E6E6E"))).pixmap(11, 11));
+    field->addWidget(filterSymbol);
     m_filter = new QLineEdit;
     m_filter->setPlaceholderText(QStringLiteral("Filter sessions…"));
-    m_filter->setClearButtonEnabled(true);
-    m_filter->addAction(Symbols::icon(QStringLiteral("magnifyingglass"), QColor(QStringLiteral("#6E6E6E"))),
-                        QLineEdit::LeadingPosition);
-    m_filter->setStyleSheet(QStringLiteral("QLineEdit { background: #191A1B; color: #E8E8E8; border: 1px solid #34373F;"
-                                           " border-radius: 6px; padding: 4px 6px; font-size: 12px; }"));
+    m_filter->setFrame(false);
+    m_filter->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; color: #E8E8E8; border: none; padding: 0; font-size: 12px; }"));
+    field->addWidget(m_filter, 1);
+    // Shown for any text, spaces included, though spaces alone filter nothing.
+    auto *clearFilter = new QToolButton;
+    clearFilter->setObjectName(QStringLiteral("clearFilterButton"));
+    clearFilter->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), QColor(QStringLiteral("#6E6E6E"))));
+    clearFilter->setIconSize(QSize(11, 11));
+    clearFilter->setToolTip(QStringLiteral("Clear filter"));
+    clearFilter->setAutoRaise(true);
+    clearFilter->setFocusPolicy(Qt::NoFocus);
+    clearFilter->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+    clearFilter->hide();
+    field->addWidget(clearFilter);
+    connect(clearFilter, &QToolButton::clicked, m_filter, &QLineEdit::clear);
+    connect(m_filter, &QLineEdit::textChanged, clearFilter,
+            [clearFilter](const QString &text) { clearFilter->setVisible(!text.isEmpty()); });
     auto *filterBar = new QWidget;
     auto *filterLayout = new QHBoxLayout(filterBar);
     filterLayout->setContentsMargins(8, 8, 8, 6);
-    filterLayout->addWidget(m_filter);
+    filterLayout->addWidget(filterBox);
     layout->addWidget(filterBar);
 
     const auto statusOf = [this](const QUuid &id) -> std::optional<ClusterConnectionVisualState> {
@@ -425,7 +462,14 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     };
     auto *delegate = new SessionRowDelegate(
         statusOf, [this](const QUuid &id) { return m_selection.contains(id); }, this);
-    delegate->setStatusTextOf([this](const QUuid &id) { return m_reachability->statusText(id); });
+    delegate->setStatusTextOf([this, statusOf](const Session &session) {
+        if (session.type == SessionType::ssh)
+            return m_reachability->statusText(session.id);
+        if (const HostInventoryService *inventories = m_appState.services().hostInventory)
+            if (const auto failure = probeFailureTooltip(inventories->state(session.id)))
+                return *failure;
+        return label(statusOf(session.id).value_or(ClusterConnectionVisualState::unknown));
+    });
     delegate->setIconLookOf([this](const Session &session) {
         const AppStateServices &services = m_appState.services();
         std::optional<SessionFingerprint> fingerprint;
@@ -797,8 +841,11 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::o
     const Session target = *session;
     const bool open = m_selection.click(target.id, click, m_model.visibleSessionsInOrder());
     refreshChrome();
-    if (open)
-        m_appState.openSession(target);
+    if (!open)
+        return;
+    if (m_onSelectCluster)
+        m_onSelectCluster(std::nullopt);
+    m_appState.openSession(target);
 }
 
 QString SessionListPanel::dragText(int row) const
@@ -965,16 +1012,9 @@ bool SessionListPanel::dropText(const QString &text, const QString &group, const
 
 void SessionListPanel::moveSessions(const QList<Session> &sessions, const QString &group, const QString &subgroup)
 {
-    // The strictest environment among the sessions decides the confirmation.
-    std::optional<SafeguardConfirmation> confirmation;
-    int strictest = -1;
-    for (const Session &session : sessions) {
-        auto candidate = sessionMoveConfirmation(session.environment, group, session.name);
-        if (candidate && protectionLevel(session.environment) > strictest) {
-            strictest = protectionLevel(session.environment);
-            confirmation = candidate;
-        }
-    }
+    const std::optional<SafeguardConfirmation> confirmation = sessions.size() == 1
+        ? sessionMoveConfirmation(sessions.first().environment, group, sessions.first().name)
+        : bulkMoveConfirmation(sessions, group);
     const QList<QUuid> ids = sessionIds(sessions, 0, sessions.size());
     QPointer<SessionListPanel> self(this);
     confirmThen(confirmation, [self, ids, group, subgroup] {
@@ -1048,16 +1088,19 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
         if (m_selection.contains(s.id))
             selected << s;
     }
-    const auto moveMenu = [&](QMenu *parent, const QList<Session> &targets) {
+    // The bulk menu marks each group with its dot.
+    const auto moveMenu = [&](QMenu *parent, const QList<Session> &targets, bool bulk) {
         QMenu *sub = parent->addMenu(Symbols::icon(QStringLiteral("arrow.right.arrow.left")),
                                      QStringLiteral("Move to Environment"));
         for (const QString &group : m_appState.inventory().orderedGroupNames()) {
             const QStringList subgroups = m_appState.inventory().subgroups(group);
+            const QIcon dot = bulk ? Symbols::icon(QStringLiteral("circle.fill"), QColor(groupMenuDotColorHex(group)))
+                                   : QIcon();
             if (subgroups.isEmpty()) {
-                sub->addAction(group, this, [this, targets, group] { moveSessions(targets, group, {}); });
+                sub->addAction(dot, group, this, [this, targets, group] { moveSessions(targets, group, {}); });
                 continue;
             }
-            QMenu *groupMenu = sub->addMenu(group);
+            QMenu *groupMenu = sub->addMenu(dot, group);
             groupMenu->addAction(QStringLiteral("Root of ") + group, this,
                                  [this, targets, group] { moveSessions(targets, group, {}); });
             groupMenu->addSeparator();
@@ -1111,7 +1154,7 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
             break;
         case moveToEnvironment:
             menu.addSeparator();
-            moveMenu(&menu, {session});
+            moveMenu(&menu, {session}, false);
             menu.addSeparator();
             break;
         case toggleFavorite:
@@ -1120,8 +1163,8 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
             break;
         case deleteSession:
             menu.addSeparator();
-            menu.addAction(icon("trash"), QStringLiteral("Delete"), this,
-                           [this, session] { deleteSessions({session}); });
+            QObject::connect(addDestructiveAction(menu, QStringLiteral("Delete"), QStringLiteral("trash")),
+                             &QAction::triggered, this, [this, session] { deleteSessions({session}); });
             break;
         case selectionCount:
             menu.addAction(n + QStringLiteral(" sessions selected"))->setEnabled(false);
@@ -1135,12 +1178,13 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
                            });
             break;
         case moveSelection:
-            moveMenu(&menu, selected);
+            moveMenu(&menu, selected, true);
             menu.addSeparator();
             break;
         case deleteSelection:
-            menu.addAction(icon("trash"), QStringLiteral("Delete ") + n + QStringLiteral(" Sessions"), this,
-                           [this, selected] { deleteSessions(selected); });
+            QObject::connect(addDestructiveAction(menu, QStringLiteral("Delete ") + n + QStringLiteral(" Sessions"),
+                                                  QStringLiteral("trash")),
+                             &QAction::triggered, this, [this, selected] { deleteSessions(selected); });
             break;
         }
     }
@@ -1170,7 +1214,9 @@ void SessionListPanel::addGroupMenu(QMenu &menu, const QString &group)
         colors->addAction(palette[i].title, this, [this, group, hex] { setGroupColor(hex, group); });
     }
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Delete Label"), this, [this, group] {
+    QObject::connect(addDestructiveAction(menu, QStringLiteral("Delete Label")), &QAction::triggered, this, [this, group] {
+        if (isBuiltInGroup(group))
+            return;
         const QList<Session> members = groupSessions(m_appState.inventory().sessions(), group);
         QPointer<SessionListPanel> self(this);
         confirmThen(EnvironmentSafeguards::groupDelete(strictestEnvironment(members), group), [self, group] {
@@ -1229,7 +1275,8 @@ void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const 
         });
     }
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Delete Subgroup"), this, [this, group, subgroup] {
+    QObject::connect(addDestructiveAction(menu, QStringLiteral("Delete Subgroup")), &QAction::triggered, this,
+                     [this, group, subgroup] {
         const QList<Session> members = subgroupSessions(m_appState.inventory().sessions(), group, subgroup);
         QPointer<SessionListPanel> self(this);
         confirmThen(EnvironmentSafeguards::subgroupDelete(strictestEnvironment(members), subgroup),
@@ -1297,7 +1344,8 @@ void SessionListPanel::addClusterMenu(QMenu &menu, const KubernetesClusterRecord
             updateCluster(copy);
         });
     menu.addSeparator();
-    menu.addAction(icon("trash"), QStringLiteral("Delete"), this, [this, cluster] { confirmDeleteCluster(cluster); });
+    QObject::connect(addDestructiveAction(menu, QStringLiteral("Delete"), QStringLiteral("trash")), &QAction::triggered,
+                     this, [this, cluster] { confirmDeleteCluster(cluster); });
 }
 
 } // namespace obre

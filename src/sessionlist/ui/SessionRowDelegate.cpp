@@ -47,11 +47,6 @@ QFont font(int pixelSize, QFont::Weight weight)
 constexpr int iconSide = 20;
 constexpr int iconFrameSide = 28;
 
-QColor environmentColor(EnvironmentID environment)
-{
-    return QColor(environmentColorHex(environment));
-}
-
 QColor statusColor(ClusterConnectionVisualState state)
 {
     switch (state) {
@@ -225,6 +220,13 @@ bool SessionRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
         QToolTip::showText(event->globalPos(), label(clusterStatus(index)), view);
         return true;
     }
+    if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::cluster
+        && ClusterRowPainter::clusterStar(option.rect).adjusted(-3, -3, 3, 3).contains(event->pos())) {
+        const bool starred = index.data(SessionListModel::ClusterRole).value<KubernetesClusterRecord>().isStarred;
+        QToolTip::showText(event->globalPos(),
+                           starred ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites"), view);
+        return true;
+    }
     if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::sessionFiles
         && ClusterRowPainter::filesCloseButton(option.rect).contains(event->pos())) {
         QToolTip::showText(event->globalPos(), QStringLiteral("Close Files"), view);
@@ -233,8 +235,8 @@ bool SessionRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
     if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::session && m_statusTextOf
         && dotRect(option.rect).adjusted(-4, -4, 4, 4).contains(event->pos())) {
         const auto session = index.data(SessionListModel::SessionRole).value<Session>();
-        if (session.type == SessionType::ssh) {
-            QToolTip::showText(event->globalPos(), m_statusTextOf(session.id), view);
+        if (session.type != SessionType::local) {
+            QToolTip::showText(event->globalPos(), m_statusTextOf(session), view);
             return true;
         }
     }
@@ -332,13 +334,13 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
             fill = withAlpha(QColor(session.environmentColorHex()), 0.08);
         p->setPen(Qt::NoPen);
         p->setBrush(fill);
-        p->drawRoundedRect(body, 5, 5);
+        p->drawRoundedRect(body, 6, 6);
     }
     // Every row carries its environment's colour at its leading edge; the selected row and the
     // row of the selected tab carry the accent.
     {
         QPainterPath shape;
-        shape.addRoundedRect(QRectF(body), 5, 5);
+        shape.addRoundedRect(QRectF(body), 6, 6);
         p->save();
         p->setClipPath(shape);
         p->fillRect(QRect(body.left(), body.top(), 2, body.height()),
@@ -346,7 +348,7 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
         p->restore();
     }
     const int cy = body.center().y();
-    int x = body.left() + 6;
+    int x = body.left() + 12;
     const QRectF iconFrame(x, cy - iconFrameSide / 2.0, iconFrameSide, iconFrameSide);
     const QRectF icon(iconFrame.center() - QPointF(iconSide / 2.0, iconSide / 2.0), QSizeF(iconSide, iconSide));
     SessionIconView::paint(*p, icon, m_iconLookOf ? m_iconLookOf(session) : sessionIconLook(session, nullptr, nullptr),
@@ -357,7 +359,7 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
         Symbols::icon(files ? QStringLiteral("folder.fill") : QStringLiteral("terminal.fill"), accent)
             .paint(p, QRectF(badge.center() - QPointF(4.5, 4.5), QSizeF(9, 9)).toRect());
     }
-    x += iconFrameSide + 8;
+    x += iconFrameSide + 10;
     int right = body.right() - 8;
     // Status dot for every session but the local shell; grey while nothing is known.
     if (session.type != SessionType::local) {
@@ -373,28 +375,16 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     else if (hovered)
         Symbols::icon(QStringLiteral("star"), dim).paint(p, starRect(rect));
     right -= 14;
-    if (session.type != SessionType::local) {
-        const QColor env = environmentColor(session.environment);
-        right = paintBadge(p, right, cy, displayName(session.environment), font(9, QFont::Bold), env,
-                           withAlpha(env, 0.15), 5, 1)
-            - 6;
-    }
-    const QFont nameFont = font(12, active ? QFont::DemiBold : QFont::Normal);
-    const QFontMetrics nameMetrics(nameFont);
     const int available = right - x;
-    const QString name = nameMetrics.elidedText(session.name, Qt::ElideRight, available);
+    QFont nameFont = font(13, active ? QFont::DemiBold : QFont::Medium);
+    // A long name first shrinks to 0.82 of its size, then is cut.
+    if (QFontMetrics(nameFont).horizontalAdvance(session.displayName()) > available)
+        nameFont.setPixelSize(int(13 * 0.82 + 0.5));
+    const QFontMetrics nameMetrics(nameFont);
     p->setFont(nameFont);
-    p->setPen(primaryText);
-    p->drawText(QRect(x, body.top(), available, body.height()), Qt::AlignVCenter | Qt::AlignLeft, name);
-    const int used = nameMetrics.horizontalAdvance(name) + 8;
-    if (session.type != SessionType::local && used < available) {
-        const QFont hostFont = font(11, QFont::Normal);
-        p->setFont(hostFont);
-        p->setPen(dim);
-        const QRect hostRect(x + used, body.top(), available - used, body.height());
-        p->drawText(hostRect, Qt::AlignVCenter | Qt::AlignLeft,
-                    QFontMetrics(hostFont).elidedText(session.host, Qt::ElideRight, hostRect.width()));
-    }
+    p->setPen(withAlpha(primaryText, active ? 1.0 : 0.85));
+    p->drawText(QRect(x, body.top(), available, body.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                nameMetrics.elidedText(session.displayName(), Qt::ElideRight, available));
     p->restore();
 }
 

@@ -12,7 +12,7 @@ namespace obre {
 enum class ClusterConnectionVisualState;
 
 // Paints the session list's rows: section headers with chevron, title and count badge, and
-// session rows with icon, name, host, environment badge, favourite star and status dot.
+// session rows with icon, name, favourite star and status dot.
 class SessionRowDelegate : public QStyledItemDelegate {
 public:
     using StatusOf = std::function<std::optional<ClusterConnectionVisualState>(const QUuid &sessionId)>;
@@ -33,8 +33,8 @@ public:
     static QRect dotRect(const QRect &rowRect);
     // How a session's icon looks (its fingerprint and host inventory); without it, by its type.
     void setIconLookOf(std::function<SessionIconLook(const Session &)> lookOf) { m_iconLookOf = std::move(lookOf); }
-    // The dot's tooltip of a session.
-    void setStatusTextOf(std::function<QString(const QUuid &sessionId)> textOf) { m_statusTextOf = std::move(textOf); }
+    // The dot's tooltip of a non-local session.
+    void setStatusTextOf(std::function<QString(const Session &session)> textOf) { m_statusTextOf = std::move(textOf); }
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
@@ -70,7 +70,7 @@ private:
     IsSelected m_isSelected;
     ClusterStatusOf m_clusterStatusOf;
     std::function<double()> m_clusterPulse;
-    std::function<QString(const QUuid &)> m_statusTextOf;
+    std::function<QString(const Session &)> m_statusTextOf;
     std::function<SessionIconLook(const Session &)> m_iconLookOf;
     SidebarDragState m_drag;
     SidebarDragState m_leavingDrop;
