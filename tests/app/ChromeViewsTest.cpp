@@ -13,6 +13,7 @@
 #include "app/ui/chrome/AppTitleBar.h"
 #include "platform/ui/HoverHighlight.h"
 #include "app/ui/chrome/SidebarHeaderTools.h"
+#include "platform/ui/Symbols.h"
 #include "app/ui/chrome/UtilButton.h"
 #include "app/ui/chrome/WindowDrag.h"
 #include "console/AppLogger.h"
@@ -353,6 +354,20 @@ private slots:
             QVERIFY(projects.deleteProject(project));
 
         state.navigation().setSidebarSection(SidebarSection::sessions);
+        // The kubeconfig import carries the shipped Kubernetes logo.
+        auto *imports = bar->headerTools()->findChild<QToolButton *>("importMenu");
+        QVERIFY(imports);
+        QAction *kubeconfig = imports->menu()->actions().value(3);
+        QVERIFY(kubeconfig);
+        QCOMPARE(kubeconfig->text(), "Import Kubeconfig");
+        const QPixmap logo = Symbols::markPixmap("KubernetesLogo", 14, 1.0);
+        QVERIFY(!logo.isNull());
+        QCOMPARE(kubeconfig->icon().pixmap(QSize(14, 14), 1.0).toImage().convertToFormat(QImage::Format_ARGB32),
+                 logo.toImage().convertToFormat(QImage::Format_ARGB32));
+        imports->menu()->popup(imports->mapToGlobal(imports->rect().bottomLeft()));
+        QTRY_VERIFY(imports->menu()->isVisible());
+        apptest::shoot(*imports->menu(), "import-menu");
+        imports->menu()->hide();
         QSignalSpy toggles(&state.navigation(), &Navigation::sessionListToggleRequested);
         auto *expand = bar->headerTools()->findChild<UtilButton *>("expandCollapseGroups");
         QTest::mouseClick(expand, Qt::LeftButton);

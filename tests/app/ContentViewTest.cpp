@@ -460,6 +460,9 @@ private slots:
         QTRY_VERIFY(state.navigation().isDashboardVisible()); // exactly 1000: nothing
         view->resize(990, 800);
         QTRY_VERIFY(!state.navigation().isDashboardVisible());
+        const Motion closing = view->dashboardReveal().motion();
+        QCOMPARE(std::tuple(closing.curve, closing.durationMs),
+                 std::tuple(Motion::Curve::easeInOut, Motion::easeInOut(0.18).durationMs));
         view->resize(1400, 800);
         QCoreApplication::processEvents();
         QVERIFY(!state.navigation().isDashboardVisible());

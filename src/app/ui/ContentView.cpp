@@ -429,10 +429,19 @@ void ContentView::connectModel()
         m_dashboardToggled = true;
         m_dashboardOpened = m_appState->navigation().isDashboardVisible();
         // A panel toggle springs 0.25 s (damping 0.825); the inspector revealed by a choice
-        // to inspect springs 0.28 s (damping 0.85).
-        m_dashboardReveal.setMotion(m_appState->navigation().dashboardMotion() == DashboardMotion::inspectorReveal
-                                        ? Motion::spring(0.28, 0.85)
-                                        : Motion::spring(0.25, 0.825));
+        // to inspect springs 0.28 s (damping 0.85); a window narrowed past the panel's room
+        // closes it in 0.18 s.
+        switch (m_appState->navigation().dashboardMotion()) {
+        case DashboardMotion::inspectorReveal:
+            m_dashboardReveal.setMotion(Motion::spring(0.28, 0.85));
+            break;
+        case DashboardMotion::windowNarrowed:
+            m_dashboardReveal.setMotion(Motion::easeInOut(0.18));
+            break;
+        case DashboardMotion::toggle:
+            m_dashboardReveal.setMotion(Motion::spring(0.25, 0.825));
+            break;
+        }
     });
     for (auto signal : {&Navigation::isSidebarVisibleChanged, &Navigation::isDashboardVisibleChanged,
                         &Navigation::isAddingSessionChanged, &Navigation::editingSessionChanged,
@@ -849,7 +858,7 @@ void ContentView::resizeEvent(QResizeEvent *event)
 void ContentView::hideDashboardWhenNarrow(int width)
 {
     if (width < 1000 && m_appState->navigation().isDashboardVisible())
-        m_appState->navigation().setDashboardVisible(false);
+        m_appState->navigation().setDashboardVisible(false, DashboardMotion::windowNarrowed);
 }
 
 void ContentView::showEvent(QShowEvent *event)
