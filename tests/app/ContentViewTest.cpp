@@ -114,15 +114,19 @@ class ContentViewTest : public QObject {
     }
 
 private slots:
-    // One record per program start, however many times a window's content appears.
-    void appLaunchedOncePerProgramStart()
+    // One record per main window that comes on screen (a sign-in makes a new one); showing
+    // a window again records nothing more.
+    void appLaunchedOncePerMainWindow()
     {
+        const int before = launchEvents();
         for (int i = 0; i < 3; ++i) {
             auto view = makeView();
             QCoreApplication::processEvents();
+            view->hide();
+            view->show();
+            QCoreApplication::processEvents();
         }
-        QTRY_VERIFY(appLaunchRecorded());
-        QTRY_COMPARE(launchEvents(), 1);
+        QTRY_COMPARE(launchEvents(), before + 3);
         // Other classes of the run share the audit log, so the launch event is found by its action.
         const QList<AuditEvent> events = AuditLogStore::shared().recentEvents();
         const auto event = std::ranges::find_if(events, [](const AuditEvent &e) { return e.action == u"app_launched"; });

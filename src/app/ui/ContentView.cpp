@@ -872,9 +872,9 @@ void ContentView::showEvent(QShowEvent *event)
 
 void ContentView::windowDidAppear()
 {
-    // Once per program start, however often a window's content appears.
+    // Each main window that comes on screen records it, after its appearance has finished.
     QMetaObject::invokeMethod(
-        this, [] { recordAppLaunchedOnce(); }, Qt::QueuedConnection);
+        this, [] { recordAppLaunched(); }, Qt::QueuedConnection);
     // Scheduled runbooks run against this window's saved sessions.
     if (RunbookScheduler *scheduler = m_appState->services().runbookScheduler) {
         scheduler->setSessions([state = m_appState.get()] { return state->inventory().sessions(); });
