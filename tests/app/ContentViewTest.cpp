@@ -987,6 +987,47 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!view.dashboardReveal().isMoving(), 20000);
     }
 
+    // The left column is the rail and the section's sidebar, 316 points with its edge line lying
+    // over the last one; hidden, it takes no room.
+    void leftColumnBySection_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("sessions") << int(SidebarSection::sessions) << 316 << "SESSIONS";
+        QTest::newRow("files") << int(SidebarSection::files) << 316 << "FILE BROWSER";
+        QTest::newRow("legacy runbooks") << int(SidebarSection::runbooks) << 316 << "RUNBOOKS (LEGACY)";
+        QTest::newRow("runbook projects") << int(SidebarSection::runbooksV2) << 316 << "RUNBOOKS";
+    }
+
+    void leftColumnBySection()
+    {
+        QFETCH(int, section);
+        QFETCH(int, width);
+        QFETCH(QString, title);
+        auto view = makeView();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->appState().navigation().setSidebarSection(SidebarSection(section));
+        auto *column = view->findChild<QWidget *>("LeftColumn");
+        QVERIFY(column);
+        QTRY_COMPARE(column->width(), width);
+        // The workspace starts where the column ends.
+        auto *stack = view->findChild<QWidget *>("WorkspaceStack");
+        QTRY_COMPARE(stack->mapTo(view.get(), QPoint(0, 0)).x(), width);
+        const QImage shot = view->grab().toImage();
+        QCOMPARE(shot.pixelColor(column->mapTo(view.get(), QPoint(width - 1, column->height() / 2))),
+                 QColor(0x34373F));
+        QLabel *header = nullptr;
+        for (QLabel *label : column->findChildren<QLabel *>())
+            if (label->isVisibleTo(view.get()) && label->height() == 32)
+                header = label;
+        QCOMPARE(header ? header->text() : QString(), title);
+
+        view->appState().navigation().setSidebarVisible(false);
+        QVERIFY(!column->isVisible());
+        QTRY_COMPARE(stack->mapTo(view.get(), QPoint(0, 0)).x(), 0);
+    }
+
     // Views not built yet take no room: the right column stays hidden when asked for; the
     // monitoring section shows its own list and workspace, with no placeholder beside them.
     void placesOfUnbuiltViewsTakeNoRoom()

@@ -342,7 +342,10 @@ void ContentView::buildChrome()
     m_sidebarPanelLayout = new QVBoxLayout;
     sidebar->addLayout(m_sidebarPanelLayout, 1);
     left->addWidget(m_sidebarColumn);
-    left->addWidget(hairline(Qt::Vertical, 1, m_leftColumn));
+    // The edge line lies over the column's last point rather than beside it: the column keeps
+    // its 56 or 316 points.
+    m_leftEdge = hairline(Qt::Vertical, 1, m_leftColumn);
+    m_leftColumn->installEventFilter(this);
     mainRow->addWidget(m_leftColumn);
 
     // Workspace column.
@@ -532,7 +535,8 @@ void ContentView::refreshLeftColumn()
                                           [](ViewKey view) { return ViewRegistry::builtIn().hasContent(view); });
     const bool workspaceShows = m_layers.sectionContent != SectionContent::none || m_layers.terminalLayer;
     const bool railOnly = descriptor.sidebarViews.isEmpty() || (!sidebarBuilt && workspaceShows);
-    m_leftColumn->setFixedWidth(railOnly ? 56 + 1 : 316 + 1);
+    m_leftColumn->setFixedWidth(railOnly ? 56 : 316);
+    placeLeftEdge();
     m_sidebarColumn->setVisible(!railOnly);
     m_sidebarTitle->setText(descriptor.title.toUpper());
     setSidebarPanel(section);
@@ -684,8 +688,19 @@ void ContentView::followDashboardCover(QWidget *pane) const
     gate->setTrailingCover(covered);
 }
 
+void ContentView::placeLeftEdge()
+{
+    m_leftEdge->setGeometry(m_leftColumn->width() - 1, 0, 1, m_leftColumn->height());
+    m_leftEdge->raise();
+}
+
 bool ContentView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_leftColumn) {
+        if (event->type() == QEvent::Resize)
+            placeLeftEdge();
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::Resize:
     case QEvent::Move:
