@@ -13,6 +13,7 @@
 #include "app/ui/chrome/AppTitleBar.h"
 #include "platform/ui/HoverHighlight.h"
 #include "app/ui/chrome/SidebarHeaderTools.h"
+#include "model/ConnectivityRegistry.h"
 #include "platform/ui/Symbols.h"
 #include "app/ui/chrome/UtilButton.h"
 #include "app/ui/chrome/WindowDrag.h"
@@ -235,6 +236,44 @@ private slots:
         const int merges = store.mergeCount();
         rescan->click();
         QCOMPARE(store.mergeCount(), merges + 1);
+    }
+
+    // The tunnels button is live while any engine's forward is up or reconnecting: a
+    // Kubernetes port forward counts as much as an SSH tunnel; one starting or failed does not.
+    void railTunnelsButtonFollowsEveryEngine()
+    {
+        using C = TunnelLifecycleState::Case;
+        ConnectivityRegistry registry;
+        UnifiedTunnel forward;
+        forward.id = QUuid::createUuid();
+        forward.label = "web:8080";
+        forward.metadata = KubernetesForwardMetadata{QUuid::createUuid(), "dev", "shop", "pod", "web-1"};
+        QList<UnifiedTunnel> entries;
+        registry.addSource([&entries] { return entries; });
+        registry.wireUp();
+        AppStateServices services = apptest::services();
+        services.connectivity = &registry;
+        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
+        view.resize(1000, 650);
+        view.show();
+        QCoreApplication::processEvents();
+        const auto running = [&] { return railButton(view, "Tunnels")->item().isRunning; };
+        QVERIFY(!running());
+        const std::pair<TunnelLifecycleState, bool> cases[] = {
+            {TunnelLifecycleState::active(), true},
+            {TunnelLifecycleState{C::reconnecting, 2, {}}, true},
+            {TunnelLifecycleState::starting(), false},
+            {TunnelLifecycleState::failed("refused"), false},
+        };
+        for (const auto &[state, live] : cases) {
+            forward.state = state;
+            entries = {forward};
+            registry.rebuild();
+            QCOMPARE(running(), live);
+        }
+        entries.clear();
+        registry.rebuild();
+        QVERIFY(!running());
     }
 
     void railSwitchesSections()
