@@ -40,24 +40,12 @@ QString uncaughtExceptionLine(const QString &name, const QString *reason, const 
     return text;
 }
 
-namespace {
-bool s_appLaunchRecorded = false;
-}
-
-void recordAppLaunchedOnce()
+void recordAppLaunched()
 {
-    if (s_appLaunchRecorded)
-        return;
-    s_appLaunchRecorded = true;
     AuditLogStore::shared().log(AuditCategory::system, QStringLiteral("app_launched"), AuditSeverity::info,
                                 std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                 QStringLiteral("OBRE launched"), {{QStringLiteral("version"), appShortVersion()}},
                                 AuditResult::success);
-}
-
-bool appLaunchRecorded()
-{
-    return s_appLaunchRecorded;
 }
 
 } // namespace obre

@@ -17,8 +17,7 @@ QString appShortVersion();
 QString uncaughtExceptionLine(const QString &name, const QString *reason, const QString &details,
                               const QStringList &stack);
 
-// Records "app_launched" in the audit log, at most once per process.
-void recordAppLaunchedOnce();
-bool appLaunchRecorded();
+// Records "app_launched" in the audit log: once for each main window that comes on screen.
+void recordAppLaunched();
 
 } // namespace obre

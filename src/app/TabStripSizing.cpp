@@ -32,13 +32,4 @@ TabStripSizing tabStripSizing(int tabCount, bool splitHasRightPane, double strip
     return s;
 }
 
-QString chipFill(bool isActive, bool isHovered)
-{
-    if (isActive)
-        return QString::fromLatin1(selectedChipFill);
-    if (isHovered)
-        return QString::fromLatin1(hoveredChipFill);
-    return {};
-}
-
 } // namespace obre

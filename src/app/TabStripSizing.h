@@ -28,10 +28,4 @@ struct TabStripSizing {
 // `splitHasRightPane`: the two tabs of a split share one chip.
 TabStripSizing tabStripSizing(int tabCount, bool splitHasRightPane, double stripWidth, double scrollOffset);
 
-// The background of a chip: the selected fill while active, the hovered fill while the
-// pointer is over an inactive chip, none otherwise (empty text).
-QString chipFill(bool isActive, bool isHovered);
-inline constexpr const char *selectedChipFill = "#353535";
-inline constexpr const char *hoveredChipFill = "#2A2D34";
-
 } // namespace obre

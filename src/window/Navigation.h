@@ -45,7 +45,7 @@ struct NewSessionInEnvironment {
 // selected, and the requests views leave for each other. UI thread only.
 // How the right-hand column moves when it opens or shuts: as a toggle of the window's panels,
 // or as the Kubernetes inspector being revealed by what was chosen to inspect.
-enum class DashboardMotion { toggle, inspectorReveal };
+enum class DashboardMotion { toggle, inspectorReveal, windowNarrowed };
 
 class Navigation : public QObject {
     Q_OBJECT

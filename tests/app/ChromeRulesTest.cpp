@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "modules/ChipFill.h"
 #include "app/ActivityRailItems.h"
 #include "app/ChromeButtonLooks.h"
 #include "app/FilesWorkspaceRules.h"

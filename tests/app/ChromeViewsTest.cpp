@@ -13,6 +13,8 @@
 #include "app/ui/chrome/AppTitleBar.h"
 #include "platform/ui/HoverHighlight.h"
 #include "app/ui/chrome/SidebarHeaderTools.h"
+#include "model/ConnectivityRegistry.h"
+#include "platform/ui/Symbols.h"
 #include "app/ui/chrome/UtilButton.h"
 #include "app/ui/chrome/WindowDrag.h"
 #include "console/AppLogger.h"
@@ -236,6 +238,44 @@ private slots:
         QCOMPARE(store.mergeCount(), merges + 1);
     }
 
+    // The tunnels button is live while any engine's forward is up or reconnecting: a
+    // Kubernetes port forward counts as much as an SSH tunnel; one starting or failed does not.
+    void railTunnelsButtonFollowsEveryEngine()
+    {
+        using C = TunnelLifecycleState::Case;
+        ConnectivityRegistry registry;
+        UnifiedTunnel forward;
+        forward.id = QUuid::createUuid();
+        forward.label = "web:8080";
+        forward.metadata = KubernetesForwardMetadata{QUuid::createUuid(), "dev", "shop", "pod", "web-1"};
+        QList<UnifiedTunnel> entries;
+        registry.addSource([&entries] { return entries; });
+        registry.wireUp();
+        AppStateServices services = apptest::services();
+        services.connectivity = &registry;
+        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
+        view.resize(1000, 650);
+        view.show();
+        QCoreApplication::processEvents();
+        const auto running = [&] { return railButton(view, "Tunnels")->item().isRunning; };
+        QVERIFY(!running());
+        const std::pair<TunnelLifecycleState, bool> cases[] = {
+            {TunnelLifecycleState::active(), true},
+            {TunnelLifecycleState{C::reconnecting, 2, {}}, true},
+            {TunnelLifecycleState::starting(), false},
+            {TunnelLifecycleState::failed("refused"), false},
+        };
+        for (const auto &[state, live] : cases) {
+            forward.state = state;
+            entries = {forward};
+            registry.rebuild();
+            QCOMPARE(running(), live);
+        }
+        entries.clear();
+        registry.rebuild();
+        QVERIFY(!running());
+    }
+
     void railSwitchesSections()
     {
         auto view = makeView();
@@ -353,6 +393,20 @@ private slots:
             QVERIFY(projects.deleteProject(project));
 
         state.navigation().setSidebarSection(SidebarSection::sessions);
+        // The kubeconfig import carries the shipped Kubernetes logo.
+        auto *imports = bar->headerTools()->findChild<QToolButton *>("importMenu");
+        QVERIFY(imports);
+        QAction *kubeconfig = imports->menu()->actions().value(3);
+        QVERIFY(kubeconfig);
+        QCOMPARE(kubeconfig->text(), "Import Kubeconfig");
+        const QPixmap logo = Symbols::markPixmap("KubernetesLogo", 14, 1.0);
+        QVERIFY(!logo.isNull());
+        QCOMPARE(kubeconfig->icon().pixmap(QSize(14, 14), 1.0).toImage().convertToFormat(QImage::Format_ARGB32),
+                 logo.toImage().convertToFormat(QImage::Format_ARGB32));
+        imports->menu()->popup(imports->mapToGlobal(imports->rect().bottomLeft()));
+        QTRY_VERIFY(imports->menu()->isVisible());
+        apptest::shoot(*imports->menu(), "import-menu");
+        imports->menu()->hide();
         QSignalSpy toggles(&state.navigation(), &Navigation::sessionListToggleRequested);
         auto *expand = bar->headerTools()->findChild<UtilButton *>("expandCollapseGroups");
         QTest::mouseClick(expand, Qt::LeftButton);

@@ -114,15 +114,19 @@ class ContentViewTest : public QObject {
     }
 
 private slots:
-    // One record per program start, however many times a window's content appears.
-    void appLaunchedOncePerProgramStart()
+    // One record per main window that comes on screen (a sign-in makes a new one); showing
+    // a window again records nothing more.
+    void appLaunchedOncePerMainWindow()
     {
+        const int before = launchEvents();
         for (int i = 0; i < 3; ++i) {
             auto view = makeView();
             QCoreApplication::processEvents();
+            view->hide();
+            view->show();
+            QCoreApplication::processEvents();
         }
-        QTRY_VERIFY(appLaunchRecorded());
-        QTRY_COMPARE(launchEvents(), 1);
+        QTRY_COMPARE(launchEvents(), before + 3);
         // Other classes of the run share the audit log, so the launch event is found by its action.
         const QList<AuditEvent> events = AuditLogStore::shared().recentEvents();
         const auto event = std::ranges::find_if(events, [](const AuditEvent &e) { return e.action == u"app_launched"; });
@@ -472,6 +476,9 @@ private slots:
         QTRY_VERIFY(state.navigation().isDashboardVisible()); // exactly 1000: nothing
         view->resize(990, 800);
         QTRY_VERIFY(!state.navigation().isDashboardVisible());
+        const Motion closing = view->dashboardReveal().motion();
+        QCOMPARE(std::tuple(closing.curve, closing.durationMs),
+                 std::tuple(Motion::Curve::easeInOut, Motion::easeInOut(0.18).durationMs));
         view->resize(1400, 800);
         QCoreApplication::processEvents();
         QVERIFY(!state.navigation().isDashboardVisible());
@@ -990,6 +997,47 @@ private slots:
         QCOMPARE(springOf(), spring(0.25, 0.825));
         QCOMPARE(view.dashboardReveal().target(), QVariant(1.0));
         QTRY_VERIFY_WITH_TIMEOUT(!view.dashboardReveal().isMoving(), 20000);
+    }
+
+    // The left column is the rail and the section's sidebar, 316 points with its edge line lying
+    // over the last one; hidden, it takes no room.
+    void leftColumnBySection_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("sessions") << int(SidebarSection::sessions) << 316 << "SESSIONS";
+        QTest::newRow("files") << int(SidebarSection::files) << 316 << "FILE BROWSER";
+        QTest::newRow("legacy runbooks") << int(SidebarSection::runbooks) << 316 << "RUNBOOKS (LEGACY)";
+        QTest::newRow("runbook projects") << int(SidebarSection::runbooksV2) << 316 << "RUNBOOKS";
+    }
+
+    void leftColumnBySection()
+    {
+        QFETCH(int, section);
+        QFETCH(int, width);
+        QFETCH(QString, title);
+        auto view = makeView();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->appState().navigation().setSidebarSection(SidebarSection(section));
+        auto *column = view->findChild<QWidget *>("LeftColumn");
+        QVERIFY(column);
+        QTRY_COMPARE(column->width(), width);
+        // The workspace starts where the column ends.
+        auto *stack = view->findChild<QWidget *>("WorkspaceStack");
+        QTRY_COMPARE(stack->mapTo(view.get(), QPoint(0, 0)).x(), width);
+        const QImage shot = view->grab().toImage();
+        QCOMPARE(shot.pixelColor(column->mapTo(view.get(), QPoint(width - 1, column->height() / 2))),
+                 QColor(0x34373F));
+        QLabel *header = nullptr;
+        for (QLabel *label : column->findChildren<QLabel *>())
+            if (label->isVisibleTo(view.get()) && label->height() == 32)
+                header = label;
+        QCOMPARE(header ? header->text() : QString(), title);
+
+        view->appState().navigation().setSidebarVisible(false);
+        QVERIFY(!column->isVisible());
+        QTRY_COMPARE(stack->mapTo(view.get(), QPoint(0, 0)).x(), 0);
     }
 
     // Views not built yet take no room: the right column stays hidden when asked for; the

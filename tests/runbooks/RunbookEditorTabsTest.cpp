@@ -14,7 +14,9 @@
 #include "runbooks/ui/RunbookTitleBarTabStrip.h"
 #include "window/Navigation.h"
 
+#include <QEnterEvent>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -75,6 +77,37 @@ class RunbookEditorTabsTest : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(engineReady); }
+
+    // A chip wears the selected fill while active (hovered or not), the hovered fill while the
+    // pointer is over it inactive, and no background otherwise.
+    void chipFillFollowsActiveAndHover_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("hovered");
+        QTest::addColumn<QColor>("fill");
+        QTest::newRow("active") << true << false << QColor(0x353535);
+        QTest::newRow("active, hovered") << true << true << QColor(0x353535);
+        QTest::newRow("hovered") << false << true << QColor(0x2A2D34);
+        QTest::newRow("at rest") << false << false << QColor(Qt::transparent);
+    }
+
+    void chipFillFollowsActiveAndHover()
+    {
+        QFETCH(bool, active);
+        QFETCH(bool, hovered);
+        QFETCH(QColor, fill);
+        RunbookEditorTabChip chip(RunbookPipelineStep::make(u"check disk"_s, RunbookRuntime::bash, u"df -h\n"_s),
+                                  active, false, [] {}, [] {});
+        chip.resize(160, 32);
+        if (hovered) {
+            QEnterEvent enter(QPointF(80, 16), QPointF(80, 16), QPointF(80, 16));
+            QCoreApplication::sendEvent(&chip, &enter);
+        }
+        QImage image(chip.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        chip.render(&image, QPoint(), QRegion(), QWidget::RenderFlags()); // the chip alone, not its labels
+        QCOMPARE(image.pixelColor(80, 16), fill);
+    }
 
     void placeholderWithoutAnActiveStep()
     {

@@ -342,7 +342,10 @@ void ContentView::buildChrome()
     m_sidebarPanelLayout = new QVBoxLayout;
     sidebar->addLayout(m_sidebarPanelLayout, 1);
     left->addWidget(m_sidebarColumn);
-    left->addWidget(hairline(Qt::Vertical, 1, m_leftColumn));
+    // The edge line lies over the column's last point rather than beside it: the column keeps
+    // its 56 or 316 points.
+    m_leftEdge = hairline(Qt::Vertical, 1, m_leftColumn);
+    m_leftColumn->installEventFilter(this);
     mainRow->addWidget(m_leftColumn);
 
     // Workspace column.
@@ -429,10 +432,19 @@ void ContentView::connectModel()
         m_dashboardToggled = true;
         m_dashboardOpened = m_appState->navigation().isDashboardVisible();
         // A panel toggle springs 0.25 s (damping 0.825); the inspector revealed by a choice
-        // to inspect springs 0.28 s (damping 0.85).
-        m_dashboardReveal.setMotion(m_appState->navigation().dashboardMotion() == DashboardMotion::inspectorReveal
-                                        ? Motion::spring(0.28, 0.85)
-                                        : Motion::spring(0.25, 0.825));
+        // to inspect springs 0.28 s (damping 0.85); a window narrowed past the panel's room
+        // closes it in 0.18 s.
+        switch (m_appState->navigation().dashboardMotion()) {
+        case DashboardMotion::inspectorReveal:
+            m_dashboardReveal.setMotion(Motion::spring(0.28, 0.85));
+            break;
+        case DashboardMotion::windowNarrowed:
+            m_dashboardReveal.setMotion(Motion::easeInOut(0.18));
+            break;
+        case DashboardMotion::toggle:
+            m_dashboardReveal.setMotion(Motion::spring(0.25, 0.825));
+            break;
+        }
     });
     for (auto signal : {&Navigation::isSidebarVisibleChanged, &Navigation::isDashboardVisibleChanged,
                         &Navigation::isAddingSessionChanged, &Navigation::editingSessionChanged,
@@ -523,7 +535,8 @@ void ContentView::refreshLeftColumn()
                                           [](ViewKey view) { return ViewRegistry::builtIn().hasContent(view); });
     const bool workspaceShows = m_layers.sectionContent != SectionContent::none || m_layers.terminalLayer;
     const bool railOnly = descriptor.sidebarViews.isEmpty() || (!sidebarBuilt && workspaceShows);
-    m_leftColumn->setFixedWidth(railOnly ? 56 + 1 : 316 + 1);
+    m_leftColumn->setFixedWidth(railOnly ? 56 : 316);
+    placeLeftEdge();
     m_sidebarColumn->setVisible(!railOnly);
     m_sidebarTitle->setText(descriptor.title.toUpper());
     setSidebarPanel(section);
@@ -675,8 +688,19 @@ void ContentView::followDashboardCover(QWidget *pane) const
     gate->setTrailingCover(covered);
 }
 
+void ContentView::placeLeftEdge()
+{
+    m_leftEdge->setGeometry(m_leftColumn->width() - 1, 0, 1, m_leftColumn->height());
+    m_leftEdge->raise();
+}
+
 bool ContentView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_leftColumn) {
+        if (event->type() == QEvent::Resize)
+            placeLeftEdge();
+        return QWidget::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::Resize:
     case QEvent::Move:
@@ -849,7 +873,7 @@ void ContentView::resizeEvent(QResizeEvent *event)
 void ContentView::hideDashboardWhenNarrow(int width)
 {
     if (width < 1000 && m_appState->navigation().isDashboardVisible())
-        m_appState->navigation().setDashboardVisible(false);
+        m_appState->navigation().setDashboardVisible(false, DashboardMotion::windowNarrowed);
 }
 
 void ContentView::showEvent(QShowEvent *event)
@@ -863,9 +887,9 @@ void ContentView::showEvent(QShowEvent *event)
 
 void ContentView::windowDidAppear()
 {
-    // Once per program start, however often a window's content appears.
+    // Each main window that comes on screen records it, after its appearance has finished.
     QMetaObject::invokeMethod(
-        this, [] { recordAppLaunchedOnce(); }, Qt::QueuedConnection);
+        this, [] { recordAppLaunched(); }, Qt::QueuedConnection);
     // Scheduled runbooks run against this window's saved sessions.
     if (RunbookScheduler *scheduler = m_appState->services().runbookScheduler) {
         scheduler->setSessions([state = m_appState.get()] { return state->inventory().sessions(); });

@@ -88,6 +88,7 @@ private:
     void buildChrome();
     void connectModel();
     void refreshLeftColumn();
+    void placeLeftEdge();
     void refreshWorkspace();
     void refreshOverlays();
     void placeOverlays();
@@ -115,6 +116,7 @@ private:
     AppTitleBar *m_titleBar = nullptr;
     ActivityRail *m_rail = nullptr;
     QWidget *m_leftColumn = nullptr;
+    QWidget *m_leftEdge = nullptr;
     QWidget *m_sidebarColumn = nullptr;
     QLabel *m_sidebarTitle = nullptr;
     QBoxLayout *m_sidebarPanelLayout = nullptr;

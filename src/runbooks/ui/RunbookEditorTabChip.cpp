@@ -1,4 +1,5 @@
 #include "runbooks/ui/RunbookEditorTabChip.h"
+#include "modules/ChipFill.h"
 
 #include "platform/ui/Symbols.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
@@ -18,8 +19,6 @@ namespace obre {
 namespace P = WorkbenchPalette;
 
 namespace {
-const QColor activeFill(0x35, 0x35, 0x35);
-const QColor hoverFill(0x2A, 0x2D, 0x34);
 const QColor accentBlue(0x3B, 0x82, 0xF6);
 const QColor unsaved(0xF5, 0x9E, 0x0B);
 } // namespace
@@ -110,7 +109,8 @@ bool RunbookEditorTabChip::eventFilter(QObject *watched, QEvent *event)
 
 void RunbookEditorTabChip::paintEvent(QPaintEvent *)
 {
-    if (!m_active && !m_hovered)
+    const QString fill = chipFill(m_active, m_hovered);
+    if (fill.isEmpty())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -128,7 +128,7 @@ void RunbookEditorTabChip::paintEvent(QPaintEvent *)
     path.lineTo(r.right() - ear, r.bottom() - ear);
     path.quadTo(r.right() - ear, r.bottom(), r.right(), r.bottom());
     path.closeSubpath();
-    p.fillPath(path, m_active ? activeFill : hoverFill);
+    p.fillPath(path, QColor(fill));
     if (m_active)
         p.fillRect(QRectF(8, r.bottom() - 2, r.width() - 16, 2), accentBlue);
 }

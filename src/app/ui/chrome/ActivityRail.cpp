@@ -5,7 +5,7 @@
 #include "core/SidebarPerfTrace.h"
 #include "monitoring/IssuesStore.h"
 #include "platform/ui/Symbols.h"
-#include "tunnels/TunnelManager.h"
+#include "model/ConnectivityRegistry.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -142,12 +142,14 @@ void RailItemButton::paintEvent(QPaintEvent *)
     Symbols::icon(m_item.icon, m_symbol.color()).paint(&painter, icon);
     if (m_item.badgeCount && *m_item.badgeCount >= 1) {
         QFont font = painter.font();
-        font.setPixelSize(9);
+        font.setPixelSize(8);
         font.setBold(true);
         painter.setFont(font);
         const QString text = railBadgeText(*m_item.badgeCount);
-        const int textWidth = QFontMetrics(font).horizontalAdvance(text);
-        const QRectF badge(width() - 4 - (textWidth + 8), 4, textWidth + 8, 13);
+        const QFontMetrics metrics(font);
+        // Padded 4 left and right, 1 above and below; 4 in from the top-trailing corner.
+        const int textWidth = metrics.horizontalAdvance(text);
+        const QRectF badge(width() - 4 - (textWidth + 8), 4, textWidth + 8, metrics.height() + 2);
         QPainterPath capsule;
         capsule.addRoundedRect(badge, badge.height() / 2, badge.height() / 2);
         painter.fillPath(capsule, QColor(m_item.badgeColor));
@@ -184,7 +186,9 @@ ActivityRail::ActivityRail(AppState &state, std::function<void()> onSearch, QWid
         layout->addWidget(button);
     }
     layout->addStretch();
-    connect(m_state.services().tunnelManager, &TunnelManager::lifecycleStatesChanged, this, &ActivityRail::refresh);
+    // Every engine's forwards count: a Kubernetes port forward keeps the tunnels button live too.
+    if (ConnectivityRegistry *registry = m_state.services().connectivity)
+        connect(registry, &ConnectivityRegistry::unifiedChanged, this, &ActivityRail::refresh);
     if (IssuesStore *issues = m_state.services().issues) {
         connect(issues, &IssuesStore::issuesChanged, this, &ActivityRail::refresh);
         connect(issues, &IssuesStore::ignoredIdsChanged, this, &ActivityRail::refresh);
@@ -196,7 +200,9 @@ void ActivityRail::refresh()
 {
     RailInputs in;
     in.section = m_state.navigation().sidebarSection();
-    in.tunnelStates = m_state.services().tunnelManager->lifecycleStates.values();
+    if (const ConnectivityRegistry *registry = m_state.services().connectivity)
+        for (const UnifiedTunnel &tunnel : registry->unified())
+            in.tunnelStates.append(tunnel.state);
     if (const IssuesStore *issues = m_state.services().issues) {
         in.criticalIssues = issues->criticalCount();
         in.warningIssues = issues->warningCount();

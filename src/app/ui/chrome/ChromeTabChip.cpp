@@ -1,4 +1,5 @@
 #include "app/ui/chrome/ChromeTabChip.h"
+#include "modules/ChipFill.h"
 
 #include "app/TabStripSizing.h"
 #include "app/ui/AppPalette.h"

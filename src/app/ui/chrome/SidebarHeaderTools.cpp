@@ -36,6 +36,13 @@ QToolButton *menuButton(const ToolLook &look, QWidget *parent)
     return button;
 }
 
+QIcon kubeconfigImportIcon(qreal devicePixelRatio)
+{
+    // The shipped logo in its own colours; without it, the layers symbol.
+    const QPixmap logo = Symbols::markPixmap(QStringLiteral("KubernetesLogo"), 14, devicePixelRatio);
+    return logo.isNull() ? Symbols::icon(QStringLiteral("square.3.layers.3d")) : QIcon(logo);
+}
+
 } // namespace
 
 SidebarHeaderTools::SidebarHeaderTools(AppState &state, QWidget *parent)
@@ -86,9 +93,8 @@ QWidget *SidebarHeaderTools::makeTool(HeaderTool tool)
                                 QStringLiteral("Import from Screenshot")),
                 &QAction::triggered, this, [&navigation] { navigation.setImportingSSHFromImage(true); });
         menu->addSeparator();
-        connect(
-            menu->addAction(Symbols::icon(QStringLiteral("square.3.layers.3d")), QStringLiteral("Import Kubeconfig")),
-            &QAction::triggered, this, [this] { m_state.services().kubernetesStore->setShowImportSheet(true); });
+        connect(menu->addAction(kubeconfigImportIcon(devicePixelRatioF()), QStringLiteral("Import Kubeconfig")),
+                &QAction::triggered, this, [this] { m_state.services().kubernetesStore->setShowImportSheet(true); });
         button->setObjectName(QStringLiteral("importMenu"));
         return button;
     }
@@ -169,7 +175,7 @@ void SidebarHeaderTools::createRunbookProject()
     RunbookProjectStore *projects = m_state.services().runbookProjects;
     if (!projects)
         return;
-    const QString name = QStringLiteral("New Runbook ") + QString::number(projects->projects().size() + 1);
+    const QString name = newRunbookProjectName(int(projects->projects().size()));
     // A project that cannot be written changes nothing here; the store reports it.
     const RunbookIOResult<RunbookProject> made =
         projects->createProject(name, QString(), RunbookCategory::custom, RunbookRiskLevel::safe,

@@ -1,4 +1,5 @@
 #include "app/ui/chrome/SplitOverlayView.h"
+#include "modules/ChipFill.h"
 
 #include <QPalette>
 
@@ -242,7 +243,7 @@ void SplitOverlayView::rebuildChooser()
 
 void SplitOverlayView::paintHeader(QPainter &painter, const QRectF &rect, const WorkspaceTab &tab, bool focused)
 {
-    painter.fillRect(rect, QColor(focused ? QStringLiteral("#353535") : QStringLiteral("#252527")));
+    painter.fillRect(rect, QColor(focused ? QLatin1String(selectedChipFill) : QLatin1String("#252527")));
     painter.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), AppPalette::white(0.12));
     qreal x = rect.left() + 10;
     const qreal mid = rect.center().y();

@@ -1,4 +1,5 @@
 #include "app/ui/toolbar/BreadcrumbBar.h"
+#include "modules/ChipFill.h"
 
 #include "app/ui/toolbar/ToolbarButton.h"
 #include "appstate/AppState.h"
@@ -124,8 +125,8 @@ BreadcrumbBar::BreadcrumbBar(AppState &state, QWidget *parent)
     m_layout->setContentsMargins(12, 0, 8, 1);
     m_layout->setSpacing(0);
     setWidget(m_row);
-    setStyleSheet(QStringLiteral(
-        "QScrollArea { background: #353535; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    setStyleSheet(QStringLiteral("QScrollArea { background: %1; } QScrollArea > QWidget > QWidget { background: transparent; }")
+                      .arg(QLatin1String(selectedChipFill)));
 
     connect(&state.tabs(), &WorkspaceTabs::selectedTabIdChanged, this, &BreadcrumbBar::refresh);
     connect(&state.tabs(), &WorkspaceTabs::activeTabsChanged, this, &BreadcrumbBar::refresh);

@@ -1,4 +1,5 @@
 #include "app/ui/toolbar/SessionBookmarksBar.h"
+#include "modules/ChipFill.h"
 
 #include "app/SessionBookmarks.h"
 #include "app/ui/MenuBar.h"
@@ -235,8 +236,8 @@ SessionBookmarksBar::SessionBookmarksBar(AppState &state, QWidget *parent)
     m_layout->setContentsMargins(10, 3, 10, 3);
     m_layout->setSpacing(4);
     setWidget(m_row);
-    setStyleSheet(QStringLiteral(
-        "QScrollArea { background: #353535; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    setStyleSheet(QStringLiteral("QScrollArea { background: %1; } QScrollArea > QWidget > QWidget { background: transparent; }")
+                      .arg(QLatin1String(selectedChipFill)));
     connect(&state.inventory(), &Inventory::sessionsChanged, this, &SessionBookmarksBar::refresh);
     connect(&state.inventory(), &Inventory::groupOrderChanged, this, &SessionBookmarksBar::refresh);
     connect(&state.inventory(), &Inventory::customLabelsChanged, this, &SessionBookmarksBar::refresh);

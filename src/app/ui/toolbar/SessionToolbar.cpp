@@ -1,4 +1,5 @@
 #include "app/ui/toolbar/SessionToolbar.h"
+#include "modules/ChipFill.h"
 
 #include "app/ChromeButtonLooks.h"
 #include "app/SessionToolbarActions.h"
@@ -154,7 +155,7 @@ void SessionToolbar::apply(const SessionToolbarValues &values)
 void SessionToolbar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor("#353535"));
+    painter.fillRect(rect(), QColor(QLatin1String(selectedChipFill)));
     QColor line(Qt::black);
     line.setAlphaF(0.65f);
     painter.fillRect(QRect(0, height() - 1, width(), 1), line);
