@@ -6,6 +6,8 @@
 #include "app/ui/chrome/SplitToolbarButton.h"
 #include "app/ui/toolbar/SecurityIndicator.h"
 #include "app/ui/toolbar/SessionAddressBar.h"
+#include "app/ui/toolbar/SuggestionDropdown.h"
+#include "app/ui/toolbar/ToolbarButton.h"
 #include "app/ui/toolbar/ZoomControl.h"
 #include "platform/UserDefaults.h"
 #include "terminal/ShellPrompts.h"
@@ -334,6 +336,30 @@ private slots:
         QCOMPARE(bar.capsuleTarget(), rest);
     }
 
+    // A completion row lights up and dims again over a short fade, for hover and for the
+    // keyboard selection alike, and the selection's blue wins over the hover's white.
+    void suggestionRowFadesItsHighlight()
+    {
+        SuggestionRow row(RemotePathSuggestion{QStringLiteral("log"), QStringLiteral("/var/log"), true});
+        row.resize(460, 40);
+        row.show();
+        QCOMPARE(row.backgroundColour().alpha(), 0);
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), row.mapToGlobal(QPointF(10, 10)));
+        QApplication::sendEvent(&row, &enter);
+        QVERIFY(row.litAmount() < 1.0); // on its way, not there at once
+        QTRY_COMPARE_WITH_TIMEOUT(row.litAmount(), 1.0, toolbarDeadlineMs);
+        QCOMPARE(row.backgroundColour(), white(0.09));
+        row.setSelected(true);
+        QVERIFY(row.backgroundColour() != hexColor(QStringLiteral("#1E6FD6"), 0.32));
+        QTRY_COMPARE_WITH_TIMEOUT(row.backgroundColour(), hexColor(QStringLiteral("#1E6FD6"), 0.32),
+                                  toolbarDeadlineMs);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&row, &leave);
+        row.setSelected(false);
+        QVERIFY(row.litAmount() > 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(row.backgroundColour().alpha(), 0, toolbarDeadlineMs);
+    }
+
     // The split button stands between reload and the address bar exactly while the workspace
     // is split; without a split neither the button nor its gap takes room. Its own menu's
     // "Separate Views" takes it away again.
@@ -380,6 +406,8 @@ private slots:
         auto *menu = split->findChild<QMenu *>();
         QVERIFY(menu);
         QVERIFY(split->isMenuOpen());
+        QVERIFY(split->openLook() < 1.0); // the open look fades in
+        QTRY_COMPARE_WITH_TIMEOUT(split->openLook(), 1.0, toolbarDeadlineMs);
         menu->actions().constFirst()->trigger();
         menu->close();
         QVERIFY(!state->tabs().splitState());
@@ -446,6 +474,25 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         SessionAddressBar *bar = toolbar->addressBar();
+        // While a listing is on its way, spinners turn in the header and beside "Searching…".
+        auto pending = std::make_shared<QPromise<QList<RemotePathSuggestion>>>();
+        bar->model().setCompleter([pending](const QString &) {
+            pending->start();
+            return pending->future();
+        });
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->model().isFetching(), toolbarDeadlineMs);
+        {
+            auto *dropdown = window.findChild<QWidget *>("SuggestionDropdown");
+            QTRY_VERIFY_WITH_TIMEOUT(dropdown && dropdown->isVisible(), toolbarDeadlineMs);
+            for (const char *name : {"headerSpinner", "searchingSpinner"}) {
+                auto *spinner = dropdown->findChild<QWidget *>(name);
+                QVERIFY2(spinner && spinner->isVisible(), name);
+            }
+            QVERIFY(window.grab().save(shotPath("toolbar-dropdown-searching.png")));
+        }
+        QTest::keyClick(bar->field(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->model().isEditing(), toolbarDeadlineMs);
         bar->model().setCompleter([](const QString &directory) {
             QPromise<QList<RemotePathSuggestion>> promise;
             promise.start();
