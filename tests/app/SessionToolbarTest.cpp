@@ -330,10 +330,16 @@ private slots:
         QApplication::sendEvent(&bar, &leave);
         QCOMPARE(bar.capsuleTarget(), rest);
         QTRY_COMPARE_WITH_TIMEOUT(bar.capsuleColor(), rest, toolbarDeadlineMs);
+        QCOMPARE(bar.borderWidth(), 0.5);
         bar.model().beginEditing();
         QCOMPARE(bar.capsuleTarget(), lit);
+        // The editing ring grows and turns blue over the same fade.
+        QVERIFY(bar.borderWidth() < 2.0);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.borderWidth(), 2.0, toolbarDeadlineMs);
+        QCOMPARE(bar.borderColor().rgba(), QColor::fromRgbF(0.26f, 0.56f, 0.99f).rgba());
         bar.model().cancelEditing();
         QCOMPARE(bar.capsuleTarget(), rest);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.borderWidth(), 0.5, toolbarDeadlineMs);
     }
 
     // A completion row lights up and dims again over a short fade, for hover and for the
