@@ -340,6 +340,17 @@ private slots:
         bar.model().cancelEditing();
         QCOMPARE(bar.capsuleTarget(), rest);
         QTRY_COMPARE_WITH_TIMEOUT(bar.borderWidth(), 0.5, toolbarDeadlineMs);
+
+        // The favourites star brightens under the pointer over the same fade.
+        auto *star = bar.findChild<ToolbarButton *>("FavoriteStar");
+        QVERIFY(star && star->isVisible());
+        QCOMPARE(star->drawnColour(), white(0.3));
+        QEnterEvent onStar(QPointF(5, 5), QPointF(5, 5), star->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(star, &onStar);
+        star->repaint();
+        QVERIFY(star->drawnColour() != white(0.72));
+        QTRY_COMPARE_WITH_TIMEOUT(star->drawnColour().rgba(), white(0.72).rgba(), toolbarDeadlineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(star->drawnBackground().rgba(), white(0.08).rgba(), toolbarDeadlineMs);
     }
 
     // A completion row lights up and dims again over a short fade, for hover and for the

@@ -233,6 +233,9 @@ SessionAddressBar::SessionAddressBar(QWidget *parent)
     m_trailingGap->setFixedWidth(5);
     m_gap = new QWidget(this);
     m_gap->setFixedWidth(10);
+    // Hover, the copy's checkmark, the open popover and the favourite fade in and out.
+    for (ToolbarButton *button : {m_copy, m_zoom, m_open, m_star})
+        button->animateLookChanges(Motion::easeInOut(0.1));
 
     row->addWidget(m_lock);
     row->addWidget(m_security);
