@@ -24,6 +24,8 @@
 #include <QMenu>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -470,6 +472,55 @@ private slots:
 
     // The toolbar of an SSH terminal tab, editing its path with the dropdown open; and the
     // red notice for a path that may not be sent.
+    // Moving the keyboard selection past the list's visible rows glides the list just far
+    // enough to show the selected row.
+    void dropdownFollowsTheSelection()
+    {
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        const Session remote = apptest::sshSession("web-01", "web01.example", 22, "ops");
+        apptest::openTerminalTab(*state, remote);
+        state->terminals().registerSender(remote.id, [](const QString &) {});
+        state->terminals().recordDirectory(remote.id, "/srv");
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *toolbar = new SessionToolbar(*state, &window);
+        layout->addWidget(toolbar);
+        layout->addStretch(1);
+        window.resize(1000, 650);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SessionAddressBar *bar = toolbar->addressBar();
+        bar->model().setCompleter([](const QString &directory) {
+            QPromise<QList<RemotePathSuggestion>> promise;
+            promise.start();
+            QList<RemotePathSuggestion> list;
+            for (int i = 0; i < 30; ++i)
+                list.append({QStringLiteral("app%1").arg(i, 2, 10, QLatin1Char('0')),
+                             directory + QStringLiteral("app%1/").arg(i, 2, 10, QLatin1Char('0')), true});
+            promise.addResult(list);
+            promise.finish();
+            return promise.future();
+        });
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->field()->hasFocus(), toolbarDeadlineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->model().suggestions().size(), 30, toolbarDeadlineMs);
+        auto *dropdown = window.findChild<QWidget *>("SuggestionDropdown");
+        QVERIFY(dropdown);
+        QScrollArea *list = dropdown->findChild<QScrollArea *>();
+        QVERIFY(list && list->isVisible());
+        for (int i = 0; i < 15; ++i)
+            QTest::keyClick(bar->field(), Qt::Key_Down);
+        QCOMPARE(bar->model().selectedIndex(), std::optional<qsizetype>(14));
+        // The 15th row ends 600 down a list 420 high: 180 to go, not there at once.
+        QVERIFY(list->verticalScrollBar()->value() < 180);
+        QTRY_COMPARE_WITH_TIMEOUT(list->verticalScrollBar()->value(), 180, toolbarDeadlineMs);
+        // Back up to a row above the view: it comes to the top edge.
+        for (int i = 0; i < 14; ++i)
+            QTest::keyClick(bar->field(), Qt::Key_Up);
+        QTRY_COMPARE_WITH_TIMEOUT(list->verticalScrollBar()->value(), 0, toolbarDeadlineMs);
+    }
+
     void screenshotWithOpenDropdown()
     {
         auto state = apptest::makeAppState();

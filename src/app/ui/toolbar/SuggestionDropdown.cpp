@@ -15,6 +15,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace obre {
 
 namespace {
@@ -193,6 +196,9 @@ SuggestionDropdown::SuggestionDropdown(AddressBarModel &model, QWidget *anchor)
     column->addWidget(m_scroll);
 
     anchor->installEventFilter(this);
+    m_listScroll.jumpTo(0.0);
+    connect(&m_listScroll, &MotionValue::changed, this,
+            [this] { m_scroll->verticalScrollBar()->setValue(int(std::lround(m_listScroll.number()))); });
     connect(&m_model, &AddressBarModel::changed, this, &SuggestionDropdown::sync);
     hide();
 }
@@ -279,14 +285,29 @@ void SuggestionDropdown::rebuildRows()
         m_rowWidgets.append(row);
     }
     m_scroll->setFixedHeight(int(std::min<qsizetype>(qsizetype(listMaxHeight), 40 * m_shown.size())));
+    m_listScroll.jumpTo(0.0);
     m_scroll->verticalScrollBar()->setValue(0);
 }
 
 void SuggestionDropdown::followSelection()
 {
     const std::optional<qsizetype> selected = m_model.selectedIndex();
-    if (selected && *selected < m_rowWidgets.size() && m_scroll->isVisible())
-        m_scroll->ensureWidgetVisible(m_rowWidgets[*selected], 0, 0);
+    if (!selected || *selected >= m_rowWidgets.size() || !m_scroll->isVisible())
+        return;
+    // Just far enough to bring the row into view, gliding there.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const QRect row = m_rowWidgets[*selected]->geometry();
+    const int viewport = m_scroll->viewport()->height();
+    int target = bar->value();
+    if (row.top() < target)
+        target = row.top();
+    else if (row.bottom() + 1 > target + viewport)
+        target = row.bottom() + 1 - viewport;
+    target = std::clamp(target, bar->minimum(), bar->maximum());
+    if (target == bar->value() && !m_listScroll.isMoving())
+        return;
+    m_listScroll.jumpTo(double(bar->value()));
+    m_listScroll.setTarget(double(target));
 }
 
 void SuggestionDropdown::place()

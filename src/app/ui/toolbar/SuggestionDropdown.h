@@ -75,6 +75,7 @@ private:
     QVBoxLayout *m_rowsLayout;
     QList<SuggestionRow *> m_rowWidgets;
     QList<RemotePathSuggestion> m_shown;
+    MotionValue m_listScroll{Motion::spring(0.5)}; // the list's scroll offset following the selection
 };
 
 } // namespace obre
