@@ -30,6 +30,7 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 using namespace obre;
 
@@ -196,6 +197,11 @@ private slots:
         const int resized = recovery->passes();
         window.setWindowState(window.windowState() ^ Qt::WindowFullScreen);
         QTRY_VERIFY(recovery->passes() > resized);
+        // Covered or uncovered, as the native window reports it.
+        QVERIFY(window.windowHandle());
+        const int shown = recovery->passes();
+        emit window.windowHandle()->visibilityChanged(QWindow::Minimized);
+        QCOMPARE(recovery->passes(), shown + 1);
         scroll->removeEventFilter(&requests);
     }
 

@@ -31,6 +31,15 @@ WindowResizeRecovery::WindowResizeRecovery(QWidget *window)
     , m_window(window)
 {
     window->installEventFilter(this);
+    watchNativeWindow();
+}
+
+void WindowResizeRecovery::watchNativeWindow()
+{
+    // The native window is the one that reports being covered or uncovered.
+    if (QWindow *handle = m_window ? m_window->windowHandle() : nullptr)
+        connect(handle, &QWindow::visibilityChanged, this, &WindowResizeRecovery::recoverLayout,
+                Qt::UniqueConnection);
 }
 
 bool WindowResizeRecovery::eventFilter(QObject *watched, QEvent *event)
@@ -43,10 +52,7 @@ bool WindowResizeRecovery::eventFilter(QObject *watched, QEvent *event)
             recoverLayout();
             break;
         case QEvent::WinIdChange:
-            // The native window is the one that reports being covered or uncovered.
-            if (QWindow *handle = m_window->windowHandle())
-                connect(handle, &QWindow::visibilityChanged, this, &WindowResizeRecovery::recoverLayout,
-                        Qt::UniqueConnection);
+            watchNativeWindow();
             break;
         default:
             break;

@@ -23,6 +23,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void watchNativeWindow();
+
     QPointer<QWidget> m_window;
     int m_passes = 0;
 };
