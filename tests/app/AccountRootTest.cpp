@@ -6,6 +6,7 @@
 #include "app/ui/AuthWelcomeView.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/MainWindow.h"
+#include "app/ui/chrome/WindowResizeRecovery.h"
 #include "identity/IdentityState.h"
 #include "identity/ui/AuthenticatedRoot.h"
 #include "identity/ui/CheckingSplash.h"
@@ -18,6 +19,7 @@
 
 #include <csignal>
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -28,6 +30,7 @@
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 using namespace obre;
 
@@ -161,6 +164,45 @@ private slots:
             QCOMPARE(welcome->failureCard()->isVisibleTo(welcome), failureCard);
             QCOMPARE(welcome->googleButton()->isEnabled(), phase != "authenticating");
         }
+    }
+
+    // Resizing the window or taking it to full screen lays every view in it out again: each
+    // scroll area is asked to place its viewport and scroll bars anew.
+    void resizeLaysEveryViewOutAgain()
+    {
+        auto identity = identityIn(phaseNamed("authenticated"));
+        MainWindow window(*identity, {{}, &apptest::makeAppState, apptest::services(), apptest::settingsPages()});
+        window.resize(1000, 650);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *recovery = window.findChild<WindowResizeRecovery *>();
+        QVERIFY(recovery);
+        auto *scroll = window.findChild<QAbstractScrollArea *>();
+        QVERIFY(scroll);
+        struct LayoutRequests : QObject {
+            int seen = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                seen += event->type() == QEvent::LayoutRequest;
+                return false;
+            }
+        } requests;
+        scroll->installEventFilter(&requests);
+        QCoreApplication::processEvents();
+        const int before = recovery->passes();
+        requests.seen = 0;
+        window.resize(1200, 760);
+        QTRY_VERIFY(recovery->passes() > before);
+        QTRY_VERIFY(requests.seen > 0);
+        const int resized = recovery->passes();
+        window.setWindowState(window.windowState() ^ Qt::WindowFullScreen);
+        QTRY_VERIFY(recovery->passes() > resized);
+        // Covered or uncovered, as the native window reports it.
+        QVERIFY(window.windowHandle());
+        const int shown = recovery->passes();
+        emit window.windowHandle()->visibilityChanged(QWindow::Minimized);
+        QCOMPARE(recovery->passes(), shown + 1);
+        scroll->removeEventFilter(&requests);
     }
 
     // Signing out ends the user's terminals before the welcome screen shows.

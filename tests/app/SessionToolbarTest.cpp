@@ -6,6 +6,8 @@
 #include "app/ui/chrome/SplitToolbarButton.h"
 #include "app/ui/toolbar/SecurityIndicator.h"
 #include "app/ui/toolbar/SessionAddressBar.h"
+#include "app/ui/toolbar/SuggestionDropdown.h"
+#include "app/ui/toolbar/ToolbarButton.h"
 #include "app/ui/toolbar/ZoomControl.h"
 #include "platform/UserDefaults.h"
 #include "terminal/ShellPrompts.h"
@@ -22,6 +24,8 @@
 #include <QMenu>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -328,10 +332,51 @@ private slots:
         QApplication::sendEvent(&bar, &leave);
         QCOMPARE(bar.capsuleTarget(), rest);
         QTRY_COMPARE_WITH_TIMEOUT(bar.capsuleColor(), rest, toolbarDeadlineMs);
+        QCOMPARE(bar.borderWidth(), 0.5);
         bar.model().beginEditing();
         QCOMPARE(bar.capsuleTarget(), lit);
+        // The editing ring grows and turns blue over the same fade.
+        QVERIFY(bar.borderWidth() < 2.0);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.borderWidth(), 2.0, toolbarDeadlineMs);
+        QCOMPARE(bar.borderColor().rgba(), QColor::fromRgbF(0.26f, 0.56f, 0.99f).rgba());
         bar.model().cancelEditing();
         QCOMPARE(bar.capsuleTarget(), rest);
+        QTRY_COMPARE_WITH_TIMEOUT(bar.borderWidth(), 0.5, toolbarDeadlineMs);
+
+        // The favourites star brightens under the pointer over the same fade.
+        auto *star = bar.findChild<ToolbarButton *>("FavoriteStar");
+        QVERIFY(star && star->isVisible());
+        QCOMPARE(star->drawnColour(), white(0.3));
+        QEnterEvent onStar(QPointF(5, 5), QPointF(5, 5), star->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(star, &onStar);
+        star->repaint();
+        QVERIFY(star->drawnColour() != white(0.72));
+        QTRY_COMPARE_WITH_TIMEOUT(star->drawnColour().rgba(), white(0.72).rgba(), toolbarDeadlineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(star->drawnBackground().rgba(), white(0.08).rgba(), toolbarDeadlineMs);
+    }
+
+    // A completion row lights up and dims again over a short fade, for hover and for the
+    // keyboard selection alike, and the selection's blue wins over the hover's white.
+    void suggestionRowFadesItsHighlight()
+    {
+        SuggestionRow row(RemotePathSuggestion{QStringLiteral("log"), QStringLiteral("/var/log"), true});
+        row.resize(460, 40);
+        row.show();
+        QCOMPARE(row.backgroundColour().alpha(), 0);
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), row.mapToGlobal(QPointF(10, 10)));
+        QApplication::sendEvent(&row, &enter);
+        QVERIFY(row.litAmount() < 1.0); // on its way, not there at once
+        QTRY_COMPARE_WITH_TIMEOUT(row.litAmount(), 1.0, toolbarDeadlineMs);
+        QCOMPARE(row.backgroundColour(), white(0.09));
+        row.setSelected(true);
+        QVERIFY(row.backgroundColour() != hexColor(QStringLiteral("#1E6FD6"), 0.32));
+        QTRY_COMPARE_WITH_TIMEOUT(row.backgroundColour(), hexColor(QStringLiteral("#1E6FD6"), 0.32),
+                                  toolbarDeadlineMs);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&row, &leave);
+        row.setSelected(false);
+        QVERIFY(row.litAmount() > 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(row.backgroundColour().alpha(), 0, toolbarDeadlineMs);
     }
 
     // The split button stands between reload and the address bar exactly while the workspace
@@ -380,6 +425,8 @@ private slots:
         auto *menu = split->findChild<QMenu *>();
         QVERIFY(menu);
         QVERIFY(split->isMenuOpen());
+        QVERIFY(split->openLook() < 1.0); // the open look fades in
+        QTRY_COMPARE_WITH_TIMEOUT(split->openLook(), 1.0, toolbarDeadlineMs);
         menu->actions().constFirst()->trigger();
         menu->close();
         QVERIFY(!state->tabs().splitState());
@@ -425,6 +472,55 @@ private slots:
 
     // The toolbar of an SSH terminal tab, editing its path with the dropdown open; and the
     // red notice for a path that may not be sent.
+    // Moving the keyboard selection past the list's visible rows glides the list just far
+    // enough to show the selected row.
+    void dropdownFollowsTheSelection()
+    {
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        const Session remote = apptest::sshSession("web-01", "web01.example", 22, "ops");
+        apptest::openTerminalTab(*state, remote);
+        state->terminals().registerSender(remote.id, [](const QString &) {});
+        state->terminals().recordDirectory(remote.id, "/srv");
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *toolbar = new SessionToolbar(*state, &window);
+        layout->addWidget(toolbar);
+        layout->addStretch(1);
+        window.resize(1000, 650);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SessionAddressBar *bar = toolbar->addressBar();
+        bar->model().setCompleter([](const QString &directory) {
+            QPromise<QList<RemotePathSuggestion>> promise;
+            promise.start();
+            QList<RemotePathSuggestion> list;
+            for (int i = 0; i < 30; ++i)
+                list.append({QStringLiteral("app%1").arg(i, 2, 10, QLatin1Char('0')),
+                             directory + QStringLiteral("app%1/").arg(i, 2, 10, QLatin1Char('0')), true});
+            promise.addResult(list);
+            promise.finish();
+            return promise.future();
+        });
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->field()->hasFocus(), toolbarDeadlineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(bar->model().suggestions().size(), 30, toolbarDeadlineMs);
+        auto *dropdown = window.findChild<QWidget *>("SuggestionDropdown");
+        QVERIFY(dropdown);
+        QScrollArea *list = dropdown->findChild<QScrollArea *>();
+        QVERIFY(list && list->isVisible());
+        for (int i = 0; i < 15; ++i)
+            QTest::keyClick(bar->field(), Qt::Key_Down);
+        QCOMPARE(bar->model().selectedIndex(), std::optional<qsizetype>(14));
+        // The 15th row ends 600 down a list 420 high: 180 to go, not there at once.
+        QVERIFY(list->verticalScrollBar()->value() < 180);
+        QTRY_COMPARE_WITH_TIMEOUT(list->verticalScrollBar()->value(), 180, toolbarDeadlineMs);
+        // Back up to a row above the view: it comes to the top edge.
+        for (int i = 0; i < 14; ++i)
+            QTest::keyClick(bar->field(), Qt::Key_Up);
+        QTRY_COMPARE_WITH_TIMEOUT(list->verticalScrollBar()->value(), 0, toolbarDeadlineMs);
+    }
+
     void screenshotWithOpenDropdown()
     {
         auto state = apptest::makeAppState();
@@ -446,6 +542,25 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
 
         SessionAddressBar *bar = toolbar->addressBar();
+        // While a listing is on its way, spinners turn in the header and beside "Searching…".
+        auto pending = std::make_shared<QPromise<QList<RemotePathSuggestion>>>();
+        bar->model().setCompleter([pending](const QString &) {
+            pending->start();
+            return pending->future();
+        });
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(bar->model().isFetching(), toolbarDeadlineMs);
+        {
+            auto *dropdown = window.findChild<QWidget *>("SuggestionDropdown");
+            QTRY_VERIFY_WITH_TIMEOUT(dropdown && dropdown->isVisible(), toolbarDeadlineMs);
+            for (const char *name : {"headerSpinner", "searchingSpinner"}) {
+                auto *spinner = dropdown->findChild<QWidget *>(name);
+                QVERIFY2(spinner && spinner->isVisible(), name);
+            }
+            QVERIFY(window.grab().save(shotPath("toolbar-dropdown-searching.png")));
+        }
+        QTest::keyClick(bar->field(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->model().isEditing(), toolbarDeadlineMs);
         bar->model().setCompleter([](const QString &directory) {
             QPromise<QList<RemotePathSuggestion>> promise;
             promise.start();

@@ -107,6 +107,11 @@ private slots:
         w.strip().dragOnto(sessions[0].id, sessions[3].id);
         QCOMPARE(w.order(),
                  (QList<QUuid>{sessions[1].id, sessions[2].id, sessions[3].id, sessions[0].id, sessions[4].id}));
+        // The moved chip travels to its new place rather than jumping there.
+        const int settledX = 3 * (w.chip(sessions[0].id)->width() + 1);
+        QVERIFY(w.chip(sessions[0].id)->x() < settledX);
+        QTRY_COMPARE(w.chip(sessions[0].id)->x(), settledX);
+        QTRY_COMPARE(w.chip(sessions[1].id)->x(), 0);
         state.tabs().togglePin(sessions[4].id);
         QCOMPARE(w.order().first(), sessions[4].id);
         w.strip().dragOnto(sessions[2].id, sessions[4].id);
@@ -171,6 +176,19 @@ private slots:
         right->click();
         QTRY_VERIFY(bar->value() > 0);
         QTRY_VERIFY(!chipInView(ids.first()));
+
+        // With a split, its right pane is a position of the row without width: a step right
+        // lands on the tab that many positions on, which begins one chip earlier.
+        for (int i = 60; i < 100; ++i) // enough that a step right is not held by the row's end
+            ids << w.addTab(qPrintable(QStringLiteral("host%1").arg(i)), TabKind::sftp);
+        state.tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, ids[0], ids[1], 0.5});
+        QTRY_COMPARE(w.strip().chips().size(), 99);
+        QTest::qWait(100); // whatever the split's selection scrolls has run
+        bar->setValue(0);
+        const int step = w.strip().sizing().visibleChipCapacity;
+        right->click();
+        QTRY_COMPARE(bar->value(), w.chip(ids[step])->x());
+        QCOMPARE(w.chip(ids[step])->x(), (step - 1) * (int(w.strip().sizing().tabWidth) + 1));
     }
 
     // A double click on the strip's empty stretch zooms the window; one whose first press

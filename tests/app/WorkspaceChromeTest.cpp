@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -188,6 +189,15 @@ private slots:
         QVERIFY(bar.groups().contains("Databases"));
         auto *chip = bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Databases");
         QVERIFY(chip);
+        // The hover look fades in and out rather than switching.
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        QApplication::sendEvent(chip, &enter);
+        QVERIFY(chip->hoverAmount() < 1.0);
+        QTRY_COMPARE_WITH_TIMEOUT(chip->hoverAmount(), 1.0, chromeDeadlineMs);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(chip, &leave);
+        QVERIFY(chip->hoverAmount() > 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(chip->hoverAmount(), 0.0, chromeDeadlineMs);
         std::unique_ptr<QMenu> menu(chip->makeFolderMenu(nullptr));
         QCOMPARE(menuTexts(menu.get()),
                  (QStringList{"db", "-", "Open All Sessions", "-", "Add New Session…", "Add Subgroup…", "-",

@@ -7,6 +7,7 @@
 #include "app/ui/MenuBar.h"
 #include "app/ui/SettingsWindow.h"
 #include "app/ui/chrome/WindowDrag.h"
+#include "app/ui/chrome/WindowResizeRecovery.h"
 #include "appstate/AppState.h"
 #include "identity/ui/AuthenticatedRoot.h"
 #include "platform/UserDefaults.h"
@@ -44,6 +45,7 @@ MainWindow::MainWindow(OBREIdentityState &identity, Options options, QWidget *pa
             show();
     });
     configureMainWindow();
+    new WindowResizeRecovery(this);
     m_saveGeometry.setSingleShot(true);
     m_saveGeometry.setInterval(400);
     connect(&m_saveGeometry, &QTimer::timeout, this, &MainWindow::saveWindowGeometry);

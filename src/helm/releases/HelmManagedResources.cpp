@@ -46,7 +46,7 @@ Summary summarise(const kube::ServiceAccount &) { return {}; }
 Summary summarise(const kube::PersistentVolumeClaim &o)
 {
     const QString phase = o.status ? o.status->phase.value_or(QString()) : QString();
-    return {phase, phase == "Bound"_L1};
+    return {phase, o.isBound()};
 }
 
 template<class Range>

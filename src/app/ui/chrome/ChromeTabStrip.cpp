@@ -28,6 +28,8 @@
 #include <QStyleHints>
 #include <QTimer>
 
+#include <cmath>
+
 namespace obre {
 
 namespace {
@@ -267,7 +269,8 @@ void ChromeTabStrip::refresh()
     rebuild();
     if (selectionMoved && m_snapshot.selectedTabId)
         QTimer::singleShot(0, this, &ChromeTabStrip::ensureSelectedVisible);
-    else if (countChanged)
+    // A tab opened or closed centres the selection again once the row has settled.
+    if (countChanged)
         QTimer::singleShot(50, this, &ChromeTabStrip::ensureSelectedVisible);
 }
 
@@ -362,13 +365,16 @@ void ChromeTabStrip::relayout()
     static_cast<ScrollButton *>(m_scrollLeft)->setEnabledLook(m_sizing.canScrollLeft);
     static_cast<ScrollButton *>(m_scrollRight)->setEnabledLook(m_sizing.canScrollRight);
 
-    int cx = 0;
+    const double moved = m_reorderMotion ? m_reorderMotion->number() : 1.0;
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         QWidget *chip = m_chips.value(i);
         if (!chip)
             continue; // the split's right pane has no chip of its own
+        int cx = leadingEdgeOf(i);
+        // A reordered chip travels from where it stood before the move.
+        if (const auto from = m_reorderFrom.constFind(m_items[i].tabId); moved < 1.0 && from != m_reorderFrom.cend())
+            cx = int(std::lround(*from + (cx - *from) * moved));
         chip->setGeometry(cx, chipTop, tabWidth, h - chipTop);
-        cx += tabWidth + 1;
     }
     m_row->resize(std::max(int(m_sizing.contentWidth), 1), h);
 }
@@ -380,16 +386,34 @@ void ChromeTabStrip::resizeEvent(QResizeEvent *event)
     refresh();
 }
 
+int ChromeTabStrip::leadingEdgeOf(qsizetype position) const
+{
+    // The split's right pane stands in the row without width.
+    int x = 0;
+    for (qsizetype i = 0; i < position && i < m_items.size(); ++i)
+        if (m_items[i].kind != StripItem::Kind::hiddenRightPane)
+            x += int(m_sizing.tabWidth) + 1;
+    return x;
+}
+
+QWidget *ChromeTabStrip::chipAt(double x) const
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        if (QWidget *chip = m_chips.value(i); chip && x >= leadingEdgeOf(i) && x < leadingEdgeOf(i) + m_sizing.tabWidth)
+            return chip;
+    return nullptr;
+}
+
 void ChromeTabStrip::scrollTabs(int direction)
 {
-    const int tabWidth = int(m_sizing.tabWidth);
-    int target = direction < 0 ? std::max(m_sizing.firstVisibleChipIndex - m_sizing.visibleChipCapacity, 0)
-                               : m_sizing.firstVisibleChipIndex + m_sizing.visibleChipCapacity;
+    // The targets are positions among the tabs, the split's right pane counted.
+    const int target = direction < 0 ? std::max(m_sizing.firstVisibleChipIndex - m_sizing.visibleChipCapacity, 0)
+                                     : m_sizing.firstVisibleChipIndex + m_sizing.visibleChipCapacity;
     QScrollBar *bar = m_scroller->horizontalScrollBar();
-    if (direction > 0 && target >= m_sizing.chipCount)
+    if (direction > 0 && target >= m_items.size())
         scrollTo(bar->maximum(), true);
     else
-        scrollTo(target * (tabWidth + 1), true);
+        scrollTo(leadingEdgeOf(target), true);
 }
 
 void ChromeTabStrip::scrollTo(int offset, bool animated)
@@ -477,6 +501,16 @@ void ChromeTabStrip::dragOnto(const QUuid &dragged, const QUuid &target)
     const QList<QUuid> order = reorderedTabs(ids, dragged, target);
     if (order == ids)
         return;
+    m_reorderFrom.clear();
+    for (qsizetype i = 0; i < m_items.size(); ++i)
+        if (const QWidget *chip = m_chips.value(i))
+            m_reorderFrom.insert(m_items[i].tabId, chip->x());
+    if (!m_reorderMotion) {
+        m_reorderMotion = new MotionValue(Motion::spring(0.25, 0.825), this);
+        connect(m_reorderMotion, &MotionValue::changed, this, &ChromeTabStrip::relayout);
+    }
+    m_reorderMotion->jumpTo(0.0);
+    m_reorderMotion->setTarget(1.0);
     QList<WorkspaceTab> tabs;
     for (const QUuid &id : order)
         tabs << *m_state.tabs().tab(id);
@@ -508,8 +542,10 @@ bool ChromeTabStrip::eventFilter(QObject *watched, QEvent *event)
         drag->acceptProposedAction();
         // A tab dragged over another plain chip takes that chip's place at once.
         const QUuid dragged(textOf(drag->mimeData()));
+        // The chip is found where it ends up, not where a reorder's motion has it now, or the
+        // chip passing under the pointer would swap straight back.
         if (m_draggedTabId && dragged == *m_draggedTabId)
-            if (auto *chip = qobject_cast<ChromeTabChip *>(m_row->childAt(drag->position().toPoint())))
+            if (auto *chip = qobject_cast<ChromeTabChip *>(chipAt(drag->position().x())))
                 if (chip->tab().id != dragged)
                     dragOnto(dragged, chip->tab().id);
         return true;

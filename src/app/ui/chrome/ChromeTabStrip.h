@@ -67,6 +67,10 @@ private:
     void rebuild();
     void relayout();
     void scrollTabs(int direction);
+    // Where the item at this position among the tabs begins in the row.
+    int leadingEdgeOf(qsizetype position) const;
+    // The chip whose settled place in the row holds x.
+    QWidget *chipAt(double x) const;
     void ensureSelectedVisible();
     void scrollTo(int offset, bool animated);
     void showMenu(const QUuid &tabId, const QPoint &globalPos);
@@ -88,6 +92,9 @@ private:
     QAbstractButton *m_plus;
     QScrollArea *m_scroller;
     class MotionValue *m_scrollMotion = nullptr;
+    // A drag's reorder: where each chip stood before, and how far it has moved since (0 … 1).
+    QHash<QUuid, int> m_reorderFrom;
+    class MotionValue *m_reorderMotion = nullptr;
     bool m_shownOnce = false;
     QWidget *m_row;
     Confirm m_confirm;

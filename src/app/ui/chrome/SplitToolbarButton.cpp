@@ -19,6 +19,8 @@ SplitToolbarButton::SplitToolbarButton(AppState &state, QWidget *parent)
     setFixedSize(28, 28);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QAbstractButton::clicked, this, &SplitToolbarButton::showMenu);
+    m_openLook.jumpTo(0.0);
+    connect(&m_openLook, &MotionValue::changed, this, qOverload<>(&QWidget::update));
 }
 
 void SplitToolbarButton::showMenu()
@@ -41,12 +43,12 @@ void SplitToolbarButton::showMenu()
         });
     }
     m_menuOpen = true;
-    update();
+    m_openLook.setTarget(1.0);
     // The look returns once the menu has closed, on a later turn of the event loop.
     connect(menu, &QMenu::aboutToHide, this, [this] {
         QTimer::singleShot(0, this, [this] {
             m_menuOpen = false;
-            update();
+            m_openLook.setTarget(0.0);
         });
     });
     menu->popup(mapToGlobal(rect().bottomLeft()));
@@ -57,14 +59,16 @@ void SplitToolbarButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor blue(QStringLiteral("#64B5F6"));
-    QColor fill = m_menuOpen ? blue : QColor(Qt::white);
-    fill.setAlphaF(m_menuOpen ? 0.28 : 0.08);
-    QColor stroke = m_menuOpen ? blue : QColor(Qt::white);
-    stroke.setAlphaF(m_menuOpen ? 0.65 : 0.13);
-    painter.setPen(QPen(stroke, 1));
-    painter.setBrush(fill);
+    const double open = m_openLook.number();
+    const auto tinted = [](const QColor &colour, double alpha) {
+        QColor c = colour;
+        c.setAlphaF(alpha);
+        return c;
+    };
+    painter.setPen(QPen(mixColors(tinted(Qt::white, 0.13), tinted(blue, 0.65), open), 1));
+    painter.setBrush(mixColors(tinted(Qt::white, 0.08), tinted(blue, 0.28), open));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
-    Symbols::icon(QStringLiteral("rectangle.split.2x1"), m_menuOpen ? QColor(Qt::white) : blue)
+    Symbols::icon(QStringLiteral("rectangle.split.2x1"), mixColors(blue, Qt::white, open))
         .paint(&painter, QRect(width() / 2 - 7, height() / 2 - 7, 14, 14));
 }
 

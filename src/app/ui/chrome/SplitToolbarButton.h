@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
+
 #include <QAbstractButton>
 
 namespace obre {
@@ -14,6 +16,8 @@ public:
     SplitToolbarButton(AppState &state, QWidget *parent = nullptr);
     bool isMenuOpen() const { return m_menuOpen; }
     QSize sizeHint() const override { return {28, 28}; }
+    // How far the open-menu look has come (0 … 1): it fades in and out.
+    double openLook() const { return m_openLook.number(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -23,6 +27,7 @@ private:
 
     AppState &m_state;
     bool m_menuOpen = false;
+    MotionValue m_openLook{Motion::easeInOut(0.08)};
 };
 
 } // namespace obre

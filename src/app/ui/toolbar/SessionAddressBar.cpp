@@ -156,7 +156,10 @@ SessionAddressBar::SessionAddressBar(QWidget *parent)
     setObjectName(QStringLiteral("SessionAddressBar"));
     setFixedHeight(30);
     m_capsule.jumpTo(QColor(0x202124));
-    connect(&m_capsule, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+    m_borderColor.jumpTo(white(0.12));
+    m_borderWidth.jumpTo(0.5);
+    for (MotionValue *motion : {&m_capsule, &m_borderColor, &m_borderWidth})
+        connect(motion, &MotionValue::changed, this, qOverload<>(&QWidget::update));
     setAttribute(Qt::WA_Hover);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -230,6 +233,9 @@ SessionAddressBar::SessionAddressBar(QWidget *parent)
     m_trailingGap->setFixedWidth(5);
     m_gap = new QWidget(this);
     m_gap->setFixedWidth(10);
+    // Hover, the copy's checkmark, the open popover and the favourite fade in and out.
+    for (ToolbarButton *button : {m_copy, m_zoom, m_open, m_star})
+        button->animateLookChanges(Motion::easeInOut(0.1));
 
     row->addWidget(m_lock);
     row->addWidget(m_security);
@@ -314,15 +320,11 @@ void SessionAddressBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool editing = m_model.isEditing();
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     QPainterPath capsule;
     capsule.addRoundedRect(box, box.height() / 2, box.height() / 2);
     painter.fillPath(capsule, m_capsule.color());
-    if (editing)
-        painter.setPen(QPen(editingBorder(), 2));
-    else
-        painter.setPen(QPen(white(m_hovered ? 0.18 : 0.12), 0.5));
+    painter.setPen(QPen(m_borderColor.color(), m_borderWidth.number()));
     painter.drawPath(capsule);
 }
 
@@ -396,7 +398,10 @@ bool SessionAddressBar::eventFilter(QObject *watched, QEvent *event)
 
 void SessionAddressBar::followCapsule()
 {
-    m_capsule.setTarget(m_model.isEditing() || m_hovered ? QColor(0x2A2D31) : QColor(0x202124));
+    const bool editing = m_model.isEditing();
+    m_capsule.setTarget(editing || m_hovered ? QColor(0x2A2D31) : QColor(0x202124));
+    m_borderColor.setTarget(editing ? editingBorder() : white(m_hovered ? 0.18 : 0.12));
+    m_borderWidth.setTarget(editing ? 2.0 : 0.5);
 }
 
 void SessionAddressBar::syncFromModel()

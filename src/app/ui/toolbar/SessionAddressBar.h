@@ -56,6 +56,9 @@ public:
     // The capsule's fill as drawn now, and the one it moves to: lit while editing or hovered.
     QColor capsuleColor() const { return m_capsule.color(); }
     QColor capsuleTarget() const { return m_capsule.target().value<QColor>(); }
+    // The border now: its colour and width move with the fill.
+    QColor borderColor() const { return m_borderColor.color(); }
+    double borderWidth() const { return m_borderWidth.number(); }
     bool isZoomPopupShown() const;
 
     std::function<void()> onOpenExternal;
@@ -87,6 +90,8 @@ private:
     AddressBarModel m_model;
     bool m_hovered = false;
     MotionValue m_capsule{Motion::easeInOut(0.1)};
+    MotionValue m_borderColor{Motion::easeInOut(0.1)};
+    MotionValue m_borderWidth{Motion::easeInOut(0.1)};
     bool m_copied = false;
     QWidget *m_lock;
     SecurityIndicator *m_security;

@@ -39,6 +39,8 @@ BookmarkFolderChip::BookmarkFolderChip(AppState &state, const QString &group, QW
     setObjectName(QStringLiteral("BookmarkFolder:") + group);
     setFocusPolicy(Qt::NoFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_hover.jumpTo(0.0);
+    connect(&m_hover, &MotionValue::changed, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::clicked, this, [this] {
         QMenu *menu = makeFolderMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -64,12 +66,14 @@ void BookmarkFolderChip::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    if (m_hovered) {
-        painter.fillPath(shape, white(0.45));
-        painter.setPen(QPen(white(0.35), 1));
+    // The hover look fades in and out.
+    const double hover = hoverAmount();
+    if (hover > 0) {
+        painter.fillPath(shape, white(0.45 * hover));
+        painter.setPen(QPen(white(0.35 * hover), 1));
         painter.drawPath(shape);
     }
-    const double opacity = m_hovered ? 1.0 : 0.85;
+    const double opacity = 0.85 + 0.15 * hover;
     int x = 7;
     const QString symbol = m_group == u"LOCAL" ? QStringLiteral("applelogo") : QStringLiteral("folder");
     painter.drawPixmap(
@@ -87,7 +91,7 @@ void BookmarkFolderChip::paintEvent(QPaintEvent *)
     const QRectF badge(x, (height() - 13) / 2.0, QFontMetrics(badgeFont).horizontalAdvance(number) + 8, 13);
     QPainterPath capsule;
     capsule.addRoundedRect(badge, 6.5, 6.5);
-    painter.fillPath(capsule, white(m_hovered ? 0.3 : 0.05));
+    painter.fillPath(capsule, white(0.05 + 0.25 * hover));
     painter.setFont(badgeFont);
     painter.setPen(QColor(QStringLiteral("#6E6E6E")));
     painter.drawText(badge, Qt::AlignCenter, number);
@@ -96,14 +100,14 @@ void BookmarkFolderChip::paintEvent(QPaintEvent *)
 void BookmarkFolderChip::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
-    update();
+    m_hover.setTarget(1.0);
     QAbstractButton::enterEvent(event);
 }
 
 void BookmarkFolderChip::leaveEvent(QEvent *event)
 {
     m_hovered = false;
-    update();
+    m_hover.setTarget(0.0);
     QAbstractButton::leaveEvent(event);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
+
 #include <QAbstractButton>
 #include <QPointer>
 #include <QScrollArea>
@@ -19,6 +21,8 @@ public:
     BookmarkFolderChip(AppState &state, const QString &group, QWidget *parent = nullptr);
     QString group() const { return m_group; }
     QSize sizeHint() const override;
+    // How far the hover look has come (0 … 1).
+    double hoverAmount() const { return m_hover.number(); }
 
     // The menus as they open; the caller owns them.
     QMenu *makeFolderMenu(QWidget *parent);
@@ -42,6 +46,7 @@ private:
     QPointer<AppState> m_state;
     QString m_group;
     bool m_hovered = false;
+    MotionValue m_hover{Motion::easeOut(0.12)}; // 0 at rest, 1 hovered
 };
 
 // The strip of session folders under the toolbar, shown while its setting is on.

@@ -2,6 +2,8 @@
 
 #include "app/AddressBarModel.h"
 #include "app/ui/toolbar/ToolbarButton.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QEvent>
@@ -9,10 +11,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace obre {
 
@@ -41,6 +45,10 @@ SuggestionRow::SuggestionRow(const RemotePathSuggestion &suggestion, QWidget *pa
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
     setToolTip(suggestion.path);
+    for (MotionValue *motion : {&m_hoverMotion, &m_selectMotion}) {
+        motion->jumpTo(0.0);
+        connect(motion, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+    }
 }
 
 void SuggestionRow::setSelected(bool selected)
@@ -48,40 +56,49 @@ void SuggestionRow::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
-    update();
+    m_selectMotion.setTarget(selected ? 1.0 : 0.0);
 }
 
 void SuggestionRow::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
-    update();
+    m_hoverMotion.setTarget(1.0);
     QAbstractButton::enterEvent(event);
 }
 
 void SuggestionRow::leaveEvent(QEvent *event)
 {
     m_hovered = false;
-    update();
+    m_hoverMotion.setTarget(0.0);
     QAbstractButton::leaveEvent(event);
+}
+
+double SuggestionRow::litAmount() const
+{
+    return std::max(m_hoverMotion.number(), m_selectMotion.number());
+}
+
+QColor SuggestionRow::backgroundColour() const
+{
+    const QColor hovered = mixColors(Qt::transparent, white(0.09), m_hoverMotion.number());
+    return mixColors(hovered, hexColor(QStringLiteral("#1E6FD6"), 0.32), m_selectMotion.number());
 }
 
 void SuggestionRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool lit = m_hovered || m_selected;
-    QColor background = Qt::transparent;
-    if (m_selected)
-        background = hexColor(QStringLiteral("#1E6FD6"), 0.32);
-    else if (m_hovered)
-        background = white(0.09);
+    // Hover and selection fade in and out; "lit" is how far either has come.
+    const double lit = litAmount();
+    const auto between = [lit](double rest, double lighted) { return rest + (lighted - rest) * lit; };
+    const QColor background = backgroundColour();
     if (background.alpha() > 0) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(5, 0, -5, 0), 6, 6);
         painter.fillPath(path, background);
     }
     const bool dir = m_suggestion.isDirectory;
-    const QColor symbolColour = dir ? hexColor(QStringLiteral("#64B5F6"), lit ? 1.0 : 0.7) : white(lit ? 0.75 : 0.45);
+    const QColor symbolColour = dir ? hexColor(QStringLiteral("#64B5F6"), between(0.7, 1.0)) : white(between(0.45, 0.75));
     const int x = 14;
     painter.drawPixmap(QRect(x + 1, (height() - 14) / 2, 14, 14),
                        symbol(dir ? QStringLiteral("folder.fill") : QStringLiteral("doc.fill"), symbolColour, 14,
@@ -96,14 +113,14 @@ void SuggestionRow::paintEvent(QPaintEvent *)
     const int total = nameMetrics.height() + (hasName ? 1 + pathMetrics.height() : 0);
     int y = (height() - total) / 2;
     painter.setFont(nameFont);
-    painter.setPen(white(lit ? 1.0 : 0.88));
+    painter.setPen(white(between(0.88, 1.0)));
     painter.drawText(
         QRect(textX, y, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
         nameMetrics.elidedText(hasName ? m_suggestion.name : m_suggestion.path, Qt::ElideMiddle, textWidth));
     if (hasName) {
         y += nameMetrics.height() + 1;
         painter.setFont(pathFont);
-        painter.setPen(white(lit ? 0.52 : 0.35));
+        painter.setPen(white(between(0.35, 0.52)));
         painter.drawText(QRect(textX, y, textWidth, pathMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                          pathMetrics.elidedText(m_suggestion.path, Qt::ElideLeft, textWidth));
     }
@@ -135,11 +152,9 @@ SuggestionDropdown::SuggestionDropdown(AddressBarModel &model, QWidget *anchor)
     m_count = new QLabel(header);
     m_count->setFont(chromeFont(10, QFont::DemiBold));
     m_count->setStyleSheet(colourCss(white(0.28)));
-    auto *spinner = new QProgressBar(header);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(14, 8);
-    m_spinner = spinner;
+    // Small spinners: a little over half of a regular one in the header, 70 % in the notice.
+    m_spinner = new ProgressArc(14, 9, white(0.55), 80, header);
+    m_spinner->setObjectName(QStringLiteral("headerSpinner"));
     headerRow->addWidget(folder);
     headerRow->addWidget(m_directory, 1);
     headerRow->addWidget(m_spinner);
@@ -158,6 +173,9 @@ SuggestionDropdown::SuggestionDropdown(AddressBarModel &model, QWidget *anchor)
     noticeRow->setSpacing(10);
     m_noticeIcon = new QLabel(m_notice);
     m_noticeIcon->setFixedWidth(16);
+    m_noticeSpinner = new ProgressArc(16, 11, white(0.42), 80, m_notice);
+    m_noticeSpinner->setObjectName(QStringLiteral("searchingSpinner"));
+    noticeRow->addWidget(m_noticeSpinner);
     m_noticeText = new QLabel(m_notice);
     m_noticeText->setFont(chromeFont(12));
     noticeRow->addWidget(m_noticeIcon);
@@ -178,6 +196,9 @@ SuggestionDropdown::SuggestionDropdown(AddressBarModel &model, QWidget *anchor)
     column->addWidget(m_scroll);
 
     anchor->installEventFilter(this);
+    m_listScroll.jumpTo(0.0);
+    connect(&m_listScroll, &MotionValue::changed, this,
+            [this] { m_scroll->verticalScrollBar()->setValue(int(std::lround(m_listScroll.number()))); });
     connect(&m_model, &AddressBarModel::changed, this, &SuggestionDropdown::sync);
     hide();
 }
@@ -226,7 +247,6 @@ void SuggestionDropdown::sync()
         m_noticeText->setText(*invalid);
         m_noticeText->setStyleSheet(colourCss(red));
     } else if (fetching) {
-        m_noticeIcon->setPixmap(symbol(QStringLiteral("arrow.clockwise"), white(0.42), 12, ratio));
         m_noticeText->setText(QStringLiteral("Searching…"));
         m_noticeText->setStyleSheet(colourCss(white(0.42)));
     } else if (count == 0) {
@@ -234,6 +254,9 @@ void SuggestionDropdown::sync()
         m_noticeText->setText(QStringLiteral("No matching directories"));
         m_noticeText->setStyleSheet(colourCss(white(0.32)));
     }
+    const bool searching = !m_model.invalidPathFeedback() && fetching;
+    m_noticeIcon->setVisible(!searching);
+    m_noticeSpinner->setVisible(searching);
     m_notice->setVisible(!showList);
     m_scroll->setVisible(showList);
     if (showList)
@@ -262,14 +285,29 @@ void SuggestionDropdown::rebuildRows()
         m_rowWidgets.append(row);
     }
     m_scroll->setFixedHeight(int(std::min<qsizetype>(qsizetype(listMaxHeight), 40 * m_shown.size())));
+    m_listScroll.jumpTo(0.0);
     m_scroll->verticalScrollBar()->setValue(0);
 }
 
 void SuggestionDropdown::followSelection()
 {
     const std::optional<qsizetype> selected = m_model.selectedIndex();
-    if (selected && *selected < m_rowWidgets.size() && m_scroll->isVisible())
-        m_scroll->ensureWidgetVisible(m_rowWidgets[*selected], 0, 0);
+    if (!selected || *selected >= m_rowWidgets.size() || !m_scroll->isVisible())
+        return;
+    // Just far enough to bring the row into view, gliding there.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const QRect row = m_rowWidgets[*selected]->geometry();
+    const int viewport = m_scroll->viewport()->height();
+    int target = bar->value();
+    if (row.top() < target)
+        target = row.top();
+    else if (row.bottom() + 1 > target + viewport)
+        target = row.bottom() + 1 - viewport;
+    target = std::clamp(target, bar->minimum(), bar->maximum());
+    if (target == bar->value() && !m_listScroll.isMoving())
+        return;
+    m_listScroll.jumpTo(double(bar->value()));
+    m_listScroll.setTarget(double(target));
 }
 
 void SuggestionDropdown::place()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
 #include "terminal/RemotePathSuggestion.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,9 @@ public:
     bool isSelected() const { return m_selected; }
     const RemotePathSuggestion &suggestion() const { return m_suggestion; }
     QSize sizeHint() const override { return {460, 40}; }
+    // How far hover or selection has lit the row (0 … 1), and its background now.
+    double litAmount() const;
+    QColor backgroundColour() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -32,6 +36,8 @@ private:
     RemotePathSuggestion m_suggestion;
     bool m_selected = false;
     bool m_hovered = false;
+    MotionValue m_hoverMotion{Motion::easeInOut(0.08)};
+    MotionValue m_selectMotion{Motion::easeInOut(0.06)};
 };
 
 // The dark panel under the address bar while it edits: the directory being completed and the
@@ -62,12 +68,14 @@ private:
     QWidget *m_spinner;
     QWidget *m_notice;
     QLabel *m_noticeIcon;
+    QWidget *m_noticeSpinner;
     QLabel *m_noticeText;
     QScrollArea *m_scroll;
     QWidget *m_rows;
     QVBoxLayout *m_rowsLayout;
     QList<SuggestionRow *> m_rowWidgets;
     QList<RemotePathSuggestion> m_shown;
+    MotionValue m_listScroll{Motion::spring(0.5)}; // the list's scroll offset following the selection
 };
 
 } // namespace obre

@@ -46,9 +46,39 @@ void ToolbarButton::setLook(LookFor look)
     update();
 }
 
-void ToolbarButton::paintEvent(QPaintEvent *)
+void ToolbarButton::animateLookChanges(Motion motion)
 {
     const Look look = m_look(m_hovered, isEnabled());
+    m_colour = std::make_unique<MotionValue>(motion);
+    m_background = std::make_unique<MotionValue>(motion);
+    m_colour->jumpTo(look.colour);
+    m_background->jumpTo(look.background);
+    for (MotionValue *value : {m_colour.get(), m_background.get()})
+        connect(value, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+}
+
+QColor ToolbarButton::drawnColour() const
+{
+    return m_colour ? m_colour->color() : m_look(m_hovered, isEnabled()).colour;
+}
+
+QColor ToolbarButton::drawnBackground() const
+{
+    return m_background ? m_background->color() : m_look(m_hovered, isEnabled()).background;
+}
+
+void ToolbarButton::paintEvent(QPaintEvent *)
+{
+    Look look = m_look(m_hovered, isEnabled());
+    if (m_colour) {
+        // A look that changed (hover, a copy's checkmark, the favourite) is faded to.
+        if (m_colour->target().value<QColor>() != look.colour)
+            m_colour->setTarget(look.colour);
+        if (m_background->target().value<QColor>() != look.background)
+            m_background->setTarget(look.background);
+        look.colour = m_colour->color();
+        look.background = m_background->color();
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (look.background.alpha() > 0) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace obre {
 
@@ -33,6 +36,12 @@ public:
     ToolbarButton(QSize size, LookFor look, QWidget *parent = nullptr);
     void setLook(LookFor look);
     bool isHovered() const { return m_hovered; }
+    // From now on the symbol's colour and the background move to each new look as `motion`
+    // says, instead of switching.
+    void animateLookChanges(Motion motion);
+    // What is drawn now.
+    QColor drawnColour() const;
+    QColor drawnBackground() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -44,6 +53,8 @@ private:
     QSize m_size;
     LookFor m_look;
     bool m_hovered = false;
+    std::unique_ptr<MotionValue> m_colour;
+    std::unique_ptr<MotionValue> m_background;
 };
 
 } // namespace obre
