@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "core/SidebarPerfTrace.h"
+#include "files/editor/MonacoHostStore.h"
 #include "kubernetes/models/ApplicationGrouping.h"
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/Deployment.h"
@@ -431,6 +432,30 @@ private slots:
         podPath.sort();
         QCOMPARE(podPath, (QStringList{"FIRST_RENDER LazyVStack at workspace:1134 (alignment: .leading APPLIED)",
                                        "FIRST_RENDER podsTable computed property (KubernetesClusterWorkspaceView:1227)"}));
+    }
+
+    // The first workspace on screen makes the pages of the drawer's YAML editor and of the
+    // ConfigMap preview; no later one makes them again.
+    void firstWorkspaceWarmsTheEditors()
+    {
+        WorkspaceFixture f;
+        MonacoHostStore editors;
+        KubernetesClusterWorkspaceView::Services services = f.services();
+        services.editorHosts = &editors;
+        KubernetesClusterWorkspaceView first(f.record.id, services);
+        QTest::qWait(50);
+        QVERIFY(editors.hosts.isEmpty()); // not before it is shown
+        first.show();
+        QTRY_COMPARE(editors.hosts.size(), 2);
+        QVERIFY(editors.hosts.contains(QStringLiteral("drawer-yaml")));
+        QVERIFY(editors.hosts.contains(QStringLiteral("configmap-preview")));
+        editors.releaseAll();
+        first.hide();
+        first.show();
+        KubernetesClusterWorkspaceView second(f.record.id, services);
+        second.show();
+        QTest::qWait(50);
+        QVERIFY(editors.hosts.isEmpty());
     }
 
     // Each page the workspace puts up is written with the store's navigation and the window's tab.

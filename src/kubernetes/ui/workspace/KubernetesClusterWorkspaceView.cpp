@@ -57,6 +57,9 @@
 #include <QScrollBar>
 #include <QLineEdit>
 #include <QClipboard>
+#include "files/editor/MonacoHostStore.h"
+#include "files/editor/ui/MonacoHost.h"
+
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -858,8 +861,22 @@ void KubernetesClusterWorkspaceView::moveEvent(QMoveEvent *event)
     placeOverlays();
 }
 
+void KubernetesClusterWorkspaceView::warmEditors()
+{
+    // The drawer's YAML panel and the ConfigMap preview show their first text at once when
+    // their pages are already there; once per run, however many workspaces open.
+    MonacoHostStore *hosts = m_services.editorHosts;
+    if (!hosts || std::exchange(hosts->k8sSurfacesPrewarmed, true))
+        return;
+    for (const QString key : {QStringLiteral("drawer-yaml"), QStringLiteral("configmap-preview")})
+        if (!hosts->hosts.contains(key))
+            MonacoHost::forKey(*hosts, key);
+}
+
 bool KubernetesClusterWorkspaceView::event(QEvent *event)
 {
+    if (event->type() == QEvent::Show)
+        QTimer::singleShot(0, this, &KubernetesClusterWorkspaceView::warmEditors);
     // A timer, not a posted call: it runs once the turn that paints the frame has ended.
     if (event->type() == QEvent::Paint && !std::exchange(m_framePainted, true) && !m_pageShown)
         m_pageTimer->start();

@@ -222,6 +222,7 @@ private:
     void showSelectedPage();
     // "workspace RENDER …": the page shown, the store's navigation and the window's selected tab.
     QString renderLine() const;
+    void warmEditors();
     void presentPage(QWidget *page);
     void applyFilters();
     QWidget *pageFor(K8sResource resource);
