@@ -653,8 +653,10 @@ private slots:
         QVERIFY(!geometry.contains(QStringLiteral("scrollViewFrame=(0,0 0x0)")));
         QVERIFY(!geometry.contains(QStringLiteral("rowFrame=(0,0 0x0)")));
         const QString labelled = texts("POD-PATH").filter(QStringLiteral("labeledFrames:")).value(0);
-        for (const char *label : {"3_lazyVStack", "4_sectionPinnedHeader", "5_sectionRowsRegion"})
-            QVERIFY2(labelled.contains(QStringLiteral("\n            ") + QString::fromLatin1(label).leftJustified(28) + " = ("),
+        for (const char *label : {"3_lazyVStack", "4_sectionPinnedHeader", "5_sectionRowsRegion",
+                                  "C_columnBar_contentBeforePad", "D_columnBar_contentAfterPad",
+                                  "E_columnBar_afterMaxWidthFrame"})
+            QVERIFY2(labelled.contains(QStringLiteral("\n            ") + QString::fromLatin1(label).left(28).leftJustified(28) + " = ("),
                      qPrintable(labelled));
         QVERIFY(texts("TABLE-POS").value(0).endsWith(QStringLiteral(" computedPadding=28")));
         QVERIFY(texts("LAYOUT").filter(QStringLiteral("layout=pods windowWidth=1000 workspaceWidth=1000 tableWidth=1000 scrollViewWidth=1000 ")).size() == 1);

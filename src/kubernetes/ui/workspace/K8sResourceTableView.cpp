@@ -319,6 +319,15 @@ void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
             sink->lastHeaderFrame = frame;
     });
     k8sProbeReporter(m_header, QStringLiteral("4_sectionPinnedHeader"), monitor);
+    // The column bar's stages: the labels, the labels with the rows' padding, the whole strip.
+    const auto labels = [this] {
+        return QRect(-horizontalOffset(), 0, m_header->length(), m_header->height());
+    };
+    const int pad = int(K8sColumnLayout::rowPadding);
+    k8sProbeReporter(m_header, QStringLiteral("C_columnBar_contentBeforePad"), monitor, labels);
+    k8sProbeReporter(m_header, QStringLiteral("D_columnBar_contentAfterPad"), monitor,
+                     [labels, pad] { return labels().adjusted(-pad, 0, pad, 0); });
+    k8sProbeReporter(m_header, QStringLiteral("E_columnBar_afterMaxWidthFrame"), monitor);
     // The header and the rows as they lie in the scrolled content, in the table's coordinates;
     // it may be shorter than the table.
     const auto stack = [this] {
