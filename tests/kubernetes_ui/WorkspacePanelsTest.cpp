@@ -259,7 +259,7 @@ private slots:
         // Four cards a row while their titles fit whole, fewer in a narrow workspace (beside
         // the inspector): no title, figure or line below it is cut.
         view.setMinimumSize(1, 1);
-        for (const int width : {1000, 640, 440, 300}) {
+        for (const int width : {1600, 1000, 640, 440, 300}) {
             view.resize(width, 650);
             QTRY_COMPARE(view.width(), width);
             QCoreApplication::processEvents();
