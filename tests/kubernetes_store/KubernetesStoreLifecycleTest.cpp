@@ -188,7 +188,9 @@ private slots:
 
         const QByteArray audit = f.auditFile();
         QCOMPARE(audit.count("kubernetes.cluster.imported"), 2);
-        QVERIFY(audit.contains("\"environment\":\"prod\""));
+        // The records name the context; the cluster's environment is not theirs to carry.
+        QVERIFY(audit.contains("Imported Kubernetes cluster 'alpha'"));
+        QVERIFY(!audit.contains("\"environment\":\""));
 
         // The same context again is refused and changes nothing.
         const auto again =

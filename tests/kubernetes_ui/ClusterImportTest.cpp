@@ -476,7 +476,8 @@ private slots:
                                                      [](const AuditEvent &event) {
                                                          return event.action
                                                                     == QStringLiteral("kubernetes.cluster.imported")
-                                                             && event.environment == QStringLiteral("staging");
+                                                             && event.targetName == QStringLiteral("beta")
+                                                             && !event.environment;
                                                      }),
                                  kDeadline);
         QTRY_VERIFY_WITH_TIMEOUT(f.store.apiClient(record.id), kDeadline);

@@ -246,12 +246,20 @@ private slots:
         for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("K8sSummaryValue")))
             values << label->text();
         QCOMPARE(values, (QStringList{"3", "8", "3", "4", "4", "1", "1", "2"}));
+        // Each card is a link to its kind's table, its caption as written and its note in grey.
+        const QList<QPushButton *> linked = page->findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard"));
+        QCOMPARE(linked.size(), 8);
+        QCOMPARE(linked.at(1)->findChild<QLabel *>(QStringLiteral("K8sSummaryLabel"))->text(), QStringLiteral("Pods"));
+        QCOMPARE(linked.at(1)->toolTip(), QStringLiteral("Open Pods"));
+        const QLabel *note = linked.at(1)->findChild<QLabel *>(QStringLiteral("K8sSummarySub"));
+        QCOMPARE(note->text(), QStringLiteral("7 running"));
+        QCOMPARE(note->palette().color(QPalette::WindowText), QColor(0x6E, 0x6E, 0x6E));
         saveShot(view, QStringLiteral("overview"));
 
         // Four cards a row while their titles fit whole, fewer in a narrow workspace (beside
         // the inspector): no title, figure or line below it is cut.
         view.setMinimumSize(1, 1);
-        for (const int width : {1000, 640, 440, 300}) {
+        for (const int width : {1600, 1000, 640, 440, 300}) {
             view.resize(width, 650);
             QTRY_COMPARE(view.width(), width);
             QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "core/SidebarPerfTrace.h"
+#include "files/editor/MonacoHostStore.h"
 #include "kubernetes/models/ApplicationGrouping.h"
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/Deployment.h"
@@ -24,6 +25,7 @@
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "kubernetes/workspace/K8sSidebarSelection.h"
+#include "platform/UserDefaults.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -396,14 +398,19 @@ private slots:
         QVERIFY(capture.lines().isEmpty());
         const auto summary = monitor.takeSummary();
         QVERIFY(summary);
-        QVERIFY(summary->contains(QStringLiteral("filterPasses=1")));
-        QVERIFY(!summary->contains(QStringLiteral("rowsPainted=0 ")));
-        // The pods table laid its flexible column out at least once, at 280 to 480 points.
-        const QRegularExpressionMatch flex =
-            QRegularExpression(QStringLiteral(" resolvedFlex=(\\d+) columnLayoutPasses=(\\d+)$")).match(*summary);
-        QVERIFY2(flex.hasMatch(), qPrintable(*summary));
-        QVERIFY(flex.captured(1).toInt() >= 280 && flex.captured(1).toInt() <= 480);
-        QVERIFY(flex.captured(2).toInt() >= 1);
+        // The pods table laid its flexible column out at least once, at 280 to 480 points, put
+        // its rows in order and painted them.
+        const QRegularExpressionMatch counts = QRegularExpression(
+            QStringLiteral("^sidebarVisible=\u2014 workspaceWidth=\\d+ rowCount=(\\d+) resolvedFlex=(\\d+) "
+                           "visibleRows=(\\d+) workspaceBodyEvals=1 podsTableEvals=([1-9]\\d*) "
+                           "tableViewGeoEvals=[1-9]\\d* bodyRebuildCount=([1-9]\\d*) columnLayoutPasses=[1-9]\\d*$"))
+                                                     .match(*summary);
+        QVERIFY2(counts.hasMatch(), qPrintable(*summary));
+        auto *pods = view.findChild<K8sKindPage *>();
+        QVERIFY(pods);
+        QCOMPARE(counts.captured(1).toInt(), pods->proxy()->rowCount()); // the pods the search left
+        QVERIFY(counts.captured(2).toInt() >= 280 && counts.captured(2).toInt() <= 480);
+        QVERIFY(counts.captured(3).toInt() >= 1 && counts.captured(3).toInt() <= counts.captured(5).toInt());
 
         monitor.setEnabled(true);
         f.store.setSearchText(QString());
@@ -417,13 +424,122 @@ private slots:
             else if (line.tag == "POD-PATH")
                 podPath << line.text;
         }
-        QVERIFY(perf.first().contains(QStringLiteral("filterPasses=2")));
+        // Only what happened since the last line: the two searches ordered the pods again.
+        QVERIFY2(perf.first().contains(QStringLiteral(" workspaceBodyEvals=0 podsTableEvals=2 ")), qPrintable(perf.first()));
         // The pods table's first render is written once, however often it filters; so is the
         // rows' section's.
         podPath.removeIf([](const QString &text) { return !text.startsWith(QStringLiteral("FIRST_RENDER")); });
         podPath.sort();
         QCOMPARE(podPath, (QStringList{"FIRST_RENDER LazyVStack at workspace:1134 (alignment: .leading APPLIED)",
                                        "FIRST_RENDER podsTable computed property (KubernetesClusterWorkspaceView:1227)"}));
+    }
+
+    // The first workspace on screen makes the pages of the drawer's YAML editor and of the
+    // ConfigMap preview; no later one makes them again.
+    void firstWorkspaceWarmsTheEditors()
+    {
+        WorkspaceFixture f;
+        MonacoHostStore editors;
+        KubernetesClusterWorkspaceView::Services services = f.services();
+        services.editorHosts = &editors;
+        KubernetesClusterWorkspaceView first(f.record.id, services);
+        QTest::qWait(50);
+        QVERIFY(editors.hosts.isEmpty()); // not before it is shown
+        first.show();
+        QTRY_COMPARE(editors.hosts.size(), 2);
+        QVERIFY(editors.hosts.contains(QStringLiteral("drawer-yaml")));
+        QVERIFY(editors.hosts.contains(QStringLiteral("configmap-preview")));
+        editors.releaseAll();
+        first.hide();
+        first.show();
+        KubernetesClusterWorkspaceView second(f.record.id, services);
+        second.show();
+        QTest::qWait(50);
+        QVERIFY(editors.hosts.isEmpty());
+    }
+
+    // Each page the workspace puts up is written with the store's navigation and the window's tab.
+    void renderLineNamesWhatIsShown()
+    {
+        WorkspaceFixture f;
+        std::optional<QUuid> tab;
+        bool sidebar = false;
+        KubernetesClusterWorkspaceView::Services services = f.services();
+        services.selectedTabId = [&] { return tab; };
+        services.sidebarVisible = [&] { return sidebar; };
+        f.perf.setEnabled(true);
+        DiagnosticCapture capture;
+        KubernetesClusterWorkspaceView view(f.record.id, services);
+        view.show();
+        const auto lines = [&] {
+            QStringList found;
+            for (const DiagnosticLine &line : capture.lines())
+                if (line.tag == QStringLiteral("K8sNav"))
+                    found << line.text;
+            return found;
+        };
+        const QString cluster = f.record.id.toString(QUuid::WithoutBraces).toUpper().left(8);
+        QTRY_VERIFY(!lines().isEmpty());
+        QCOMPARE(lines().last(), QStringLiteral("workspace RENDER clusterId=%1 selectedResource=Overview "
+                                                "navSelection=nil selectedTabId=nil")
+                                     .arg(cluster));
+        QCOMPARE(f.perf.lastSidebarVisible, std::optional(false));
+
+        tab = QUuid::createUuid();
+        sidebar = true;
+        view.state().select(K8sResource::deployments);
+        QCOMPARE(lines().last(), QStringLiteral("workspace RENDER clusterId=%1 selectedResource=Deployments "
+                                                "navSelection=%1/Deployments selectedTabId=%2")
+                                     .arg(cluster, tab->toString(QUuid::WithoutBraces).toUpper().left(8)));
+        QCOMPARE(f.perf.lastSidebarVisible, std::optional(true));
+        f.perf.setEnabled(false);
+    }
+
+    // The summary reports only what moved since the last one, the layout line a table's columns.
+    void perfLinesHoldTheirFigures()
+    {
+        K8sPerfMonitor monitor;
+        QCOMPARE(monitor.takeSummary(), std::nullopt);
+        monitor.lastWorkspaceWidth = 1184;
+        monitor.lastRowCount = 42;
+        monitor.lastResolvedFlex = 310.2;
+        monitor.workspaceBodyEvals = 3;
+        monitor.podsTableEvals = 2;
+        monitor.tableViewGeoEvals = 4;
+        monitor.rowBodyEvals = 17;
+        monitor.columnLayoutPasses = 4;
+        monitor.visibleRowIds = {QStringLiteral("a"), QStringLiteral("b")};
+        QCOMPARE(monitor.takeSummary(),
+                 QStringLiteral("sidebarVisible=\u2014 workspaceWidth=1184 rowCount=42 resolvedFlex=310 visibleRows=2 "
+                                "workspaceBodyEvals=3 podsTableEvals=2 tableViewGeoEvals=4 bodyRebuildCount=17 "
+                                "columnLayoutPasses=4"));
+        monitor.lastSidebarVisible = true;
+        QCOMPARE(monitor.takeSummary(), std::nullopt); // only the last-value fields changed
+        monitor.rowBodyEvals = 1;
+        QVERIFY(monitor.takeSummary()->startsWith(
+            QStringLiteral("sidebarVisible=true workspaceWidth=1184 rowCount=42 resolvedFlex=310 visibleRows=0 "
+                           "workspaceBodyEvals=0 ")));
+
+        QTemporaryDir folder;
+        UserDefaults settings(folder.filePath(QStringLiteral("columns.ini")));
+        K8sColumn name{QStringLiteral("name"), QStringLiteral("NAME")};
+        name.isFlexible = true;
+        const K8sColumn ns{QStringLiteral("namespace"), QStringLiteral("NAMESPACE"), 140};
+        const K8sColumn age{QStringLiteral("age"), QStringLiteral("AGE"), 70.7};
+        K8sColumnLayout pods(QStringLiteral("pods"), {name, ns, age}, settings);
+        K8sColumnLayout none(QStringLiteral("none"), {}, settings);
+        const double flex = pods.resolvedFlexWidth();
+        QCOMPARE(K8sPerfMonitor::columnLayoutLine(QStringLiteral("pods"), pods, 1440, 1100.9, 1100.9),
+                 QStringLiteral("layout=pods windowWidth=1440 workspaceWidth=1100 tableWidth=1100 scrollViewWidth=1100 "
+                                "contentWidth=%1 overflow=%2 resolvedFlex=%3 fixedSum=210 padding=28 "
+                                "columnWidths={ name=%3 namespace=140 age=70 }")
+                     .arg(qint64(210.7 + flex + 28))
+                     .arg(qint64(210.7 + flex + 28 - 1100.9))
+                     .arg(qint64(flex)));
+        QVERIFY(K8sPerfMonitor::columnLayoutLine(QStringLiteral("none"), none, -1, 0, 0)
+                    .endsWith(QStringLiteral(" padding=28 columnWidths={  }")));
+        QVERIFY(K8sPerfMonitor::columnLayoutLine(QStringLiteral("none"), none, -1, 0, 0)
+                    .startsWith(QStringLiteral("layout=none windowWidth=-1 ")));
     }
 
     // A table with few rows goes on striping below its last row to the bottom of its area,
@@ -537,11 +653,13 @@ private slots:
         QVERIFY(!geometry.contains(QStringLiteral("scrollViewFrame=(0,0 0x0)")));
         QVERIFY(!geometry.contains(QStringLiteral("rowFrame=(0,0 0x0)")));
         const QString labelled = texts("POD-PATH").filter(QStringLiteral("labeledFrames:")).value(0);
-        for (const char *label : {"3_lazyVStack", "4_sectionPinnedHeader", "5_sectionRowsRegion"})
-            QVERIFY2(labelled.contains(QStringLiteral("\n            ") + QString::fromLatin1(label).leftJustified(28) + " = ("),
+        for (const char *label : {"3_lazyVStack", "4_sectionPinnedHeader", "5_sectionRowsRegion",
+                                  "C_columnBar_contentBeforePad", "D_columnBar_contentAfterPad",
+                                  "E_columnBar_afterMaxWidthFrame"})
+            QVERIFY2(labelled.contains(QStringLiteral("\n            ") + QString::fromLatin1(label).left(28).leftJustified(28) + " = ("),
                      qPrintable(labelled));
         QVERIFY(texts("TABLE-POS").value(0).endsWith(QStringLiteral(" computedPadding=28")));
-        QVERIFY(texts("LAYOUT").filter(QStringLiteral("layout=pods workspaceWidth=1000 tableWidth=1000")).size() == 1);
+        QVERIFY(texts("LAYOUT").filter(QStringLiteral("layout=pods windowWidth=1000 workspaceWidth=1000 tableWidth=1000 scrollViewWidth=1000 ")).size() == 1);
         QCOMPARE(texts("VERIFY").size(), 1);
         QVERIFY(texts("VERIFY").first().startsWith(QStringLiteral("Pods LazyVStack alignment=leading build=")));
 

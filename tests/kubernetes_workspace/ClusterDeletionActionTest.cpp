@@ -97,6 +97,8 @@ private slots:
         QVERIFY(w.store.cluster(w.other.id)); // only the named one
         QCOMPARE(w.written.events().last().action, QStringLiteral("kubernetes.cluster.deleted"));
         QCOMPARE(w.written.events().last().result, AuditResult::success);
+        QCOMPARE(w.written.events().last().targetName, std::optional<QString>(QStringLiteral("shop-east")));
+        QCOMPARE(w.written.events().last().environment, std::nullopt);
         // The deletion reached the file.
         KubernetesStore reread;
         reread.load(KubernetesStoreFile(w.written.folder.path()));

@@ -121,6 +121,12 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
                 if (auto *content = qobject_cast<ContentView *>(object))
                     content->appState().navigation().setDashboardVisible(true, DashboardMotion::inspectorReveal);
         });
+        services.selectedTabId = [state = QPointer<AppState>(model)]() -> std::optional<QUuid> {
+            return state ? state->tabs().selectedTabId() : std::nullopt;
+        };
+        services.sidebarVisible = [state = QPointer<AppState>(model)] {
+            return state && state->navigation().isSidebarVisible();
+        };
         services.hooks = kubernetesWorkspaceHooks(model->services());
         services.pane = &K8sSidebarSelection::of(model->navigation());
         services.inspectorInColumn = true;

@@ -31,6 +31,8 @@ public:
     // of time waits here and the next new key takes it, so a new tab shows its text at once.
     bool keepsSpare = false;
     std::shared_ptr<QObject> spare;
+    // The Kubernetes workspace made its editors' pages ahead of time (once per run).
+    bool k8sSurfacesPrewarmed = false;
 };
 
 } // namespace obre

@@ -40,7 +40,7 @@ void KubernetesStore::deleteCluster(const QUuid &clusterId)
     save();
     AuditLogStore &audit = m_environment.audit ? *m_environment.audit : AuditLogStore::shared();
     audit.log(AuditCategory::kubernetes, QStringLiteral("kubernetes.cluster.deleted"), AuditSeverity::info,
-              std::nullopt, std::nullopt, record->contextName, toRaw(record->environmentId), std::nullopt, std::nullopt,
+              std::nullopt, std::nullopt, record->contextName, std::nullopt, std::nullopt, std::nullopt,
               QStringLiteral("Deleted Kubernetes cluster '%1'").arg(record->contextName), {}, AuditResult::success);
 }
 

@@ -130,7 +130,7 @@ QCoro::Task<KubernetesStore::ImportResult> KubernetesStore::importClusters(QStri
         if (exec)
             m_execApproved.insert(record.id);
         audit.log(AuditCategory::kubernetes, QStringLiteral("kubernetes.cluster.imported"), AuditSeverity::info,
-                  std::nullopt, std::nullopt, record.contextName, toRaw(record.environmentId), std::nullopt,
+                  std::nullopt, std::nullopt, record.contextName, std::nullopt, std::nullopt,
                   std::nullopt,
                   QStringLiteral("Imported Kubernetes cluster '%1' (%2)").arg(record.contextName, record.serverURL), {},
                   AuditResult::success);

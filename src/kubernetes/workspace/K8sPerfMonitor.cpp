@@ -1,6 +1,7 @@
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 
 #include "core/Diagnostics.h"
+#include "kubernetes/store/K8sColumnLayout.h"
 
 #include <cmath>
 
@@ -35,30 +36,26 @@ void K8sPerfMonitor::setEnabled(bool enabled)
 
 std::optional<QString> K8sPerfMonitor::takeSummary()
 {
-    const qint64 moved =
-        workspaceBuilds + modelInserts + modelChanges + modelRemovals + filterPasses + sortPasses + rowsPainted
-        + columnLayoutPasses;
-    if (moved < 1)
+    if (workspaceBodyEvals + podsTableEvals + tableViewGeoEvals + rowBodyEvals + columnLayoutPasses < 1)
         return std::nullopt;
-    const QString line = QStringLiteral("workspaceWidth=%1 rowCount=%2 workspaceBuilds=%3 inserts=%4 changes=%5 "
-                                        "removals=%6 filterPasses=%7 lastFilterMs=%8 sortPasses=%9 lastSortMs=%10 "
-                                        "rowsPainted=%11 paintMs=%12 resolvedFlex=%13 columnLayoutPasses=%14")
+    const QString sidebar = !lastSidebarVisible ? QStringLiteral("\u2014")
+        : *lastSidebarVisible                   ? QStringLiteral("true")
+                                                : QStringLiteral("false");
+    const QString line = QStringLiteral("sidebarVisible=%1 workspaceWidth=%2 rowCount=%3 resolvedFlex=%4 "
+                                        "visibleRows=%5 workspaceBodyEvals=%6 podsTableEvals=%7 "
+                                        "tableViewGeoEvals=%8 bodyRebuildCount=%9 columnLayoutPasses=%10")
+                             .arg(sidebar)
                              .arg(lastWorkspaceWidth)
                              .arg(lastRowCount)
-                             .arg(workspaceBuilds)
-                             .arg(modelInserts)
-                             .arg(modelChanges)
-                             .arg(modelRemovals)
-                             .arg(filterPasses)
-                             .arg(double(lastFilterMicros) / 1000.0, 0, 'f', 2)
-                             .arg(sortPasses)
-                             .arg(double(lastSortMicros) / 1000.0, 0, 'f', 2)
-                             .arg(rowsPainted)
-                             .arg(double(paintMicros) / 1000.0, 0, 'f', 2)
-                             .arg(qint64(lastResolvedFlex)) // cut toward zero
+                             .arg(whole(lastResolvedFlex))
+                             .arg(visibleRowIds.size())
+                             .arg(workspaceBodyEvals)
+                             .arg(podsTableEvals)
+                             .arg(tableViewGeoEvals)
+                             .arg(rowBodyEvals)
                              .arg(columnLayoutPasses);
-    workspaceBuilds = modelInserts = modelChanges = modelRemovals = columnLayoutPasses = 0;
-    filterPasses = sortPasses = rowsPainted = paintMicros = 0;
+    workspaceBodyEvals = podsTableEvals = tableViewGeoEvals = rowBodyEvals = columnLayoutPasses = 0;
+    visibleRowIds.clear();
     return line;
 }
 
@@ -78,26 +75,38 @@ void K8sPerfMonitor::firstRender(const QString &label)
     diagnostic(u"POD-PATH", QStringLiteral("FIRST_RENDER ") + label);
 }
 
-void K8sPerfMonitor::logColumnLayout(const QString &key, int workspaceWidth, int tableWidth,
-                                     const QList<int> &columnWidths)
+QString K8sPerfMonitor::columnLayoutLine(const QString &key, const K8sColumnLayout &layout, int windowWidth,
+                                         double workspaceWidth, double tableWidth)
 {
-    if (!m_enabled)
-        return;
-    int contentWidth = 0;
+    constexpr int padding = 28;
+    const double flex = layout.resolvedFlexWidth();
+    double fixedSum = 0;
     QStringList widths;
-    for (const int width : columnWidths) {
-        contentWidth += width;
-        widths << QString::number(width);
+    for (const K8sColumn &column : layout.columns()) {
+        if (!column.isFlexible)
+            fixedSum += column.width;
+        widths << QStringLiteral("%1=%2").arg(column.id).arg(whole(column.isFlexible ? flex : column.width));
     }
-    diagnostic(u"LAYOUT",
-               QStringLiteral("layout=%1 workspaceWidth=%2 tableWidth=%3 contentWidth=%4 overflow=%5 "
-                              "columnWidths={ %6 }")
-                   .arg(key)
-                   .arg(workspaceWidth)
-                   .arg(tableWidth)
-                   .arg(contentWidth)
-                   .arg(contentWidth - tableWidth)
-                   .arg(widths.join(u' ')));
+    const double contentWidth = fixedSum + flex + padding;
+    return QStringLiteral("layout=%1 windowWidth=%2 workspaceWidth=%3 tableWidth=%4 scrollViewWidth=%4 "
+                          "contentWidth=%5 overflow=%6 resolvedFlex=%7 fixedSum=%8 padding=%9 columnWidths={ %10 }")
+        .arg(key)
+        .arg(windowWidth)
+        .arg(whole(workspaceWidth))
+        .arg(whole(tableWidth))
+        .arg(whole(contentWidth))
+        .arg(whole(contentWidth - tableWidth))
+        .arg(whole(flex))
+        .arg(whole(fixedSum))
+        .arg(padding)
+        .arg(widths.join(u' '));
+}
+
+void K8sPerfMonitor::logColumnLayout(const QString &key, const K8sColumnLayout &layout, int windowWidth,
+                                     double workspaceWidth, double tableWidth)
+{
+    if (m_enabled)
+        diagnostic(u"LAYOUT", columnLayoutLine(key, layout, windowWidth, workspaceWidth, tableWidth));
 }
 
 void K8sPerfMonitor::printOnce(const QString &text)

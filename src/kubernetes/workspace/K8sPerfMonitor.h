@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMap>
 #include <QObject>
 #include <QPointF>
@@ -13,6 +12,8 @@
 #include "core/Diagnostics.h"
 
 namespace obre {
+
+class K8sColumnLayout;
 
 // Counters of the workspace's table work: model updates, rows painted and the time painting
 // took, filter and sort passes, and the widths the layout saw. Counting costs an increment;
@@ -27,21 +28,17 @@ public:
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
-    // Written by the workspace, its tables and its delegates.
-    qint64 workspaceBuilds = 0;
-    qint64 modelInserts = 0;
-    qint64 modelChanges = 0;
-    qint64 modelRemovals = 0;
-    qint64 filterPasses = 0;
-    qint64 sortPasses = 0;
-    qint64 rowsPainted = 0;
-    qint64 paintMicros = 0;
+    // Written by the workspace, its tables and its delegates. The five counters and the
+    // visible rows cover the time since the last summary; the rest keep their last value.
+    qint64 workspaceBodyEvals = 0; // pages the workspace put up
+    qint64 podsTableEvals = 0;     // orders the pods table applied
+    qint64 tableViewGeoEvals = 0;  // resizes of a resource table
+    qint64 rowBodyEvals = 0;       // pod rows painted
+    qint64 columnLayoutPasses = 0; // recomputations of a column layout's flexible width
+    QSet<QString> visibleRowIds;   // the pod rows painted
+    std::optional<bool> lastSidebarVisible;
     int lastWorkspaceWidth = 0;
-    qint64 lastRowCount = 0;
-    qint64 lastFilterMicros = 0;
-    qint64 lastSortMicros = 0;
-    // Recomputations of a column layout's flexible width, and the width it came to last.
-    qint64 columnLayoutPasses = 0;
+    qint64 lastRowCount = 0; // pod rows shown after the pods table's last order
     double lastResolvedFlex = 0;
 
     // The summary line of the counters, or nothing when none moved; resets the counters.
@@ -50,8 +47,11 @@ public:
     void emitSummary();
     // "[POD-PATH] FIRST_RENDER <label>", once per process and only while switched on.
     void firstRender(const QString &label);
-    // The widths of one table's columns against the width it has.
-    void logColumnLayout(const QString &key, int workspaceWidth, int tableWidth, const QList<int> &columnWidths);
+    // One table's columns against the width it has; a window width of -1 means no window.
+    static QString columnLayoutLine(const QString &key, const K8sColumnLayout &layout, int windowWidth,
+                                    double workspaceWidth, double tableWidth);
+    void logColumnLayout(const QString &key, const K8sColumnLayout &layout, int windowWidth, double workspaceWidth,
+                         double tableWidth);
     // The text as it is, once per process and only while switched on.
     void printOnce(const QString &text);
 
@@ -84,31 +84,6 @@ private:
     QTimer m_timer;
     QSet<QString> m_printedOnce;
     QMap<QString, QRectF> m_labeledFrames;
-};
-
-// Times a block into a counter (microseconds).
-class K8sPerfTimer {
-public:
-    explicit K8sPerfTimer(qint64 &total, qint64 *last = nullptr)
-        : m_total(total)
-        , m_last(last)
-    {
-        m_clock.start();
-    }
-    ~K8sPerfTimer()
-    {
-        const qint64 micros = m_clock.nsecsElapsed() / 1000;
-        m_total += micros;
-        if (m_last)
-            *m_last = micros;
-    }
-    K8sPerfTimer(const K8sPerfTimer &) = delete;
-    K8sPerfTimer &operator=(const K8sPerfTimer &) = delete;
-
-private:
-    qint64 &m_total;
-    qint64 *m_last;
-    QElapsedTimer m_clock;
 };
 
 } // namespace obre

@@ -134,8 +134,6 @@ void K8sResourceFilterProxy::setNamespace(const QString &selectedNamespace)
     if (m_wanted.selectedNamespace == selectedNamespace)
         return;
     m_wanted.selectedNamespace = selectedNamespace;
-    if (m_perf)
-        ++m_perf->filterPasses;
     reorder();
 }
 
@@ -144,8 +142,6 @@ void K8sResourceFilterProxy::setSearch(const QString &search)
     if (m_wanted.search.text() == search)
         return;
     m_wanted.search = K8sSearchText(search);
-    if (m_perf)
-        ++m_perf->filterPasses;
     reorder();
 }
 
@@ -154,8 +150,6 @@ void K8sResourceFilterProxy::setScope(std::optional<QSet<QString>> uids)
     if (m_wanted.scope == uids)
         return;
     m_wanted.scope = std::move(uids);
-    if (m_perf)
-        ++m_perf->filterPasses;
     reorder();
 }
 
@@ -163,8 +157,6 @@ void K8sResourceFilterProxy::sort(int column, Qt::SortOrder order)
 {
     m_wanted.column = column;
     m_wanted.order = order;
-    if (m_perf)
-        ++m_perf->sortPasses;
     reorder();
 }
 
@@ -172,11 +164,6 @@ void K8sResourceFilterProxy::reorder()
 {
     if (!sourceModel())
         return;
-    qint64 total = 0;
-    K8sPerfTimer timer(total, m_perf ? (m_wanted.column == m_shown.column && m_wanted.order == m_shown.order
-                                            ? &m_perf->lastFilterMicros
-                                            : &m_perf->lastSortMicros)
-                                     : nullptr);
     const PodsTableScope pods(*this);
     // Whatever is being computed answers an older request.
     const quint64 ticket = m_latest->fetch_add(1) + 1;
@@ -347,6 +334,10 @@ void K8sResourceFilterProxy::show(std::vector<int> order, const std::function<in
     }
     changePersistentIndexList(before, after);
     emit layoutChanged();
+    if (m_perf && rows() && rows()->kind().resource == K8sResource::pods) {
+        ++m_perf->podsTableEvals;
+        m_perf->lastRowCount = qint64(m_order.size());
+    }
 }
 
 // --- the source's changes

@@ -2,7 +2,6 @@
 
 #include "core/BackgroundPool.h"
 #include "kubernetes/store/K8sUsageBar.h"
-#include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/WorkspaceRules.h"
 
 #include <QSet>
@@ -12,10 +11,9 @@
 
 namespace obre {
 
-K8sResourceTableModel::K8sResourceTableModel(const K8sKindTable &kind, K8sPerfMonitor *perf, QObject *parent)
+K8sResourceTableModel::K8sResourceTableModel(const K8sKindTable &kind, QObject *parent)
     : QAbstractTableModel(parent)
     , m_kind(&kind)
-    , m_perf(perf)
 {
 }
 
@@ -148,8 +146,6 @@ void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
             emit changeBatchStarted();
         m_rows.edit(at) = std::move(row);
         m_orderRows.set(at, k8sOrderRow(m_rows.at(at)));
-        if (m_perf)
-            ++m_perf->modelChanges;
         emit dataChanged(index(at, 0), index(at, columnCount() - 1));
     }
     if (started)
@@ -163,8 +159,6 @@ void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
         m_rows.append(std::move(*row));
         m_orderRows.append(k8sOrderRow(m_rows.at(m_rows.size() - 1)));
     }
-    if (m_perf)
-        m_perf->modelInserts += fresh.size();
     endInsertRows();
 }
 
@@ -215,8 +209,6 @@ void K8sResourceTableModel::removeUids(const QStringList &uids)
     m_rows.truncate(kept);
     m_orderRows.truncate(kept);
     endRemoveRows();
-    if (m_perf)
-        m_perf->modelRemovals += int(gone.size());
 }
 
 QModelIndex K8sResourceTableModel::index(int row, int column, const QModelIndex &parent) const

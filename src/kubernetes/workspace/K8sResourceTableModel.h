@@ -54,7 +54,7 @@ public:
     using LiveKeys = std::function<LiveKey(K8sUsageFigure)>;
 
     // `perf`, when given, counts the rows changed, inserted and removed.
-    explicit K8sResourceTableModel(const K8sKindTable &kind, K8sPerfMonitor *perf = nullptr, QObject *parent = nullptr);
+    explicit K8sResourceTableModel(const K8sKindTable &kind, QObject *parent = nullptr);
 
     // Where the usage columns read their figures; the rows themselves never hold them.
     void setLiveFigures(LiveFigures figures);
@@ -110,7 +110,6 @@ private:
     const K8sKindTable *m_kind;
     LiveFigures m_liveFigures;
     LiveKeys m_liveKeys;
-    K8sPerfMonitor *m_perf;
     K8sTableRows m_rows;
     K8sSharedColumn<K8sOrderRow> m_orderRows;
     QHash<QString, int> m_index;

@@ -23,9 +23,11 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace obre {
 
@@ -42,22 +44,27 @@ public:
     {
         setObjectName(QStringLiteral("K8sSummaryCard"));
         setCursor(Qt::PointingHandCursor);
-        setMinimumHeight(78);
+        // The hover light comes and goes over 0.12 seconds, easing out.
+        m_hover.setDuration(120);
+        m_hover.setEasingCurve(QEasingCurve::OutQuad);
+        m_hover.setStartValue(0.0);
+        m_hover.setEndValue(1.0);
+        connect(&m_hover, &QVariantAnimation::valueChanged, this, [this] { update(); });
     }
 
-    void setTint(const QColor &tint)
-    {
-        if (tint == m_tint)
-            return;
-        m_tint = tint;
-        update();
-    }
+    // How far the hover light is on, 0 to 1.
+    double hover() const { return m_hover.currentValue().toDouble(); }
 
 protected:
     bool event(QEvent *event) override
     {
-        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
-            update();
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+            const double from = hover();
+            m_hover.stop();
+            m_hover.setStartValue(from);
+            m_hover.setEndValue(event->type() == QEvent::Enter ? 1.0 : 0.0);
+            m_hover.start();
+        }
         return QPushButton::event(event);
     }
 
@@ -80,15 +87,23 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        // A card reached by the keyboard is lit as one under the pointer.
+        const double lit = m_keyboardFocus && hasFocus() ? 1.0 : hover();
+        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(k8sstyle::panel);
+        painter.drawRoundedRect(frame, 7, 7);
+        painter.setBrush(QColor(255, 255, 255, int(std::lround(255 * 0.06 * lit))));
+        painter.drawRoundedRect(frame, 7, 7);
         QColor edge = k8sstyle::border;
-        edge.setAlphaF(0.6);
-        painter.setPen(QPen(underMouse() || (m_keyboardFocus && hasFocus()) ? m_tint : edge, 1));
-        painter.setBrush(QColor(0x1E, 0x1F, 0x21));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        edge.setAlphaF(0.6 + 0.4 * lit);
+        painter.setPen(QPen(edge, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(frame, 7, 7);
     }
 
 private:
-    QColor m_tint;
+    QVariantAnimation m_hover;
     bool m_keyboardFocus = false;
 };
 
@@ -452,21 +467,33 @@ void K8sOverviewPage::makeCard(int i)
 {
     Card card;
     card.button = new CardButton(m_cardGrid);
-    auto *grid = new QGridLayout(card.button);
-    grid->setContentsMargins(12, 10, 12, 10);
-    grid->setVerticalSpacing(2);
+    auto *row = new QHBoxLayout(card.button);
+    row->setContentsMargins(10, 7, 10, 7);
+    row->setSpacing(10);
+    // A button takes its size from its own text, not its layout: the card holds its parts.
+    row->setSizeConstraint(QLayout::SetMinimumSize);
     card.icon = new QLabel(card.button);
-    card.label = new QLabel(card.button);
-    setLook(card.label, QColor(0xA0, 0xA0, 0xA0), 9, QFont::Bold);
+    card.icon->setFixedWidth(18);
+    card.icon->setAlignment(Qt::AlignCenter);
     card.value = new QLabel(card.button);
     card.value->setObjectName(QStringLiteral("K8sSummaryValue"));
-    setLook(card.value, QColor(0xE8, 0xE8, 0xE8), 22, QFont::DemiBold);
+    setLook(card.value, QColor(0xE8, 0xE8, 0xE8), 15, QFont::Bold);
+    card.label = new QLabel(card.button);
+    card.label->setObjectName(QStringLiteral("K8sSummaryLabel"));
+    setLook(card.label, QColor(0xA0, 0xA0, 0xA0), 9, QFont::Medium, 0.2);
+    auto *figures = new QVBoxLayout;
+    figures->setSpacing(1);
+    figures->addWidget(card.value);
+    figures->addWidget(card.label);
     card.sub = new QLabel(card.button);
-    setFontSize(card.sub, 10);
-    grid->addWidget(card.label, 0, 0);
-    grid->addWidget(card.icon, 0, 1, Qt::AlignRight);
-    grid->addWidget(card.value, 1, 0, 1, 2);
-    grid->addWidget(card.sub, 2, 0, 1, 2);
+    card.sub->setObjectName(QStringLiteral("K8sSummarySub"));
+    setLook(card.sub, QColor(0x6E, 0x6E, 0x6E), 9);
+    card.sub->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(card.icon);
+    row->addLayout(figures);
+    row->addSpacing(4);
+    row->addStretch(1);
+    row->addWidget(card.sub);
     for (QLabel *part : {card.icon, card.label, card.value, card.sub})
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(card.button, &QPushButton::clicked, this, [this, i] {
@@ -631,16 +658,14 @@ void K8sOverviewPage::updateCards()
         if (card.shownColor != summary.color) {
             changed = true;
             card.shownColor = summary.color;
-            static_cast<CardButton *>(card.button)->setTint(QColor::fromString(summary.color));
-            setTextColor(card.sub, QColor::fromString(summary.color));
             card.shownIcon.clear();
         }
         if (card.shownIcon != summary.icon) {
             changed = true;
             card.shownIcon = summary.icon;
-            card.icon->setPixmap(Symbols::icon(summary.icon, QColor::fromString(summary.color)).pixmap(12, 12));
+            card.icon->setPixmap(Symbols::icon(summary.icon, QColor::fromString(summary.color)).pixmap(13, 13));
         }
-        const QString label = summary.label.toUpper();
+        const QString &label = summary.label;
         if (card.label->text() != label) {
             changed = true;
             card.label->setText(label);

@@ -166,12 +166,8 @@ void K8sWorkspaceWidthWatcher::runPass()
     const double startMs = SidebarPerfTrace::nowMs();
     const int width = m_workspace->width();
     if (m_monitor->isEnabled() && m_columns)
-        if (const K8sColumnLayout *pods = m_columns->find(QStringLiteral("pods"))) {
-            QList<int> widths;
-            for (const K8sColumn &column : pods->columns())
-                widths << int(column.isFlexible ? pods->resolvedFlexWidth() : column.width);
-            m_monitor->logColumnLayout(QStringLiteral("pods"), width, width, widths);
-        }
+        if (const K8sColumnLayout *pods = m_columns->find(QStringLiteral("pods")))
+            m_monitor->logColumnLayout(QStringLiteral("pods"), *pods, m_workspace->window()->width(), width, width);
     // The report follows once the tables have taken their new widths.
     QTimer::singleShot(reportDelayMs, this, [this, startMs] {
         if (m_monitor)

@@ -16,7 +16,7 @@ namespace obre {
 K8sKindPage::K8sKindPage(KubernetesStore &store, const QUuid &clusterId, const K8sKindTable &kind,
                          K8sColumnLayout &layout, K8sPerfMonitor *perf, QWidget *parent)
     : QWidget(parent)
-    , m_model(new K8sResourceTableModel(kind, perf, this))
+    , m_model(new K8sResourceTableModel(kind, this))
     , m_proxy(new K8sResourceFilterProxy(perf, this))
     , m_feed(new K8sKindFeed(store, clusterId, *m_model, this))
     , m_view(new K8sResourceTableView(m_model, m_proxy, layout, perf, this))

@@ -51,16 +51,14 @@ K8sRowDelegate::K8sRowDelegate(const K8sTableHeader &header, const K8sRowHover &
 
 void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    std::optional<K8sPerfTimer> timer;
-    if (m_perf) {
-        timer.emplace(m_perf->paintMicros);
-        if (index.column() == 0)
-            ++m_perf->rowsPainted;
-    }
     if (!m_cells)
         m_cells.emplace(option.font);
     const auto *proxy = static_cast<const QAbstractProxyModel *>(index.model());
     const auto *rows = static_cast<const K8sResourceTableModel *>(proxy->sourceModel());
+    if (m_perf && index.column() == 0 && rows->kind().resource == K8sResource::pods) {
+        ++m_perf->rowBodyEvals;
+        m_perf->visibleRowIds.insert(rows->rowAt(proxy->mapToSource(index).row()).uid);
+    }
     if (SidebarPerfTrace &trace = SidebarPerfTrace::shared(); trace.isActive() && index.column() == 0) {
         if (rows->kind().resource == K8sResource::pods)
             ++trace.counters().podRows;
@@ -321,6 +319,15 @@ void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
             sink->lastHeaderFrame = frame;
     });
     k8sProbeReporter(m_header, QStringLiteral("4_sectionPinnedHeader"), monitor);
+    // The column bar's stages: the labels, the labels with the rows' padding, the whole strip.
+    const auto labels = [this] {
+        return QRect(-horizontalOffset(), 0, m_header->length(), m_header->height());
+    };
+    const int pad = int(K8sColumnLayout::rowPadding);
+    k8sProbeReporter(m_header, QStringLiteral("C_columnBar_contentBeforePad"), monitor, labels);
+    k8sProbeReporter(m_header, QStringLiteral("D_columnBar_contentAfterPad"), monitor,
+                     [labels, pad] { return labels().adjusted(-pad, 0, pad, 0); });
+    k8sProbeReporter(m_header, QStringLiteral("E_columnBar_afterMaxWidthFrame"), monitor);
     // The header and the rows as they lie in the scrolled content, in the table's coordinates;
     // it may be shorter than the table.
     const auto stack = [this] {
@@ -613,14 +620,10 @@ void K8sResourceTableView::resizeEvent(QResizeEvent *event)
     m_emptyState->setGeometry(0, top, width(), qMax(0, height() - top));
     if (!m_perf)
         return;
-    K8sPerfMonitor &monitor = *m_perf;
-    monitor.lastWorkspaceWidth = width();
-    if (monitor.isEnabled()) {
-        QList<int> widths;
-        for (int i = 0; i < horizontalHeader()->count(); ++i)
-            widths << horizontalHeader()->sectionSize(i);
-        monitor.logColumnLayout(toRaw(m_rows->kind().resource), window()->width(), viewport()->width(), widths);
-    }
+    ++m_perf->tableViewGeoEvals;
+    m_perf->lastWorkspaceWidth = width();
+    m_perf->logColumnLayout(toRaw(m_rows->kind().resource), m_layout, window()->width(), width(),
+                            viewport()->width());
 }
 
 } // namespace obre

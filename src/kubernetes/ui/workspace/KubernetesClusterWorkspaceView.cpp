@@ -57,6 +57,9 @@
 #include <QScrollBar>
 #include <QLineEdit>
 #include <QClipboard>
+#include "files/editor/MonacoHostStore.h"
+#include "files/editor/ui/MonacoHost.h"
+
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -407,14 +410,15 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
 void KubernetesClusterWorkspaceView::showSelectedPage()
 {
     const K8sResource resource = m_state->selectedResource();
-    if (m_services.perf)
-        ++m_services.perf->workspaceBuilds;
     if (SidebarPerfTrace &trace = SidebarPerfTrace::shared(); trace.isActive())
         ++trace.counters().k8sBody;
-    if (m_services.perf && m_services.perf->isEnabled())
-        diagnostic(u"K8sNav",
-                   QStringLiteral("workspace RENDER clusterId=%1 selectedResource=%2")
-                       .arg(m_state->clusterId().toString(QUuid::WithoutBraces).toUpper().left(8), title(resource)));
+    if (m_services.perf) {
+        ++m_services.perf->workspaceBodyEvals;
+        if (m_services.sidebarVisible)
+            m_services.perf->lastSidebarVisible = m_services.sidebarVisible();
+        if (m_services.perf->isEnabled())
+            diagnostic(u"K8sNav", renderLine());
+    }
     m_pageShown = true;
     QWidget *page = pageFor(resource);
     // The Overview is made over a few turns; the page shown before stays until it is whole.
@@ -426,6 +430,17 @@ void KubernetesClusterWorkspaceView::showSelectedPage()
         return;
     }
     presentPage(page);
+}
+
+QString KubernetesClusterWorkspaceView::renderLine() const
+{
+    const auto shortId = [](const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper().left(8); };
+    const auto &nav = m_state->store().navSelection();
+    const std::optional<QUuid> tab = m_services.selectedTabId ? m_services.selectedTabId() : std::nullopt;
+    return QStringLiteral("workspace RENDER clusterId=%1 selectedResource=%2 navSelection=%3 selectedTabId=%4")
+        .arg(shortId(m_state->clusterId()), title(m_state->selectedResource()),
+             nav ? shortId(nav->clusterId) + u'/' + title(nav->resource) : QStringLiteral("nil"),
+             tab ? shortId(*tab) : QStringLiteral("nil"));
 }
 
 void KubernetesClusterWorkspaceView::presentPage(QWidget *page)
@@ -846,8 +861,22 @@ void KubernetesClusterWorkspaceView::moveEvent(QMoveEvent *event)
     placeOverlays();
 }
 
+void KubernetesClusterWorkspaceView::warmEditors()
+{
+    // The drawer's YAML panel and the ConfigMap preview show their first text at once when
+    // their pages are already there; once per run, however many workspaces open.
+    MonacoHostStore *hosts = m_services.editorHosts;
+    if (!hosts || std::exchange(hosts->k8sSurfacesPrewarmed, true))
+        return;
+    for (const QString key : {QStringLiteral("drawer-yaml"), QStringLiteral("configmap-preview")})
+        if (!hosts->hosts.contains(key))
+            MonacoHost::forKey(*hosts, key);
+}
+
 bool KubernetesClusterWorkspaceView::event(QEvent *event)
 {
+    if (event->type() == QEvent::Show)
+        QTimer::singleShot(0, this, &KubernetesClusterWorkspaceView::warmEditors);
     // A timer, not a posted call: it runs once the turn that paints the frame has ended.
     if (event->type() == QEvent::Paint && !std::exchange(m_framePainted, true) && !m_pageShown)
         m_pageTimer->start();

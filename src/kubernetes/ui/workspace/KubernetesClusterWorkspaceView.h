@@ -77,6 +77,9 @@ public:
         KubernetesPortForwardManager *portForwards = nullptr;
         // Shows the window's inspector panel (when hidden).
         std::function<void()> showInspector;
+        // The window's selected tab and whether its sidebar is shown, for the render line.
+        std::function<std::optional<QUuid>()> selectedTabId;
+        std::function<bool()> sidebarVisible;
         // The API client of a connected cluster, null otherwise.
         std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
         std::function<void(const QUuid &clusterId)> refresh;
@@ -217,6 +220,9 @@ private:
     };
     std::optional<RowWiring> rowWiring(K8sResource resource, const QString &id);
     void showSelectedPage();
+    // "workspace RENDER …": the page shown, the store's navigation and the window's selected tab.
+    QString renderLine() const;
+    void warmEditors();
     void presentPage(QWidget *page);
     void applyFilters();
     QWidget *pageFor(K8sResource resource);
