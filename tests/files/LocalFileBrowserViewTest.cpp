@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -399,6 +400,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         QPushButton *confirmButton = sheet.findChild<QPushButton *>(u"transferConfirm"_qs);
         QCOMPARE(confirmButton->text(), u"Upload"_qs);
+        // Red and the PROD pill only for a production destination.
+        QCOMPARE(confirmButton->styleSheet().contains(u"#F87171"_qs), prodDestination);
+        QStringList captions;
+        for (const QLabel *label : sheet.findChildren<QLabel *>())
+            captions << label->text();
+        QCOMPARE(captions.count(u"PROD"_qs), prodDestination ? 1 : 0);
+        for (const QString &caption : {u"Source"_qs, u"Destination"_qs, u"Items"_qs})
+            QVERIFY2(captions.contains(caption), qPrintable(captions.join(u'|')));
         test::saveShot(sheet, u"transfer-sheet-"_qs + (prodDestination ? u"prod"_qs : u"dev"_qs));
         QTest::keyClick(&sheet, confirm ? Qt::Key_Return : Qt::Key_Escape);
         QVERIFY(!coordinator.pendingRequest());
