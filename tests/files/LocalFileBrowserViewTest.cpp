@@ -1,5 +1,6 @@
 // The local file browser pane: opening, filtering, keys, the transfer sheet, and pictures of
 // both at the window's sizes.
+#include "DiagnosticCapture.h"
 #include "TestRegistry.h"
 #include "SaveShot.h"
 
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -328,6 +330,38 @@ private slots:
         }
     }
 
+    // Size changes are told as they come; the Name column is fitted once per turn of the event
+    // loop, and the fit is told with the widths it worked from.
+    void tellsTheNameColumnFit()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, LocalFileBrowser::Options{&f.places, f.sizes.get(), true, 0});
+        view.resize(900, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading(), hang);
+        QApplication::processEvents();
+        QStringList lines;
+        test::TaggedLineCapture capture(u"OBRE-LOCAL", lines);
+        for (const int width : {700, 750, 800})
+            view.resize(width, 500);
+        QTableView *table = view.tableView();
+        QVERIFY(lines.contains(u"[OBRE-LOCAL] setFrameSize "_qs + QString::number(table->width()) + u".0\u00D7"_qs
+                               + QString::number(table->height()) + u".0"_qs));
+        const auto count = [&lines](const QString &prefix) {
+            return std::count_if(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.startsWith(prefix); });
+        };
+        QCOMPARE(count(u"[OBRE-LOCAL] container frame=("_qs), 0);
+        QApplication::processEvents();
+        QCOMPARE(count(u"[OBRE-LOCAL] container frame=("_qs), 1);
+        const int others = table->columnWidth(1) + table->columnWidth(2) + table->columnWidth(3);
+        const QString fit = lines.filter(u"resizeName"_qs).value(0);
+        QVERIFY2(fit.startsWith(u"[OBRE-LOCAL] resizeName containerW=%1.0 fixedW=%2.0 nameW=%3.0 (was "_qs.arg(
+                     table->viewport()->width()).arg(others).arg(table->columnWidth(0))),
+                 qPrintable(lines.join(u'\n')));
+        QVERIFY2(fit.contains(u") totalColW\u2248"_qs), qPrintable(fit));
+    }
+
     void transferSheet_data()
     {
         QTest::addColumn<bool>("prodDestination");
@@ -366,6 +400,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         QPushButton *confirmButton = sheet.findChild<QPushButton *>(u"transferConfirm"_qs);
         QCOMPARE(confirmButton->text(), u"Upload"_qs);
+        // Red and the PROD pill only for a production destination.
+        QCOMPARE(confirmButton->styleSheet().contains(u"#F87171"_qs), prodDestination);
+        QStringList captions;
+        for (const QLabel *label : sheet.findChildren<QLabel *>())
+            captions << label->text();
+        QCOMPARE(captions.count(u"PROD"_qs), prodDestination ? 1 : 0);
+        for (const QString &caption : {u"Source"_qs, u"Destination"_qs, u"Items"_qs})
+            QVERIFY2(captions.contains(caption), qPrintable(captions.join(u'|')));
         test::saveShot(sheet, u"transfer-sheet-"_qs + (prodDestination ? u"prod"_qs : u"dev"_qs));
         QTest::keyClick(&sheet, confirm ? Qt::Key_Return : Qt::Key_Escape);
         QVERIFY(!coordinator.pendingRequest());

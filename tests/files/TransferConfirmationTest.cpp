@@ -41,7 +41,8 @@ private slots:
         const int local = -1, dev = int(EnvironmentID::dev), prod = int(EnvironmentID::prod);
         const int drop = int(TransferOrigin::drop), toolbar = int(TransferOrigin::toolbar), menu = int(TransferOrigin::menu);
         const QString into = u"You are transferring files into a production environment."_qs;
-        const QString outOf = u"You are transferring files out of a production environment."_qs;
+        // Copying from production still asks, but the sheet warns only of what lands on it.
+        const QString outOf;
         QTest::newRow("upload to dev, dropped") << local << dev << drop << true << QString();
         QTest::newRow("upload to dev, toolbar: runs at once") << local << dev << toolbar << false << QString();
         QTest::newRow("upload to prod, dropped") << local << prod << drop << true << into;
@@ -88,7 +89,8 @@ private slots:
         QCOMPARE(event.action, u"file_transfer"_qs);
         QCOMPARE(event.result, AuditResult::started);
         QCOMPARE(event.details.value(u"confirmed"_qs), asks ? u"true"_qs : u"false"_qs);
-        QCOMPARE(event.environment == u"PROD"_qs, !warning.isEmpty());
+        const int prod = int(EnvironmentID::prod);
+        QCOMPARE(event.environment == u"PROD"_qs, source == prod || destination == prod);
         QCOMPARE(event.category, AuditCategory::sftp);
     }
 
@@ -142,7 +144,7 @@ private slots:
         QCOMPARE(upload.confirmTitle, u"Upload"_qs);
         QCOMPARE(upload.sourceHost, u"Local"_qs);
         QCOMPARE(upload.sourceSummary, u"/home/ann/a b.txt"_qs);
-        QVERIFY(upload.destinationIsProduction && !upload.sourceIsProduction);
+        QVERIFY(upload.destinationIsProduction);
         QCOMPARE(transferSheetText(requestOf({}, remoteOn(EnvironmentID::dev), SFTPTransferKind::remoteToRemote)).sourceHost,
                  u"\u2014"_qs);
     }

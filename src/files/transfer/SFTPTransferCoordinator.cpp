@@ -195,12 +195,10 @@ TransferSheetText transferSheetText(const SFTPTransferRequest &request)
     text.sourceSummary = sourcesSummary(request.sources);
     text.destinationHost = endpointHostText(request.destination);
     text.destinationPath = endpointPathText(request.destination);
-    text.sourceIsProduction = anySourceIsProduction(request);
+    // The sheet warns of what lands on production; copying from it changes nothing there.
     text.destinationIsProduction = request.destination.isProduction();
     if (text.destinationIsProduction)
         text.productionWarning = u"You are transferring files into a production environment."_s;
-    else if (text.sourceIsProduction)
-        text.productionWarning = u"You are transferring files out of a production environment."_s;
     return text;
 }
 

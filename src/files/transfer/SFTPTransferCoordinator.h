@@ -64,9 +64,8 @@ struct TransferSheetText {
     QString sourceSummary;
     QString destinationHost;
     QString destinationPath;
-    bool sourceIsProduction = false;
     bool destinationIsProduction = false;
-    // None when no end is on PROD.
+    // None unless the destination is on PROD.
     std::optional<QString> productionWarning;
 };
 

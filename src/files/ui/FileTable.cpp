@@ -1,12 +1,15 @@
 #include "files/ui/FileTable.h"
 
+#include "core/Diagnostics.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHeaderView>
+#include <QLocale>
 #include <QPainter>
 #include <QTableView>
 
 #include <algorithm>
+#include <cmath>
 
 namespace obre {
 
@@ -122,13 +125,27 @@ void limitFileColumns(QTableView *table, const std::array<FileColumnLimits, 4> &
         hold(section);
 }
 
-void fitFileNameColumn(QTableView *table, int minimumWidth)
+QString layoutNumber(double value)
+{
+    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(value) && !text.contains(u'.') && !text.contains(u'e'))
+        text += u".0"_s;
+    return text;
+}
+
+void fitFileNameColumn(QTableView *table, int minimumWidth, QStringView diagnosticTag)
 {
     int others = 0;
     for (int c = 1; c < table->model()->columnCount(); ++c)
         others += table->columnWidth(c);
-    const int width = std::max(minimumWidth, table->viewport()->width() - others);
-    if (table->columnWidth(0) != width)
+    const int containerWidth = table->viewport()->width();
+    const int width = std::max(minimumWidth, containerWidth - others);
+    const int was = table->columnWidth(0);
+    if (!diagnosticTag.isEmpty())
+        diagnostic(diagnosticTag, u"resizeName containerW=%1 fixedW=%2 nameW=%3 (was %4) totalColW\u2248%5"_s
+                                      .arg(layoutNumber(containerWidth), layoutNumber(others), layoutNumber(width),
+                                           layoutNumber(was), layoutNumber(was + others)));
+    if (was != width)
         table->setColumnWidth(0, width);
 }
 

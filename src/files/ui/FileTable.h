@@ -30,8 +30,11 @@ public:
 // Sets a table up as a file listing of four columns (Name, Size, Kind, Modified): rows
 // selected whole, no grid, header sorting; a horizontal scroller only while the columns do not fit.
 void styleFileTable(QTableView *table);
-// The name column takes the width the other columns leave, never less than the minimum.
-void fitFileNameColumn(QTableView *table, int minimumWidth);
+// The name column takes the width the other columns leave, never less than the minimum. With a
+// tag, the fit is told as a "[tag] resizeName ..." line on standard output.
+void fitFileNameColumn(QTableView *table, int minimumWidth, QStringView diagnosticTag = {});
+// A layout number as those lines write it: the shortest decimal form, with ".0" when whole.
+QString layoutNumber(double value);
 
 // The narrowest and widest each column may be made, by a drag of its edge or by code.
 struct FileColumnLimits {

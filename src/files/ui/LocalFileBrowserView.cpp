@@ -1,5 +1,6 @@
 #include "files/ui/LocalFileBrowserView.h"
 
+#include "core/Diagnostics.h"
 #include "files/local/LocalBrowserLayout.h"
 #include "files/local/LocalFileOpening.h"
 #include "files/ui/FileBrowserParts.h"
@@ -26,6 +27,7 @@
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -435,9 +437,37 @@ bool LocalFileBrowserView::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_overlay->parentWidget() && event->type() == QEvent::Resize)
         m_overlay->setGeometry(m_overlay->parentWidget()->rect());
+    if (watched == m_table && event->type() == QEvent::Resize) {
+        // Where the table is and how wide, for chasing a name column that does not fill it.
+        diagnostic(u"OBRE-LOCAL", u"setFrameSize "_s + layoutNumber(m_table->width()) + u'\u00D7'
+                                      + layoutNumber(m_table->height()));
+        if (m_table->width() > 0)
+            scheduleNameFit();
+    }
     if (watched == m_table->viewport() && event->type() == QEvent::Resize)
-        fitFileNameColumn(m_table, int(fittedNameWidth(0, 0)));
+        scheduleNameFit();
     return QWidget::eventFilter(watched, event);
+}
+
+// Any number of size changes before the event loop turns make one fit.
+void LocalFileBrowserView::scheduleNameFit()
+{
+    if (m_pendingNameFit)
+        return;
+    m_pendingNameFit = true;
+    QTimer::singleShot(0, this, &LocalFileBrowserView::fitNameColumn);
+}
+
+void LocalFileBrowserView::fitNameColumn()
+{
+    m_pendingNameFit = false;
+    const QRect frame = m_table->geometry();
+    const QPoint origin = m_table->mapTo(m_table->window(), QPoint(0, 0));
+    diagnostic(u"OBRE-LOCAL", u"container frame=(%1, %2, %3, %4) windowOrigin=(%5, %6) scrollViewW=%7"_s.arg(
+                                  layoutNumber(frame.x()), layoutNumber(frame.y()), layoutNumber(frame.width()),
+                                  layoutNumber(frame.height()), layoutNumber(origin.x()), layoutNumber(origin.y()),
+                                  layoutNumber(m_table->viewport()->width())));
+    fitFileNameColumn(m_table, int(fittedNameWidth(0, 0)), u"OBRE-LOCAL");
 }
 
 void LocalFileBrowserView::showEvent(QShowEvent *event)

@@ -69,6 +69,8 @@ private:
     void rebuildCrumbs();
     void applyFilter();
     void showRowMenu(const QPoint &at, bool fromKeyboard);
+    void scheduleNameFit();
+    void fitNameColumn();
 
     localfiles::LocalFileBrowser m_browser;
     LocalFileTableModel *m_model = nullptr;
@@ -89,6 +91,7 @@ private:
     QLabel *m_bannerText = nullptr;
     QWidget *m_overlay = nullptr;
     bool m_shown = false;
+    bool m_pendingNameFit = false;
 };
 
 } // namespace obre

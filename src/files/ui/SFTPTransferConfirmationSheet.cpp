@@ -43,7 +43,7 @@ QWidget *endpointBox(const QString &caption, bool production, const QString &hos
     column->setSpacing(4);
     auto *captionRow = new QHBoxLayout;
     captionRow->setSpacing(6);
-    captionRow->addWidget(label(caption.toUpper(), u"color: #6E6E6E; font-size: 10px; font-weight: 600; letter-spacing: 0.6px;"_s, box));
+    captionRow->addWidget(label(caption, u"color: #6E6E6E; font-size: 10px; font-weight: 600; letter-spacing: 0.6px;"_s, box));
     if (production)
         captionRow->addWidget(prodPill(box));
     captionRow->addStretch();
@@ -63,7 +63,7 @@ QWidget *figure(const QString &caption, const QString &value, QWidget *parent)
     auto *column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(1);
-    column->addWidget(label(caption.toUpper(), u"color: #6E6E6E; font-size: 9px; font-weight: 600; letter-spacing: 0.5px;"_s, cell));
+    column->addWidget(label(caption, u"color: #6E6E6E; font-size: 9px; font-weight: 600; letter-spacing: 0.5px;"_s, cell));
     column->addWidget(label(value, u"color: #E8E8E8; font-size: 11px;"_s, cell));
     return cell;
 }
@@ -98,7 +98,7 @@ SFTPTransferConfirmationSheet::SFTPTransferConfirmationSheet(SFTPTransferCoordin
 
     auto *route = new QVBoxLayout;
     route->setSpacing(8);
-    route->addWidget(endpointBox(u"Source"_s, text.sourceIsProduction, text.sourceHost, text.sourceSummary, false, this));
+    route->addWidget(endpointBox(u"Source"_s, false, text.sourceHost, text.sourceSummary, false, this));
     auto *arrow = new QLabel(this);
     arrow->setPixmap(Symbols::icon(u"arrow.down"_s, QColor(0x6E, 0x6E, 0x6E)).pixmap(10, 10));
     route->addWidget(arrow, 0, Qt::AlignHCenter);
@@ -136,7 +136,7 @@ SFTPTransferConfirmationSheet::SFTPTransferConfirmationSheet(SFTPTransferCoordin
                           " padding: 4px 14px; } QPushButton:focus { border-color: #64B5F6; }"_s);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
-    const bool production = touchesProduction(request);
+    const bool production = text.destinationIsProduction;
     auto *confirm = new QPushButton(text.confirmTitle, this);
     confirm->setObjectName(u"transferConfirm"_s);
     confirm->setDefault(true);
