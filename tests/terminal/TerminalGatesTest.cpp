@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -266,16 +267,21 @@ private slots:
                     return found;
             return static_cast<LocalAuthDialog *>(nullptr);
         }()));
+        // The right password closes the dialog, which may be gone before the gate has its answer.
+        const QPointer<LocalAuthDialog> shown = dialog;
         int asked = 0;
         for (const QString &password : typed) {
-            QTest::keyClicks(dialog->passwordField(), password);
-            QTest::keyClick(dialog->passwordField(), Qt::Key_Return);
+            QVERIFY(shown);
+            QTest::keyClicks(shown->passwordField(), password);
+            QTest::keyClick(shown->passwordField(), Qt::Key_Return);
             ++asked;
             QTRY_VERIFY(gate.gateState() != ProdTerminalGate::GateState::evaluating
-                        || (dialog->passwordField()->isEnabled() && audit.recentEvents().size() >= asked));
+                        || (shown && shown->passwordField()->isEnabled() && audit.recentEvents().size() >= asked));
         }
-        if (thenCancel)
-            dialog->reject();
+        if (thenCancel) {
+            QVERIFY(shown);
+            shown->reject();
+        }
         QTRY_VERIFY(gate.gateState() != ProdTerminalGate::GateState::evaluating);
         QCOMPARE(gate.gateState() == ProdTerminalGate::GateState::approved, opens);
         QStringList written;
