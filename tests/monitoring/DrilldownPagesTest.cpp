@@ -305,7 +305,7 @@ private slots:
                                << QStringList{"/ ROOT", "N/A", "PHYSICAL", "N/A", "CONTAINERS", "None", "RAID", "No data",
                                               "PHYSICAL DISKS", "lsblk not available or no disks detected",
                                               "LOCAL MOUNTS", "No local mounts found", "CONTAINER RUNTIME DISK",
-                                              "Docker not available on this host", "DISK USAGE SCAN", "du -xh -d1 /",
+                                              "Docker not available on this host", "DISK USAGE SCAN", "du -xhd1 /",
                                               "Analyze top-level disk usage.\nRuns du on /. May take up to 30 s.",
                                               "Raw Output"}
                                << QStringList{"ROOT FILESYSTEM (/)", "RAID / MD DEVICES", "NETWORK"};
