@@ -171,6 +171,8 @@ private slots:
         raw->findChild<QToolButton *>()->setChecked(true);
         QCOMPARE(shownTexts(raw.get()),
                  (QStringList{QStringLiteral("Raw Output"), QStringLiteral("LSCPU"), QStringLiteral("x")}));
+        // The raw text is in the pages' own 9-point face, like every other text of the kit.
+        QCOMPARE(raw->findChild<QLabel *>(QStringLiteral("ddRawText"))->font(), monitoringFont(9));
     }
 
     // A card's value keeps to two lines, its sub-line to one: each shrinks to its floor

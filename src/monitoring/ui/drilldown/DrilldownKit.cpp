@@ -573,7 +573,6 @@ QWidget *makeRaw(const DDRawPairs &pairs, bool expanded, std::function<void(bool
         heading->setObjectName(QStringLiteral("ddRawName"));
         column->addWidget(heading);
         QLabel *raw = ddSelectableLabel(text, 9, ddColor(DDColors::primary, 0.55));
-        raw->setFont(QFont(QStringLiteral("monospace"), 9));
         raw->setObjectName(QStringLiteral("ddRawText"));
         auto *scroller = new QScrollArea;
         scroller->setFrameShape(QFrame::NoFrame);
