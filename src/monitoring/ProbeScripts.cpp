@@ -180,7 +180,7 @@ const QString &drilldownThermals()
 
 const QString &diskUsageCommand()
 {
-    static const QString command = QStringLiteral("du -xh -d1 /");
+    static const QString command = QStringLiteral("du -xhd1 /");
     return command;
 }
 

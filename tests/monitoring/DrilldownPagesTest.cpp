@@ -40,8 +40,11 @@ QStringList shownTexts(QWidget *root)
     for (QLabel *label : root->findChildren<QLabel *>()) {
         if (!label->isVisibleTo(root))
             continue;
-        const QString text = dynamic_cast<DDElidedLabel *>(label) ? static_cast<DDElidedLabel *>(label)->fullText()
-                                                                   : label->text();
+        QString text = label->text();
+        if (const auto *elided = dynamic_cast<DDElidedLabel *>(label))
+            text = elided->fullText();
+        else if (const auto *fitted = dynamic_cast<DDFittedLabel *>(label))
+            text = fitted->fullText();
         if (!text.isEmpty())
             out.append(text);
     }
@@ -168,6 +171,53 @@ private slots:
         raw->findChild<QToolButton *>()->setChecked(true);
         QCOMPARE(shownTexts(raw.get()),
                  (QStringList{QStringLiteral("Raw Output"), QStringLiteral("LSCPU"), QStringLiteral("x")}));
+        // The raw text is in the pages' own 9-point face, like every other text of the kit.
+        QCOMPARE(raw->findChild<QLabel *>(QStringLiteral("ddRawText"))->font(), monitoringFont(9));
+    }
+
+    // A card's value keeps to two lines, its sub-line to one: each shrinks to its floor
+    // (72 % of 14 points, 80 % of 9) before its end gives way to an ellipsis.
+    void summaryCardFitsItsTexts_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("sub");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("valueShrinks");
+        QTest::addColumn<bool>("valueElided");
+        QTest::addColumn<bool>("subElided");
+        QTest::newRow("fits") << "8C / 16T" << "2 threads/core" << 220 << false << false << false;
+        QTest::newRow("two lines shrink")
+            << "Intel Xeon Platinum 8375C Ice Lake" << "1m · 5m · 15m" << 150 << true << false << false;
+        QTest::newRow("too long for two lines")
+            << "AMD EPYC 7R13 Processor with a very long marketing name that never ends here"
+            << "a sub-line far too long for one line of a narrow tile" << 130 << true << true << true;
+    }
+
+    void summaryCardFitsItsTexts()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, sub);
+        QFETCH(int, width);
+        std::unique_ptr<QWidget> card(makeSummaryCard({QStringLiteral("cpu"), QStringLiteral("Processor"), value, sub,
+                                                       std::nullopt, DDColors::blue, false}));
+        card->resize(width, card->heightForWidth(width) > 0 ? card->heightForWidth(width) : 120);
+        card->show();
+        card->layout()->activate();
+        auto *shown = card->findChild<DDFittedLabel *>(QStringLiteral("ddCardValue"));
+        auto *line = card->findChild<DDFittedLabel *>(QStringLiteral("ddCardSub"));
+        QVERIFY(shown && line);
+        QCOMPARE(shown->fullText(), value);
+        QFETCH(bool, valueShrinks);
+        QFETCH(bool, valueElided);
+        QFETCH(bool, subElided);
+        QCOMPARE(shown->fittedSize() < 14, valueShrinks);
+        QVERIFY(shown->fittedSize() >= qRound(14 * 0.72));
+        QVERIFY(line->fittedSize() >= qRound(9 * 0.8));
+        const QFontMetricsF metrics(shown->font());
+        QVERIFY2(shown->height() <= std::ceil(metrics.lineSpacing() * 2) + 1, qPrintable(shown->text()));
+        QCOMPARE(shown->text().endsWith(QStringLiteral("…")), valueElided);
+        QCOMPARE(line->text().endsWith(QStringLiteral("…")), subElided);
+        QCOMPARE(line->text().contains(u'\n'), false);
     }
 
     void cpuPage_data()
@@ -305,7 +355,7 @@ private slots:
                                << QStringList{"/ ROOT", "N/A", "PHYSICAL", "N/A", "CONTAINERS", "None", "RAID", "No data",
                                               "PHYSICAL DISKS", "lsblk not available or no disks detected",
                                               "LOCAL MOUNTS", "No local mounts found", "CONTAINER RUNTIME DISK",
-                                              "Docker not available on this host", "DISK USAGE SCAN", "du -xh -d1 /",
+                                              "Docker not available on this host", "DISK USAGE SCAN", "du -xhd1 /",
                                               "Analyze top-level disk usage.\nRuns du on /. May take up to 30 s.",
                                               "Raw Output"}
                                << QStringList{"ROOT FILESYSTEM (/)", "RAID / MD DEVICES", "NETWORK"};

@@ -101,7 +101,7 @@ private slots:
                                           + " ] && exec sleep 300\n[ -e " + manyFlag().toUtf8()
                                           + " ] && { i=20; while [ $i -gt 0 ]; do printf '%dM\\t/d%d\\n' $i $i; "
                                             "i=$((i-1)); done; exit 0; }\n"
-                                            "case \"$*\" in *-d1*) printf '4.0K\\t/srv\\n1.2G\\t/usr\\n12K\\t/home\\n1.3G\\t/\\n';;\n"
+                                            "case \"$*\" in *d1*) printf '4.0K\\t/srv\\n1.2G\\t/usr\\n12K\\t/home\\n1.3G\\t/\\n';;\n"
                                             "*) exit 1;; esac\n"));
         m_sshd = std::make_unique<test::SshdFixture>(test::SshdFixture::Options{
             false, {QStringLiteral("SetEnv PATH=%1:/usr/local/bin:/usr/bin:/bin").arg(m_tools)}});
@@ -191,7 +191,7 @@ private slots:
         DiskUsageScanSection section(host, &service);
         section.resize(460, 500);
         section.show();
-        QVERIFY(drillLabelTexts(&section).contains(QStringLiteral("du -xh -d1 /")));
+        QVERIFY(drillLabelTexts(&section).contains(QStringLiteral("du -xhd1 /")));
 
         click(&section, "diskUsageScan");
         QVERIFY2(drillLabelTexts(&section).contains(QStringLiteral("Scanning…")), qPrintable(drillLabelTexts(&section).join(u'|')));
@@ -206,7 +206,7 @@ private slots:
         darkShot(section, QStringLiteral("drilldown-scan-result"));
         QFile log(duLog());
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY2(log.readAll().split('\n').first().startsWith("-xh -d1 /"), "du crosses filesystems");
+        QVERIFY2(log.readAll().split('\n').first().startsWith("-xhd1 /"), "du crosses filesystems");
 
         click(&section, "diskUsageRescan");
         QVERIFY(!service.duStates().contains(host.id));

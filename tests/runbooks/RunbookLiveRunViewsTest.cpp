@@ -27,6 +27,8 @@
 
 #include <QAbstractButton>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -623,6 +625,10 @@ private slots:
         QVERIFY(writeRunbookFile(*RunbookChangeFiles::fileURL(other.id, root),
                                  QJsonDocument(other.toJson()).toJson()));
 
+        // A locale with a 12-hour clock: the time keeps its seconds and its AM/PM.
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const auto restoreLocale = qScopeGuard([&] { QLocale::setDefault(previous); });
         RunbookTimelinePane mine(project.id, coordinator, root);
         RunbookTimelinePane all(std::nullopt, coordinator, root);
         QSignalSpy loadedMine(&mine, &RunbookTimelinePane::loaded);
@@ -640,6 +646,8 @@ private slots:
         const auto transitions = shown(*card, u"transition"_s);
         QCOMPARE(transitions.size(), open.transitions.size() + 1);
         QCOMPARE(labelOf(*transitions.first(), u"note"_s), u"opened"_s);
+        const QString time = labelOf(*transitions.first(), u"time"_s);
+        QVERIFY2(QRegularExpression(u"^\\d{1,2}:\\d{2}:\\d{2}\\s?[AP]M$"_s).match(time).hasMatch(), qPrintable(time));
         QVERIFY(labelOf(*transitions.first(), u"actor"_s).startsWith(u"by "_s));
         QCOMPARE(transitions.last()->findChild<QWidget *>(u"marker"_s)->property("joined"), QVariant(false));
         QCOMPARE(transitions.first()->findChild<QWidget *>(u"marker"_s)->property("joined"), QVariant(true));

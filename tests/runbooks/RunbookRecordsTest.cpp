@@ -8,6 +8,7 @@
 #include "runbooks/model/RunbookMetadata.h"
 #include "runbooks/model/RunbookPipeline.h"
 #include "runbooks/execution/RunbookChange.h"
+#include "runbooks/execution/RunbookExecution.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -209,6 +210,30 @@ private slots:
         const auto result = codecFor(fixture).reencode(mutated(runbookFixture(fixture), path, value));
         QVERIFY(!result);
         QCOMPARE(errorPlace(result.error()), failsAt);
+    }
+
+    // A run record's times may carry a numeric offset; they read as the same moment in UTC.
+    // Fractions of a second and malformed offsets still make the record unreadable.
+    void runRecordTimesMayCarryAnOffset_data()
+    {
+        QTest::addColumn<QByteArray>("startedAt");
+        QTest::addColumn<QString>("utc"); // empty: the record does not read
+        QTest::newRow("utc") << QByteArray("\"2026-03-01T14:05:09Z\"") << QStringLiteral("2026-03-01T14:05:09Z");
+        QTest::newRow("east of utc") << QByteArray("\"2026-03-01T15:35:09+01:30\"") << QStringLiteral("2026-03-01T14:05:09Z");
+        QTest::newRow("west across midnight") << QByteArray("\"2026-02-28T23:05:09-15:00\"") << QStringLiteral("2026-03-01T14:05:09Z");
+        QTest::newRow("offset with a fraction") << QByteArray("\"2026-03-01T15:05:09.5+01:00\"") << QString();
+        QTest::newRow("offset without colon") << QByteArray("\"2026-03-01T15:05:09+0100\"") << QString();
+        QTest::newRow("offset out of range") << QByteArray("\"2026-03-01T15:05:09+24:00\"") << QString();
+    }
+    void runRecordTimesMayCarryAnOffset()
+    {
+        QFETCH(QByteArray, startedAt);
+        QFETCH(QString, utc);
+        const auto record = RunbookExecution::decode(
+            mutated(runbookFixture(QStringLiteral("execution.json")), QStringLiteral("startedAt"), startedAt));
+        QCOMPARE(record.has_value(), !utc.isEmpty());
+        if (record)
+            QCOMPARE(runbookjson::dateText(record->startedAt), utc);
     }
 
     void pinnedTargetNeedsExactlyOneCase_data()

@@ -100,8 +100,8 @@ RunbookStepResultV2 RunbookStepResultV2::read(json::ObjectReader &r)
     s.stdoutBytes = r.requiredInteger("stdoutBytes");
     s.stderrBytes = r.requiredInteger("stderrBytes");
     s.exitCode = r.integer("exitCode");
-    s.startedAt = runbookjson::date(r, "startedAt");
-    s.endedAt = runbookjson::optionalDate(r, "endedAt");
+    s.startedAt = runbookjson::date(r, "startedAt", runbookjson::DateForm::utcOrOffset);
+    s.endedAt = runbookjson::optionalDate(r, "endedAt", runbookjson::DateForm::utcOrOffset);
     s.retriesUsed = r.requiredInteger("retriesUsed");
     s.durationMs = r.requiredInteger("durationMs");
     s.failure = r.text("failure");
@@ -135,8 +135,8 @@ RunbookTargetResult RunbookTargetResult::read(json::ObjectReader &r)
     t.environment = r.enumeration("environment", environments);
     t.status = runbookjson::enumValue(r, "status", runbookRunStatuses);
     t.stepResults = runbookjson::recordList<RunbookStepResultV2>(r, "stepResults");
-    t.startedAt = runbookjson::date(r, "startedAt");
-    t.endedAt = runbookjson::optionalDate(r, "endedAt");
+    t.startedAt = runbookjson::date(r, "startedAt", runbookjson::DateForm::utcOrOffset);
+    t.endedAt = runbookjson::optionalDate(r, "endedAt", runbookjson::DateForm::utcOrOffset);
     t.errorMessage = r.text("errorMessage");
     return t;
 }
@@ -181,8 +181,8 @@ RunbookExecution RunbookExecution::read(json::ObjectReader &r)
     e.pipelineSnapshot = runbookjson::record<RunbookPipeline>(r, "pipelineSnapshot");
     e.inputValues = runbookjson::textMap(r, "inputValues");
     e.strategy = runbookjson::record<RunbookRunPolicy>(r, "strategy");
-    e.startedAt = runbookjson::date(r, "startedAt");
-    e.endedAt = runbookjson::optionalDate(r, "endedAt");
+    e.startedAt = runbookjson::date(r, "startedAt", runbookjson::DateForm::utcOrOffset);
+    e.endedAt = runbookjson::optionalDate(r, "endedAt", runbookjson::DateForm::utcOrOffset);
     e.triggeredBy = runbookjson::enumValue(r, "triggeredBy", runbookTriggers);
     e.initiator = runbookjson::record<RunbookInitiator>(r, "initiator");
     e.targetResults = runbookjson::recordList<RunbookTargetResult>(r, "targetResults");

@@ -42,22 +42,51 @@ QString dateText(const QDateTime &date)
     return wholeSeconds(date).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
 }
 
-std::optional<QDateTime> parseDate(QStringView text)
+namespace {
+
+bool matches(QStringView text, std::string_view pattern)
 {
-    static constexpr char pattern[] = "dddd-dd-ddTdd:dd:ddZ";
-    if (text.size() != qsizetype(sizeof(pattern) - 1))
-        return std::nullopt;
+    if (text.size() != qsizetype(pattern.size()))
+        return false;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char want = pattern[i];
+        const char want = pattern[size_t(i)];
         const QChar c = text[i];
         if (want == 'd' ? !(c >= u'0' && c <= u'9') : c != QLatin1Char(want))
-            return std::nullopt;
+            return false;
     }
-    const QDate day(text.mid(0, 4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
-    const QTime time(text.mid(11, 2).toInt(), text.mid(14, 2).toInt(), text.mid(17, 2).toInt());
+    return true;
+}
+
+} // namespace
+
+std::optional<QDateTime> parseDate(QStringView text, DateForm form)
+{
+    constexpr std::string_view moment = "dddd-dd-ddTdd:dd:dd";
+    qint64 offsetSeconds = 0;
+    if (text.size() == qsizetype(moment.size()) + 1) {
+        if (text.back() != u'Z')
+            return std::nullopt;
+    } else if (form == DateForm::utcOrOffset && text.size() == qsizetype(moment.size()) + 6) {
+        // "+hh:mm" or "-hh:mm" after the seconds.
+        const QStringView zone = text.sliced(moment.size());
+        if ((zone.front() != u'+' && zone.front() != u'-') || !matches(zone.sliced(1), "dd:dd"))
+            return std::nullopt;
+        const int hours = zone.sliced(1, 2).toInt();
+        const int minutes = zone.sliced(4, 2).toInt();
+        if (hours > 23 || minutes > 59)
+            return std::nullopt;
+        offsetSeconds = (zone.front() == u'-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+    } else {
+        return std::nullopt;
+    }
+    const QStringView head = text.first(moment.size());
+    if (!matches(head, moment))
+        return std::nullopt;
+    const QDate day(head.mid(0, 4).toInt(), head.mid(5, 2).toInt(), head.mid(8, 2).toInt());
+    const QTime time(head.mid(11, 2).toInt(), head.mid(14, 2).toInt(), head.mid(17, 2).toInt());
     if (!day.isValid() || !time.isValid())
         return std::nullopt;
-    return QDateTime(day, time, Qt::UTC);
+    return QDateTime(day, time, Qt::UTC).addSecs(-offsetSeconds);
 }
 
 QString uuidText(const QUuid &id)
@@ -99,25 +128,25 @@ QUuid uuid(json::ObjectReader &r, std::string_view key)
     return optionalUuid(r, key).value_or(QUuid());
 }
 
-QDateTime date(json::ObjectReader &r, std::string_view key)
+QDateTime date(json::ObjectReader &r, std::string_view key, DateForm form)
 {
     if (!require(r, key, json::type::string))
         return {};
     const auto text = r.text(key);
     if (!text)
         return {};
-    if (const auto parsed = parseDate(*text))
+    if (const auto parsed = parseDate(*text, form))
         return *parsed;
     failAt(r, key, json::DecodeError::dataCorrupted(QStringLiteral("Expected date string to be ISO8601-formatted.")));
     return {};
 }
 
-std::optional<QDateTime> optionalDate(json::ObjectReader &r, std::string_view key)
+std::optional<QDateTime> optionalDate(json::ObjectReader &r, std::string_view key, DateForm form)
 {
     const auto text = r.text(key);
     if (!text)
         return std::nullopt;
-    if (const auto parsed = parseDate(*text))
+    if (const auto parsed = parseDate(*text, form))
         return *parsed;
     failAt(r, key, json::DecodeError::dataCorrupted(QStringLiteral("Expected date string to be ISO8601-formatted.")));
     return std::nullopt;

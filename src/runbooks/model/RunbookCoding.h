@@ -38,8 +38,11 @@ std::expected<T, json::DecodeError> decode(QByteArrayView bytes)
 }
 
 QString dateText(const QDateTime &date);
-// The written form only; a fraction of a second or an offset is refused.
-std::optional<QDateTime> parseDate(QStringView text);
+// Which written forms a file's dates may take: whole seconds always, in UTC ("Z") or, for
+// the files that allow it, with a numeric offset ("+01:00").
+enum class DateForm { utc, utcOrOffset };
+// The written form only; a fraction of a second, or an offset where the form refuses one, is refused.
+std::optional<QDateTime> parseDate(QStringView text, DateForm form = DateForm::utc);
 // The moment as the file keeps it (fractions of a second dropped).
 QDateTime wholeSeconds(const QDateTime &date);
 
@@ -52,9 +55,9 @@ void failAt(json::ObjectReader &r, std::string_view key, json::DecodeError error
 
 QUuid uuid(json::ObjectReader &r, std::string_view key);
 std::optional<QUuid> optionalUuid(json::ObjectReader &r, std::string_view key);
-QDateTime date(json::ObjectReader &r, std::string_view key);
+QDateTime date(json::ObjectReader &r, std::string_view key, DateForm form = DateForm::utc);
 // Absent when the key is missing or null; another form fails the record.
-std::optional<QDateTime> optionalDate(json::ObjectReader &r, std::string_view key);
+std::optional<QDateTime> optionalDate(json::ObjectReader &r, std::string_view key, DateForm form = DateForm::utc);
 QStringList textList(json::ObjectReader &r, std::string_view key);
 QMap<QString, QString> textMap(json::ObjectReader &r, std::string_view key);
 QList<qint64> integerList(json::ObjectReader &r, std::string_view key);

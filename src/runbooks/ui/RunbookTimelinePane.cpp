@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookTimelinePane.h"
 
 #include "core/BackgroundPool.h"
+#include "core/OBRETime.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/review/RunbookChangeReviewText.h"
 #include "runbooks/ui/RunViewParts.h"
@@ -155,8 +156,8 @@ QWidget *RunbookTimelinePane::buildCard(const RunbookChange &change)
         rowLayout->setContentsMargins(0, 4, 0, 4);
         rowLayout->setSpacing(10);
         rowLayout->setAlignment(Qt::AlignTop);
-        QLabel *time = P::label(QLocale().toString(t.at.toLocalTime().time(), QLocale::LongFormat).section(u' ', 0, 0),
-                                10, QFont::Normal, P::muted, row);
+        QLabel *time = P::label(OBRETime::timeOfDayText(t.at), 10, QFont::Normal, P::muted, row);
+        time->setObjectName(QStringLiteral("time"));
         time->setFixedWidth(68);
         time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         rowLayout->addWidget(time, 0, Qt::AlignTop);
