@@ -30,8 +30,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -256,6 +258,19 @@ private slots:
         QVERIFY(view.logBox() != log.data());
         QCOMPARE(labelOf(view, u"headline"_s), u"Ran successfully"_s);
         QCOMPARE(view.logBox()->toPlainText(), expected.join(u'\n'));
+
+        // The newest line is followed: a linear scroll of 0.12 s down to it, also after the
+        // operator scrolled up.
+        QScrollBar *bar = view.logBox()->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0 && bar->value() == bar->maximum(), 5000);
+        bar->setValue(0);
+        run->appendLine(web, streamed(S::stdOut, u"newest"_s, step));
+        view.refresh();
+        const auto *follow = view.logBox()->findChild<QPropertyAnimation *>(u"logFollow"_s, Qt::FindDirectChildrenOnly);
+        QVERIFY(follow && follow->state() == QAbstractAnimation::Running);
+        QCOMPARE(follow->duration(), 120);
+        QCOMPARE(follow->easingCurve().type(), QEasingCurve::Linear);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->value() == bar->maximum(), 5000);
     }
 
     // A target that failed on its third step: the diagnosis of its stderr, the remedy that
@@ -296,6 +311,13 @@ private slots:
 
         one<QAbstractButton>(view, u"detailsToggle"_s)->click();
         QCOMPARE(one<QAbstractButton>(view, u"detailsToggle"_s)->text(), u"Hide details"_s);
+        // What "Details" opens fades in, ease-in-out over 0.14 s, and stands opaque after it.
+        QPointer<QWidget> sections = one(view, u"detailSections"_s);
+        const auto *fade = sections->findChild<QPropertyAnimation *>(u"motionFadeIn"_s, Qt::FindDirectChildrenOnly);
+        QVERIFY(fade && fade->state() == QAbstractAnimation::Running);
+        QCOMPARE(fade->duration(), 140);
+        QCOMPARE(fade->easingCurve().type(), QEasingCurve::InOutQuad);
+        QTRY_VERIFY_WITH_TIMEOUT(!sections->graphicsEffect(), 5000);
         QCOMPARE(labelOf(view, u"headline"_s), u"Failed"_s);
         QCOMPARE(chipValue(view, u"chip:STEP"_s), u"restart"_s);
         QCOMPARE(chipValue(view, u"chip:STDERR"_s), u"2 lines"_s);
