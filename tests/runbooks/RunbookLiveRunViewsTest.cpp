@@ -20,6 +20,7 @@
 #include "runbooks/ui/RunbookStatusBar.h"
 #include "runbooks/ui/RunbookWorkbenchFrame.h"
 #include "runbooks/ui/RunbookTargetPickerView.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "runbooks/ui/RunbookTimelinePane.h"
 #include "runbooks/ui/RunbooksV2Root.h"
 #include "runbooks/workbench/RunbookLiveRun.h"
@@ -546,7 +547,10 @@ private slots:
         KubernetesClusterRecord cluster;
         cluster.contextName = u"eks-prod"_s;
         cluster.environmentId = EnvironmentID::prod;
-        harness.kubernetes.setClusters({cluster});
+        cluster.cloudProvider = KubernetesClusterRecord::CloudProvider::eks;
+        KubernetesClusterRecord plain;
+        plain.contextName = u"kind-lab"_s;
+        harness.kubernetes.setClusters({cluster, plain});
         RunbookWorkspaceState workspace;
 
         using C = RunbookRuntimeCapability;
@@ -561,7 +565,14 @@ private slots:
             return out;
         };
         QCOMPARE(rows(), (QStringList{u"This computer (operator-local) n/a"_s, u"web-prod"_s, u"api-staging"_s,
-                                      u"win-build n/a"_s, u"core-switch n/a"_s, u"eks-prod n/a"_s}));
+                                      u"win-build n/a"_s, u"core-switch n/a"_s, u"eks-prod n/a"_s, u"kind-lab n/a"_s}));
+        // A cluster of a cloud provider shows that provider's icon; another the Kubernetes logo.
+        const QList<QAbstractButton *> clusterRows = shown<QAbstractButton>(picker, u"targetRow"_s).mid(5);
+        const auto *providerIcon = dynamic_cast<K8sProviderIcon *>(clusterRows.at(0)->findChild<QWidget *>(u"providerIcon"_s));
+        QVERIFY(providerIcon && providerIcon->provider() == KubernetesClusterRecord::CloudProvider::eks);
+        QCOMPARE(providerIcon->size(), QSize(21, 21));
+        QVERIFY(!clusterRows.at(1)->findChild<QWidget *>(u"providerIcon"_s));
+        QCOMPARE(clusterRows.at(1)->findChild<QLabel *>(u"kubernetesLogo"_s)->size(), QSize(21, 21));
         QCOMPARE(picker.selectAllButton()->text(), u"Select all"_s);
         QVERIFY(!picker.clearButton()->isEnabled());
         picker.selectAllButton()->click();
