@@ -137,7 +137,9 @@ private slots:
         QVERIFY(first && second);
         QVERIFY(first != second);
         QVERIFY(dynamic_cast<BashSSHDriver *>(first.get()));
-        QVERIFY(dynamic_cast<BashLocalDriver *>(registry.driver(RunbookRuntime::bash, localRunTarget()).get()));
+        const auto local = registry.driver(RunbookRuntime::bash, localRunTarget());
+        QVERIFY(dynamic_cast<BashLocalDriver *>(local.get()));
+        QCOMPARE(registry.driver(RunbookRuntime::bash, localRunTarget()), local);
         for (RunbookRuntime runtime : runbookRuntimes.values()) {
             for (const auto &t : {sessionRunTarget(), clusterRunTarget(), localRunTarget()}) {
                 const bool expected = runtime == RunbookRuntime::bash && t.kind != RunbookResolvedTarget::Kind::kubernetesCluster;

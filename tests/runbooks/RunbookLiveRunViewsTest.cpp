@@ -20,6 +20,7 @@
 #include "runbooks/ui/RunbookStatusBar.h"
 #include "runbooks/ui/RunbookWorkbenchFrame.h"
 #include "runbooks/ui/RunbookTargetPickerView.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "runbooks/ui/RunbookTimelinePane.h"
 #include "runbooks/ui/RunbooksV2Root.h"
 #include "runbooks/workbench/RunbookLiveRun.h"
@@ -32,8 +33,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -258,6 +261,19 @@ private slots:
         QVERIFY(view.logBox() != log.data());
         QCOMPARE(labelOf(view, u"headline"_s), u"Ran successfully"_s);
         QCOMPARE(view.logBox()->toPlainText(), expected.join(u'\n'));
+
+        // The newest line is followed: a linear scroll of 0.12 s down to it, also after the
+        // operator scrolled up.
+        QScrollBar *bar = view.logBox()->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0 && bar->value() == bar->maximum(), 5000);
+        bar->setValue(0);
+        run->appendLine(web, streamed(S::stdOut, u"newest"_s, step));
+        view.refresh();
+        const auto *follow = view.logBox()->findChild<QPropertyAnimation *>(u"logFollow"_s, Qt::FindDirectChildrenOnly);
+        QVERIFY(follow && follow->state() == QAbstractAnimation::Running);
+        QCOMPARE(follow->duration(), 120);
+        QCOMPARE(follow->easingCurve().type(), QEasingCurve::Linear);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->value() == bar->maximum(), 5000);
     }
 
     // A target that failed on its third step: the diagnosis of its stderr, the remedy that
@@ -298,6 +314,13 @@ private slots:
 
         one<QAbstractButton>(view, u"detailsToggle"_s)->click();
         QCOMPARE(one<QAbstractButton>(view, u"detailsToggle"_s)->text(), u"Hide details"_s);
+        // What "Details" opens fades in, ease-in-out over 0.14 s, and stands opaque after it.
+        QPointer<QWidget> sections = one(view, u"detailSections"_s);
+        const auto *fade = sections->findChild<QPropertyAnimation *>(u"motionFadeIn"_s, Qt::FindDirectChildrenOnly);
+        QVERIFY(fade && fade->state() == QAbstractAnimation::Running);
+        QCOMPARE(fade->duration(), 140);
+        QCOMPARE(fade->easingCurve().type(), QEasingCurve::InOutQuad);
+        QTRY_VERIFY_WITH_TIMEOUT(!sections->graphicsEffect(), 5000);
         QCOMPARE(labelOf(view, u"headline"_s), u"Failed"_s);
         QCOMPARE(chipValue(view, u"chip:STEP"_s), u"restart"_s);
         QCOMPARE(chipValue(view, u"chip:STDERR"_s), u"2 lines"_s);
@@ -526,7 +549,10 @@ private slots:
         KubernetesClusterRecord cluster;
         cluster.contextName = u"eks-prod"_s;
         cluster.environmentId = EnvironmentID::prod;
-        harness.kubernetes.setClusters({cluster});
+        cluster.cloudProvider = KubernetesClusterRecord::CloudProvider::eks;
+        KubernetesClusterRecord plain;
+        plain.contextName = u"kind-lab"_s;
+        harness.kubernetes.setClusters({cluster, plain});
         RunbookWorkspaceState workspace;
 
         using C = RunbookRuntimeCapability;
@@ -541,7 +567,14 @@ private slots:
             return out;
         };
         QCOMPARE(rows(), (QStringList{u"This computer (operator-local) n/a"_s, u"web-prod"_s, u"api-staging"_s,
-                                      u"win-build n/a"_s, u"core-switch n/a"_s, u"eks-prod n/a"_s}));
+                                      u"win-build n/a"_s, u"core-switch n/a"_s, u"eks-prod n/a"_s, u"kind-lab n/a"_s}));
+        // A cluster of a cloud provider shows that provider's icon; another the Kubernetes logo.
+        const QList<QAbstractButton *> clusterRows = shown<QAbstractButton>(picker, u"targetRow"_s).mid(5);
+        const auto *providerIcon = dynamic_cast<K8sProviderIcon *>(clusterRows.at(0)->findChild<QWidget *>(u"providerIcon"_s));
+        QVERIFY(providerIcon && providerIcon->provider() == KubernetesClusterRecord::CloudProvider::eks);
+        QCOMPARE(providerIcon->size(), QSize(21, 21));
+        QVERIFY(!clusterRows.at(1)->findChild<QWidget *>(u"providerIcon"_s));
+        QCOMPARE(clusterRows.at(1)->findChild<QLabel *>(u"kubernetesLogo"_s)->size(), QSize(21, 21));
         QCOMPARE(picker.selectAllButton()->text(), u"Select all"_s);
         QVERIFY(!picker.clearButton()->isEnabled());
         picker.selectAllButton()->click();

@@ -340,7 +340,7 @@ private slots:
     void errorsCarryTheirTexts()
     {
         RunbookProjectStore rootless([] { return std::optional<QString>(); });
-        QCOMPARE(rootless.loadError(), std::optional(QStringLiteral("Could not resolve Application Support / OBRE / Runbooks/.")));
+        QCOMPARE(rootless.loadError(), std::optional(QStringLiteral("Could not resolve ~/.local/share / OBRE / Runbooks/.")));
         const auto created = rootless.createProject(QStringLiteral("x"), {}, RunbookCategory::custom,
                                                     RunbookRiskLevel::safe, RunbookEnvironmentPolicy::blockProd,
                                                     RunbookSource::custom);

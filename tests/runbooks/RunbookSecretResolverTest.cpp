@@ -100,6 +100,13 @@ private slots:
                  (ResolvedCredential{QStringLiteral("API"), Credential::DeliveryMode::sshAskpass, QStringLiteral("tk-9")}));
         QCOMPARE(result->value(QStringLiteral("H")).value, QStringLiteral("hash-path"));
         QTRY_COMPARE(rig.audit.recentEvents().size(), 4);
+        // The configured mount, written out or not, leaves the path alone; another one leads it.
+        QStringList paths;
+        for (const AuditEvent &event : rig.audit.recentEvents())
+            paths << event.details.value(QStringLiteral("vaultPath")) + u'|' + event.details.value(QStringLiteral("vaultMount"));
+        paths.sort();
+        QCOMPARE(paths, (QStringList{QStringLiteral("a#b|"), QStringLiteral("db/other|"), QStringLiteral("db/prod|"),
+                                     QStringLiteral("team/api|")}));
         for (const AuditEvent &event : rig.audit.recentEvents()) {
             const QString written = QString::fromUtf8(QJsonDocument(event.toJson()).toJson());
             QVERIFY2(written.contains(QStringLiteral("runbook:Rotate keys")), qPrintable(written));

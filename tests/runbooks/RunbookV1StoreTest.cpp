@@ -285,12 +285,42 @@ private slots:
         QCOMPARE(s.riskLevel, RunbookRiskLevel::destructive);
         step.timeoutSeconds.reset();
         QCOMPARE(RunbookV1Migration::pipelineStep(step, RunbookRiskLevel::safe).timeoutSeconds, 300);
-        step.type = RunbookStepType::appAction;
-        QVERIFY(RunbookV1Migration::stepScript(step).second.contains(u"(unknown)"_s));
-        step.appAction = RunbookAppAction::openMonitoringGPU;
-        QVERIFY(RunbookV1Migration::stepScript(step).second.contains(u"(openMonitoringGPU)"_s));
         step.type = RunbookStepType::scriptPipeline;
         QCOMPARE(RunbookV1Migration::stepScript(step).second, QString());
+    }
+
+    void placeholderScriptsAreTheWrittenTexts_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<std::optional<RunbookAppAction>>("action");
+        QTest::addColumn<QString>("script");
+        using T = RunbookStepType;
+        QTest::newRow("health check") << int(T::healthCheck) << std::optional<RunbookAppAction>()
+                                      << u"# V1 healthCheck migrated \u2014 edit to invoke your health check tooling\ntrue"_s;
+        QTest::newRow("issue scan") << int(T::issueScan) << std::optional<RunbookAppAction>()
+                                    << u"# V1 issueScan migrated \u2014 edit to run your scan tooling\ntrue"_s;
+        QTest::newRow("app action without one")
+            << int(T::appAction) << std::optional<RunbookAppAction>()
+            << u"# V1 appAction (unknown) \u2014 no direct V2 equivalent. Edit to script an equivalent operation.\nexit 0"_s;
+        QTest::newRow("app action") << int(T::appAction) << std::optional(RunbookAppAction::openMonitoringGPU)
+                                    << u"# V1 appAction (openMonitoringGPU) \u2014 no direct V2 equivalent. Edit to script an "
+                                       "equivalent operation.\nexit 0"_s;
+        QTest::newRow("confirmation")
+            << int(T::confirmation) << std::optional<RunbookAppAction>()
+            << u"# V1 confirmation step \u2014 will run RunbookPipelineStep.requiresConfirmation=true\nexit 0"_s;
+        QTest::newRow("manual") << int(T::manual) << std::optional<RunbookAppAction>()
+                                << u"# V1 manual step \u2014 edit to run the instructions programmatically\nexit 0"_s;
+    }
+
+    void placeholderScriptsAreTheWrittenTexts()
+    {
+        QFETCH(int, type);
+        QFETCH(std::optional<RunbookAppAction>, action);
+        QFETCH(QString, script);
+        RunbookV1Migration::V1Step step;
+        step.type = RunbookStepType(type);
+        step.appAction = action;
+        QCOMPARE(RunbookV1Migration::stepScript(step).second, script);
     }
 
     void unreadableFileMakesNoProject_data()

@@ -6,6 +6,7 @@ namespace obre {
 
 RunbookDriverRegistry::RunbookDriverRegistry(BashSSHDriver::Options sshOptions)
     : m_sshOptions(std::move(sshOptions))
+    , m_bashLocal(std::make_shared<BashLocalDriver>())
 {
 }
 
@@ -42,7 +43,7 @@ std::shared_ptr<RunbookRuntimeDriver> RunbookDriverRegistry::driver(RunbookRunti
     if (!hasDriver(runtime, target.kind))
         return nullptr;
     if (target.kind == RunbookResolvedTarget::Kind::operatorLocal)
-        return std::make_shared<BashLocalDriver>();
+        return m_bashLocal;
     return std::make_shared<BashSSHDriver>(m_sshOptions);
 }
 

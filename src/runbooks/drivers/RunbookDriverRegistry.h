@@ -48,6 +48,8 @@ public:
 
 private:
     BashSSHDriver::Options m_sshOptions;
+    // Holds no state of a run, so every bash step on this computer shares it.
+    std::shared_ptr<RunbookRuntimeDriver> m_bashLocal;
     QMap<std::pair<RunbookRuntime, RunbookResolvedTarget::Kind>, Factory> m_added;
     QMap<std::pair<RunbookRuntime, RunbookResolvedTarget::Kind>, TargetFactory> m_preferred;
 };

@@ -24,7 +24,7 @@ QString idText(const QUuid &id)
 std::optional<QString> writeRecord(const QByteArray &bytes, const QString &folder, const QString &path)
 {
     if (folder.isEmpty())
-        return QStringLiteral("executionsRoot() returned nil (Application Support unavailable)");
+        return QStringLiteral("executionsRoot() returned nil (~/.local/share unavailable)");
     if (auto made = RunbookProjectIO::ensureDirectory(folder); !made)
         return made.error().description();
     if (auto written = RunbookProjectIO::writeProtected(bytes, path); !written)

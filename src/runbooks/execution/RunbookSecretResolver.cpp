@@ -77,7 +77,9 @@ RunbookVaultSecretResolver::resolve(QList<Credential> credentials, std::function
                 error = VaultError::fieldMissing(ref.field);
         }
         if (m_context.audit) {
-            const SecretReference audited{ref.mount, ref.path, ref.field};
+            // Another mount is named in the recorded path; the configured one is not.
+            const bool otherMount = !ref.mount.isEmpty() && ref.mount != configuration->kvMount;
+            const SecretReference audited{{}, otherMount ? ref.mount + u'/' + ref.path : ref.path, ref.field};
             VaultClient::recordResolution(*m_context.audit, requester, m_projectId, audited,
                                           errorText(error));
         }

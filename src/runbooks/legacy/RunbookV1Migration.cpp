@@ -159,14 +159,14 @@ std::pair<RunbookRuntime, QString> stepScript(const V1Step &step)
     // The steps that needed the operator ask for a confirmation and then run nothing.
     case RunbookStepType::appAction:
         return {RunbookRuntime::bash,
-                QStringLiteral("# V1 appAction (%1) \u2014 the operator opens it in the app and confirms.\nexit 0")
+                QStringLiteral("# V1 appAction (%1) \u2014 no direct V2 equivalent. Edit to script an equivalent operation.\nexit 0")
                     .arg(step.appAction ? runbookAppActions.toRaw(*step.appAction) : QStringLiteral("unknown"))};
     case RunbookStepType::confirmation:
         return {RunbookRuntime::bash,
-                QStringLiteral("# V1 confirmation step \u2014 the operator confirms before the run goes on.\nexit 0")};
+                QStringLiteral("# V1 confirmation step \u2014 will run RunbookPipelineStep.requiresConfirmation=true\nexit 0")};
     case RunbookStepType::manual:
         return {RunbookRuntime::bash,
-                QStringLiteral("# V1 manual step \u2014 the operator follows the instructions and confirms.\nexit 0")};
+                QStringLiteral("# V1 manual step \u2014 edit to run the instructions programmatically\nexit 0")};
     }
     return {RunbookRuntime::bash, QString()};
 }

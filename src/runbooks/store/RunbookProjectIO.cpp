@@ -24,7 +24,7 @@ QString RunbookIOError::description() const
     case Case::malformedProjectDirectory:
         return QStringLiteral("Runbook project at ") + path + QStringLiteral(" is malformed: ") + reason;
     case Case::runbooksRootUnavailable:
-        return QStringLiteral("Could not resolve Application Support / OBRE / Runbooks/.");
+        return QStringLiteral("Could not resolve ~/.local/share / OBRE / Runbooks/.");
     case Case::fileSystem:
         return reason;
     case Case::unreadable:

@@ -10,10 +10,12 @@
 #include "runbooks/workbench/RunbookLiveRun.h"
 #include "runbooks/workbench/RunbookRunRows.h"
 #include "runbooks/workbench/RunbookStderrDiagnosis.h"
+#include "platform/ui/Motion.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QPainter>
@@ -129,8 +131,24 @@ void fillLog(QPlainTextEdit *box, const QList<RunbookStreamLine> &lines)
         cursor.insertText(QStringLiteral("\u2261\tScript produced no stdout."), note);
     }
     cursor.endEditBlock();
-    // Once the box has its size.
-    QTimer::singleShot(0, box, [box] { box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum()); });
+}
+
+// The log box scrolls to its newest line, linearly over 0.12 s, from `from`.
+void followNewest(QPlainTextEdit *box, int from)
+{
+    QScrollBar *bar = box->verticalScrollBar();
+    bar->setValue(from);
+    auto *follow = box->findChild<QPropertyAnimation *>(QStringLiteral("logFollow"), Qt::FindDirectChildrenOnly);
+    if (!follow) {
+        follow = new QPropertyAnimation(bar, "value", box);
+        follow->setObjectName(QStringLiteral("logFollow"));
+        follow->setDuration(120);
+        follow->setEasingCurve(QEasingCurve::Linear);
+    }
+    follow->stop();
+    follow->setStartValue(bar->value());
+    follow->setEndValue(bar->maximum());
+    follow->start();
 }
 
 QWidget *stepStatChip(const QString &label, const QString &value, const QColor &valueColour, QWidget *parent)
@@ -204,11 +222,24 @@ void RunbookLiveRunView::focusTarget(const QUuid &targetId)
     refresh();
 }
 
+namespace {
+
+const Motion detailsMotion = Motion::easeInOut(0.14);
+
+} // namespace
+
 void RunbookLiveRunView::toggleDetails(const QUuid &targetId)
 {
-    if (!m_expanded.remove(targetId))
+    const bool opening = !m_expanded.remove(targetId);
+    if (opening) {
         m_expanded.insert(targetId);
+        m_detailsOpening = targetId;
+    } else if (m_detailSections) {
+        // The rebuilt pane no longer holds them: their picture fades on the view.
+        fadeOut(m_detailSections, detailsMotion, this);
+    }
     refresh();
+    m_detailsOpening = QUuid();
 }
 
 void RunbookLiveRunView::setShowRawLog(bool show)
@@ -353,8 +384,15 @@ bool RunbookLiveRunView::refreshLines()
     if (m_logCount)
         m_logCount->setText(QString::number(lines.size()) + QStringLiteral(" lines"));
     if (m_logBox) {
+        const int before = m_logBox->verticalScrollBar()->value();
         m_logBox->document()->clear();
         fillLog(m_logBox, lines);
+        const std::optional<QUuid> newest = lines.isEmpty() ? std::nullopt : std::optional(lines.last().id);
+        if (newest && newest != m_newestLogLine)
+            followNewest(m_logBox, before);
+        else
+            m_logBox->verticalScrollBar()->setValue(before);
+        m_newestLogLine = newest;
     }
     return true;
 }
@@ -520,12 +558,25 @@ QWidget *RunbookLiveRunView::buildDetail(const QUuid &targetId, const RunbookTar
     if (failed)
         column->addWidget(buildFailureCard(targetId));
     if (!failed || m_expanded.contains(targetId)) {
-        column->addWidget(buildStepResultCard(targetId, target));
+        QWidget *holder = pane;
+        QVBoxLayout *sections = column;
+        if (failed) {
+            holder = new QWidget(pane);
+            holder->setObjectName(QStringLiteral("detailSections"));
+            sections = new QVBoxLayout(holder);
+            sections->setContentsMargins(0, 0, 0, 0);
+            sections->setSpacing(column->spacing());
+            column->addWidget(holder);
+            m_detailSections = holder;
+            if (m_detailsOpening == targetId)
+                fadeIn(holder, detailsMotion);
+        }
+        sections->addWidget(buildStepResultCard(targetId, target));
         if (target.status == RunbookRunStatus::warning)
-            column->addWidget(buildProblemCard(targetId));
+            sections->addWidget(buildProblemCard(targetId));
         if (step)
-            column->addWidget(buildScriptSection(*step));
-        column->addWidget(buildLogSection(targetId));
+            sections->addWidget(buildScriptSection(*step));
+        sections->addWidget(buildLogSection(targetId));
     }
     column->addStretch();
     return pane;
@@ -759,6 +810,9 @@ QWidget *RunbookLiveRunView::buildLogSection(const QUuid &targetId)
     option.setTabStopDistance(14);
     box->document()->setDefaultTextOption(option);
     fillLog(box, lines);
+    // A box built anew stands at its newest line once it has its size.
+    QTimer::singleShot(0, box, [box] { box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum()); });
+    m_newestLogLine = lines.isEmpty() ? std::nullopt : std::optional(lines.last().id);
     column->addWidget(box);
     m_logBox = box;
     return section;

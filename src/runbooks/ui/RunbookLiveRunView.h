@@ -98,6 +98,10 @@ private:
     bool m_showRawLog = true;
     bool m_showScript = false;
     QSet<QUuid> m_expanded;
+    // The failed target's sections behind its "Details", and the target whose details have just
+    // opened (they fade in once).
+    QPointer<QWidget> m_detailSections;
+    QUuid m_detailsOpening;
     std::optional<RunbookPipeline> m_pipeline;
     qsizetype m_targetCount = -1;
 
@@ -106,6 +110,7 @@ private:
     QScrollArea *m_detailScroll = nullptr;
     QScrollArea *m_targetsScroll = nullptr;
     QPlainTextEdit *m_logBox = nullptr;
+    std::optional<QUuid> m_newestLogLine; // the log box follows it as it changes
     QLabel *m_logCount = nullptr;
     QLabel *m_stdoutCount = nullptr;
     QLabel *m_stderrCount = nullptr;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QSpacerItem>
 
 namespace obre {
 
@@ -66,14 +67,15 @@ void RunbookStatusBar::redraw()
     auto *row = new QHBoxLayout(content);
     row->setContentsMargins(8, 1, 8, 0); // the top point is the hairline
     row->setSpacing(10);
-    const auto item = [&](const QString &symbol, const QString &text, const QString &name) {
+    const auto item = [&](const QString &symbol, const QString &text, const QString &name, int symbolSize = 11,
+                          int gap = 3) {
         auto *box = new QWidget(content);
         box->setObjectName(name);
         auto *h = new QHBoxLayout(box);
         h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(3);
+        h->setSpacing(gap);
         if (!symbol.isEmpty())
-            h->addWidget(P::symbol(symbol, itemColour, 11, box));
+            h->addWidget(P::symbol(symbol, itemColour, symbolSize, box));
         QLabel *label = P::label(text, 11, QFont::Normal, itemColour, box);
         label->setObjectName(QStringLiteral("text"));
         h->addWidget(label);
@@ -84,7 +86,7 @@ void RunbookStatusBar::redraw()
         item(QStringLiteral("text.page"), QStringLiteral("no runbook open"), QStringLiteral("noRunbook"));
     } else {
         QLabel *category = item(QStringLiteral("gearshape.arrow.trianglehead.2.clockwise.rotate.90"),
-                                BarText::categoryName(m_project->metadata.category), QStringLiteral("category"));
+                                BarText::categoryName(m_project->metadata.category), QStringLiteral("category"), 12, 4);
         category->setFont(P::font(11, QFont::DemiBold));
         item(QStringLiteral("list.bullet"), BarText::countText(m_pipeline.steps.size(), QStringLiteral("step")),
              QStringLiteral("steps"));
@@ -94,7 +96,11 @@ void RunbookStatusBar::redraw()
         if (const auto commit = m_workspace.gitCommitShort())
             item(QStringLiteral("arrow.triangle.branch"), *commit, QStringLiteral("commit"));
     }
-    row->addStretch();
+    row->addSpacerItem(new QSpacerItem(8, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row->setStretch(row->count() - 1, 1); // the space, not the right group, takes the rest
+    auto *right = new QHBoxLayout;
+    right->setSpacing(8);
+    row->addLayout(right);
     if (running) {
         auto *spinner = new QProgressBar(content);
         spinner->setRange(0, 0); // indeterminate
@@ -103,13 +109,13 @@ void RunbookStatusBar::redraw()
         spinner->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: %1; border-radius: 3px; } "
                                               "QProgressBar::chunk { background: %2; border-radius: 3px; }")
                                    .arg(P::withOpacity(P::background, 0.25).name(QColor::HexArgb), P::background.name()));
-        row->addWidget(spinner);
+        right->addWidget(spinner);
         QLabel *text = P::label(QStringLiteral("Running…"), 11, QFont::DemiBold, P::background, content);
         text->setObjectName(QStringLiteral("running"));
-        row->addWidget(text);
+        right->addWidget(text);
     } else {
-        row->addWidget(P::label(QStringLiteral("UTF-8"), 11, QFont::Normal, P::muted, content));
-        row->addWidget(P::label(QStringLiteral("LF"), 11, QFont::Normal, P::muted, content));
+        right->addWidget(P::label(QStringLiteral("UTF-8"), 11, QFont::Normal, P::muted, content));
+        right->addWidget(P::label(QStringLiteral("LF"), 11, QFont::Normal, P::muted, content));
     }
 
     RunViewParts::replaceContent(layout(), m_content, content);

@@ -2,6 +2,7 @@
 
 #include "window/Inventory.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "monitoring/HostInventoryService.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/TwoLineText.h"
@@ -435,10 +436,24 @@ QWidget *RunbookTargetPickerView::buildRow(const TargetEntry &entry, bool select
         break;
     }
     case TargetIdent::Kind::cluster: {
-        auto *logo = new QLabel(icon);
-        logo->setPixmap(Symbols::kubernetesLogo(18, devicePixelRatioF()));
-        logo->setFixedSize(18, 18);
-        iconLayout->addWidget(logo, 0, Qt::AlignCenter);
+        // 21 points, a point wider and three higher than the frame of the other icons.
+        icon->setFixedSize(21, 21);
+        auto provider = KubernetesClusterRecord::CloudProvider::generic;
+        if (m_services.clusters)
+            for (const KubernetesClusterRecord &record : m_services.clusters->clusters())
+                if (record.id == entry.id.id)
+                    provider = record.cloudProvider;
+        if (provider == KubernetesClusterRecord::CloudProvider::generic) {
+            auto *logo = new QLabel(icon);
+            logo->setObjectName(QStringLiteral("kubernetesLogo"));
+            logo->setPixmap(Symbols::kubernetesLogo(21, devicePixelRatioF()));
+            logo->setFixedSize(21, 21);
+            iconLayout->addWidget(logo, 0, Qt::AlignCenter);
+        } else {
+            auto *mark = new K8sProviderIcon(provider, 21, icon);
+            mark->setObjectName(QStringLiteral("providerIcon"));
+            iconLayout->addWidget(mark, 0, Qt::AlignCenter);
+        }
         break;
     }
     case TargetIdent::Kind::operatorLocal:
