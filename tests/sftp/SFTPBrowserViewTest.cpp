@@ -365,7 +365,18 @@ private slots:
         // Backspace goes up again.
         view.tableView()->setFocus();
         QTest::keyClick(view.tableView(), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QLineEdit *filter = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(filter);
+        // A field being edited keeps Ctrl+F for itself.
+        QLineEdit *search = nullptr;
+        for (QLineEdit *field : view.findChildren<QLineEdit *>())
+            if (field->placeholderText() == u"Deep search...")
+                search = field;
+        QVERIFY(search);
+        search->setFocus();
+        QTest::keyClick(search, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), search);
+        filter->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), view.tableView());
         view.tableView()->setCurrentIndex(view.table().index(0, 0));

@@ -34,11 +34,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,8 +50,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor actionBlue(0x64, 0xB5, 0xF6);
-const QColor badgeBlue(0x4F, 0xC3, 0xF7);
+const QColor actionBlue = QColor::fromRgbF(0.35f, 0.78f, 1.0f);
+const QColor badgeBlue(0x64, 0xB5, 0xF6);
 // Larger files are offered for download instead of the editor.
 constexpr qint64 editorSizeLimit = 10 * 1024 * 1024;
 constexpr int nameMinimumWidth = 160;
@@ -220,7 +222,7 @@ void SFTPBrowserView::followSession(const Session &session)
 QWidget *SFTPBrowserView::makeToolbar()
 {
     m_toolbar = styledBox(u"sftpToolbar"_s, u"#sftpToolbar { background: rgba(0, 0, 0, 0.2); }"
-                                            "QToolButton { color: #64B5F6; border: none; background: transparent; font-weight: 500; }"
+                                            "QToolButton { color: #59C7FF; border: none; background: transparent; font-weight: 500; }"
                                             "QToolButton:disabled { color: #6E6E6E; }"
                                             "QToolButton:focus { border: 1px solid #64B5F6; border-radius: 4px; }"
                                             "QToolButton::menu-indicator { image: none; }"_s,
@@ -230,17 +232,17 @@ QWidget *SFTPBrowserView::makeToolbar()
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(10);
 
-    auto *badge = styledBox(u"sftpBadge"_s, u"#sftpBadge { background: rgba(79, 195, 247, 0.12); border: 1px solid rgba(79, 195, 247, 0.3);"
+    auto *badge = styledBox(u"sftpBadge"_s, u"#sftpBadge { background: rgba(100, 181, 246, 0.12); border: 1px solid rgba(100, 181, 246, 0.3);"
                                            " border-radius: 10px; }"_s,
                             m_toolbar);
     auto *badgeRow = new QHBoxLayout(badge);
-    badgeRow->setContentsMargins(7, 3, 7, 3);
+    badgeRow->setContentsMargins(7, 4, 7, 4);
     badgeRow->setSpacing(4);
     auto *badgeIcon = new QLabel(badge);
     badgeIcon->setPixmap(Symbols::icon(u"externaldrive.connected.to.line.below.fill"_s, badgeBlue).pixmap(12, 12));
     badgeRow->addWidget(badgeIcon);
     m_badgeTitle = new QLabel(u"SFTP"_s, badge);
-    m_badgeTitle->setStyleSheet(u"color: #4FC3F7; font-size: 11px; font-weight: 600; background: transparent; border: none;"_s);
+    m_badgeTitle->setStyleSheet(u"color: #64B5F6; font-size: 11px; font-weight: 600; background: transparent; border: none;"_s);
     badgeRow->addWidget(m_badgeTitle);
     row->addWidget(badge, 0, Qt::AlignVCenter);
 
@@ -1063,6 +1065,20 @@ bool SFTPBrowserView::drop(const QMimeData *data)
         return !refusal.isEmpty();
     uploadFiles(files, TransferOrigin::drop, refusal);
     return true;
+}
+
+bool SFTPBrowserView::event(QEvent *event)
+{
+    // Ctrl+F while text is being edited (a field, the open file) stays that text's own.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Find)) {
+        QWidget *focus = QApplication::focusWidget();
+        if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus)
+            || (m_editor && m_editor->isAncestorOf(focus))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
