@@ -346,6 +346,15 @@ private slots:
             return line.startsWith("[OBRE-SFTP] container frame=(") && line.contains(") windowOrigin=(")
                 && line.contains(") scrollViewW=");
         }));
+        // So is the width the name column is fitted to, and what it takes.
+        const QString fitted = "[OBRE-SFTP] resizeName containerW=" + QString::number(view.tableView()->viewport()->width())
+            + ".0 fixedW=";
+        const auto fitLine = std::find_if(layoutLines.crbegin(), layoutLines.crend(),
+                                          [&](const QString &line) { return line.startsWith(fitted); });
+        QVERIFY2(fitLine != layoutLines.crend(), qPrintable(layoutLines.join('\n')));
+        QVERIFY2(fitLine->contains(" nameW=" + QString::number(view.tableView()->columnWidth(0)) + ".0 (was ")
+                     && fitLine->contains(QString::fromUtf8(") totalColW\u2248")),
+                 qPrintable(*fitLine));
         QCOMPARE(reported, QStringList{m_dir});
         QCOMPARE(names(view.table().items()),
                  QStringList({"Logs", "alpha", "Zeta.conf", "notes link", "notes.txt", "syslog.1"}));

@@ -56,6 +56,12 @@ const QColor badgeBlue(0x64, 0xB5, 0xF6);
 constexpr qint64 editorSizeLimit = 10 * 1024 * 1024;
 constexpr int nameMinimumWidth = 160;
 
+// A width in layout lines, written as the points it stands for ("812.0").
+QString points(int width)
+{
+    return QString::number(width) + u".0"_s;
+}
+
 QToolButton *actionButton(const QString &title, const QString &symbol, const QString &help, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -1166,6 +1172,15 @@ bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
                                          .arg(origin.x())
                                          .arg(origin.y())
                                          .arg(m_table->viewport()->width()));
+            const int containerWidth = m_table->viewport()->width();
+            int total = 0;
+            for (int c = 0; c < m_model->columnCount(); ++c)
+                total += m_table->columnWidth(c);
+            const int fixed = total - m_table->columnWidth(SFTPTableModel::name);
+            diagnostic(u"OBRE-SFTP", u"resizeName containerW=%1 fixedW=%2 nameW=%3 (was %4) totalColW\u2248%5"_s
+                                         .arg(points(containerWidth), points(fixed),
+                                              points(std::max(nameMinimumWidth, containerWidth - fixed)),
+                                              points(m_table->columnWidth(SFTPTableModel::name)), points(total)));
             fitFileNameColumn(m_table, nameMinimumWidth);
             break;
         }
