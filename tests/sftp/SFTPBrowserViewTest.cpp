@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -346,6 +347,10 @@ private slots:
             return line.startsWith("[OBRE-SFTP] container frame=(") && line.contains(") windowOrigin=(")
                 && line.contains(") scrollViewW=");
         }));
+        // The busy card faded in while the folder was listed.
+        const auto *busyFade = view.findChild<QWidget *>("sftpBusy")->findChild<QPropertyAnimation *>("motionFadeIn");
+        QVERIFY(busyFade);
+        QCOMPARE(busyFade->duration(), 150);
         // So is the width the name column is fitted to, and what it takes.
         const QString fitted = "[OBRE-SFTP] resizeName containerW=" + QString::number(view.tableView()->viewport()->width())
             + ".0 fixedW=";
@@ -561,8 +566,12 @@ private slots:
         QString highlight;
         const Qt::DropAction taken = dragOnto(*view, &uris, Qt::CopyAction | Qt::MoveAction, [&] {
             QVERIFY(view->dropHighlight()->isVisible());
+            const auto *fade = view->dropHighlight()->findChild<QPropertyAnimation *>("motionFadeIn");
+            QVERIFY(fade);
+            QCOMPARE(fade->duration(), 120);
             highlight = view->dropHighlight()->findChild<QLabel *>("sftpDropTitle")->text() + " "
                 + view->dropHighlight()->findChild<QLabel *>("sftpDropPath")->text();
+            QTest::qWait(200); // the fade in has ended
             saveShot(*view, "sftp-drop-highlight-1000x650");
         });
         QCOMPARE(taken, Qt::CopyAction);

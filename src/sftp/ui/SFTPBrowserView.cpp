@@ -10,6 +10,7 @@
 #include "files/ui/StyledBox.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "console/AppLogger.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 #include "sftp/RemoteCommands.h"
 #include "sftp/SFTPDragStaging.h"
@@ -61,6 +62,23 @@ QString points(int width)
 {
     return QString::number(width) + u".0"_s;
 }
+
+// Shows or hides an overlay with a fade; nothing moves when it already stands so.
+void showFaded(QWidget *overlay, bool shown, const Motion &motion)
+{
+    if (overlay->isHidden() != shown)
+        return;
+    if (shown) {
+        overlay->show();
+        fadeIn(overlay, motion);
+    } else {
+        fadeOut(overlay, motion);
+        overlay->hide();
+    }
+}
+
+const Motion busyFade = Motion::easeInOut(0.15);
+const Motion dropFade = Motion::easeInOut(0.12);
 
 QToolButton *actionButton(const QString &title, const QString &symbol, const QString &help, QWidget *parent)
 {
@@ -547,7 +565,7 @@ void SFTPBrowserView::refreshBusy()
 {
     const bool transferring = m_browser->isTransferring();
     const bool busy = transferring || m_browser->isLoading();
-    m_busy->setVisible(busy);
+    showFaded(m_busy, busy, busyFade);
     if (busy)
         m_busy->raise();
     if (m_editor)
@@ -1021,7 +1039,7 @@ QMimeData *SFTPBrowserView::dragData(const QList<SFTPItem> &items)
 
 bool SFTPBrowserView::drop(const QMimeData *data)
 {
-    m_dropHighlight->hide();
+    showFaded(m_dropHighlight, false, dropFade);
     if (const std::optional<QList<SFTPRemoteDragPayload>> remoteItems = remoteDragPayloads(data)) {
         // Items of this session already in the shown folder: nothing to copy.
         const bool allHere = std::all_of(remoteItems->cbegin(), remoteItems->cend(), [this](const SFTPRemoteDragPayload &p) {
@@ -1139,17 +1157,17 @@ bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
             if (event->type() == QEvent::DragEnter) {
                 m_dropPath->setText(m_browser->currentPath());
                 m_dropHighlight->setGeometry(m_area->rect().adjusted(4, 4, -4, -4));
-                m_dropHighlight->show();
+                showFaded(m_dropHighlight, true, dropFade);
                 m_dropHighlight->raise();
             }
             return true;
         }
         case QEvent::DragLeave:
-            m_dropHighlight->hide();
+            showFaded(m_dropHighlight, false, dropFade);
             break;
         case QEvent::Drop: {
             auto *dropEvent = static_cast<QDropEvent *>(event);
-            m_dropHighlight->hide();
+            showFaded(m_dropHighlight, false, dropFade);
             if (!(dropEvent->possibleActions() & Qt::CopyAction) || !m_model->acceptsDrop(dropEvent->mimeData())) {
                 dropEvent->ignore();
                 return true;
