@@ -64,6 +64,8 @@ class KubernetesPortForwardManagerTest : public QObject {
             });
         environment.audit = m_audit.get();
         environment.prodGate = extra.prodGate;
+        if (extra.kubectl)
+            environment.kubectl = extra.kubectl;
         environment.killGrace = std::chrono::milliseconds(300);
         w->forwards = std::make_unique<KubernetesPortForwardManager>(w->store, environment);
         return w;
@@ -194,6 +196,23 @@ private slots:
         QCOMPARE(started.error().kind, PortForwardStartError::Kind::portInUse);
         QCOMPARE(w->forwards->state(forward.id).state, TunnelLifecycleState::Case::failed);
         QVERIFY(w->forwards->state(forward.id).reason.contains(QString::number(holder.serverPort())));
+        QVERIFY(w->forwards->findChildren<ProcessRunner *>().isEmpty());
+    }
+
+    // Without kubectl the forward fails and says where kubectl comes from.
+    void missingKubectl()
+    {
+        KubernetesPortForwardManager::Environment extra;
+        extra.kubectl = [] { return std::optional<QString>(); };
+        auto w = world(extra);
+        const kube::KubernetesPortForward forward = add(*w, 18080);
+        const auto started = w->forwards->start(forward.id, w->cluster.contextName);
+        QVERIFY(!started);
+        QCOMPARE(started.error().kind, PortForwardStartError::Kind::noKubectl);
+        QCOMPARE(w->forwards->state(forward.id).state, TunnelLifecycleState::Case::failed);
+        QCOMPARE(w->forwards->state(forward.id).reason,
+                 QStringLiteral("kubectl not found \u2014 install it with your package manager or from "
+                                "https://kubernetes.io/docs/tasks/tools/"));
         QVERIFY(w->forwards->findChildren<ProcessRunner *>().isEmpty());
     }
 

@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPropertyAnimation>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -346,6 +347,19 @@ private slots:
             return line.startsWith("[OBRE-SFTP] container frame=(") && line.contains(") windowOrigin=(")
                 && line.contains(") scrollViewW=");
         }));
+        // The busy card faded in while the folder was listed.
+        const auto *busyFade = view.findChild<QWidget *>("sftpBusy")->findChild<QPropertyAnimation *>("motionFadeIn");
+        QVERIFY(busyFade);
+        QCOMPARE(busyFade->duration(), 150);
+        // So is the width the name column is fitted to, and what it takes.
+        const QString fitted = "[OBRE-SFTP] resizeName containerW=" + QString::number(view.tableView()->viewport()->width())
+            + ".0 fixedW=";
+        const auto fitLine = std::find_if(layoutLines.crbegin(), layoutLines.crend(),
+                                          [&](const QString &line) { return line.startsWith(fitted); });
+        QVERIFY2(fitLine != layoutLines.crend(), qPrintable(layoutLines.join('\n')));
+        QVERIFY2(fitLine->contains(" nameW=" + QString::number(view.tableView()->columnWidth(0)) + ".0 (was ")
+                     && fitLine->contains(QString::fromUtf8(") totalColW\u2248")),
+                 qPrintable(*fitLine));
         QCOMPARE(reported, QStringList{m_dir});
         QCOMPARE(names(view.table().items()),
                  QStringList({"Logs", "alpha", "Zeta.conf", "notes link", "notes.txt", "syslog.1"}));
@@ -365,7 +379,18 @@ private slots:
         // Backspace goes up again.
         view.tableView()->setFocus();
         QTest::keyClick(view.tableView(), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QLineEdit *filter = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(filter);
+        // A field being edited keeps Ctrl+F for itself.
+        QLineEdit *search = nullptr;
+        for (QLineEdit *field : view.findChildren<QLineEdit *>())
+            if (field->placeholderText() == u"Deep search...")
+                search = field;
+        QVERIFY(search);
+        search->setFocus();
+        QTest::keyClick(search, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), search);
+        filter->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(QApplication::focusWidget(), view.tableView());
         view.tableView()->setCurrentIndex(view.table().index(0, 0));
@@ -541,8 +566,12 @@ private slots:
         QString highlight;
         const Qt::DropAction taken = dragOnto(*view, &uris, Qt::CopyAction | Qt::MoveAction, [&] {
             QVERIFY(view->dropHighlight()->isVisible());
+            const auto *fade = view->dropHighlight()->findChild<QPropertyAnimation *>("motionFadeIn");
+            QVERIFY(fade);
+            QCOMPARE(fade->duration(), 120);
             highlight = view->dropHighlight()->findChild<QLabel *>("sftpDropTitle")->text() + " "
                 + view->dropHighlight()->findChild<QLabel *>("sftpDropPath")->text();
+            QTest::qWait(200); // the fade in has ended
             saveShot(*view, "sftp-drop-highlight-1000x650");
         });
         QCOMPARE(taken, Qt::CopyAction);

@@ -28,7 +28,8 @@ QString PortForwardStartError::description() const
         return QStringLiteral("This cluster has no saved kubeconfig snapshot. Import its kubeconfig again to start "
                               "port forwards.");
     case Kind::noKubectl:
-        return QStringLiteral("kubectl was not found.");
+        return QStringLiteral("kubectl not found \u2014 install it with your package manager or from "
+                              "https://kubernetes.io/docs/tasks/tools/");
     case Kind::badArgument:
         return QStringLiteral("The forward's target or context cannot be passed to kubectl.");
     case Kind::unknownForward:

@@ -10,6 +10,7 @@
 #include "files/ui/StyledBox.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "console/AppLogger.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 #include "sftp/RemoteCommands.h"
 #include "sftp/SFTPDragStaging.h"
@@ -34,11 +35,13 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTableView>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,11 +51,34 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QColor actionBlue(0x64, 0xB5, 0xF6);
-const QColor badgeBlue(0x4F, 0xC3, 0xF7);
+const QColor actionBlue = QColor::fromRgbF(0.35f, 0.78f, 1.0f);
+const QColor badgeBlue(0x64, 0xB5, 0xF6);
 // Larger files are offered for download instead of the editor.
 constexpr qint64 editorSizeLimit = 10 * 1024 * 1024;
 constexpr int nameMinimumWidth = 160;
+
+// A width in layout lines, written as the points it stands for ("812.0").
+QString points(int width)
+{
+    return QString::number(width) + u".0"_s;
+}
+
+// Shows or hides an overlay with a fade; nothing moves when it already stands so.
+void showFaded(QWidget *overlay, bool shown, const Motion &motion)
+{
+    if (overlay->isHidden() != shown)
+        return;
+    if (shown) {
+        overlay->show();
+        fadeIn(overlay, motion);
+    } else {
+        fadeOut(overlay, motion);
+        overlay->hide();
+    }
+}
+
+const Motion busyFade = Motion::easeInOut(0.15);
+const Motion dropFade = Motion::easeInOut(0.12);
 
 QToolButton *actionButton(const QString &title, const QString &symbol, const QString &help, QWidget *parent)
 {
@@ -220,7 +246,7 @@ void SFTPBrowserView::followSession(const Session &session)
 QWidget *SFTPBrowserView::makeToolbar()
 {
     m_toolbar = styledBox(u"sftpToolbar"_s, u"#sftpToolbar { background: rgba(0, 0, 0, 0.2); }"
-                                            "QToolButton { color: #64B5F6; border: none; background: transparent; font-weight: 500; }"
+                                            "QToolButton { color: #59C7FF; border: none; background: transparent; font-weight: 500; }"
                                             "QToolButton:disabled { color: #6E6E6E; }"
                                             "QToolButton:focus { border: 1px solid #64B5F6; border-radius: 4px; }"
                                             "QToolButton::menu-indicator { image: none; }"_s,
@@ -230,17 +256,17 @@ QWidget *SFTPBrowserView::makeToolbar()
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(10);
 
-    auto *badge = styledBox(u"sftpBadge"_s, u"#sftpBadge { background: rgba(79, 195, 247, 0.12); border: 1px solid rgba(79, 195, 247, 0.3);"
+    auto *badge = styledBox(u"sftpBadge"_s, u"#sftpBadge { background: rgba(100, 181, 246, 0.12); border: 1px solid rgba(100, 181, 246, 0.3);"
                                            " border-radius: 10px; }"_s,
                             m_toolbar);
     auto *badgeRow = new QHBoxLayout(badge);
-    badgeRow->setContentsMargins(7, 3, 7, 3);
+    badgeRow->setContentsMargins(7, 4, 7, 4);
     badgeRow->setSpacing(4);
     auto *badgeIcon = new QLabel(badge);
     badgeIcon->setPixmap(Symbols::icon(u"externaldrive.connected.to.line.below.fill"_s, badgeBlue).pixmap(12, 12));
     badgeRow->addWidget(badgeIcon);
     m_badgeTitle = new QLabel(u"SFTP"_s, badge);
-    m_badgeTitle->setStyleSheet(u"color: #4FC3F7; font-size: 11px; font-weight: 600; background: transparent; border: none;"_s);
+    m_badgeTitle->setStyleSheet(u"color: #64B5F6; font-size: 11px; font-weight: 600; background: transparent; border: none;"_s);
     badgeRow->addWidget(m_badgeTitle);
     row->addWidget(badge, 0, Qt::AlignVCenter);
 
@@ -539,7 +565,7 @@ void SFTPBrowserView::refreshBusy()
 {
     const bool transferring = m_browser->isTransferring();
     const bool busy = transferring || m_browser->isLoading();
-    m_busy->setVisible(busy);
+    showFaded(m_busy, busy, busyFade);
     if (busy)
         m_busy->raise();
     if (m_editor)
@@ -1013,7 +1039,7 @@ QMimeData *SFTPBrowserView::dragData(const QList<SFTPItem> &items)
 
 bool SFTPBrowserView::drop(const QMimeData *data)
 {
-    m_dropHighlight->hide();
+    showFaded(m_dropHighlight, false, dropFade);
     if (const std::optional<QList<SFTPRemoteDragPayload>> remoteItems = remoteDragPayloads(data)) {
         // Items of this session already in the shown folder: nothing to copy.
         const bool allHere = std::all_of(remoteItems->cbegin(), remoteItems->cend(), [this](const SFTPRemoteDragPayload &p) {
@@ -1063,6 +1089,20 @@ bool SFTPBrowserView::drop(const QMimeData *data)
         return !refusal.isEmpty();
     uploadFiles(files, TransferOrigin::drop, refusal);
     return true;
+}
+
+bool SFTPBrowserView::event(QEvent *event)
+{
+    // Ctrl+F while text is being edited (a field, the open file) stays that text's own.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Find)) {
+        QWidget *focus = QApplication::focusWidget();
+        if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus)
+            || (m_editor && m_editor->isAncestorOf(focus))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
 }
 
 bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
@@ -1117,17 +1157,17 @@ bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
             if (event->type() == QEvent::DragEnter) {
                 m_dropPath->setText(m_browser->currentPath());
                 m_dropHighlight->setGeometry(m_area->rect().adjusted(4, 4, -4, -4));
-                m_dropHighlight->show();
+                showFaded(m_dropHighlight, true, dropFade);
                 m_dropHighlight->raise();
             }
             return true;
         }
         case QEvent::DragLeave:
-            m_dropHighlight->hide();
+            showFaded(m_dropHighlight, false, dropFade);
             break;
         case QEvent::Drop: {
             auto *dropEvent = static_cast<QDropEvent *>(event);
-            m_dropHighlight->hide();
+            showFaded(m_dropHighlight, false, dropFade);
             if (!(dropEvent->possibleActions() & Qt::CopyAction) || !m_model->acceptsDrop(dropEvent->mimeData())) {
                 dropEvent->ignore();
                 return true;
@@ -1150,6 +1190,15 @@ bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
                                          .arg(origin.x())
                                          .arg(origin.y())
                                          .arg(m_table->viewport()->width()));
+            const int containerWidth = m_table->viewport()->width();
+            int total = 0;
+            for (int c = 0; c < m_model->columnCount(); ++c)
+                total += m_table->columnWidth(c);
+            const int fixed = total - m_table->columnWidth(SFTPTableModel::name);
+            diagnostic(u"OBRE-SFTP", u"resizeName containerW=%1 fixedW=%2 nameW=%3 (was %4) totalColW\u2248%5"_s
+                                         .arg(points(containerWidth), points(fixed),
+                                              points(std::max(nameMinimumWidth, containerWidth - fixed)),
+                                              points(m_table->columnWidth(SFTPTableModel::name)), points(total)));
             fitFileNameColumn(m_table, nameMinimumWidth);
             break;
         }
