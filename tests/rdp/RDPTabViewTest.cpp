@@ -893,6 +893,28 @@ private slots:
                  "connection."_s);
         QCOMPARE(rig.find<QPushButton>(QStringLiteral("RDPActionsButton"))->toolTip(),
                  u"Lock, sign out, restart, or shut down the remote Windows machine"_s);
+        // The panel asks in its own words; the menu and the panel show the same four actions.
+        QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::restart, true), u"Restart remote Windows?"_s);
+        QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::shutDown, true), u"Shut down remote Windows?"_s);
+        QTextDocument message;
+        message.setHtml(RDPToolbar::confirmationText(RDPPowerAction::restart, rig.session, true));
+        QCOMPARE(message.toPlainText(), u"This sends shutdown /r /t 0 to the REMOTE Windows machine. The RDP session "
+                                        "will disconnect while it reboots."_s);
+        QStringList menuTitles, panelTitles;
+        for (QAction *action : toolbar->actionsMenu()->actions())
+            menuTitles << (action->isSeparator() ? u"-"_s : action->text());
+        for (QAction *action : toolbar->panelActions())
+            panelTitles << action->text() + (action->property("destructive").toBool() ? u"!"_s : QString());
+        QCOMPARE(menuTitles, (QStringList{u"Lock"_s, u"Sign Out"_s, u"-"_s, u"Restart\u2026"_s, u"Shut Down\u2026"_s}));
+        QCOMPARE(panelTitles, (QStringList{u"Lock"_s, u"Sign Out"_s, u"Restart\u2026"_s, u"Shut Down\u2026!"_s}));
+
+        // Sign Out acts at once, without a dialog.
+        toolbar->actionsMenu()->actions().at(1)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.audit.recentEvents().isEmpty()
+                                     && rig.audit.recentEvents().first().action == u"rdp_remote_sign_out"_s,
+                                 deadlineMs);
+        QCOMPARE(rig.audit.recentEvents().first().severity, AuditSeverity::warning);
+        QCOMPARE(rig.audit.recentEvents().first().result, AuditResult::success);
 
         rig.driver().outcome = RDPInputOutcome::lost;
         toolbar->performPowerAction(RDPPowerAction::restart);
@@ -907,6 +929,14 @@ private slots:
         toolbar->performPowerAction(RDPPowerAction::shutDown);
         QTRY_VERIFY_WITH_TIMEOUT(rig.audit.recentEvents().first().action == u"rdp_remote_shutdown"_s, deadlineMs);
         QCOMPARE(rig.audit.recentEvents().first().result, AuditResult::success);
+
+        // Once the session is gone nothing is typed and the record names why.
+        rig.event(RDPSessionEvent::reconnectingAt(1, 5));
+        toolbar->performPowerAction(RDPPowerAction::restart);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.audit.recentEvents().first().action == u"rdp_remote_restart"_s, deadlineMs);
+        QCOMPARE(rig.audit.recentEvents().first().result, AuditResult::failure);
+        QCOMPARE(rig.audit.recentEvents().first().errorMessage, std::optional(u"RDP session not connected"_s));
+        rig.event(RDPSessionEvent::of(K::connected));
 
         // Task Manager sends Ctrl+Shift+Esc and is audited.
         rig.driver().keys.clear();

@@ -648,7 +648,7 @@ QWidget *RDPSessionSurface::connectedPage()
     const auto followFrames = [this, waiting] { waiting->setVisible(m_engine && m_engine->frameGeneration() == 0); };
     connect(m_engine, &RDPSession::changed, waiting, followFrames);
     followFrames();
-    auto *info = new RDPInfoPanel(m_session, *m_engine, m_toolbar->actionsMenu()->actions());
+    auto *info = new RDPInfoPanel(m_session, *m_engine, m_toolbar->panelActions());
     info->hide();
     connect(m_toolbar, &RDPToolbar::infoToggled, info, &QWidget::setVisible);
     // In a narrow tab the details lie over the desktop's edge rather than shrink the picture.
