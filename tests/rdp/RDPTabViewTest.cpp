@@ -12,6 +12,7 @@
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/CountingLabel.h"
+#include "platform/ui/Motion.h"
 #include "rdp/RDPSessionManager.h"
 #include "rdp/session/RDPSession.h"
 #include "rdp/ui/RDPClipboardExchange.h"
@@ -402,6 +403,40 @@ private slots:
         // Without a secret the next attempt asks again instead of connecting.
         QCOMPARE(rig.surface().card(), Card::password);
         QCOMPARE(rig.driver().connects, 0);
+    }
+
+    // The password box's outline and the Connect button's ready look ease to their new look.
+    void passwordFormEasesItsLooks()
+    {
+        TabRig rig;
+        rig.open();
+        QLineEdit *field = rig.find<QLineEdit>(QStringLiteral("RDPPasswordField"));
+        QPushButton *button = rig.find<QPushButton>(QStringLiteral("RDPConnectButton"));
+        QVERIFY(field && button);
+        auto *outline = field->parentWidget()->findChild<MotionValue *>(QStringLiteral("RDPFocusOutline"));
+        auto *ready = button->findChild<MotionValue *>(QStringLiteral("RDPReadyLook"));
+        QVERIFY(outline && ready);
+        QCOMPARE(outline->motion().durationMs, 120);
+        QCOMPARE(ready->motion().durationMs, 150);
+        QCOMPARE(int(outline->motion().curve), int(Motion::Curve::easeOut));
+        QCOMPARE(int(ready->motion().curve), int(Motion::Curve::easeOut));
+
+        QCOMPARE(ready->number(), 0.0);
+        field->setText(QStringLiteral("pw"));
+        QVERIFY(ready->isMoving());
+        QTRY_COMPARE_WITH_TIMEOUT(ready->number(), 1.0, deadlineMs);
+        QVERIFY(button->styleSheet().contains(QColor(rig.session.colorHex).name(QColor::HexArgb)));
+
+        rig.view->window()->show();
+        field->window()->activateWindow();
+        button->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(outline->number() == 0.0 && !outline->isMoving(), deadlineMs);
+        QVERIFY(field->parentWidget()->styleSheet().contains(u"1.00px solid #ff34373f"_s));
+        QSignalSpy outlineFrames(outline, &MotionValue::changed);
+        field->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(outline->number(), 1.0, deadlineMs);
+        QVERIFY2(outlineFrames.count() >= 2, "the outline moves through frames, not in one jump");
+        QVERIFY(field->parentWidget()->styleSheet().contains(u"1.50px"_s));
     }
 
     void authFailureRetriesOnlyWithAPassword()

@@ -405,7 +405,7 @@ QWidget *RDPSessionSurface::passwordForm()
     const auto look = [this, connectButton] {
         rdpCard::setPrimaryLook(connectButton, m_session.colorHex, !m_session.host.isEmpty() && !m_password.isEmpty());
     };
-    look();
+    rdpCard::easePrimaryLook(connectButton, m_session.colorHex, !m_session.host.isEmpty() && !m_password.isEmpty());
     connect(field, &QLineEdit::textChanged, this, [this, look](const QString &text) {
         m_password = text;
         look();
