@@ -909,6 +909,43 @@ private slots:
         }
     }
 
+    // The capture pill names the state at once and eases its colours to it.
+    void capturePillFollowsTheInput()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(K::connected));
+        auto *pill = rig.find<QLabel>(QStringLiteral("RDPCapturePill"));
+        QVERIFY(pill);
+        auto *look = pill->findChild<MotionValue *>(QStringLiteral("RDPCaptureLook"));
+        QVERIFY(look);
+        QCOMPARE(look->motion().durationMs, 200);
+        QCOMPARE(int(look->motion().curve), int(Motion::Curve::easeInOut));
+        QVERIFY(pill->text().endsWith(u" Click to capture"_s));
+        QCOMPARE(pill->toolTip(), u"Click the remote desktop to send keyboard & mouse"_s);
+
+        rig.view->window()->show();
+        rig.view->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.view->window()));
+        auto *desktop = rig.view->findChild<RDPDesktopWidget *>();
+        QVERIFY(desktop);
+        QSignalSpy frames(look, &MotionValue::changed);
+        desktop->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(pill->text().endsWith(u" Input captured"_s), deadlineMs);
+        QCOMPARE(pill->toolTip(), u"Keyboard & mouse are being sent to the remote desktop"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(look->number(), 1.0, deadlineMs);
+        QVERIFY2(frames.count() >= 2, "the pill eases to its captured look");
+        QVERIFY(pill->text().contains(u"#34c759"_s));
+        QVERIFY(pill->styleSheet().contains(u"#1f34c759"_s)); // green at 12 %
+        frames.clear();
+        rig.find<QPushButton>(QStringLiteral("RDPInputButton"))->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(pill->text().endsWith(u" Click to capture"_s), deadlineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(look->number(), 0.0, deadlineMs);
+        QVERIFY2(frames.count() >= 2, "the pill eases back");
+        QVERIFY(pill->styleSheet().contains(u"#ff191a1b"_s));
+    }
+
     void powerActionsReportOnlyDeliveredCommands()
     {
         TabRig rig;

@@ -2,6 +2,7 @@
 
 #include "logging/AuditLogStore.h"
 #include "platform/ui/ElidedLabel.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 #include "rdp/RDPAuditEvents.h"
@@ -156,6 +157,10 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
         m_capture->setFont(pill);
     }
     m_capture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_captureLook = new MotionValue(Motion::easeInOut(0.2), m_capture);
+    m_captureLook->setObjectName(u"RDPCaptureLook"_s);
+    m_captureLook->jumpTo(engine.inputCaptured() ? 1.0 : 0.0);
+    connect(m_captureLook, &MotionValue::changed, this, &RDPToolbar::paintCapturePill);
     row->addWidget(m_capture);
     ElidedLabel *endpoint = secondaryLine();
     endpoint->setObjectName(u"RDPEndpoint"_s);
@@ -266,11 +271,9 @@ void RDPToolbar::refresh()
     }
     const bool captured = m_engine->inputCaptured();
     const QString words = m_compact ? QString() : captured ? u" Input captured"_s : u" Click to capture"_s;
-    m_capture->setText((captured ? u"<span style='color:#34C759'>\u25CF</span>"_s
-                                 : u"<span style='color:#6E6E6E'>\u25CF</span>"_s)
-                       + words);
-    m_capture->setStyleSheet(captured ? pillStyle(u"rgba(52,199,89,0.12)"_s, u"rgba(52,199,89,0.4)"_s, u"#E8E8E8"_s)
-                                      : pillStyle(u"#191A1B"_s, u"#34373F"_s, u"#A0A0A0"_s));
+    m_captureWords = words;
+    m_captureLook->setTarget(captured ? 1.0 : 0.0);
+    paintCapturePill();
     // The pill's own font, its padding (8 a side) and border: the text always fits.
     m_capture->setFixedWidth(QFontMetrics(m_capture->font()).horizontalAdvance(u"\u25CF"_s + words) + 2 * 8 + 2 + 6);
     m_capture->setToolTip(captured ? u"Keyboard & mouse are being sent to the remote desktop"_s
@@ -372,6 +375,23 @@ void RDPToolbar::lockRemote()
     const std::optional<QString> error = live ? std::nullopt : std::optional(u"RDP session not connected"_s);
     if (m_audit)
         RDPAuditEvents::remoteAction(*m_audit, m_session, u"rdp_remote_lock"_s, u"session lock"_s, false, error);
+}
+
+void RDPToolbar::paintCapturePill()
+{
+    // The look eases between released (0) and captured (1); the words change at once.
+    const double t = m_captureLook->number();
+    const QColor green(u"#34C759"_s);
+    const auto withAlpha = [](QColor colour, double alpha) {
+        colour.setAlphaF(float(alpha));
+        return colour;
+    };
+    const QString dot = mixColors(QColor(u"#6E6E6E"_s), green, t).name(QColor::HexRgb);
+    m_capture->setText(u"<span style='color:%1'>\u25CF</span>"_s.arg(dot) + m_captureWords);
+    m_capture->setStyleSheet(
+        pillStyle(mixColors(QColor(u"#191A1B"_s), withAlpha(green, 0.12), t).name(QColor::HexArgb),
+                  mixColors(QColor(u"#34373F"_s), withAlpha(green, 0.4), t).name(QColor::HexArgb),
+                  mixColors(QColor(u"#A0A0A0"_s), QColor(u"#E8E8E8"_s), t).name(QColor::HexRgb)));
 }
 
 void RDPToolbar::showNotice(const QString &text, bool failed)

@@ -16,6 +16,7 @@ namespace obre {
 
 class AuditLogStore;
 class ElidedLabel;
+class MotionValue;
 class RDPSession;
 class RDPSignalBars;
 class RDPSpecialKeysPopover;
@@ -65,6 +66,7 @@ private:
     void sendSpecialKey(const RDPSpecialKey &key);
     void confirmPowerAction(RDPPowerAction action, bool panel);
     void showNotice(const QString &text, bool failed);
+    void paintCapturePill();
 
     Session m_session;
     QPointer<RDPSession> m_engine;
@@ -72,6 +74,8 @@ private:
     RDPSpecialKeysPopover *m_specialKeys = nullptr;
     QMenu *m_actionsMenu = nullptr;
     QList<QAction *> m_panelActions;
+    MotionValue *m_captureLook = nullptr;
+    QString m_captureWords;
     QFrame *m_quality = nullptr;
     RDPSignalBars *m_bars = nullptr;
     QLabel *m_qualityText = nullptr;
