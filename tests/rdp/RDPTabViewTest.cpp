@@ -642,7 +642,11 @@ private slots:
         test::saveShot(*window, QStringLiteral("rdp-full-screen-bar"));
         engine.setInputCaptured(true);
         QCOMPARE(dot->toolTip(), QStringLiteral("Keyboard & mouse captured"));
-        QCOMPARE(dot->grab().toImage().pixelColor(3, 3), QColor(QStringLiteral("#34C759")));
+        // The dot eases to green with the pill's fade.
+        auto *dotColour = dot->findChild<MotionValue *>(QStringLiteral("RDPFullScreenCaptureColour"));
+        QVERIFY(dotColour && dotColour->isMoving());
+        QCOMPARE(dotColour->motion().durationMs, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(dot->grab().toImage().pixelColor(3, 3), QColor(QStringLiteral("#34C759")), deadlineMs);
         QTRY_VERIFY(!content.hintPill()->isVisible());
 
         // The bar slides away by itself and comes back when the pointer touches the top edge.
