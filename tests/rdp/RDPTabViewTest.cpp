@@ -451,6 +451,11 @@ private slots:
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(rig.view->attempt(), 0);
         field->setText(QStringLiteral("right"));
+        // The button eases to its enabled look.
+        auto *ready = tryAgain->findChild<MotionValue *>(QStringLiteral("RDPReadyLook"));
+        QVERIFY(ready && ready->isMoving());
+        QCOMPARE(ready->motion().durationMs, 150);
+        QTRY_COMPARE_WITH_TIMEOUT(ready->number(), 1.0, deadlineMs);
         tryAgain->click();
         QTRY_COMPARE_WITH_TIMEOUT(rig.view->attempt(), 1, deadlineMs);
         QCOMPARE(rig.driver().lastPassword, QStringLiteral("right"));

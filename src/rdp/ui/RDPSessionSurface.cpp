@@ -532,6 +532,7 @@ QWidget *RDPSessionSurface::authFailureBody()
     QPushButton *tryAgain = rdpCard::button(u"Try Again"_s, u"arrow.clockwise"_s, m_session.colorHex, false);
     tryAgain->setObjectName(u"RDPTryAgainButton"_s);
     tryAgain->setEnabled(false);
+    rdpCard::easePrimaryLook(tryAgain, m_session.colorHex, false);
     connect(field, &QLineEdit::textChanged, this, [this, tryAgain](const QString &value) {
         m_password = value;
         tryAgain->setEnabled(!value.isEmpty());
