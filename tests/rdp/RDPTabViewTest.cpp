@@ -12,6 +12,7 @@
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/CountingLabel.h"
+#include "platform/ui/Motion.h"
 #include "rdp/RDPSessionManager.h"
 #include "rdp/session/RDPSession.h"
 #include "rdp/ui/RDPClipboardExchange.h"
@@ -404,6 +405,40 @@ private slots:
         QCOMPARE(rig.driver().connects, 0);
     }
 
+    // The password box's outline and the Connect button's ready look ease to their new look.
+    void passwordFormEasesItsLooks()
+    {
+        TabRig rig;
+        rig.open();
+        QLineEdit *field = rig.find<QLineEdit>(QStringLiteral("RDPPasswordField"));
+        QPushButton *button = rig.find<QPushButton>(QStringLiteral("RDPConnectButton"));
+        QVERIFY(field && button);
+        auto *outline = field->parentWidget()->findChild<MotionValue *>(QStringLiteral("RDPFocusOutline"));
+        auto *ready = button->findChild<MotionValue *>(QStringLiteral("RDPReadyLook"));
+        QVERIFY(outline && ready);
+        QCOMPARE(outline->motion().durationMs, 120);
+        QCOMPARE(ready->motion().durationMs, 150);
+        QCOMPARE(int(outline->motion().curve), int(Motion::Curve::easeOut));
+        QCOMPARE(int(ready->motion().curve), int(Motion::Curve::easeOut));
+
+        QCOMPARE(ready->number(), 0.0);
+        field->setText(QStringLiteral("pw"));
+        QVERIFY(ready->isMoving());
+        QTRY_COMPARE_WITH_TIMEOUT(ready->number(), 1.0, deadlineMs);
+        QVERIFY(button->styleSheet().contains(QColor(rig.session.colorHex).name(QColor::HexArgb)));
+
+        rig.view->window()->show();
+        field->window()->activateWindow();
+        button->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(outline->number() == 0.0 && !outline->isMoving(), deadlineMs);
+        QVERIFY(field->parentWidget()->styleSheet().contains(u"1.00px solid #ff34373f"_s));
+        QSignalSpy outlineFrames(outline, &MotionValue::changed);
+        field->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE_WITH_TIMEOUT(outline->number(), 1.0, deadlineMs);
+        QVERIFY2(outlineFrames.count() >= 2, "the outline moves through frames, not in one jump");
+        QVERIFY(field->parentWidget()->styleSheet().contains(u"1.50px"_s));
+    }
+
     void authFailureRetriesOnlyWithAPassword()
     {
         TabRig rig;
@@ -416,6 +451,11 @@ private slots:
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(rig.view->attempt(), 0);
         field->setText(QStringLiteral("right"));
+        // The button eases to its enabled look.
+        auto *ready = tryAgain->findChild<MotionValue *>(QStringLiteral("RDPReadyLook"));
+        QVERIFY(ready && ready->isMoving());
+        QCOMPARE(ready->motion().durationMs, 150);
+        QTRY_COMPARE_WITH_TIMEOUT(ready->number(), 1.0, deadlineMs);
         tryAgain->click();
         QTRY_COMPARE_WITH_TIMEOUT(rig.view->attempt(), 1, deadlineMs);
         QCOMPARE(rig.driver().lastPassword, QStringLiteral("right"));
@@ -607,7 +647,11 @@ private slots:
         test::saveShot(*window, QStringLiteral("rdp-full-screen-bar"));
         engine.setInputCaptured(true);
         QCOMPARE(dot->toolTip(), QStringLiteral("Keyboard & mouse captured"));
-        QCOMPARE(dot->grab().toImage().pixelColor(3, 3), QColor(QStringLiteral("#34C759")));
+        // The dot eases to green with the pill's fade.
+        auto *dotColour = dot->findChild<MotionValue *>(QStringLiteral("RDPFullScreenCaptureColour"));
+        QVERIFY(dotColour && dotColour->isMoving());
+        QCOMPARE(dotColour->motion().durationMs, 200);
+        QTRY_COMPARE_WITH_TIMEOUT(dot->grab().toImage().pixelColor(3, 3), QColor(QStringLiteral("#34C759")), deadlineMs);
         QTRY_VERIFY(!content.hintPill()->isVisible());
 
         // The bar slides away by itself and comes back when the pointer touches the top edge.
@@ -874,6 +918,43 @@ private slots:
         }
     }
 
+    // The capture pill names the state at once and eases its colours to it.
+    void capturePillFollowsTheInput()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(K::connected));
+        auto *pill = rig.find<QLabel>(QStringLiteral("RDPCapturePill"));
+        QVERIFY(pill);
+        auto *look = pill->findChild<MotionValue *>(QStringLiteral("RDPCaptureLook"));
+        QVERIFY(look);
+        QCOMPARE(look->motion().durationMs, 200);
+        QCOMPARE(int(look->motion().curve), int(Motion::Curve::easeInOut));
+        QVERIFY(pill->text().endsWith(u" Click to capture"_s));
+        QCOMPARE(pill->toolTip(), u"Click the remote desktop to send keyboard & mouse"_s);
+
+        rig.view->window()->show();
+        rig.view->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(rig.view->window()));
+        auto *desktop = rig.view->findChild<RDPDesktopWidget *>();
+        QVERIFY(desktop);
+        QSignalSpy frames(look, &MotionValue::changed);
+        desktop->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(pill->text().endsWith(u" Input captured"_s), deadlineMs);
+        QCOMPARE(pill->toolTip(), u"Keyboard & mouse are being sent to the remote desktop"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(look->number(), 1.0, deadlineMs);
+        QVERIFY2(frames.count() >= 2, "the pill eases to its captured look");
+        QVERIFY(pill->text().contains(u"#34c759"_s));
+        QVERIFY(pill->styleSheet().contains(u"#1f34c759"_s)); // green at 12 %
+        frames.clear();
+        rig.find<QPushButton>(QStringLiteral("RDPInputButton"))->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(pill->text().endsWith(u" Click to capture"_s), deadlineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(look->number(), 0.0, deadlineMs);
+        QVERIFY2(frames.count() >= 2, "the pill eases back");
+        QVERIFY(pill->styleSheet().contains(u"#ff191a1b"_s));
+    }
+
     void powerActionsReportOnlyDeliveredCommands()
     {
         TabRig rig;
@@ -893,6 +974,28 @@ private slots:
                  "connection."_s);
         QCOMPARE(rig.find<QPushButton>(QStringLiteral("RDPActionsButton"))->toolTip(),
                  u"Lock, sign out, restart, or shut down the remote Windows machine"_s);
+        // The panel asks in its own words; the menu and the panel show the same four actions.
+        QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::restart, true), u"Restart remote Windows?"_s);
+        QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::shutDown, true), u"Shut down remote Windows?"_s);
+        QTextDocument message;
+        message.setHtml(RDPToolbar::confirmationText(RDPPowerAction::restart, rig.session, true));
+        QCOMPARE(message.toPlainText(), u"This sends shutdown /r /t 0 to the REMOTE Windows machine. The RDP session "
+                                        "will disconnect while it reboots."_s);
+        QStringList menuTitles, panelTitles;
+        for (QAction *action : toolbar->actionsMenu()->actions())
+            menuTitles << (action->isSeparator() ? u"-"_s : action->text());
+        for (QAction *action : toolbar->panelActions())
+            panelTitles << action->text() + (action->property("destructive").toBool() ? u"!"_s : QString());
+        QCOMPARE(menuTitles, (QStringList{u"Lock"_s, u"Sign Out"_s, u"-"_s, u"Restart\u2026"_s, u"Shut Down\u2026"_s}));
+        QCOMPARE(panelTitles, (QStringList{u"Lock"_s, u"Sign Out"_s, u"Restart\u2026"_s, u"Shut Down\u2026!"_s}));
+
+        // Sign Out acts at once, without a dialog.
+        toolbar->actionsMenu()->actions().at(1)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.audit.recentEvents().isEmpty()
+                                     && rig.audit.recentEvents().first().action == u"rdp_remote_sign_out"_s,
+                                 deadlineMs);
+        QCOMPARE(rig.audit.recentEvents().first().severity, AuditSeverity::warning);
+        QCOMPARE(rig.audit.recentEvents().first().result, AuditResult::success);
 
         rig.driver().outcome = RDPInputOutcome::lost;
         toolbar->performPowerAction(RDPPowerAction::restart);
@@ -907,6 +1010,14 @@ private slots:
         toolbar->performPowerAction(RDPPowerAction::shutDown);
         QTRY_VERIFY_WITH_TIMEOUT(rig.audit.recentEvents().first().action == u"rdp_remote_shutdown"_s, deadlineMs);
         QCOMPARE(rig.audit.recentEvents().first().result, AuditResult::success);
+
+        // Once the session is gone nothing is typed and the record names why.
+        rig.event(RDPSessionEvent::reconnectingAt(1, 5));
+        toolbar->performPowerAction(RDPPowerAction::restart);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.audit.recentEvents().first().action == u"rdp_remote_restart"_s, deadlineMs);
+        QCOMPARE(rig.audit.recentEvents().first().result, AuditResult::failure);
+        QCOMPARE(rig.audit.recentEvents().first().errorMessage, std::optional(u"RDP session not connected"_s));
+        rig.event(RDPSessionEvent::of(K::connected));
 
         // Task Manager sends Ctrl+Shift+Esc and is audited.
         rig.driver().keys.clear();

@@ -1080,9 +1080,11 @@ private slots:
         // The language row opens the picker over the page; Escape closes the picker alone.
         page->languageButton()->click();
         QVERIFY(page->languagePicker() && page->languagePicker()->isVisible());
+        QVERIFY(page->languagePicker()->findChild<QPropertyAnimation *>(u"motionFadeIn"_s, Qt::FindDirectChildrenOnly));
         QTRY_VERIFY(page->languagePicker()->field()->hasFocus());
         QTest::keyClick(page->languagePicker()->field(), Qt::Key_Escape);
         QTRY_VERIFY(!page->languagePicker());
+        QVERIFY(page->findChild<QWidget *>(u"motionFadeOut"_s)); // the picker fades out over the page
         QCOMPARE(view->currentPage(), u"newRunbook"_s);
         page->languageButton()->click();
         QTRY_VERIFY(page->languagePicker()->field()->hasFocus());

@@ -1,6 +1,7 @@
 #include "rdp/ui/RDPCardParts.h"
 
 #include "model/Session.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 #include "rdp/RDPConnectPlan.h"
@@ -48,14 +49,47 @@ QLabel *detail(const QString &text)
     return label;
 }
 
+namespace {
+
+// `ready` (0 … 1) of the way from the muted look to the one filled in the session colour. Both
+// looks keep a 1-point outline so the button does not change size while it moves.
+void paintPrimaryLook(QPushButton *button, const QColor &colour, double ready)
+{
+    const QColor background = mixColors(QColor(u"#191A1B"_s), colour, ready);
+    const QColor text = mixColors(QColor(u"#A0A0A0"_s), QColor(Qt::white), ready);
+    const QColor outline = mixColors(QColor(u"#34373F"_s), colour, ready);
+    button->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 9px; "
+                          "padding: 10px; font-weight: 600; }"_s.arg(text.name(QColor::HexArgb),
+                                                                     background.name(QColor::HexArgb),
+                                                                     outline.name(QColor::HexArgb)));
+    button->setIcon(Symbols::icon(button->property("symbol").toString(), text));
+}
+
+} // namespace
+
 void setPrimaryLook(QPushButton *button, const QString &colorHex, bool ready)
 {
+    if (auto *look = button->findChild<MotionValue *>(u"RDPReadyLook"_s, Qt::FindDirectChildrenOnly)) {
+        look->setTarget(ready ? 1.0 : 0.0);
+        return;
+    }
     button->setStyleSheet(ready ? u"QPushButton { color: white; background: %1; border: none; border-radius: 9px; "
                                   "padding: 10px; font-weight: 600; }"_s.arg(colorHex)
                                 : u"QPushButton { color: #A0A0A0; background: #191A1B; border: 1px solid #34373F; "
                                   "border-radius: 9px; padding: 10px; font-weight: 600; }"_s);
     button->setIcon(Symbols::icon(button->property("symbol").toString(),
                                   ready ? QColor(Qt::white) : QColor(u"#A0A0A0"_s)));
+}
+
+void easePrimaryLook(QPushButton *button, const QString &colorHex, bool ready)
+{
+    auto *look = new MotionValue(Motion::easeOut(0.15), button);
+    look->setObjectName(u"RDPReadyLook"_s);
+    const QColor colour(colorHex);
+    QObject::connect(look, &MotionValue::changed, button,
+                     [button, look, colour] { paintPrimaryLook(button, colour, look->number()); });
+    look->jumpTo(ready ? 1.0 : 0.0);
+    paintPrimaryLook(button, colour, look->number());
 }
 
 QPushButton *button(const QString &text, const QString &symbol, const QString &colorHex, bool primary)
@@ -90,14 +124,20 @@ QWidget *passwordBox(const QString &colorHex, QLineEdit *&field)
         reveal->setToolTip(shown ? u"Hide password"_s : u"Show password"_s);
     });
     row->addWidget(field, 1);
-    const QString idle = u"QFrame#RDPPasswordBox { background: #191A1B; border: 1px solid #34373F; border-radius: 9px; }"_s;
-    const QString focused =
-        u"QFrame#RDPPasswordBox { background: #191A1B; border: 1.5px solid %1; border-radius: 9px; }"_s.arg(colorHex);
-    box->setStyleSheet(idle);
-    // The outline follows the field's focus.
-    QObject::connect(qApp, &QApplication::focusChanged, box, [box, field, idle, focused](QWidget *, QWidget *now) {
-        box->setStyleSheet(now == field ? focused : idle);
-    });
+    // The outline eases to the session colour, and thicker, while the field has focus.
+    auto *outline = new MotionValue(Motion::easeOut(0.12), box);
+    outline->setObjectName(u"RDPFocusOutline"_s);
+    const auto paint = [box, outline, colour = QColor(colorHex)] {
+        const double focus = outline->number();
+        box->setStyleSheet(u"QFrame#RDPPasswordBox { background: #191A1B; border: %1px solid %2; border-radius: 9px; }"_s
+                               .arg(1.0 + 0.5 * focus, 0, 'f', 2)
+                               .arg(mixColors(QColor(u"#34373F"_s), colour, focus).name(QColor::HexArgb)));
+    };
+    QObject::connect(outline, &MotionValue::changed, box, paint);
+    outline->jumpTo(0.0);
+    paint();
+    QObject::connect(qApp, &QApplication::focusChanged, box,
+                     [outline, field](QWidget *, QWidget *now) { outline->setTarget(now == field ? 1.0 : 0.0); });
     return box;
 }
 

@@ -1,6 +1,7 @@
 #include "rdp/ui/RDPFullScreenContent.h"
 
 #include "logging/AuditLogStore.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 #include "rdp/RDPAuditEvents.h"
 #include "rdp/session/RDPSession.h"
@@ -127,6 +128,13 @@ RDPFullScreenContent::RDPFullScreenContent(Session session, RDPSession &engine, 
     row->addWidget(divider);
     row->addSpacing(2);
     m_dot = new QLabel(m_bar);
+    // The dot eases to its colour with the pill's fade.
+    m_dotColour = new MotionValue(Motion::easeInOut(0.2), m_dot);
+    m_dotColour->setObjectName(u"RDPFullScreenCaptureColour"_s);
+    connect(m_dotColour, &MotionValue::changed, m_dot, [dot = m_dot, colour = m_dotColour] {
+        dot->setStyleSheet(u"background: %1; border-radius: 3px;"_s.arg(colour->color().name(QColor::HexArgb)));
+    });
+    m_dotColour->jumpTo(engine.inputCaptured() ? QColor(u"#34C759"_s) : QColor(255, 255, 255, 89));
     m_dot->setObjectName(u"RDPFullScreenCaptureDot"_s);
     m_dot->setFixedSize(7, 7);
     row->addWidget(m_dot);
@@ -248,8 +256,7 @@ void RDPFullScreenContent::engineChanged()
     if (!m_engine)
         return;
     const bool captured = m_engine->inputCaptured();
-    m_dot->setStyleSheet(captured ? u"background: #34C759; border-radius: 3px;"_s
-                                  : u"background: rgba(255,255,255,89); border-radius: 3px;"_s);
+    m_dotColour->setTarget(captured ? QColor(u"#34C759"_s) : QColor(255, 255, 255, 89));
     m_dot->setToolTip(captured ? u"Keyboard & mouse captured"_s : u"Click the desktop to capture input"_s);
     if (captured == !m_pillShown)
         return;

@@ -15,6 +15,7 @@ class QPropertyAnimation;
 namespace obre {
 
 class AuditLogStore;
+class MotionValue;
 class RDPSession;
 
 // What the full-screen window shows: the remote desktop filling it, a floating bar of keys,
@@ -60,6 +61,7 @@ private:
     QWidget *m_strip = nullptr;
     QFrame *m_bar = nullptr;
     QLabel *m_dot = nullptr;
+    MotionValue *m_dotColour = nullptr;
     QFrame *m_pill = nullptr;
     QPropertyAnimation *m_barMove = nullptr;
     QPropertyAnimation *m_barFade = nullptr;

@@ -405,7 +405,7 @@ QWidget *RDPSessionSurface::passwordForm()
     const auto look = [this, connectButton] {
         rdpCard::setPrimaryLook(connectButton, m_session.colorHex, !m_session.host.isEmpty() && !m_password.isEmpty());
     };
-    look();
+    rdpCard::easePrimaryLook(connectButton, m_session.colorHex, !m_session.host.isEmpty() && !m_password.isEmpty());
     connect(field, &QLineEdit::textChanged, this, [this, look](const QString &text) {
         m_password = text;
         look();
@@ -532,6 +532,7 @@ QWidget *RDPSessionSurface::authFailureBody()
     QPushButton *tryAgain = rdpCard::button(u"Try Again"_s, u"arrow.clockwise"_s, m_session.colorHex, false);
     tryAgain->setObjectName(u"RDPTryAgainButton"_s);
     tryAgain->setEnabled(false);
+    rdpCard::easePrimaryLook(tryAgain, m_session.colorHex, false);
     connect(field, &QLineEdit::textChanged, this, [this, tryAgain](const QString &value) {
         m_password = value;
         tryAgain->setEnabled(!value.isEmpty());
@@ -648,7 +649,7 @@ QWidget *RDPSessionSurface::connectedPage()
     const auto followFrames = [this, waiting] { waiting->setVisible(m_engine && m_engine->frameGeneration() == 0); };
     connect(m_engine, &RDPSession::changed, waiting, followFrames);
     followFrames();
-    auto *info = new RDPInfoPanel(m_session, *m_engine, m_toolbar->actionsMenu()->actions());
+    auto *info = new RDPInfoPanel(m_session, *m_engine, m_toolbar->panelActions());
     info->hide();
     connect(m_toolbar, &RDPToolbar::infoToggled, info, &QWidget::setVisible);
     // In a narrow tab the details lie over the desktop's edge rather than shrink the picture.

@@ -2,6 +2,7 @@
 
 #include "logging/AuditLogStore.h"
 #include "platform/ui/ElidedLabel.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 #include "rdp/RDPAuditEvents.h"
@@ -10,6 +11,7 @@
 #include "rdp/ui/RDPGlyphs.h"
 #include "rdp/ui/RDPSpecialKeys.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -96,20 +98,33 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     actions->setObjectName(u"RDPActionsButton"_s);
     actions->setToolTip(u"Lock, sign out, restart, or shut down the remote Windows machine"_s);
     m_actionsMenu = new QMenu(actions);
-    // The info panel shows the same actions as buttons: each carries its symbol and whether
-    // it is destructive.
-    const auto addAction = [this](const QString &symbol, const QString &title, bool destructive, auto run) {
-        QAction *action = m_actionsMenu->addAction(Symbols::icon(symbol), title);
+    // Lock and sign-out act at once; restart and shut-down ask first. The info panel offers
+    // the same actions as buttons, each with its symbol and whether it is drawn destructive,
+    // and asks in its own words.
+    const auto makeAction = [this](const QString &symbol, const QString &title, bool destructive, auto run) {
+        auto *action = new QAction(Symbols::icon(symbol), title, this);
         action->setProperty("symbol", symbol);
         action->setProperty("destructive", destructive);
         connect(action, &QAction::triggered, this, run);
+        return action;
     };
-    addAction(u"lock.fill"_s, u"Lock"_s, false, [this] { lockRemote(); });
-    addAction(u"rectangle.portrait.and.arrow.right"_s, u"Sign Out\u2026"_s, false,
-              [this] { confirmPowerAction(RDPPowerAction::signOut); });
+    const auto lock = [this] { lockRemote(); };
+    const auto signOut = [this] { performPowerAction(RDPPowerAction::signOut); };
+    m_actionsMenu->addAction(makeAction(u"lock.fill"_s, u"Lock"_s, false, lock));
+    m_actionsMenu->addAction(makeAction(u"rectangle.portrait.and.arrow.right"_s, u"Sign Out"_s, false, signOut));
     m_actionsMenu->addSeparator();
-    addAction(u"arrow.clockwise"_s, u"Restart\u2026"_s, false, [this] { confirmPowerAction(RDPPowerAction::restart); });
-    addAction(u"power"_s, u"Shut Down\u2026"_s, true, [this] { confirmPowerAction(RDPPowerAction::shutDown); });
+    m_actionsMenu->addAction(makeAction(u"arrow.clockwise"_s, u"Restart\u2026"_s, true,
+                                        [this] { confirmPowerAction(RDPPowerAction::restart, false); }));
+    m_actionsMenu->addAction(makeAction(u"power"_s, u"Shut Down\u2026"_s, true,
+                                        [this] { confirmPowerAction(RDPPowerAction::shutDown, false); }));
+    m_panelActions = {
+        makeAction(u"lock.fill"_s, u"Lock"_s, false, lock),
+        makeAction(u"rectangle.portrait.and.arrow.right"_s, u"Sign Out"_s, false, signOut),
+        makeAction(u"arrow.clockwise"_s, u"Restart\u2026"_s, false,
+                   [this] { confirmPowerAction(RDPPowerAction::restart, true); }),
+        makeAction(u"power"_s, u"Shut Down\u2026"_s, true,
+                   [this] { confirmPowerAction(RDPPowerAction::shutDown, true); }),
+    };
     actions->setMenu(m_actionsMenu);
     row->addWidget(actions);
 
@@ -142,6 +157,10 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
         m_capture->setFont(pill);
     }
     m_capture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_captureLook = new MotionValue(Motion::easeInOut(0.2), m_capture);
+    m_captureLook->setObjectName(u"RDPCaptureLook"_s);
+    m_captureLook->jumpTo(engine.inputCaptured() ? 1.0 : 0.0);
+    connect(m_captureLook, &MotionValue::changed, this, &RDPToolbar::paintCapturePill);
     row->addWidget(m_capture);
     ElidedLabel *endpoint = secondaryLine();
     endpoint->setObjectName(u"RDPEndpoint"_s);
@@ -252,11 +271,9 @@ void RDPToolbar::refresh()
     }
     const bool captured = m_engine->inputCaptured();
     const QString words = m_compact ? QString() : captured ? u" Input captured"_s : u" Click to capture"_s;
-    m_capture->setText((captured ? u"<span style='color:#34C759'>\u25CF</span>"_s
-                                 : u"<span style='color:#6E6E6E'>\u25CF</span>"_s)
-                       + words);
-    m_capture->setStyleSheet(captured ? pillStyle(u"rgba(52,199,89,0.12)"_s, u"rgba(52,199,89,0.4)"_s, u"#E8E8E8"_s)
-                                      : pillStyle(u"#191A1B"_s, u"#34373F"_s, u"#A0A0A0"_s));
+    m_captureWords = words;
+    m_captureLook->setTarget(captured ? 1.0 : 0.0);
+    paintCapturePill();
     // The pill's own font, its padding (8 a side) and border: the text always fits.
     m_capture->setFixedWidth(QFontMetrics(m_capture->font()).horizontalAdvance(u"\u25CF"_s + words) + 2 * 8 + 2 + 6);
     m_capture->setToolTip(captured ? u"Keyboard & mouse are being sent to the remote desktop"_s
@@ -276,23 +293,26 @@ QString RDPToolbar::commandOf(RDPPowerAction action)
     return {};
 }
 
-QString RDPToolbar::confirmationTitle(RDPPowerAction action)
-{
-    switch (action) {
-    case RDPPowerAction::signOut:
-        return u"Sign out of the remote session?"_s;
-    case RDPPowerAction::restart:
-        return u"Restart remote machine?"_s;
-    case RDPPowerAction::shutDown:
-        return u"Shut down remote machine?"_s;
-    }
-    return {};
-}
-
-QString RDPToolbar::confirmationText(RDPPowerAction action, const Session &session)
+QString RDPToolbar::confirmationTitle(RDPPowerAction action, bool panel)
 {
     if (action == RDPPowerAction::signOut)
-        return u"This signs the user out of the REMOTE Windows session at %1."_s.arg(rdpCard::endpoint(session));
+        return {};
+    const bool restart = action == RDPPowerAction::restart;
+    if (panel)
+        return restart ? u"Restart remote Windows?"_s : u"Shut down remote Windows?"_s;
+    return restart ? u"Restart remote machine?"_s : u"Shut down remote machine?"_s;
+}
+
+QString RDPToolbar::confirmationText(RDPPowerAction action, const Session &session, bool panel)
+{
+    if (action == RDPPowerAction::signOut)
+        return {};
+    if (panel)
+        return action == RDPPowerAction::restart
+                   ? u"This sends <code>shutdown /r /t 0</code> to the REMOTE Windows machine. The RDP session will "
+                     "disconnect while it reboots."_s
+                   : u"This sends <code>shutdown /s /t 0</code> to the REMOTE Windows machine. It will power off and "
+                     "the RDP session will disconnect."_s;
     return u"This affects the REMOTE Windows machine at %1 \u2014 not this computer, and not the OBRE connection."_s
         .arg(rdpCard::endpoint(session));
 }
@@ -304,14 +324,13 @@ QString RDPToolbar::keysWarning(RDPPowerAction action, const Session &session)
         .arg(rdpCard::endpoint(session), commandOf(action));
 }
 
-void RDPToolbar::confirmPowerAction(RDPPowerAction action)
+void RDPToolbar::confirmPowerAction(RDPPowerAction action, bool panel)
 {
-    QMessageBox box(QMessageBox::Warning, confirmationTitle(action), confirmationText(action, m_session),
+    QMessageBox box(QMessageBox::Warning, confirmationTitle(action, panel), confirmationText(action, m_session, panel),
                     QMessageBox::Cancel, this);
+    box.setTextFormat(panel ? Qt::RichText : Qt::PlainText);
     box.setInformativeText(keysWarning(action, m_session));
-    QPushButton *go = box.addButton(action == RDPPowerAction::signOut   ? u"Sign Out"_s
-                                    : action == RDPPowerAction::restart ? u"Restart"_s
-                                                                        : u"Shut Down"_s,
+    QPushButton *go = box.addButton(action == RDPPowerAction::restart ? u"Restart"_s : u"Shut Down"_s,
                                     QMessageBox::DestructiveRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
@@ -333,9 +352,12 @@ void RDPToolbar::performPowerAction(RDPPowerAction action)
     const Session session = m_session;
     AuditLogStore *audit = m_audit;
     const QString command = commandOf(action);
-    m_engine->runCommand(command, [self, session, audit, word, target, command](bool delivered) {
-        const std::optional<QString> error =
-            delivered ? std::nullopt : std::optional(u"The command did not reach the remote session"_s);
+    // Not connected: nothing is typed at all. Connected: the command counts only when every key
+    // reached the session.
+    const QString failure = m_engine->state().state == Case::connected ? u"The command did not reach the remote session"_s
+                                                    : u"RDP session not connected"_s;
+    m_engine->runCommand(command, [self, session, audit, word, target, command, failure](bool delivered) {
+        const std::optional<QString> error = delivered ? std::nullopt : std::optional(failure);
         if (audit)
             RDPAuditEvents::remoteAction(*audit, session, u"rdp_remote_"_s + word, target, true, error);
         if (self)
@@ -353,6 +375,23 @@ void RDPToolbar::lockRemote()
     const std::optional<QString> error = live ? std::nullopt : std::optional(u"RDP session not connected"_s);
     if (m_audit)
         RDPAuditEvents::remoteAction(*m_audit, m_session, u"rdp_remote_lock"_s, u"session lock"_s, false, error);
+}
+
+void RDPToolbar::paintCapturePill()
+{
+    // The look eases between released (0) and captured (1); the words change at once.
+    const double t = m_captureLook->number();
+    const QColor green(u"#34C759"_s);
+    const auto withAlpha = [](QColor colour, double alpha) {
+        colour.setAlphaF(float(alpha));
+        return colour;
+    };
+    const QString dot = mixColors(QColor(u"#6E6E6E"_s), green, t).name(QColor::HexRgb);
+    m_capture->setText(u"<span style='color:%1'>\u25CF</span>"_s.arg(dot) + m_captureWords);
+    m_capture->setStyleSheet(
+        pillStyle(mixColors(QColor(u"#191A1B"_s), withAlpha(green, 0.12), t).name(QColor::HexArgb),
+                  mixColors(QColor(u"#34373F"_s), withAlpha(green, 0.4), t).name(QColor::HexArgb),
+                  mixColors(QColor(u"#A0A0A0"_s), QColor(u"#E8E8E8"_s), t).name(QColor::HexRgb)));
 }
 
 void RDPToolbar::showNotice(const QString &text, bool failed)

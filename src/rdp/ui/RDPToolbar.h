@@ -16,6 +16,7 @@ namespace obre {
 
 class AuditLogStore;
 class ElidedLabel;
+class MotionValue;
 class RDPSession;
 class RDPSignalBars;
 class RDPSpecialKeysPopover;
@@ -33,6 +34,8 @@ public:
 
     RDPSpecialKeysPopover *specialKeys() const { return m_specialKeys; }
     QMenu *actionsMenu() const { return m_actionsMenu; }
+    // The same actions for the info panel's buttons, which ask in the panel's own words.
+    const QList<QAction *> &panelActions() const { return m_panelActions; }
     // Runs a power action without asking (the menu asks first); the outcome is audited and
     // shown once the engine says whether every key arrived.
     void performPowerAction(RDPPowerAction action);
@@ -45,8 +48,9 @@ public:
 
     static QString commandOf(RDPPowerAction action);
     // The confirmation: its title, what it affects, and how the command reaches the machine.
-    static QString confirmationTitle(RDPPowerAction action);
-    static QString confirmationText(RDPPowerAction action, const Session &session);
+    // Restart and shut-down only; `panel`: the info panel's wording.
+    static QString confirmationTitle(RDPPowerAction action, bool panel = false);
+    static QString confirmationText(RDPPowerAction action, const Session &session, bool panel = false);
     static QString keysWarning(RDPPowerAction action, const Session &session);
 
 signals:
@@ -60,14 +64,18 @@ private:
     void refresh();
     void setCompact(bool compact);
     void sendSpecialKey(const RDPSpecialKey &key);
-    void confirmPowerAction(RDPPowerAction action);
+    void confirmPowerAction(RDPPowerAction action, bool panel);
     void showNotice(const QString &text, bool failed);
+    void paintCapturePill();
 
     Session m_session;
     QPointer<RDPSession> m_engine;
     AuditLogStore *m_audit = nullptr;
     RDPSpecialKeysPopover *m_specialKeys = nullptr;
     QMenu *m_actionsMenu = nullptr;
+    QList<QAction *> m_panelActions;
+    MotionValue *m_captureLook = nullptr;
+    QString m_captureWords;
     QFrame *m_quality = nullptr;
     RDPSignalBars *m_bars = nullptr;
     QLabel *m_qualityText = nullptr;

@@ -278,6 +278,7 @@ void RunbookNewProjectTabView::pickLanguage()
     m_picker->setGeometry(rect());
     m_picker->show();
     m_picker->raise();
+    fadeIn(m_picker, P::overlayFade);
     m_picker->field()->setFocus();
 }
 
@@ -285,6 +286,7 @@ void RunbookNewProjectTabView::closePicker()
 {
     if (!m_picker)
         return;
+    fadeOut(m_picker, P::overlayFade);
     m_picker->hide();
     m_picker->deleteLater();
     m_picker = nullptr;
