@@ -4,6 +4,7 @@
 #include "SshdFixture.h"
 #include "TestExpected.h"
 #include "runbooks/drivers/BashSSHDriver.h"
+#include "runbooks/drivers/BashSSHSession.h"
 
 #include <QFile>
 #include <QTest>
@@ -130,6 +131,30 @@ private slots:
         QVERIFY(!runs[0]->events.first().text.contains(u"touch"));
         QVERIFY(!QFile::exists(m_work + QStringLiteral("/pwned")));
         QCOMPARE(m_sshd->log().count("Accepted publickey") - loginsBefore, qsizetype(1));
+    }
+
+    // Standard output and standard error come through two pipes, so a step's first error line
+    // may be read before the mark on standard output that begins it. Here the remote shell runs
+    // locally with its standard output held back: the error lines still belong to their steps.
+    void errorsReadBeforeTheBeginMarkStayWithTheirStep()
+    {
+        BashSSHSession::Launch launch;
+        launch.program = QStringLiteral("bash");
+        launch.arguments = {QStringLiteral("-c"), QStringLiteral("exec > >(sleep 0.5; exec cat); exec bash")};
+        launch.environment = QProcessEnvironment::systemEnvironment();
+        launch.killGrace = std::chrono::milliseconds(500);
+        auto session = std::make_shared<BashSSHSession>(launch);
+        QList<std::shared_ptr<SessionRun>> runs;
+        runs << send(*session, request(QStringLiteral("echo first-err >&2")), false);
+        runs << send(*session, request(QStringLiteral("echo second-err >&2; echo second-out")));
+        QVERIFY(waitAll(runs));
+        QCOMPARE(runs[0]->bytes(RunbookDriverEvent::Kind::stdErr), QByteArray("first-err\n"));
+        QCOMPARE(runs[1]->bytes(RunbookDriverEvent::Kind::stdErr), QByteArray("second-err\n"));
+        QCOMPARE(runs[1]->bytes(RunbookDriverEvent::Kind::stdOut), QByteArray("second-out\n"));
+        for (const auto &run : runs) {
+            QCOMPARE(run->events.first().kind, RunbookDriverEvent::Kind::command);
+            QCOMPARE(run->last(), RunbookDriverEvent::finished(0, std::nullopt));
+        }
     }
 
     // A step sent ahead after one that fails and stops the target is skipped on the host;

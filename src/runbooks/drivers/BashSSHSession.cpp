@@ -57,7 +57,9 @@ struct BashSSHSession::Entry {
     std::chrono::milliseconds timeout{0};
     QString command; // shown as the step begins
     QTimer *timer = nullptr;
-    bool began = false;
+    bool began = false; // on either stream: the command is shown and its time limit runs
+    bool outBegan = false;
+    bool errBegan = false;
     bool skipped = false;
     bool outEnded = false;
     bool errEnded = false;
@@ -105,7 +107,7 @@ QByteArray BashSSHSession::remoteProgram(const QByteArray &mark)
              "_rb_ahead _rb_codes; do _rb_v=; _rb_s=; [ \"$_rb_vl\" -gt 0 ] && IFS= read -r -N \"$_rb_vl\" _rb_v; "
              "[ \"$_rb_sl\" -gt 0 ] && IFS= read -r -N \"$_rb_sl\" _rb_s; if [ \"$_rb_ahead\" = 1 ] && "
              "[ \"$_rb_x\" = 1 ]; then printf '%sS\\n' \"$_rb_m\"; printf '%sS\\n' \"$_rb_m\" >&2; continue; fi; "
-             "_rb_x=0; printf '%sB\\n' \"$_rb_m\"; set -m; ( set +m; if [ -n \"$_rb_l\" ]; then LC_ALL=$_rb_lv; "
+             "_rb_x=0; printf '%sB\\n' \"$_rb_m\"; printf '%sB\\n' \"$_rb_m\" >&2; set -m; ( set +m; if [ -n \"$_rb_l\" ]; then LC_ALL=$_rb_lv; "
              "else unset LC_ALL; fi; eval \"$_rb_v\"; unset _rb_v; eval \"$_rb_s\" ) </dev/null & _rb_p=$!; set +m; "
              "printf '%s' \"$_rb_p\" >\"$_rb_f\"; wait \"$_rb_p\"; _rb_rc=$?; printf '%sE%s\\n' \"$_rb_m\" "
              "\"$_rb_rc\"; printf '%sE%s\\n' \"$_rb_m\" \"$_rb_rc\" >&2; if [ \"$_rb_stop\" = 1 ]; then case "
@@ -220,12 +222,15 @@ void BashSSHSession::sawOutput(const QByteArray &chunk, bool isStdout)
         Entry &entry = **current;
         switch (piece.kind) {
         case Kind::output:
-            if (entry.began)
+            // What a stream carries before its own begin mark is a left-over of an ended step.
+            if (isStdout ? entry.outBegan : entry.errBegan)
                 entry.run->m_emitter.emitEvent(isStdout ? RunbookDriverEvent::stdOut(piece.bytes)
                                                         : RunbookDriverEvent::stdErr(piece.bytes));
             break;
         case Kind::began:
-            if (isStdout && !entry.began) {
+            // The two streams come through two pipes: either mark may be read first.
+            (isStdout ? entry.outBegan : entry.errBegan) = true;
+            if (!entry.began) {
                 entry.began = true;
                 entry.run->m_emitter.emitEvent(RunbookDriverEvent::command(entry.command));
                 entry.timer = new QTimer;
