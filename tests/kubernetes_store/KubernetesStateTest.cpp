@@ -320,6 +320,55 @@ private slots:
         QCOMPARE(idsOf(store.state(id).rows(K8sResource::pods)), QStringList({"a", "c", "d"}));
     }
 
+    // A flood of events is applied a slice per turn: each object ends as its last event left
+    // it, and a view that follows what it is told ends with the store's list.
+    void queuedFloodIsAppliedOverTurnsInOrder()
+    {
+        KubernetesStore store;
+        store.setListingSliceTime(std::chrono::nanoseconds(0));
+        store.setBatchInterval(0);
+        const QUuid id = QUuid::createUuid();
+        store.mergeListing<kube::Pod>(id, {pod("a", "a")});
+        QSignalSpy told(&store, &KubernetesStore::kindRowsChanged);
+        const auto w = [](int i) { return QStringLiteral("w%1").arg(i); };
+        for (int i = 0; i < 100; ++i)
+            store.queueUpsert(id, pod(w(i), w(i)));
+        for (int i = 0; i < 100; i += 2)
+            store.queueUpsert(id, pod(w(i), w(i) + QStringLiteral("-2"), "2"));
+        for (int i = 0; i < 100; i += 3)
+            store.queueRemoval(id, K8sResource::pods, w(i));
+        store.queueUpsert(id, pod(w(3), w(3) + QStringLiteral("-3"), "3")); // back after its removal
+        store.queueRemoval(id, K8sResource::pods, "a");
+        QVERIFY(told.wait(60000));
+        QVERIFY(store.state(id).list<kube::Pod>().find("a")); // the first turn took a part only
+        QTRY_VERIFY_WITH_TIMEOUT(!store.state(id).list<kube::Pod>().find("a"), 60000);
+        QVERIFY(told.count() > 1);
+
+        QSet<QString> followed{"a"};
+        for (const QList<QVariant> &signal : std::as_const(told)) {
+            const auto changes = signal.at(2).value<K8sRowChanges>();
+            for (const QString &inserted : changes.inserted) {
+                QVERIFY2(!followed.contains(inserted), qPrintable(inserted));
+                followed.insert(inserted);
+            }
+            for (const QString &changed : changes.changed)
+                QVERIFY2(followed.contains(changed), qPrintable(changed));
+            for (const QString &removed : changes.removed)
+                QVERIFY2(followed.remove(removed), qPrintable(removed));
+        }
+        const auto &list = store.state(id).list<kube::Pod>();
+        const QStringList held = idsOf(list);
+        QCOMPARE(followed, QSet<QString>(held.cbegin(), held.cend()));
+        for (int i = 0; i < 100; ++i) {
+            const kube::Pod *p = list.find(w(i));
+            const QString expected = i == 3       ? w(i) + QStringLiteral("-3")
+                                     : i % 3 == 0 ? QString()
+                                     : i % 2 == 0 ? w(i) + QStringLiteral("-2")
+                                                  : w(i);
+            QCOMPARE(p ? *p->metadata->name : QString(), expected);
+        }
+    }
+
     // A watch's whole listing lands a slice per turn: views hear of each slice and end up with
     // the store's list, events applied meanwhile stand, and what the listing lacks goes last.
     void relistingLandsInSlicesAndKeepsEventsMeanwhile()

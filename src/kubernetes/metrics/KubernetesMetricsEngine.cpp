@@ -40,15 +40,14 @@ QString capacityOf(const Node *node, const QString &resource)
     return node->status->capacity->value(resource);
 }
 
-// The cluster's nodes by name (the first of a name wins), as the store has them now.
-QHash<QString, Node> nodesByName(const QList<Node> &nodes)
+// The cluster's nodes by name (the first of a name wins), pointing into `nodes`.
+QHash<QString, const Node *> nodesByName(const QList<Node> &nodes)
 {
-    QHash<QString, Node> byName;
-    for (const Node &node : nodes) {
-        const QString name = nameOf(node.metadata);
-        if (!byName.contains(name))
-            byName.insert(name, node);
-    }
+    QHash<QString, const Node *> byName;
+    byName.reserve(nodes.size());
+    for (const Node &node : nodes)
+        if (const Node *&first = byName[nameOf(node.metadata)]; !first)
+            first = &node;
     return byName;
 }
 
@@ -303,15 +302,15 @@ QCoro::Task<> KubernetesMetricsEngine::poll(QUuid clusterId, quint64 generation)
     if (nodeAnswer) {
         metrics->m_isAvailable = true;
         metrics->m_unavailableCount = 0;
-        const QHash<QString, Node> byName = nodesByName(nodes);
+        const QHash<QString, const Node *> byName =
+            nodeAnswer->items.isEmpty() ? QHash<QString, const Node *>() : nodesByName(nodes);
         QStringList changed;
         for (const NodeMetrics &item : nodeAnswer->items) {
             const QString name = nameOf(item.metadata);
-            const auto node = byName.constFind(name);
             auto entry = metrics->m_nodes.find(name);
             if (entry == metrics->m_nodes.end())
                 entry = metrics->m_nodes.insert(name, NodeMetricState::empty(name));
-            applyNode(*entry, item, node == byName.cend() ? nullptr : &*node);
+            applyNode(*entry, item, byName.value(name));
             changed << name;
         }
         emit metrics->nodeMetricsChanged(changed);

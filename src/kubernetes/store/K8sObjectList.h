@@ -65,9 +65,9 @@ public:
 // follow the store's change notices, which name objects by id, never by row.
 //
 // Copies share their storage until one of them changes; the objects themselves are shared.
-// The storage is held in blocks of rows and the index in shards by id, each shared on its own:
-// a change while a copy is alive (a worker reading the cluster) copies the one block and shard
-// it touches, never the whole list.
+// The storage is held in blocks of rows, the index in shards by id and the owners' table in
+// shards by owner, each shared on its own: a change while a copy is alive (a worker reading the
+// cluster) copies the one block and shards it touches, never the whole list.
 template<typename T>
 class K8sObjectList final : public K8sObjectRows {
     using Slot = std::shared_ptr<const T>;
@@ -206,8 +206,9 @@ public:
     {
         if (!contains(k8sObjectId(object))) {
             const QString owner = k8sControllerUid(object);
-            const auto it = owner.isEmpty() ? m_owners.cend() : m_owners.constFind(owner);
-            if (it != m_owners.cend())
+            const Owners &owners = m_owners[shardOf(owner)];
+            const auto it = owner.isEmpty() ? owners.cend() : owners.constFind(owner);
+            if (it != owners.cend())
                 json::shareEqualParts(object, *it->last);
         }
         return upsert(std::move(object));
@@ -262,7 +263,8 @@ public:
         m_ids.clear();
         for (Index &shard : m_index)
             shard.clear();
-        m_owners.clear();
+        for (Owners &shard : m_owners)
+            shard.clear();
         m_reserved = 0;
         reserve(items.size());
         for (T &item : items)
@@ -286,22 +288,23 @@ private:
     {
         if (owner.isEmpty())
             return;
-        Owned &owned = m_owners[owner];
+        Owned &owned = m_owners[shardOf(owner)][owner];
         ++owned.count;
         owned.last = object;
     }
     void noteOwner(const QString &owner, const Slot &object)
     {
         if (!owner.isEmpty())
-            m_owners[owner].last = object;
+            m_owners[shardOf(owner)][owner].last = object;
     }
     void leaveOwner(const QString &owner)
     {
         if (owner.isEmpty())
             return;
-        const auto it = m_owners.find(owner);
-        if (it != m_owners.end() && --it->count == 0)
-            m_owners.erase(it);
+        Owners &owners = m_owners[shardOf(owner)];
+        const auto it = owners.find(owner);
+        if (it != owners.end() && --it->count == 0)
+            owners.erase(it);
     }
 
     // Objects are held by pointer and never changed in place: growing, removing and copying
@@ -312,11 +315,13 @@ private:
     // A controlling owner's objects in the list: how many, and the one the list took last. That
     // one stays the owner's template after it leaves the list, until the owner's next object
     // comes (a ReplicaSet replacing a pod deletes the old one first) or its last one goes.
+    // Sharded by owner as the index is by id, for the same reason.
     struct Owned {
         Slot last;
         qsizetype count = 0;
     };
-    QHash<QString, Owned> m_owners;
+    using Owners = QHash<QString, Owned>;
+    std::array<Owners, indexShards> m_owners;
     qsizetype m_reserved = 0;
     quint64 m_generation = 0;
 };

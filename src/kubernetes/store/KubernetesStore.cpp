@@ -3,6 +3,8 @@
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 
+#include <QElapsedTimer>
+
 namespace obre {
 
 KubernetesStore::KubernetesStore(QObject *parent)
@@ -10,8 +12,8 @@ KubernetesStore::KubernetesStore(QObject *parent)
     , m_ownDiagnostics(new K8sConnectionDiagnostics(this))
 {
     m_batchTimer.setSingleShot(true);
-    m_batchTimer.setInterval(100);
-    QObject::connect(&m_batchTimer, &QTimer::timeout, this, &KubernetesStore::flushQueuedChanges);
+    m_batchTimer.setInterval(m_batchInterval);
+    QObject::connect(&m_batchTimer, &QTimer::timeout, this, &KubernetesStore::applyQueuedSlice);
 }
 
 KubernetesStore::~KubernetesStore() = default;
@@ -61,13 +63,40 @@ void KubernetesStore::enqueue(QueuedChange change)
 void KubernetesStore::flushQueuedChanges()
 {
     m_batchTimer.stop();
+    m_batchTimer.setInterval(m_batchInterval);
+    applyQueued(m_queue.size());
+}
+
+void KubernetesStore::applyQueuedSlice()
+{
+    m_batchTimer.setInterval(m_batchInterval);
+    QElapsedTimer slice;
+    slice.start();
+    const double listeners = m_listenersPerChange;
+    applyQueued(m_queue.size(), [&](qsizetype applied) {
+        return std::chrono::nanoseconds(slice.nsecsElapsed() + qint64(listeners * double(applied))) < m_sliceTime;
+    });
+    // A flood of events (streams resuming after an outage) goes on in the next turn, not this one.
+    if (!m_queue.isEmpty())
+        m_batchTimer.start(0);
+}
+
+qsizetype KubernetesStore::applyQueued(qsizetype count, const std::function<bool(qsizetype applied)> &goOn)
+{
     if (m_queue.isEmpty())
-        return;
+        return 0;
     // Each (cluster, kind) is told once, in the order its first change arrived.
     QList<std::pair<QUuid, K8sResource>> order;
     QHash<std::pair<QUuid, int>, K8sRowChangeSet> sets;
-    const QList<QueuedChange> queue = std::exchange(m_queue, {});
-    for (const QueuedChange &change : queue) {
+    qsizetype applied = 0;
+    count = std::min(count, m_queue.size());
+    while (applied < count) {
+        // The clock is read every few changes.
+        if (goOn && applied > 0 && applied % 16 == 0 && !goOn(applied))
+            break;
+        // Taken out one by one: what a change's apply reaches may queue another.
+        const QueuedChange change = m_queue.takeFirst();
+        ++applied;
         if (!m_states.contains(change.clusterId))
             continue; // deleted since the event arrived
         KubernetesClusterRuntimeState &state = m_states[change.clusterId];
@@ -83,11 +112,16 @@ void KubernetesStore::flushQueuedChanges()
             it->removed(change.objectId);
         noteWatchedChange(change.clusterId, change.kind, change.objectId);
     }
+    QElapsedTimer telling;
+    telling.start();
     for (const auto &[clusterId, kind] : std::as_const(order)) {
         K8sRowChangeSet &set = sets[{clusterId, int(kind)}];
         if (!set.isEmpty())
             emit kindRowsChanged(clusterId, kind, set.take());
     }
+    if (applied > 0)
+        m_listenersPerChange = double(telling.nsecsElapsed()) / double(applied);
+    return applied;
 }
 
 void KubernetesStore::removeState(const QUuid &clusterId)

@@ -141,7 +141,11 @@ public:
     // Applies and tells every queued change now.
     void flushQueuedChanges();
     // The shortest time between two batches (100 ms; tests and benchmarks may change it).
-    void setBatchInterval(int milliseconds) { m_batchTimer.setInterval(milliseconds); }
+    void setBatchInterval(int milliseconds)
+    {
+        m_batchInterval = milliseconds;
+        m_batchTimer.setInterval(milliseconds);
+    }
 
     void removeState(const QUuid &clusterId);
 
@@ -342,6 +346,12 @@ private:
     QHash<QUuid, bool> m_regroupings;
     KubernetesClusterRuntimeState &mutableState(const QUuid &clusterId);
     void enqueue(QueuedChange change);
+    // The batch as the timer applies it: the oldest changes, as many as the slice time allows
+    // with what their listeners took for each change of the batch before; the rest in the next
+    // turns, in their order.
+    void applyQueuedSlice();
+    // Applies and tells the oldest `count` changes at most; how many it applied.
+    qsizetype applyQueued(qsizetype count, const std::function<bool(qsizetype applied)> &goOn = {});
 
     QHash<QUuid, KubernetesClusterRuntimeState> m_states;
     struct QueuedChange {
@@ -352,6 +362,9 @@ private:
     };
     QList<QueuedChange> m_queue;
     QTimer m_batchTimer;
+    int m_batchInterval = 100;
+    // What telling one applied change cost its listeners in the last batch, in ns.
+    double m_listenersPerChange = 0;
     std::chrono::nanoseconds m_sliceTime{9'000'000};
 
     QList<KubernetesClusterRecord> m_clusters;
