@@ -1,9 +1,12 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/models/Lease.h"
 #include "kubernetes/models/MutatingWebhookConfiguration.h"
 #include "kubernetes/models/PersistentVolume.h"
 #include "kubernetes/models/PersistentVolumeClaim.h"
+#include "kubernetes/models/PriorityClass.h"
+#include "kubernetes/models/RuntimeClass.h"
 #include "kubernetes/models/Secret.h"
 #include "kubernetes/models/StorageClass.h"
 
@@ -103,7 +106,8 @@ private slots:
     }
 
     // A webhook configuration lists its review versions once each in ascending order; its
-    // backend and a class's provisioner are long names that keep their start and end.
+    // backend, a class's provisioner and a lease's holder are long names that keep their start
+    // and end.
     void admissionAndStorageClassCells()
     {
         const K8sRow webhooks = configRowOf<kube::MutatingWebhookConfiguration>(
@@ -126,6 +130,37 @@ private slots:
         QCOMPARE(storageClass.texts.at(provisioner), QStringLiteral("ebs.csi.aws.com"));
         QVERIFY(storageClass.styles.at(provisioner).elideMiddle);
         QVERIFY(!storageClass.styles.value(kindColumn(K8sResource::storageClasses, QStringLiteral("reclaim"))).elideMiddle);
+
+        const K8sRow lease = configRowOf<kube::Lease>(
+            K8sResource::leases, R"({"spec": {"holderIdentity": "ip-10-0-1-17.ec2.internal_0f3c9a2e"}})");
+        QVERIFY(lease.styles.at(kindColumn(K8sResource::leases, QStringLiteral("holder"))).elideMiddle);
+        QVERIFY(!lease.styles.value(kindColumn(K8sResource::leases, QStringLiteral("duration"))).elideMiddle);
+    }
+
+    // A lease's holder, a class's description and a runtime's handler read at 10.5 points in
+    // the regular weight, and so does the muted dash that stands for a missing one.
+    void dashesMatchTheirTexts()
+    {
+        const struct {
+            K8sResource kind;
+            const char *column;
+            K8sRow row;
+        } cases[] = {
+            {K8sResource::leases, "holder", configRowOf<kube::Lease>(K8sResource::leases, "{}")},
+            {K8sResource::leases, "holder",
+             configRowOf<kube::Lease>(K8sResource::leases, R"({"spec": {"holderIdentity": "node-a"}})")},
+            {K8sResource::priorityClasses, "description",
+             configRowOf<kube::PriorityClass>(K8sResource::priorityClasses, "{}")},
+            {K8sResource::runtimeClasses, "handler",
+             configRowOf<kube::RuntimeClass>(K8sResource::runtimeClasses, "{}")},
+            {K8sResource::runtimeClasses, "handler",
+             configRowOf<kube::RuntimeClass>(K8sResource::runtimeClasses, R"({"handler": "runc"})")},
+        };
+        for (const auto &c : cases) {
+            const K8sCellStyle style = c.row.styles.value(kindColumn(c.kind, QString::fromLatin1(c.column)));
+            QCOMPARE(style.size, 105);
+            QCOMPARE(style.weight, K8sCellStyle::regular);
+        }
     }
 };
 

@@ -117,7 +117,8 @@ private slots:
         QVERIFY(n.f.inspector.object<kube::Node>());
         QCOMPARE(kube::nameOrEmpty(n.f.inspector.object<kube::Node>()->metadata), "node-b");
 
-        QVERIFY(!navigator.openNamespaceReference(QStringLiteral("ghost"), n.f.record.id));
+        QVERIFY(!navigator.openNamespaceReference(QString(), n.f.record.id));
+        QVERIFY(!navigator.openNodeReference(QStringLiteral("node-z"), n.f.record.id));
         QVERIFY(!navigator.openOwnerReference(QStringLiteral("deployment"), QStringLiteral("web"),
                                               QStringLiteral("shop"), n.f.record.id));
         QCOMPARE(reveals.count(), 1);
@@ -128,8 +129,39 @@ private slots:
         QCOMPARE(reveals.count(), 3);
         QVERIFY(!n.f.inspector.object<kube::Node>());
         QCOMPARE(kube::nameOrEmpty(n.f.inspector.object<kube::KubeNamespace>()->metadata), "shop");
+
+        // A namespace the state does not list (or a cluster without state) still opens, by its
+        // name and as active, and highlights no row; each open picks a fresh selection.
+        for (const QUuid &cluster : {n.f.record.id, QUuid::createUuid()}) {
+            QVERIFY(navigator.openNamespaceReference(QStringLiteral("ghost"), cluster));
+            const QString firstSelection = n.f.inspector.selectedId();
+            QVERIFY(navigator.openNamespaceReference(QStringLiteral("ghost"), cluster));
+            QVERIFY(n.f.inspector.selectedId() != firstSelection);
+            const auto *ghost = n.f.inspector.object<kube::KubeNamespace>();
+            QVERIFY(ghost);
+            QVERIFY(ghost == n.f.inspector.objectPointer());
+            QCOMPARE(kube::nameOrEmpty(ghost->metadata), "ghost");
+            QCOMPARE(ghost->status->phase.value_or(QString()), "Active");
+            for (const kube::KubeNamespace &listed : n.state().list<kube::KubeNamespace>())
+                QVERIFY(listed.id() != n.f.inspector.selectedId());
+        }
+        QCOMPARE(reveals.count(), 7);
+        // A listed namespace opened afterwards is the store's own object again.
+        QVERIFY(navigator.openNamespaceReference(QStringLiteral("shop"), n.f.record.id));
+        QCOMPARE(n.f.inspector.object<kube::KubeNamespace>(),
+                 n.state().list<kube::KubeNamespace>().find(n.f.inspector.inspected()->id));
         QVERIFY(navigator.nodeExists(QStringLiteral("node-a"), n.f.record.id));
         QVERIFY(!navigator.nodeExists(QStringLiteral("node-z"), n.f.record.id));
+
+        // A workload, role, account or service reference opens its object but leaves the
+        // highlighted row (here the namespace's) as it is.
+        const QString highlighted = n.f.inspector.selectedId();
+        QVERIFY(navigator.openOwnerReference(QStringLiteral("Deployment"), QStringLiteral("web"),
+                                             QStringLiteral("shop"), n.f.record.id));
+        QVERIFY(n.f.inspector.object<kube::Deployment>());
+        QCOMPARE(n.f.inspector.selectedId(), highlighted);
+        QVERIFY(navigator.openServiceReference(QStringLiteral("web"), QStringLiteral("shop"), n.f.record.id));
+        QCOMPARE(n.f.inspector.selectedId(), highlighted);
     }
 
     // A click on a row's namespace opens the namespace and shows the inspector; a click on

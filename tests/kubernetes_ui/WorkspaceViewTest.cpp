@@ -429,6 +429,14 @@ private slots:
         // The pods table's first render is written once, however often it filters; so is the
         // rows' section's.
         podPath.removeIf([](const QString &text) { return !text.startsWith(QStringLiteral("FIRST_RENDER")); });
+        // Each pod row painted while on is written once, by its pod's name.
+        QStringList podRows;
+        for (const QString &text : std::as_const(podPath))
+            if (text.startsWith(QStringLiteral("FIRST_RENDER PodTableRow body \u2014 first pod=")))
+                podRows << text.section(u'=', 1);
+        podPath.removeIf([](const QString &text) { return text.contains(QStringLiteral("PodTableRow")); });
+        QVERIFY(!podRows.isEmpty());
+        QCOMPARE(QSet<QString>(podRows.cbegin(), podRows.cend()).size(), podRows.size());
         podPath.sort();
         QCOMPARE(podPath, (QStringList{"FIRST_RENDER LazyVStack at workspace:1134 (alignment: .leading APPLIED)",
                                        "FIRST_RENDER podsTable computed property (KubernetesClusterWorkspaceView:1227)"}));

@@ -19,16 +19,33 @@ const void *K8sInspectorStore::objectPointer() const
 {
     if (!m_inspected)
         return nullptr;
+    if (m_unlistedNamespace)
+        return &*m_unlistedNamespace;
     const K8sKindTable *table = K8sKindRegistry::shared().table(m_inspected->resource);
     return table ? table->find(m_store.state(m_inspected->clusterId), m_inspected->id) : nullptr;
 }
 
-void K8sInspectorStore::inspect(const K8sInspectedObject &object)
+void K8sInspectorStore::inspect(const K8sInspectedObject &object, bool highlightRow)
 {
     clear();
     m_inspected = object;
     emit inspectedChanged();
+    if (!highlightRow)
+        return;
     m_selectedId = object.id;
+    emit selectedIdChanged();
+}
+
+void K8sInspectorStore::inspectUnlistedNamespace(const QUuid &clusterId, const QString &name)
+{
+    clear();
+    kube::KubeNamespace made;
+    made.metadata.emplace().name = name;
+    made.status.emplace().phase = QStringLiteral("Active");
+    m_unlistedNamespace = std::move(made);
+    m_inspected = K8sInspectedObject{clusterId, K8sResource::namespaces, QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    emit inspectedChanged();
+    m_selectedId = m_inspected->id;
     emit selectedIdChanged();
 }
 
@@ -37,6 +54,7 @@ void K8sInspectorStore::clear()
     if (!m_inspected)
         return;
     m_inspected.reset();
+    m_unlistedNamespace.reset();
     emit inspectedChanged();
 }
 

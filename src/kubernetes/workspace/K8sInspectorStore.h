@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/models/KubeNamespace.h"
 
 #include <QObject>
 #include <QString>
@@ -41,8 +42,11 @@ public:
     const void *objectPointer() const;
 
     // Clears the inspected object (observers see it go), then inspects the given one and
-    // highlights its row.
-    void inspect(const K8sInspectedObject &object);
+    // highlights its row, unless told to leave the highlighted row as it is.
+    void inspect(const K8sInspectedObject &object, bool highlightRow = true);
+    // Inspects a namespace the cluster's state does not list, shown by its name alone; its
+    // id is fresh, so no table row is highlighted.
+    void inspectUnlistedNamespace(const QUuid &clusterId, const QString &name);
     void clear();
 
 signals:
@@ -56,6 +60,7 @@ private:
 
     KubernetesStore &m_store;
     std::optional<K8sInspectedObject> m_inspected;
+    std::optional<kube::KubeNamespace> m_unlistedNamespace;
     QString m_selectedId;
 };
 
@@ -68,5 +73,8 @@ const T *obre::K8sInspectorStore::object() const
 {
     if (!m_inspected || m_inspected->resource != k8sKindOf<T>())
         return nullptr;
+    if constexpr (std::is_same_v<T, kube::KubeNamespace>)
+        if (m_unlistedNamespace)
+            return &*m_unlistedNamespace;
     return m_store.state(m_inspected->clusterId).template list<T>().find(m_inspected->id);
 }

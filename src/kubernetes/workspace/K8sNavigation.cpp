@@ -128,23 +128,30 @@ K8sNavigator::K8sNavigator(KubernetesStore &store, K8sInspectorStore &inspector,
 {
 }
 
-bool K8sNavigator::open(const std::optional<K8sInspectedObject> &found)
+bool K8sNavigator::open(const std::optional<K8sInspectedObject> &found, bool highlightRow)
 {
     if (!found)
         return false;
-    m_inspector.inspect(*found);
+    m_inspector.inspect(*found, highlightRow);
     emit revealInspector();
     return true;
 }
 
 bool K8sNavigator::openNamespaceReference(const QString &namespaceName, const QUuid &clusterId)
 {
-    return open(k8sref::namespaceNamed(m_store.state(clusterId), clusterId, namespaceName));
+    if (namespaceName.isEmpty())
+        return false;
+    if (open(k8sref::namespaceNamed(m_store.state(clusterId), clusterId, namespaceName), true))
+        return true;
+    // The namespace list may not be loaded yet: the inspector still shows the namespace by name.
+    m_inspector.inspectUnlistedNamespace(clusterId, namespaceName);
+    emit revealInspector();
+    return true;
 }
 
 bool K8sNavigator::openNodeReference(const QString &nodeName, const QUuid &clusterId)
 {
-    return open(k8sref::nodeNamed(m_store.state(clusterId), clusterId, nodeName));
+    return open(k8sref::nodeNamed(m_store.state(clusterId), clusterId, nodeName), true);
 }
 
 bool K8sNavigator::openOwnerReference(const QString &kind, const QString &name, const QString &namespaceName,

@@ -38,7 +38,8 @@ std::optional<K8sInspectedObject> endpointSlice(const KubernetesClusterRuntimeSt
 } // namespace k8sref
 
 // Opens what a link names in the inspector of its window and asks the workspace to show the
-// inspector. A reference that does not resolve changes nothing and reveals nothing. UI thread.
+// inspector. A reference that does not resolve changes nothing and reveals nothing, except a
+// namespace, which opens by its name even when the state does not list it. UI thread.
 class K8sNavigator : public QObject {
     Q_OBJECT
 public:
@@ -62,7 +63,9 @@ signals:
     void revealInspector();
 
 private:
-    bool open(const std::optional<K8sInspectedObject> &found);
+    // Namespaces and nodes also highlight their table row; the other references leave the
+    // highlighted row as it is.
+    bool open(const std::optional<K8sInspectedObject> &found, bool highlightRow = false);
 
     KubernetesStore &m_store;
     K8sInspectorStore &m_inspector;

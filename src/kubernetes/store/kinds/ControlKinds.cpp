@@ -86,10 +86,14 @@ K8sKindDescriptor leasesKind()
               {kinds::column("holder", "HOLDER", 240, 100),
                +[](K8sRow &row, const kube::Lease &lease, const QDateTime &) {
                    const QString holder = lease.spec ? kinds::text(lease.spec->holderIdentity) : QString();
-                   if (holder.isEmpty())
+                   if (holder.isEmpty()) {
                        kinds::addDash(row);
-                   else
+                       kinds::style(row, kinds::cell::muted, 105, K8sCellStyle::regular, 50);
+                   } else {
                        kinds::add(row, holder);
+                       kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::regular);
+                       kinds::elideMiddle(row);
+                   }
                }},
               {kinds::column("renewTime", "RENEW", 70, 54),
                +[](K8sRow &row, const kube::Lease &lease, const QDateTime &) {

@@ -44,6 +44,7 @@ K8sKindDescriptor priorityClassesKind()
                    const QString description = kinds::text(priority.description);
                    if (description.isEmpty()) {
                        kinds::addDash(row);
+                       kinds::style(row, kinds::cell::muted, 105, K8sCellStyle::regular, 50);
                        return;
                    }
                    kinds::add(row, description);
@@ -67,10 +68,14 @@ K8sKindDescriptor runtimeClassesKind()
               {kinds::column("handler", "HANDLER", 220, 80),
                +[](K8sRow &row, const kube::RuntimeClass &runtime, const QDateTime &) {
                    const QString handler = kinds::text(runtime.handler);
-                   if (handler.isEmpty())
+                   // The dash is as large as a handler would be.
+                   if (handler.isEmpty()) {
                        kinds::addDash(row);
-                   else
+                       kinds::style(row, kinds::cell::muted, 105, K8sCellStyle::regular, 50);
+                   } else {
                        kinds::add(row, handler);
+                       kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::regular);
+                   }
                }},
               kinds::ageCell<kube::RuntimeClass>()})});
 }
