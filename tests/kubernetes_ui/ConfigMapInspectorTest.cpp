@@ -134,8 +134,8 @@ private slots:
         QCOMPARE(content.header.subtitle, u"shop"_s);
         QStringList actions;
         for (const InspectorAction &action : content.header.actions)
-            actions << action.id;
-        QCOMPARE(actions, (QStringList{u"yaml"_s, u"delete"_s}));
+            actions << action.id + u'/' + action.icon.value_or(QString());
+        QCOMPARE(actions, (QStringList{u"yaml/doc.text"_s, u"delete/trash"_s}));
         QVERIFY(!content.header.actions.last().handler);
 
         QStringList titles;

@@ -10,6 +10,7 @@
 #include "kubernetes/ui/inspector/InspRows.h"
 #include "kubernetes/ui/inspector/InspSections.h"
 #include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/ui/inspector/InspectorRows.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
 #include "platform/ui/HoverHighlight.h"
 #include "platform/ui/Motion.h"
@@ -284,6 +285,15 @@ private slots:
         QVERIFY(value.shownLines().first().endsWith(u"4.2"_s));
         value.setMaxLines(3);
         QVERIFY(value.shownLines().size() > 1 && value.shownLines().size() <= 3);
+
+        // A property row shortens its value in the middle, an entry row at the tail.
+        const QString image = u"registry.example.org/team/service-with-a-long-name:1.4.2"_s;
+        InspRow property(insp::row(u"Image"_s, image));
+        InspRow entry(insp::entryRow(u"image"_s, image));
+        for (InspRow *row : {&property, &entry})
+            row->value()->resize(120, 20);
+        QVERIFY(property.value()->shownLines().first().endsWith(u"4.2"_s));
+        QVERIFY(entry.value()->shownLines().first().endsWith(u'…'));
 
         InspectorAction disabled;
         disabled.title = u"Restart"_s;

@@ -203,6 +203,9 @@ private slots:
         const kube::KubeNamespace &shop = fixtureNamed<kube::KubeNamespace>(f, u"shop"_s);
         const InspectorContent content = inspectedContent(K8sResource::namespaces, &shop, &state);
         QCOMPARE(content.header.title, u"Namespace: shop"_s);
+        QCOMPARE(content.header.actions.size(), 1);
+        QCOMPARE(content.header.actions.first().id, u"yaml"_s);
+        QCOMPARE(content.header.actions.first().icon, std::optional(u"doc.text"_s));
         QCOMPARE(content.header.statusDotColor, greenDot);
         QCOMPARE(headerChips(content), QStringList{u"Active"_s});
         QCOMPARE(blockRow(content, u"Workloads"_s)->value, u"2 deploy · 1 sts · 0 ds · 0 jobs"_s);
@@ -213,6 +216,10 @@ private slots:
         QCOMPARE(rowsUnder(content, u"INVENTORY"_s), (QStringList{u"Pods=4"_s, u"Services=2"_s, u"Ingresses=1"_s, u"Network Policies=0"_s,
                                          u"HPAs=0"_s, u"PDBs=0"_s, u"Resource Quotas=0"_s, u"Limit Ranges=0"_s,
                                          u"ConfigMaps=1"_s, u"Secrets=1"_s, u"PVCs=0"_s}));
+        // Counts are entries of their section, drawn smaller than the properties above them.
+        QVERIFY(blockRow(content, u"Pods"_s)->entry);
+        QVERIFY(blockRow(content, u"PVCs"_s)->entry);
+        QVERIFY(!blockRow(content, u"Name"_s)->entry);
 
         // "default" also holds the objects that name no namespace; a namespace without a
         // phase is amberDot, and with no cluster state every count is 0.
@@ -276,6 +283,8 @@ private slots:
         quotaRows.sort();
         QCOMPARE(quotaRows, (QStringList{u"  configmaps=0 / 2"_s, u"  pods="_s + used + u" / 10"_s,
                                          u"  secrets=0 / 5"_s, u"quota=objects"_s, u"quota=pods-quota"_s}));
+        QVERIFY(blockRow(content, u"quota"_s)->entry);
+        QVERIFY(blockRow(content, u"  pods"_s)->entry);
     }
 
     void namespaceEventsAreTheNamespaces()

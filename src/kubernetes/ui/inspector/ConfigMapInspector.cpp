@@ -43,7 +43,9 @@ InspectorContent configMapContent(const kube::ConfigMap &configMap, const K8sIns
                                               namespaceName, name}](KubernetesActionService &service) {
         return service.deleteObject(target);
     };
-    content.header.actions = {insp::yamlAction(context.openYaml), remove};
+    InspectorAction yaml = insp::yamlAction(context.openYaml);
+    yaml.icon = QStringLiteral("doc.text");
+    content.header.actions = {yaml, remove};
 
     const QString uid = configMap.metadata ? configMap.metadata->uid.value_or(QString()) : QString();
     const QString selected = context.configMapKeys ? context.configMapKeys->keyToShow(context.clusterId, configMap, {})

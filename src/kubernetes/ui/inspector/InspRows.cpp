@@ -65,7 +65,8 @@ InspRow::InspRow(const InspRowData &row, QWidget *parent)
     m_label->setMaxLines(row.entry ? 1 : 6);
     m_label->setFixedWidth(InspStyle::labelWidth + (row.entry ? 6 : 0));
     m_value->setMaxLines(row.valueLines);
-    m_value->setElideMode(Qt::ElideMiddle);
+    // A property keeps both ends of a long value in view; an entry reads from its start.
+    m_value->setElideMode(row.entry ? Qt::ElideRight : Qt::ElideMiddle);
     if (row.tooltip && !row.tooltip->isEmpty())
         m_value->setToolTip(*row.tooltip);
     if (m_onTap) {

@@ -54,7 +54,7 @@ QString percentText(double pressure)
 
 InspRowData countRow(const QString &label, qint64 count)
 {
-    InspRowData made = insp::row(label, QString::number(count));
+    InspRowData made = insp::entryRow(label, QString::number(count));
     made.monospaced = true;
     return made;
 }
@@ -68,13 +68,13 @@ void appendQuotas(QList<InspBlock> &blocks, const KubernetesClusterRuntimeState 
         if (!titled)
             blocks.append(InspSectionTitle{QStringLiteral("RESOURCE QUOTAS")});
         titled = true;
-        InspRowData title = insp::row(QStringLiteral("quota"), kube::nameOrEmpty(quota.metadata));
+        InspRowData title = insp::entryRow(QStringLiteral("quota"), kube::nameOrEmpty(quota.metadata));
         title.monospaced = true;
         blocks.append(title);
         const kube::Labels used = quota.usedMap();
         const kube::Labels hard = quota.hardMap();
         for (auto it = hard.cbegin(); it != hard.cend(); ++it) {
-            InspRowData limit = insp::row(QStringLiteral("  ") + it.key(),
+            InspRowData limit = insp::entryRow(QStringLiteral("  ") + it.key(),
                                           used.value(it.key(), QStringLiteral("0")) + QStringLiteral(" / ") + it.value());
             limit.monospaced = true;
             blocks.append(limit);
@@ -98,7 +98,9 @@ InspectorContent namespaceContent(const kube::KubeNamespace &ns, const K8sInspec
     content.header.title = QStringLiteral("Namespace: ") + name;
     content.header.statusDotColor = phaseColor;
     content.header.iconSystemName = QStringLiteral("cube");
-    content.header.actions = {insp::yamlAction(context.openYaml)};
+    InspectorAction yaml = insp::yamlAction(context.openYaml);
+    yaml.icon = QStringLiteral("doc.text");
+    content.header.actions = {yaml};
     content.header.chips = {{phase, phaseColor}};
     if (unhealthy > 0)
         content.header.chips.append({QString::number(unhealthy) + QStringLiteral(" unhealthy"), unhealthyColor});
