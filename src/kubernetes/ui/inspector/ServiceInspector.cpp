@@ -43,6 +43,7 @@ InspectorContent serviceContent(const kube::Service &service, const K8sInspector
                             {headless ? QStringLiteral("Headless") : type,
                              service.isExternallyExposed() ? InspStyle::warning : InspStyle::tertiary}};
     content.header.age = kube::ageText(service.metadata, context.now);
+    content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;
     insp::appendLinkedIdentityRows(blocks, service.metadata, context.now, context.clusterId, context.navigator);
