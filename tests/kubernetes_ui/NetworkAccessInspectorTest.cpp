@@ -408,6 +408,17 @@ private slots:
         QVERIFY(listed(service).contains(u"Type=Headless (ClusterIP)"_s));
         QCOMPARE(listed(service).mid(listed(service).indexOf(u"PORTS"_s), 3),
                  (QStringList{u"PORTS"_s, u"53=53/UDP"_s, u"?=?/TCP"_s}));
+        // Addresses, ports, selector entries and slices are set in the monospaced face.
+        AccessFixture a;
+        const InspectorContent addressed = contentOf<kube::Service>(
+            K8sResource::services, R"({"metadata":{"name":"api","namespace":"shop"},"spec":{"clusterIP":"10.0.0.1","externalIPs":["1.2.3.4"],
+                "externalName":"x.io","ports":[{"port":80}],"selector":{"app":"api"}}})", &a.state());
+        QStringList monospaced;
+        for (const InspBlock &block : addressed.blocks)
+            if (const auto *row = std::get_if<InspRowData>(&block); row && row->monospaced)
+                monospaced << row->label;
+        QCOMPARE(monospaced, (QStringList{u"Cluster IP"_s, u"External IP"_s, u"External name"_s, u"80"_s, u"app"_s,
+                                          u"api-x1"_s}));
 
         const InspectorContent ingress = contentOf<kube::Ingress>(
             K8sResource::ingresses,

@@ -5,12 +5,15 @@
 #include "kubernetes/models/LimitRange.h"
 #include "kubernetes/models/PodDisruptionBudget.h"
 #include "kubernetes/models/ResourceQuota.h"
+#include "kubernetes/ui/inspector/InspChips.h"
 #include "kubernetes/ui/inspector/InspLinkRow.h"
+#include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspQuotaRow.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
 #include "kubernetes/workspace/K8sNavigation.h"
+#include "platform/ui/HoverHighlight.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -386,6 +389,22 @@ private slots:
         QVERIFY(panel);
         QList<InspQuotaRow *> rows = panel->findChildren<InspQuotaRow *>();
         QCOMPARE(rows.size(), 5);
+
+        // The policy header's strip: the age follows the chips, and the YAML capsule takes the
+        // plain white highlight with the pointing hand.
+        auto *header = panel->findChild<InspPanelHeader *>();
+        QVERIFY(header);
+        QWidget *strip = header->findChild<QWidget *>(u"chips"_s);
+        const QList<InspStatusChip *> chips = strip->findChildren<InspStatusChip *>();
+        auto *age = strip->findChild<InspText *>(u"age"_s);
+        QVERIFY(chips.size() == 2 && age);
+        QCOMPARE(age->geometry().left(), chips.last()->geometry().right() + 1 + 6);
+        InspHeaderActionButton *yaml = header->actionButtons().value(0);
+        QVERIFY(yaml);
+        auto *highlight = yaml->findChild<HoverHighlight *>();
+        QVERIFY(highlight);
+        QCOMPARE(highlight->cornerRadius(), 10.0);
+        QCOMPARE(yaml->cursor().shape(), Qt::PointingHandCursor);
         saveShot(*view.inspectorPane(), u"inspector-resourcequota"_s);
     }
 };

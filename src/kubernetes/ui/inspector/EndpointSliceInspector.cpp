@@ -39,6 +39,7 @@ InspectorContent endpointSliceContent(const kube::EndpointSlice &slice, const K8
                             {QStringLiteral("%1/%2 ready").arg(ready).arg(total),
                              ready == total ? InspStyle::healthy : InspStyle::warning}};
     content.header.age = kube::ageText(slice.metadata, context.now);
+    content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;
     insp::appendLinkedIdentityRows(blocks, slice.metadata, context.now, context.clusterId, context.navigator);

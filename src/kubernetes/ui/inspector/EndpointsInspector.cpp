@@ -45,6 +45,7 @@ InspectorContent endpointsContent(const kube::Endpoints &endpoints, const K8sIns
                                        : QStringLiteral("no ready endpoints"),
                              health}};
     content.header.age = kube::ageText(endpoints.metadata, context.now);
+    content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;
     insp::appendLinkedIdentityRows(blocks, endpoints.metadata, context.now, context.clusterId, context.navigator);

@@ -29,6 +29,7 @@ InspectorContent ingressClassContent(const kube::IngressClass &ingressClass, con
                             isDefault ? InspChip{QStringLiteral("default"), defaultColor}
                                       : InspChip{QStringLiteral("non-default"), InspStyle::tertiary}};
     content.header.age = kube::ageText(ingressClass.metadata, context.now);
+    content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;
     blocks.append(InspSectionTitle{QStringLiteral("PROPERTIES")});

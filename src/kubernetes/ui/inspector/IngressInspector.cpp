@@ -73,6 +73,7 @@ InspectorContent ingressContent(const kube::Ingress &ingress, const K8sInspector
                             tls ? InspChip{QStringLiteral("TLS"), QColor(0x22, 0xC5, 0x5E)}
                                 : InspChip{QStringLiteral("plaintext"), InspStyle::tertiary}};
     content.header.age = kube::ageText(ingress.metadata, context.now);
+    content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;
     insp::appendLinkedIdentityRows(blocks, ingress.metadata, context.now, context.clusterId, context.navigator);

@@ -22,9 +22,10 @@ constexpr int symbolSize = 9;
 
 } // namespace
 
-InspHeaderActionButton::InspHeaderActionButton(const InspectorAction &action, QWidget *parent)
+InspHeaderActionButton::InspHeaderActionButton(const InspectorAction &action, QWidget *parent, bool plainHover)
     : InspHoverButton(parent)
     , m_action(action)
+    , m_plainHover(plainHover)
 {
     setObjectName(action.id);
     setText(action.title);
@@ -32,6 +33,8 @@ InspHeaderActionButton::InspHeaderActionButton(const InspectorAction &action, QW
     setFont(inspFont(9, QFont::Medium));
     setEnabled(action.acceptsClicks());
     setAttribute(Qt::WA_Hover);
+    if (plainHover)
+        HoverHighlight::apply(this, 10, 0.1);
 }
 
 QSize InspHeaderActionButton::sizeHint() const
@@ -68,7 +71,7 @@ void InspHeaderActionButton::paintEvent(QPaintEvent *)
     const QColor color = roleColor(m_action.role);
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(color, m_hovered && isEnabled() ? 0.22 : 0.12));
+    painter.setBrush(withOpacity(color, m_hovered && isEnabled() && !m_plainHover ? 0.22 : 0.12));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
 
     int x = capsulePadX;
@@ -176,7 +179,7 @@ InspPanelHeader::InspPanelHeader(const InspHeader &header, std::function<void(co
         auto *actions = new QHBoxLayout;
         actions->setSpacing(5);
         for (const InspectorAction &action : header.actions) {
-            auto *button = new InspHeaderActionButton(action, main);
+            auto *button = new InspHeaderActionButton(action, main, header.compact);
             connect(button, &QAbstractButton::clicked, this, [run, action] {
                 if (run)
                     run(action);
@@ -199,7 +202,7 @@ InspPanelHeader::InspPanelHeader(const InspHeader &header, std::function<void(co
         lineRow->addWidget(subtitle, 1);
         column->addWidget(line);
     }
-    if (!header.chips.isEmpty() || !header.age.isEmpty()) {
+    if (header.compact || !header.chips.isEmpty() || !header.age.isEmpty()) {
         auto *chips = new QWidget(this);
         chips->setObjectName(QStringLiteral("chips"));
         auto *chipRow = new QHBoxLayout(chips);
@@ -207,10 +210,15 @@ InspPanelHeader::InspPanelHeader(const InspHeader &header, std::function<void(co
         chipRow->setSpacing(6);
         for (const InspChip &chip : header.chips)
             chipRow->addWidget(new InspStatusChip(chip.text, chip.color, chips));
-        chipRow->addStretch(1);
-        auto *age = new InspText(header.age, inspFont(9), InspStyle::tertiary, chips);
-        age->setObjectName(QStringLiteral("age"));
-        chipRow->addWidget(age);
+        if (!header.compact)
+            chipRow->addStretch(1);
+        if (!header.compact || !header.age.isEmpty()) {
+            auto *age = new InspText(header.age, inspFont(9), InspStyle::tertiary, chips);
+            age->setObjectName(QStringLiteral("age"));
+            chipRow->addWidget(age);
+        }
+        if (header.compact)
+            chipRow->addStretch(1);
         column->addWidget(chips);
     }
 }

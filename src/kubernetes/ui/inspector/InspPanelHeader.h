@@ -25,7 +25,7 @@ protected:
 class InspHeaderActionButton : public InspHoverButton {
     Q_OBJECT
 public:
-    explicit InspHeaderActionButton(const InspectorAction &action, QWidget *parent = nullptr);
+    explicit InspHeaderActionButton(const InspectorAction &action, QWidget *parent = nullptr, bool plainHover = false);
     const InspectorAction &action() const { return m_action; }
     QSize sizeHint() const override;
 
@@ -34,6 +34,7 @@ protected:
 
 private:
     InspectorAction m_action;
+    bool m_plainHover = false;
 };
 
 // The square "xmark" button that closes a panel.

@@ -33,6 +33,9 @@ struct InspHeader {
     // A chip row under the title (namespace, health…), with the age at its right end.
     QList<InspChip> chips;
     QString age;
+    // The strip of the network and policy inspectors: the age follows the chips, the chip row
+    // always stands (its bottom inset at least), and the buttons take the plain hover highlight.
+    bool compact = false;
     // A bar of tile buttons under the header, and the entries of its "…" menu (none: a divider).
     QList<InspectorAction> tiles;
     QList<std::optional<InspectorAction>> menu;

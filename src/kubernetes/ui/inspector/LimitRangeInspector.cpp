@@ -57,6 +57,7 @@ InspectorContent limitRangeContent(const LimitRange &range, const K8sInspectorCo
         {restrictive ? QStringLiteral("restrictive") : overcommit ? QStringLiteral("overcommit") : QStringLiteral("ok"),
          overcommit ? InspStyle::error : restrictive ? InspStyle::warning : InspStyle::passing}};
     content.header.age = range.age(context.now);
+    content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;
     insp::appendIdentityRows(blocks, range.metadata, context.now);

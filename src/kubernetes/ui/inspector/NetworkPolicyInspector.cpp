@@ -51,6 +51,7 @@ InspectorContent networkPolicyContent(const kube::NetworkPolicy &policy, const K
                             verdict.deniesAll ? InspChip{QStringLiteral("DENY-ALL"), InspStyle::error}
                                               : InspChip{QStringLiteral("rules"), InspStyle::healthy}};
     content.header.age = kube::ageText(policy.metadata, context.now);
+    content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;
     insp::appendLinkedIdentityRows(blocks, policy.metadata, context.now, context.clusterId, context.navigator);

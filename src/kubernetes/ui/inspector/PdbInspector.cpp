@@ -54,6 +54,7 @@ InspectorContent pdbContent(const PodDisruptionBudget &budget, const K8sInspecto
     content.header.actions = {insp::yamlAction(context.openYaml)};
     content.header.chips = {{kube::namespaceOrDefault(budget.metadata), InspStyle::accent}, {word, color}};
     content.header.age = budget.age(context.now);
+    content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;
     insp::appendIdentityRows(blocks, budget.metadata, context.now);

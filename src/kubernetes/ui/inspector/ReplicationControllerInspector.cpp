@@ -28,6 +28,7 @@ InspectorContent controllerContent(const ReplicationController &controller, cons
                             {healthy ? QStringLiteral("Healthy") : QStringLiteral("Degraded"), health},
                             {QStringLiteral("legacy"), InspStyle::tertiary}};
     content.header.age = controller.age(context.now);
+    content.header.compact = true;
 
     content.figures = {{QStringLiteral("Desired"), controller.desiredReplicas(), InspStyle::valueColor},
                        {QStringLiteral("Current"), status ? status->replicas.value_or(0) : 0, InspStyle::valueColor},

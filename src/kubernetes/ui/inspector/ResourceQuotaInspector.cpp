@@ -41,6 +41,7 @@ InspectorContent quotaContent(const ResourceQuota &quota, const K8sInspectorCont
     content.header.actions = {insp::yamlAction(context.openYaml)};
     content.header.chips = {{kube::namespaceOrDefault(quota.metadata), InspStyle::accent}, {verdict.word, verdict.chip}};
     content.header.age = quota.age(context.now);
+    content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;
     insp::appendIdentityRows(blocks, quota.metadata, context.now);

@@ -43,18 +43,19 @@ InspectorContent serviceContent(const kube::Service &service, const K8sInspector
                             {headless ? QStringLiteral("Headless") : type,
                              service.isExternallyExposed() ? InspStyle::warning : InspStyle::tertiary}};
     content.header.age = kube::ageText(service.metadata, context.now);
+    content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;
     insp::appendLinkedIdentityRows(blocks, service.metadata, context.now, context.clusterId, context.navigator);
     blocks.append(insp::row(QStringLiteral("Type"), headless ? QStringLiteral("Headless (") + type + u')' : type));
     const QString clusterIP = spec ? spec->clusterIP.value_or(QString()) : QString();
-    blocks.append(insp::row(QStringLiteral("Cluster IP"), clusterIP.isEmpty() ? QStringLiteral("\u2014") : clusterIP));
+    blocks.append(insp::monoRow(QStringLiteral("Cluster IP"), clusterIP.isEmpty() ? QStringLiteral("\u2014") : clusterIP));
     if (!external.isEmpty())
-        blocks.append(insp::row(QStringLiteral("External IP"), external));
+        blocks.append(insp::monoRow(QStringLiteral("External IP"), external));
     blocks.append(insp::row(QStringLiteral("Session affinity"),
                             spec ? spec->sessionAffinity.value_or(QStringLiteral("None")) : QStringLiteral("None")));
     if (spec && spec->externalName && !spec->externalName->isEmpty())
-        blocks.append(insp::row(QStringLiteral("External name"), *spec->externalName));
+        blocks.append(insp::monoRow(QStringLiteral("External name"), *spec->externalName));
 
     if (spec && spec->ports && !spec->ports->isEmpty()) {
         blocks.append(InspSectionTitle{QStringLiteral("PORTS")});
@@ -80,13 +81,15 @@ InspectorContent serviceContent(const kube::Service &service, const K8sInspector
             titled = true;
             const QString sliceName = kube::nameOrEmpty(slice.metadata);
             const qint64 total = slice.endpoints ? slice.endpoints->size() : 0;
-            blocks.append(insp::linkRow(
+            InspRowData sliceRow = insp::linkRow(
                 sliceName,
                 QStringLiteral("%1/%2 ready  \u00B7  ").arg(slice.readyEndpointCount()).arg(total)
                     + slice.addressType.value_or(QStringLiteral("IPv4")),
                 context.navigator, [sliceName, sliceNamespace, clusterId = context.clusterId](K8sNavigator &nav) {
                     nav.openEndpointSliceReference(sliceName, sliceNamespace, clusterId);
-                }));
+                });
+            sliceRow.monospaced = true;
+            blocks.append(sliceRow);
         }
     }
     insp::appendMetadataMaps(blocks, service.metadata);
