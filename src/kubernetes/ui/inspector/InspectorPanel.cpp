@@ -95,6 +95,7 @@ void InspectorPanel::show(const InspectorContent &content, bool sameObject, cons
     column->addSpacing(20);
     column->addStretch(1);
     // Replaces (and deletes) the previous body.
+    m_scroll->setVerticalScrollBarPolicy(content.showsScrollIndicators ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_body);
     m_body->adjustSize();
     m_scroll->verticalScrollBar()->setValue(scrolled);
