@@ -7,6 +7,7 @@
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
 
+#include <QScrollArea>
 #include <QTest>
 
 using namespace obre;
@@ -141,6 +142,17 @@ private slots:
         QCOMPARE(panel->findChildren<AppPodTableRow *>().size(), web->pods.size());
         saveShot(*view.inspectorPane(), u"inspector-application"_s);
         QCOMPARE(panel->findChildren<AppURLsRow *>().size(), web->serviceEndpoints().isEmpty() ? 0 : 1);
+
+        // Its body keeps a scroll bar where it can scroll; the other inspectors show none.
+        const auto scrollPolicy = [&panel] {
+            const auto *scroll = panel->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+            return scroll ? scroll->verticalScrollBarPolicy() : Qt::ScrollBarAlwaysOff;
+        };
+        QCOMPARE(scrollPolicy(), Qt::ScrollBarAsNeeded);
+        InspectorPanel other({});
+        other.show(InspectorContent{}, false, QDateTime::currentDateTimeUtc());
+        panel = &other;
+        QCOMPARE(scrollPolicy(), Qt::ScrollBarAlwaysOff);
     }
 };
 

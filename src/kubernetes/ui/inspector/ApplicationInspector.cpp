@@ -152,6 +152,7 @@ InspectorContent applicationContent(const KubernetesApplication &app, const K8sI
     if (std::holds_alternative<kube::HelmSource>(app.source))
         content.header.chips.append({QStringLiteral("Helm"), InspStyle::accent});
     content.header.age = app.ageText(context.now);
+    content.showsScrollIndicators = true;
 
     QList<InspBlock> &blocks = content.blocks;
     appendProperties(blocks, app, context.now);

@@ -6,6 +6,7 @@
 #include "kubernetes/ui/inspector/InspSections.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
+#include "platform/ui/PageLayouts.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -31,6 +32,7 @@ InspectorPanel::InspectorPanel(Sources sources, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(thinScrollBarStyle(QLatin1StringView("#34373F")));
     m_notice->setObjectName(QStringLiteral("notice"));
     m_notice->setWordWrap(true);
     m_notice->setFont(inspFont(10));
@@ -95,6 +97,7 @@ void InspectorPanel::show(const InspectorContent &content, bool sameObject, cons
     column->addSpacing(20);
     column->addStretch(1);
     // Replaces (and deletes) the previous body.
+    m_scroll->setVerticalScrollBarPolicy(content.showsScrollIndicators ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_body);
     m_body->adjustSize();
     m_scroll->verticalScrollBar()->setValue(scrolled);
