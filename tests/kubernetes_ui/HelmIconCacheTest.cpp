@@ -169,8 +169,8 @@ private slots:
     }
 
     // The file written by one cache answers the next one without a request; the file is named
-    // by the address's SHA-256 and the folder keeps only its newest files.
-    void reusedAfterRestartAndPruned()
+    // by the address's SHA-256 and the folder keeps every icon it was given.
+    void reusedAfterRestartAndKept()
     {
         const QString url = address(QStringLiteral("/img/kept.png"));
         m_server.http().route("GET", QStringLiteral("/img/kept.png"),
@@ -189,10 +189,10 @@ private slots:
         }
         QCOMPARE(m_server.requestCount(QStringLiteral("/img/kept.png")), 1);
 
-        kept.maxFiles = 1;
-        HelmIconCache pruning(kept);
-        QVERIFY(!ask(pruning, address(QStringLiteral("/img/wide.png"))).image.isNull());
-        QCOMPARE(QDir(kept.directory).entryList(QDir::Files).size(), 1);
+        HelmIconCache third(kept);
+        QVERIFY(!ask(third, address(QStringLiteral("/img/wide.png"))).image.isNull());
+        QCOMPARE(QDir(kept.directory).entryList(QDir::Files).size(), 2);
+        QVERIFY(QFile::exists(QDir(kept.directory).filePath(HelmIconCache::fileName(url))));
     }
 
     // The decoder refuses pictures beyond an icon's plausible size without decoding them.

@@ -368,6 +368,40 @@ private slots:
         QCOMPARE(row.texts.at(columnOf(K8sResource::resourceQuotas, "objects")), "configmaps=0/10");
     }
 
+    // An autoscaler's target and a controller's images lose their middle when too long; absent
+    // values are dashes at the type size of the values beside them.
+    void policyValuesAndDashes()
+    {
+        const auto kind = K8sResource::hpas;
+        const K8sRow named = rowOf<kube::HorizontalPodAutoscaler>(
+            kind, R"({"spec":{"scaleTargetRef":{"kind":"Deployment","name":"checkout-api-canary"}}})");
+        const int target = columnOf(kind, "target");
+        QCOMPARE(named.texts.at(target), "Deployment/checkout-api-canary");
+        QVERIFY(named.styles.at(target).elideMiddle);
+        const K8sRow bare = rowOf<kube::HorizontalPodAutoscaler>(kind, "{}");
+        for (const char *id : {"target", "cpuTarget", "memCurrent"}) {
+            const int at = columnOf(kind, id);
+            QCOMPARE(bare.texts.at(at), "\u2014");
+            QCOMPARE(int(bare.styles.at(at).size), 105);
+            QCOMPARE(int(bare.styles.at(at).opacity), 50);
+        }
+        const auto rcs = K8sResource::replicationControllers;
+        const K8sRow imaged = rowOf<kube::ReplicationController>(
+            rcs, R"({"spec":{"template":{"spec":{"containers":[{"name":"a","image":"registry.local/team/web:1.2"}]}}}})");
+        QCOMPARE(imaged.texts.at(columnOf(rcs, "images")), "registry.local/team/web:1.2");
+        QVERIFY(imaged.styles.at(columnOf(rcs, "images")).elideMiddle);
+        QVERIFY(!imaged.styles.at(columnOf(rcs, "containers")).elideMiddle);
+        const K8sRow emptyRc = rowOf<kube::ReplicationController>(rcs, "{}");
+        const K8sRow emptyPdb = rowOf<kube::PodDisruptionBudget>(K8sResource::pdbs, "{}");
+        for (const auto &[row, at] : {std::pair{&emptyRc, columnOf(rcs, "selector")},
+                                      std::pair{&emptyRc, columnOf(rcs, "containers")},
+                                      std::pair{&emptyPdb, columnOf(K8sResource::pdbs, "selector")}}) {
+            QCOMPARE(row->texts.at(at), "\u2014");
+            QCOMPARE(int(row->styles.at(at).size), 105);
+            QCOMPARE(int(row->styles.at(at).opacity), 50);
+        }
+    }
+
     // Which health hints a policy row shows beside its name, in order.
     void policyHints_data()
     {
@@ -649,6 +683,18 @@ private slots:
         const int version = columnOf(K8sResource::applications, "version");
         QCOMPARE(empty.texts.at(version), "\u2014");
         QCOMPARE(hex(empty.styles.at(version).color), "#A0A0A0");
+        // The kind icon before the name is a symbol: layers for a grouping, a package for a release.
+        const auto icon = [&](const kube::KubernetesApplication &of) {
+            const K8sRow row =
+                K8sKindRegistry::shared().table(K8sResource::applications)->row(&of, QDateTime::currentDateTimeUtc());
+            const K8sCellRun first = row.extraAt(columnOf(K8sResource::applications, "name"))->runs.first();
+            return std::tuple{int(first.form), first.text, hex(first.color)};
+        };
+        const int symbol = int(K8sCellRun::symbol);
+        app.source = kube::HelmSource{QStringLiteral("web")};
+        QCOMPARE(icon(app), (std::tuple{symbol, QStringLiteral("shippingbox"), QStringLiteral("#3B82F6")}));
+        app.source = kube::WorkloadSource{};
+        QCOMPARE(icon(app), (std::tuple{symbol, QStringLiteral("square.3.layers.3d"), QStringLiteral("#6E6E6E")}));
     }
 
     // An event shows its type as a symbol, the involved object's name alone, and when it last

@@ -1,5 +1,6 @@
 #include "kubernetes/models/KubernetesApplication.h"
 #include "kubernetes/store/K8sKinds.h"
+#include "kubernetes/store/K8sNetworkCells.h"
 
 namespace obre {
 
@@ -58,11 +59,10 @@ K8sRow applicationRow(const KubernetesApplication &app, const QDateTime &now)
     kinds::addDot(row);
     kinds::add(row, row.name);
     kinds::style(row, kinds::cell::name, 110, K8sCellStyle::semibold);
-    // The kind icon before the name: a helm wheel for a release, stacked layers otherwise.
+    // The kind icon before the name: a package for a release, stacked layers otherwise.
     const bool helm = std::holds_alternative<kube::HelmSource>(app.source);
-    kinds::setRuns(row, {{helm ? QStringLiteral("\u2388") : QStringLiteral("\u274F"),
-                          helm ? kinds::cell::link : kinds::cell::muted, quint8(helm ? 80 : 100), K8sCellRun::plain,
-                          90, K8sCellStyle::regular},
+    kinds::setRuns(row, {helm ? kinds::symbolRun("shippingbox", kinds::cell::link, 90, 80)
+                              : kinds::symbolRun("square.3.layers.3d", kinds::cell::muted, 90),
                          {row.name, kinds::cell::name, 100, K8sCellRun::plain, 110, K8sCellStyle::semibold}});
     kinds::add(row, row.namespaceName);
     kinds::styleLink(row);

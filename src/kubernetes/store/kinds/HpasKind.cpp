@@ -1,5 +1,6 @@
 #include "kubernetes/models/HorizontalPodAutoscaler.h"
 #include "kubernetes/store/K8sKinds.h"
+#include "kubernetes/store/K8sNetworkCells.h"
 
 namespace obre {
 
@@ -22,11 +23,18 @@ QList<kinds::Hint> autoscalerHints(const HorizontalPodAutoscaler &hpa)
     return {};
 }
 
+// The muted "—" at the type size of the values beside it.
+void valueDash(K8sRow &row)
+{
+    kinds::addDash(row);
+    kinds::style(row, kinds::cell::muted, 105, K8sCellStyle::regular, 50);
+}
+
 // A target or reading, or the muted "—" without one.
 void metricCell(K8sRow &row, const QString &text)
 {
     if (text == u"\u2014") {
-        kinds::addDash(row);
+        valueDash(row);
         return;
     }
     kinds::add(row, text);
@@ -79,12 +87,14 @@ K8sKindDescriptor hpasKind()
                +[](K8sRow &row, const HorizontalPodAutoscaler &hpa, const QDateTime &) {
                    const QString target = hpa.scaleTargetText();
                    if (target.isEmpty()) {
-                       kinds::addDash(row);
+                       valueDash(row);
                        return;
                    }
                    kinds::add(row, target);
                    kinds::style(row, hpa.isAbleToScale() ? kinds::cell::secondary : kinds::cell::error, 105,
                                 K8sCellStyle::regular);
+                   // A long workload name keeps its kind and its distinguishing end.
+                   kinds::elideMiddle(row);
                }},
               {kinds::column("replicas", "REPLICAS", 110, 80),
                +[](K8sRow &row, const HorizontalPodAutoscaler &hpa, const QDateTime &) {

@@ -1,5 +1,6 @@
 #include "kubernetes/models/PodDisruptionBudget.h"
 #include "kubernetes/store/K8sKinds.h"
+#include "kubernetes/store/K8sNetworkCells.h"
 
 namespace obre {
 
@@ -84,13 +85,7 @@ K8sKindDescriptor pdbsKind()
               {kinds::column("selector", "SELECTOR", 220, 100),
                +[](K8sRow &row, const PodDisruptionBudget &budget, const QDateTime &) {
                    const QString selector = budget.selectorText();
-                   if (selector.isEmpty()) {
-                       kinds::addDash(row);
-                       return;
-                   }
-                   kinds::add(row, selector);
-                   kinds::style(row, kinds::cell::secondary);
-                   kinds::setTooltip(row, selector);
+                   kinds::addPresent(row, selector, K8sCellStyle::regular, selector);
                }},
               {kinds::unsortable("status", "STATUS", 110, 70),
                +[](K8sRow &row, const PodDisruptionBudget &budget, const QDateTime &) {

@@ -1,5 +1,6 @@
 #include "kubernetes/models/ReplicationController.h"
 #include "kubernetes/store/K8sKinds.h"
+#include "kubernetes/store/K8sNetworkCells.h"
 
 namespace obre {
 
@@ -23,6 +24,7 @@ void listCell(K8sRow &row, const QStringList &items, const QString &tooltip)
 {
     if (items.isEmpty()) {
         kinds::addDash(row);
+        kinds::style(row, kinds::cell::muted, 105, K8sCellStyle::regular, 50);
         return;
     }
     kinds::add(row, items.join(QStringLiteral(", ")));
@@ -78,6 +80,8 @@ K8sKindDescriptor replicationControllersKind()
                +[](K8sRow &row, const ReplicationController &controller, const QDateTime &) {
                    const QStringList images = controller.containerImages();
                    listCell(row, images, images.join(u'\n'));
+                   // Registry paths share their start; the tag at the end tells images apart.
+                   kinds::elideMiddle(row);
                }},
               {kinds::unsortable("selector", "SELECTOR", 200, 100),
                +[](K8sRow &row, const ReplicationController &controller, const QDateTime &) {

@@ -71,12 +71,7 @@ private:
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly) || file.size() > HelmIconCache::maxBodyBytes)
             return {};
-        const QImage image = HelmIconCache::makeThumbnail(file.readAll());
-        file.close();
-        // A file in use is young: pruning removes the files unused longest.
-        if (!image.isNull() && file.open(QIODevice::ReadWrite))
-            file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
-        return image;
+        return HelmIconCache::makeThumbnail(file.readAll());
     }
 
     void writeFile(const QString &address, const QImage &image) const
@@ -85,20 +80,9 @@ private:
         if (path.isEmpty() || !QDir().mkpath(m_options.directory))
             return;
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
-            return;
-        prune();
-    }
-
-    // Keeps the folder to its most recently used icons.
-    void prune() const
-    {
-        QDir dir(m_options.directory);
-        const QFileInfoList files =
-            dir.entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Time); // newest first
-        for (qsizetype i = m_options.maxFiles; i < files.size(); ++i)
-            if (files.at(i).fileName().size() == 64 + 4)
-                QFile::remove(files.at(i).filePath());
+        // Icon files are kept for good: later runs find them again.
+        if (file.open(QIODevice::WriteOnly) && image.save(&file, "PNG"))
+            file.commit();
     }
 
     QNetworkAccessManager &network()

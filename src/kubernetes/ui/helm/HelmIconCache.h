@@ -31,7 +31,6 @@ public:
         QString directory = {}; // the icon files; none: memory only
         // Trust for the fetches; the system's when unset.
         std::optional<QSslConfiguration> tls = std::nullopt;
-        int maxFiles = 600;
     };
 
     static constexpr qint64 maxBodyBytes = 2 * 1024 * 1024 - 1;
