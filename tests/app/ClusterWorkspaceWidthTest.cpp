@@ -188,13 +188,8 @@ private slots:
         const QList<QWidget *> cards = workspace->currentPage()->findChildren<QWidget *>("K8sSummaryCard");
         QCOMPARE(cards.size(), 8);
         for (QWidget *card : cards) {
-            QLabel *title = nullptr;
-            for (QLabel *label : card->findChildren<QLabel *>())
-                if (!label->text().isEmpty() && label->text() == label->text().toUpper()
-                    && label->objectName() != "K8sSummaryValue" && label->pixmap().isNull()
-                    && label->geometry().top() < card->height() / 3)
-                    title = label;
-            QVERIFY(title);
+            auto *title = card->findChild<QLabel *>("K8sSummaryLabel");
+            QVERIFY(title && !title->text().isEmpty());
             QVERIFY2(title->width() >= title->fontMetrics().horizontalAdvance(title->text()),
                      qPrintable(title->text()));
             const QRect shown(title->mapTo(&view, QPoint(0, 0)), title->size());
