@@ -303,7 +303,10 @@ private slots:
         loading.isLoading = true;
         loading.tooltip = u"Scaling…"_s;
         int clicks = 0;
-        InspHeader header{u"web"_s, u""_s, std::nullopt, std::nullopt, {disabled, loading}, {}, {}, {}, {}};
+        InspHeader header;
+        header.title = u"web"_s;
+        header.subtitle = u""_s;
+        header.actions = {disabled, loading};
         InspPanelHeader band(header, [&clicks](const InspectorAction &) { ++clicks; });
         band.resize(360, band.sizeHint().height());
         QCOMPARE(band.sizeHint().height(), 34);

@@ -868,7 +868,7 @@ void KubernetesClusterWorkspaceView::warmEditors()
     MonacoHostStore *hosts = m_services.editorHosts;
     if (!hosts || std::exchange(hosts->k8sSurfacesPrewarmed, true))
         return;
-    for (const QString key : {QStringLiteral("drawer-yaml"), QStringLiteral("configmap-preview")})
+    for (const QString &key : {QStringLiteral("drawer-yaml"), QStringLiteral("configmap-preview")})
         if (!hosts->hosts.contains(key))
             MonacoHost::forKey(*hosts, key);
 }
