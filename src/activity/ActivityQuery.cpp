@@ -3,6 +3,7 @@
 #include "core/EnumTable.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -185,6 +186,16 @@ QString DayTitles::title(qint64 secs)
 QString DayTitles::fullDate(qint64 secs, const QLocale &locale)
 {
     return locale.toString(QDateTime::fromSecsSinceEpoch(secs).date(), QStringLiteral("dddd, MMM d, yyyy"));
+}
+
+QString detailsTimeText(const QDateTime &time, const QLocale &locale)
+{
+    const QDateTime local = time.toLocalTime();
+    // The locale's long time without its zone name: hours, minutes and seconds.
+    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
+    const QString clock = locale.timeFormat(QLocale::LongFormat).remove(zone).trimmed();
+    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ")
+        + locale.toString(local.time(), clock);
 }
 
 QString relativeAgeText(qint64 eventSecs, qint64 nowSecs)

@@ -100,6 +100,8 @@ private:
     QHash<QDate, QString> m_titles;
 };
 
+// "Mar 4, 2026 at 9:05:07 AM": an event's time to the second in the locale's words, local time.
+QString detailsTimeText(const QDateTime &time, const QLocale &locale);
 // "42 secs ago", "1 min ago", "3h ago", "2d ago".
 QString relativeAgeText(qint64 eventSecs, qint64 nowSecs);
 // The secondary line of the target column: "duration", else "elapsed", else "IP " and "ip",

@@ -10,7 +10,9 @@ namespace {
 void certificateEvent(const QString &action, AuditSeverity severity, const QString &message, const QString &host,
                       int port, const QString &fingerprint, const QString &commonName, const QString &issuer)
 {
-    QMap<QString, QString> details{{QStringLiteral("host"), host}};
+    QMap<QString, QString> details;
+    if (!host.isEmpty())
+        details.insert(QStringLiteral("host"), host);
     if (port > 0)
         details.insert(QStringLiteral("port"), QString::number(port));
     if (!fingerprint.isEmpty())

@@ -6,11 +6,15 @@ namespace obre {
 
 namespace {
 
-// A decimal integer with an optional sign, digits only.
+// A decimal integer with an optional sign, digits only: no blanks around it.
 std::optional<int> readPort(const QString &text)
 {
-    if (text.isEmpty())
+    const qsizetype digitsFrom = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
+    if (text.size() == digitsFrom)
         return std::nullopt;
+    for (qsizetype i = digitsFrom; i < text.size(); ++i)
+        if (text[i] < u'0' || text[i] > u'9')
+            return std::nullopt;
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     return ok ? std::optional(value) : std::nullopt;

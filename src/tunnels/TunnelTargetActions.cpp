@@ -14,11 +14,6 @@ QString trimmed(const QString &text)
     return text.trimmed();
 }
 
-bool isWebScheme(const QUrl &url)
-{
-    return url.scheme() == u"http" || url.scheme() == u"https";
-}
-
 } // namespace
 
 std::optional<TunnelServiceKind> tunnelServiceForPort(const QString &port)
@@ -103,10 +98,8 @@ TunnelTargetOpen TunnelTargetActions::primaryAction() const
             : tunnel.label;
         return {TunnelTargetOpen::Kind::webTab, *url, title};
     }
-    // Handing an ssh, rdp, vnc or rtsp address to whatever the desktop registered for it
-    // would run an outside program on a click; only web addresses leave the program.
-    if (!isWebScheme(*url))
-        return {};
+    // Every other service goes to the application the desktop registers for its scheme. The
+    // address names only the tunnel's own local end, as saved and checked.
     return {TunnelTargetOpen::Kind::desktop, *url, {}};
 }
 

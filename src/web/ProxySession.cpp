@@ -76,13 +76,21 @@ ProxySession::ProxySession(qintptr descriptor, std::shared_ptr<ProxyShared> shar
         if (m_phase == Phase::Relaying)
             pump(m_up, m_down);
     });
+    connect(m_down, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        if (error == QAbstractSocket::RemoteHostClosedError)
+            return;
+        if (m_phase == Phase::Head)
+            fail(QStringLiteral("downstream receive error during headers: ") + m_down->errorString());
+        else if (m_phase == Phase::Relaying)
+            fail(QStringLiteral("down→up receive error: ") + m_down->errorString());
+    });
     connect(m_down, &QTcpSocket::disconnected, this, [this] {
         if (m_phase == Phase::Relaying) {
             sourceEnded(m_down, m_up);
             return;
         }
         if (m_phase == Phase::Head)
-            log(QStringLiteral("downstream closed before headers complete"));
+            fail(QStringLiteral("downstream closed before headers complete"));
         close();
     });
     if (m_down->bytesAvailable() > 0)
@@ -101,6 +109,12 @@ void ProxySession::log(const QString &text) const
 {
     if (!ProxyDiagnosticsLog::enabled())
         return;
+    diagnostic(QString(QStringLiteral("proxy.session.") + m_id), text);
+}
+
+// A session that ends on a fault says why, diagnostics on or off: such ends are rare.
+void ProxySession::fail(const QString &text) const
+{
     diagnostic(QString(QStringLiteral("proxy.session.") + m_id), text);
 }
 
@@ -130,7 +144,7 @@ bool ProxySession::take(const QByteArray &chunk)
     case ProxyRequestStream::Error::none:
         break;
     case ProxyRequestStream::Error::headTooLarge:
-        log(QStringLiteral("header block too large (>1MB) — aborting"));
+        fail(QStringLiteral("header block too large (>1MB) — aborting"));
         close();
         return false;
     case ProxyRequestStream::Error::ambiguousLength:
@@ -187,7 +201,7 @@ std::optional<QByteArray> ProxySession::acceptHead(const QByteArray &headBytes)
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString head = utf8.decode(headBytes);
     if (utf8.hasError()) {
-        log(QStringLiteral("non-UTF8 request headers — aborting"));
+        fail(QStringLiteral("non-UTF8 request headers — aborting"));
         close();
         return std::nullopt;
     }
@@ -271,10 +285,10 @@ void ProxySession::openUpstream()
     });
     connect(m_up, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (m_phase == Phase::Connecting) {
-            log(QStringLiteral("upstream failed: ") + m_up->errorString());
+            fail(QStringLiteral("upstream failed: ") + m_up->errorString());
             close();
         } else if (error != QAbstractSocket::RemoteHostClosedError && m_phase == Phase::Relaying) {
-            log(QStringLiteral("up→down receive error: ") + m_up->errorString());
+            fail(QStringLiteral("up→down receive error: ") + m_up->errorString());
             close();
         }
     });

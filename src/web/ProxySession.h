@@ -54,6 +54,7 @@ private:
     void sourceEnded(QTcpSocket *from, QTcpSocket *to);
     void finishIfDone();
     void log(const QString &text) const;
+    void fail(const QString &text) const;
 
     std::shared_ptr<ProxyShared> m_shared;
     QString m_id;

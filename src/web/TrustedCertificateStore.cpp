@@ -29,8 +29,8 @@ bool TrustedCertificateStore::trust(const QString &host, int port, const QString
     if (fingerprints.contains(pinned))
         return false;
     fingerprints.insert(pinned);
-    diagnostic(u"web.tls", QStringLiteral("operator trusted host=%1:%2 sha256=%3 for current session")
-                               .arg(host, QString::number(port), pinned));
+    // The certificate's fingerprint goes to the audit entry of the decision, not to this line.
+    diagnostic(u"web.tls", QStringLiteral("operator trusted host=%1:%2 for current session").arg(host, QString::number(port)));
     emit trustedKeysChanged();
     return true;
 }

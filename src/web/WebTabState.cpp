@@ -74,9 +74,11 @@ void WebTabState::setTLSFailure(const std::optional<TLSFailureInfo> &failure)
     emit tlsFailureChanged();
 }
 
-void WebTabState::holdTLSChallenge(ChallengeCompletion completion, bool acceptsCredential)
+void WebTabState::holdTLSChallenge(ChallengeCompletion completion, std::optional<ServerTrustCredential> credential,
+                                   bool acceptsCredential)
 {
     m_heldChallenge = std::move(completion);
+    m_heldCredential = std::move(credential);
     m_heldAcceptsCredential = acceptsCredential;
 }
 
@@ -101,6 +103,9 @@ void WebTabState::releaseHeldTLSChallenge(AuthChallengeDisposition disposition,
     // call made while this one runs finds nothing held.
     tell(u"TLS-CRASH-DIAG-R03"_s, u"handler captured locally, clearing pendingTLSCompletion"_s);
     ChallengeCompletion completion = std::exchange(m_heldChallenge, nullptr);
+    std::optional<ServerTrustCredential> held = std::exchange(m_heldCredential, std::nullopt);
+    if (!credential)
+        credential = std::move(held);
     tell(u"TLS-CRASH-DIAG-R04"_s,
          u"credential resolved hasCredential="_s + yesNo(credential.has_value()) + u", clearing pendingTLSCredential"_s);
     diagnostic(u"web.debug", u"releaseHeldTLSChallenge disposition="_s + raw + u" hasCredential="_s +

@@ -96,12 +96,15 @@ public:
     // TLS challenge and releases the loopback proxy the tab holds.
     void invalidate(const QString &reason, OBRETLSProxyManager &proxies = OBRETLSProxyManager::shared());
 
-    // Keeps the completion of a TLS server-trust challenge until it is answered. A challenge
-    // the engine will not let be overridden takes no credential: answering it only refuses.
-    void holdTLSChallenge(ChallengeCompletion completion, bool acceptsCredential = true);
+    // Keeps the completion of a TLS server-trust challenge, with the credential prepared from its
+    // certificates, until it is answered. A challenge the engine will not let be overridden takes
+    // no credential: answering it only refuses.
+    void holdTLSChallenge(ChallengeCompletion completion, std::optional<ServerTrustCredential> credential,
+                          bool acceptsCredential = true);
     bool holdsTLSChallenge() const { return bool(m_heldChallenge); }
     bool heldChallengeAcceptsCredential() const { return m_heldChallenge && m_heldAcceptsCredential; }
-    // Answers a held challenge; nothing when none is held.
+    // Answers a held challenge, with the given credential or else the held one; nothing when
+    // none is held.
     void releaseHeldTLSChallenge(AuthChallengeDisposition disposition,
                                  std::optional<ServerTrustCredential> credential = std::nullopt);
 
@@ -127,6 +130,7 @@ private:
     std::optional<QUrl> m_displayUpstreamURL;
     QString m_pageTitle;
     ChallengeCompletion m_heldChallenge;
+    std::optional<ServerTrustCredential> m_heldCredential;
     bool m_heldAcceptsCredential = true;
     std::optional<TLSFailureInfo> m_tlsFailure;
     std::optional<KubernetesWebUIContext> m_kubernetesContext;

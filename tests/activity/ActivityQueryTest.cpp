@@ -301,6 +301,9 @@ private slots:
         QTest::newRow("23h") << relativeAgeText(0, 86399) << "23h ago";
         QTest::newRow("1d") << relativeAgeText(0, 86400) << "1d ago";
         QTest::newRow("future") << relativeAgeText(5, 0) << "-5 secs ago";
+        QTest::newRow("time to the second")
+            << detailsTimeText(QDateTime(QDate(2026, 3, 4), QTime(21, 5, 7)), fixedClock().locale)
+            << "Mar 4, 2026 at 9:05:07 PM";
         QTest::newRow("one event") << eventCountText(1) << "1 event";
         QTest::newRow("events") << eventCountText(12) << "12 events";
     }

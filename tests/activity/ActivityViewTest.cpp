@@ -10,6 +10,8 @@
 #include "activity/ui/HistorySidebarPanel.h"
 #include "activity/ui/LogColumns.h"
 #include "activity/ui/ProgressStrip.h"
+#include "activity/ui/SidebarCategoryList.h"
+#include "platform/ui/RevealArea.h"
 #include "activity/HistoryFilters.h"
 #include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
@@ -246,6 +248,88 @@ private slots:
     // In the view's share of a 1000x650 window the list is narrower than its columns and
     // scrolls sideways; the days' headers keep to the part that shows, so their titles and
     // counts ("4 events", not "4 eve") are whole wherever the list is scrolled.
+    // The "Sessions" group folds and opens in motion, from the chevron and from its own row
+    // (which also clears a session category), the rest of the panel kept as it is.
+    void sessionsGroupFoldsAndOpensInMotion()
+    {
+        Fixture f;
+        f.writeLog();
+        f.open();
+        HistorySidebarPanel panel(f.filters, *f.store);
+        panel.resize(316, 650);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(settled(ActivityLog::of(*f.store), 6));
+        RevealArea *rows = nullptr;
+        QVERIFY(QTest::qWaitFor([&] {
+            rows = panel.findChild<RevealArea *>("sessionsRows");
+            return rows && rows->isVisible();
+        }));
+        auto *chevron = panel.findChild<QToolButton *>("sessionsChevron");
+        QPointer<QWidget> heading = panel.findChild<QLabel *>();
+
+        chevron->click();
+        QVERIFY(!panel.sessionsExpanded());
+        QVERIFY(rows->shown().isMoving());
+        QVERIFY(QTest::qWaitFor([&] { return rows->isHidden(); }, 2000));
+        QVERIFY(heading); // folded in place, not built anew
+        obre::test::saveShot(panel, "history-sidebar-sessions-folded");
+
+        f.filters.set({AuditCategory::terminal, std::nullopt, ActivityTimeRange::all});
+        rows = panel.findChild<RevealArea *>("sessionsRows");
+        QVERIFY(rows->isHidden()); // a chosen category inside the folded group keeps it folded
+        chevron = panel.findChild<QToolButton *>("sessionsChevron");
+        SidebarCategoryRow *sessions = nullptr;
+        for (auto *row : panel.findChildren<SidebarCategoryRow *>())
+            if (row->text().isEmpty() && row->parentWidget() == chevron->parentWidget())
+                sessions = row;
+        QVERIFY(sessions);
+        QTest::mouseClick(sessions, Qt::LeftButton);
+        QVERIFY(!f.filters.value().category);
+        QVERIFY(panel.sessionsExpanded());
+        rows = panel.findChild<RevealArea *>("sessionsRows");
+        QVERIFY(rows->shown().isMoving());
+        QVERIFY(QTest::qWaitFor([&] { return rows->shown().number() == 1.0 && rows->isVisible(); }, 2000));
+        obre::test::saveShot(panel, "history-sidebar-sessions-open");
+    }
+
+    // Page Down, End and Home glide the list to their row rather than jump there.
+    void pageKeysScrollTheListToTheirRowInMotion()
+    {
+        Fixture f;
+        f.writeMany(80);
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(settled(view.log(), 80));
+        auto *list = view.findChild<QListView *>("eventList");
+        QScrollBar *bar = list->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTRY_VERIFY(list->hasFocus()); // the keys work at once
+        const auto rowTop = [&](qsizetype event) {
+            return list->visualRect(view.model().index(view.model().rowOfEvent(event))).top();
+        };
+
+        QTest::keyClick(list, Qt::Key_PageDown);
+        QCOMPARE(view.pageAnchorIndex(), qsizetype(HistoryMainView::pageStep));
+        QVERIFY(rowTop(HistoryMainView::pageStep) > 0); // still on its way
+        QVERIFY(QTest::qWaitFor([&] { return rowTop(HistoryMainView::pageStep) == 0; }, 2000));
+
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(view.pageAnchorIndex(), qsizetype(79));
+        QVERIFY(bar->value() < bar->maximum());
+        QVERIFY(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }, 2000));
+
+        QTest::keyClick(list, Qt::Key_Home);
+        QCOMPARE(view.pageAnchorIndex(), qsizetype(0));
+        QVERIFY(bar->value() > 0);
+        QVERIFY(QTest::qWaitFor([&] { return bar->value() == 0; }, 2000));
+    }
+
     void dayHeadersStayWholeWhenTheListScrollsSideways()
     {
         Fixture f;

@@ -220,6 +220,18 @@ private slots:
         QCOMPARE(view->layers().sectionContent, SectionContent::tunnelDetails);
         store.removePortForward(forward.id);
         QCOMPARE(store.portForwards(), savedForwards);
+
+        // A new tunnel asked for from another section opens the wizard in the tunnels section,
+        // and a second request later is answered too.
+        for (int round = 0; round < 2; ++round) {
+            state.navigation().setSidebarSection(SidebarSection::sessions);
+            state.navigation().setAddingTunnel(true);
+            QTRY_VERIFY(view->findChild<TunnelWizardView *>());
+            QCOMPARE(state.navigation().sidebarSection(), SidebarSection::tunnels);
+            QVERIFY(!state.navigation().isAddingTunnel());
+            state.navigation().closeTunnelWizard();
+            QTRY_VERIFY(!view->findChild<TunnelWizardView *>());
+        }
         apptest::root().kubernetesStore().setClusters({});
     }
 
@@ -781,6 +793,11 @@ private slots:
             return details ? std::optional(details->recordId()) : std::nullopt;
         };
         QTRY_COMPARE(shown(), std::optional(first.id));
+        for (const QSize size : {QSize(1000, 650), QSize(1600, 1000)}) {
+            view->resize(size);
+            QCoreApplication::processEvents();
+            test::saveShot(*view, QStringLiteral("tunnel-details-%1x%2").arg(size.width()).arg(size.height()));
+        }
 
         state.navigation().openTunnelWizard(std::nullopt);
         QTRY_VERIFY(view->findChild<TunnelWizardView *>());

@@ -1,3 +1,4 @@
+#include "DiagnosticCapture.h"
 #include "FreePort.h"
 #include "SaveShot.h"
 #include "TestHttpServer.h"
@@ -12,10 +13,13 @@
 #include "web/TrustedCertificateStore.h"
 #include "web/ui/K8sWebUIContentLayer.h"
 #include "web/ui/KubernetesWebUIChrome.h"
+#include "web/ui/WebPageHost.h"
 #include "web/ui/WebWorkspaceView.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -186,6 +190,29 @@ private slots:
 
         shown->kubernetesChrome()->openInBrowser(); // failed: the page's own address
         QCOMPARE(m_opened.size(), 1);
+    }
+
+    // An ingress that takes the connection and never answers is given up at the load limit and
+    // reported as a time-out, in the diagnostic line too.
+    void silentIngressTimesOut()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const int limit = WebPageHost::loadLimitMs;
+        WebPageHost::loadLimitMs = 400;
+        const auto restore = qScopeGuard([limit] { WebPageHost::loadLimitMs = limit; });
+        QStringList lines;
+        const test::TaggedLineCapture capture(u"WebView", lines);
+        openWith(QStringLiteral("127.0.0.1"));
+        m_cluster.ingressExposure = IngressExposure{{}, silent.serverPort(), {}, {}};
+        const auto tab = m_sessions->open(m_ingresses.first(), m_cluster.id, false);
+        QVERIFY(tab);
+        auto shown = view(*tab);
+        QTRY_COMPARE_WITH_TIMEOUT(shown->panelTitle(), QStringLiteral("Ingress unreachable"), webUIDeadlineMs);
+        const QString reason = QStringLiteral("Connection timed out reaching ") + m_urls.value(*tab).toString();
+        QCOMPARE(m_sessions->readinessByTabId().value(*tab).reason, reason);
+        QCOMPARE(lines, QStringList{QStringLiteral("[WebView] K8s direct-strategy failed \u2014 surfacing to chrome "
+                                                   "(no auto-fallback): ") + reason});
     }
 
     // A ready session shows its page; another ready address (a forward on a new port) loads

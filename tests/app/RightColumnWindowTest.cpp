@@ -52,8 +52,8 @@ private slots:
         QTRY_COMPARE(shownPanels(*view), QStringList{"DashboardNoSessionView"});
     }
 
-    // An RDP tab's column says "Not connected" until its connection starts, then shows the
-    // live panel of that connection, which follows its state.
+    // An RDP tab's column shows the connection's details, idle until its connection starts, then
+    // the live panel of that connection, which follows its state.
     void rdpColumnFollowsTheConnection()
     {
         QTemporaryDir dir;
@@ -117,6 +117,13 @@ private slots:
         QTRY_COMPARE(drivers.last()->connects, 1);
         drivers.last()->onEvent(RDPSessionEvent::of(RDPSessionEvent::Kind::connected));
         QTRY_COMPARE(columnStatus(), QString("Connected"));
+        // The column's panel offers the remote actions of the connection it shows.
+        QTRY_VERIFY(shown("RDPInfoPanel", static_cast<RDPInfoPanel *>(nullptr))->showsActions());
+        QPushButton *lock = shown("RDPInfoAction:Lock", static_cast<QPushButton *>(nullptr));
+        QVERIFY(lock);
+        lock->click();
+        QTRY_VERIFY(!audit.recentEvents().isEmpty() && audit.recentEvents().first().action == "rdp_remote_lock");
+        QCOMPARE(audit.recentEvents().first().result, AuditResult::success);
         for (int i = 0; i < 3; ++i)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         apptest::shoot(view, "rdp-column-connected");

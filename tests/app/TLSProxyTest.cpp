@@ -485,6 +485,32 @@ private slots:
 
 // The proxy between a real client socket and a real HTTPS server on 127.0.0.1, and the manager
 // that shares proxies among tabs.
+
+// The texts of the proxy sessions' lines written while it lives (any thread).
+class SessionLines {
+public:
+    SessionLines()
+    {
+        m_previous = installDiagnosticSink([this](const DiagnosticLine &line) {
+            if (line.tag.startsWith(u"proxy.session.")) {
+                const QMutexLocker lock(&m_mutex);
+                m_texts << line.text;
+            }
+        });
+    }
+    ~SessionLines() { installDiagnosticSink(m_previous); }
+    QStringList texts() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_texts;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_texts;
+    DiagnosticSink m_previous;
+};
+
 class TLSProxyTest : public QObject {
     Q_OBJECT
 
@@ -686,11 +712,14 @@ private slots:
         QVERIFY(waiting.closedByPeer());
         QVERIFY(waiting.received.startsWith("HTTP/1.1 200"));
 
+        // The fault is told with the diagnostics off.
+        const SessionLines lines;
         RawClient oversized(*proxy);
         oversized.send(exact + 'p');
         QVERIFY(oversized.closedByPeer());
         QVERIFY(oversized.received.isEmpty());
         QCOMPARE(m_upstream->connectionsAccepted(), 1);
+        QVERIFY(waitUntil([&] { return lines.texts().contains(u"header block too large (>1MB) \u2014 aborting"_s); }));
         QVERIFY(waitUntil([&] { return proxy->activeSessions() == 0; }));
     }
 
@@ -728,11 +757,17 @@ private slots:
                                                                   QStringLiteral("proxyself"))));
         OBRETLSProxy *proxy = acquire(selfSigned.port());
 
+        std::optional<SessionLines> lines(std::in_place);
         RawClient refused(*proxy);
         refused.send(get("/", proxy->token()));
         QVERIFY(refused.closedByPeer());
         QVERIFY(refused.received.isEmpty());
         QVERIFY(selfSigned.requests().isEmpty());
+        QVERIFY(waitUntil([&] {
+            const QStringList texts = lines->texts();
+            return std::any_of(texts.cbegin(), texts.cend(), [](const QString &t) { return t.startsWith(u"upstream failed: "); });
+        }));
+        lines.reset();
 
         m_trust->trust(QStringLiteral("127.0.0.1"), selfSigned.port(), QStringLiteral("00:11"));
         RawClient otherPinned(*proxy);
@@ -874,15 +909,20 @@ private slots:
         });
         WebTabState state;
         int calls = 0;
+        // The held credential carries one certificate; the one passed to the answer carries none.
+        const ServerTrustCredential held{{QSslCertificate()}};
+        std::optional<ServerTrustCredential> given;
         state.holdTLSChallenge([&](AuthChallengeDisposition, std::optional<ServerTrustCredential> credential) {
             ++calls;
-            QVERIFY(credential);
+            given = credential;
             state.releaseHeldTLSChallenge(AuthChallengeDisposition::cancelAuthenticationChallenge);
-        });
+        }, held);
         const qsizetype logged = AppLogger::shared().logs().size();
         state.releaseHeldTLSChallenge(AuthChallengeDisposition::useCredential, ServerTrustCredential{});
         installDiagnosticSink(previous);
         QCOMPARE(calls, 1);
+        QVERIFY(given && given->chain.isEmpty());
+
         QCOMPARE(lines, (QStringList{
                             u"[TLS-CRASH-DIAG-R01] releaseHeldTLSChallenge ENTRY disposition=0 credentialParamNonNil=true"_s,
                             u"[TLS-CRASH-DIAG-R03] handler captured locally, clearing pendingTLSCompletion"_s,
@@ -907,6 +947,20 @@ private slots:
                               u"[TLS-CRASH-DIAG-R02] no held handler, no-op"_s,
                               u"[TLS-CRASH-DIAG-R06] handler returned normally"_s,
                           }));
+
+        // Without a credential of its own, an answer hands over the held one, a refusal too.
+        WebTabState refused;
+        refused.holdTLSChallenge([&](AuthChallengeDisposition, std::optional<ServerTrustCredential> credential) {
+            given = credential;
+        }, held);
+        refused.releaseHeldTLSChallenge(AuthChallengeDisposition::cancelAuthenticationChallenge);
+        QVERIFY(given && given->chain.size() == 1);
+        given.reset();
+        refused.holdTLSChallenge([&](AuthChallengeDisposition, std::optional<ServerTrustCredential> credential) {
+            given = credential;
+        }, std::nullopt);
+        refused.releaseHeldTLSChallenge(AuthChallengeDisposition::useCredential);
+        QVERIFY(!given); // a credential answered once is not handed to the next challenge
     }
 
     // The switch: OBRE_PROXY_DIAG=1 turns it on whatever the defaults say; any other value

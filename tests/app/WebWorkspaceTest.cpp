@@ -15,14 +15,17 @@
 #include "platform/UserDefaults.h"
 #include "security/SecurityPolicy.h"
 #include "web/OBRETLSProxyManager.h"
+#include "web/ProxyDiagnosticsLog.h"
 #include "web/TLSDecisionAudit.h"
 #include "web/ui/LoopbackTrustEnding.h"
 #include "web/TrustedCertificateStore.h"
 #include "web/ui/WebPageHost.h"
 #include "web/ui/WebTLSFailureOverlay.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTcpServer>
@@ -160,15 +163,22 @@ private slots:
     {
         TrustedCertificateStore store;
         QSignalSpy changed(&store, &TrustedCertificateStore::trustedKeysChanged);
+        QStringList lines;
+        {
+            const test::TaggedLineCapture capture(u"web.tls", lines);
+            QVERIFY(store.trust(QStringLiteral("Intranet-A"), 9443, QStringLiteral("aa:bb")));
+            QVERIFY(!store.trust(QStringLiteral("intranet-a"), 9443, QStringLiteral("AA:BB")));
+        }
+        QCOMPARE(lines, QStringList{QStringLiteral("[web.tls] operator trusted host=Intranet-A:9443 for current session")});
         QVERIFY(store.trust(QStringLiteral("Intranet-A"), 443, QStringLiteral("aa:bb")));
         QVERIFY(!store.trust(QStringLiteral("intranet-a"), 443, QStringLiteral("AA:BB")));
-        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.size(), 2);
         QVERIFY(store.isTrusted(QStringLiteral("INTRANET-A"), 443, QStringLiteral("AA:BB")));
         QVERIFY(!store.isTrusted(QStringLiteral("intranet-a"), 443, QStringLiteral("CC:DD")));
         QVERIFY(!store.isTrusted(QStringLiteral("intranet-a"), 8443, QStringLiteral("AA:BB")));
         QVERIFY(!store.isTrusted(QStringLiteral("intranet-a"), 443, QString()));
         QVERIFY(!store.trust(QStringLiteral("intranet-a"), 443, QString()));
-        QCOMPARE(store.trustedKeys(), QSet<QString>{QStringLiteral("intranet-a:443")});
+        QCOMPARE(store.trustedKeys(), (QSet<QString>{QStringLiteral("intranet-a:443"), QStringLiteral("intranet-a:9443")}));
 
         // A forward's loopback port: its decisions end with it, other ports keep theirs.
         QVERIFY(store.trust(QStringLiteral("127.0.0.1"), 41000, QStringLiteral("EE")));
@@ -373,7 +383,7 @@ private slots:
         const TLSFailureInfo failure = *state->tlsFailure();
         QCOMPARE(failure.reasonText, reason);
         // The page's own account, in order: made for the tab, started, asked, held.
-        const QString tab = state->tabId.toString(QUuid::WithoutBraces);
+        const QString tab = state->tabId.toString(QUuid::WithoutBraces).left(8).toUpper();
         const QString where = QStringLiteral("127.0.0.1:%1").arg(server->port());
         QStringList told;
         for (const DiagnosticLine &line : diagnostics.lines())
@@ -395,6 +405,14 @@ private slots:
                 ++at;
             QVERIFY2(at < told.size(), qPrintable(start + QStringLiteral("\n  not found in order in:\n") + told.join(u'\n')));
         }
+        const auto asked = std::find_if(told.cbegin(), told.cend(), [](const QString &line) {
+            return line.startsWith(QLatin1StringView("[web.debug] didReceive challenge"));
+        });
+        QVERIFY(asked != told.cend());
+        QVERIFY2(asked->contains(QStringLiteral(" method=NSURLAuthenticationMethodServerTrust host=") + where
+                                 + QStringLiteral(" port=%1 protocol=https realm=nil hasTrust=true hasSender=true "
+                                                  "previousFailureCount=0").arg(server->port())),
+                 qPrintable(*asked));
         QCOMPARE(failure.host, QStringLiteral("127.0.0.1"));
         QCOMPARE(failure.port, int(server->port()));
         QCOMPARE(failure.urlString, QStringLiteral("https://127.0.0.1:%1").arg(server->port()));
@@ -414,6 +432,7 @@ private slots:
             // Self-signed: the issuer alone, no subject row.
             QVERIFY(!view->overlay()->findChild<QTextEdit *>(QStringLiteral("TLSDetail:Subject")));
             view->overlay()->detailsToggle()->setChecked(true);
+            QTest::qWait(250); // the warning has faded in
             saveShot(*view, QStringLiteral("web-certificate-warning"));
             view->resize(900, 500);
             QTest::qWait(50);
@@ -481,7 +500,7 @@ private slots:
         const QString pinned = *state->tlsFailure()->sha256Fingerprint;
         view->overlay()->trustButton()->click();
         QVERIFY(!state->tlsFailure());
-        QVERIFY(view->overlay()->isHidden());
+        QTRY_VERIFY(view->overlay()->isHidden());
         QVERIFY(m_trust->isTrusted(QStringLiteral("127.0.0.1"), port, pinned));
         QTRY_COMPARE_WITH_TIMEOUT(view->webView()->page()->title(), QStringLiteral("Served over TLS"), engineDeadlineMs);
         QTRY_COMPARE(state->securityState(), WebSecurityState::of(WebSecurityState::Case::operatorTrusted));
@@ -505,7 +524,7 @@ private slots:
         second->cancel();
         QCOMPARE(eventsNamed(*m_audit, QStringLiteral("web.certificate_refused")).size(), 1);
         QVERIFY(!again->holdsTLSChallenge());
-        QVERIFY(second->overlay()->isHidden());
+        QTRY_VERIFY(second->overlay()->isHidden());
     }
 
     // A page through the loopback TLS proxy: the web view sends the proxy's secret with each
@@ -557,7 +576,7 @@ private slots:
         std::optional<AuthChallengeDisposition> answered;
         if (heldNotOverridable)
             state->holdTLSChallenge([&](AuthChallengeDisposition d, std::optional<ServerTrustCredential>) { answered = d; },
-                                    false);
+                                    std::nullopt, false);
         QVERIFY(proxies.acquire(QStringLiteral("127.0.0.1"), other->port()));
         state->proxiedUpstream = std::pair(QStringLiteral("127.0.0.1"), int(other->port()));
 
@@ -584,6 +603,38 @@ private slots:
         view.reset();
         state->invalidate(QStringLiteral("closed"), proxies);
         QCOMPARE(proxies.proxy(QStringLiteral("127.0.0.1"), server->port()), nullptr);
+
+        if (heldNotOverridable)
+            return;
+        // The proxy could not start: the warning that says so has no certificate, yet Trust &
+        // Continue tries the proxy again, pinned to the certificate trusted before. Without
+        // such a certificate it offers nothing.
+        auto retried = std::make_shared<WebTabState>();
+        auto again = open(retried, server->url(QStringLiteral("/page")), s);
+        TLSFailureInfo noProxy;
+        noProxy.id = QUuid::createUuid();
+        noProxy.host = QStringLiteral("127.0.0.1");
+        noProxy.port = other->port();
+        noProxy.urlString = QStringLiteral("https://127.0.0.1:%1").arg(other->port());
+        noProxy.reasonText = QStringLiteral("Could not start TLS proxy");
+        retried->setTLSFailure(noProxy);
+        QVERIFY(!again->overlay()->trustButton()->isEnabled());
+        again->trustAndContinue();
+        QVERIFY(retried->tlsFailure() && !retried->proxiedUpstream);
+        noProxy.id = QUuid::createUuid();
+        noProxy.port = server->port();
+        noProxy.urlString = QStringLiteral("https://127.0.0.1:%1").arg(server->port());
+        retried->setTLSFailure(noProxy);
+        QVERIFY(again->overlay()->trustButton()->isEnabled());
+        again->overlay()->trustButton()->click();
+        QVERIFY(!retried->tlsFailure());
+        QCOMPARE(retried->proxiedUpstream, std::pair(QStringLiteral("127.0.0.1"), int(server->port())));
+        QTRY_COMPARE_WITH_TIMEOUT(again->webView()->page()->url().host(),
+                                  proxies.proxy(QStringLiteral("127.0.0.1"), server->port())->address().toString(),
+                                  engineDeadlineMs);
+        QTRY_COMPARE_WITH_TIMEOUT(again->webView()->page()->title(), QStringLiteral("Served over TLS"), engineDeadlineMs);
+        again.reset();
+        retried->invalidate(QStringLiteral("closed"), proxies);
     }
 
     // A page that sets no background of its own is drawn on white, as browsers draw it, so
@@ -634,9 +685,28 @@ private slots:
         view->openExternally();
         QCOMPARE(m_opened.size(), 1);
 
+        // The card fades: in over 0.15 s when a failure comes, out the same way when it goes,
+        // taking no clicks while it leaves.
+        const auto opacity = [&] {
+            auto *fade = qobject_cast<QGraphicsOpacityEffect *>(view->overlay()->graphicsEffect());
+            return fade && fade->isEnabled() ? fade->opacity() : 1.0;
+        };
+        QTRY_COMPARE(opacity(), 1.0);
+        state->setTLSFailure(sampleFailure());
+        QVERIFY(opacity() < 0.5);
+        QTest::qWait(60);
+        QVERIFY(opacity() < 1.0);
+        QTRY_COMPARE(opacity(), 1.0);
         QTest::keyClick(view->overlay(), Qt::Key_Escape);
         QVERIFY(!state->tlsFailure());
-        QVERIFY(view->overlay()->isHidden());
+        QVERIFY(view->overlay()->isVisible() && !view->overlay()->isEnabled());
+        QTRY_VERIFY(view->overlay()->isHidden());
+        QElapsedTimer fading;
+        fading.start();
+        state->setTLSFailure(sampleFailure());
+        state->setTLSFailure(std::nullopt);
+        QTRY_VERIFY(view->overlay()->isHidden());
+        QVERIFY(fading.elapsed() < 1000);
     }
 
     // On a PROD session trusting a certificate passes the PROD gate; refused, nothing is trusted.
@@ -714,6 +784,64 @@ private slots:
         QVERIFY(ended.wait(engineDeadlineMs));
         QTRY_COMPARE_WITH_TIMEOUT(pageLoads(), 2, engineDeadlineMs);
         QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Plain"), engineDeadlineMs);
+    }
+
+    // A plain-http loopback page (what the local TLS proxy serves) keeps a Secure cookie its
+    // script sets; with the proxy diagnostics on, a finished page tells the loopback cookies it
+    // holds, never their names or values; a page that never finishes is stopped at the limit.
+    void loopbackPagesAndTheirCookies()
+    {
+        TestHttpServer server;
+        server.route("GET", QStringLiteral("/{rest*}"), [](const HttpRequest &) {
+            return HttpResponse::text("<html><head><title>Plain</title></head><body>ok</body></html>", 200,
+                                      "text/html; charset=utf-8");
+        });
+        QVERIFY(server.listen());
+        QTemporaryDir dir;
+        ProxyDiagnosticsLog::setFilePathForTesting(dir.filePath(QStringLiteral("proxy-diag.log")));
+        const auto restore = qScopeGuard([] {
+            ProxyDiagnosticsLog::setDefaultsSwitch(false);
+            ProxyDiagnosticsLog::setFilePathForTesting({});
+        });
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, server.url(QStringLiteral("/")), services());
+        QWebEnginePage *page = view->webView()->page();
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Plain"), engineDeadlineMs);
+        std::optional<QString> cookies;
+        page->runJavaScript(QStringLiteral("document.cookie = 'sid=s3cr3t; Secure; path=/'; document.cookie"),
+                            [&](const QVariant &result) { cookies = result.toString(); });
+        QTRY_VERIFY_WITH_TIMEOUT(cookies.has_value(), engineDeadlineMs);
+        QCOMPARE(*cookies, QStringLiteral("sid=s3cr3t"));
+
+        QStringList told;
+        {
+            const test::TaggedLineCapture capture(u"proxy-diag.cookiestore", told);
+            ProxyDiagnosticsLog::setDefaultsSwitch(true);
+            QSignalSpy ended(state.get(), &WebTabState::navigationEnded);
+            page->triggerAction(QWebEnginePage::Reload);
+            QVERIFY(ended.wait(engineDeadlineMs));
+        }
+        QCOMPARE(told, (QStringList{
+                           QStringLiteral("[proxy-diag.cookiestore] after didFinish origin=127.0.0.1 loopbackCount=1"),
+                           QStringLiteral("[proxy-diag.cookiestore]   stored domain=127.0.0.1 path=/ secure=false "
+                                          "samesite=absent expires=false"),
+                       }));
+        QFile log(dir.filePath(QStringLiteral("proxy-diag.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray written = log.readAll();
+        QVERIFY(written.contains("stored domain=127.0.0.1"));
+        QVERIFY(!written.contains("sid") && !written.contains("s3cr3t"));
+
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const int limit = WebPageHost::loadLimitMs;
+        WebPageHost::loadLimitMs = 400;
+        const auto limitBack = qScopeGuard([limit] { WebPageHost::loadLimitMs = limit; });
+        QSignalSpy ended(state.get(), &WebTabState::navigationEnded);
+        page->load(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())));
+        QVERIFY(ended.wait(engineDeadlineMs));
+        QCOMPARE(ended.first().first().toBool(), false);
+        QVERIFY(!state->isLoading());
     }
 
     // A web tab of the window is named by the title its page reports: the page's own title

@@ -315,7 +315,7 @@ private slots:
         state->holdTLSChallenge([&](AuthChallengeDisposition d, std::optional<ServerTrustCredential> credential) {
             answered = d;
             QVERIFY(!credential);
-        });
+        }, std::nullopt);
         w.state->webMirror().bindActiveWebState(state);
 
         w.state->closeTab(web.id);

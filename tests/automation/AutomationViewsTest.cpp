@@ -13,7 +13,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+#include <QVBoxLayout>
 
 using namespace obre;
 using namespace obre::test;
@@ -86,7 +91,10 @@ private slots:
         f.store->select(f.inspection().id);
         QVERIFY(centreAs<AutomationOperationDetailView>(view));
         QVERIFY(labelTexts(view).contains("No prior runs."));
-        view.centre()->findChild<QPushButton *>("runButton")->click();
+        auto *runButton = view.centre()->findChild<QPushButton *>("runButton");
+        QCOMPARE(runButton->text(), "Run Inspect");
+        QVERIFY(!runButton->icon().isNull());
+        runButton->click();
         QVERIFY(centreAs<OperationRunSurfaceView>(view));
         QVERIFY(f.waitSettled());
         QCoreApplication::processEvents();
@@ -302,6 +310,65 @@ private slots:
         QVERIFY(!again.inspectorVisible());
         again.toggleInspector();
         QCOMPARE(defaults.boolValue(QString::fromLatin1(AutomationWorkspaceView::inspectorVisibleKey)), true);
+    }
+
+    // The landing page's in-flight row counts the run's time on its own, with no change from
+    // the store to redraw it.
+    void inFlightRowRunsItsClock()
+    {
+        AutomationFixture f;
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        f.params.serverURL.setPort(silent.serverPort());
+        AutomationLandingView landing(*f.store);
+        landing.resize(1000, 650);
+        landing.show();
+        f.store->run(f.inspection());
+        QTRY_VERIFY(landing.findChild<QLabel *>("inFlightStarted"));
+        const QPointer<QLabel> started = landing.findChild<QLabel *>("inFlightStarted");
+        QCOMPARE(started->text(), "started 0s ago");
+        QTRY_COMPARE_WITH_TIMEOUT(started ? started->text() : QString(), QString("started 2s ago"), 4000);
+        f.store->stop();
+        QVERIFY(f.waitSettled());
+    }
+
+    // The workspace's keys work from anywhere in its window, not only with the focus inside
+    // it; the inspector slides out over its 0.18 s and is gone at the end.
+    void keysWorkFromAnywhereInTheWindow()
+    {
+        AutomationFixture f;
+        UserDefaults defaults(f.dir.filePath(QStringLiteral("defaults.conf")));
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *elsewhere = new QLineEdit(&window);
+        column->addWidget(elsewhere);
+        auto *view = new AutomationWorkspaceView(*f.store, defaults, &window);
+        column->addWidget(view);
+        window.resize(1000, 650);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        elsewhere->setFocus();
+        QTRY_VERIFY(elsewhere->hasFocus());
+
+        QTest::keyClick(elsewhere, Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(!view->inspectorVisible());
+        QVERIFY(view->inspectorShown().isMoving());
+        QCOMPARE(view->inspectorShown().motion().durationMs, 180);
+        QVERIFY(view->findChild<AutomationOperationInspectorView *>());
+        QTRY_VERIFY(!view->findChild<AutomationOperationInspectorView *>());
+
+        // A cluster that takes the connection and never answers keeps the run going.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        f.params.serverURL.setPort(silent.serverPort());
+        f.store->select(f.inspection().id);
+        QCoreApplication::processEvents();
+        f.store->run(f.inspection());
+        QTRY_VERIFY(view->findChild<QPushButton *>("stopButton") && view->findChild<QPushButton *>("stopButton")->isVisible());
+        elsewhere->setFocus();
+        QTest::keyClick(elsewhere, Qt::Key_Period, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(f.waitSettled());
+        QCOMPARE(f.lastRun().result, OperationRun::Result::cancelled);
     }
 };
 

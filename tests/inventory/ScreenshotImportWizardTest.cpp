@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTimer>
@@ -222,6 +223,11 @@ private slots:
         // A host typed with a space is wrong at once; mended, it is right again.
         const QUuid row = state.previewRows().first().id;
         review->toggleEditing(row);
+        auto *editorArea = review->rowOf(row)->findChild<RevealArea *>(QStringLiteral("rowEditorArea"));
+        QVERIFY(editorArea);
+        QCOMPARE(editorArea->shown().motion().durationMs, 150);
+        QCOMPARE(editorArea->shown().motion().curve, Motion::Curve::easeInOut);
+        QTRY_VERIFY(editorArea->shown().isMoving()); // it comes down under its row
         auto *host = review->rowOf(row)->findChild<QLineEdit *>(QStringLiteral("Host"));
         QVERIFY(host);
         host->selectAll();
@@ -232,6 +238,13 @@ private slots:
         host->selectAll();
         QTest::keyClicks(host, QStringLiteral("web-01.prod.example.com"));
         QVERIFY(state.previewRows().first().status.errors.isEmpty());
+        // Done folds the panel away in the same motion; the row shows "Edit" again.
+        QPointer<RevealArea> folding = editorArea;
+        review->toggleEditing(row);
+        QVERIFY(folding && !folding->isOpen());
+        QVERIFY(folding->shown().isMoving());
+        QTRY_VERIFY(!folding);
+        QCOMPARE(review->rowOf(row)->findChild<QPushButton *>(QStringLiteral("editRow"))->text(), QStringLiteral("Edit"));
 
         next->click();
         QCOMPARE(state.step(), ImageImportStep::confirm);
@@ -248,6 +261,7 @@ private slots:
         const qsizetype before = w.state->inventory().sessions().size();
         next->click();
         QCOMPARE(state.step(), ImageImportStep::result);
+        QCOMPARE(fadeInMs(wizard.stepView()), std::optional(200));
         QVERIFY(!next->isVisible());
         QCOMPARE(w.state->inventory().sessions().size(), before + importable);
         QVERIFY(showsText(&wizard, QStringLiteral("Import Complete")));
@@ -278,6 +292,7 @@ private slots:
         shot(wizard, QStringLiteral("screenshot-import-2-reading"));
         QTest::mouseClick(detect->cancelButton(), Qt::LeftButton);
         QTRY_COMPARE(state.step(), ImageImportStep::upload);
+        QCOMPARE(fadeInMs(wizard.stepView()), std::optional(150)); // the picture stays: a move back
         QVERIFY(!state.isProcessing());
         QVERIFY(qobject_cast<ImageUploadStepView *>(wizard.stepView()));
         QCOMPARE(wizard.forwardButton()->text(), QStringLiteral("Next: Detect Hostnames \u2192"));
@@ -309,6 +324,7 @@ private slots:
         shot(wizard, QStringLiteral("screenshot-import-2-failed"));
         wizard.findChild<QPushButton *>(QStringLiteral("retryWithNewImage"))->click();
         QCOMPARE(state.step(), ImageImportStep::upload);
+        QCOMPARE(fadeInMs(wizard.stepView()), std::nullopt); // back at once, for another picture
         QVERIFY(!state.ocrError());
     }
 };

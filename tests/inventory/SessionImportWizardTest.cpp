@@ -45,6 +45,7 @@ private slots:
 
         next->click();
         QCOMPARE(next->text(), QStringLiteral("Next: Set Defaults"));
+        QCOMPARE(fadeInMs(wizard.stepView()), std::optional(150));
         QVERIFY(showsText(&wizard, QStringLiteral("Auto-detected 4 column mappings. Adjust below if needed.")));
         shot(wizard, QStringLiteral("import-2-mapping"));
         state.setMapping(ImportTargetField::host, {});
@@ -102,8 +103,26 @@ private slots:
         next->click();
         QCOMPARE(next->text(), QStringLiteral("Import 1 SSH Session"));
         shot(wizard, QStringLiteral("import-5-confirm"));
+        // A finished step of the indicator takes the sheet back to it, in the default motion;
+        // the steps ahead take no click.
+        auto *indicator = wizard.findChild<QWidget *>(QStringLiteral("stepIndicator"));
+        QVERIFY(indicator);
+        const auto circle = [&](int step) {
+            const qreal gap = (indicator->width() - 6 * 60) / 5.0;
+            return QPoint(int(30 + step * (60 + gap)), 12);
+        };
+        QTest::mouseClick(indicator, Qt::LeftButton, {}, circle(5));
+        QCOMPARE(state.step(), ImportWizardStep::confirm);
+        QTest::mouseClick(indicator, Qt::LeftButton, {}, circle(3));
+        QCOMPARE(state.step(), ImportWizardStep::preview);
+        QCOMPARE(fadeInMs(wizard.stepView()), std::optional(350));
+        QCOMPARE(state.previewRows().size(), 3); // nothing built again
+        next->click();
+        QCOMPARE(fadeInMs(wizard.stepView()), std::optional(150));
+        QCOMPARE(state.step(), ImportWizardStep::confirm);
         next->click();
         QCOMPARE(state.step(), ImportWizardStep::result);
+        QCOMPARE(fadeInMs(wizard.stepView()), std::nullopt); // the result shows at once
         QCOMPARE(*state.importSummary(), (SSHImportState::ImportSummary{1, 0, 1, 1}));
         QVERIFY(!next->isVisible());
         QVERIFY(showsText(&wizard, QStringLiteral("Import Completed with Issues")));

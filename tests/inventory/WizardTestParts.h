@@ -2,6 +2,7 @@
 
 #include "SaveShot.h"
 
+#include <QAbstractAnimation>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -9,6 +10,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QWidget>
+
+#include <optional>
 
 namespace obre::test {
 
@@ -27,6 +30,15 @@ inline void shot(QWidget &widget, const QString &name)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     saveShot(widget, name);
+}
+
+// How long the step just shown fades in, in milliseconds; none when it came in at once.
+inline std::optional<int> fadeInMs(const QWidget *step)
+{
+    const auto *fade = step ? step->findChild<QAbstractAnimation *>(QStringLiteral("motionFadeIn"),
+                                                                    Qt::FindDirectChildrenOnly)
+                            : nullptr;
+    return fade ? std::optional(fade->duration()) : std::nullopt;
 }
 
 // A label showing exactly that text is visible under root.

@@ -110,6 +110,40 @@ private slots:
         }
     }
 
+    // The log of a direct address names each piece of its reason once, in a fixed order, and
+    // fills a piece the reason lacks from the resolved values.
+    void directRoadLines()
+    {
+        ResolvedOperationalURL resolved;
+        resolved.url = QUrl(QStringLiteral("https://g.lab:8443/"));
+        resolved.host = QStringLiteral("g.lab");
+        resolved.port = 8443;
+        resolved.scheme = WebUIScheme::https;
+        const struct {
+            const char *name;
+            QString reason;
+            QStringList pieces;
+        } cases[] = {
+            {"whole", QStringLiteral("host=a · scheme=https (tls) · port=443 · hostSource=rule"),
+             {QStringLiteral("host=a"), QStringLiteral("scheme=https (tls)"), QStringLiteral("port=443"),
+              QStringLiteral("hostSource=rule")}},
+            {"reordered, tabs, a stray piece", QStringLiteral("\tport=1\t·x=y·  host=b · port=2"),
+             {QStringLiteral("host=b"), QStringLiteral("scheme=https"), QStringLiteral("port=1"),
+              QStringLiteral("hostSource=unknown")}},
+            {"empty", QString(),
+             {QStringLiteral("host=g.lab"), QStringLiteral("scheme=https"), QStringLiteral("port=8443"),
+              QStringLiteral("hostSource=unknown")}},
+        };
+        for (const auto &c : cases) {
+            resolved.reason = c.reason;
+            QStringList expected{QStringLiteral("strategy=directURL")};
+            expected << c.pieces << QStringLiteral("final=https://g.lab:8443/");
+            for (QString &line : expected)
+                line.prepend(QStringLiteral("[webui.resolve] "));
+            QVERIFY2(K8sWebUIResolver::directRoadLines(resolved) == expected, c.name);
+        }
+    }
+
     void noHostSaysSo()
     {
         QStringList lines;

@@ -2,6 +2,7 @@
 #include "RunProgram.h"
 #include "TestRegistry.h"
 
+#include "console/AppLogger.h"
 #include "kubernetes/models/KubeList.h"
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
 #include "kubernetes/webui/access/WebUIPortForward.h"
@@ -78,6 +79,7 @@ class KubernetesWebUISessionsTest : public QObject {
         KubernetesClusterRecord cluster;
         QList<kube::Ingress> ingresses;
         QList<kube::Service> services;
+        bool connected = true; // the cluster has a live connection
         LocalPortAllocator ports;
         QList<QUuid> opened;
         QList<QPair<QUuid, QUrl>> repointed;
@@ -98,7 +100,9 @@ class KubernetesWebUISessionsTest : public QObject {
             return id == raw->cluster.id ? std::optional(raw->cluster) : std::nullopt;
         };
         environment.ingresses = [raw](const QUuid &) { return raw->ingresses; };
-        environment.services = [raw](const QUuid &) { return raw->services; };
+        environment.services = [raw](const QUuid &) {
+            return raw->connected ? std::optional(raw->services) : std::nullopt;
+        };
         environment.snapshotPath = [](const QUuid &) { return std::optional(QStringLiteral("/snapshots/lab.yaml")); };
         environment.kubectl = [this] { return std::optional(m_folder.filePath(QStringLiteral("kubectl"))); };
         environment.openTab = [raw](const QUuid &id, const QUrl &, const KubernetesWebUIContext &) {
@@ -162,6 +166,15 @@ private slots:
         auto w = world(IngressExposure{8443, {}, {}, {}});
         const auto tab = w->service->open(w->ingresses.first(), w->cluster.id, false);
         QVERIFY(tab);
+        const auto entry = std::find_if(w->quiet.lines().cbegin(), w->quiet.lines().cend(), [](const DiagnosticLine &line) {
+            return line.tag == u"webui.debug" && line.text.startsWith(u"(orchestrator entry)");
+        });
+        QVERIFY(entry != w->quiet.lines().cend());
+        QCOMPARE(entry->line(), QStringLiteral("[webui.debug] (orchestrator entry)\nclusterId               = ")
+                                    + w->cluster.id.toString(QUuid::WithoutBraces).toUpper()
+                                    + QStringLiteral("\ncluster.displayName     = lab-ctx\ncluster.contextName     = lab-ctx"
+                                                     "\ncluster.ingressExposure = IngressExposure(httpsPort: 8443, "
+                                                     "httpPort: nil, hostOverride: nil, forceScheme: nil)"));
         QCOMPARE(w->opened, QList<QUuid>{*tab});
         QCOMPARE(readiness(*w, *tab), (WebUIReadiness{R::ready, QUrl(QStringLiteral("https://g.lab:8443/")), {}}));
         QCOMPARE(w->cluster.ingressExposure, (IngressExposure{8443, {}, {}, {}}));
@@ -301,7 +314,21 @@ private slots:
         auto w = world();
         const auto named = ingress(R"({"metadata":{"name":"x"},"spec":{"defaultBackend":{"service":{"name":"x",)"
                                    R"("port":{"name":"http"}}}}})");
+        // A port given by name: the Service is looked up only over a live connection.
+        const auto errors = [since = AppLogger::shared().logs().size()] {
+            QStringList texts;
+            for (const LogMessage &message : AppLogger::shared().logs().mid(since))
+                if (message.text.contains(u"service x") || message.text.contains(u"no live API client"))
+                    texts << message.text;
+            return texts;
+        };
         QCOMPARE(w->service->open(named, w->cluster.id, true), std::nullopt);
+        w->connected = false;
+        QCOMPARE(w->service->open(named, w->cluster.id, true), std::nullopt);
+        QTRY_COMPARE(errors().size(), 2);
+        QVERIFY2(errors().at(0).startsWith(QStringLiteral("[webui.resolve] fallback failed async: ")), qPrintable(errors().at(0)));
+        QCOMPARE(errors().at(1), QStringLiteral("[webui.resolve] no live API client \u2014 fallback needs Service lookup"));
+        w->connected = true;
         const auto optionLike = ingress(R"({"metadata":{"name":"x"},"spec":{"defaultBackend":{"service":)"
                                         R"({"name":"--kubeconfig=/tmp/evil","port":{"number":80}}}}})");
         QCOMPARE(w->service->open(optionLike, w->cluster.id, true), std::nullopt);

@@ -130,6 +130,17 @@ private slots:
         QCOMPARE(storageClass.texts.at(provisioner), QStringLiteral("ebs.csi.aws.com"));
         QVERIFY(storageClass.styles.at(provisioner).elideMiddle);
         QVERIFY(!storageClass.styles.value(kindColumn(K8sResource::storageClasses, QStringLiteral("reclaim"))).elideMiddle);
+        // The default class carries the green check symbol; any other class the muted dash.
+        const K8sRow defaultClass = configRowOf<kube::StorageClass>(
+            K8sResource::storageClasses,
+            R"({"metadata": {"annotations": {"storageclass.kubernetes.io/is-default-class": "true"}}})");
+        const int isDefault = kindColumn(K8sResource::storageClasses, QStringLiteral("default"));
+        const K8sCellExtra *check = defaultClass.extraAt(isDefault);
+        QVERIFY(check && check->runs.size() == 1);
+        QCOMPARE(check->runs.first().form, K8sCellRun::symbol);
+        QCOMPARE(check->runs.first().text, QStringLiteral("checkmark.circle.fill"));
+        QCOMPARE(check->runs.first().color, kinds::cell::active);
+        QCOMPARE(storageClass.texts.at(isDefault), QStringLiteral("\u2014"));
 
         const K8sRow lease = configRowOf<kube::Lease>(
             K8sResource::leases, R"({"spec": {"holderIdentity": "ip-10-0-1-17.ec2.internal_0f3c9a2e"}})");

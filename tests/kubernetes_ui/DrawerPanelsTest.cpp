@@ -81,6 +81,7 @@ private slots:
         QCOMPARE(newest.value(1), "Pulled");
         QCOMPARE(newest.value(2), "event 149\nsecond line"); // drawn on one line
         QCOMPARE(panel.list()->rowTexts(99).value(2), "event 50\nsecond line");
+        QCOMPARE(panel.list()->row(0)->layout()->contentsMargins(), QMargins(14, 5, 14, 5));
 
         K8sDrawerEventsPanel none(f.store, QUuid::createUuid());
         QVERIFY(none.showsEmptyState());

@@ -133,6 +133,11 @@ private slots:
         QVERIFY(!f.store.isDrawerOpen());
         InspHeaderActionButton *yaml = panel->header()->actionButtons().value(0);
         QCOMPARE(yaml->text(), u"YAML"_s);
+        // The capsule takes the plain white highlight, not a stronger fill of its colour.
+        auto *yamlHover = yaml->findChild<HoverHighlight *>();
+        QVERIFY(yamlHover);
+        QCOMPARE(yamlHover->cornerRadius(), 10.0);
+        QCOMPARE(yaml->cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseClick(yaml, Qt::LeftButton);
         QVERIFY(f.store.isDrawerOpen());
         QCOMPARE(view.drawer()->tab(), K8sDrawerTab::yaml);
@@ -160,6 +165,7 @@ private slots:
         QVERIFY(panel);
         QCOMPARE(chipTexts(*panel), (QStringList{u"shop"_s}));
         QCOMPARE(panel->row(u"Suspended"_s)->value()->text(), u"No"_s);
+        QVERIFY(panel->header()->actionButtons().value(0)->findChild<HoverHighlight *>());
         QVERIFY(!panel->body()->findChild<QWidget *>(u"events"_s));
         QVERIFY(!panel->body()->findChild<InspExpandableRow *>(u"Labels"_s));
 
@@ -337,6 +343,18 @@ private slots:
         QCOMPARE(tile.cursor().shape(), Qt::PointingHandCursor);
         QTest::mouseClick(&tile, Qt::LeftButton);
         QCOMPARE(tapped, 1);
+        // The hover look eases in over 0.18 s and out again.
+        tile.show();
+        QCOMPARE(tile.hoverAmount().motion().durationMs, 180);
+        QCOMPARE(tile.hoverAmount().number(), 0.0);
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), tile.mapToGlobal(QPointF(10, 10)));
+        QCoreApplication::sendEvent(&tile, &enter);
+        QVERIFY(tile.hoverAmount().isMoving());
+        QTRY_COMPARE(tile.hoverAmount().number(), 1.0);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&tile, &leave);
+        QVERIFY(tile.hoverAmount().isMoving());
+        QTRY_COMPARE(tile.hoverAmount().number(), 0.0);
 
         QWidget host;
         auto *flow = new InspFlowLayout(4, &host);

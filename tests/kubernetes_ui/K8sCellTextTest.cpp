@@ -2,6 +2,7 @@
 #include "kubernetes/ui/workspace/K8sCellPainter.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -134,6 +135,27 @@ private slots:
         bold.color = 0xFFEF4444;
         QCOMPARE(drawnByTheCells(cells, rect, QStringLiteral("Running"), bold, left),
                  drawnByThePainter(cells, rect, QStringLiteral("Running"), bold, left));
+    }
+
+    // A name's marker sits 6 points after it; texts side by side keep 4.
+    void markersKeepTheirGapAfterTheName()
+    {
+        const K8sCellPainter cells(QApplication::font());
+        const K8sCellStyle style{0xFFE8E8E8, 100, 110, K8sCellStyle::medium, false, false};
+        const QRect rect(0, 0, 400, 28);
+        const K8sCellRun name{QStringLiteral("ingress-nginx"), 0xFFE8E8E8};
+        const qreal nameEnd = QFontMetrics(cells.font(110, K8sCellStyle::medium)).horizontalAdvance(name.text);
+        const QList<std::pair<const char *, K8sCellRun>> markers{
+            {"chip", {QStringLiteral("default"), 0xFFF97316, 100, K8sCellRun::chip}},
+            {"symbol", {QStringLiteral("scope"), 0xFFA855F7, 100, K8sCellRun::symbol, 85}},
+        };
+        for (const auto &[what, marker] : markers) {
+            const QList<K8sCellRun> runs{name, marker};
+            QVERIFY2(cells.runAt(rect, runs, style, Qt::AlignLeft, nameEnd + 5.5) == -1, what);
+            QVERIFY2(cells.runAt(rect, runs, style, Qt::AlignLeft, nameEnd + 6.5) == 1, what);
+        }
+        const QList<K8sCellRun> texts{name, {QStringLiteral("42%"), 0xFF22C55E}};
+        QCOMPARE(cells.runAt(rect, texts, style, Qt::AlignLeft, nameEnd + 4.5), 1);
     }
 
     // Churning rows leave texts behind; what is kept stays bounded.

@@ -255,6 +255,7 @@ private slots:
 
         const K8sRow binding = rowOf<kube::RoleBinding>(K8sResource::roleBindings, "{}");
         QCOMPARE(binding.texts.at(columnOf(K8sResource::roleBindings, "role")), "/");
+        QVERIFY(binding.styles.at(columnOf(K8sResource::roleBindings, "role")).elideMiddle);
         QCOMPARE(binding.texts.at(columnOf(K8sResource::roleBindings, "subjects")), "\u2014");
         QCOMPARE(binding.texts.at(columnOf(K8sResource::roleBindings, "subjectCount")), "0");
     }
@@ -300,8 +301,8 @@ private slots:
         // The deployment one short and the daemon set one short; the crash-looping pod once.
         QCOMPARE(n1.unhealthyWorkloads, qint64(3));
         QCOMPARE(n1.quotaPressureFraction, std::optional<double>(1.2));
-        QVERIFY(counts.contains(QStringLiteral("n2")) == false
-                || !counts.value(QStringLiteral("n2")).quotaPressureFraction);
+        // A quota that limits no tracked dimension still gives its namespace a figure, 0.
+        QCOMPARE(counts.value(QStringLiteral("n2")).quotaPressureFraction, std::optional<double>(0.0));
         QCOMPARE(serviceAccountBindingCounts(f.store.state(id)).value(QStringLiteral("n1/ci")), qint64(3));
 
         K8sCountFigures figures;
@@ -314,8 +315,11 @@ private slots:
         const auto none = figures.figure(n1Row, K8sUsageFigure::namespaceHpas);
         QCOMPARE(none->text, "0");
         QCOMPARE(int(none->style->opacity), 50);
+        // A quota without a tracked dimension reads 0%; a namespace without a quota has no figure.
         K8sRow n2Row = kinds::baseRow(QStringLiteral("n2"), QStringLiteral("n2"), std::nullopt);
-        QVERIFY(!figures.figure(n2Row, K8sUsageFigure::namespaceQuota));
+        QCOMPARE(figures.figure(n2Row, K8sUsageFigure::namespaceQuota)->text, "0%");
+        K8sRow n3Row = kinds::baseRow(QStringLiteral("n3"), QStringLiteral("n3"), std::nullopt);
+        QVERIFY(!figures.figure(n3Row, K8sUsageFigure::namespaceQuota));
     }
 
     // The quota percentage is cut toward zero; the colour steps at 0.8, 0.95 and above 1 and
@@ -590,11 +594,11 @@ private slots:
 
         const QByteArray byDefault =
             R"({"metadata":{"name":"fast","annotations":{"storageclass.kubernetes.io/is-default-class":"true"}}})";
-        add("storage class default check", R::storageClasses, byDefault, "default", "\u2714",
+        add("storage class default check", R::storageClasses, byDefault, "default", "checkmark.circle.fill",
             "#22C55E");
         add("storage class beta default", R::storageClasses,
             R"({"metadata":{"annotations":{"storageclass.beta.kubernetes.io/is-default-class":"true"}}})", "default",
-            "\u2714", "#22C55E");
+            "checkmark.circle.fill", "#22C55E");
         add("storage class capital True", R::storageClasses,
             R"({"metadata":{"annotations":{"storageclass.kubernetes.io/is-default-class":"True"}}})", "default", dash,
             "#6E6E6E");
@@ -705,6 +709,16 @@ private slots:
             K8sResource::events, R"({"type":"Warning","involvedObject":{"kind":"Pod","name":"web-1"},)"
                                  R"("lastTimestamp":"2025-03-01T09:15:42Z","count":7})");
         QCOMPARE(hex(warning.styles.at(0).color), "#F59E0B");
+        const auto typeSymbol = [](const K8sRow &row) {
+            const K8sCellExtra *extra = row.extraAt(columnOf(K8sResource::events, "type"));
+            if (!extra || extra->runs.size() != 1)
+                return std::tuple{-1, QString(), QString()};
+            const K8sCellRun &run = extra->runs.first();
+            return std::tuple{int(run.form), run.text, hex(run.color)};
+        };
+        const int symbol = int(K8sCellRun::symbol);
+        QCOMPARE(typeSymbol(warning), (std::tuple{symbol, QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("#F59E0B")}));
+        QVERIFY(warning.texts.at(columnOf(K8sResource::events, "type")).isEmpty());
         QCOMPARE(warning.texts.at(columnOf(K8sResource::events, "object")), "web-1");
         const int age = columnOf(K8sResource::events, "age");
         QVERIFY(warning.texts.at(age) != u"\u2014");
@@ -714,8 +728,12 @@ private slots:
             K8sResource::events, R"({"type":"warning","firstTimestamp":"2025-03-01T09:15:42Z",)"
                                  R"("metadata":{"creationTimestamp":"2025-03-01T09:15:42Z"}})");
         QCOMPARE(hex(lower.styles.at(0).color), "#3B82F6");
+        QCOMPARE(typeSymbol(lower), (std::tuple{symbol, QStringLiteral("info.circle.fill"), QStringLiteral("#3B82F6")}));
         QCOMPARE(lower.texts.at(age), "\u2014");
         QCOMPARE(lower.extraAt(age), nullptr);
+        // Sorted by when the event object was made, not by when it last happened.
+        QVERIFY(!warning.sortKeys.at(age).isValid());
+        QVERIFY(lower.sortKeys.at(age).isValid());
         // Reason and object in grey, the message brighter.
         QCOMPARE(hex(warning.styles.at(columnOf(K8sResource::events, "reason")).color), "#C4CAD4");
         QCOMPARE(hex(warning.styles.at(columnOf(K8sResource::events, "object")).color), "#C4CAD4");

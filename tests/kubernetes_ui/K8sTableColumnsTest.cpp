@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 using namespace obre;
 using namespace obre::test;
 
@@ -167,6 +169,24 @@ private slots:
         // The column bar above the rows: 26 high, every row 36.
         QCOMPARE(header.height(), 26);
         QCOMPARE(view.rowHeight(0), 36);
+        // Along its bottom a rule of "#34373F" at half strength over the bar's "#191A1B", under
+        // every column and on past the last one.
+        {
+            const QImage bar = header.viewport()->grab().toImage();
+            const qreal ratio = bar.devicePixelRatio();
+            // One device pixel: at 1x a quarter of the rule's colour over the bar.
+            const double strength = ratio >= 2 ? 0.5 : 0.25;
+            const auto near = [strength](const QColor &seen) {
+                const auto channel = [strength](int bar, int rule) { return bar + (rule - bar) * strength; };
+                return std::abs(seen.red() - channel(0x19, 0x34)) <= 1 && std::abs(seen.green() - channel(0x1A, 0x37)) <= 1
+                    && std::abs(seen.blue() - channel(0x1B, 0x3F)) <= 1;
+            };
+            const auto ruleAt = [&](int x) { return bar.pixelColor(int(x * ratio), bar.height() - 1); };
+            QVERIFY(header.length() < header.viewport()->width() - 4);
+            QVERIFY2(near(ruleAt(header.sectionViewportPosition(1) + 20)), qPrintable(ruleAt(header.sectionViewportPosition(1) + 20).name()));
+            QVERIFY2(near(ruleAt(header.length() + 2)), qPrintable(ruleAt(header.length() + 2).name()));
+            QCOMPARE(bar.pixelColor(int(5 * ratio), int(10 * ratio)).name(), QStringLiteral("#191a1b"));
+        }
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
 
         QTest::mouseClick(header.viewport(), Qt::LeftButton, {}, sectionPoint(header, "restarts"));
@@ -342,6 +362,9 @@ private slots:
         row(K8sResource::roles, "resources", "2", qint64(2));
         row(K8sResource::roleBindings, "subjects", "User/alice, Group/ops, ServiceAccount/ci",
             "User/alice, Group/ops, ServiceAccount/ci");
+        // Sorted by the role's name alone and by whether a rule grants "*", not by the shown text.
+        row(K8sResource::roleBindings, "role", "Role/reader", "reader");
+        row(K8sResource::roles, "warn", "sensitive", 0);
         row(K8sResource::serviceAccounts, "automount", "on", 1);
         row(K8sResource::limitRanges, "maxCPU", "500m", 0.5);
         row(K8sResource::limitRanges, "minMem", "\u2014", 0.0);

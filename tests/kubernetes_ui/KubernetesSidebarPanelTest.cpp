@@ -8,6 +8,7 @@
 #include "kubernetes/ui/sidebar/KubernetesSidebarPanel.h"
 #include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
+#include "platform/ui/RevealArea.h"
 #include "platform/ui/TwoLineText.h"
 
 #include <QLabel>
@@ -244,6 +245,49 @@ private slots:
         QCOMPARE(header->chevronTurn().target(), QVariant(1.0));
         QTRY_COMPARE(header->chevronTurn().number(), 1.0);
         saveShot(*w.panel, u"kubernetes-sidebar-chevrons"_s);
+    }
+
+    // A section's rows come down over 0.15 s as it opens and fold up as it closes, instead of
+    // appearing or going at once; a rebuild meanwhile (a resource chosen) leaves them open.
+    void sectionRowsComeDownAndFoldUp()
+    {
+        SidebarWorld w({u"alpha"_s});
+        SidebarWorld::click(w.clusterRow(0));
+        QTRY_COMPARE(treeEntries(w), 13);
+        const auto header = [&w] {
+            return w.rowOf<K8sSectionHeaderRow>([](auto *r) { return r->section() == K8sSection::config; });
+        };
+        const auto area = [&w] {
+            return w.panel->findChild<RevealArea *>(u"K8sSectionItems%1"_s.arg(int(K8sSection::config)));
+        };
+        QVERIFY(!area());
+        const qsizetype before = w.rows<K8sResourceItemRow>().size();
+        SidebarWorld::click(header());
+        QTRY_VERIFY(area());
+        QPointer<RevealArea> opening = area();
+        QCOMPARE(opening->shown().motion().durationMs, 150);
+        QVERIFY(opening->shown().isMoving());
+        QVERIFY(opening->height() < opening->content()->sizeHint().height());
+        QTRY_COMPARE(opening->shown().number(), 1.0);
+        QVERIFY(!opening->findChildren<K8sResourceItemRow *>().isEmpty());
+        QCOMPARE(w.rows<K8sResourceItemRow>().size(), before + opening->findChildren<K8sResourceItemRow *>().size());
+
+        SidebarWorld::click(header());
+        QTRY_VERIFY(area() && area()->shown().isMoving());
+        QPointer<RevealArea> folding = area();
+        QCOMPARE(folding->shown().target(), QVariant(0.0));
+        QVERIFY(!w.selection.isExpanded(K8sSection::config));
+        QTRY_VERIFY(folding->isHidden());
+        QCOMPARE(w.rows<K8sResourceItemRow>().size(), before);
+
+        SidebarWorld::click(header());
+        QTRY_VERIFY(area() && area()->isVisible());
+        auto *leases = w.rowOf<K8sResourceItemRow>([](auto *r) { return r->resource() == K8sResource::leases; });
+        QVERIFY(leases);
+        SidebarWorld::click(leases);
+        QCoreApplication::processEvents(); // the rebuild after the click
+        QVERIFY(area() && area()->isOpen());
+        QTRY_COMPARE(area()->shown().number(), 1.0);
     }
 
     // Choosing a resource rebuilds the tree around the same rows: the one under the pointer

@@ -60,7 +60,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("objects");
         QTest::addColumn<qint64>("unhealthy");
-        QTest::addColumn<double>("quota"); // -1: no figure ("—")
+        QTest::addColumn<double>("quota"); // -1: no figure ("—"), only without a quota
         const QString meta = QStringLiteral(R"("metadata": {"namespace": "n"})");
         const auto deployment = [&](const char *rest) { return u"Deployment:{"_qs + meta + rest + u'}'; };
         const auto pod = [&](const char *status) { return u"Pod:{"_qs + meta + u", \"status\": "_qs + status + u'}'; };
@@ -89,7 +89,8 @@ private slots:
                                       "used": {"requests.storage": "10Gi", "gold.storageclass.storage.k8s.io/requests.storage": "5Gi"}})")}
             << qint64(0) << 0.75;
         QTest::newRow("over the limit") << QStringList{quota(R"({"hard": {"pods": "10"}, "used": {"pods": "12"}})")} << qint64(0) << 1.2;
-        QTest::newRow("no tracked dimension") << QStringList{quota(R"({"hard": {"configmaps": "5"}, "used": {"configmaps": "5"}})")} << qint64(0) << -1.0;
+        QTest::newRow("no tracked dimension") << QStringList{quota(R"({"hard": {"configmaps": "5"}, "used": {"configmaps": "5"}})")} << qint64(0) << 0.0;
+        QTest::newRow("no hard limits") << QStringList{quota(R"({})")} << qint64(0) << 0.0;
     }
     void figures()
     {

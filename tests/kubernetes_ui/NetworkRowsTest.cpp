@@ -207,6 +207,38 @@ private slots:
             QTEST(int(row.styles.value(at).opacity), "opacity");
     }
 
+    // The keys the columns sort by, where they differ from what the cell shows.
+    void sortKeys_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("key");
+        using R = K8sResource;
+        const auto add = [](const char *name, R kind, const char *json, const char *column, const QVariant &key) {
+            QTest::newRow(name) << int(kind) << QByteArray(json) << QString::fromLatin1(column) << key;
+        };
+        add("headless service by its type", R::services, R"({"spec":{"type":"ClusterIP","clusterIP":"None"}})", "type",
+            QStringLiteral("ClusterIP"));
+        add("service without type", R::services, "{}", "type", QStringLiteral("ClusterIP"));
+        add("slice by all its endpoints", R::endpointSlices,
+            R"({"endpoints":[{"conditions":{"ready":true}},{"conditions":{"ready":false}},{"conditions":{"ready":false}}]})",
+            "endpoints", qint64(3));
+        add("endpoints by ready addresses", R::endpoints,
+            R"({"subsets":[{"addresses":[{"ip":"10.0.0.1"}],"notReadyAddresses":[{"ip":"10.0.0.2"}]}]})", "ready",
+            qint64(1));
+    }
+    void sortKeys()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, column);
+        QFETCH(QVariant, key);
+        const K8sRow row = rowOf(K8sResource(kind), json);
+        const QVariant sortKey = row.sortKeys.value(kindColumn(K8sResource(kind), column));
+        QCOMPARE(sortKey.toString(), key.toString());
+    }
+
     // The tooltips that explain a marker or show what a cell cuts short.
     void tooltips()
     {

@@ -200,6 +200,32 @@ private slots:
         }
     }
 
+    // A new poll moves a card's bar from its last share to the new one in an ease-out of
+    // 0.45 s; another node starts at its own share.
+    void cardBarsEaseToNewFigures()
+    {
+        InspectorPanel panel({});
+        panel.resize(360, 400);
+        panel.QWidget::show();
+        const auto showCpu = [&panel](double percent, bool sameObject) {
+            InspectorContent content;
+            kube::NodeMetricsSnapshot snapshot(std::nullopt, kube::Node{});
+            snapshot.cpu = dimension(percent);
+            content.blocks.append(InspWidgetBlock{[snapshot](const InspBuild &build) -> QWidget * {
+                return makeNodeResourceCards(snapshot, false, build.parent, build.exchange);
+            }});
+            panel.show(content, sameObject, QDateTime::currentDateTimeUtc());
+            return panel.body()->findChildren<NodeResourceCard *>().value(0);
+        };
+        QCOMPARE(showCpu(0.2, false)->shownFill(), 0.2);
+        NodeResourceCard *card = showCpu(0.8, true);
+        QCOMPARE(card->shownFill(), 0.2);
+        QTest::qWait(150);
+        QVERIFY(card->shownFill() > 0.2 && card->shownFill() < 0.8);
+        QVERIFY(QTest::qWaitFor([card] { return card->shownFill() == 0.8; }, 2000));
+        QCOMPARE(showCpu(0.5, false)->shownFill(), 0.5);
+    }
+
     // The node's pods from the live list; a row opens its pod in the inspector.
     void podsOnTheNode()
     {

@@ -14,6 +14,7 @@
 #include "kubernetes/ui/workspace/K8sWorkspaceToolbar.h"
 #include "kubernetes/workspace/K8sPodScope.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "kubernetes/workspace/K8sRowWiring.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -287,7 +288,7 @@ private slots:
         AppLogger::shared().setVisible(false);
     }
 
-    void ingressWebUIFromMenuOrDoubleClick()
+    void ingressWebUIFromClickOrMenu()
     {
         WorkspaceFixture f;
         f.store.mergeListing(f.record.id, fixtureObjects<kube::Ingress>(fixtureCluster()));
@@ -308,20 +309,62 @@ private slots:
         K8sResourceTableView &table = *page->table();
         const QString web = uidOf(*page, u"web"_s);
 
+        // A click opens the address and leaves the highlight and the inspector alone.
         QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, centreOf(table, web));
-        QCOMPARE(f.inspector.selectedId(), web);
-        QCOMPARE(opened, QStringList());
-
-        QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, centreOf(table, web));
         QCOMPARE(opened, QStringList{u"web"_s});
+        QVERIFY(f.inspector.selectedId().isEmpty());
+        QVERIFY(!f.inspector.inspected());
+        QVERIFY(table.selectionModel()->selectedRows().isEmpty());
+        // A double click is one click, not two.
+        const QPoint at = centreOf(table, web);
+        QTest::mousePress(table.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(opened.size(), 2);
         runEntry(view.rowMenu(K8sResource::ingresses, web), QStringLiteral("Open Web UI"));
-        QCOMPARE(opened, (QStringList{u"web"_s, u"web"_s}));
+        QCOMPARE(opened.size(), 3);
+        runEntry(view.rowMenu(K8sResource::ingresses, web), QStringLiteral("Show Details"));
+        QCOMPARE(f.inspector.selectedId(), web);
 
-        // Other kinds have no web UI: a double click only selects.
+        // Other kinds have no web UI: a click inspects.
         view.state().select(K8sResource::services);
         K8sResourceTableView &services = *view.kindPage(K8sResource::services)->table();
-        QTest::mouseDClick(services.viewport(), Qt::LeftButton, {}, services.visualRect(services.model()->index(0, 1)).center());
-        QCOMPARE(opened.size(), 2);
+        QTest::mouseClick(services.viewport(), Qt::LeftButton, {}, centreOf(services, services.uidAt(0)));
+        QCOMPARE(opened.size(), 3);
+        QCOMPARE(f.inspector.inspected()->resource, K8sResource::services);
+    }
+
+    // Rows of the kinds without a click action: a click neither highlights them nor touches
+    // the inspector; their menu stays.
+    void quietKindsIgnoreAClick()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.resize(1200, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.state().select(K8sResource::deployments);
+        K8sResourceTableView &maps = *view.kindPage(K8sResource::deployments)->table();
+        QVERIFY(maps.proxy()->rowCount() > 0);
+        QTest::mouseClick(maps.viewport(), Qt::LeftButton, {}, maps.visualRect(maps.proxy()->index(0, 1)).center());
+        const QString inspectedId = f.inspector.selectedId();
+        QVERIFY(!inspectedId.isEmpty());
+        view.state().select(K8sResource::events);
+        K8sResourceTableView &secrets = *view.kindPage(K8sResource::events)->table();
+        QVERIFY(secrets.proxy()->rowCount() > 0);
+        QTest::mouseClick(secrets.viewport(), Qt::LeftButton, {}, secrets.visualRect(secrets.proxy()->index(0, 1)).center());
+        QCOMPARE(f.inspector.selectedId(), inspectedId);
+        QCOMPARE(f.inspector.inspected()->resource, K8sResource::deployments);
+        QVERIFY(secrets.selectionModel()->selectedRows().isEmpty());
+        QVERIFY(!view.rowMenu(K8sResource::events, secrets.uidAt(0)).isEmpty());
+        const K8sRowWirings wirings = K8sRowWirings::builtIn();
+        for (const K8sResource quiet : {K8sResource::pvcs, K8sResource::pvs, K8sResource::secrets, K8sResource::events,
+                                        K8sResource::runtimeClasses, K8sResource::storageClasses,
+                                        K8sResource::mutatingWebhooks, K8sResource::validatingWebhooks})
+            QCOMPARE(wirings.click(quiet), K8sRowClick::none);
+        QCOMPARE(wirings.click(K8sResource::configMaps), K8sRowClick::inspect);
+        QCOMPARE(wirings.click(K8sResource::ingresses), K8sRowClick::webUI);
     }
 
     // A row's scale entry does what the kind's registered wiring makes of the row, and nothing

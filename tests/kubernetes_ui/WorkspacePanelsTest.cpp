@@ -22,6 +22,7 @@
 #include "console/AppLogger.h"
 #include "kubernetes/ui/sheets/K8sPortForwardsSection.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
+#include "kubernetes/ui/drawer/KubernetesExecPanel.h"
 #include "kubernetes/ui/drawer/KubernetesLogsPanel.h"
 #include "kubernetes/ui/sidebar/KubernetesPortForwardRow.h"
 #include "kubernetes/workspace/K8sDrawerLayout.h"
@@ -757,6 +758,63 @@ private slots:
         QCOMPARE(view.state().selectedResource(), K8sResource::roles);
     }
 
+    // The palette sits 80 points down over a dimmed workspace that closes it when clicked; its
+    // list is as high as its rows (at most 380), rows take two lines, the clear button shows
+    // with a query, and namespaces the cluster gains while it is open are offered at once.
+    void paletteOverlayAndRows()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.resize(1000, 650);
+        QVERIFY(showWorkspace(view));
+        view.togglePalette();
+        K8sCommandPalette *open = palette(view);
+        QVERIFY(open);
+        QCOMPARE(open->mapTo(&view, QPoint(0, 0)).y(), 80);
+        auto *backdrop = view.findChild<QWidget *>(QStringLiteral("K8sPaletteBackdrop"));
+        QVERIFY(backdrop && backdrop->isVisible());
+        QCOMPARE(backdrop->geometry(), view.rect());
+        QCOMPARE(open->list()->height(), 380);
+        const QFont font = open->list()->font();
+        const auto lineHeight = [&font](int pixels) {
+            QFont sized = font;
+            sized.setPixelSize(pixels);
+            return QFontMetrics(sized).height();
+        };
+        QVERIFY(open->list()->sizeHintForRow(1) >= 7 + lineHeight(12) + 1 + lineHeight(10) + 7);
+        QTRY_VERIFY(!backdrop->graphicsEffect()); // faded in
+        saveShot(view, QStringLiteral("palette-overlay"));
+
+        QVERIFY(!open->clearButton()->isVisibleTo(open));
+        QTest::keyClicks(open->searchField(), QStringLiteral("kube"));
+        QVERIFY(open->clearButton()->isVisibleTo(open));
+        QVERIFY(open->list()->height() < 380);
+        QCOMPARE(open->height(), open->sizeHint().height());
+        saveShot(view, QStringLiteral("palette-short"));
+        QTest::keyClick(open->searchField(), Qt::Key_Down);
+        open->clearButton()->click();
+        QCOMPARE(open->searchField()->text(), QString());
+        QVERIFY(!open->clearButton()->isVisibleTo(open));
+        QCOMPARE(open->selection().selectedIndex(), 0);
+        QCOMPARE(open->list()->height(), 380);
+
+        QTest::keyClicks(open->searchField(), QStringLiteral("zeta"));
+        QVERIFY(open->emptyLabel()->isVisibleTo(open));
+        auto namespaces = fixtureObjects<kube::KubeNamespace>(fixtureCluster());
+        namespaces << decodedObject<kube::KubeNamespace>(R"({"metadata":{"name":"zeta","uid":"ns-zeta"}})");
+        f.store.mergeListing(f.record.id, namespaces);
+        QTRY_COMPARE(open->selection().filtered().size(), 1);
+        QCOMPARE(open->selection().filtered().first().title, QStringLiteral("zeta"));
+        QVERIFY(!open->emptyLabel()->isVisibleTo(open));
+
+        // A click on the palette keeps it; one on the dimmed workspace closes it.
+        QTest::mouseClick(open, Qt::LeftButton, {}, QPoint(10, 10));
+        QVERIFY(palette(view) && palette(view)->isVisible());
+        QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(10, 10));
+        QTRY_VERIFY(!palette(view));
+        QTRY_VERIFY(!view.findChild<QWidget *>(QStringLiteral("K8sPaletteBackdrop")));
+    }
+
     // In a window, "Toggle Debug Console" shows or hides the window's console.
     void paletteTogglesTheWindowsConsole()
     {
@@ -841,8 +899,11 @@ private slots:
         f.store.setDrawerOpen(false);
         QVERIFY(!view.drawer());
         QTRY_VERIFY_WITH_TIMEOUT(served.server.openLogFollows() == 0, hang);
+        // Opened again on Logs it waits for "Stream".
         f.store.setDrawerOpen(true);
         QCOMPARE(view.drawer()->tab(), K8sDrawerTab::logs);
+        QVERIFY(!view.drawer()->logStreamer()->isLoading() && !view.drawer()->logStreamer()->isStreaming());
+        view.drawer()->logsPanel()->streamButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(served.server.openLogFollows() == 1, hang);
         // Closing the tab (the workspace goes) ends it too.
         f.view.reset();
@@ -855,6 +916,50 @@ private slots:
         QCOMPARE(f.view->drawer()->tab(), K8sDrawerTab::logs);
         f.view.reset();
         f.store.setDrawerOpen(false);
+    }
+
+    // Logs and Exec choose the first container the pod declares, whatever order its statuses
+    // come in; coming back to Logs chooses it again. The selected tab's icon is blue.
+    void drawerChoosesTheDeclaredFirstContainer()
+    {
+        WorkspaceFixture f;
+        auto pods = fixtureObjects<kube::Pod>(fixtureCluster());
+        pods << decodedObject<kube::Pod>(R"({"metadata":{"name":"mixed","namespace":"shop","uid":"mixed-1"},
+            "spec":{"containers":[{"name":"app"},{"name":"sidecar"}]},
+            "status":{"phase":"Running","containerStatuses":[{"name":"sidecar","ready":true},{"name":"app","ready":true}]}})");
+        f.store.mergeListing(f.record.id, pods);
+        auto &view = f.open();
+        view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("mixed"))->id());
+        f.store.setDrawerOpen(true);
+        K8sBottomDrawer *drawer = view.drawer();
+        QVERIFY(drawer);
+        drawer->selectTab(K8sDrawerTab::logs);
+        KubernetesLogsPanel *panel = drawer->logsPanel();
+        QCOMPARE(panel->selectedContainer(), QStringLiteral("app"));
+        QCOMPARE(drawer->execPanel()->containerPicker()->currentText(), QStringLiteral("app"));
+        panel->containerPicker()->setCurrentIndex(panel->containerPicker()->findText(QStringLiteral("sidecar")));
+        emit panel->containerPicker()->activated(panel->containerPicker()->currentIndex());
+        QCOMPARE(panel->selectedContainer(), QStringLiteral("sidecar"));
+        drawer->selectTab(K8sDrawerTab::events);
+        drawer->selectTab(K8sDrawerTab::logs);
+        QCOMPARE(panel->selectedContainer(), QStringLiteral("app"));
+
+        const auto iconColor = [drawer](K8sDrawerTab tab) {
+            auto *bar = drawer->findChild<QWidget *>(QStringLiteral("K8sDrawerTabBar"));
+            auto *button = bar->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly).value(int(tab));
+            const QImage image = button->icon().pixmap(QSize(16, 16)).toImage();
+            QRgb solid = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > qAlpha(solid))
+                        solid = image.pixel(x, y);
+            return QColor::fromRgba(qUnpremultiply(solid)).name();
+        };
+        QCOMPARE(iconColor(K8sDrawerTab::logs), QStringLiteral("#3b82f6"));
+        QCOMPARE(iconColor(K8sDrawerTab::events), QStringLiteral("#6e6e6e"));
+        view.resize(1000, 650);
+        QVERIFY(showWorkspace(view));
+        saveShot(view, QStringLiteral("drawer-logs-idle"));
     }
 
     // The tab bar ends its tabs with a divider; the handle turns blue under the pointer; the YAML
@@ -1079,6 +1184,22 @@ private slots:
         QCOMPARE(dot.toolTip(), QStringLiteral("prod-eu"));
     }
 
+    // The pulse swings out and back rather than jumping to rest, and leaving the connecting
+    // state lets it settle instead of snapping back.
+    void statusDotPulseReversesAndSettles()
+    {
+        for (const auto &[at, expected] : {std::pair{0.0, 0.0}, {0.5, 1.0}, {1.0, 0.0}, {0.25, 0.5}, {0.75, 0.5}})
+            QCOMPARE(ClusterStatusDot::pulseAt(at), expected);
+        QVERIFY(ClusterStatusDot::pulseAt(0.9) < ClusterStatusDot::pulseAt(0.6));
+        ClusterStatusDot dot;
+        dot.setState(ClusterConnectionVisualState::connecting);
+        QTRY_VERIFY_WITH_TIMEOUT(dot.pulse() > 0.5, hang);
+        dot.setState(ClusterConnectionVisualState::healthy);
+        QVERIFY(!dot.isPulsing());
+        QVERIFY(dot.pulse() > 0.3);
+        QTRY_COMPARE_WITH_TIMEOUT(dot.pulse(), 0.0, hang);
+    }
+
     void portForwardsAddStartAndDelete()
     {
         WorkspaceFixture f;
@@ -1217,20 +1338,28 @@ private slots:
         list.setStyleSheet(QStringLiteral("#rows { background: #111213; }"));
         auto *column = new QVBoxLayout(&list);
         column->setSpacing(4);
-        auto *active = new KubernetesPortForwardRow(forward, S::active(), 8080, &list);
-        auto *starting = new KubernetesPortForwardRow(forward, S::starting(), std::nullopt, &list);
-        auto *failed = new KubernetesPortForwardRow(
-            forward, S::failed(QStringLiteral("kubectl exited with code 1: error: services \"frontend\" not found")),
-            std::nullopt, &list);
-        auto *stopped = new KubernetesPortForwardRow(forward, S::stopped(), std::nullopt, &list);
-        for (QWidget *row : {active, starting, failed, stopped})
-            column->addWidget(row);
+        // Rows are made as the section makes them: Stop only once kubectl listens or while it
+        // reconnects; a forward still starting offers Start.
+        const auto row = [&](const S &state, std::optional<int> port) {
+            return new KubernetesPortForwardRow(forward, state, port, K8sPortForwardsSection::listsAsRunning(state),
+                                                &list);
+        };
+        auto *active = row(S::active(), 8080);
+        auto *starting = row(S::starting(), std::nullopt);
+        auto *reconnecting = row({S::Case::reconnecting, 2, {}}, std::nullopt);
+        auto *failed = row(
+            S::failed(QStringLiteral("kubectl exited with code 1: error: services \"frontend\" not found")),
+            std::nullopt);
+        auto *stopped = row(S::stopped(), std::nullopt);
+        for (QWidget *made : {active, starting, reconnecting, failed, stopped})
+            column->addWidget(made);
         list.resize(520, list.sizeHint().height());
         list.show();
         QCOMPARE(active->routeLabel()->text(), QStringLiteral(":8080 → frontend:80"));
-        QCOMPARE(active->toggleButton()->text(), QStringLiteral("Stop"));
-        QCOMPARE(starting->toggleButton()->text(), QStringLiteral("Stop"));
-        QCOMPARE(stopped->toggleButton()->text(), QStringLiteral("Start"));
+        const std::pair<KubernetesPortForwardRow *, const char *> toggles[] = {
+            {active, "Stop"}, {reconnecting, "Stop"}, {starting, "Start"}, {failed, "Start"}, {stopped, "Start"}};
+        for (const auto &[r, text] : toggles)
+            QCOMPARE(r->toggleButton()->text(), QLatin1StringView(text));
         QVERIFY(failed->findChild<QLabel *>(QStringLiteral("PortForwardFailure")));
         bool stopAsked = false;
         active->onStop = [&] { stopAsked = true; };

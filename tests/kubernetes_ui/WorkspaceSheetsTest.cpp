@@ -439,6 +439,7 @@ private slots:
         saveShot(*s.view, QStringLiteral("issues-tls"));
         QVERIFY(!s.view->diagnosticsSheet());
         QTest::mouseClick(panel->diagnosticsButton(), Qt::LeftButton);
+        QCOMPARE(s.diagnostics.autoPresentClusterId(), s.f.record.id);
         QVERIFY(s.view->diagnosticsSheet());
     }
 
@@ -506,6 +507,12 @@ private slots:
         K8sConnectionDiagnosticsSheet *sheet = s.view->diagnosticsSheet();
         QVERIFY(sheet);
         saveShot(*sheet, QStringLiteral("diagnostics-sheet"));
+        // Withdrawn elsewhere, the request takes the sheet with it.
+        s.diagnostics.clearAutoPresent();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.view->diagnosticsSheet(), hang);
+        s.diagnostics.requestPresentation(s.f.record.id);
+        sheet = s.view->diagnosticsSheet();
+        QVERIFY(sheet);
         sheet->retry();
         QCOMPARE(s.reconnects, QList<QUuid>{s.f.record.id});
         QVERIFY(!s.diagnostics.autoPresentClusterId());

@@ -61,6 +61,31 @@ class WorkspaceViewTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A frame reporter reports when an ancestor moves the measured widget, not only when the
+    // widget itself moves, and reports again when the widget is shown again.
+    void frameReporterFollowsAncestorsAndShowing()
+    {
+        QWidget space;
+        setK8sCoordinateSpace(&space, QString::fromLatin1(k8sWorkspaceSpace));
+        space.resize(400, 300);
+        auto *box = new QWidget(&space);
+        box->setGeometry(10, 10, 200, 200);
+        auto *measured = new QWidget(box);
+        measured->setGeometry(5, 5, 50, 50);
+        QList<QRectF> reports;
+        new K8sFrameReporter(measured, QStringLiteral("probe"), QString::fromLatin1(k8sWorkspaceSpace),
+                             [&reports](const QRectF &frame) { reports << frame; });
+        space.show();
+        QTRY_COMPARE(reports.size(), 1);
+        QCOMPARE(reports.last(), QRectF(15, 15, 50, 50));
+        box->move(30, 10);
+        QCOMPARE(reports.size(), 2);
+        QCOMPARE(reports.last(), QRectF(35, 15, 50, 50));
+        measured->hide();
+        measured->show();
+        QCOMPARE(reports.size(), 3);
+    }
+
     void podsTableFiltersAndSorts()
     {
         WorkspaceFixture f;
@@ -661,7 +686,8 @@ private slots:
         QVERIFY(!geometry.contains(QStringLiteral("scrollViewFrame=(0,0 0x0)")));
         QVERIFY(!geometry.contains(QStringLiteral("rowFrame=(0,0 0x0)")));
         const QString labelled = texts("POD-PATH").filter(QStringLiteral("labeledFrames:")).value(0);
-        for (const char *label : {"3_lazyVStack", "4_sectionPinnedHeader", "5_sectionRowsRegion",
+        for (const char *label : {"1_tableViewElseOuter", "2_scroll", "3_lazyVStack", "4_sectionPinnedHeader", "5_sectionRowsRegion",
+                                  "A_header_cellHStack", "B_header_afterMaxWidthFrame",
                                   "C_columnBar_contentBeforePad", "D_columnBar_contentAfterPad",
                                   "E_columnBar_afterMaxWidthFrame"})
             QVERIFY2(labelled.contains(QStringLiteral("\n            ") + QString::fromLatin1(label).left(28).leftJustified(28) + " = ("),
@@ -670,6 +696,10 @@ private slots:
         QVERIFY(texts("LAYOUT").filter(QStringLiteral("layout=pods windowWidth=1000 workspaceWidth=1000 tableWidth=1000 scrollViewWidth=1000 ")).size() == 1);
         QCOMPARE(texts("VERIFY").size(), 1);
         QVERIFY(texts("VERIFY").first().startsWith(QStringLiteral("Pods LazyVStack alignment=leading build=")));
+        const auto headerTrace = [&] {
+            return texts("POD-PATH").filter(QStringLiteral("FIRST_RENDER K8sTableHeader body \u2014 layout key bound")).size();
+        };
+        QCOMPARE(headerTrace(), 1);
 
         // Within the bucket nothing runs again; a burst of steps across buckets runs once.
         view.resize(1003, 650);
@@ -681,10 +711,13 @@ private slots:
         QTest::qWait(K8sWorkspaceWidthWatcher::debounceMs + K8sWorkspaceWidthWatcher::reportDelayMs + 100);
         QCOMPARE(watcher->passes(), 2);
         QVERIFY(texts("GEOMETRY").last().startsWith(QStringLiteral("workspaceFrame=(0,0 1070x650)")));
-        // Another kind's table draws; the build line is not written again.
+        // Another kind's table draws; the build line is not written again, nor the table
+        // body's first layout, however many widths it was laid out at.
         view.state().select(K8sResource::deployments);
         view.grab();
         QCOMPARE(texts("VERIFY").size(), 1);
+        QCOMPARE(texts("POD-PATH").filter(QStringLiteral("FIRST_RENDER tableView.else GR closure")).size(), 1);
+        QCOMPARE(headerTrace(), 1);
         f.perf.setEnabled(false);
     }
 
@@ -728,6 +761,18 @@ private slots:
         QTRY_COMPARE(header->refreshTurn(), 0.0);
         // The picker: a search that each opening clears; a choice closes it and filters.
         view.show();
+        // The arrow is not turned while the header is hidden; shown again it is at rest.
+        const auto arrowImage = [header] {
+            return header->refreshButton()->icon().pixmap(header->refreshButton()->iconSize()).toImage();
+        };
+        const QImage atRest = arrowImage();
+        f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &state) { state.isLoading = true; });
+        QTRY_VERIFY(arrowImage() != atRest);
+        view.hide();
+        f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &state) { state.isLoading = false; });
+        QTRY_COMPARE(header->refreshTurn(), 0.0);
+        view.show();
+        QCOMPARE(arrowImage(), atRest);
         QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
         auto *picker = qobject_cast<K8sNamespacePicker *>(view.namespacePicker());
         QVERIFY(picker);

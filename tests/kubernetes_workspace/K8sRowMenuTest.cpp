@@ -11,6 +11,7 @@
 #include "kubernetes/models/IngressClass.h"
 #include "kubernetes/models/Job.h"
 #include "kubernetes/models/KubeNamespace.h"
+#include "kubernetes/models/KubernetesApplication.h"
 #include "kubernetes/models/NetworkPolicy.h"
 #include "kubernetes/models/Node.h"
 #include "kubernetes/models/Pod.h"
@@ -89,6 +90,21 @@ private slots:
         QFETCH(QJsonObject, object);
         QFETCH(QStringList, entries);
         QCOMPARE(shape(build(object, {})), entries);
+    }
+
+    // An application, which the cluster cannot write, offers its details and its name only.
+    void applicationMenu()
+    {
+        kube::KubernetesApplication app;
+        app.name = QStringLiteral("web");
+        app.namespaceName = QStringLiteral("shop");
+        QStringList copied;
+        K8sRowHooks hooks;
+        hooks.copy = [&copied](const QString &text) { copied << text; };
+        const QList<K8sMenuDef> entries = k8sRowMenu(K8sResource::applications, &app, app.namespaceName, app.name, hooks);
+        QCOMPARE(shape(entries), (QStringList{"Show Details", "Copy Name"}));
+        entries.last().handler();
+        QCOMPARE(copied, QStringList{"web"});
     }
 
     void copies_data()

@@ -54,7 +54,8 @@ class KubernetesPortForwardManagerTest : public QObject {
     {
         auto w = std::make_unique<World>();
         w->store.load(KubernetesStoreFile(w->folder.path()));
-        w->cluster.contextName = w->cluster.clusterName = QStringLiteral("shop-ctx");
+        w->cluster.contextName = QStringLiteral("shop-ctx");
+        w->cluster.clusterName = QStringLiteral("Shop");
         w->store.setClusters({w->cluster});
         KubernetesPortForwardManager::Environment environment(
             [](const QUuid &) { return std::optional<QString>(QStringLiteral("/snapshots/one.yaml")); },
@@ -126,6 +127,20 @@ private slots:
     {
         qputenv("PATH", m_path);
         qunsetenv("OBRE_STUB_KUBECTL");
+    }
+
+    // A forward is saved under the cluster's context, and adding and deleting it are both
+    // recorded once; deleting an unknown forward records nothing.
+    void addAndDeleteAreRecorded()
+    {
+        auto w = world();
+        const auto forward = add(*w, 18081);
+        QCOMPARE(forward.clusterName, QStringLiteral("shop-ctx"));
+        QCOMPARE(auditCount("tunnel.created", forward.id), 1);
+        w->forwards->remove(forward.id);
+        w->forwards->remove(forward.id);
+        QVERIFY(w->store.portForwards().isEmpty());
+        QCOMPARE(auditCount("tunnel.deleted", forward.id), 1);
     }
 
     // The forward runs with the cluster's snapshot and context, becomes active when kubectl

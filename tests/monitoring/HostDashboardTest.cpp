@@ -481,7 +481,7 @@ private slots:
         QVERIFY(pill && pill->isVisible());
         QCOMPARE(pill->text(), u"STAGING"_s);
         const std::unique_ptr<QLabel> shared(dashboardEnvPill(u"STAGING"_s, rig.host.environmentColorHex(), nullptr));
-        QCOMPARE(pill->styleSheet(), shared->styleSheet());
+        QCOMPARE(pill->property("pillColor"), shared->property("pillColor"));
         QCOMPARE(pill->font().pixelSize(), 9);
         QVERIFY(pill->width() >= pill->sizeHint().width());
         test::saveShot(view, u"host-dashboard-env-pill"_s);

@@ -278,10 +278,11 @@ private slots:
         QCOMPARE(range, MonitoringHistoryRange::h1);
     }
 
-    // A remote desktop's states read as a remote desktop's, never as a cluster's.
+    // A remote desktop's connection status reads with the shared connection-state labels;
+    // its live session's state has words of its own.
     void remoteDesktopWording()
     {
-        QCOMPARE(rdpStatusText(ClusterConnectionVisualState::connecting), u"Connecting"_s);
+        QCOMPARE(rdpStatusText(ClusterConnectionVisualState::connecting), u"Refreshing cluster"_s);
         QCOMPARE(rdpStatusText(ClusterConnectionVisualState::healthy), u"Connected"_s);
         QCOMPARE(rdpStatusText(ClusterConnectionVisualState::disconnected), u"Connection failed"_s);
         QCOMPARE(rdpStatusText(std::nullopt), u"Unknown state"_s);

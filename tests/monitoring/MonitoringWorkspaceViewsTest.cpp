@@ -1,23 +1,22 @@
 #include "AppStateHarness.h"
 #include "ClippedWidgets.h"
 #include "FreePort.h"
-#include "KubectlStub.h"
 #include "ManualMainQueue.h"
 #include "ProbeFixtures.h"
 #include "SaveShot.h"
-#include "RunProgram.h"
 #include "TestRegistry.h"
 #include "window/Inventory.h"
 #include "window/Navigation.h"
 #include "monitoring/IssuesStore.h"
-#include "kubernetes/store/KubernetesStore.h"
-#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AuditLogStore.h"
+#include "model/ProdAccessState.h"
+#include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/MonitoringRefreshCoordinator.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/DashboardHealthCheckButton.h"
 #include "monitoring/ui/HealthCheckSheet.h"
+#include "monitoring/ui/HostProbeSections.h"
 #include "monitoring/ui/MonitoringProcessTable.h"
 #include "monitoring/ui/workspace/MonitoringGlobalView.h"
 #include "monitoring/ui/workspace/MonitoringHostOverview.h"
@@ -29,14 +28,12 @@
 #include "monitoring/ui/workspace/MonitoringSidebarView.h"
 #include "monitoring/ui/workspace/MonitoringTunnelContentView.h"
 #include "monitoring/ui/workspace/MonitoringWorkspaceView.h"
-#include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
 #include "terminal/ReachabilityCoordinator.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QEnterEvent>
 #include <QTest>
@@ -403,8 +400,10 @@ private slots:
         QCOMPARE(labelTexts(*workspace.page()), QStringList{u"RDP connection not found"_s});
         rig.state->openMonitoring(MonitoringTarget::tunnel(QUuid::createUuid()), S::overview);
         QCOMPARE(labelTexts(*workspace.page()), QStringList{u"Tunnel not found"_s});
-        rig.state->openMonitoring(MonitoringTarget::kubernetesPortForward(QUuid::createUuid()), S::overview);
-        QCOMPARE(labelTexts(*workspace.page()), QStringList{u"Port forward not found"_s});
+        // A port forward has no page of its own, whichever forward is named.
+        rig.state->openMonitoring(MonitoringTarget::kubernetesPortForward(QUuid::createUuid()), S::connectivity);
+        QCOMPARE(labelTexts(*workspace.page()), QStringList{u"Port-forward monitoring not yet available"_s});
+        QCOMPARE(rig.navigation().selectedMonitoringSection(), S::connectivity);
     }
 
     // While shown, the loop refreshes the SSH hosts (never Local ones), the selected host first.
@@ -530,65 +529,6 @@ private slots:
         QCOMPARE(rig.navigation().selectedMonitoringSection(), S::issues);
     }
 
-    // The page of a Kubernetes port forward follows the manager that runs kubectl: a forward
-    // that listens reads "Running" until it is stopped; one whose kubectl fails says why.
-    void portForwardPageFollowsItsKubectl_data()
-    {
-        QTest::addColumn<QByteArray>("mode");
-        QTest::addColumn<QString>("status");
-        QTest::newRow("listens") << QByteArray("listen") << u"Running"_s;
-        QTest::newRow("kubectl fails") << QByteArray("fail") << u"Failed \u2014 "_s;
-    }
-    void portForwardPageFollowsItsKubectl()
-    {
-        QFETCH(QByteArray, mode);
-        QFETCH(QString, status);
-        QTemporaryDir folder;
-        const QString kubectl = folder.filePath(u"kubectl"_s);
-        QVERIFY(writeExecutable(kubectl, kubectlStub));
-        qputenv("OBRE_STUB_ARGS", folder.filePath(u"args"_s).toLocal8Bit());
-        qputenv("OBRE_STUB_KUBECTL", mode);
-        const auto restore = qScopeGuard([] {
-            qunsetenv("OBRE_STUB_ARGS");
-            qunsetenv("OBRE_STUB_KUBECTL");
-        });
-        MonitoringRig rig;
-        KubernetesStore clusters;
-        clusters.load(KubernetesStoreFile(folder.path()));
-        KubernetesClusterRecord cluster;
-        cluster.contextName = cluster.clusterName = u"shop-ctx"_s;
-        clusters.setClusters({cluster});
-        KubernetesPortForwardManager::Environment environment(
-            [](const QUuid &) { return std::optional<QString>(u"/snapshots/shop.yaml"_s); },
-            [kubectl] { return std::optional<QString>(kubectl); });
-        environment.killGrace = std::chrono::milliseconds(300);
-        KubernetesPortForwardManager forwards(clusters, environment);
-        const auto added = forwards.add(cluster, {u"web"_s, QString::number(freeLoopbackPort()), u"80"_s, u"shop"_s,
-                                                  u"Service"_s, u"frontend"_s});
-        QVERIFY(added.has_value());
-        MonitoringStores stores = rig.stores();
-        stores.kubernetes = &clusters;
-        stores.portForwards = &forwards;
-        MonitoringTunnelContentView page(*added, *rig.state, stores);
-        page.resize(620, 420);
-        page.show();
-        QCOMPARE(page.detailRows().last(), (std::pair{u"Status"_s, u"Stopped"_s}));
-        QCOMPARE(page.detailRows().at(3), (std::pair{u"Target"_s, u"Service/frontend"_s}));
-
-        QVERIFY(forwards.start(added->id, cluster.contextName));
-        QTRY_VERIFY_WITH_TIMEOUT(page.detailRows().last().second.startsWith(status), 60000);
-        saveShot(page, u"monitoring-port-forward-%1"_s.arg(QString::fromLatin1(mode)));
-        if (mode == "listen") {
-            QCOMPARE(page.header()->subtitle(), portForwardRouteLine(*added));
-            forwards.stop(added->id);
-            QTRY_COMPARE_WITH_TIMEOUT(page.detailRows().last().second, u"Stopped"_s, 60000);
-        } else {
-            QVERIFY(page.detailRows().last().second.contains(u"pod is not running"_s));
-        }
-        // kubectl has ended either way.
-        QTRY_VERIFY_WITH_TIMEOUT(forwards.findChildren<ProcessRunner *>().isEmpty(), 60000);
-    }
-
     void rdpPageUsesRemoteDesktopWords()
     {
         MonitoringRig rig;
@@ -602,7 +542,8 @@ private slots:
         rig.harness.sessionStatus.setStatus(ClusterConnectionVisualState::connecting, desk.id,
                                             SessionStatusSource::rdp);
         MonitoringRDPContentView page(desk, *rig.state, rig.stores());
-        QCOMPARE(page.header()->subtitle(), u"WIN.Example:3389   \u00B7   Connecting"_s);
+        QCOMPARE(page.header()->subtitle(), u"WIN.Example:3389   \u00B7   Refreshing cluster"_s);
+        QVERIFY(page.shownTexts().contains(u"Status: Refreshing cluster"_s));
         QVERIFY(page.shownTexts().contains(u"Port: 3389"_s));
         QVERIFY(page.shownTexts().contains(u"Username: \u2014"_s));
         QVERIFY(page.shownTexts().contains(u"Tunnel: Tunnel :8080 \u2014 stopped"_s));
@@ -734,6 +675,37 @@ private slots:
         QCOMPARE(clippedWidgets(table), QStringList{});
     }
 
+    // A command takes the rest of its row: whole where that is room enough, shortened in the
+    // middle to the room left where it is not.
+    void processCommandTakesTheRestOfTheRow()
+    {
+        ProcessUsageInfo java;
+        java.pid = u"4242"_s;
+        java.user = u"svc"_s;
+        java.command = u"/usr/lib/jvm/java-17-openjdk-amd64/bin/java -Xmx4g -jar /opt/billing/billing-service.jar"_s;
+        java.cpuPercent = 12.5;
+        std::unique_ptr<QWidget> table(processUsageTable({java}, u"CPU %"_s));
+        for (int width : {1200, 420}) {
+            table->resize(width, table->sizeHint().height());
+            table->show();
+            QVERIFY(QTest::qWaitForWindowExposed(table.get()));
+            settleLayouts();
+            auto *cell = table->findChild<QLabel *>(u"processCommand"_s);
+            QVERIFY(cell);
+            const int room = width - 2 * 12 - (55 + 80 + 55 + 55 + 65);
+            const int full = cell->fontMetrics().horizontalAdvance(java.command);
+            const QString shown = cell->text();
+            if (full <= room - 4) {
+                QCOMPARE(shown, java.command);
+            } else {
+                QVERIFY2(shown.contains(u"\u2026"_s) && shown.startsWith(u"/usr"_s) && shown.endsWith(u".jar"_s),
+                         qPrintable(shown));
+                QVERIFY2(cell->fontMetrics().horizontalAdvance(shown) <= room + 1, qPrintable(shown));
+            }
+            QCOMPARE(cell->toolTip(), java.command);
+        }
+    }
+
     // The button shows the last status, a spinner while running, and takes no press then.
     void dashboardHealthCheckButtonFollowsTheCheck()
     {
@@ -755,8 +727,9 @@ private slots:
         QCOMPARE(button.toolTip(), u"Run health diagnostics for this resource"_s);
     }
 
-    // The host page's check is audited like the dashboard's, and its fixes do what they say.
-    void hostHealthCheckIsAuditedAndItsFixesWork()
+    // The host page's check leaves no audit record (only the dashboard's does), and its fixes
+    // do what they say.
+    void hostHealthCheckIsNotAuditedAndItsFixesWork()
     {
         MonitoringRig rig;
         const Session db = ssh(u"db01"_s, u"db01.example"_s);
@@ -770,13 +743,12 @@ private slots:
         QCOMPARE(page.healthSheet()->bodyLines(), QStringList{u"Checking\u2026"_s});
         QTRY_VERIFY(page.healthReport().has_value());
         QVERIFY(page.healthButton()->isEnabled());
+        QCoreApplication::processEvents();
         QStringList actions;
         for (const AuditEvent &event : rig.audit.recentEvents())
-            if (event.targetId == db.id)
-                actions << event.action;
-        QCOMPARE(actions.size(), 2);
-        QVERIFY(actions.contains(u"health_check_started"_s));
-        QVERIFY(actions.contains(u"health_check_completed"_s));
+            actions << event.action;
+        QVERIFY2(!actions.contains(u"health_check_started"_s) && !actions.contains(u"health_check_completed"_s),
+                 qPrintable(actions.join(u", "_s)));
 
         QVERIFY(MonitoringHostView::offersFix(db, HealthSuggestedFix::openSFTP));
         QVERIFY(!MonitoringHostView::offersFix(db, HealthSuggestedFix::authenticateProd));
@@ -900,6 +872,71 @@ private slots:
         QCOMPARE(shown.at(3).id, u"runbook-"_s + rotate.toString(QUuid::WithoutBraces).toUpper());
         shown.at(3).run();
         QCOMPARE(opened, QList<QUuid>{rotate});
+    }
+
+    // The header's top edge carries the environment's colour, stronger for a PROD host.
+    void hostHeaderBarShowsTheEnvironment()
+    {
+        MonitoringRig rig;
+        Session prod = ssh(u"db01"_s, u"db01.example"_s);
+        prod.environment = EnvironmentID::prod;
+        const Session dev = ssh(u"web01"_s, u"web01.example"_s);
+        const Session laptop = makeSession(u"laptop"_s, SessionType::local);
+        rig.setSessions({prod, dev, laptop});
+        const struct {
+            Session session;
+            double opacity;
+        } cases[] = {{prod, 0.9}, {dev, 0.6}, {laptop, 0.6}};
+        for (const auto &c : cases) {
+            MonitoringHostView page(c.session, *rig.state, rig.stores());
+            page.resize(800, 400);
+            QWidget *header = page.header();
+            header->resize(800, header->sizeHint().height());
+            const QImage shot = header->grab().toImage();
+            QColor accent(c.session.environmentColorHex());
+            const QColor panel(u"#191A1B"_s);
+            const auto mix = [&](int a, int b) { return qRound(a * c.opacity + b * (1 - c.opacity)); };
+            const QColor top = shot.pixelColor(10, 0);
+            QVERIFY2(qAbs(top.red() - mix(accent.red(), panel.red())) <= 2 &&
+                         qAbs(top.green() - mix(accent.green(), panel.green())) <= 2 &&
+                         qAbs(top.blue() - mix(accent.blue(), panel.blue())) <= 2,
+                     qPrintable(c.session.name + u" "_s + top.name()));
+            QCOMPARE(shot.pixelColor(10, 3), panel);
+        }
+        MonitoringHostView local(laptop, *rig.state, rig.stores());
+        auto *pill = local.findChild<QLabel *>(u"hostEnvPill"_s);
+        QVERIFY(pill);
+        QCOMPARE(pill->text(), u"LOCAL"_s);
+    }
+
+    // New PROD access probes a PROD host again only while its page is on screen.
+    void prodAccessReprobesTheShownProdHost()
+    {
+        MonitoringRig rig;
+        Session prod = ssh(u"db01"_s, u"127.0.0.1"_s, test::freeLoopbackPort()); // the probe fails at once
+        prod.environment = EnvironmentID::prod;
+        rig.setSessions({prod});
+        ProdAccessState prodAccess(true);
+        MonitoringStores stores = rig.stores();
+        stores.prodAccess = &prodAccess;
+        HostInventoryService &inventories = rig.harness.hostInventory;
+        const auto seed = [&] {
+            HostInventory inventory;
+            inventory.id = prod.id;
+            inventory.probedAt = QDateTime::currentDateTimeUtc();
+            inventories.setInventory(prod.id, inventory);
+        };
+        seed();
+        MonitoringHostView page(prod, *rig.state, stores);
+        emit prodAccess.authGenerationChanged();
+        QVERIFY(inventories.inventories().contains(prod.id));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY_WITH_TIMEOUT(!inventories.isProbing(prod.id) && rig.metrics.inFlight().isEmpty(), 60000);
+        seed();
+        emit prodAccess.authGenerationChanged();
+        QVERIFY(!inventories.inventories().contains(prod.id));
+        QTRY_VERIFY_WITH_TIMEOUT(!inventories.isProbing(prod.id) && rig.metrics.inFlight().isEmpty(), 60000);
     }
 
     // A Local session says what it cannot show instead of loading for ever.

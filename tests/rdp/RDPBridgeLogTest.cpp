@@ -2,6 +2,8 @@
 
 #include "rdp/bridge/RDPBridgeSession.h"
 
+#include <freerdp/autodetect.h>
+
 #include <QStringList>
 #include <QTest>
 
@@ -44,6 +46,31 @@ private slots:
 
         QCOMPARE(lines, (QStringList{QStringLiteral("auth with *** failed, *** again"), QStringLiteral("still ***"),
                                      QStringLiteral("gone Tr0ub4dor&3")}));
+    }
+
+    // The round trip the bridge reports: the server's average, else its base measurement, else the
+    // worker's own socket sample.
+    void roundTripPrefersTheServersMeasurements()
+    {
+        rdp_bridge_config config{};
+        config.host = "127.0.0.1";
+        config.port = 3389;
+        rdp_bridge_session *session =
+            rdp_bridge_session_new(&config, [](void *, uint32_t, int32_t, int32_t, const char *, const char *) {},
+                                   nullptr);
+        QVERIFY(session);
+        rdpAutoDetect *detect = session->instance->context->autodetect;
+        QVERIFY(detect);
+        session->tcpRttMs.store(7);
+        const struct {
+            UINT32 average, base, expected;
+        } rows[] = {{30, 20, 30}, {0, 20, 20}, {0, 0, 7}};
+        for (const auto &row : rows) {
+            detect->netCharAverageRTT = row.average;
+            detect->netCharBaseRTT = row.base;
+            QCOMPARE(rdp_bridge_get_rtt_ms(session), row.expected);
+        }
+        rdp_bridge_session_free(session);
     }
 };
 

@@ -87,6 +87,7 @@ struct TabRig {
     QList<Session> saved;
     Session session;
     std::function<VaultContext()> vault;
+    std::function<QString()> shareFolder;
     std::unique_ptr<RDPSessionView> view;
 
     TabRig()
@@ -106,6 +107,7 @@ struct TabRig {
         services.saveSession = [this](const Session &s) { saved.append(s); };
         services.vault = vault;
         services.screenSize = [] { return std::optional(QSizeF(1920, 1080)); };
+        services.shareFolder = shareFolder;
         view = std::make_unique<RDPSessionView>(QUuid::createUuid(), session, services);
         view->resize(900, 680);
         view->show();
@@ -233,6 +235,18 @@ private slots:
             fail(RDPError::Case::protocolFailure);
         }
         QCOMPARE(int(rig.surface().card()), card);
+        // The card's symbol says what happened at a glance.
+        const QMap<QString, QString> symbols{{"disconnected", "bolt.horizontal.circle.fill"},
+                                             {"tcp", "exclamationmark.triangle.fill"},
+                                             {"protocol", "exclamationmark.triangle.fill"},
+                                             {"auth", "lock.trianglebadge.exclamationmark.fill"},
+                                             {"certificate", "lock.shield.fill"},
+                                             {"changed", "exclamationmark.shield.fill"}};
+        if (symbols.contains(scenario)) {
+            auto *symbol = rig.find<QLabel>(QStringLiteral("RDPCardSymbol"));
+            QVERIFY(symbol);
+            QCOMPARE(symbol->property("symbolName").toString(), symbols.value(scenario));
+        }
         const QStringList texts = rig.texts();
         for (const QString &text : shown)
             QVERIFY2(texts.contains(text), qPrintable(text + u" not in: "_s + texts.join(u" | ")));
@@ -243,6 +257,53 @@ private slots:
                 QCoreApplication::processEvents();
                 test::saveShot(*rig.view, u"rdp-card-%1-%2"_s.arg(scenario).arg(size.width()));
             }
+    }
+
+    // The shared folder is asked for before each connection (so one removed meanwhile is made
+    // again) and offered as the drive "OBRE".
+    void sharedFolderIsAskedForEachAttempt()
+    {
+        TabRig rig;
+        int asked = 0;
+        rig.shareFolder = [&asked] {
+            ++asked;
+            return QStringLiteral("/tmp/share");
+        };
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        QCOMPARE(asked, 1);
+        QCOMPARE(rig.driver().lastConfig.drivePath, std::optional(QStringLiteral("/tmp/share")));
+        QCOMPARE(rig.driver().lastConfig.driveName, std::optional(QStringLiteral("OBRE")));
+        rig.event(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::tcpConnectionFailure)));
+        QPushButton *again = nullptr;
+        QTRY_VERIFY((again = rig.find<QPushButton>(QStringLiteral("RDPReconnectButton"))));
+        again->click();
+        QTRY_COMPARE(rig.drivers.size(), 2);
+        QTRY_COMPARE(rig.driver().connects, 1);
+        QCOMPARE(asked, 2);
+    }
+
+    // The eye shows only while the field holds a password; once revealed, the password stays
+    // readable through clearing and typing again.
+    void passwordEyeShowsOnlyWithAPassword()
+    {
+        TabRig rig;
+        rig.open();
+        auto *field = rig.find<QLineEdit>(QStringLiteral("RDPPasswordField"));
+        QVERIFY(field);
+        auto *eye = field->findChild<QAction *>(QStringLiteral("RDPRevealPassword"));
+        QVERIFY(eye);
+        QVERIFY(!eye->isVisible());
+        QCOMPARE(field->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(field, QStringLiteral("p"));
+        QVERIFY(eye->isVisible());
+        eye->trigger();
+        QCOMPARE(field->echoMode(), QLineEdit::Normal);
+        field->clear();
+        QVERIFY(!eye->isVisible());
+        QTest::keyClicks(field, QStringLiteral("q"));
+        QVERIFY(eye->isVisible());
+        QCOMPARE(field->echoMode(), QLineEdit::Normal);
     }
 
     // Each stage reached moves the steps on over 0.2 s: the stage's capsule grows to 18 and
@@ -322,8 +383,17 @@ private slots:
         QVERIFY(now->mapTo(rig.view.get(), QPoint(now->width(), 0)).x() < cancel->mapTo(rig.view.get(), QPoint()).x());
         QVERIFY(now->width() > cancel->width());
         test::saveShot(*rig.view, u"rdp-card-reconnecting-spinner"_s);
+        // Cancel stops a live connection; a click that lands after it ended changes nothing.
         cancel->click();
         QTRY_VERIFY(rig.driver().disconnects > 0);
+        rig.event(RDPSessionEvent::reconnectingAt(3, 5));
+        QPointer<QPushButton> late = rig.find<QPushButton>(QStringLiteral("RDPReconnectCancel"));
+        QVERIFY(late);
+        const int before = rig.driver().disconnects;
+        rig.event(RDPSessionEvent::of(RDPSessionEvent::Kind::disconnected));
+        QVERIFY(late);
+        late->click();
+        QCOMPARE(rig.driver().disconnects, before);
     }
 
     // The reconnecting card's attempt line: first shown as it is, then each next attempt's
@@ -608,6 +678,17 @@ private slots:
         QFrame *bar = content.controlsBar();
         QTRY_VERIFY(bar->isVisible());
         QCOMPARE(bar->y(), 12);
+        // The bar casts a soft shadow, strongest just below it, that leaves the bar's own fill clear.
+        QWidget *shadow = content.barShadow();
+        QTRY_VERIFY(shadow && shadow->isVisible());
+        QTRY_VERIFY(shadow->geometry().contains(bar->geometry()));
+        {
+            const QImage cast = shadow->grab().toImage();
+            const QPoint below = bar->geometry().center() + QPoint(0, bar->height() / 2 + 3) - shadow->pos();
+            const QPoint inside = bar->geometry().center() - shadow->pos();
+            QVERIFY2(cast.pixelColor(below).alpha() > 20, qPrintable(QString::number(cast.pixelColor(below).alpha())));
+            QCOMPARE(cast.pixelColor(inside).alpha(), 0);
+        }
         QStringList labels;
         for (QPushButton *button : bar->findChildren<QPushButton *>())
             labels << button->text();
@@ -656,6 +737,7 @@ private slots:
 
         // The bar slides away by itself and comes back when the pointer touches the top edge.
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isVisible(), deadlineMs);
+        QVERIFY(!shadow->isVisible());
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(content.hoverStrip(), &enter);
         QVERIFY(content.showsControls());
@@ -691,10 +773,20 @@ private slots:
         driver.onFrame();
         QTRY_COMPARE_WITH_TIMEOUT(desktop.lastRepaint(), QRect(49, 49, 102, 52), deadlineMs);
 
+        // Several quick size changes send one size, the last, and only from the active window: a
+        // window in the background sends its size when it comes forward.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
         driver.resizes.clear();
         desktop.resize(1000, 600);
         desktop.resize(1100, 700);
         desktop.resize(1200, 800);
+        QTest::qWait(2 * RDPDesktopWidget::resizeDelayMs);
+        QCOMPARE(driver.resizes.size(), 0);
+        desktop.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&desktop));
         QTRY_COMPARE_WITH_TIMEOUT(driver.resizes.size(), 1, deadlineMs);
         QCOMPARE(driver.resizes.first(), (std::pair{1200, 800}));
 
@@ -977,10 +1069,12 @@ private slots:
         // The panel asks in its own words; the menu and the panel show the same four actions.
         QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::restart, true), u"Restart remote Windows?"_s);
         QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::shutDown, true), u"Shut down remote Windows?"_s);
-        QTextDocument message;
-        message.setHtml(RDPToolbar::confirmationText(RDPPowerAction::restart, rig.session, true));
-        QCOMPARE(message.toPlainText(), u"This sends shutdown /r /t 0 to the REMOTE Windows machine. The RDP session "
-                                        "will disconnect while it reboots."_s);
+        QCOMPARE(RDPToolbar::confirmationText(RDPPowerAction::restart, rig.session, true),
+                 u"This sends `shutdown /r /t 0` to the REMOTE Windows machine. The RDP session will disconnect while "
+                 "it reboots."_s);
+        QCOMPARE(RDPToolbar::confirmationText(RDPPowerAction::shutDown, rig.session, true),
+                 u"This sends `shutdown /s /t 0` to the REMOTE Windows machine. It will power off and the RDP session "
+                 "will disconnect."_s);
         QStringList menuTitles, panelTitles;
         for (QAction *action : toolbar->actionsMenu()->actions())
             menuTitles << (action->isSeparator() ? u"-"_s : action->text());
@@ -988,6 +1082,27 @@ private slots:
             panelTitles << action->text() + (action->property("destructive").toBool() ? u"!"_s : QString());
         QCOMPARE(menuTitles, (QStringList{u"Lock"_s, u"Sign Out"_s, u"-"_s, u"Restart\u2026"_s, u"Shut Down\u2026"_s}));
         QCOMPARE(panelTitles, (QStringList{u"Lock"_s, u"Sign Out"_s, u"Restart\u2026"_s, u"Shut Down\u2026!"_s}));
+
+        // The panel's question leads its dialog; Cancel sends and records nothing.
+        {
+            const qsizetype recorded = rig.audit.recentEvents().size();
+            QString question, detail;
+            toolbar->panelActions().at(2)->trigger();
+            QTimer::singleShot(0, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                question = box->text();
+                detail = box->informativeText();
+                box->button(QMessageBox::Cancel)->click();
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(!question.isEmpty(), deadlineMs);
+            QCOMPARE(question, u"Restart remote Windows?"_s);
+            QVERIFY(detail.startsWith(u"This sends `shutdown /r /t 0` to the REMOTE Windows machine."_s));
+            rig.driver().keys.clear();
+            QTest::qWait(50);
+            QCOMPARE(rig.audit.recentEvents().size(), recorded);
+            QVERIFY(rig.driver().keys.isEmpty());
+        }
 
         // Sign Out acts at once, without a dialog.
         toolbar->actionsMenu()->actions().at(1)->trigger();

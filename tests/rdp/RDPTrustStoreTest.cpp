@@ -3,6 +3,7 @@
 
 #include "TestHome.h"
 #include "logging/AuditLogStore.h"
+#include "rdp/RDPAuditEvents.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -135,6 +136,21 @@ private slots:
         QCOMPARE(aside.size(), 1);
         QCOMPARE(readFile(QFileInfo(path).dir().filePath(aside.first())), damaged);
         QCOMPARE(QJsonDocument::fromJson(readFile(path)).object().keys(), QStringList{"new:3389"});
+    }
+
+    // A certificate record names only what it was given: no host detail or target for an empty
+    // host, no port detail for port 0 (the message still shows it as given).
+    void certificateRecordsLeaveOutWhatIsMissing()
+    {
+        auto &audit = AuditLogStore::shared();
+        const auto before = audit.recentEvents().size();
+        RDPAuditEvents::certificateTrusted(QString(), 0, "ab", QString(), "Corp CA");
+        QTRY_COMPARE(audit.recentEvents().size(), before + 1);
+        const AuditEvent &event = audit.recentEvents().first();
+        QCOMPARE(event.message, QString("RDP server certificate trusted for :0"));
+        QCOMPARE(event.details, (QMap<QString, QString>{{"fingerprint", "ab"}, {"issuer", "Corp CA"}}));
+        QCOMPARE(event.targetName, std::nullopt);
+        QCOMPARE(event.targetId, std::nullopt);
     }
 
     void memoryOnlyWithoutAFile()

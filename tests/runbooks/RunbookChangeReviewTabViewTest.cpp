@@ -4,6 +4,7 @@
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "runbooks/ui/RunbookChangeReviewTabView.h"
+#include "platform/ui/RevealArea.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
@@ -219,10 +220,17 @@ private slots:
 
         QVERIFY(!tab->detailsExpanded());
         QVERIFY(!has(*tab, "reviewDetailRows"));
+        // The rows open and fold over a 0.12 s ease, and are gone once folded.
         tab->findChild<QPushButton *>(u"reviewDetailsHeader"_s)->click();
         QVERIFY(has(*tab, "reviewDetailRows"));
+        QVERIFY(tab->detailsArea() && tab->detailsArea()->shown().isMoving());
+        QCOMPARE(tab->detailsArea()->shown().motion().durationMs, 120);
+        QCOMPARE(tab->detailsArea()->shown().motion().curve, Motion::Curve::easeInOut);
+        QTRY_VERIFY(!tab->detailsArea()->shown().isMoving());
         tab->findChild<QPushButton *>(u"reviewDetailsHeader"_s)->click();
         QVERIFY(!tab->detailsExpanded());
+        QVERIFY(tab->detailsArea() && tab->detailsArea()->shown().isMoving());
+        QTRY_VERIFY(!has(*tab, "reviewDetailRows"));
         QVERIFY(!tabFor(change.id)->detailsExpanded());
     }
 
@@ -285,6 +293,7 @@ private slots:
         QVERIFY(texts(*tab).contains(u"Executing"_s));
         QVERIFY(texts(*tab).contains(u"STEP"_s));
         QVERIFY(texts(*tab).contains(u"sleep 30"_s));
+        QTRY_VERIFY(!tab->detailsArea()->shown().isMoving()); // opened all the way
         shot(*tab, u"review-executing"_s);
         m_registry->cancel((*run)->executionId);
         QTRY_VERIFY_WITH_TIMEOUT(has(*tab, "reviewPlaceholder"), 60000);

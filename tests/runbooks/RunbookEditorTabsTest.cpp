@@ -14,6 +14,7 @@
 #include "runbooks/ui/RunbookTitleBarTabStrip.h"
 #include "window/Navigation.h"
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QFile>
 #include <QImage>
@@ -124,18 +125,12 @@ private slots:
         saveShot(view, u"runbook-editor-empty"_s);
     }
 
-    // A click selects, a middle click closes; a tab with an unsaved draft asks first, and
-    // "keep" closes it with the draft kept while "cancel" leaves it open.
-    void chipsSelectCloseAndAskForDrafts()
+    // A click selects, a middle click closes; a tab with an unsaved draft closes at once too,
+    // its draft kept for when the step is opened again.
+    void chipsSelectAndClose()
     {
         TabsFixture f;
         RunbookTitleBarTabStrip strip(f.navigation, f.workspace, f.store);
-        QList<QString> asked;
-        RunbookEditorTabsView::CloseAnswer answer = RunbookEditorTabsView::CloseAnswer::cancel;
-        strip.setAskClose([&](const RunbookPipelineStep &step) {
-            asked << step.title;
-            return answer;
-        });
         strip.resize(700, 40);
         strip.show();
         QVERIFY(strip.chips().isEmpty());
@@ -153,17 +148,17 @@ private slots:
         saveShot(strip, u"runbook-editor-tabs-dirty"_s);
 
         QTest::mouseClick(strip.chips()[0], Qt::MiddleButton, {}, QPoint(40, 20));
-        QCOMPARE(asked, QStringList{u"check disk"_s});
-        QTRY_COMPARE(strip.chips().size(), 2);
-        answer = RunbookEditorTabsView::CloseAnswer::keepDraft;
-        QTest::mouseClick(strip.chips()[0]->closeButton(), Qt::LeftButton);
         QTRY_COMPARE(chipTexts(strip), QStringList{u"Untitled.yaml*"_s});
         QCOMPARE(f.workspace.stepDrafts().value(f.steps[0].id), u"df -h /var\n"_s);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        f.workspace.openStep(f.steps[0].id);
+        QTRY_COMPARE(chipTexts(strip), (QStringList{u"Untitled.yaml"_s, u"check disk.sh*!"_s}));
 
-        // Clean: no question; a middle click on the close control closes it like one on the chip.
+        // The close control closes as well, by a click or a middle click.
+        QTest::mouseClick(strip.chips()[1]->closeButton(), Qt::LeftButton);
+        QTRY_COMPARE(chipTexts(strip), QStringList{u"Untitled.yaml*"_s});
         QTest::mouseClick(strip.chips()[0]->closeButton(), Qt::MiddleButton);
         QTRY_VERIFY(strip.chips().isEmpty());
-        QCOMPARE(asked.size(), 2);
     }
 
     // Only the selected project's steps that its pipeline has get a chip; a pipeline that does
@@ -226,6 +221,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             runEditorScript(page, u"monaco.editor.getEditors()[0].getModel().getValue()"_s).toString(), u"df -h\n"_s, editorPageDeadline);
         QCOMPARE(runEditorScript(page, u"monaco.editor.getEditors()[0].getModel().getLanguageId()"_s).toString(), u"shell"_s);
+        // Each step is a document of its own in the one page, named by its id in capitals.
+        QCOMPARE(view.editor()->document().uri,
+                 u"obre-monaco://pipeline-step-"_s + f.steps[0].id.toString(QUuid::WithoutBraces).toUpper());
         QVERIFY(view.breadcrumb()->isVisible());
         QCOMPARE(view.breadcrumb()->findChild<QLabel *>(u"breadcrumbTitle"_s)->text(), u"check disk"_s);
 

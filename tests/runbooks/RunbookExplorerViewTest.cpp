@@ -9,6 +9,7 @@
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/RunbookExplorerRow.h"
 #include "runbooks/ui/RunbookExplorerView.h"
+#include "runbooks/ui/RunbookImportDialog.h"
 
 #include <QDir>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 
 using namespace obre;
 using namespace obre::test;
@@ -170,6 +172,26 @@ private slots:
         QVERIFY(!f.view->stepRows()[0]->isActive());
     }
 
+    // Notes are marked with the warning's triangle, errors with the octagon; the Views menu is a symbol.
+    void problemRowsMarkNotesLikeWarnings()
+    {
+        using Severity = RunbookWorkspaceState::Problem::Severity;
+        ExplorerFixture f;
+        f.workspace.setCollapsedExplorerSections({});
+        for (const Severity severity : {Severity::error, Severity::warning, Severity::info})
+            f.workspace.appendProblem({QUuid::createUuid(), severity, u"p"_s, std::nullopt, std::nullopt});
+        f.makeView();
+        f.settle();
+        QStringList marks;
+        for (QLabel *label : f.view->findChildren<QLabel *>())
+            if (label->property("symbolName").isValid())
+                marks << label->property("symbolName").toString();
+        QCOMPARE(marks, (QStringList{u"xmark.octagon.fill"_s, u"exclamationmark.triangle.fill"_s,
+                                     u"exclamationmark.triangle.fill"_s}));
+        auto *views = f.view->findChild<QToolButton *>(u"viewsMenu"_s);
+        QVERIFY(views && views->text().isEmpty() && !views->icon().isNull());
+    }
+
     // A step row shows its file's image where the language has one (its title's kind first),
     // else the symbol; each in the same 16-point frame.
     void stepRowsShowTheirFilesImages()
@@ -239,6 +261,25 @@ private slots:
         f.workspace.setCollapsedExplorerSections({});
         f.settle();
         saveShot(*f.view, u"runbook-explorer-delete-refused"_s);
+    }
+
+    // Import takes a selected folder as it is; Qt's own dialog would open it instead.
+    void importDialogTakesAFolder()
+    {
+        QTemporaryDir dir;
+        const QString ops = dir.filePath(u"ops"_s);
+        QVERIFY(QDir().mkpath(ops));
+        QVERIFY(writeRunbookFile(dir.filePath(u"deploy.sh"_s), "echo hi\n"));
+        RunbookImportDialog dialog;
+        QCOMPARE(dialog.findChild<QLabel *>(u"importHint"_s)->text(),
+                 u"Pick one or more script files or a folder. Each script becomes a step of a new runbook."_s);
+        dialog.setDirectory(dir.path());
+        dialog.show();
+        dialog.selectFile(ops);
+        QTRY_COMPARE(dialog.selectedFiles(), QStringList{ops});
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.selectedFiles(), QStringList{ops});
     }
 
     void droppedFolderBecomesARunbookAndNamesWhatItSkipped()

@@ -88,6 +88,23 @@ private slots:
         pick.resize(900, 700);
         pick.show();
         QCOMPARE(pick.selectedIndex(), 0);
+        // The pointer lights up another row; the highlighted row stays blue under it.
+        const auto fill = [&](int row) {
+            QWidget *widget = pick.rows()[row];
+            return widget->autoFillBackground() ? widget->palette().color(QPalette::Window).name(QColor::HexArgb) : QString();
+        };
+        const QString blue = fill(0);
+        for (int row : {2, 0}) {
+            QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
+            QCoreApplication::sendEvent(pick.rows()[row], &enter);
+        }
+        QCOMPARE(fill(2), u"#ff33373e"_s);
+        QCOMPARE(fill(0), blue);
+        QCoreApplication::processEvents();
+        saveShot(pick, u"runbook-language-pick-hovered"_s);
+        QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(5, 5));
+        QCoreApplication::sendEvent(pick.rows()[2], &leave);
+        QCOMPARE(fill(2), QString());
         QTest::mouseClick(pick.rows()[5], Qt::LeftButton);
         QTRY_COMPARE(picked, std::optional(RunbookRuntime::go));
     }

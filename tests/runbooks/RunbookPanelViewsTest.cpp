@@ -24,6 +24,9 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QScrollBar>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -281,8 +284,8 @@ private slots:
         QVERIFY(sidebar.inFlightRows().isEmpty());
     }
 
-    // OUTPUT shows the open project's own run as lines stream in, never another project's,
-    // and keeps it with its end state once the registry has let it go.
+    // OUTPUT shows the open project's own run as lines stream in, before a newer run of
+    // another project, and that one only while the project has none.
     void outputFollowsTheProjectsRun()
     {
         FedRegistry runs;
@@ -305,6 +308,11 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("» first line")) && text.contains(QStringLiteral("! a warning")),
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("0/2")));
+        pane.outputView()->selectAll();
+        pane.outputView()->copy();
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY2(copied.contains(QStringLiteral("\nfirst line\nsecond line\na warning")) && !copied.contains(u'»'),
+                 qPrintable(copied));
 
         auto foreign = runs.start(other); // newer, but another project's
         runs.driver->emitters.last()->emitEvent(RunbookDriverEvent::stdOut("not mine\n"));
@@ -318,11 +326,16 @@ private slots:
         runs.driver->emitters.last()->finish(0, std::nullopt);
         QVERIFY(QTest::qWaitFor([&] { return !runs.registry->liveExecutions().contains(run->executionId); },
                                 runDeadlineMs));
+        // Its own run gone, the pane follows the other project's run still in memory, and keeps
+        // that one with its end state once the registry has let it go.
         pane.refreshNow();
-        QCOMPARE(pane.shownRun(), run);
-        QCOMPARE(pane.headerStatusText(), QStringLiteral("COMPLETED"));
-        QVERIFY(pane.outputView()->toPlainText().contains(QStringLiteral("first line")));
+        QCOMPARE(pane.shownRun(), foreign);
+        QVERIFY(pane.outputView()->toPlainText().contains(QStringLiteral("not mine")));
         runs.registry->cancel(foreign->executionId);
+        QVERIFY(QTest::qWaitFor([&] { return runs.registry->liveExecutions().isEmpty(); }, runDeadlineMs));
+        pane.refreshNow();
+        QCOMPARE(pane.shownRun(), foreign);
+        QCOMPARE(pane.headerStatusText(), QStringLiteral("CANCELLED"));
     }
 
     // Lines drawn a burst at a time, past the cap, read the same as the run drawn at once.
@@ -336,6 +349,7 @@ private slots:
         pane.show();
         auto run = runs.start(mine);
         auto emitter = runs.driver->emitters.last();
+        QSignalSpy glideSteps(&pane.scrollGlide(), &MotionValue::changed);
         for (int burst = 0; burst < 6; ++burst) {
             QByteArray chunk;
             for (int i = 0; i < 45; ++i)
@@ -347,7 +361,17 @@ private slots:
                 return !lines.isEmpty() && !lines.first().isEmpty() && lines.first().last().line == last;
             }, runDeadlineMs));
             pane.refreshNow();
+            // From the second burst on (the first look does not scroll), the view glides to
+            // the burst's last line rather than jumping there.
+            QScrollBar *bar = pane.outputView()->verticalScrollBar();
+            if (burst > 0) {
+                QTRY_VERIFY(!pane.scrollGlide().isMoving());
+                QCOMPARE(bar->value(), int(std::lround(pane.scrollGlide().target().toDouble())));
+                QVERIFY(bar->value() >= bar->maximum() - 1); // the last line at the bottom edge
+            }
         }
+        QCOMPARE(pane.scrollGlide().motion().durationMs, 100);
+        QVERIFY2(glideSteps.size() > 5, qPrintable(QString::number(glideSteps.size())));
         OutputPane fresh(workspace, mine, *runs.registry);
         fresh.refreshNow();
         QCOMPARE(pane.outputView()->toPlainText(), fresh.outputView()->toPlainText());
@@ -377,6 +401,16 @@ private slots:
         const auto steps = problems.findChildren<QLabel *>(QStringLiteral("problemStep"));
         QCOMPARE(steps.size(), 1);
         QCOMPARE(steps[0]->text(), QStringLiteral("in Restart nginx"));
+        // The step's title follows the problem's, both at the leading edge of a wide row.
+        problems.resize(900, 200);
+        problems.show();
+        QTRY_VERIFY(steps[0]->isVisible());
+        const QLabel *stepsTitle = steps[0]->parentWidget()->findChild<QLabel *>(QStringLiteral("problemTitle"));
+        QCOMPARE(steps[0]->x(), stepsTitle->geometry().right() + 1 + 8);
+        QVERIFY(steps[0]->geometry().right() < 450);
+        const int oneLine = stepsTitle->height();
+        problems.resize(150, 200); // narrower than the title: it wraps
+        QTRY_VERIFY(stepsTitle->height() > oneLine);
 
         QVERIFY(!terminal.log()->isVisibleTo(&terminal));
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -387,6 +421,10 @@ private slots:
                  qPrintable(shown));
         QVERIFY(terminal.log()->isVisibleTo(&terminal));
         QVERIFY(terminal.log()->toHtml().contains(QStringLiteral("#f87171")));
+        // What is copied is the lines' text, without their markers.
+        terminal.log()->selectAll();
+        terminal.log()->copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("<b>deploying</b>\nexit 2"));
         // Lines added at the end are added to what is shown; a line's own breaks stay in its row.
         workspace.appendTerminalLines({{QUuid::createUuid(), now, QStringLiteral("step 2\nof 3"), false}});
         QCOMPARE(terminal.log()->document()->blockCount(), 3);
@@ -608,6 +646,12 @@ private slots:
         QTRY_VERIFY(!panel.isVisible()); // once it has slid shut
         QCOMPARE(layout.height(), 140.0);
         QCOMPARE(workspace.bottomPanelTab(), RunbookWorkspaceState::BottomTab::problems);
+        // Shut, it holds no pane, not even after a change of tab; opened, it makes one afresh.
+        QVERIFY(!panel.pane());
+        workspace.setBottomPanelTab(RunbookWorkspaceState::BottomTab::output);
+        QVERIFY(!panel.pane());
+        layout.setBottomPanelOpen(true);
+        QTRY_VERIFY(qobject_cast<OutputPane *>(panel.pane()));
     }
 };
 

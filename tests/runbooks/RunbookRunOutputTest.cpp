@@ -193,9 +193,11 @@ private slots:
             explorer.resize(300, 650);
             saveShot(explorer, u"runbooks-history"_s);
         }
+        app->navigation().setSelectedRunbookProjectId(std::nullopt);
         QTest::mouseClick(historyRow, Qt::LeftButton);
         QVERIFY(opened.wait(runDeadlineMs));
         QCOMPARE(root.focusedExecution()->executionId, run->executionId);
+        QCOMPARE(app->navigation().selectedRunbookProjectId(), std::optional(project.id));
 
         // A second run is counted in HISTORY once saved.
         pipeline.steps.removeLast();

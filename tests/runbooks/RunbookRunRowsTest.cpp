@@ -198,8 +198,8 @@ private slots:
         QCOMPARE(runCountsText(rows[1].targetCount, rows[1].stepCount), QStringLiteral("0 targets · 0 steps"));
     }
 
-    // The output follows the open project's newest run and keeps it once it has ended; it
-    // never shows another project's run while a project is open.
+    // The output follows the open project's newest run, else the newest run of any project,
+    // and keeps the last one it followed once no run is left.
     void outputFollowsTheOpenProject()
     {
         const QUuid mine = QUuid::createUuid();
@@ -209,16 +209,16 @@ private slots:
         auto foreign = liveRun(other, t0.addSecs(60), QStringLiteral("Other"));
 
         RunbookOutputFollow follow;
-        QCOMPARE(follow.shown(liveMap({foreign}), mine), nullptr);
+        QCOMPARE(follow.shown(liveMap({}), mine), nullptr);
+        QCOMPARE(follow.shown(liveMap({foreign}), mine), foreign); // the open project has none
         QCOMPARE(follow.shown(liveMap({foreign}), std::nullopt), foreign);
         QCOMPARE(follow.shown(liveMap({first, second, foreign}), mine), second);
         follow.pin(liveMap({first, second, foreign}), mine);
-        QCOMPARE(follow.shown(liveMap({foreign}), mine), second); // ended, still shown
-        QCOMPARE(follow.shown(liveMap({}), other), nullptr);      // another project opened
+        QCOMPARE(follow.shown(liveMap({foreign}), mine), foreign); // any run in memory is followed
+        QCOMPARE(follow.shown(liveMap({}), other), second);        // ended, still shown
         QCOMPARE(follow.shown(liveMap({}), std::nullopt), second);
-        follow.pin(liveMap({foreign}), std::nullopt);
-        QCOMPARE(follow.shown(liveMap({}), std::nullopt), foreign);
-        QCOMPARE(follow.shown(liveMap({}), mine), nullptr);
+        follow.pin(liveMap({foreign}), mine);
+        QCOMPARE(follow.shown(liveMap({}), mine), foreign);
     }
 
     void outputTargetsAndNewestLine()

@@ -75,6 +75,10 @@ private slots:
         QTest::newRow("upper-case py") << u"A.PY"_s << QByteArray("x=1\n") << int(RunbookRuntime::python);
         QTest::newRow("ps1") << u"a.ps1"_s << QByteArray("Get-Item\n") << int(RunbookRuntime::powershell);
         QTest::newRow("tf") << u"main.tf"_s << QByteArray("resource {}\n") << int(RunbookRuntime::terraform);
+        QTest::newRow("zsh") << u"a.zsh"_s << QByteArray("ls\n") << int(RunbookRuntime::bash);
+        QTest::newRow("hcl") << u"vars.hcl"_s << QByteArray("a = 1\n") << int(RunbookRuntime::terraform);
+        QTest::newRow("go") << u"main.go"_s << QByteArray("package main\n") << int(RunbookRuntime::go);
+        QTest::newRow("helm") << u"chart.helm"_s << QByteArray("x\n") << int(RunbookRuntime::helm);
         QTest::newRow("playbook") << u"site.yml"_s << playbookText << int(RunbookRuntime::ansible);
         QTest::newRow("import playbook") << u"all.yaml"_s << QByteArray("- import_playbook: web.yml\n")
                                          << int(RunbookRuntime::ansible);

@@ -6,6 +6,7 @@
 #include "TestRegistry.h"
 #include "VaultTestServer.h"
 
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/HealthCheckSheet.h"
@@ -329,6 +330,47 @@ private slots:
         QVERIFY(manager.findChildren<ProcessRunner *>().isEmpty());
         QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::stopped());
         QCOMPARE(auditCount("tunnel.start_requested", tunnel.id), 1);
+    }
+
+    // A second start of a tunnel that is starting or running is refused with a warning: one
+    // start request, one ssh child, one "started".
+    void duplicateStartIsIgnored()
+    {
+        auto answer = std::make_shared<QPromise<HostTrustDecision>>();
+        answer->start();
+        TunnelManager::Environment e = environment();
+        auto answered = std::make_shared<bool>(false);
+        e.verifyHostTrust = [answer, answered](HostName, PortNumber, EnvironmentID) {
+            return awaitDecision(answer->future(), answered);
+        };
+        TunnelManager manager(m_store, e);
+        EchoServer echo;
+        QVERIFY(echo.isListening());
+        const TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), echo.serverPort());
+        const QString refusal =
+            QStringLiteral("Tunnel '%1' is already running \u2014 ignoring duplicate start.").arg(tunnel.label);
+        const auto refusals = [&] {
+            QCoreApplication::processEvents();
+            const QList<LogMessage> logs = AppLogger::shared().logs();
+            return std::count_if(logs.cbegin(), logs.cend(), [&](const LogMessage &m) {
+                return m.category == LogCategory::warning && m.text == refusal;
+            });
+        };
+        const auto before = refusals();
+        manager.start(tunnel, session());
+        manager.start(tunnel, session());
+        QCOMPARE(refusals(), before + 1);
+        QCOMPARE(auditCount("tunnel.start_requested", tunnel.id), 1);
+        answer->addResult(HostTrustDecision::alreadyTrusted);
+        answer->finish();
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        manager.start(tunnel, session());
+        QCOMPARE(refusals(), before + 2);
+        QCOMPARE(manager.findChildren<ProcessRunner *>().size(), 1);
+        QCOMPARE(auditCount("tunnel.start_requested", tunnel.id), 1);
+        QCOMPARE(auditCount("tunnel.started", tunnel.id), 1);
+        manager.stop(tunnel.id, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.activeProcesses.contains(tunnel.id), hang);
     }
 
     // Without a key the server accepts, the start fails with the classifier's reason.

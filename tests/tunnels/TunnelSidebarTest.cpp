@@ -24,6 +24,9 @@
 #include "tunnels/ui/TunnelsSidebarPanel.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QEnterEvent>
 #include <QToolButton>
 #include <QFile>
@@ -37,6 +40,7 @@
 
 using namespace obre;
 using namespace obre::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -181,6 +185,25 @@ class TunnelSidebarTest : public QObject {
         }
     }
 
+    // The entries of the menu a right click opens: "-" for a divider, "!" before a destructive one.
+    static QStringList menuOf(QWidget *widget)
+    {
+        QStringList entries;
+        QTimer::singleShot(0, widget, [&entries] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (const QAction *action : menu->actions())
+                entries << (action->isSeparator() ? u"-"_s
+                                                  : (action->property("destructive").toBool() ? u"!"_s : QString())
+                                + action->text());
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(widget, &event);
+        return entries;
+    }
+
 private slots:
     void routeLines_data()
     {
@@ -237,6 +260,25 @@ private slots:
                  QStringLiteral("65534"));
         QCOMPARE(duplicateTunnel(savedTunnel(QStringLiteral("none"), QStringLiteral("x")), {}).localPort,
                  QStringLiteral("1"));
+        // Only digits count as a port: a blank around one makes it no port at all.
+        QCOMPARE(duplicateTunnel(savedTunnel(QStringLiteral("padded"), QStringLiteral(" 8080")), {}).localPort,
+                 QStringLiteral("1"));
+        QCOMPARE(duplicateTunnel(web, {web, savedTunnel(QStringLiteral("padded"), QStringLiteral("8081 "))}).localPort,
+                 QStringLiteral("8081"));
+    }
+
+    // Each card's menu, entries in order with its dividers; the deleting entry is drawn as one.
+    void cardMenus()
+    {
+        Window w;
+        const TunnelConfig t = savedTunnel(QStringLiteral("web"), QStringLiteral("8080"));
+        w.harness.tunnels.setTunnels({t});
+        TunnelCardView tunnelCard(t, *w.state);
+        QCOMPARE(menuOf(&tunnelCard), (QStringList{u"Edit Tunnel"_s, u"-"_s, u"Check Health"_s, u"Duplicate Tunnel"_s,
+                                                   u"-"_s, u"!Delete Tunnel"_s}));
+        const kube::KubernetesPortForward forward = w.addForward(QStringLiteral("fw"), int(freeLoopbackPort()));
+        KubernetesPortForwardCardView forwardCard(forward, *w.state);
+        QCOMPARE(menuOf(&forwardCard), QStringList{u"!Delete Port Forward"_s});
     }
 
     void masterBarCountsAndSwitch()
@@ -419,6 +461,15 @@ private slots:
     void panelEmptyStateRequestsAndCards()
     {
         Window w;
+        // A request made while no panel was on screen is answered by the panel that comes,
+        // so the flag does not stay set and swallow every later request.
+        w.state->navigation().setAddingTunnel(true);
+        {
+            TunnelsSidebarPanel early(*w.state);
+            QVERIFY(!w.state->navigation().isAddingTunnel());
+            QVERIFY(w.state->navigation().isShowingTunnelWizard());
+        }
+        w.state->navigation().closeTunnelWizard();
         TunnelsSidebarPanel panel(*w.state);
         QVERIFY(panel.showsEmptyState());
         QVERIFY(!panel.masterBar()->isVisibleTo(&panel));

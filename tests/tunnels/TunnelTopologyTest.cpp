@@ -29,6 +29,7 @@
 #include <QTest>
 
 using namespace obre;
+using namespace Qt::StringLiterals;
 using namespace obre::test;
 
 Q_DECLARE_METATYPE(obre::TopologyHealth)
@@ -233,10 +234,13 @@ private slots:
         QTest::newRow("kubernetes: desktop") << "6443" << T::local << true << "https://127.0.0.1:8443"
                                              << "desktop"
                                              << "https://127.0.0.1:8443";
-        // Handing rdp:// or ssh:// to the desktop would start an outside program on a click.
-        QTest::newRow("rdp stays in") << "3389" << T::local << true << "rdp://127.0.0.1:8443"
-                                      << ""
+        // Remote desktops, shells and streams open in the application registered for the scheme.
+        QTest::newRow("rdp: desktop") << "3389" << T::local << true << "rdp://127.0.0.1:8443"
+                                      << "desktop"
                                       << "rdp://127.0.0.1:8443";
+        QTest::newRow("ssh: desktop") << "22" << T::remote << true << "ssh://127.0.0.1:8443"
+                                      << "desktop"
+                                      << "ssh://127.0.0.1:8443";
         QTest::newRow("database") << "5432" << T::local << true << ""
                                   << ""
                                   << "127.0.0.1:8443";
@@ -308,6 +312,14 @@ private slots:
         QTest::mouseClick(row.get(), Qt::LeftButton, {}, row->targetRect().center());
         QCOMPARE(sink.opened.size(), 1);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+
+        // A remote desktop goes to the application registered for rdp.
+        QDesktopServices::setUrlHandler(QStringLiteral("rdp"), &sink, "open");
+        row.reset(makeSshTopologyRow(tunnelTo(QStringLiteral("3389")), healthy, w.state.get(), {}, nullptr));
+        row->resize(row->sizeHint());
+        QTest::mouseClick(row.get(), Qt::LeftButton, {}, row->targetRect().center());
+        QCOMPARE(sink.opened.value(1), QUrl(QStringLiteral("rdp://127.0.0.1:8443")));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("rdp"));
     }
 
     // This computer opens the local terminal; the server opens its session's terminal and selects it.
@@ -367,6 +379,29 @@ private slots:
         QCOMPARE(hostAsset(web), QString()); // named, not linked by id
         web.targetSessionId = bastion.id;
         QCOMPARE(hostAsset(web), QStringLiteral("distro_ubuntu"));
+        {
+            // The tunnel is drawn as its framed path; the logo takes its hop's colour as a symbol does.
+            std::unique_ptr<TunnelTopologyRow> row(makeSshTopologyRow(
+                web, TopologyHealth::forState(TunnelLifecycleState::active()), w.state.get(), {}, nullptr));
+            QVERIFY(row->hasPathLook());
+            QCOMPARE(row->nodes()[0].symbol, QStringLiteral("applelogo"));
+            QCOMPARE(row->nodes()[0].title, QStringLiteral("Local Computer"));
+            QCOMPARE((QStringList{row->nodes()[0].badge, row->nodes()[1].badge, row->nodes()[2].badge}),
+                     (QStringList{u"terminal"_s, u"terminal"_s, u"arrow.up.right.square"_s}));
+            row->resize(900, row->sizeHint().height());
+            const QImage shot = row->grab().toImage();
+            const QRect logo = row->discRect(1).adjusted(18, 18, -18, -18);
+            int light = 0;
+            int green = 0;
+            for (int y = logo.top(); y <= logo.bottom(); ++y)
+                for (int x = logo.left(); x <= logo.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    light += c.red() > 0xC0 && c.green() > 0xC0 && c.blue() > 0xC0;
+                    green += c.green() > 0x90 && c.red() < 0x70;
+                }
+            QCOMPARE(light, 0);
+            QVERIFY(green > 10);
+        }
         inventory.distro = QStringLiteral("Plan 9");
         w.harness.hostInventory.setInventory(bastion.id, inventory);
         QCOMPARE(hostAsset(web), QString());
@@ -473,6 +508,13 @@ private slots:
         const QColor disc = shot.pixelColor(row->discRect(0).center() + QPoint(0, 20));
         const QColor hop(nodes[0]);
         QVERIFY2(std::abs(disc.red() - int(hop.red() * 0.15 + panel.red() * 0.85)) <= 3, qPrintable(disc.name()));
+        // The first connector glows in its colour just beside its first dash, and not between dashes.
+        const QPoint dash(row->discRect(0).right() + 10, row->discRect(0).center().y() - 2);
+        const QColor glow = shot.pixelColor(dash);
+        const QColor line(segmentColor(health.local, health.bridge));
+        QVERIFY2(glow != panel && std::abs(glow.green() - panel.green()) <= std::abs(line.green() - panel.green()),
+                 qPrintable(glow.name()));
+        QCOMPARE(shot.pixelColor(dash + QPoint(9, 0)), panel);
         saveShot(*row, QStringLiteral("topology-k8s-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').replace(u',', u'-'));
     }
 
@@ -629,7 +671,7 @@ private slots:
         KubernetesWebUISessions::Environment environment;
         environment.cluster = [&cluster](const QUuid &) { return std::optional(cluster); };
         environment.ingresses = [&grafana](const QUuid &) { return QList<kube::Ingress>{grafana}; };
-        environment.services = [](const QUuid &) { return QList<kube::Service>(); };
+        environment.services = [](const QUuid &) { return std::optional(QList<kube::Service>()); };
         environment.snapshotPath = [](const QUuid &) { return std::optional(QStringLiteral("/snapshots/lab.yaml")); };
         environment.kubectl = [kubectl] { return std::optional(kubectl); };
         environment.openTab = [](const QUuid &id, const QUrl &, const KubernetesWebUIContext &) { return id; };

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -247,6 +249,31 @@ private slots:
         QVERIFY(isGrey40(outline->outlineColor()));
     }
 
+    // The presets button's menu: "-" for a divider, a submenu as "title: entries", "!" before a
+    // destructive entry.
+    static QStringList presetsMenu(const TunnelWizardView &view)
+    {
+        const auto entry = [](const QAction *action) {
+            return action->isSeparator() ? QStringLiteral("-")
+                                         : (action->property("destructive").toBool() ? QStringLiteral("!") : QString())
+                    + action->text();
+        };
+        QStringList shown;
+        for (const QPushButton *button : view.findChildren<QPushButton *>())
+            if (button->text() == QLatin1StringView("Presets"))
+                for (const QAction *action : button->menu()->actions()) {
+                    if (!action->menu()) {
+                        shown << entry(action);
+                        continue;
+                    }
+                    QStringList sub;
+                    for (const QAction *inner : action->menu()->actions())
+                        sub << entry(inner);
+                    shown << action->text() + QStringLiteral(": ") + sub.join(QStringLiteral(", "));
+                }
+        return shown;
+    }
+
     void presetsOfTheWholeForm()
     {
         Fixture f;
@@ -255,9 +282,13 @@ private slots:
             return std::optional<QString>(QStringLiteral("  ") + initial);
         };
         view.setType(TunnelForwardingType::dynamic);
+        QCOMPARE(presetsMenu(view), QStringList{QStringLiteral("Save Current as Preset\u2026")});
         view.saveCurrentAsPreset();
         QCOMPARE(f.presets.presets().size(), 1);
         QCOMPARE(f.presets.presets().first().name, QStringLiteral("My Tunnel"));
+        // Each preset is a submenu: load it, or delete it (drawn as a deleting entry).
+        QCOMPARE(presetsMenu(view), (QStringList{QStringLiteral("Save Current as Preset\u2026"), QStringLiteral("-"),
+                                                 QStringLiteral("My Tunnel: Load, !Delete")}));
         view.askPresetName = [](const QString &) { return std::optional<QString>(QStringLiteral(" \t")); };
         view.saveCurrentAsPreset();
         QCOMPARE(f.presets.presets().size(), 1); // a blank name saves nothing

@@ -1,4 +1,5 @@
 #include "AppStateHarness.h"
+#include "FreePort.h"
 #include "PaintRecording.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
@@ -7,6 +8,7 @@
 #include "logging/AuditEvent.h"
 #include "logging/AuditLogStore.h"
 #include "model/ConnectivityRegistry.h"
+#include "model/ProdAccessState.h"
 #include "modules/TabKinds.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
@@ -15,6 +17,7 @@
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/DashboardHealthCheckButton.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/DashboardEnvPill.h"
 #include "rightcolumn/HostColumnRules.h"
 #include "rightcolumn/RightColumnChoice.h"
 #include "rightcolumn/WebColumnRules.h"
@@ -34,6 +37,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,6 +218,35 @@ private slots:
 };
 
 // The web dashboard's addresses and actions.
+// The room under the last block of a dashboard's scrolled column when the column is too short
+// to stretch it.
+int roomUnderColumn(QWidget &panel)
+{
+    panel.resize(260, 60);
+    panel.show();
+    if (!QTest::qWaitForWindowExposed(&panel))
+        return -1;
+    QCoreApplication::sendPostedEvents();
+    int least = std::numeric_limits<int>::max();
+    for (QScrollArea *scroll : panel.findChildren<QScrollArea *>()) {
+        QWidget *content = scroll->widget();
+        if (!content || !scroll->isVisible() || content->children().isEmpty())
+            continue;
+        // The lowest thing drawn: a shown widget with no shown widget inside it.
+        int bottom = 0;
+        for (QWidget *child : content->findChildren<QWidget *>()) {
+            if (!child->isVisibleTo(content))
+                continue;
+            const auto inner = child->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+            if (std::any_of(inner.cbegin(), inner.cend(), [content](QWidget *w) { return w->isVisibleTo(content); }))
+                continue;
+            bottom = std::max(bottom, child->mapTo(content, QPoint(0, child->height())).y());
+        }
+        least = std::min(least, content->height() - bottom);
+    }
+    return least;
+}
+
 class WebDashboardTest : public QObject {
     Q_OBJECT
 private slots:
@@ -368,7 +401,22 @@ private slots:
         QCOMPARE(urls.opened, QList<QUrl>{QUrl(u"https://mine.internal/"_s)});
         QCOMPARE(copied, QStringList{u"https://mine.internal/"_s});
         QVERIFY(panel.isCopied());
+        // "Copied" shows at once; its highlight eases in over a tenth of a second and out again.
+        const auto title = [&panel] {
+            QStringList texts;
+            for (QLabel *label : panel.findChild<QWidget *>(u"CopyURL"_s)->findChildren<QLabel *>())
+                texts << label->text();
+            return texts;
+        };
+        QVERIFY(title().contains(u"Copied"_s));
+        QVERIFY(panel.copyHighlight() < 0.5);
+        QElapsedTimer lit;
+        lit.start();
+        QTRY_COMPARE_WITH_TIMEOUT(panel.copyHighlight(), 1.0, 2000);
+        QVERIFY2(lit.elapsed() >= 80, qPrintable(QString::number(lit.elapsed())));
         QTRY_VERIFY_WITH_TIMEOUT(!panel.isCopied(), 5000);
+        QVERIFY(title().contains(u"Copy URL"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(panel.copyHighlight(), 0.0, 2000);
     }
 
     void tunnelSectionAndSettings()
@@ -620,6 +668,129 @@ private slots:
         QCOMPARE(events[1].targetId, host.id);
     }
 
+    // The environment pill is a capsule at any height: 5 pt of room beside its title and 2 pt
+    // above and below, its corners clear, its outline faint.
+    void environmentPillIsACapsule()
+    {
+        const std::unique_ptr<QLabel> pill(dashboardEnvPill(u"STAGING"_s, u"#4A90D9"_s, nullptr));
+        QCOMPARE(pill->text(), u"STAGING"_s);
+        const QFontMetricsF metrics(pill->font());
+        QCOMPARE(pill->sizeHint(), QSize(int(std::ceil(metrics.horizontalAdvance(u"STAGING"_s))) + 10,
+                                         int(std::ceil(metrics.height())) + 4));
+        pill->resize(pill->sizeHint());
+        QImage image(pill->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        pill->render(&image, {}, {}, QWidget::DrawChildren);
+        const int mid = image.height() / 2;
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        QCOMPARE(image.pixelColor(image.width() - 1, image.height() - 1).alpha(), 0);
+        // The left end: the outline over the fill, well short of the full colour.
+        const QColor edge = image.pixelColor(0, mid);
+        QVERIFY2(edge.alpha() > 40 && edge.alpha() < 140, qPrintable(QString::number(edge.alpha())));
+        // Between title and outline only the fill: 12 % of the colour.
+        const QColor inside = image.pixelColor(3, mid);
+        QVERIFY2(qAbs(inside.alphaF() - 0.12) < 0.03, qPrintable(QString::number(inside.alphaF())));
+    }
+
+    // The overview and the Linked tree end with at least 16 pt of room, on the host's
+    // column and on a web tab's.
+    void columnsEndWithRoom()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        const Session host = makeSession(u"db-1"_s, SessionType::ssh);
+        HostDashboardPanel::Services services;
+        services.appState = state.get();
+        for (DashboardViewTab tab : {DashboardViewTab::overview, DashboardViewTab::linked}) {
+            HostDashboardPanel panel(host, services);
+            panel.selectTab(tab);
+            const int room = roomUnderColumn(panel);
+            QVERIFY2(room >= 16, qPrintable(QString::number(room)));
+        }
+        const WorkspaceTab web = webTab(QUrl(u"https://grafana.internal/"_s));
+        state->tabs().addTab(web);
+        for (DashboardViewTab tab : {DashboardViewTab::overview, DashboardViewTab::linked}) {
+            WebDashboardPanel panel(web.id, {state.get(), &harness.tunnels, &harness.tunnelManager, {}});
+            panel.selectTab(tab);
+            const int room = roomUnderColumn(panel);
+            // The overview: the actions' own 16 pt of padding and at least 16 pt after them.
+            const int least = tab == DashboardViewTab::overview ? 32 : 16;
+            QVERIFY2(room >= least, qPrintable(QString::number(room)));
+        }
+    }
+
+    // The probe line: a green circle, the inventory's age, a faint middle dot and the
+    // reading's age; a running linked tunnel leads with a circle in its colour.
+    void probeLineAndTunnelCircles()
+    {
+        const Session host = makeSession(u"db-1"_s, SessionType::ssh);
+        HostInventoryService inventories;
+        HostMetricsService metrics;
+        HostInventory inventory;
+        inventory.id = host.id;
+        inventory.probedAt = QDateTime::currentDateTimeUtc().addSecs(-240);
+        inventories.setInventory(host.id, inventory);
+        HostRuntimeMetrics reading;
+        reading.collectedAt = QDateTime::currentDateTimeUtc();
+        metrics.seed(host.id, MetricsProbeState::available(reading), std::nullopt);
+        TunnelsStore tunnels;
+        TunnelConfig tunnel;
+        tunnel.label = u"pg"_s;
+        tunnel.localPort = u"5432"_s;
+        tunnels.setTunnels({tunnel});
+        TunnelManager manager{tunnels};
+        manager.lifecycleStates.insert(tunnel.id, TunnelLifecycleState::active());
+        UnifiedTunnel entry;
+        entry.id = tunnel.id;
+        entry.state = TunnelLifecycleState::active();
+        entry.metadata = SshTunnelMetadata{host.id, {}, TunnelForwardingType::local, TunnelOwnerKind::manual};
+        ConnectivityRegistry registry;
+        registry.addSource([entry] { return QList<UnifiedTunnel>{entry}; });
+        registry.rebuild();
+        HostDashboardPanel::Services services;
+        services.inventory = &inventories;
+        services.metrics = &metrics;
+        services.tunnels = &tunnels;
+        services.tunnelManager = &manager;
+        services.connectivity = &registry;
+        HostDashboardPanel panel(host, services);
+        const auto text = [&panel](const QString &name) {
+            auto *label = panel.findChild<QLabel *>(name);
+            return label ? label->text() : QString();
+        };
+        QCOMPARE(text(u"ProbeStatus"_s), u"Probed 4m ago"_s);
+        QCOMPARE(text(u"ProbeStatusSeparator"_s), u"\u00B7"_s);
+        QCOMPARE(text(u"ProbeStatusMetrics"_s), u"Metrics just now"_s);
+        QVERIFY(panel.findChild<QLabel *>(u"ProbeStatusSeparator"_s)->styleSheet().contains(u"#34373F"_s));
+        QWidget *line = panel.findChild<QLabel *>(u"ProbeStatus"_s)->parentWidget();
+        QList<DashCircle *> circles;
+        for (QWidget *w : line->findChildren<QWidget *>(u"DashCircle"_s))
+            circles.append(static_cast<DashCircle *>(w));
+        QVERIFY(!circles.isEmpty());
+        for (DashCircle *circle : circles)
+            QCOMPARE(circle->diameter(), 5);
+        const auto green = std::find_if(circles.cbegin(), circles.cend(), [](DashCircle *c) {
+            return c->color().rgb() == QColor(u"#34C759"_s).rgb() && qAbs(c->color().alphaF() - 0.75) < 0.01;
+        });
+        QVERIFY(green != circles.cend());
+        QWidget *row = panel.findChild<QWidget *>(u"LinkedTunnelRow"_s);
+        QVERIFY(row);
+        auto *lead = static_cast<DashCircle *>(row->findChild<QWidget *>(u"DashCircle"_s));
+        QVERIFY(lead);
+        QCOMPARE(lead->diameter(), 5);
+        QCOMPARE(lead->color(), dashColor(u"#34C759"_s, 0.9));
+        // In the column's width both ages show whole.
+        panel.resize(260, 420);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        for (const QString &name : {u"ProbeStatus"_s, u"ProbeStatusMetrics"_s}) {
+            auto *label = panel.findChild<QLabel *>(name);
+            QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->toolTip()),
+                     qPrintable(name + u" "_s + QString::number(label->width())));
+        }
+        saveShot(panel, u"host-column-probe-line"_s);
+    }
+
     // The column's grid order, and the disk's detail that names the root filesystem.
     void usageCardsInGridOrder()
     {
@@ -766,6 +937,8 @@ private slots:
         services.inventory = &inventories;
         HostDashboardPanel panel(host, services);
         QCOMPARE(panel.findChild<SessionIconView *>(u"HostIcon"_s)->look().kind, SessionIconLook::Kind::symbol);
+        // A symbol is tinted with the host's environment.
+        QCOMPARE(panel.findChild<SessionIconView *>(u"HostIcon"_s)->look().colourHex, host.environmentColorHex());
         HostInventory inventory;
         inventory.distro = u"Ubuntu 22.04.4 LTS"_s;
         inventory.probedAt = QDateTime::currentDateTimeUtc();
@@ -773,6 +946,49 @@ private slots:
         const SessionIconLook look = panel.findChild<SessionIconView *>(u"HostIcon"_s)->look();
         QCOMPARE(look.kind, SessionIconLook::Kind::distroAsset);
         QCOMPARE(look.name, u"distro_ubuntu"_s);
+    }
+
+    // New PROD access probes the PROD host of a panel on screen again (its inventory is dropped
+    // first); a hidden panel and a STAGING host keep what they have.
+    void prodAccessReprobesOnlyAShownProdHost()
+    {
+        Session prod = makeSession(u"db-1"_s, SessionType::ssh, u"127.0.0.1"_s);
+        prod.port = test::freeLoopbackPort(); // nothing listens: the new probe fails at once
+        prod.environment = EnvironmentID::prod;
+        Session staging = prod;
+        staging.id = QUuid::createUuid();
+        staging.environment = EnvironmentID::staging;
+        HostInventoryService inventories;
+        HostMetricsService metrics;
+        ProdAccessState prodAccess(true);
+        HostDashboardPanel::Services services;
+        services.inventory = &inventories;
+        services.metrics = &metrics;
+        services.prodAccess = &prodAccess;
+        HostDashboardPanel prodPanel(prod, services);
+        HostDashboardPanel stagingPanel(staging, services);
+        const auto known = [&inventories](const Session &s) { return inventories.inventories().contains(s.id); };
+        const auto seed = [&] {
+            for (const Session &s : {prod, staging}) {
+                HostInventory inventory;
+                inventory.id = s.id;
+                inventory.probedAt = QDateTime::currentDateTimeUtc();
+                inventories.setInventory(s.id, inventory);
+            }
+        };
+        seed();
+        emit prodAccess.authGenerationChanged();
+        QVERIFY(known(prod));
+
+        prodPanel.show();
+        stagingPanel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&prodPanel));
+        QTRY_VERIFY_WITH_TIMEOUT(!inventories.isProbing(prod.id) && metrics.inFlight().isEmpty(), 60000);
+        seed();
+        emit prodAccess.authGenerationChanged();
+        QVERIFY(!known(prod));
+        QVERIFY(known(staging));
+        QTRY_VERIFY_WITH_TIMEOUT(!inventories.isProbing(prod.id) && metrics.inFlight().isEmpty(), 60000);
     }
 
     // Realistic figures of big hosts fit the cards of the 240-pt column: no value and no detail

@@ -231,7 +231,7 @@ EventRowDelegate::Details EventRowDelegate::detailsLayout(const AuditEvent &e, i
     d.message = QRect(14, y, inner, message.height());
     y += message.height() + 8;
     const QColor value = hex(primary, 0.85);
-    d.facts << std::pair{QStringLiteral("Time"), QLocale().toString(e.timestamp.toLocalTime(), QLocale::ShortFormat)};
+    d.facts << std::pair{QStringLiteral("Time"), detailsTimeText(e.timestamp, QLocale())};
     d.factColors << value;
     d.facts << std::pair{QStringLiteral("Severity"), displayName(e.severity)};
     d.factColors << severityTint(e.severity);

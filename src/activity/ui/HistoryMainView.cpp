@@ -12,6 +12,7 @@
 #include "activity/HistoryFilters.h"
 #include "logging/AuditLogStore.h"
 #include "platform/ui/DismissableModal.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -31,8 +32,10 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QStandardPaths>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -268,6 +271,10 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
                               .arg(QLatin1StringView(background), QLatin1StringView(border)));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->installEventFilter(this);
+    m_listOrEmpty->installEventFilter(this);
+    m_scrollMotion = new QVariantAnimation(this);
+    connect(m_scrollMotion, &QVariantAnimation::valueChanged, m_list,
+            [this](const QVariant &value) { m_list->verticalScrollBar()->setValue(value.toInt()); });
     listPageColumn->addWidget(m_list, 1);
     // Narrower than every column needs, the list scrolls sideways (with its headers) rather
     // than hide the subject; the rest of the page keeps to the window.
@@ -339,7 +346,6 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
     refreshFilterBar();
     refreshResult();
     requery();
-    m_list->setFocus();
 }
 
 HistoryMainView::~HistoryMainView()
@@ -666,6 +672,8 @@ void HistoryMainView::refreshResult()
     header->update();
     const bool empty = r.groups.isEmpty();
     m_listOrEmpty->setCurrentIndex(empty ? 1 : 0);
+    if (!empty && m_listOrEmpty->hasFocus())
+        m_list->setFocus();
     m_emptyTitle->setText(m_filters.isActive() ? QStringLiteral("No events match your filters")
                                                : QStringLiteral("No history yet"));
     m_emptyClear->setVisible(m_filters.isActive());
@@ -677,7 +685,7 @@ void HistoryMainView::movePage(int delta)
     if (count == 0)
         return;
     m_pageAnchor = std::clamp<qsizetype>(m_pageAnchor + delta, 0, count - 1);
-    m_list->scrollTo(m_model->index(m_model->rowOfEvent(m_pageAnchor)), QAbstractItemView::PositionAtTop);
+    scrollToEvent(m_pageAnchor, false, Motion::easeOut(0.18));
 }
 
 void HistoryMainView::moveToEnd(bool last)
@@ -686,13 +694,40 @@ void HistoryMainView::moveToEnd(bool last)
     if (count == 0)
         return;
     m_pageAnchor = last ? count - 1 : 0;
-    m_list->scrollTo(m_model->index(m_model->rowOfEvent(m_pageAnchor)),
-                     last ? QAbstractItemView::PositionAtBottom : QAbstractItemView::PositionAtTop);
+    scrollToEvent(m_pageAnchor, last, Motion::easeOut(0.15));
+}
+
+void HistoryMainView::scrollToEvent(qsizetype eventIndex, bool atBottom, const Motion &motion)
+{
+    QScrollBar *bar = m_list->verticalScrollBar();
+    // Where the row stands from the list's top, wherever the list is scrolled (or moving) now.
+    const QRect row = m_list->visualRect(m_model->index(m_model->rowOfEvent(eventIndex)));
+    const int here = bar->value();
+    const int top = here + row.top();
+    const int target = std::clamp(atBottom ? top + row.height() - m_list->viewport()->height() : top, bar->minimum(),
+                                  bar->maximum());
+    m_scrollMotion->stop();
+    if (target == here)
+        return;
+    m_scrollMotion->setStartValue(here);
+    m_scrollMotion->setEndValue(target);
+    m_scrollMotion->setDuration(motion.durationMs);
+    m_scrollMotion->setEasingCurve(motion.easing());
+    m_scrollMotion->start();
+}
+
+void HistoryMainView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The page keys work as soon as the page is shown, whatever had the focus before; while the
+    // first events are still on their way the list's place holds it for the list.
+    if (!event->spontaneous())
+        (m_list->isVisibleTo(this) ? static_cast<QWidget *>(m_list) : m_listOrEmpty)->setFocus();
 }
 
 bool HistoryMainView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_list && event->type() == QEvent::KeyPress) {
+    if ((watched == m_list || watched == m_listOrEmpty) && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent *>(event)->key()) {
         case Qt::Key_PageDown:
             movePage(pageStep);

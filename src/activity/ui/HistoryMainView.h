@@ -12,6 +12,7 @@ class QLineEdit;
 class QListView;
 class QStackedWidget;
 class QToolButton;
+class QVariantAnimation;
 
 namespace obre {
 
@@ -25,6 +26,7 @@ class ProgressStrip;
 class HistoryFilters;
 class SummaryCard;
 class UserDefaults;
+struct Motion;
 
 // The Activity view: the audit log's summary cards, its filter bar and the list of events by
 // day, over the whole log file (while the file is still being read, over the events held in
@@ -73,6 +75,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *buildHeader();
@@ -87,6 +90,8 @@ private:
     void queryStarted();
     void queryCancelled();
     void pollExport();
+    // Brings an event's row to the top of the list (or its bottom to the list's bottom), moving.
+    void scrollToEvent(qsizetype eventIndex, bool atBottom, const Motion &motion);
 
     // What the list shows: restored when a newer sort or filter is cancelled.
     struct Shown {
@@ -124,6 +129,7 @@ private:
     QWidget *m_firstHeader = nullptr;
     LogColumnHeaderRow *m_columns = nullptr;
     QListView *m_list = nullptr;
+    QVariantAnimation *m_scrollMotion = nullptr;
     QLabel *m_emptyTitle = nullptr;
     QWidget *m_emptyClear = nullptr;
 };

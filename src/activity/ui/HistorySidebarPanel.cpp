@@ -4,6 +4,7 @@
 #include "activity/ui/ActivityStyle.h"
 #include "activity/HistoryFilters.h"
 #include "activity/ui/SidebarCategoryList.h"
+#include "platform/ui/RevealArea.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -153,37 +154,56 @@ void HistorySidebarPanel::rebuild()
     groupRow->setContentsMargins(4, 0, 0, 0);
     groupRow->setSpacing(0);
     QToolButton *chevron = makeSidebarChevron(m_sessionsExpanded, group);
-    connect(chevron, &QToolButton::clicked, this, [this] {
-        m_sessionsExpanded = !m_sessionsExpanded;
-        QMetaObject::invokeMethod(this, &HistorySidebarPanel::rebuild, Qt::QueuedConnection);
-    });
     groupRow->addWidget(chevron);
     auto *sessions = new SidebarCategoryRow(QStringLiteral("Sessions"), QStringLiteral("square.stack.3d.up.fill"),
                                      sessionsCount, inSessions, 6, group);
+    groupRow->addWidget(sessions, 1);
+    rows->addWidget(group);
+    const auto categoryRow = [&](AuditCategory c, int left, QWidget *in, QVBoxLayout *into) {
+        auto *row = new SidebarCategoryRow(displayName(c), iconName(c), counts.of(c), filters.category == c, left, in);
+        connect(row, &QAbstractButton::clicked, this, [change, c] { change([c](auto &f) { f.category = c; }); });
+        into->addWidget(row);
+    };
+    // The group's rows open and fold in place; the rest of the panel stays as it is.
+    auto *groupRows = new QWidget;
+    auto *groupColumn = new QVBoxLayout(groupRows);
+    groupColumn->setContentsMargins(0, 0, 0, 0);
+    groupColumn->setSpacing(2);
+    for (AuditCategory c : sessionCategories)
+        categoryRow(c, 22, groupRows, groupColumn);
+    auto *reveal = new RevealArea(groupRows, Motion::easeInOut(0.15), m_sessionsExpanded, list);
+    reveal->setObjectName(QStringLiteral("sessionsRows"));
+    rows->addWidget(reveal);
+    m_sessionsChevron = chevron;
+    m_sessionsRows = reveal;
+    connect(chevron, &QToolButton::clicked, this, [this] { setSessionsExpanded(!m_sessionsExpanded); });
     connect(sessions, &QAbstractButton::clicked, this, [this, change, inSessions] {
         if (inSessions)
             change([](auto &f) { f.category.reset(); });
-        if (!m_sessionsExpanded) {
-            m_sessionsExpanded = true;
-            QMetaObject::invokeMethod(this, &HistorySidebarPanel::rebuild, Qt::QueuedConnection);
-        }
+        if (!m_sessionsExpanded)
+            setSessionsExpanded(true);
     });
-    groupRow->addWidget(sessions, 1);
-    rows->addWidget(group);
-    const auto categoryRow = [&](AuditCategory c, int left) {
-        auto *row = new SidebarCategoryRow(displayName(c), iconName(c), counts.of(c), filters.category == c, left, list);
-        connect(row, &QAbstractButton::clicked, this, [change, c] { change([c](auto &f) { f.category = c; }); });
-        rows->addWidget(row);
-    };
-    if (m_sessionsExpanded)
-        for (AuditCategory c : sessionCategories)
-            categoryRow(c, 22);
     for (AuditCategory c : otherCategories)
-        categoryRow(c, 10);
+        categoryRow(c, 10, list, rows);
     rows->addStretch(1);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
     m_layout->addWidget(m_content);
+}
+
+void HistorySidebarPanel::setSessionsExpanded(bool expanded)
+{
+    m_sessionsExpanded = expanded;
+    if (m_sessionsChevron)
+        m_sessionsChevron->setIcon(Symbols::icon(
+            expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), hex(muted)));
+    if (!m_sessionsRows)
+        return;
+    // Opened with its motion even when the panel was just built anew (a cleared filter).
+    if (expanded)
+        m_sessionsRows->reveal();
+    else
+        m_sessionsRows->setOpen(false);
 }
 
 } // namespace obre

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+class QToolButton;
 
 class QVBoxLayout;
 
@@ -9,6 +12,7 @@ namespace obre {
 class ActivityLog;
 class AuditLogStore;
 class HistoryFilters;
+class RevealArea;
 
 // The history section's sidebar: quick filters (today, failures, security) and the categories
 // with their counts over the whole audit log; its choices are the window's history filters,
@@ -22,11 +26,14 @@ public:
 
 private:
     void rebuild();
+    void setSessionsExpanded(bool expanded);
 
     HistoryFilters &m_external;
     ActivityLog &m_log;
     bool m_sessionsExpanded = true;
     QWidget *m_content = nullptr;
+    QPointer<QToolButton> m_sessionsChevron;
+    QPointer<RevealArea> m_sessionsRows;
     QVBoxLayout *m_layout = nullptr;
 };
 

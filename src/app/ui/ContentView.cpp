@@ -455,6 +455,13 @@ void ContentView::connectModel()
         closeSplitOnSectionChange(m_appState->navigation().sidebarSection());
         refresh();
     });
+    // A new tunnel asked for from another section (a bookmark chip's menu): the tunnels
+    // section comes, and its panel answers the request.
+    connect(&navigation, &Navigation::isAddingTunnelChanged, this, [this] {
+        Navigation &navigation = m_appState->navigation();
+        if (navigation.isAddingTunnel() && navigation.sidebarSection() != SidebarSection::tunnels)
+            navigation.setSidebarSection(SidebarSection::tunnels);
+    });
     connect(&tabs, &WorkspaceTabs::selectedTabIdChanged, this, [this] {
         syncClusterSelection(m_appState->tabs().selectedTabId());
         refresh();

@@ -8,7 +8,9 @@
 #include "modules/TabKinds.h"
 #include "modules/ui/ViewRegistry.h"
 #include "rdp/RDPSessionManager.h"
+#include "rdp/session/RDPSession.h"
 #include "rdp/ui/RDPInfoPanel.h"
+#include "rdp/ui/RDPRemoteActions.h"
 #include "rightcolumn/ui/DashboardBlocks.h"
 #include "rightcolumn/ui/HostDashboardPanel.h"
 #include "rightcolumn/ui/KubernetesInspectorContainer.h"
@@ -63,16 +65,19 @@ RightDashboardContainer::Panels panels(AppState &state)
                 delete item;
             }
             *shown = engine;
-            if (!engine) {
-                layout->addWidget(new DashboardPlaceholder(u"display"_s, 26, u"Not connected"_s,
-                                                           u"The connection's details show\nonce it starts."_s, holder));
-                return;
-            }
-            auto *info = new RDPInfoPanel(session, *engine, {}, holder);
+            // Before the first connection the details show the saved session over an idle one.
+            auto *box = new QWidget(holder);
+            auto *boxLayout = new QVBoxLayout(box);
+            boxLayout->setContentsMargins(0, 0, 0, 0);
+            QList<QAction *> actions;
+            if (engine)
+                actions = (new RDPRemoteActions(session, *engine, &manager->audit(), box))->panelActions();
+            auto *info = new RDPInfoPanel(session, engine ? *engine : RDPSession::placeholder(), actions, box);
             // Beside the desktop the panel keeps its own width; here it fills the column.
             info->setMinimumWidth(0);
             info->setMaximumWidth(QWIDGETSIZE_MAX);
-            layout->addWidget(info);
+            boxLayout->addWidget(info);
+            layout->addWidget(box);
         };
         follow();
         QObject::connect(manager, &RDPSessionManager::enginesChanged, holder, follow, Qt::QueuedConnection);

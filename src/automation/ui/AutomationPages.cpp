@@ -3,6 +3,7 @@
 #include "automation/AutomationOperationStore.h"
 #include "automation/ui/AutomationStyle.h"
 #include "platform/ui/ElidedLabel.h"
+#include "platform/ui/Symbols.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -160,7 +161,7 @@ AutomationOperationDetailView::AutomationOperationDetailView(Operation operation
     , m_operation(std::move(operation))
 {
     auto *shortcut = new QShortcut(QKeySequence(u"Ctrl+Shift+Return"_s), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] { this->store().run(m_operation); });
     start();
 }
@@ -206,7 +207,9 @@ void AutomationOperationDetailView::build(QVBoxLayout *column)
     meta->addWidget(text(domainLabel(m_operation.domain), secondary, 11, 400, true), 1);
     titleStack->addLayout(meta);
     titleRow->addLayout(titleStack, 1);
-    QPushButton *run = pill(u"\u25b6  Run "_s + verbTitle(m_operation.verb), 13);
+    QPushButton *run = pill(u"Run "_s + verbTitle(m_operation.verb), 13);
+    run->setIcon(Symbols::icon(u"play.fill"_s, primary));
+    run->setIconSize(QSize(11, 11));
     run->setObjectName(u"runButton"_s);
     run->setToolTip(u"Run "_s + verbTitle(m_operation.verb) + u" (Ctrl+Shift+Return)"_s);
     connect(run, &QPushButton::clicked, this, [this] { store().run(m_operation); });
@@ -303,7 +306,19 @@ void AutomationOperationDetailView::build(QVBoxLayout *column)
 AutomationLandingView::AutomationLandingView(AutomationOperationStore &store, QWidget *parent)
     : AutomationPage(store, 880, parent)
 {
+    m_inFlightClock.setInterval(500);
+    connect(&m_inFlightClock, &QTimer::timeout, this, &AutomationLandingView::tickInFlight);
     start();
+}
+
+void AutomationLandingView::tickInFlight()
+{
+    if (!m_inFlightStarted) {
+        m_inFlightClock.stop();
+        return;
+    }
+    const double seconds = double(m_inFlightStartedAt.msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
+    m_inFlightStarted->setText(u"started "_s + formatDuration(seconds) + u" ago"_s);
 }
 
 void AutomationLandingView::build(QVBoxLayout *column)
@@ -397,9 +412,12 @@ void AutomationLandingView::build(QVBoxLayout *column)
             row->addWidget(symbol(u"circle.dotted"_s, amber, 12));
             auto *lines = vbox(2);
             lines->addWidget(text(verbProgressiveTitle(op->verb) + u' ' + op->target.label(), primary, 13, 500));
-            lines->addWidget(text(u"started "_s + formatDuration(double(status.startedAt.msecsTo(now)) / 1000.0)
-                                      + u" ago"_s,
-                                  secondary, 11));
+            m_inFlightStarted = text(QString(), secondary, 11);
+            m_inFlightStarted->setObjectName(u"inFlightStarted"_s);
+            m_inFlightStartedAt = status.startedAt;
+            tickInFlight();
+            m_inFlightClock.start();
+            lines->addWidget(m_inFlightStarted);
             row->addLayout(lines, 1);
             inFlight->addWidget(card(row, background, 0.45, 8));
         }

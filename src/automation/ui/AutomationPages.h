@@ -2,7 +2,11 @@
 
 #include "automation/OperationRecords.h"
 
+#include <QDateTime>
+#include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -62,6 +66,14 @@ public:
 
 protected:
     void build(QVBoxLayout *column) override;
+
+private:
+    void tickInFlight();
+
+    // The in-flight row's "started … ago" runs on its own clock.
+    QTimer m_inFlightClock;
+    QPointer<QLabel> m_inFlightStarted;
+    QDateTime m_inFlightStartedAt;
 };
 
 // The right-hand column: overview of the selected operation or its run history.

@@ -8,6 +8,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QBoxLayout>
+#include <QGraphicsOpacityEffect>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -17,12 +18,17 @@ namespace obre {
 using namespace Qt::StringLiterals;
 using namespace automationui;
 
+namespace {
+constexpr int inspectorWidth = 320;
+}
+
 AutomationWorkspaceView::AutomationWorkspaceView(AutomationOperationStore &store, UserDefaults &defaults,
                                                  QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_defaults(defaults)
     , m_inspectorVisible(defaults.boolOr(QLatin1StringView(inspectorVisibleKey), true))
+    , m_inspectorShown(Motion::easeInOut(0.18))
 {
     setObjectName(u"AutomationWorkspaceView"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -43,14 +49,17 @@ AutomationWorkspaceView::AutomationWorkspaceView(AutomationOperationStore &store
         rgba(background, 0.7), rgba(hairline, 0.4)));
     connect(m_toggle, &QPushButton::clicked, this, &AutomationWorkspaceView::toggleInspector);
 
+    // Anywhere in the window while the workspace is on screen, as the toolbar's keys.
     auto *shortcut = new QShortcut(QKeySequence(u"Ctrl+Alt+B"_s), this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, &AutomationWorkspaceView::toggleInspector);
 
     const auto later = [this] { QTimer::singleShot(0, this, &AutomationWorkspaceView::updateCentre); };
     connect(&m_store, &AutomationOperationStore::selectionChanged, this, later);
     connect(&m_store, &AutomationOperationStore::runStatusChanged, this, later);
     connect(&m_store, &AutomationOperationStore::operationsChanged, this, later);
+    m_inspectorShown.jumpTo(m_inspectorVisible ? 1.0 : 0.0);
+    connect(&m_inspectorShown, &MotionValue::changed, this, &AutomationWorkspaceView::followInspectorSlide);
     updateCentre();
     updateInspector();
 }
@@ -93,15 +102,20 @@ void AutomationWorkspaceView::updateInspector()
         m_divider->setFixedWidth(1);
         m_divider->setStyleSheet(u"background: %1;"_s.arg(rgba(primary, 0.15)));
         m_row->addWidget(m_divider);
-        m_inspector = new AutomationOperationInspectorView(m_store);
-        m_inspector->setFixedWidth(320);
-        m_row->addWidget(m_inspector);
-    } else if (!m_inspectorVisible && m_inspector) {
-        delete m_inspector;
-        delete m_divider;
-        m_inspector = nullptr;
-        m_divider = nullptr;
+        m_inspectorHolder = new QWidget;
+        m_inspectorHolder->setObjectName(u"inspectorColumn"_s);
+        m_row->addWidget(m_inspectorHolder);
+        m_inspector = new AutomationOperationInspectorView(m_store, m_inspectorHolder);
+        m_inspector->setFixedWidth(inspectorWidth);
+        m_inspector->setGraphicsEffect(new QGraphicsOpacityEffect(m_inspector));
     }
+    // It slides in from the trailing edge while it fades in, and leaves the same way; off
+    // screen it is there or gone at once.
+    if (isVisible())
+        m_inspectorShown.setTarget(m_inspectorVisible ? 1.0 : 0.0);
+    else
+        m_inspectorShown.jumpTo(m_inspectorVisible ? 1.0 : 0.0);
+    followInspectorSlide();
     const QColor tint = m_inspectorVisible ? primary : secondary;
     m_toggle->setIcon(Symbols::icon(u"sidebar.right"_s, tint));
     m_toggle->setIconSize(QSize(12, 12));
@@ -109,9 +123,29 @@ void AutomationWorkspaceView::updateInspector()
     placeToggle();
 }
 
+void AutomationWorkspaceView::followInspectorSlide()
+{
+    if (!m_inspector)
+        return;
+    const double shown = std::clamp(m_inspectorShown.number(), 0.0, 1.0);
+    if (shown <= 0.0 && !m_inspectorVisible) {
+        delete m_inspectorHolder;
+        delete m_divider;
+        m_inspectorHolder = nullptr;
+        m_inspector = nullptr;
+        m_divider = nullptr;
+        return;
+    }
+    m_inspectorHolder->setFixedWidth(int(std::lround(inspectorWidth * shown)));
+    m_inspector->setFixedHeight(height());
+    static_cast<QGraphicsOpacityEffect *>(m_inspector->graphicsEffect())->setOpacity(shown);
+}
+
 void AutomationWorkspaceView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (m_inspector)
+        m_inspector->setFixedHeight(height());
     placeToggle();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/Motion.h"
+
 #include <QWidget>
 
 class QHBoxLayout;
@@ -23,6 +25,8 @@ public:
     bool inspectorVisible() const { return m_inspectorVisible; }
     void toggleInspector();
     QWidget *centre() const { return m_centreView; }
+    // 0 (gone) … 1 (in its place): how far the inspector column has slid in.
+    const MotionValue &inspectorShown() const { return m_inspectorShown; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -31,6 +35,7 @@ private:
     void updateCentre();
     void updateInspector();
     void placeToggle();
+    void followInspectorSlide();
 
     AutomationOperationStore &m_store;
     UserDefaults &m_defaults;
@@ -39,7 +44,9 @@ private:
     QWidget *m_centreView = nullptr;
     QString m_centreKey;
     QWidget *m_divider = nullptr;
+    QWidget *m_inspectorHolder = nullptr; // clips the column while it slides
     AutomationOperationInspectorView *m_inspector = nullptr;
+    MotionValue m_inspectorShown;
     QPushButton *m_toggle = nullptr;
     QHBoxLayout *m_row = nullptr;
 };

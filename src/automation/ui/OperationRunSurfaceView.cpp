@@ -52,7 +52,7 @@ OperationRunSurfaceView::OperationRunSurfaceView(Operation operation, Automation
     setWidget(page);
 
     m_stopShortcut = new QShortcut(QKeySequence(u"Ctrl+Shift+."_s), this);
-    m_stopShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    m_stopShortcut->setContext(Qt::WindowShortcut);
     connect(m_stopShortcut, &QShortcut::activated, this, [this] { m_store.stop(); });
     m_stopwatchTimer.setInterval(100);
     connect(&m_stopwatchTimer, &QTimer::timeout, this, &OperationRunSurfaceView::tick);

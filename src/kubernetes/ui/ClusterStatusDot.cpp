@@ -2,8 +2,12 @@
 
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 
+#include <QEasingCurve>
 #include <QPainter>
+#include <QRadialGradient>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -58,24 +62,59 @@ QString label(ClusterConnectionVisualState state)
 ClusterStatusDot::ClusterStatusDot(QWidget *parent)
     : QWidget(parent)
     , m_pulse(new QVariantAnimation(this))
+    , m_settle(new QVariantAnimation(this))
+    , m_change(new QVariantAnimation(this))
 {
     setFixedSize(12, 12);
+    // Out in 0.85 s and back in 0.85 s, each way eased, for as long as it connects.
     m_pulse->setStartValue(0.0);
     m_pulse->setEndValue(1.0);
-    m_pulse->setDuration(850);
-    m_pulse->setEasingCurve(QEasingCurve::InOutQuad);
+    m_pulse->setDuration(2 * pulseMs);
     m_pulse->setLoopCount(-1);
+    // Leaving the pulse, or a change of state, settles in 0.22 s.
+    for (QVariantAnimation *animation : {m_settle, m_change}) {
+        animation->setDuration(settleMs);
+        animation->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(animation, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+    m_settle->setEndValue(0.0);
+    m_change->setStartValue(0.0);
+    m_change->setEndValue(1.0);
     connect(m_pulse, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    setState(ClusterConnectionVisualState::unknown);
+    applyState(ClusterConnectionVisualState::unknown, false);
+}
+
+double ClusterStatusDot::pulseAt(double progress)
+{
+    const double way = progress < 0.5 ? progress * 2 : 2 - progress * 2;
+    return QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(std::clamp(way, 0.0, 1.0));
 }
 
 void ClusterStatusDot::setState(ClusterConnectionVisualState state)
 {
+    applyState(state, true);
+}
+
+void ClusterStatusDot::applyState(ClusterConnectionVisualState state, bool animated)
+{
+    if (animated && state != m_state) {
+        m_from = m_state;
+        m_change->stop();
+        m_change->start();
+    }
     m_state = state;
-    if (state == ClusterConnectionVisualState::connecting)
-        m_pulse->start();
-    else
+    if (state == ClusterConnectionVisualState::connecting) {
+        m_settle->stop();
+        if (m_pulse->state() != QAbstractAnimation::Running)
+            m_pulse->start();
+    } else if (m_pulse->state() == QAbstractAnimation::Running) {
+        const double at = pulse();
         m_pulse->stop();
+        if (animated && at > 0) {
+            m_settle->setStartValue(at);
+            m_settle->start();
+        }
+    }
     setToolTip(m_tooltipOverride.isEmpty() ? label(state) : m_tooltipOverride);
     setAccessibleName(QStringLiteral("Cluster status: ") + label(state));
     update();
@@ -84,7 +123,7 @@ void ClusterStatusDot::setState(ClusterConnectionVisualState state)
 void ClusterStatusDot::setTooltipOverride(const QString &text)
 {
     m_tooltipOverride = text;
-    setState(m_state);
+    setToolTip(m_tooltipOverride.isEmpty() ? label(m_state) : m_tooltipOverride);
 }
 
 bool ClusterStatusDot::isPulsing() const
@@ -92,10 +131,28 @@ bool ClusterStatusDot::isPulsing() const
     return m_pulse->state() == QAbstractAnimation::Running;
 }
 
+double ClusterStatusDot::pulse() const
+{
+    if (isPulsing())
+        return pulseAt(m_pulse->currentValue().toDouble());
+    if (m_settle->state() == QAbstractAnimation::Running)
+        return m_settle->currentValue().toDouble();
+    return 0.0;
+}
+
 void ClusterStatusDot::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paint(painter, QRectF(rect()).center(), m_state, isPulsing() ? m_pulse->currentValue().toDouble() : 0.0);
+    const QPointF centre = QRectF(rect()).center();
+    if (m_change->state() == QAbstractAnimation::Running) {
+        // The old state fades out under the new one.
+        const double t = m_change->currentValue().toDouble();
+        const double opacity = painter.opacity();
+        painter.setOpacity(opacity * (1 - t));
+        paint(painter, centre, m_from, pulse());
+        painter.setOpacity(opacity * t);
+    }
+    paint(painter, centre, m_state, pulse());
 }
 
 void ClusterStatusDot::paint(QPainter &painter, QPointF centre, ClusterConnectionVisualState state, double pulse)
@@ -103,11 +160,18 @@ void ClusterStatusDot::paint(QPainter &painter, QPointF centre, ClusterConnectio
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (state == ClusterConnectionVisualState::healthy) {
+        // A 9-point glow at 22 %, softened over 2 points at its edge.
         QColor glow = k8sstyle::healthy;
         glow.setAlphaF(0.22f);
+        QColor edge = glow;
+        edge.setAlphaF(0);
+        QRadialGradient soft(centre, 4.5 + 2);
+        soft.setColorAt(0, glow);
+        soft.setColorAt(4.5 / 6.5 - 2.0 / 6.5 / 2, glow);
+        soft.setColorAt(1, edge);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(glow);
-        painter.drawEllipse(centre, 4.5, 4.5);
+        painter.setBrush(soft);
+        painter.drawEllipse(centre, 4.5 + 2, 4.5 + 2);
     }
     // Pulsing: up to 1.25 times larger and 0.65 opaque, and back.
     const double radius = 3.0 * (1.0 + 0.25 * pulse);

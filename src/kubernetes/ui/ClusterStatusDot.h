@@ -25,6 +25,12 @@ public:
     void setState(ClusterConnectionVisualState state);
     void setTooltipOverride(const QString &text);
     bool isPulsing() const;
+    // How far the dot stands out now: 0 at rest, 1 largest and faintest.
+    double pulse() const;
+    // The pulse at a point of its 1.7-second round trip (0 … 1): out, then back.
+    static double pulseAt(double progress);
+    static constexpr int pulseMs = 850;
+    static constexpr int settleMs = 220;
     // The dot centred at `centre`; `pulse` runs from 0 (at rest) to 1 (largest, faintest).
     static void paint(QPainter &painter, QPointF centre, ClusterConnectionVisualState state, double pulse = 0);
 
@@ -34,9 +40,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void applyState(ClusterConnectionVisualState state, bool animated);
+
     ClusterConnectionVisualState m_state = ClusterConnectionVisualState::unknown;
+    ClusterConnectionVisualState m_from = ClusterConnectionVisualState::unknown;
     QString m_tooltipOverride;
     QVariantAnimation *m_pulse;
+    QVariantAnimation *m_settle;
+    QVariantAnimation *m_change;
 };
 
 } // namespace obre

@@ -73,7 +73,9 @@ KubernetesWebUISessions::Environment webUIEnvironment(KubernetesStore &store, co
             ingresses.append(ingress);
         return ingresses;
     };
-    webUI.services = [&store](const QUuid &id) {
+    webUI.services = [&store](const QUuid &id) -> std::optional<QList<kube::Service>> {
+        if (!store.apiClient(id))
+            return std::nullopt;
         QList<kube::Service> services;
         for (const kube::Service &service : store.state(id).list<kube::Service>())
             services.append(service);

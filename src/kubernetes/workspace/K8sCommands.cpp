@@ -46,6 +46,12 @@ K8sCommandSelection::K8sCommandSelection(QStringList namespaces)
 {
 }
 
+void K8sCommandSelection::setNamespaces(const QStringList &namespaces)
+{
+    m_all = k8sCommands(namespaces);
+    setQuery(m_query);
+}
+
 void K8sCommandSelection::setQuery(const QString &query)
 {
     m_query = query;

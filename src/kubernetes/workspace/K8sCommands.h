@@ -42,6 +42,8 @@ QList<K8sCommand> filterCommands(const QList<K8sCommand> &commands, const QStrin
 class K8sCommandSelection {
 public:
     explicit K8sCommandSelection(QStringList namespaces = {});
+    // The host's namespaces changed: the list is built again, under the same query.
+    void setNamespaces(const QStringList &namespaces);
 
     const QString &query() const { return m_query; }
     // A change in the number of matches selects the first match again.

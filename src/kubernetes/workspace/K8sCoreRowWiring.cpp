@@ -41,6 +41,15 @@ void addCoreRowWirings(K8sRowWirings &wirings)
         return std::optional(form);
     };
     wirings.add(K8sResource::services, std::move(services));
+
+    // Kinds whose rows a click leaves alone: their menus are all they offer.
+    for (const K8sResource resource :
+         {K8sResource::pvcs, K8sResource::pvs, K8sResource::secrets, K8sResource::events, K8sResource::runtimeClasses,
+          K8sResource::storageClasses, K8sResource::mutatingWebhooks, K8sResource::validatingWebhooks}) {
+        K8sRowWiring quiet;
+        quiet.click = K8sRowClick::none;
+        wirings.add(resource, std::move(quiet));
+    }
 }
 
 } // namespace obre

@@ -10,6 +10,8 @@ void addNetworkingRowWirings(K8sRowWirings &wirings)
     ingresses.webUI = [](const void *object, const K8sRow &) {
         return std::optional(*static_cast<const kube::Ingress *>(object));
     };
+    // A click opens the address; "Show Details" opens the inspector.
+    ingresses.click = K8sRowClick::webUI;
     wirings.add(K8sResource::ingresses, std::move(ingresses));
 }
 

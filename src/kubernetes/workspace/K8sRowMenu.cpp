@@ -231,9 +231,11 @@ QList<K8sMenuDef> genericRowMenu(K8sResource resource, const QString &namespaceN
 {
     const auto target = k8sWriteTarget(resource, namespaceName, name);
     QList<K8sMenuDef> entries{K8sMenuDef::action(u"Show Details"_s, run(hooks.showDetails))};
-    if (target)
+    // A kind the cluster cannot write (an application) has its two entries only.
+    if (target) {
         entries.append(K8sMenuDef::action(u"Edit YAML"_s, run(hooks.editYaml)));
-    entries.append(K8sMenuDef::separator());
+        entries.append(K8sMenuDef::separator());
+    }
     entries.append(K8sMenuDef::action(u"Copy Name"_s, copy(hooks, name)));
     if (target) {
         entries.append(K8sMenuDef::separator());

@@ -13,6 +13,12 @@ const K8sRowWiring *K8sRowWirings::find(K8sResource resource) const
     return it == m_wirings.end() ? nullptr : &it->second;
 }
 
+K8sRowClick K8sRowWirings::click(K8sResource resource) const
+{
+    const K8sRowWiring *wiring = find(resource);
+    return wiring ? wiring->click : K8sRowClick::inspect;
+}
+
 K8sRowWirings K8sRowWirings::builtIn()
 {
     K8sRowWirings wirings;

@@ -92,11 +92,21 @@ KubernetesPortForwardManager::add(const KubernetesClusterRecord &cluster, const 
     const auto fields = validatePortForwardForm(form);
     if (!fields)
         return std::unexpected(fields.error());
+    // The forward names the kubeconfig context it was made for.
     const auto forward =
-        kube::KubernetesPortForward::make(cluster.id, cluster.clusterName, fields->namespaceName, fields->targetKind,
+        kube::KubernetesPortForward::make(cluster.id, cluster.contextName, fields->namespaceName, fields->targetKind,
                                           fields->targetName, fields->localPort.value(), fields->remotePort.value(),
                                           fields->label);
     m_store.upsertPortForward(forward); // tells `changed`; a failed write is the store's to report
+    audit(QStringLiteral("tunnel.created"), forward.id, forward.summaryText(), false,
+          QStringLiteral("Added port forward '%1' :%2 → %3:%4")
+              .arg(forward.label)
+              .arg(forward.localPort)
+              .arg(forward.targetName)
+              .arg(forward.remotePort),
+          {{QStringLiteral("cluster"), forward.clusterName},
+           {QStringLiteral("namespace"), forward.namespaceName},
+           {QStringLiteral("target"), forward.targetName}});
     return forward;
 }
 
@@ -104,8 +114,12 @@ void KubernetesPortForwardManager::remove(const QUuid &forwardId)
 {
     stop(forwardId);
     forget(forwardId);
-    if (find(forwardId))
+    if (const auto forward = find(forwardId)) {
         m_store.removePortForward(forwardId);
+        audit(QStringLiteral("tunnel.deleted"), forwardId, forward->summaryText(), false,
+              QStringLiteral("Deleted port forward '%1'").arg(forward->label),
+              {{QStringLiteral("cluster"), forward->clusterName}});
+    }
 }
 
 qsizetype KubernetesPortForwardManager::runningCount() const

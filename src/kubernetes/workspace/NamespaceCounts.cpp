@@ -56,11 +56,10 @@ QHash<QString, NamespaceOperationalCounts> namespaceOperationalCounts(const Kube
     countUnhealthy<kube::StatefulSet>(counts, state);
     countUnhealthy<kube::DaemonSet>(counts, state);
     for (const kube::ResourceQuota &quota : state.list<kube::ResourceQuota>()) {
-        const std::optional<double> pressure = quota.pressureFraction();
-        if (!pressure)
-            continue;
+        // Any quota gives its namespace a figure, 0 when it limits no tracked dimension.
+        const double pressure = quota.pressureFraction().value_or(0.0);
         auto &highest = counts[kube::namespaceOrDefault(quota.metadata)].quotaPressureFraction;
-        highest = std::max(highest.value_or(*pressure), *pressure);
+        highest = std::max(highest.value_or(0.0), pressure);
     }
     return counts;
 }
@@ -69,7 +68,7 @@ QHash<QString, qint64> serviceAccountBindingCounts(const KubernetesClusterRuntim
 {
     QHash<QString, qint64> counts;
     const auto isAccount = [](const kube::RBACSubject &subject) {
-        return subject.kind.value_or(QString()) == u"ServiceAccount" && subject.name;
+        return subject.kind.value_or(QString()) == u"ServiceAccount";
     };
     for (const kube::RoleBinding &binding : state.list<kube::RoleBinding>()) {
         if (!binding.subjects)
@@ -77,13 +76,13 @@ QHash<QString, qint64> serviceAccountBindingCounts(const KubernetesClusterRuntim
         for (const kube::RBACSubject &subject : *binding.subjects)
             if (isAccount(subject))
                 ++counts[accountKey(subject.namespaceName.value_or(kube::namespaceOrDefault(binding.metadata)),
-                                    *subject.name)];
+                                    subject.name.value_or(QString()))];
     }
     for (const kube::ClusterRoleBinding &binding : state.list<kube::ClusterRoleBinding>()) {
         if (!binding.subjects)
             continue;
         for (const kube::RBACSubject &subject : *binding.subjects)
-            if (isAccount(subject) && subject.namespaceName)
+            if (isAccount(subject) && subject.namespaceName && subject.name)
                 ++counts[accountKey(*subject.namespaceName, *subject.name)];
     }
     return counts;

@@ -21,8 +21,8 @@ struct NamespaceOperationalCounts {
     qint64 limitRanges = 0;
     qint64 hpas = 0;
     qint64 pdbs = 0;
-    // The highest quota use as a fraction (1.0 is a limit reached); none without a quota that
-    // limits a tracked dimension.
+    // The highest quota use as a fraction (1.0 is a limit reached); none without a quota, 0
+    // when its quotas limit no tracked dimension.
     std::optional<double> quotaPressureFraction;
 
     friend bool operator==(const NamespaceOperationalCounts &, const NamespaceOperationalCounts &) = default;

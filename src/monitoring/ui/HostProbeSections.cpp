@@ -5,6 +5,7 @@
 #include "monitoring/drilldown/CpuMemoryParsers.h"
 #include "monitoring/ui/HostDashboardStyle.h"
 #include "monitoring/ui/MonitoringPainting.h"
+#include "monitoring/ui/drilldown/DrilldownKit.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
@@ -54,8 +55,10 @@ QWidget *probeCentred(QList<QWidget *> items, int spacing)
     return box;
 }
 
+} // namespace
+
 // The fourth column shows the figure the table is ordered by: CPU, or memory for "MEM %".
-QWidget *probeProcessTable(const QList<ProcessUsageInfo> &rows, const QString &metricTitle)
+QWidget *processUsageTable(const QList<ProcessUsageInfo> &rows, const QString &metricTitle)
 {
     const bool byMemory = metricTitle == u"MEM %"_s;
     auto *table = new QFrame;
@@ -74,14 +77,20 @@ QWidget *probeProcessTable(const QList<ProcessUsageInfo> &rows, const QString &m
         h->setSpacing(0);
         const int widths[] = {55, 80, -1, 55, 55, 65};
         for (int i = 0; i < 6; ++i) {
-            QLabel *cell = header
-                ? monitoringLabel(cells[i], 10, QFont::DemiBold, mc::mutedText, row)
-                : monitoringLabel(cells[i], 11, QFont::Normal, dashboardRgba(mc::primaryText, 0.8), row);
-            if (!header) {
+            QLabel *cell = nullptr;
+            if (header) {
+                cell = monitoringLabel(cells[i], 10, QFont::DemiBold, mc::mutedText, row);
+            } else if (widths[i] > 0) {
+                cell = monitoringLabel(cells[i], 11, QFont::Normal, dashboardRgba(mc::primaryText, 0.8), row);
                 cell->setToolTip(cells[i]);
                 // An over-long cell is shortened in the middle.
-                cell->setText(
-                    cell->fontMetrics().elidedText(cells[i], Qt::ElideMiddle, widths[i] > 0 ? widths[i] : 360));
+                cell->setText(cell->fontMetrics().elidedText(cells[i], Qt::ElideMiddle, widths[i]));
+            } else {
+                // The command takes the rest of the row and is shortened in the middle to
+                // whatever width that leaves.
+                cell = new DDElidedLabel(cells[i], row);
+                styleMonitoringLabel(cell, 11, QFont::Normal, dashboardRgba(mc::primaryText, 0.8));
+                cell->setObjectName(u"processCommand"_s);
             }
             if (widths[i] > 0)
                 cell->setFixedWidth(widths[i]);
@@ -97,6 +106,8 @@ QWidget *probeProcessTable(const QList<ProcessUsageInfo> &rows, const QString &m
                                false));
     return table;
 }
+
+namespace {
 
 DrilldownState probeKindState(DashboardDrilldownService *service, const Session &session, DashboardDrilldownKind kind)
 {
@@ -178,11 +189,11 @@ QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownServ
         parsePsAux(ramSections ? ramSections->section(u"RAM_PROCS"_s).value_or(QString()) : QString());
     if (!cpu.isEmpty()) {
         column->addWidget(probeBlockTitle(u"Top CPU Processes"_s));
-        column->addWidget(probeProcessTable(cpu, u"CPU %"_s));
+        column->addWidget(processUsageTable(cpu, u"CPU %"_s));
     }
     if (!mem.isEmpty()) {
         column->addWidget(probeBlockTitle(u"Top Memory Processes"_s));
-        column->addWidget(probeProcessTable(mem, u"MEM %"_s));
+        column->addWidget(processUsageTable(mem, u"MEM %"_s));
     }
     if (footer)
         column->addWidget(footer, 0, Qt::AlignLeft);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "model/Session.h"
+#include "monitoring/drilldown/CpuMemoryParsers.h"
+
+#include <QList>
 
 class QScrollArea;
 class QWidget;
@@ -19,6 +22,9 @@ QScrollArea *hostSectionScroll(QWidget *inner, bool indicators);
 // drill-downs cannot probe (not SSH) has no process list. `footer` goes under the tables.
 QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownService *service, QWidget *footer = nullptr,
                                   bool probeMemory = true);
+// A table of processes: PID, user, command, the figure named by `metricTitle` ("MEM %" shows
+// memory, any other CPU), memory and RSS. The command takes the rest of the row.
+QWidget *processUsageTable(const QList<ProcessUsageInfo> &rows, const QString &metricTitle);
 // The raw output of each drill-down kind's last probe, with "Probe" for a kind never probed
 // (not offered for a session the drill-downs cannot probe).
 QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownService *service);

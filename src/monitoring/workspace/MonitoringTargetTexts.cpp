@@ -63,38 +63,14 @@ MonitoringInfoRows tunnelDetailRows(const TunnelConfig &tunnel, const TunnelLife
     };
 }
 
-QString portForwardTitle(const kube::KubernetesPortForward &forward)
-{
-    return forward.label.isEmpty() ? forward.targetKind + u"/"_s + forward.targetName : forward.label;
-}
-
-QString portForwardRouteLine(const kube::KubernetesPortForward &forward)
-{
-    return u":%1 \u2192 %2/%3/%4:%5"_s.arg(forward.localPort)
-        .arg(forward.namespaceName, forward.targetKind, forward.targetName)
-        .arg(forward.remotePort);
-}
-
-MonitoringInfoRows portForwardDetailRows(const kube::KubernetesPortForward &forward, const TunnelLifecycleState &state)
-{
-    return {
-        {u"Label"_s, forward.label.isEmpty() ? dash : forward.label},
-        {u"Cluster"_s, forward.clusterName.isEmpty() ? dash : forward.clusterName},
-        {u"Namespace"_s, forward.namespaceName},
-        {u"Target"_s, forward.targetKind + u"/"_s + forward.targetName},
-        {u"Local Port"_s, u":"_s + QString::number(forward.localPort)},
-        {u"Remote Port"_s, QString::number(forward.remotePort)},
-        {u"Status"_s, forwardStatusText(state)},
-    };
-}
-
 QString rdpStatusText(std::optional<ClusterConnectionVisualState> status)
 {
     switch (status.value_or(ClusterConnectionVisualState::unknown)) {
     case ClusterConnectionVisualState::healthy:
         return u"Connected"_s;
     case ClusterConnectionVisualState::connecting:
-        return u"Connecting"_s;
+        // The shared connection-state label, the one the cluster status dot reads too.
+        return u"Refreshing cluster"_s;
     case ClusterConnectionVisualState::disconnected:
         return u"Connection failed"_s;
     case ClusterConnectionVisualState::unknown:

@@ -14,10 +14,6 @@
 
 namespace obre {
 
-namespace kube {
-struct KubernetesPortForward;
-}
-
 using MonitoringInfoRows = QList<std::pair<QString, QString>>;
 
 // A forward's live state in words: "Running", "Starting…", "Reconnecting (2)",
@@ -31,13 +27,8 @@ QString forwardStatusColor(const TunnelLifecycleState &state);
 QString tunnelRouteLine(const TunnelConfig &tunnel);
 MonitoringInfoRows tunnelDetailRows(const TunnelConfig &tunnel, const TunnelLifecycleState &state);
 
-// A port forward's title (its label, else kind/name), its route line and details card.
-QString portForwardTitle(const kube::KubernetesPortForward &forward);
-QString portForwardRouteLine(const kube::KubernetesPortForward &forward);
-MonitoringInfoRows portForwardDetailRows(const kube::KubernetesPortForward &forward, const TunnelLifecycleState &state);
-
-// A remote desktop's connection status in the words of a remote desktop: "Connected",
-// "Connecting", "Connection failed", "Unknown state"; and its colour.
+// A remote desktop's connection status: "Connected", "Refreshing cluster", "Connection
+// failed", "Unknown state"; and its colour.
 QString rdpStatusText(std::optional<ClusterConnectionVisualState> status);
 QString rdpStatusColor(std::optional<ClusterConnectionVisualState> status);
 // "Idle", "Connecting…", "Reconnecting (2/5)", "Failed — Authentication failed"…

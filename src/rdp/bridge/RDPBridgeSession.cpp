@@ -3,6 +3,7 @@
 #include <winpr/input.h>
 
 #include <freerdp/addin.h>
+#include <freerdp/autodetect.h>
 #include <freerdp/client/channels.h>
 #include <freerdp/client/cmdline.h>
 #include <freerdp/error.h>
@@ -677,6 +678,13 @@ uint32_t rdp_bridge_get_rtt_ms(rdp_bridge_session *s)
 {
     if (!s || !s->instance || !s->instance->context)
         return 0;
+    // The server's own measurements, where it sends them, are steadier than the socket's.
+    if (const rdpAutoDetect *detect = s->instance->context->autodetect) {
+        if (detect->netCharAverageRTT != 0)
+            return detect->netCharAverageRTT;
+        if (detect->netCharBaseRTT != 0)
+            return detect->netCharBaseRTT;
+    }
     return s->tcpRttMs.load();
 }
 

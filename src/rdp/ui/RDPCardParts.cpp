@@ -109,20 +109,25 @@ QWidget *passwordBox(const QString &colorHex, QLineEdit *&field)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 11, 12, 11);
     row->setSpacing(9);
-    row->addWidget(sheetParts::symbol(u"key.fill"_s, u"#A0A0A0"_s, 12));
+    row->addWidget(sheetParts::symbol(u"key.fill"_s, u"#6E6E6E"_s, 12));
     field = new QLineEdit;
     field->setObjectName(u"RDPPasswordField"_s);
     field->setEchoMode(QLineEdit::Password);
     field->setPlaceholderText(u"Password"_s);
     field->setStyleSheet(u"QLineEdit { color: #E8E8E8; background: transparent; border: none; }"_s);
-    QAction *reveal = field->addAction(Symbols::icon(u"eye"_s, QColor(u"#A0A0A0"_s)), QLineEdit::TrailingPosition);
+    // The eye shows only while there is something to show; what it chose lasts the attempt.
+    QAction *reveal = field->addAction(Symbols::icon(u"eye.fill"_s, QColor(u"#6E6E6E"_s)), QLineEdit::TrailingPosition);
+    reveal->setObjectName(u"RDPRevealPassword"_s);
     reveal->setCheckable(true);
     reveal->setToolTip(u"Show password"_s);
+    reveal->setVisible(false);
     QObject::connect(reveal, &QAction::toggled, field, [field, reveal](bool shown) {
         field->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
-        reveal->setIcon(Symbols::icon(shown ? u"eye.slash"_s : u"eye"_s, QColor(u"#A0A0A0"_s)));
+        reveal->setIcon(Symbols::icon(shown ? u"eye.slash.fill"_s : u"eye.fill"_s, QColor(u"#6E6E6E"_s)));
         reveal->setToolTip(shown ? u"Hide password"_s : u"Show password"_s);
     });
+    QObject::connect(field, &QLineEdit::textChanged, reveal,
+                     [reveal](const QString &text) { reveal->setVisible(!text.isEmpty()); });
     row->addWidget(field, 1);
     // The outline eases to the session colour, and thicker, while the field has focus.
     auto *outline = new MotionValue(Motion::easeOut(0.12), box);

@@ -118,6 +118,9 @@ void RDPDesktopWidget::resizeEvent(QResizeEvent *event)
 
 void RDPDesktopWidget::applyResize()
 {
+    // A window in the background keeps the remote size; it is sent when the window comes forward.
+    if (!window()->isActiveWindow())
+        return;
     if (m_engine && width() > 0 && height() > 0)
         m_engine->requestResize(width(), height());
 }
@@ -203,6 +206,8 @@ bool RDPDesktopWidget::event(QEvent *event)
     }
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
         updateCapture();
+    if (event->type() == QEvent::WindowActivate)
+        m_resizeTimer.start();
     return QWidget::event(event);
 }
 

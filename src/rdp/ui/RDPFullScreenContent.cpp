@@ -9,10 +9,15 @@
 #include <QEasingCurve>
 #include <QEvent>
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
+#include <QGraphicsPathItem>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QTimer>
@@ -45,6 +50,76 @@ QGraphicsOpacityEffect *opacityOf(QWidget *widget)
     widget->setGraphicsEffect(effect);
     return effect;
 }
+
+constexpr int shadowMargin = 24;
+
+// The bar's shadow lies under it as a widget of its own: the bar's one graphics effect is its
+// fade. Only the part outside the bar is drawn, so the bar's translucent fill keeps its look.
+class BarShadow : public QWidget {
+public:
+    explicit BarShadow(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(u"RDPFullScreenBarShadow"_s);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+    // Lies under `bar`, as visible and as opaque as it is.
+    void follow(const QWidget *bar, qreal opacity)
+    {
+        if (bar->size() != m_barSize) {
+            m_barSize = bar->size();
+            m_image = shadowImage(m_barSize);
+        }
+        setGeometry(bar->geometry().adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin));
+        m_opacity = opacity;
+        setVisible(bar->isVisible());
+        update();
+    }
+
+    const QImage &image() const { return m_image; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        painter.drawImage(0, 0, m_image);
+    }
+
+private:
+    static QImage shadowImage(QSize bar)
+    {
+        QImage image(bar + QSize(2 * shadowMargin, 2 * shadowMargin), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        if (bar.isEmpty())
+            return image;
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(bar)), 12, 12);
+        QGraphicsScene scene;
+        auto *item = new QGraphicsPathItem(shape);
+        item->setBrush(Qt::black);
+        item->setPen(Qt::NoPen);
+        auto *shadow = new QGraphicsDropShadowEffect;
+        shadow->setBlurRadius(12);
+        shadow->setOffset(0, 4);
+        shadow->setColor(QColor(0, 0, 0, 115)); // black at 45 %
+        item->setGraphicsEffect(shadow);
+        scene.addItem(item);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF target(QPointF(0, 0), QSizeF(image.size()));
+        scene.render(&painter, target, target.translated(-shadowMargin, -shadowMargin));
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillPath(shape.translated(shadowMargin, shadowMargin), Qt::transparent);
+        return image;
+    }
+
+    QSize m_barSize;
+    QImage m_image;
+    qreal m_opacity = 1.0;
+};
 
 } // namespace
 
@@ -153,8 +228,12 @@ RDPFullScreenContent::RDPFullScreenContent(Session session, RDPSession &engine, 
     });
     row->addWidget(exit);
     m_bar->adjustSize();
-    // The bar's one graphics effect is its fade, so it casts no shadow.
-    m_barFade = new QPropertyAnimation(opacityOf(m_bar), "opacity", this);
+    QGraphicsOpacityEffect *barOpacity = opacityOf(m_bar);
+    m_barFade = new QPropertyAnimation(barOpacity, "opacity", this);
+    auto *shadow = new BarShadow(this);
+    m_barShadow = shadow;
+    const auto followBar = [this, shadow, barOpacity] { shadow->follow(m_bar, barOpacity->opacity()); };
+    connect(barOpacity, &QGraphicsOpacityEffect::opacityChanged, shadow, followBar);
     m_barMove = new QPropertyAnimation(m_bar, "pos", this);
     connect(m_barFade, &QPropertyAnimation::finished, this, [this] {
         if (!m_showControls)
@@ -163,6 +242,7 @@ RDPFullScreenContent::RDPFullScreenContent(Session session, RDPSession &engine, 
 
     m_strip->raise();
     m_pill->raise();
+    m_barShadow->raise();
     m_bar->raise();
     connect(&engine, &RDPSession::changed, this, &RDPFullScreenContent::engineChanged);
     m_pillShown = !engine.inputCaptured();
@@ -294,6 +374,12 @@ bool RDPFullScreenContent::eventFilter(QObject *watched, QEvent *event)
             });
             return true; // never reaches the remote desktop
         }
+    }
+    if (watched == m_bar && m_barShadow) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)
+            static_cast<BarShadow *>(m_barShadow)->follow(m_bar, static_cast<QGraphicsOpacityEffect *>(
+                                                                      m_bar->graphicsEffect())->opacity());
     }
     if (watched == m_strip && event->type() == QEvent::Enter)
         showControls();

@@ -37,6 +37,8 @@ public:
     QFrame *controlsBar() const { return m_bar; }
     QWidget *hintPill() const { return m_pill; }
     QWidget *hoverStrip() const { return m_strip; }
+    // The soft shadow under the bar, following its place and fade.
+    QWidget *barShadow() const { return m_barShadow; }
     // The unsafe area at the top of the screen; the bar sits 8 below it, or 12 from the top.
     void setTopInset(int inset);
 
@@ -60,6 +62,7 @@ private:
     QWidget *m_desktop = nullptr;
     QWidget *m_strip = nullptr;
     QFrame *m_bar = nullptr;
+    QWidget *m_barShadow = nullptr;
     QLabel *m_dot = nullptr;
     MotionValue *m_dotColour = nullptr;
     QFrame *m_pill = nullptr;

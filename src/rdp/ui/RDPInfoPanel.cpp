@@ -197,6 +197,7 @@ RDPInfoPanel::RDPInfoPanel(const Session &session, RDPSession &engine, const QLi
     for (QAction *action : remoteActions)
         if (!action->isSeparator())
             actions->addWidget(actionButton(action));
+    m_hasActions = !remoteActions.isEmpty();
     column->addWidget(m_actions);
     column->addStretch();
 
@@ -333,7 +334,7 @@ void RDPInfoPanel::refresh()
     const bool live = connected || state.state == Case::reconnecting;
     m_values[u"Connected"_s]->setText(since && live ? connectedForText(since->secsTo(QDateTime::currentDateTime()))
                                                     : (connected ? u"just now"_s : none));
-    m_actions->setVisible(connected);
+    m_actions->setVisible(connected && m_hasActions);
 }
 
 } // namespace obre

@@ -45,6 +45,7 @@ private:
     QLabel *m_detail = nullptr;
     QLabel *m_grade = nullptr;
     QWidget *m_actions = nullptr;
+    bool m_hasActions = false;
     QTimer m_clock;
 };
 

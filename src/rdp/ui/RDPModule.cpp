@@ -40,7 +40,7 @@ RDPTabServices windowRDPServices(WindowActions &window)
             return QSizeF(screen->size());
         return std::nullopt;
     };
-    services.shareFolder = rdpShareFolder();
+    services.shareFolder = &rdpShareFolder;
     return services;
 }
 

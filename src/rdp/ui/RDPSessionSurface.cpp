@@ -103,6 +103,28 @@ QWidget *centred(QWidget *part)
     return holder;
 }
 
+// The card's symbol, named so what it shows can be read back.
+QLabel *cardSymbol(const QString &name, const QString &colour, int size)
+{
+    QLabel *label = sheetParts::symbol(name, colour, size);
+    label->setObjectName(u"RDPCardSymbol"_s);
+    label->setProperty("symbolName", name);
+    return label;
+}
+
+// A symbol and a bold title side by side, leading-aligned.
+QWidget *headingRow(QLabel *symbol, QLabel *title)
+{
+    auto *heading = new QWidget;
+    auto *row = new QHBoxLayout(heading);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(symbol);
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    row->addWidget(title, 1);
+    return heading;
+}
+
 QWidget *centredSpinner()
 {
     return centred(new ProgressArc(28, 22, QColor(u"#2A8CE0"_s), 40));
@@ -246,7 +268,8 @@ void RDPSessionSurface::connectNow()
         return;
     const QSize desktop = rdpDesktopSize(m_services.screenSize ? m_services.screenSize() : std::nullopt);
     const QList<TunnelConfig> tunnels = m_services.tunnels ? m_services.tunnels() : QList<TunnelConfig>();
-    const auto config = rdpConnectionConfig(m_session, tunnels, desktop, m_services.shareFolder);
+    const std::optional<QString> share = m_services.shareFolder ? std::optional(m_services.shareFolder()) : std::nullopt;
+    const auto config = rdpConnectionConfig(m_session, tunnels, desktop, share);
     if (!config) {
         m_engine->refuse(config.error());
         return;
@@ -447,10 +470,7 @@ QWidget *RDPSessionSurface::connectingBody()
     cancel->setCursor(Qt::PointingHandCursor);
     cancel->setStyleSheet(u"QPushButton { color: #A0A0A0; background: transparent; border: none; font-size: 12px; "
                           "font-weight: 500; }"_s);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (m_engine)
-            m_engine->driver().disconnect();
-    });
+    connect(cancel, &QPushButton::clicked, this, &RDPSessionSurface::cancelConnection);
     return column(15, {stageSpinner(Color::fromHex(m_session.colorHex)), title, steps,
                        rdpCard::detail(rdpCard::endpoint(m_session)), centred(cancel)});
 }
@@ -482,10 +502,7 @@ QWidget *RDPSessionSurface::reconnectingBody()
             m_engine->driver().reconnectNow();
     });
     QPushButton *cancel = secondaryCancel(u"RDPReconnectCancel"_s);
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        if (m_engine)
-            m_engine->driver().disconnect();
-    });
+    connect(cancel, &QPushButton::clicked, this, &RDPSessionSurface::cancelConnection);
     return column(14, {stageSpinner(QColor(0xF5, 0x9E, 0x0B)), column(4, {rdpCard::title(u"Connection lost"_s), attempt}),
                        buttonPair(now, cancel)});
 }
@@ -495,7 +512,8 @@ QWidget *RDPSessionSurface::endedBody()
     QPushButton *reconnect = rdpCard::button(u"Reconnect"_s, u"arrow.clockwise"_s, m_session.colorHex, true);
     reconnect->setObjectName(u"RDPReconnectButton"_s);
     connect(reconnect, &QPushButton::clicked, this, [this] { retry(m_password); });
-    return column(12, {rdpCard::title(u"Session ended"_s),
+    return column(12, {centred(cardSymbol(u"bolt.horizontal.circle.fill"_s, u"#6E6E6E"_s, 26)),
+                       rdpCard::title(u"Session ended"_s),
                        rdpCard::detail(u"The remote desktop connection was closed."_s), reconnect});
 }
 
@@ -519,7 +537,8 @@ QWidget *RDPSessionSurface::failureBody()
         allow->setToolTip(u"Let this host fall back to standard RDP security, which has no server certificate"_s);
         connect(allow, &QPushButton::clicked, this, &RDPSessionSurface::allowStandardSecurityAndRetry);
     }
-    return column(12, {rdpCard::title(u"Couldn't connect"_s), description, reconnect, allow});
+    return column(12, {centred(cardSymbol(u"exclamationmark.triangle.fill"_s, u"#F87171"_s, 24)),
+                       rdpCard::title(u"Couldn't connect"_s), description, reconnect, allow});
 }
 
 QWidget *RDPSessionSurface::authFailureBody()
@@ -545,7 +564,10 @@ QWidget *RDPSessionSurface::authFailureBody()
     connect(field, &QLineEdit::returnPressed, this, submit);
     connect(tryAgain, &QPushButton::clicked, this, submit);
     QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
-    return column(13, {rdpCard::title(u"Authentication failed"_s), text, box, tryAgain,
+    QLabel *title = sheetParts::text(u"Authentication failed"_s, 14, u"#E8E8E8"_s, QFont::Bold);
+    QWidget *heading = headingRow(cardSymbol(u"lock.trianglebadge.exclamationmark.fill"_s, u"#F59E0B"_s, 15), title);
+    text->setAlignment(Qt::AlignLeft);
+    return column(13, {heading, text, box, tryAgain,
                        rdpCard::oneTimePasswordNote()});
 }
 
@@ -557,7 +579,7 @@ QWidget *RDPSessionSurface::certificateBody(const RDPCertificatePrompt &prompt)
     auto *row = new QHBoxLayout(heading);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(sheetParts::symbol(changed ? u"exclamationmark.shield.fill"_s : u"lock.shield.fill"_s, tint, 15));
+    row->addWidget(cardSymbol(changed ? u"exclamationmark.shield.fill"_s : u"lock.shield.fill"_s, tint, 15));
     QLabel *title = sheetParts::text(changed ? u"Certificate Changed"_s : u"Verify Certificate"_s, 14, u"#E8E8E8"_s,
                                      QFont::Bold);
     title->setObjectName(u"RDPCertificateTitle"_s);
@@ -604,6 +626,16 @@ void RDPSessionSurface::allowStandardSecurityAndRetry()
     m_session.allowStandardRDPSecurity = true;
     m_services.saveSession(m_session);
     retry(m_password);
+}
+
+void RDPSessionSurface::cancelConnection()
+{
+    // A click that lands after the connection already ended changes nothing.
+    if (!m_engine)
+        return;
+    const Case state = m_engine->state().state;
+    if (state == Case::connecting || state == Case::connected || state == Case::reconnecting)
+        m_engine->driver().disconnect();
 }
 
 void RDPSessionSurface::retry(const QString &password)

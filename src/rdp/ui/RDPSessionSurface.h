@@ -66,6 +66,7 @@ private:
     void allowStandardSecurityAndRetry();
     void enterFullScreen();
     void retry(const QString &password);
+    void cancelConnection();
 
     Session m_session;
     int m_attempt = 0;

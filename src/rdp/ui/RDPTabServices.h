@@ -23,7 +23,9 @@ struct RDPTabServices {
     std::function<VaultContext()> vault;
     // The screen the first desktop size is taken from; none: 1920x1080.
     std::function<std::optional<QSizeF>()> screenSize;
-    std::optional<QString> shareFolder;
+    // The folder offered to the remote desktop as its drive, made anew when missing; asked
+    // before each connection. None: no drive is offered.
+    std::function<QString()> shareFolder;
 };
 
 } // namespace obre

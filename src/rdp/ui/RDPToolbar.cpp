@@ -9,13 +9,13 @@
 #include "rdp/session/RDPSession.h"
 #include "rdp/ui/RDPCardParts.h"
 #include "rdp/ui/RDPGlyphs.h"
+#include "rdp/ui/RDPRemoteActions.h"
 #include "rdp/ui/RDPSpecialKeys.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -98,33 +98,10 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     actions->setObjectName(u"RDPActionsButton"_s);
     actions->setToolTip(u"Lock, sign out, restart, or shut down the remote Windows machine"_s);
     m_actionsMenu = new QMenu(actions);
-    // Lock and sign-out act at once; restart and shut-down ask first. The info panel offers
-    // the same actions as buttons, each with its symbol and whether it is drawn destructive,
-    // and asks in its own words.
-    const auto makeAction = [this](const QString &symbol, const QString &title, bool destructive, auto run) {
-        auto *action = new QAction(Symbols::icon(symbol), title, this);
-        action->setProperty("symbol", symbol);
-        action->setProperty("destructive", destructive);
-        connect(action, &QAction::triggered, this, run);
-        return action;
-    };
-    const auto lock = [this] { lockRemote(); };
-    const auto signOut = [this] { performPowerAction(RDPPowerAction::signOut); };
-    m_actionsMenu->addAction(makeAction(u"lock.fill"_s, u"Lock"_s, false, lock));
-    m_actionsMenu->addAction(makeAction(u"rectangle.portrait.and.arrow.right"_s, u"Sign Out"_s, false, signOut));
-    m_actionsMenu->addSeparator();
-    m_actionsMenu->addAction(makeAction(u"arrow.clockwise"_s, u"Restart\u2026"_s, true,
-                                        [this] { confirmPowerAction(RDPPowerAction::restart, false); }));
-    m_actionsMenu->addAction(makeAction(u"power"_s, u"Shut Down\u2026"_s, true,
-                                        [this] { confirmPowerAction(RDPPowerAction::shutDown, false); }));
-    m_panelActions = {
-        makeAction(u"lock.fill"_s, u"Lock"_s, false, lock),
-        makeAction(u"rectangle.portrait.and.arrow.right"_s, u"Sign Out"_s, false, signOut),
-        makeAction(u"arrow.clockwise"_s, u"Restart\u2026"_s, false,
-                   [this] { confirmPowerAction(RDPPowerAction::restart, true); }),
-        makeAction(u"power"_s, u"Shut Down\u2026"_s, true,
-                   [this] { confirmPowerAction(RDPPowerAction::shutDown, true); }),
-    };
+    m_remote = new RDPRemoteActions(session, engine, audit, this);
+    connect(m_remote, &RDPRemoteActions::notice, this, &RDPToolbar::showNotice);
+    for (QAction *action : m_remote->menuActions())
+        m_actionsMenu->addAction(action);
     actions->setMenu(m_actionsMenu);
     row->addWidget(actions);
 
@@ -280,101 +257,19 @@ void RDPToolbar::refresh()
                                    : u"Click the remote desktop to send keyboard & mouse"_s);
 }
 
-QString RDPToolbar::commandOf(RDPPowerAction action)
-{
-    switch (action) {
-    case RDPPowerAction::signOut:
-        return u"shutdown /l"_s;
-    case RDPPowerAction::restart:
-        return u"shutdown /r /t 0"_s;
-    case RDPPowerAction::shutDown:
-        return u"shutdown /s /t 0"_s;
-    }
-    return {};
-}
-
-QString RDPToolbar::confirmationTitle(RDPPowerAction action, bool panel)
-{
-    if (action == RDPPowerAction::signOut)
-        return {};
-    const bool restart = action == RDPPowerAction::restart;
-    if (panel)
-        return restart ? u"Restart remote Windows?"_s : u"Shut down remote Windows?"_s;
-    return restart ? u"Restart remote machine?"_s : u"Shut down remote machine?"_s;
-}
-
-QString RDPToolbar::confirmationText(RDPPowerAction action, const Session &session, bool panel)
-{
-    if (action == RDPPowerAction::signOut)
-        return {};
-    if (panel)
-        return action == RDPPowerAction::restart
-                   ? u"This sends <code>shutdown /r /t 0</code> to the REMOTE Windows machine. The RDP session will "
-                     "disconnect while it reboots."_s
-                   : u"This sends <code>shutdown /s /t 0</code> to the REMOTE Windows machine. It will power off and "
-                     "the RDP session will disconnect."_s;
-    return u"This affects the REMOTE Windows machine at %1 \u2014 not this computer, and not the OBRE connection."_s
-        .arg(rdpCard::endpoint(session));
-}
-
-QString RDPToolbar::keysWarning(RDPPowerAction action, const Session &session)
-{
-    return u"OBRE will press Windows+R on %1, type \u201C%2\u201D and press Enter. The keys go to whichever "
-           "window has focus there: make sure nothing else is in front of the desktop."_s
-        .arg(rdpCard::endpoint(session), commandOf(action));
-}
-
-void RDPToolbar::confirmPowerAction(RDPPowerAction action, bool panel)
-{
-    QMessageBox box(QMessageBox::Warning, confirmationTitle(action, panel), confirmationText(action, m_session, panel),
-                    QMessageBox::Cancel, this);
-    box.setTextFormat(panel ? Qt::RichText : Qt::PlainText);
-    box.setInformativeText(keysWarning(action, m_session));
-    QPushButton *go = box.addButton(action == RDPPowerAction::restart ? u"Restart"_s : u"Shut Down"_s,
-                                    QMessageBox::DestructiveRole);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.exec();
-    if (box.clickedButton() == go)
-        performPowerAction(action);
-}
-
 void RDPToolbar::performPowerAction(RDPPowerAction action)
 {
-    const QString word = action == RDPPowerAction::signOut   ? u"sign_out"_s
-                         : action == RDPPowerAction::restart ? u"restart"_s
-                                                             : u"shutdown"_s;
-    const QString target = action == RDPPowerAction::signOut   ? u"user sign-out"_s
-                           : action == RDPPowerAction::restart ? u"machine restart"_s
-                                                               : u"machine shutdown"_s;
-    if (!m_engine)
-        return;
-    QPointer<RDPToolbar> self(this);
-    const Session session = m_session;
-    AuditLogStore *audit = m_audit;
-    const QString command = commandOf(action);
-    // Not connected: nothing is typed at all. Connected: the command counts only when every key
-    // reached the session.
-    const QString failure = m_engine->state().state == Case::connected ? u"The command did not reach the remote session"_s
-                                                    : u"RDP session not connected"_s;
-    m_engine->runCommand(command, [self, session, audit, word, target, command, failure](bool delivered) {
-        const std::optional<QString> error = delivered ? std::nullopt : std::optional(failure);
-        if (audit)
-            RDPAuditEvents::remoteAction(*audit, session, u"rdp_remote_"_s + word, target, true, error);
-        if (self)
-            self->showNotice(delivered ? u"Sent \u201C"_s + command + u"\u201D"_s : *error, !delivered);
-    });
+    m_remote->performPowerAction(action);
 }
 
 void RDPToolbar::lockRemote()
 {
-    if (!m_engine)
-        return;
-    const bool live = m_engine->state().state == Case::connected;
-    if (live)
-        m_engine->sendWindowsShortcut(0x26);
-    const std::optional<QString> error = live ? std::nullopt : std::optional(u"RDP session not connected"_s);
-    if (m_audit)
-        RDPAuditEvents::remoteAction(*m_audit, m_session, u"rdp_remote_lock"_s, u"session lock"_s, false, error);
+    m_remote->lockRemote();
+}
+
+const QList<QAction *> &RDPToolbar::panelActions() const
+{
+    return m_remote->panelActions();
 }
 
 void RDPToolbar::paintCapturePill()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Session.h"
+#include "rdp/ui/RDPRemoteActions.h"
 
 #include <QList>
 #include <QPointer>
@@ -22,9 +23,6 @@ class RDPSignalBars;
 class RDPSpecialKeysPopover;
 struct RDPSpecialKey;
 
-// The remote power actions; each types a command into the remote Run box.
-enum class RDPPowerAction { signOut, restart, shutDown };
-
 // The bar over the live desktop: special keys, remote actions, the round-trip chip, whether
 // input is captured, the endpoint, full screen and disconnect.
 class RDPToolbar : public QWidget {
@@ -35,7 +33,7 @@ public:
     RDPSpecialKeysPopover *specialKeys() const { return m_specialKeys; }
     QMenu *actionsMenu() const { return m_actionsMenu; }
     // The same actions for the info panel's buttons, which ask in the panel's own words.
-    const QList<QAction *> &panelActions() const { return m_panelActions; }
+    const QList<QAction *> &panelActions() const;
     // Runs a power action without asking (the menu asks first); the outcome is audited and
     // shown once the engine says whether every key arrived.
     void performPowerAction(RDPPowerAction action);
@@ -46,12 +44,19 @@ public:
     bool isCompact() const { return m_compact; }
     QSize minimumSizeHint() const override;
 
-    static QString commandOf(RDPPowerAction action);
-    // The confirmation: its title, what it affects, and how the command reaches the machine.
-    // Restart and shut-down only; `panel`: the info panel's wording.
-    static QString confirmationTitle(RDPPowerAction action, bool panel = false);
-    static QString confirmationText(RDPPowerAction action, const Session &session, bool panel = false);
-    static QString keysWarning(RDPPowerAction action, const Session &session);
+    static QString commandOf(RDPPowerAction action) { return RDPRemoteActions::commandOf(action); }
+    static QString confirmationTitle(RDPPowerAction action, bool panel = false)
+    {
+        return RDPRemoteActions::confirmationTitle(action, panel);
+    }
+    static QString confirmationText(RDPPowerAction action, const Session &session, bool panel = false)
+    {
+        return RDPRemoteActions::confirmationText(action, session, panel);
+    }
+    static QString keysWarning(RDPPowerAction action, const Session &session)
+    {
+        return RDPRemoteActions::keysWarning(action, session);
+    }
 
 signals:
     void fullScreenRequested();
@@ -64,7 +69,6 @@ private:
     void refresh();
     void setCompact(bool compact);
     void sendSpecialKey(const RDPSpecialKey &key);
-    void confirmPowerAction(RDPPowerAction action, bool panel);
     void showNotice(const QString &text, bool failed);
     void paintCapturePill();
 
@@ -73,7 +77,7 @@ private:
     AuditLogStore *m_audit = nullptr;
     RDPSpecialKeysPopover *m_specialKeys = nullptr;
     QMenu *m_actionsMenu = nullptr;
-    QList<QAction *> m_panelActions;
+    RDPRemoteActions *m_remote = nullptr;
     MotionValue *m_captureLook = nullptr;
     QString m_captureWords;
     QFrame *m_quality = nullptr;

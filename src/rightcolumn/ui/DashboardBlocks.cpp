@@ -95,6 +95,24 @@ void DashStatusPill::paintEvent(QPaintEvent *)
                      m_text);
 }
 
+DashCircle::DashCircle(const QColor &color, int diameter, QWidget *parent)
+    : QWidget(parent)
+    , m_color(color)
+    , m_diameter(diameter)
+{
+    setObjectName(u"DashCircle"_s);
+    setFixedSize(diameter, diameter);
+}
+
+void DashCircle::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color);
+    painter.drawEllipse(QRectF(rect()));
+}
+
 QLabel *dashSymbol(const QString &name, int px, const QString &color, QWidget *parent)
 {
     auto *label = new QLabel(parent);

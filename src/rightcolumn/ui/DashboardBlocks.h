@@ -34,6 +34,21 @@ QString dashRgba(const QString &hex, double opacity);
 // A hexadecimal colour at an opacity.
 QColor dashColor(const QString &hex, double opacity);
 
+// A filled circle `diameter` points across, centred in its box.
+class DashCircle : public QWidget {
+public:
+    DashCircle(const QColor &color, int diameter, QWidget *parent = nullptr);
+    QColor color() const { return m_color; }
+    int diameter() const { return m_diameter; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_color;
+    int m_diameter;
+};
+
 // A row or card whose whole rectangle is one click target, drawn without button chrome: the
 // pointing hand while the pointer is over it, and the "hovered" property for its style sheet.
 class DashClickable : public QFrame {

@@ -93,10 +93,11 @@ HostDashboardPanel::HostDashboardPanel(Session session, Services services, QWidg
         connect(m_services.issues, &IssuesStore::issuesChanged, this, redraw);
         connect(m_services.issues, &IssuesStore::ignoredIdsChanged, this, redraw);
     }
-    // A PROD host is probed again once the operator has authenticated anew.
+    // A PROD host is probed again once the operator has authenticated anew; a panel that is
+    // not on screen leaves its host alone.
     if (m_services.prodAccess)
         connect(m_services.prodAccess, &ProdAccessState::authGenerationChanged, this, [this] {
-            if (m_session.isProduction())
+            if (isVisible() && m_session.isProduction())
                 refreshMetrics();
         });
     render();
@@ -258,8 +259,10 @@ void HostDashboardPanel::render()
     QWidget *content = column->parentWidget();
     if (m_dashboardTab != DashboardViewTab::linked)
         column->addWidget(makeOverview(content));
-    else if (m_services.appState)
+    else if (m_services.appState) {
         column->addWidget(makeLinked(content));
+        column->addSpacing(16);
+    }
     column->addStretch(1);
     frame->addWidget(scroll, 1);
     if (scrolled > 0)
@@ -390,7 +393,11 @@ void HostDashboardPanel::addIdentity(QVBoxLayout *column)
         if (found != m_services.inventory->inventories().constEnd())
             known = &found.value();
     }
-    auto *icon = new SessionIconView(sessionIconLook(m_session, nullptr, known), 11, block);
+    SessionIconLook look = sessionIconLook(m_session, nullptr, known);
+    // A symbol takes the environment's colour here; logos keep their own.
+    if (look.kind == SessionIconLook::Kind::symbol || look.kind == SessionIconLook::Kind::platformSymbol)
+        look.colourHex = m_session.environmentColorHex();
+    auto *icon = new SessionIconView(look, 11, block);
     icon->setObjectName(u"HostIcon"_s);
     titleRow->addWidget(icon);
     QLabel *name = dashText(m_session.name, 13, u"#E8E8E8"_s, block, QFont::DemiBold);
@@ -424,7 +431,7 @@ void HostDashboardPanel::addIdentity(QVBoxLayout *column)
             auto *line = new QHBoxLayout(row);
             line->setContentsMargins(4, 2, 4, 2);
             line->setSpacing(5);
-            line->addWidget(dashText(u"\u25CF"_s, 7, dashRgba(color, running ? 0.9 : 0.45), row));
+            line->addWidget(new DashCircle(dashColor(color, running ? 0.9 : 0.45), 5, row));
             QLabel *words = dashText(tunnelRowText(tunnel, state), 10, color, row);
             words->setObjectName(u"LinkedTunnelText"_s);
             if (running)
@@ -461,14 +468,26 @@ void HostDashboardPanel::addIdentity(QVBoxLayout *column)
     if (!line.isEmpty()) {
         auto *status = new QHBoxLayout;
         status->setSpacing(4);
-        const QString dot = line.probing ? dashRgba(u"#F59E0B"_s, 0.75) : dashRgba(u"#34C759"_s, 0.75);
-        status->addWidget(dashText(u"\u25CF"_s, 7, dot, block));
-        QString words = line.probing ? u"Probing\u2026"_s : line.probed.value_or(QString());
-        if (!line.probing && line.metrics)
-            words += u" \u00B7 "_s + *line.metrics;
-        QLabel *label = dashText(words, 10, u"#6E6E6E"_s, block);
+        const QColor dot = line.probing ? dashColor(u"#F59E0B"_s, 0.75) : dashColor(u"#34C759"_s, 0.75);
+        status->addWidget(new DashCircle(dot, 5, block));
+        QLabel *label =
+            dashText(line.probing ? u"Probing\u2026"_s : line.probed.value_or(QString()), 10, u"#6E6E6E"_s, block);
         label->setObjectName(u"ProbeStatus"_s);
-        status->addWidget(dashShrinking(label), 1);
+        // Each text keeps its width while the line has room and gives it up, shortened, when not.
+        const auto keeping = [](QLabel *text) {
+            dashShrinking(text)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+            return text;
+        };
+        status->addWidget(keeping(label));
+        if (!line.probing && line.metrics) {
+            QLabel *separator = dashText(u"\u00B7"_s, 10, u"#34373F"_s, block);
+            separator->setObjectName(u"ProbeStatusSeparator"_s);
+            status->addWidget(separator);
+            QLabel *reading = dashText(*line.metrics, 10, u"#6E6E6E"_s, block);
+            reading->setObjectName(u"ProbeStatusMetrics"_s);
+            status->addWidget(keeping(reading));
+        }
+        status->addStretch(1);
         stack->addLayout(status);
     }
     column->addWidget(block);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -62,9 +63,16 @@ WebDashboardPanel::WebDashboardPanel(const QUuid &tabId, Services services, QWid
     : QWidget(parent)
     , m_tabId(tabId)
     , m_services(std::move(services))
+    , m_copyFade(new QVariantAnimation(this))
     , m_root(new QVBoxLayout(this))
 {
     setObjectName(u"WebDashboardPanel"_s);
+    m_copyFade->setDuration(100);
+    m_copyFade->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_copyFade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_copyHighlight = value.toDouble();
+        paintCopyHighlight();
+    });
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"QWidget#WebDashboardPanel { background: #191A1B; }"_s);
     m_root->setContentsMargins(0, 0, 0, 0);
@@ -114,12 +122,38 @@ void WebDashboardPanel::copyURL()
         m_services.copyText(url);
     else
         QGuiApplication::clipboard()->setText(url);
-    m_isCopied = true;
+    setCopied(true);
+    QTimer::singleShot(1500, this, [this] { setCopied(false); });
+}
+
+void WebDashboardPanel::setCopied(bool copied)
+{
+    const bool changed = copied != m_isCopied;
+    m_isCopied = copied;
     render();
-    QTimer::singleShot(1500, this, [this] {
-        m_isCopied = false;
-        render();
-    });
+    if (!changed)
+        return;
+    m_copyFade->stop();
+    m_copyFade->setStartValue(m_copyHighlight);
+    m_copyFade->setEndValue(copied ? 1.0 : 0.0);
+    m_copyFade->start();
+}
+
+void WebDashboardPanel::paintCopyHighlight()
+{
+    const auto blend = [this](const QColor &plain) {
+        const QColor lit(u"#34C759"_s);
+        const double t = m_copyHighlight;
+        const auto mix = [t](float a, float b) { return a + (b - a) * float(t); };
+        return QColor::fromRgbF(mix(plain.redF(), lit.redF()), mix(plain.greenF(), lit.greenF()),
+                                mix(plain.blueF(), lit.blueF()), mix(plain.alphaF(), lit.alphaF()));
+    };
+    if (m_copyMark)
+        m_copyMark->setPixmap(Symbols::icon(m_copyMark->property("symbol").toString(), blend(dashColor(tint, 0.75)))
+                                  .pixmap(11, 11));
+    if (m_copyTitle)
+        m_copyTitle->setStyleSheet(u"color: "_s + blend(QColor(u"#A0A0A0"_s)).name(QColor::HexArgb) +
+                                   u"; background: transparent;"_s);
 }
 
 void WebDashboardPanel::openInBrowser()
@@ -200,6 +234,8 @@ void WebDashboardPanel::render()
         column->addWidget(dashSeparator(content));
         addActions(column, in);
     }
+    // Room under the last block however short the column's content.
+    column->addSpacing(16);
     column->addStretch(1);
     frame->addWidget(scroll, 1);
 }
@@ -245,7 +281,7 @@ void WebDashboardPanel::addTunnel(QVBoxLayout *column, const WebColumnInputs &in
         auto *first = new QHBoxLayout;
         first->setSpacing(5);
         const QString cardColor = look.dimmedCard ? dashRgba(look.colorHex, 0.5) : look.colorHex;
-        first->addWidget(dashText(u"\u25CF"_s, 8, cardColor, card));
+        first->addWidget(new DashCircle(look.dimmedCard ? dashColor(look.colorHex, 0.5) : QColor(look.colorHex), 6, card));
         first->addWidget(dashShrinking(dashText(tunnel->label, 10, tint, card, QFont::DemiBold)), 1);
         QLabel *state = dashText(look.cardText, 9, cardColor, card);
         state->setObjectName(u"TunnelCardState"_s);
@@ -355,15 +391,23 @@ void WebDashboardPanel::addActions(QVBoxLayout *column, const WebColumnInputs &i
         QLabel *mark = dashSymbol(icon, 11, highlighted ? u"#34C759"_s : dashRgba(tint, 0.75), button);
         mark->setFixedWidth(16);
         mark->setAlignment(Qt::AlignCenter);
+        mark->setProperty("symbol", icon);
         row->addWidget(mark);
-        row->addWidget(dashText(title, 11, color, button));
+        QLabel *text = dashText(title, 11, color, button);
+        row->addWidget(text);
         row->addStretch(1);
         auto *holder = inset(button, 2, 2);
         column->addWidget(holder);
+        if (name == u"CopyURL"_s) {
+            m_copyMark = mark;
+            m_copyTitle = text;
+        }
         return button;
     };
     DashClickable *copy = m_isCopied ? action(u"CopyURL"_s, u"checkmark"_s, u"Copied"_s, true)
                                    : action(u"CopyURL"_s, u"doc.on.doc"_s, u"Copy URL"_s, false);
+    // The highlight eases in and out rather than snapping with the symbol and title.
+    paintCopyHighlight();
     connect(copy, &DashClickable::clicked, this, [this] { QTimer::singleShot(0, this, [this] { copyURL(); }); });
     DashClickable *open = action(u"OpenInBrowser"_s, u"arrow.up.right.square"_s, u"Open in Browser"_s, false);
     connect(open, &DashClickable::clicked, this, &WebDashboardPanel::openInBrowser);

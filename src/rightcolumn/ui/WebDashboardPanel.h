@@ -12,7 +12,9 @@
 
 #include <functional>
 
+class QLabel;
 class QPushButton;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace obre {
@@ -40,6 +42,8 @@ public:
     WebColumnInputs inputs() const;
     DashboardViewTab dashboardTab() const { return m_dashboardTab; }
     bool isCopied() const { return m_isCopied; }
+    // How far "Copy URL" has eased into its highlight: 0 plain, 1 fully highlighted.
+    double copyHighlight() const { return m_copyHighlight; }
 
     void copyURL();
     // Hands the page's own http or https address to the desktop; any other address is refused.
@@ -54,12 +58,18 @@ private:
     void addForwardingHost(QVBoxLayout *column, const WebColumnInputs &in);
     void addActions(QVBoxLayout *column, const WebColumnInputs &in);
     std::optional<TunnelLifecycleState> tunnelState(const QUuid &id) const;
+    void setCopied(bool copied);
+    void paintCopyHighlight();
 
     QUuid m_tabId;
     std::shared_ptr<QSet<QString>> m_linkedCollapsed = std::make_shared<QSet<QString>>();
     Services m_services;
     DashboardViewTab m_dashboardTab = DashboardViewTab::overview;
     bool m_isCopied = false;
+    double m_copyHighlight = 0.0;
+    QVariantAnimation *m_copyFade;
+    QPointer<QLabel> m_copyMark;
+    QPointer<QLabel> m_copyTitle;
     QVBoxLayout *m_root;
     QPointer<QWidget> m_body;
 };

@@ -2,6 +2,7 @@
 
 #include "core/BackgroundPool.h"
 #include "logging/AuditLogStore.h"
+#include "runbooks/model/ScriptFileIcon.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,19 +35,6 @@ QString RunbookSkippedFile::reasonText() const
 namespace RunbookScriptImport {
 
 namespace {
-
-std::optional<RunbookRuntime> runtimeForExtension(const QString &extension)
-{
-    if (extension == u"sh" || extension == u"bash")
-        return RunbookRuntime::bash;
-    if (extension == u"py")
-        return RunbookRuntime::python;
-    if (extension == u"ps1")
-        return RunbookRuntime::powershell;
-    if (extension == u"tf")
-        return RunbookRuntime::terraform;
-    return std::nullopt;
-}
 
 bool isYaml(const QString &extension)
 {
@@ -171,10 +159,11 @@ bool isAnsiblePlaybook(const QString &text)
 std::optional<RunbookRuntime> classify(const QString &fileName, const QString &text)
 {
     const QString extension = QFileInfo(fileName).suffix().toLower();
-    if (const auto runtime = runtimeForExtension(extension))
-        return runtime;
+    // YAML is also compose files and manifests: only a playbook is taken.
     if (isYaml(extension))
         return isAnsiblePlaybook(text) ? std::optional(RunbookRuntime::ansible) : std::nullopt;
+    if (const auto runtime = runtimeForFileExtension(extension))
+        return runtime;
     return runtimeForShebang(text);
 }
 

@@ -1,6 +1,7 @@
 #include "runbooks/ui/OutputPane.h"
 
 #include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/ui/MarkerFreeCopy.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunStatusStyle.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
@@ -119,11 +120,13 @@ OutputPane::OutputPane(RunbookWorkspaceState &workspace, std::optional<RunbookPr
     rule->setFixedHeight(1);
     P::paintBackground(rule, P::line);
     column->addWidget(rule);
-    m_view = new QPlainTextEdit(m_run);
+    m_view = new MarkerFreeCopy<QPlainTextEdit>(m_run);
     m_view->setObjectName(QStringLiteral("outputLines"));
     m_view->setReadOnly(true);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    connect(&m_glide, &MotionValue::changed, m_view,
+            [this] { m_view->verticalScrollBar()->setValue(int(std::lround(m_glide.number()))); });
     m_view->setUndoRedoEnabled(false);
     m_view->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #191A1B; color: #E8E8E8; }"));
     m_view->document()->setDocumentMargin(8);
@@ -353,7 +356,11 @@ void OutputPane::writePlaceholder(QTextCursor &cursor, const RunbookTargetLiveSt
 
 void OutputPane::writeLine(QTextCursor &cursor, const RunbookStreamLine &line)
 {
-    static const QTextCharFormat marker = format(P::muted, 9, QFont::DemiBold);
+    static const QTextCharFormat marker = [] {
+        QTextCharFormat look = format(P::muted, 9, QFont::DemiBold);
+        look.setProperty(lineMarkerProperty, true);
+        return look;
+    }();
     static const QTextCharFormat texts[3] = {format(P::primary, 11), format(P::hex(QStringLiteral("#F87171")), 11),
                                              format(P::hex(QStringLiteral("#818CF8")), 11)};
     cursor.insertBlock(indentedBlock());
@@ -376,8 +383,18 @@ void OutputPane::scrollToLine(const QUuid &lineId)
         if (index >= 0) {
             block += 1 + int(index);
             // Put the line's block at the bottom edge: the plain text view scrolls by blocks.
+            QScrollBar *bar = m_view->verticalScrollBar();
+            const int from = bar->value();
             m_view->setTextCursor(QTextCursor(m_view->document()->findBlockByNumber(block)));
             m_view->ensureCursorVisible();
+            const int to = bar->value();
+            if (to == from)
+                return;
+            // It glides there from where it is (on its way to an earlier line, from there on).
+            bar->setValue(m_glide.isMoving() ? int(std::lround(m_glide.number())) : from);
+            if (!m_glide.isMoving())
+                m_glide.jumpTo(double(from));
+            m_glide.setTarget(double(to));
             return;
         }
         block += 1 + (section.placeholder ? 1 : int(section.lineIds.size()));

@@ -2,6 +2,7 @@
 
 #include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/workbench/RunbookOutputFollow.h"
+#include "platform/ui/Motion.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -42,6 +43,9 @@ public:
     // The least time between two redraws while lines stream in.
     static constexpr int redrawInterval = 50;
 
+    // The view's scroll to a new line, which glides there.
+    const MotionValue &scrollGlide() const { return m_glide; }
+
 private:
     void scheduleRefresh();
     void follow(const std::shared_ptr<RunbookExecutionState> &run);
@@ -72,6 +76,7 @@ private:
     std::shared_ptr<RunbookExecutionState> m_shown;
     QMetaObject::Connection m_shownConnection;
     std::optional<QUuid> m_newestLineId;
+    MotionValue m_glide{Motion::linear(0.1)};
     bool m_firstRender = true;
     const RunbookExecutionState *m_rendered = nullptr; // the run the text was written for
     QList<QUuid> m_sectionTargets;

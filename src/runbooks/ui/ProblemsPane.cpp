@@ -9,6 +9,23 @@
 
 namespace obre {
 
+namespace {
+
+// A wrapping label that asks for its text's width on one line: it wraps only when the row is
+// narrower than that, and what follows it sits right after the text.
+class ProblemTitle : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override
+    {
+        const QSize wrapped = QLabel::sizeHint();
+        const int oneLine = fontMetrics().horizontalAdvance(text()) + contentsMargins().left() + contentsMargins().right() + 2;
+        return {std::max(wrapped.width(), oneLine), wrapped.height()};
+    }
+};
+
+} // namespace
+
 namespace P = WorkbenchPalette;
 using Severity = RunbookWorkspaceState::Problem::Severity;
 
@@ -82,16 +99,22 @@ void ProblemsPane::rebuild()
             line->setSpacing(8);
             line->addWidget(P::symbol(severitySymbol(problem.severity), P::hex(severityColor(problem.severity)), 13, row),
                             0, Qt::AlignTop);
-            QLabel *title = P::label(problem.title, 11, QFont::Normal, P::primary, row);
+            auto *title = new ProblemTitle(problem.title, row);
+            title->setTextFormat(Qt::PlainText);
+            title->setFont(P::font(11));
+            QPalette palette = title->palette();
+            palette.setColor(QPalette::WindowText, P::primary);
+            title->setPalette(palette);
             title->setObjectName(QStringLiteral("problemTitle"));
             title->setWordWrap(true);
             title->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            line->addWidget(title, 1);
+            line->addWidget(title);
             if (problem.stepTitle) {
                 QLabel *step = P::label(QStringLiteral("in ") + *problem.stepTitle, 10, QFont::Normal, P::muted, row);
                 step->setObjectName(QStringLiteral("problemStep"));
                 line->addWidget(step, 0, Qt::AlignTop);
             }
+            line->addStretch(1); // the texts sit at the leading edge
             rows->addWidget(row);
         }
         rows->addStretch(1);

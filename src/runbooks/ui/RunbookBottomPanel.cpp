@@ -237,6 +237,32 @@ void RunbookBottomPanel::applyOpenness()
     const double open = m_open.number();
     setFixedHeight(int(std::lround(m_stores.layout.height() * open)));
     setVisible(open > 0);
+    // Shut, the panel holds no pane: none follows a run or reads records unseen, and the
+    // next opening starts its pane afresh.
+    if (open > 0)
+        showPane();
+    else
+        discardPane();
+}
+
+bool RunbookBottomPanel::isShut() const
+{
+    return m_open.number() <= 0 && m_open.target().toDouble() <= 0;
+}
+
+void RunbookBottomPanel::discardPane()
+{
+    m_paneTab.reset();
+    if (!m_pane)
+        return;
+    // The old pane may be the one whose click asked for this (a row in it): it goes later.
+    m_column->removeWidget(m_pane);
+    m_pane->hide();
+    m_pane->setParent(nullptr);
+    m_pane->deleteLater();
+    m_discarded.removeAll(nullptr);
+    m_discarded << m_pane;
+    m_pane = nullptr;
 }
 
 void RunbookBottomPanel::refreshTabs()
@@ -316,16 +342,12 @@ void RunbookBottomPanel::showPane()
     const std::optional<QUuid> active = m_stores.workspace.activeStepId();
     if (m_paneTab == tab && m_pane && (tab != Tab::diagram || m_diagramActiveStep == active))
         return;
-    m_diagramActiveStep = active;
-    // The old pane may be the one whose click asked for this (a row in it): it goes later.
-    if (m_pane) {
-        m_column->removeWidget(m_pane);
-        m_pane->hide();
-        m_pane->setParent(nullptr);
-        m_pane->deleteLater();
-        m_discarded.removeAll(nullptr);
-        m_discarded << m_pane;
+    if (isShut()) {
+        discardPane();
+        return;
     }
+    m_diagramActiveStep = active;
+    discardPane();
     m_paneTab = tab;
     m_pane = makePane(tab);
     m_column->addWidget(m_pane, 1);

@@ -117,6 +117,8 @@ private:
     void revealSelectedTab();
     void hidePartlyShownTabs();
     void showPane();
+    void discardPane();
+    bool isShut() const;
     void followLayout();
     void applyOpenness();
     QWidget *makePane(RunbookWorkspaceState::BottomTab tab);

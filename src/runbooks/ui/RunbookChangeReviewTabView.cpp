@@ -1,4 +1,5 @@
 #include "runbooks/ui/RunbookChangeReviewTabView.h"
+#include "platform/ui/RevealArea.h"
 
 #include "runbooks/model/RunbookRuntimeTraits.h"
 
@@ -271,8 +272,16 @@ void RunbookChangeReviewTabView::prepareReview()
 void RunbookChangeReviewTabView::toggleDetails()
 {
     m_detailsExpanded = !m_detailsExpanded;
-    m_built = false;
-    refresh();
+    if (m_detailsExpanded || !m_detailsArea) {
+        m_revealDetails = m_detailsExpanded;
+        m_built = false;
+        refresh();
+        return;
+    }
+    // Folding keeps the page as it is: the rows fold away, then go.
+    if (m_detailsChevron)
+        m_detailsChevron->setPixmap(Symbols::icon(QStringLiteral("chevron.right"), QColor(dimColour)).pixmap(11, 11));
+    m_detailsArea->setOpen(false);
 }
 
 void RunbookChangeReviewTabView::refresh()
@@ -611,8 +620,9 @@ QWidget *RunbookChangeReviewTabView::executionDetails(const RunbookChange &chang
     auto *headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 4, 0, 4);
     headerLayout->setSpacing(6);
-    headerLayout->addWidget(m_looks->symbol(m_detailsExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-                                   dimColour, 11));
+    m_detailsChevron = m_looks->symbol(m_detailsExpanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                                       dimColour, 11);
+    headerLayout->addWidget(m_detailsChevron);
     headerLayout->addWidget(m_looks->text(QStringLiteral("Execution details"), 12, QFont::DemiBold, quietColour));
     headerLayout->addStretch();
     header->setMinimumHeight(24);
@@ -649,7 +659,14 @@ QWidget *RunbookChangeReviewTabView::executionDetails(const RunbookChange &chang
     }
     detailRow(QStringLiteral("Created"), stamp(change.createdAt));
     detailRow(QStringLiteral("Updated"), stamp(change.updatedAt));
-    layout->addWidget(rows);
+    // They open and fold with a short ease; a build for another reason shows them at once.
+    auto *area = new RevealArea(rows, Motion::easeInOut(0.12), !m_revealDetails);
+    if (m_revealDetails)
+        area->reveal();
+    m_revealDetails = false;
+    connect(area, &RevealArea::folded, area, &QObject::deleteLater);
+    m_detailsArea = area;
+    layout->addWidget(area);
     return details;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "kubernetes/connection/KubernetesClusterRecord.h"
+#include "platform/ui/RevealArea.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -10,12 +12,14 @@
 #include <optional>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
 namespace obre {
 
 class HostInventoryService;
+
 class SessionFingerprintService;
 
 class RunbookWorkspaceState;
@@ -46,6 +50,8 @@ public:
     ~RunbookChangeReviewTabView() override;
 
     bool detailsExpanded() const { return m_detailsExpanded; }
+    // The execution details' rows as they open and fold; none while folded.
+    RevealArea *detailsArea() const { return m_detailsArea; }
     void toggleDetails();
 
 protected:
@@ -78,6 +84,9 @@ private:
     QString m_projectName;
     Services m_services;
     bool m_detailsExpanded = false;
+    bool m_revealDetails = false; // the next build opens the details with their motion
+    QPointer<RevealArea> m_detailsArea;
+    QPointer<QLabel> m_detailsChevron;
     QWidget *m_columnWidget = nullptr;
     QVBoxLayout *m_column = nullptr;
     // The looks of what the column shows, while it is built.

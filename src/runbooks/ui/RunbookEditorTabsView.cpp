@@ -6,8 +6,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -21,7 +19,6 @@ RunbookEditorTabsView::RunbookEditorTabsView(RunbookExplorerModel &model, Monaco
 {
     setObjectName(QStringLiteral("RunbookEditorTabsView"));
     P::paintBackground(this, Qt::black);
-    m_askClose = [this](const RunbookPipelineStep &step) { return askCloseInDialog(step, this); };
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -87,58 +84,13 @@ EditorLanguage RunbookEditorTabsView::editorLanguage(RunbookRuntime runtime)
 
 QString RunbookEditorTabsView::documentUri(const QUuid &stepId)
 {
-    return QStringLiteral("obre-monaco://pipeline-step-") + stepId.toString(QUuid::WithoutBraces);
+    return QStringLiteral("obre-monaco://pipeline-step-") + stepId.toString(QUuid::WithoutBraces).toUpper();
 }
 
 const RunbookPipelineStep *RunbookEditorTabsView::activeStep() const
 {
     const auto id = m_workspace.activeStepId();
     return id ? m_model.pipeline().step(*id) : nullptr;
-}
-
-RunbookEditorTabsView::CloseAnswer RunbookEditorTabsView::askCloseInDialog(const RunbookPipelineStep &step,
-                                                                            QWidget *parent)
-{
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Close this tab?"),
-                    QStringLiteral("\"%1\" has edits that are not saved to the runbook.")
-                        .arg(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title),
-                    QMessageBox::NoButton, parent);
-    box.setInformativeText(QStringLiteral("Keep the edits as a draft for later, or discard them."));
-    QPushButton *keep = box.addButton(QStringLiteral("Keep Draft"), QMessageBox::AcceptRole);
-    QPushButton *discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
-    box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(keep);
-    box.exec();
-    return box.clickedButton() == keep      ? CloseAnswer::keepDraft
-           : box.clickedButton() == discard ? CloseAnswer::discardDraft
-                                            : CloseAnswer::cancel;
-}
-
-void RunbookEditorTabsView::closeStepAsking(RunbookWorkspaceState &workspace, const RunbookPipeline &pipeline,
-                                            const QUuid &stepId, const AskClose &ask)
-{
-    using Request = RunbookWorkspaceState::CloseRequest;
-    if (workspace.requestCloseStep(stepId, pipeline) != Request::needsConfirmation)
-        return;
-    const RunbookPipelineStep *step = pipeline.step(stepId);
-    if (!step)
-        return;
-    switch (ask(*step)) {
-    case CloseAnswer::discardDraft:
-        workspace.discardDraft(stepId);
-        workspace.closeStep(stepId);
-        break;
-    case CloseAnswer::keepDraft:
-        workspace.closeStep(stepId);
-        break;
-    case CloseAnswer::cancel:
-        break;
-    }
-}
-
-void RunbookEditorTabsView::closeTab(const QUuid &stepId)
-{
-    closeStepAsking(m_workspace, m_model.pipeline(), stepId, m_askClose);
 }
 
 void RunbookEditorTabsView::refresh()

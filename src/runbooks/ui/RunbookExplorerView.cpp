@@ -9,13 +9,16 @@
 #include "runbooks/store/RunbookProjectIO.h"
 #include "runbooks/ui/ProblemsPane.h"
 #include "runbooks/ui/RunbookExplorerRow.h"
+#include "runbooks/ui/RunbookImportDialog.h"
 #include "runbooks/ui/StatusDot.h"
 #include "runbooks/ui/WorkbenchPalette.h"
+#include "platform/ui/Symbols.h"
 #include "runbooks/workbench/RunStatusStyle.h"
 #include "runbooks/workbench/RunbookRunRows.h"
 
 #include <QDragEnterEvent>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -87,6 +90,19 @@ QString shownTitle(const RunbookPipelineStep &step, int index)
     return step.title.isEmpty() ? QStringLiteral("step%1").arg(index + 1) : step.title;
 }
 
+// The desktop's own folder icon where its theme has one.
+QLabel *folderIcon(QWidget *parent)
+{
+    const QIcon themed = QFileIconProvider().icon(QFileIconProvider::Folder);
+    if (themed.isNull())
+        return P::symbol(QStringLiteral("folder.fill"), P::hex(QStringLiteral("#6CA0DC")), 20, parent);
+    auto *label = new QLabel(parent);
+    label->setPixmap(themed.pixmap(20, 20));
+    label->setFixedSize(20, 20);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
 } // namespace
 
 RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(const QUuid &)> onOpenStep,
@@ -106,13 +122,9 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
             onConfirm();
     };
     m_pickFiles = [this] {
-        QFileDialog dialog(this, QStringLiteral("Import Scripts as a Runbook"));
-        dialog.setFileMode(QFileDialog::ExistingFiles);
-        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Import"));
-        dialog.setNameFilters({QStringLiteral("Scripts (*.sh *.bash *.py *.ps1 *.tf *.yml *.yaml)"),
-                               QStringLiteral("All files (*)")});
-        dialog.setToolTip(QStringLiteral(
-            "Pick one or more script files or a folder. Each script becomes a step of a new runbook."));
+        RunbookImportDialog dialog(this);
+        dialog.setNameFilters({QStringLiteral("All files (*)"),
+                               QStringLiteral("Scripts (*.sh *.bash *.zsh *.py *.ps1 *.tf *.hcl *.yml *.yaml *.go)")});
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
     };
 
@@ -135,7 +147,8 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
     views->setFixedSize(18, 18);
     views->setPopupMode(QToolButton::InstantPopup);
     views->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    views->setText(QStringLiteral("···"));
+    views->setIcon(Symbols::icon(QStringLiteral("ellipsis"), P::muted));
+    views->setIconSize(QSize(10, 10));
     auto *menu = new QMenu(views);
     for (const auto &[label, section, flag] :
          {std::tuple{QStringLiteral("Changes"), Section::changes, &m_showChanges},
@@ -160,7 +173,7 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
     m_filter->setObjectName(QStringLiteral("explorerFilter"));
     m_filter->setPlaceholderText(QStringLiteral("Filter…"));
     m_filter->setFrame(false);
-    m_filter->setFont(P::font(12));
+    m_filter->setFont(P::font(15));
     m_filter->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #E8E8E8; }"));
     searchRow->addWidget(m_filter, 1);
     column->addWidget(search);
@@ -398,9 +411,9 @@ QWidget *RunbookExplorerView::projectRow(const RunbookProject &project, bool act
     row->content()->setSpacing(4);
     row->content()->addWidget(
         P::symbol(active ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), P::muted, 8, row));
-    row->content()->addWidget(P::symbol(QStringLiteral("folder.fill"), P::hex(QStringLiteral("#6CA0DC")), 16, row));
+    row->content()->addWidget(folderIcon(row));
     QLabel *name = P::label(project.metadata.name.toUpper(), 13, QFont::DemiBold, active ? P::primary : P::secondary, row);
-    name->setFont(P::font(12, QFont::DemiBold, 0.4));
+    name->setFont(P::font(13, QFont::DemiBold, 0.4));
     row->content()->addWidget(name, 1);
     connect(row, &RunbookExplorerRow::clicked, this,
             [this, id = project.id] { m_navigation.setSelectedRunbookProjectId(id); });
@@ -442,14 +455,14 @@ QWidget *RunbookExplorerView::stepRow(const RunbookPipelineStep &step, int index
         auto *field = new QLineEdit(m_renameDraft, row);
         field->setObjectName(QStringLiteral("renameField"));
         field->setPlaceholderText(QStringLiteral("filename"));
-        field->setFont(P::font(12));
+        field->setFont(P::font(13));
         field->setStyleSheet(QStringLiteral(
             "QLineEdit { background: #191A1B; color: #E8E8E8; border: 1px solid rgba(59,130,246,0.6); border-radius: 3px; }"));
         connect(field, &QLineEdit::textEdited, this, [this](const QString &text) { m_renameDraft = text; });
         connect(field, &QLineEdit::returnPressed, this, &RunbookExplorerView::commitRename);
         field->installEventFilter(this);
         row->content()->addWidget(field, 1);
-        row->content()->addWidget(P::label(u'.' + scriptExtension(step.runtime), 12, QFont::Normal, P::muted, row));
+        row->content()->addWidget(P::label(u'.' + scriptExtension(step.runtime), 13, QFont::Normal, P::muted, row));
         m_renameField = field;
         QTimer::singleShot(0, field, [field] { field->setFocus(); });
     } else {
@@ -515,11 +528,11 @@ QWidget *RunbookExplorerView::sectionHeader(Section section, qint64 count)
     row->content()->setSpacing(4);
     row->content()->addWidget(
         P::symbol(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"), P::muted, 8, row));
-    QLabel *title = P::label(sectionTitle(section), 12, QFont::DemiBold, P::secondary, row);
-    title->setFont(P::font(12, QFont::DemiBold, 0.6));
+    QLabel *title = P::label(sectionTitle(section), 13, QFont::DemiBold, P::secondary, row);
+    title->setFont(P::font(13, QFont::DemiBold, 0.6));
     row->content()->addWidget(title);
     if (count > 0)
-        row->content()->addWidget(P::label(QString::number(count), 11, QFont::Medium, P::muted, row));
+        row->content()->addWidget(P::label(QString::number(count), 12, QFont::Medium, P::muted, row));
     row->content()->addStretch(1);
     connect(row, &RunbookExplorerRow::clicked, this, [this, section] {
         auto sections = m_model.workspace().collapsedExplorerSections();
@@ -538,7 +551,7 @@ QWidget *RunbookExplorerView::emptyLine(const QString &text)
     row->setFixedHeight(24);
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(30, 0, 8, 0);
-    line->addWidget(P::label(text, 12, QFont::Normal, P::withOpacity(P::muted, 0.7), row), 1);
+    line->addWidget(P::label(text, 13, QFont::Normal, P::withOpacity(P::muted, 0.7), row), 1);
     return row;
 }
 
@@ -553,7 +566,8 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
         return holder;
     };
     const auto listRow = [this](const QString &symbol, const QColor &tint, const QString &text, const QString &trailing,
-                                const QColor &trailingColor, int symbolSize) {
+                                const QColor &trailingColor, int symbolSize, qreal trailingSize,
+                                QFont::Weight trailingWeight) {
         auto *row = new RunbookExplorerRow(26, m_lower);
         row->content()->setContentsMargins(20, 0, 8, 0);
         row->content()->setSpacing(5);
@@ -561,9 +575,9 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
             row->content()->addWidget(P::symbol(symbol, tint, symbolSize, row));
         else
             row->content()->addWidget(statusDot(tint, 5, row));
-        row->content()->addWidget(P::label(text, 12, QFont::Normal, P::primary, row), 1);
+        row->content()->addWidget(P::label(text, 14, QFont::Normal, P::primary, row), 1);
         if (!trailing.isEmpty())
-            row->content()->addWidget(P::label(trailing, 10, QFont::DemiBold, trailingColor, row));
+            row->content()->addWidget(P::label(trailing, trailingSize, trailingWeight, trailingColor, row));
         return row;
     };
 
@@ -575,7 +589,8 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
             for (const RunbookChange &change : changes) {
                 const QString word = runbookChangeStates.toRaw(change.state);
                 RunbookExplorerRow *row = listRow({}, P::hex(RunbookTimeline::stateColorHex(change.state)), change.displayName, word,
-                                                  P::hex(RunbookTimeline::stateColorHex(change.state)), 0);
+                                                  P::hex(RunbookTimeline::stateColorHex(change.state)), 0, 10,
+                                                  QFont::DemiBold);
                 connect(row, &RunbookExplorerRow::clicked, this,
                         [this, projectId = change.projectId, changeId = change.id] {
                     m_navigation.setSelectedRunbookProjectId(projectId);
@@ -607,10 +622,12 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
             for (const RunbookExecution &run : runs.mid(0, RunbookExplorerModel::historyRowLimit)) {
                 const RunStatusStyle style = RunStatusStyle::of(run.status);
                 RunbookExplorerRow *row = listRow(style.symbol, P::hex(style.colorHex), run.projectName,
-                                                  relativeTimeText(run.startedAt, now), P::muted, 13);
-                // The run itself, from its record, not its runbook.
-                connect(row, &RunbookExplorerRow::clicked, this,
-                        [this, id = run.id] { m_navigation.request(RunbookLiveRunFocus{id}); });
+                                                  relativeTimeText(run.startedAt, now), P::muted, 13, 12, QFont::Normal);
+                // Its runbook is selected, and the run itself opens from its record.
+                connect(row, &RunbookExplorerRow::clicked, this, [this, id = run.id, projectId = run.projectId] {
+                    m_navigation.setSelectedRunbookProjectId(projectId);
+                    m_navigation.request(RunbookLiveRunFocus{id});
+                });
                 column->addWidget(row);
             }
             if (runs.isEmpty())
@@ -629,9 +646,14 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
                 auto *line = new QHBoxLayout(row);
                 line->setContentsMargins(20, 0, 8, 0);
                 line->setSpacing(5);
-                line->addWidget(P::symbol(ProblemsPane::severitySymbol(problem.severity),
-                                          P::hex(ProblemsPane::severityColor(problem.severity)), 13, row));
-                line->addWidget(P::label(problem.title, 12, QFont::Normal, P::primary, row), 1);
+                // Notes are marked like warnings here.
+                const bool isError = problem.severity == RunbookWorkspaceState::Problem::Severity::error;
+                const QString symbol =
+                    isError ? QStringLiteral("xmark.octagon.fill") : QStringLiteral("exclamationmark.triangle.fill");
+                QLabel *mark = P::symbol(symbol, P::hex(isError ? QStringLiteral("#F87171") : QStringLiteral("#F59E0B")), 13, row);
+                mark->setProperty("symbolName", symbol);
+                line->addWidget(mark);
+                line->addWidget(P::label(problem.title, 14, QFont::Normal, P::primary, row), 1);
                 column->addWidget(row);
             }
             if (problems.isEmpty())

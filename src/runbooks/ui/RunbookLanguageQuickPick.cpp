@@ -38,6 +38,23 @@ std::optional<QString> rowImage(RunbookRuntime runtime)
     return std::nullopt;
 }
 
+// A row that is not the highlighted one lights up while the pointer is over it.
+class HoverFill : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *row = static_cast<QWidget *>(watched);
+        if (event->type() == QEvent::HoverEnter)
+            P::paintBackground(row, P::hex(QStringLiteral("#33373E")));
+        else if (event->type() == QEvent::HoverLeave)
+            row->setAutoFillBackground(false);
+        return false;
+    }
+};
+
 } // namespace
 
 const QList<RunbookRuntime> RunbookLanguageQuickPick::allRuntimes{
@@ -141,6 +158,8 @@ void RunbookLanguageQuickPick::rebuild()
         row->setAttribute(Qt::WA_Hover);
         if (selected)
             P::paintBackground(row, P::withOpacity(P::hex(QStringLiteral("#3B82F6")), 0.18));
+        else
+            row->installEventFilter(new HoverFill(row));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(16, 8, 16, 8);
         line->setSpacing(12);
@@ -154,12 +173,12 @@ void RunbookLanguageQuickPick::rebuild()
             icon->setFixedSize(22, 22);
         }
         line->addWidget(icon);
-        QLabel *name = P::label(displayName(runtime), 13, selected ? QFont::DemiBold : QFont::Medium,
+        QLabel *name = P::label(displayName(runtime), 15, selected ? QFont::DemiBold : QFont::Medium,
                                 selected ? P::primary : P::secondary, row);
         name->setObjectName(QStringLiteral("languageName"));
         line->addWidget(name, 1);
-        line->addWidget(P::label(runbookRuntimes.toRaw(runtime), 11, QFont::Medium, P::muted, row));
-        line->addWidget(P::label(u'.' + scriptExtension(runtime), 11, QFont::Medium, P::withOpacity(P::muted, 0.7), row));
+        line->addWidget(P::label(runbookRuntimes.toRaw(runtime), 12, QFont::Medium, P::muted, row));
+        line->addWidget(P::label(u'.' + scriptExtension(runtime), 12, QFont::Medium, P::withOpacity(P::muted, 0.7), row));
         watchRow(row);
         m_list->addWidget(row);
         row->show();

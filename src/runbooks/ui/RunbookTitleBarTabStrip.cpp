@@ -26,7 +26,6 @@ RunbookTitleBarTabStrip::RunbookTitleBarTabStrip(Navigation &navigation, Runbook
     // As wide as its tabs: the title bar's draggable stretch takes the rest.
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setFixedHeight(40);
-    m_askClose = [this](const RunbookPipelineStep &step) { return RunbookEditorTabsView::askCloseInDialog(step, this); };
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -89,10 +88,7 @@ void RunbookTitleBarTabStrip::rebuildChips()
             auto *chip = new RunbookEditorTabChip(
                 *step, m_workspace.activeStepId() == id, m_workspace.hasUnsavedDraft(id, *m_pipeline),
                 [this, id] { m_workspace.setActiveStepId(id); },
-                [this, id] {
-                    if (m_pipeline)
-                        RunbookEditorTabsView::closeStepAsking(m_workspace, *m_pipeline, id, m_askClose);
-                },
+                [this, id] { m_workspace.closeStep(id); },
                 m_row);
             m_rowLayout->addWidget(chip);
             m_chips << chip;

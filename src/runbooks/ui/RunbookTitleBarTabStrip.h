@@ -19,7 +19,7 @@ class RunbookWorkspaceState;
 
 // The selected runbook's open steps as tabs in the window's title bar, in the order they were
 // opened: a click makes a step the workbench's active one, its close control (or a middle
-// click) closes it, asking first when it has an unsaved draft. Without a selected project, a
+// click) closes it at once, its draft kept for when it is opened again. Without a selected project, a
 // readable pipeline or an open step the strip is empty and the title bar's stretch takes its
 // place. Scrolls sideways when the tabs do not fit.
 class RunbookTitleBarTabStrip : public QWidget {
@@ -28,7 +28,6 @@ public:
     RunbookTitleBarTabStrip(Navigation &navigation, RunbookWorkspaceState &workspace, RunbookProjectStore &projects,
                             QWidget *parent = nullptr);
 
-    void setAskClose(RunbookEditorTabsView::AskClose ask) { m_askClose = std::move(ask); }
     QList<RunbookEditorTabChip *> chips() const { return m_chips; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -40,7 +39,6 @@ private:
     Navigation &m_navigation;
     RunbookWorkspaceState &m_workspace;
     RunbookProjectStore &m_projects;
-    RunbookEditorTabsView::AskClose m_askClose;
     // The selected project's pipeline as saved; none when no project is selected or it did not read.
     std::optional<RunbookPipeline> m_pipeline;
     QScrollArea *m_scroll;

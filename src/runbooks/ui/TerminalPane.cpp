@@ -1,4 +1,5 @@
 #include "runbooks/ui/TerminalPane.h"
+#include "runbooks/ui/MarkerFreeCopy.h"
 
 #include "runbooks/ui/WorkbenchPalette.h"
 
@@ -44,7 +45,7 @@ TerminalPane::TerminalPane(RunbookWorkspaceState &workspace, QWidget *parent) : 
     m_empty = P::emptyState(QStringLiteral("terminal"), P::muted, 22, QStringLiteral("Terminal is empty"), P::muted,
                             QFont::Normal, QStringLiteral("Run this runbook to see live output."),
                             P::withOpacity(P::muted, 0.7), this);
-    m_log = new QTextBrowser(this);
+    m_log = new MarkerFreeCopy<QTextBrowser>(this);
     m_log->setObjectName(QStringLiteral("terminalLog"));
     m_log->setFrameShape(QFrame::NoFrame);
     m_log->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
@@ -69,6 +70,7 @@ void TerminalPane::appendRows(QTextCursor &cursor, const QList<RunbookWorkspaceS
     QTextCharFormat marker;
     marker.setForeground(P::muted);
     marker.setFont(P::font(9));
+    marker.setProperty(lineMarkerProperty, true);
     QTextCharFormat text;
     text.setFont(P::font(11));
     for (qsizetype i = from; i < lines.size(); ++i) {

@@ -7,14 +7,16 @@ namespace obre {
 std::shared_ptr<RunbookExecutionState> RunbookOutputFollow::newestLive(const LiveRuns &live,
                                                                        std::optional<QUuid> projectId)
 {
+    // The open project's newest run; while it has none, the newest run of any project.
     std::shared_ptr<RunbookExecutionState> newest;
+    std::shared_ptr<RunbookExecutionState> newestOfAny;
     for (const auto &run : live) {
-        if (projectId && run->projectId != *projectId)
-            continue;
-        if (!newest || run->startedAt > newest->startedAt)
+        if (!newestOfAny || run->startedAt > newestOfAny->startedAt)
+            newestOfAny = run;
+        if (projectId && run->projectId == *projectId && (!newest || run->startedAt > newest->startedAt))
             newest = run;
     }
-    return newest;
+    return newest ? newest : newestOfAny;
 }
 
 std::shared_ptr<RunbookExecutionState> RunbookOutputFollow::shown(const LiveRuns &live,
@@ -22,9 +24,7 @@ std::shared_ptr<RunbookExecutionState> RunbookOutputFollow::shown(const LiveRuns
 {
     if (auto run = newestLive(live, projectId))
         return run;
-    if (m_pinned && (!projectId || m_pinned->projectId == *projectId))
-        return m_pinned;
-    return nullptr;
+    return m_pinned;
 }
 
 void RunbookOutputFollow::pin(const LiveRuns &live, std::optional<QUuid> projectId)

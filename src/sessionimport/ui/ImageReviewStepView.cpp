@@ -1,5 +1,7 @@
 #include "sessionimport/ui/ImageReviewStepView.h"
 
+#include "platform/ui/Motion.h"
+#include "platform/ui/RevealArea.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 #include "sessionimport/SSHImageImportState.h"
@@ -12,6 +14,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace obre {
 
@@ -138,8 +143,49 @@ QWidget *ImageReviewStepView::rowOf(const QUuid &id) const
 
 void ImageReviewStepView::toggleEditing(const QUuid &id)
 {
-    m_editingId = m_editingId == id ? QUuid() : id;
-    rebuildRows();
+    const QUuid was = std::exchange(m_editingId, m_editingId == id ? QUuid() : id);
+    for (const QUuid &changed : {was, m_editingId})
+        if (!changed.isNull())
+            setRowEditing(changed, changed == m_editingId);
+}
+
+// An opened row's panel comes down under its line, a closed one folds away, the other rows
+// staying as they are.
+void ImageReviewStepView::setRowEditing(const QUuid &id, bool open)
+{
+    QWidget *holder = rowOf(id);
+    const auto &rows = m_state.previewRows();
+    const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const ImportPreviewRow &r) { return r.id == id; });
+    if (!holder || row == rows.cend()) {
+        rebuildRows();
+        return;
+    }
+    auto *layout = static_cast<QVBoxLayout *>(holder->layout());
+    QLayoutItem *first = layout->takeAt(0);
+    // Later: the line holds the button whose click brought us here.
+    first->widget()->hide();
+    first->widget()->deleteLater();
+    delete first;
+    layout->insertWidget(0, makeRow(*row, open));
+    holder->setProperty("editing", open);
+    if (open) {
+        auto *area = editorArea(*row, false);
+        layout->insertWidget(1, area);
+        area->reveal();
+        return;
+    }
+    for (RevealArea *area : holder->findChildren<RevealArea *>(Qt::FindDirectChildrenOnly))
+        if (area->isOpen()) {
+            connect(area, &RevealArea::folded, area, &QObject::deleteLater);
+            area->setOpen(false);
+        }
+}
+
+RevealArea *ImageReviewStepView::editorArea(const ImportPreviewRow &row, bool open)
+{
+    auto *area = new RevealArea(makeEditor(row), Motion::easeInOut(0.15), open);
+    area->setObjectName(QStringLiteral("rowEditorArea"));
+    return area;
 }
 
 void ImageReviewStepView::refresh()
@@ -189,7 +235,7 @@ void ImageReviewStepView::rebuildRows()
         layout->setSpacing(0);
         layout->addWidget(makeRow(rows[i], editing));
         if (editing)
-            layout->addWidget(makeEditor(rows[i]));
+            layout->addWidget(editorArea(rows[i], true));
         m_rows->insertWidget(int(i), holder);
         m_rowWidgets << holder;
     }

@@ -14,6 +14,7 @@ namespace obre {
 
 class SSHImageImportState;
 struct ImportPreviewRow;
+class RevealArea;
 
 // The fourth step of the screenshot import: the counts, one line per row with its status
 // and messages, and an editor under the row being corrected. Host, port and user name are
@@ -33,6 +34,8 @@ private:
     void rebuildRows();
     QWidget *makeRow(const ImportPreviewRow &row, bool editing);
     QWidget *makeEditor(const ImportPreviewRow &row);
+    RevealArea *editorArea(const ImportPreviewRow &row, bool open);
+    void setRowEditing(const QUuid &id, bool open);
     void edit(const QUuid &id, const std::function<void(ImportPreviewRow &)> &change, bool recheck);
 
     SSHImageImportState &m_state;

@@ -94,6 +94,7 @@ void ImportStepIndicator::mouseReleaseEvent(QMouseEvent *event)
     const QList<QPointF> points = centres();
     for (int i = 0; i < current && i < points.size(); ++i)
         if (std::abs(event->position().x() - points[i].x()) < 30) {
+            emit stepChosen();
             m_state.setStep(allImportWizardSteps[std::size_t(i)]);
             return;
         }

@@ -13,6 +13,10 @@ public:
     explicit ImportStepIndicator(SSHImportState &state, QWidget *parent = nullptr);
     QSize sizeHint() const override { return {600, 44}; }
 
+signals:
+    // A finished step was clicked: the wizard is about to go back to it.
+    void stepChosen();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

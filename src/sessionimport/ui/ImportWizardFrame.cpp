@@ -64,9 +64,9 @@ ImportWizardFrame::ImportWizardFrame(const ImportWizardLook &look, std::function
     column->addWidget(m_footer);
 }
 
-void ImportWizardFrame::replaceStep(QWidget *step, bool result)
+void ImportWizardFrame::replaceStep(QWidget *step, bool result, std::optional<Motion> motion)
 {
-    const bool moved = m_stepView != nullptr; // the first step shows as it is
+    const bool moved = m_stepView != nullptr;
     if (m_stepView) {
         // Later: the old step may be the sender of the change that brought us here.
         m_stepHolder->removeWidget(m_stepView);
@@ -76,8 +76,8 @@ void ImportWizardFrame::replaceStep(QWidget *step, bool result)
     m_stepView = step;
     m_stepHolder->addWidget(m_stepView);
     m_stepView->show();
-    if (moved)
-        fadeIn(m_stepView, Motion::easeInOut(0.15));
+    if (moved && motion)
+        fadeIn(m_stepView, *motion);
     m_footer->setVisible(!result);
     m_footerRule->setVisible(!result);
     // The old step took the focus with it: the keys stay with the sheet.

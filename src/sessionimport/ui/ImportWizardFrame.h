@@ -2,12 +2,14 @@
 
 #include "appstate/AppState.h"
 #include "model/ui/ConfirmationDialogs.h"
+#include "platform/ui/Motion.h"
 
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -41,8 +43,9 @@ protected:
     virtual void goBack() = 0;
     virtual void goForward() = 0;
 
-    // Puts `step` in the old one's place; on the result step the footer goes.
-    void replaceStep(QWidget *step, bool result);
+    // Puts `step` in the old one's place, fading in as `motion` says (none: at once); on the
+    // result step the footer goes. The first step shows as it is.
+    void replaceStep(QWidget *step, bool result, std::optional<Motion> motion);
     // Imports once the typed confirmation a move into or out of PROD asks for is given.
     template <class State>
     static void importAfterConfirmation(State *state, AppState &appState)

@@ -15,6 +15,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace obre {
 
@@ -27,7 +28,12 @@ SSHImportWizard::SSHImportWizard(AppState &appState, std::function<void()> dismi
     , m_appState(appState)
     , m_state(new SSHImportState(this))
 {
-    m_header->addWidget(new ImportStepIndicator(*m_state));
+    auto *indicator = new ImportStepIndicator(*m_state);
+    indicator->setObjectName(QStringLiteral("stepIndicator"));
+    // Going back through the indicator moves in the default animation, a little slower.
+    connect(indicator, &ImportStepIndicator::stepChosen, this,
+            [this] { m_nextMotion = Motion::easeInOut(0.35); });
+    m_header->addWidget(indicator);
     installWizardKeys(
         this,
         [this] {
@@ -72,7 +78,10 @@ void SSHImportWizard::showStep()
         step = new ResultStepView(*m_state, [this] { m_dismiss(); });
         break;
     }
-    replaceStep(step, m_state->step() == ImportWizardStep::result);
+    // The import shows its result at once; every other move fades the new step in.
+    const bool result = m_state->step() == ImportWizardStep::result;
+    const Motion motion = std::exchange(m_nextMotion, std::nullopt).value_or(Motion::easeInOut(0.15));
+    replaceStep(step, result, result ? std::nullopt : std::optional(motion));
 }
 
 void SSHImportWizard::goBack()

@@ -33,6 +33,7 @@ private:
     AppState &m_appState;
     SSHImportState *m_state;
     int m_shownStep = -1;
+    std::optional<Motion> m_nextMotion; // of the next step shown, when not the usual
 };
 
 } // namespace obre

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <utility>
+
 namespace obre {
 
 using namespace importParts;
@@ -141,7 +143,7 @@ void SSHScreenshotImportWizard::acceptImage(const QImage &image, const QString &
 
 void SSHScreenshotImportWizard::showStep()
 {
-    m_shownStep = int(m_state->step());
+    const int from = std::exchange(m_shownStep, int(m_state->step()));
     QWidget *step = nullptr;
     switch (m_state->step()) {
     case ImageImportStep::upload:
@@ -164,7 +166,13 @@ void SSHScreenshotImportWizard::showStep()
         step = new ImageResultStepView(*m_state, [this] { m_dismiss(); });
         break;
     }
-    replaceStep(step, m_state->step() == ImageImportStep::result);
+    // The result comes in a little slower; "Retry with new image" (which lets the picture go)
+    // puts the upload step back at once, where Back fades it in like any other move.
+    const bool result = m_state->step() == ImageImportStep::result;
+    const bool retried = from == int(ImageImportStep::detect) && m_state->step() == ImageImportStep::upload
+        && !m_state->hasImage();
+    replaceStep(step, result,
+                retried ? std::nullopt : std::optional(Motion::easeInOut(result ? 0.2 : 0.15)));
 }
 
 void SSHScreenshotImportWizard::goBack()

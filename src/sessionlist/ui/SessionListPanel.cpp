@@ -25,7 +25,7 @@
 #include "sessionlist/SessionMenus.h"
 #include "sessionlist/VisibleHostProbes.h"
 #include "sessionlist/ui/ClusterRowPainter.h"
-#include "sessionlist/ui/DestructiveMenuItem.h"
+#include "platform/ui/DestructiveMenuItem.h"
 #include "sessionlist/ui/SessionRowDelegate.h"
 #include "sessionlist/ui/TextPrompt.h"
 #include "sftp/FileBrowserWindow.h"

@@ -3,6 +3,7 @@
 #include "window/WindowModel.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/Symbols.h"
 #include "model/ConnectivitySelection.h"
 #include "tunnels/ui/SwitchToggle.h"
@@ -126,8 +127,8 @@ void KubernetesPortForwardCardView::refresh()
 void KubernetesPortForwardCardView::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu menu(this);
-    menu.addAction(Symbols::icon(QStringLiteral("trash")), QStringLiteral("Delete Port Forward"), this,
-                   &KubernetesPortForwardCardView::confirmDelete);
+    connect(addDestructiveAction(menu, QStringLiteral("Delete Port Forward"), QStringLiteral("trash")),
+            &QAction::triggered, this, &KubernetesPortForwardCardView::confirmDelete);
     menu.exec(event->globalPos());
 }
 

@@ -99,7 +99,7 @@ const KubernetesWebUIMetadata *webUIDetails(const UnifiedTunnel &unified)
 std::array<TopologyNode, 3> webUINodes(const UnifiedTunnel &unified)
 {
     const KubernetesWebUIMetadata *web = webUIDetails(unified);
-    return {TopologyNode{QStringLiteral("laptopcomputer"), QStringLiteral("Local Computer"),
+    return {TopologyNode{QStringLiteral("applelogo"), QStringLiteral("Local Computer"),
                          KubernetesWebUITopologyRow::isStopped(unified)
                              ? QStringLiteral("(stopped)")
                              : QStringLiteral("localhost:") + QString::number(unified.localPort)},

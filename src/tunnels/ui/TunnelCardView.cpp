@@ -6,6 +6,7 @@
 #include "model/TunnelsStore.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/HealthCheckSheet.h"
+#include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/Symbols.h"
 #include "model/ConnectivitySelection.h"
 #include "tunnels/TunnelCardRules.h"
@@ -167,8 +168,8 @@ void TunnelCardView::contextMenuEvent(QContextMenuEvent *event)
     menu.addAction(Symbols::icon(QStringLiteral("doc.on.doc")), QStringLiteral("Duplicate Tunnel"), this,
                    &TunnelCardView::duplicateTunnel);
     menu.addSeparator();
-    menu.addAction(Symbols::icon(QStringLiteral("trash")), QStringLiteral("Delete Tunnel"), this,
-                   &TunnelCardView::confirmDelete);
+    connect(addDestructiveAction(menu, QStringLiteral("Delete Tunnel"), QStringLiteral("trash")), &QAction::triggered,
+            this, &TunnelCardView::confirmDelete);
     menu.exec(event->globalPos());
 }
 

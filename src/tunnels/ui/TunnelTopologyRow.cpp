@@ -21,7 +21,7 @@ namespace {
 using namespace wizardStyle;
 
 constexpr int nodeWidth = 120;
-constexpr int disc = 56;
+constexpr int disc = 60;
 constexpr int rowHeight = disc + 12 + 32;
 
 
@@ -293,12 +293,21 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
     for (int i = 0; i < 2; ++i) {
         const QPointF from(nodeRect(i).center().x() + disc / 2.0 + 6, disc / 2.0);
         const QPointF to(nodeRect(i + 1).center().x() - disc / 2.0 - 6, disc / 2.0);
-        // 3 wide, butt caps, 8 drawn and 8 skipped (the pattern counts in pen widths).
-        QPen pen(m_lineColour.isValid() ? m_lineColour : QColor(segmentColor(hops[i], hops[i + 1])), 3, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-        pen.setDashPattern({8.0 / 3.0, 8.0 / 3.0});
-        pen.setDashOffset(m_phase / 3.0);
-        p.setPen(pen);
-        p.drawLine(from, to);
+        const QColor colour = m_lineColour.isValid() ? m_lineColour : QColor(segmentColor(hops[i], hops[i + 1]));
+        // 3 wide, butt caps, 8 drawn and 8 skipped (the pattern counts in pen widths), over a
+        // glow of its own colour 3 points around each dash.
+        const auto dashes = [&](qreal width, const QColor &c, Qt::PenCapStyle cap) {
+            QPen pen(c, width, Qt::CustomDashLine, cap, Qt::MiterJoin);
+            // A round cap adds half the width at each end: the dash itself stays 8 long.
+            const qreal capLength = cap == Qt::RoundCap ? width : 0;
+            pen.setDashPattern({(8.0 - capLength) / width, (8.0 + capLength) / width});
+            pen.setDashOffset((m_phase - capLength / 2) / width);
+            p.setPen(pen);
+            p.drawLine(from, to);
+        };
+        for (const qreal glow : {6.0, 4.0})
+            dashes(glow, withAlpha(colour, colour.alphaF() * 0.2), Qt::RoundCap);
+        dashes(3, colour, Qt::FlatCap);
     }
 
     const QFont titleFont = m_pathLook ? pixelFont(13, QFont::Bold) : pixelFont(12, QFont::DemiBold);
@@ -337,17 +346,18 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
                 p.drawEllipse(circle.adjusted(-4, -4, 4, 4));
             }
         }
-        if (m_highlighted && m_actions[i] && hovered && !m_badgeSymbol.isEmpty()) {
+        const QString badge = m_nodes[i].badge.isEmpty() ? m_badgeSymbol : m_nodes[i].badge;
+        if (m_highlighted && m_actions[i] && hovered && !badge.isEmpty()) {
             const QPointF at = circle.center() + QPointF(18, -18);
-            Symbols::icon(m_badgeSymbol, withAlpha(nodeColor(i), 0.9)).paint(&p, QRectF(at - QPointF(5, 5), QSizeF(10, 10)).toRect());
+            Symbols::icon(badge, withAlpha(nodeColor(i), 0.9)).paint(&p, QRectF(at - QPointF(5, 5), QSizeF(10, 10)).toRect());
         }
-        const QRectF icon = circle.adjusted(16, 16, -16, -16);
+        const QRectF icon = circle.adjusted(18, 18, -18, -18); // 24 by 24
         if (m_nodes[i].iconAsset.isEmpty())
             Symbols::icon(m_nodes[i].symbol, iconColour).paint(&p, icon.toRect());
         else
             SessionIconView::paint(p, icon,
                                    SessionIconLook{SessionIconLook::Kind::distroAsset, m_nodes[i].iconAsset,
-                                                   QStringLiteral("#E8E8E8"), {}},
+                                                   iconColour.name(QColor::HexArgb), {}},
                                    devicePixelRatioF());
         p.setPen(m_pathLook ? QColor(Qt::white) : QColor(0xE8, 0xE8, 0xE8));
         p.setFont(titleFont);

@@ -19,11 +19,12 @@ namespace obre {
 // One hop of a topology row: its symbol (or the image of the host's distribution) and two
 // caption lines.
 struct TopologyNode {
-    TopologyNode(QString symbol, QString title, QString subtitle, QString iconAsset = {})
+    TopologyNode(QString symbol, QString title, QString subtitle, QString iconAsset = {}, QString badge = {})
         : symbol(std::move(symbol))
         , title(std::move(title))
         , subtitle(std::move(subtitle))
         , iconAsset(std::move(iconAsset))
+        , badge(std::move(badge))
     {
     }
 
@@ -31,6 +32,7 @@ struct TopologyNode {
     QString title;
     QString subtitle;
     QString iconAsset; // e.g. "distro_ubuntu"; empty: the symbol
+    QString badge;     // near a clickable node's upper right edge under the pointer; empty: the row's own
 };
 
 // A forward drawn as three hops (this computer, the SSH server or cluster, the destination)

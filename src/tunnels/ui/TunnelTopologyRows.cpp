@@ -58,7 +58,8 @@ void copyText(const QString &text)
 
 TopologyNode thisComputer(const QString &port)
 {
-    return {QStringLiteral("laptopcomputer"), QStringLiteral("This Computer"), QStringLiteral("localhost:") + port};
+    return {QStringLiteral("applelogo"), QStringLiteral("Local Computer"), QStringLiteral("localhost:") + port, {},
+            QStringLiteral("terminal")};
 }
 
 // The image of the tunnel's host's distribution, when its saved session has been probed.
@@ -96,16 +97,19 @@ TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const Topology
 {
     const bool dynamic = tunnel.type == TunnelForwardingType::dynamic;
     const TopologyNode target = dynamic
-        ? TopologyNode{QStringLiteral("globe"), QStringLiteral("Internet"), QStringLiteral("Dynamic Proxy")}
+        ? TopologyNode{QStringLiteral("globe"), QStringLiteral("Internet"), QStringLiteral("Dynamic Proxy"), {},
+                       QStringLiteral("arrow.up.right.square")}
         : TopologyNode{serviceSymbol(tunnel.destinationPort), QStringLiteral("Target Server"),
-                       tunnel.destinationAddress + QLatin1Char(':') + tunnel.destinationPort};
+                       tunnel.destinationAddress + QLatin1Char(':') + tunnel.destinationPort, {},
+                       QStringLiteral("arrow.up.right.square")};
     const QString host = tunnel.useDirectHost ? tunnel.directHost : tunnel.targetSessionName;
     auto *row = new TunnelTopologyRow({thisComputer(tunnel.localPort),
                                        TopologyNode{QStringLiteral("server.rack"), host, QStringLiteral("SSH Tunnel"),
-                                                    hostDistroAsset(tunnel, appState)},
+                                                    hostDistroAsset(tunnel, appState), QStringLiteral("terminal")},
                                        target},
                                       health, QColor(0xA0, 0xA0, 0xA0), tunnel.type != TunnelForwardingType::remote,
                                       parent);
+    row->setPathLook();
     row->setHeading(tunnel.label, toRaw(tunnel.type).toUpper());
     if (appState) {
         // This computer opens a local terminal; the server opens its own session's terminal.
@@ -157,7 +161,7 @@ TunnelTopologyRow *makePortForwardTopologyRow(const kube::KubernetesPortForward 
     // Every colour comes from the hops' health; the row has no actions of its own.
     auto *row = new TunnelTopologyRow(
         {TopologyNode{QStringLiteral("applelogo"), QStringLiteral("Local Computer"),
-                      QStringLiteral("localhost:") + QString::number(forward.localPort)},
+                      QStringLiteral("localhost:") + QString::number(forward.localPort), {}, QStringLiteral("terminal")},
          TopologyNode{QStringLiteral("shippingbox.fill"), forward.clusterName, forward.namespaceName},
          TopologyNode{QStringLiteral("server.rack"), forward.targetKind + QLatin1Char('/') + forward.targetName,
                       QLatin1Char(':') + QString::number(forward.remotePort)}},

@@ -4,6 +4,7 @@
 #include "activity/ui/RecentValuesCompletion.h"
 #include "core/BlankText.h"
 #include "model/TunnelsStore.h"
+#include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/PlainTextMessageBox.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/SshTunnelCommand.h"
@@ -370,7 +371,7 @@ void TunnelWizardView::addDestinationRows(QVBoxLayout *rows, QWidget *fields)
     destination->addWidget(destinationRow);
     auto *routeRow = new QWidget(m_destinationBlock);
     auto *routeLayout = new QHBoxLayout(routeRow);
-    routeLayout->setContentsMargins(0, 10, 0, 0);
+    routeLayout->setContentsMargins(0, 4, 0, 0);
     routeLayout->setSpacing(4);
     QColor arrowTint = accentColor;
     arrowTint.setAlphaF(0.7);
@@ -530,7 +531,8 @@ void TunnelWizardView::rebuildPresetsMenu()
     for (const TunnelPreset &preset : presets) {
         QMenu *sub = menu->addMenu(preset.name);
         sub->addAction(QStringLiteral("Load"), this, [this, preset] { loadPreset(preset); });
-        sub->addAction(QStringLiteral("Delete"), this, [this, preset] { deletePreset(preset); });
+        connect(addDestructiveAction(*sub, QStringLiteral("Delete")), &QAction::triggered, this,
+                [this, preset] { deletePreset(preset); });
     }
 }
 
@@ -552,7 +554,7 @@ void TunnelWizardView::saveCurrentAsPreset()
         layout->addWidget(new QLabel(QStringLiteral("Enter a name for this preset:"), &dialog));
         auto *field = new QLineEdit(m_form.label, &dialog);
         field->setPlaceholderText(QStringLiteral("Preset name"));
-        field->setFixedWidth(240);
+        field->setFixedSize(240, 24);
         layout->addWidget(field);
         auto *buttons = new QDialogButtonBox(&dialog);
         buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole)->setDefault(true);

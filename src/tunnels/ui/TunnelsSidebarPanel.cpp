@@ -147,12 +147,16 @@ TunnelsSidebarPanel::TunnelsSidebarPanel(WindowModel &appState, QWidget *parent)
         connect(store, &TunnelsStore::tunnelsChanged, this, later);
     if (KubernetesStore *store = m_appState.services().kubernetesStore)
         connect(store, &KubernetesStore::portForwardsChanged, this, later);
-    connect(&m_appState.navigation(), &Navigation::isAddingTunnelChanged, this, [this] {
+    const auto serveRequest = [this] {
         if (!m_appState.navigation().isAddingTunnel())
             return;
         m_appState.navigation().setAddingTunnel(false);
         openNewTunnel();
-    });
+    };
+    connect(&m_appState.navigation(), &Navigation::isAddingTunnelChanged, this, serveRequest);
+    // A request made while no panel was on screen is still set: left so, every later request
+    // would set it again without a change, and no wizard would ever open.
+    serveRequest();
     rebuild();
 }
 

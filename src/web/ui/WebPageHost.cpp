@@ -1,6 +1,7 @@
 #include "web/ui/WebPageHost.h"
 
 #include "core/Diagnostics.h"
+#include "web/ProxyDiagnosticsLog.h"
 #include "web/OBRETLSProxyManager.h"
 #include "web/TrustedCertificateStore.h"
 #include "web/ui/ProxyTokenInterceptor.h"
@@ -8,7 +9,12 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QNetworkCookie>
 #include <QSet>
+#include <QTimer>
+#include <QWebEngineCookieStore>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -79,6 +85,76 @@ QString securityText(const WebSecurityState &state)
                                                                       : name;
 }
 
+// Page scripts on a plain-http loopback page (the local TLS proxy serves those) may not set a
+// Secure cookie; the script drops the attribute so that the upstream's session cookies stick.
+const char *const loopbackCookieScript = R"JS((function () {
+  try {
+    if (location.protocol !== 'http:' || (location.hostname !== '127.0.0.1' && location.hostname !== 'localhost')) return;
+    var proto = (typeof Document !== 'undefined') ? Document.prototype : HTMLDocument.prototype;
+    var d = Object.getOwnPropertyDescriptor(proto, 'cookie');
+    if (!d || !d.configurable || typeof d.get !== 'function' || typeof d.set !== 'function') return;
+    Object.defineProperty(document, 'cookie', {
+      configurable: true,
+      enumerable: d.enumerable,
+      get: function () { return d.get.call(document); },
+      set: function (value) {
+        var text = String(value);
+        try { text = text.replace(/;\s*secure(?=\s*(;|$))/ig, ''); } catch (e) { text = String(value); }
+        d.set.call(document, text);
+      }
+    });
+  } catch (e) {}
+})();)JS";
+
+// What the diagnostics tell of a loopback cookie: never its name or value.
+struct LoopbackCookie {
+    QString domain;
+    QString path;
+    bool secure = false;
+    QString sameSite;
+    bool expires = false;
+    QByteArray identity; // name, domain and path, to follow removals; not logged
+};
+
+QList<LoopbackCookie> &loopbackCookies()
+{
+    static QList<LoopbackCookie> cookies;
+    return cookies;
+}
+
+bool isLoopbackCookie(const QNetworkCookie &cookie)
+{
+    return cookie.domain().contains(QLatin1StringView("127.0.0.1")) || cookie.domain().contains(QLatin1StringView("localhost"));
+}
+
+QByteArray cookieIdentity(const QNetworkCookie &cookie)
+{
+    return cookie.name() + '\n' + cookie.domain().toUtf8() + '\n' + cookie.path().toUtf8();
+}
+
+void followLoopbackCookies(QWebEngineCookieStore *store)
+{
+    QObject::connect(store, &QWebEngineCookieStore::cookieAdded, store, [](const QNetworkCookie &cookie) {
+        if (!isLoopbackCookie(cookie))
+            return;
+        QList<LoopbackCookie> &cookies = loopbackCookies();
+        const QByteArray identity = cookieIdentity(cookie);
+        cookies.removeIf([&](const LoopbackCookie &kept) { return kept.identity == identity; });
+        QString sameSite = u"absent"_s;
+        switch (cookie.sameSitePolicy()) {
+        case QNetworkCookie::SameSite::None: sameSite = u"none"_s; break;
+        case QNetworkCookie::SameSite::Lax: sameSite = u"lax"_s; break;
+        case QNetworkCookie::SameSite::Strict: sameSite = u"strict"_s; break;
+        default: break;
+        }
+        cookies.append({cookie.domain(), cookie.path(), cookie.isSecure(), sameSite, !cookie.isSessionCookie(), identity});
+    });
+    QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, store, [](const QNetworkCookie &cookie) {
+        const QByteArray identity = cookieIdentity(cookie);
+        loopbackCookies().removeIf([&](const LoopbackCookie &kept) { return kept.identity == identity; });
+    });
+}
+
 } // namespace
 
 QWebEngineProfile &WebPageHost::profile(OBRETLSProxyManager &proxies)
@@ -90,6 +166,14 @@ QWebEngineProfile &WebPageHost::profile(OBRETLSProxyManager &proxies)
         profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         profile->setUrlRequestInterceptor(new ProxyTokenInterceptor(proxies, profile));
+        QWebEngineScript cookies;
+        cookies.setName(u"obre-loopback-cookies"_s);
+        cookies.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        cookies.setWorldId(QWebEngineScript::MainWorld);
+        cookies.setRunsOnSubFrames(true);
+        cookies.setSourceCode(QString::fromLatin1(loopbackCookieScript));
+        profile->scripts()->insert(cookies);
+        followLoopbackCookies(profile->cookieStore());
         qAddPostRoutine([] {
             const QSet<WebPageHost *> hosts = liveHosts();
             for (WebPageHost *host : hosts)
@@ -102,7 +186,7 @@ QWebEngineProfile &WebPageHost::profile(OBRETLSProxyManager &proxies)
 
 WebPageHost &WebPageHost::of(WebTabState &state, TrustedCertificateStore &trustStore, OBRETLSProxyManager &proxies)
 {
-    const QString tab = state.tabId.toString(QUuid::WithoutBraces);
+    const QString tab = state.tabId.toString(QUuid::WithoutBraces).left(8).toUpper();
     auto *existing = state.findChild<WebPageHost *>(QString(), Qt::FindDirectChildrenOnly);
     diagnostic(u"web.debug", u"makeNSView tab=%1 existingWV=%2 hasLoadedSuccessfully=%3 url=%4"_s.arg(
                                  tab, identity(existing), yesNo(state.hasLoadedSuccessfully),
@@ -123,7 +207,18 @@ WebPageHost::WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore
     , m_state(state)
     , m_trustStore(trustStore)
     , m_page(new QWebEnginePage(&profile(proxies), this))
+    , m_loadLimit(new QTimer(this))
 {
+    m_loadLimit->setSingleShot(true);
+    connect(m_loadLimit, &QTimer::timeout, this, [this] {
+        m_timedOut = true;
+        m_page->triggerAction(QWebEnginePage::Stop);
+    });
+    // The limit is on a load that stands still: one that makes progress goes on.
+    connect(m_page, &QWebEnginePage::loadProgress, this, [this] {
+        if (m_loadLimit->isActive())
+            m_loadLimit->start(loadLimitMs);
+    });
     liveHosts().insert(this);
     // A page that paints no background of its own shows on white, as in every browser; dark
     // text on the window's dark colour would be unreadable.
@@ -141,17 +236,16 @@ WebPageHost::WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore
         diagnostic(u"web.debug", u"didCommit tab=%1 wv=%2 url=%3"_s.arg(tab(), identity(this), url.toString()));
         if (!url.isEmpty())
             m_state.setCurrentURL(url);
+        if (m_state.isLoading())
+            m_committed = true;
     });
     // A page asking for a new window gets its address in this tab.
     connect(m_page, &QWebEnginePage::newWindowRequested, this,
             [this](QWebEngineNewWindowRequest &request) { m_page->load(request.requestedUrl()); });
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-            diagnostic(u"web.debug", u"didFailProvisionalNavigation tab=%1 wv=%2 code=%3 domain=%4 url=%5 "
-                                     u"tlsOverlayActive=%6 desc=%7"_s
-                                         .arg(tab(), identity(this), QString::number(info.errorCode()),
-                                              QString::number(int(info.errorDomain())), info.url().toString(),
-                                              yesNo(m_state.tlsFailure().has_value()), info.errorString()));
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus
+            || (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && m_timedOut))
+            onLoadFailed(info);
     });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
@@ -215,9 +309,12 @@ void WebPageHost::onCertificateError(const QWebEngineCertificateError &engineErr
         return;
     }
     const QString where = url.host() + u':' + QString::number(port);
-    diagnostic(u"web.debug", u"didReceive challenge tab=%1 wv=%2 method=ServerTrust host=%3 port=%4 protocol=%5 "
-                             u"hasTrust=%6"_s.arg(tab(), identity(this), where, QString::number(port), url.scheme(),
-                                                  yesNo(!chain.isEmpty())));
+    diagnostic(u"web.debug", u"didReceive challenge tab=%1 wv=%2 coord=%2 navDelegate==self:true storedWVMatches:%3 "
+                             u"method=NSURLAuthenticationMethodServerTrust host=%4 port=%5 protocol=%6 realm=nil "
+                             u"hasTrust=%7 hasSender=true previousFailureCount=0"_s
+                                 .arg(tab(), identity(this), yesNo(m_state.webView == this), where,
+                                      QString::number(port), url.scheme().isEmpty() ? u"nil"_s : url.scheme(),
+                                      yesNo(!chain.isEmpty())));
     if (fingerprint && error.isOverridable() && m_trustStore.isTrusted(url.host(), port, *fingerprint)) {
         diagnostic(u"web.tls", u"reusing trusted certificate decision for host="_s + where);
         diagnostic(u"web.debug", u"challenge disposition=useCredential reason=operatorTrusted tab="_s + tab());
@@ -244,7 +341,7 @@ void WebPageHost::onCertificateError(const QWebEngineCertificateError &engineErr
             error.acceptCertificate();
         else
             error.rejectCertificate();
-    }, overridable);
+    }, ServerTrustCredential{chain}, overridable);
     m_state.setTLSFailure(failure);
     m_state.setLoading(false);
     m_state.setSecurityState(WebSecurityState::invalidCertificate(failure.reasonText));
@@ -252,15 +349,44 @@ void WebPageHost::onCertificateError(const QWebEngineCertificateError &engineErr
 
 void WebPageHost::onLoadStarted()
 {
-    diagnostic(u"web.debug", u"didStartProvisionalNavigation tab=%1 wv=%2 storedWVMatches:%3 url=%4"_s.arg(
-                                 tab(), identity(this), yesNo(m_state.webView == this), m_page->requestedUrl().toString()));
+    diagnostic(u"web.debug", u"didStartProvisionalNavigation tab=%1 wv=%2 coord=%2 navDelegate==self:true "
+                             u"storedWVMatches:%3 url=%4"_s.arg(tab(), identity(this), yesNo(m_state.webView == this),
+                                                               m_page->requestedUrl().toString()));
+    m_committed = false;
+    m_timedOut = false;
+    m_loadLimit->start(loadLimitMs);
     m_state.setLoading(true);
     m_state.setCurrentURL(m_page->requestedUrl());
+    m_state.setCanGoBack(m_page->history()->canGoBack());
+    m_state.setCanGoForward(m_page->history()->canGoForward());
     deriveSecurity(WebSecurityState::Phase::didStart);
+}
+
+void WebPageHost::onLoadFailed(const QWebEngineLoadingInfo &info)
+{
+    const bool timedOut = info.status() == QWebEngineLoadingInfo::LoadStoppedStatus;
+    // A load stopped at the limit reads as the engine's own time-out.
+    const QString code = timedOut ? u"-7"_s : QString::number(info.errorCode());
+    const QString domain = timedOut ? QString::number(int(QWebEngineLoadingInfo::ConnectionErrorDomain))
+                                    : QString::number(int(info.errorDomain()));
+    const QString description = timedOut ? u"The request timed out."_s : info.errorString();
+    if (m_committed) {
+        diagnostic(u"web.debug", u"didFail tab=%1 wv=%2 navDelegate==self:true code=%3 domain=%4 url=%5 desc=%6"_s.arg(
+                                     tab(), identity(this), code, domain, info.url().toString(), description));
+        return;
+    }
+    diagnostic(u"web.debug", u"didFailProvisionalNavigation tab=%1 wv=%2 coord=%2 navDelegate==self:true "
+                             u"storedWVMatches:%3 code=%4 domain=%5 url=%6 tlsOverlayActive=%7 desc=%8"_s
+                                 .arg(tab(), identity(this), yesNo(m_state.webView == this), code, domain,
+                                      info.url().toString(), yesNo(m_state.tlsFailure().has_value()), description));
+    if (m_state.tlsFailure())
+        diagnostic(u"web.debug",
+                   u"didFailProvisionalNavigation: tls overlay active \u2014 suppressing K8s direct-failure marker"_s);
 }
 
 void WebPageHost::onLoadFinished(bool ok)
 {
+    m_loadLimit->stop();
     m_state.setLoading(false);
     m_state.setCanGoBack(m_page->history()->canGoBack());
     m_state.setCanGoForward(m_page->history()->canGoForward());
@@ -271,13 +397,33 @@ void WebPageHost::onLoadFinished(bool ok)
     const QWidget *view = QWebEngineView::forPage(m_page);
     const bool hasContent = view && !(view->width() == 0 && view->height() == 0);
     diagnostic(u"web.debug", u"didFinish tab=%1 wv=%2 url=%3 title=%4 hasContent=%5"_s.arg(
-                                 tab(), identity(this), m_page->url().toString(), m_page->title(), yesNo(hasContent)));
+                                 tab(), identity(this), m_page->url().toString(), documentTitle(), yesNo(hasContent)));
     m_crashReloads = 0;
     m_state.hasLoadedSuccessfully = true;
     m_state.setCurrentURL(m_page->url());
     m_state.setTLSFailure(std::nullopt);
     m_state.setPageTitle(documentTitle());
     deriveSecurity(WebSecurityState::Phase::didFinish);
+    probeCookieStore(u"didFinish"_s);
+}
+
+void WebPageHost::probeCookieStore(const QString &phase)
+{
+    if (!ProxyDiagnosticsLog::enabled())
+        return;
+    const QString origin = m_page->url().host().isEmpty() ? u"?"_s : m_page->url().host();
+    const QList<LoopbackCookie> cookies = loopbackCookies();
+    // Cookie names are left out as values are: a name can carry a token.
+    ProxyDiagnosticsLog::log(u"cookiestore"_s, u"after %1 origin=%2 loopbackCount=%3"_s.arg(
+                                                   phase, origin, QString::number(cookies.size())));
+    for (const LoopbackCookie &cookie : cookies) {
+        if (!ProxyDiagnosticsLog::enabled())
+            return;
+        const QString text = u"  stored domain=%1 path=%2 secure=%3 samesite=%4 expires=%5"_s.arg(
+            cookie.domain, cookie.path, yesNo(cookie.secure), cookie.sameSite, yesNo(cookie.expires));
+        diagnostic(u"proxy-diag.cookiestore", text);
+        ProxyDiagnosticsLog::appendToFile(u"[proxy-diag.cookiestore] "_s + text);
+    }
 }
 
 QString WebPageHost::documentTitle() const
@@ -327,7 +473,7 @@ void WebPageHost::deriveSecurity(WebSecurityState::Phase phase)
 
 QString WebPageHost::tab() const
 {
-    return m_state.tabId.toString(QUuid::WithoutBraces);
+    return m_state.tabId.toString(QUuid::WithoutBraces).left(8).toUpper();
 }
 
 } // namespace obre

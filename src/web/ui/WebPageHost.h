@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QPointer>
 
+class QTimer;
 class QWebEngineCertificateError;
+class QWebEngineLoadingInfo;
 class QWebEnginePage;
 class QWebEngineProfile;
 
@@ -24,6 +26,8 @@ public:
     // A dead renderer is reloaded at most this many times in a row; a page that loads
     // again resets the count.
     static constexpr int maxCrashReloads = 3;
+    // A load that has made no progress for this long is stopped; tests shorten it.
+    inline static int loadLimitMs = 60'000;
 
     // The host of the state's page, made on first use.
     static WebPageHost &of(WebTabState &state, TrustedCertificateStore &trustStore, OBRETLSProxyManager &proxies);
@@ -40,6 +44,8 @@ public:
     // Loads the address unless the page already shows (or loads) it.
     void loadIfNeeded(const QUrl &url);
     int crashReloads() const { return m_crashReloads; }
+    // Whether the last load was stopped because it ran past the load limit.
+    bool lastLoadTimedOut() const { return m_timedOut; }
 
     void load(const QUrl &url) override;
     void stopLoading() override;
@@ -53,6 +59,8 @@ private:
     void onLoadStarted();
     void onLoadFinished(bool ok);
     void onRendererGone();
+    void onLoadFailed(const QWebEngineLoadingInfo &info);
+    void probeCookieStore(const QString &phase);
     void deriveSecurity(WebSecurityState::Phase phase);
     // The page's own title: empty for a page that has none.
     QString documentTitle() const;
@@ -60,7 +68,10 @@ private:
     WebTabState &m_state;
     TrustedCertificateStore &m_trustStore;
     QWebEnginePage *m_page;
+    QTimer *m_loadLimit;
     int m_crashReloads = 0;
+    bool m_committed = false; // the current load has shown its address
+    bool m_timedOut = false;
 };
 
 } // namespace obre

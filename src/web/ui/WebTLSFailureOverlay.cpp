@@ -206,14 +206,15 @@ void WebTLSFailureOverlay::fitToWidth()
         m_buttons->setDirection(direction);
 }
 
-void WebTLSFailureOverlay::setFailure(const TLSFailureInfo &failure)
+void WebTLSFailureOverlay::setFailure(const TLSFailureInfo &failure, bool trustable)
 {
+    m_trustable = trustable || failure.sha256Fingerprint.has_value();
     const bool another = failure.id != m_failure.id;
     m_failure = failure;
     m_url->setText(failure.urlString);
     m_trust->setToolTip(u"Trust %1:%2 for the current OBRE session only"_s.arg(failure.host, QString::number(failure.port)));
     // Without the certificate's SHA-256 there is nothing to pin a decision to.
-    m_trust->setEnabled(failure.sha256Fingerprint.has_value());
+    m_trust->setEnabled(m_trustable);
     m_detailsToggle->setVisible(failure.underlying.has_value());
     m_underlying->setText(failure.underlying.value_or(QString()));
     if (another)
@@ -226,7 +227,7 @@ void WebTLSFailureOverlay::setBusy(bool busy)
 {
     for (QPushButton *button : {m_cancel, m_openExternally})
         button->setEnabled(!busy);
-    m_trust->setEnabled(!busy && m_failure.sha256Fingerprint.has_value());
+    m_trust->setEnabled(!busy && m_trustable);
 }
 
 void WebTLSFailureOverlay::setNotice(const QString &text)

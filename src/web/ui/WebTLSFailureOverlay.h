@@ -19,7 +19,10 @@ class WebTLSFailureOverlay : public QWidget {
 public:
     explicit WebTLSFailureOverlay(QWidget *parent = nullptr);
 
-    void setFailure(const TLSFailureInfo &failure);
+    // Trust & Continue is offered for a failure with the certificate's SHA-256, or, with
+    // `trustable`, for one whose host and port already carry a trusted certificate (a retry
+    // of the proxy route).
+    void setFailure(const TLSFailureInfo &failure, bool trustable = false);
     const TLSFailureInfo &failure() const { return m_failure; }
     // While a decision is being authorised the buttons wait.
     void setBusy(bool busy);
@@ -50,6 +53,7 @@ private:
     void fitToWidth();
 
     TLSFailureInfo m_failure;
+    bool m_trustable = false;
     QWidget *m_card;
     QLabel *m_url;
     QWidget *m_details;

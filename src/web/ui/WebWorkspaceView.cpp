@@ -16,6 +16,8 @@
 #include "web/ui/WebTLSFailureOverlay.h"
 
 #include <QContextMenuEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
@@ -72,7 +74,19 @@ WebWorkspaceView::WebWorkspaceView(WebTabContent tab, std::shared_ptr<WebTabStat
     , m_trustStore(*m_services.trustStore)
     , m_audit(*m_services.audit)
     , m_overlay(new WebTLSFailureOverlay(this))
+    , m_overlayFade(new QGraphicsOpacityEffect(m_overlay))
+    , m_overlayAnimation(new QPropertyAnimation(m_overlayFade, "opacity", this))
 {
+    // The warning fades in and out; the effect is on only while it fades.
+    m_overlayFade->setEnabled(false);
+    m_overlay->setGraphicsEffect(m_overlayFade);
+    m_overlayAnimation->setDuration(150);
+    m_overlayAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(m_overlayAnimation, &QPropertyAnimation::finished, this, [this] {
+        m_overlayFade->setEnabled(false);
+        if (!m_shownFailureId)
+            m_overlay->hide();
+    });
     setObjectName(u"WebWorkspaceView"_s);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#WebWorkspaceView { background: #191A1B; }"_s);
@@ -251,26 +265,53 @@ QWidget *WebWorkspaceView::makeKubernetesPanel(std::optional<QUrl> &readyURL)
 void WebWorkspaceView::reportDirectLoadFailure(const QWebEngineLoadingInfo &loading)
 {
     const std::optional<KubernetesWebUIContext> &context = m_state->kubernetesContext();
-    if (loading.status() != QWebEngineLoadingInfo::LoadFailedStatus || !m_services.webUI || !context || context->strategy.kind != WebUIAccessStrategy::Kind::directURL
-        || m_state->tlsFailure())
+    const bool timedOut = loading.status() == QWebEngineLoadingInfo::LoadStoppedStatus && m_host
+                          && m_host->lastLoadTimedOut();
+    if ((loading.status() != QWebEngineLoadingInfo::LoadFailedStatus && !timedOut) || !m_services.webUI || !context
+        || context->strategy.kind != WebUIAccessStrategy::Kind::directURL || m_state->tlsFailure())
         return;
-    // A refused certificate is the warning's to decide, not a failed ingress.
-    m_services.webUI->directLoadFailed(m_tab.tabId, describeDirectLoadFailure(loading.errorDomain(), loading.errorCode(),
-                                                                              loading.errorString(),
-                                                                              context->strategy.url.toString()));
+    // A refused certificate is the warning's to decide, not a failed ingress. A load stopped at
+    // the load limit counts as the engine's own time-out.
+    const QString target = context->strategy.url.toString();
+    const QString message = timedOut ? describeDirectLoadFailure(QWebEngineLoadingInfo::ConnectionErrorDomain, -7, {}, target)
+                                     : describeDirectLoadFailure(loading.errorDomain(), loading.errorCode(),
+                                                                 loading.errorString(), target);
+    diagnostic(u"WebView", u"K8s direct-strategy failed \u2014 surfacing to chrome (no auto-fallback): "_s + message);
+    m_services.webUI->directLoadFailed(m_tab.tabId, message);
 }
 
 void WebWorkspaceView::showFailure()
 {
     const std::optional<TLSFailureInfo> &failure = m_state->tlsFailure();
+    const std::optional<QUuid> id = failure ? std::optional(failure->id) : std::nullopt;
+    if (id == m_shownFailureId)
+        return;
+    const bool wasShown = m_shownFailureId.has_value() || m_overlay->isVisible();
+    m_shownFailureId = id;
+    m_overlayAnimation->stop();
     if (!failure) {
-        m_overlay->hide();
+        // Fading out, the card takes no more clicks.
+        m_overlay->setEnabled(false);
+        if (!wasShown || !isVisible()) {
+            m_overlay->hide();
+            return;
+        }
+        m_overlayFade->setEnabled(true);
+        m_overlayAnimation->setStartValue(m_overlayFade->opacity());
+        m_overlayAnimation->setEndValue(0.0);
+        m_overlayAnimation->start();
         return;
     }
-    m_overlay->setFailure(*failure);
+    m_overlay->setEnabled(true);
+    m_overlay->setFailure(*failure, retriesTheProxy(*failure));
     m_overlay->setGeometry(rect());
     m_overlay->raise();
+    m_overlayFade->setEnabled(true);
+    m_overlayFade->setOpacity(0.0);
     m_overlay->show();
+    m_overlayAnimation->setStartValue(0.0);
+    m_overlayAnimation->setEndValue(1.0);
+    m_overlayAnimation->start();
 }
 
 void WebWorkspaceView::resizeEvent(QResizeEvent *event)
@@ -309,10 +350,18 @@ void WebWorkspaceView::openExternally()
         QDesktopServices::openUrl(url);
 }
 
+bool WebWorkspaceView::retriesTheProxy(const TLSFailureInfo &failure) const
+{
+    // A failure without a certificate (the proxy could not start) can go the proxy route again
+    // when a certificate of that host and port was trusted already: the proxy pins to those.
+    return !failure.sha256Fingerprint && !m_state->heldChallengeAcceptsCredential()
+           && !m_trustStore.fingerprints(failure.host, failure.port).isEmpty();
+}
+
 void WebWorkspaceView::trustAndContinue()
 {
     const std::optional<TLSFailureInfo> failure = m_state->tlsFailure();
-    if (!failure || !failure->sha256Fingerprint || m_trustPending)
+    if (!failure || m_trustPending || (!failure->sha256Fingerprint && !retriesTheProxy(*failure)))
         return;
     runTrust(*failure);
 }
@@ -348,7 +397,8 @@ QCoro::Task<> WebWorkspaceView::runTrust(TLSFailureInfo failure)
     const QString held = hadHeld ? u"true"_s : u"false"_s;
     tellTLSStep(u"TLS-CRASH-DIAG-03"_s, u"read pendingTLSCompletion AFTER hadHeld="_s + held, u"hadHeld="_s + held);
     tellTLSStep(u"TLS-CRASH-DIAG-04"_s, u"trustStore.trust BEFORE"_s);
-    m_trustStore.trust(failure.host, failure.port, *failure.sha256Fingerprint);
+    if (failure.sha256Fingerprint)
+        m_trustStore.trust(failure.host, failure.port, *failure.sha256Fingerprint);
     tellTLSStep(u"TLS-CRASH-DIAG-05"_s, u"trustStore.trust AFTER"_s, u"trustStore.trust returned"_s);
     auditTLSDecision(m_audit, TLSDecision::trusted, failure, m_tab.tabId, m_tab.environment);
     tellTLSStep(u"TLS-CRASH-DIAG-06"_s, u"webState.tlsFailure = nil BEFORE"_s);

@@ -15,6 +15,9 @@
 class QWebEngineLoadingInfo;
 class QWebEngineView;
 
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+
 namespace obre {
 
 class ActiveWebMirror;
@@ -75,6 +78,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    bool retriesTheProxy(const TLSFailureInfo &failure) const;
     void rebuildContent();
     void rebuildChrome();
     // A cluster web UI's content until its address is ready; none once it is (or for other tabs).
@@ -101,6 +105,9 @@ private:
     QMetaObject::Connection m_loadWatch;
     QString m_panelTitle;
     WebTLSFailureOverlay *m_overlay;
+    QGraphicsOpacityEffect *m_overlayFade;
+    QPropertyAnimation *m_overlayAnimation;
+    std::optional<QUuid> m_shownFailureId;
     bool m_trustPending = false;
 };
 

@@ -39,6 +39,8 @@ void sliceEndpointsCell(K8sRow &row, const EndpointSlice &slice, const QDateTime
         : ready == total          ? kinds::cell::active
                                   : kinds::cell::warning;
     kinds::addReadyOf(row, ready, total, color);
+    // Sorted by the slice's size, ready or not.
+    row.sortKeys.last() = total;
 }
 
 // A slice is also found by the service it belongs to.

@@ -1,6 +1,7 @@
 #include "core/OBRETime.h"
 #include "kubernetes/models/KubeEvent.h"
 #include "kubernetes/store/K8sKinds.h"
+#include "kubernetes/store/K8sNetworkCells.h"
 
 namespace obre {
 
@@ -15,8 +16,10 @@ K8sRow eventRow(const kube::KubeEvent &event, const QDateTime &now)
     const bool warning = type == u"Warning";
     row.statusColor = warning ? kinds::warning : kinds::tertiary;
     // A symbol alone: a warning triangle, else an information mark; sorts by the type.
-    kinds::add(row, warning ? QStringLiteral("\u26A0") : QStringLiteral("\u24D8"), type);
-    kinds::style(row, warning ? kinds::cell::warning : kinds::cell::link, 90, K8sCellStyle::regular);
+    const QRgb tint = warning ? kinds::cell::warning : kinds::cell::link;
+    kinds::add(row, QString(), type);
+    kinds::style(row, tint, 90, K8sCellStyle::regular);
+    kinds::setRuns(row, {kinds::symbolRun(warning ? "exclamationmark.triangle.fill" : "info.circle.fill", tint, 90)});
     kinds::add(row, kinds::text(event.reason));
     kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::medium);
     // The involved object's name alone, never its kind.
@@ -24,10 +27,11 @@ K8sRow eventRow(const kube::KubeEvent &event, const QDateTime &now)
     kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::medium);
     kinds::add(row, kinds::text(event.message));
     kinds::style(row, kinds::cell::name, 100, K8sCellStyle::regular);
-    // How long ago the event last happened, with the full date as tooltip.
+    // How long ago the event last happened, with the full date as tooltip; sorted by when the
+    // event object was created, as every age column is.
     const std::optional<QDateTime> last = OBRETime::parseISO(kinds::text(event.lastTimestamp));
-    row.texts.append(OBRETime::format(last, OBRETime::Style::relativeShort, now));
-    row.sortKeys.append(last ? QVariant(-last->toSecsSinceEpoch()) : QVariant());
+    kinds::addAge(row, OBRETime::format(last, OBRETime::Style::relativeShort, now),
+                  meta ? meta->creationTimestamp : std::nullopt);
     kinds::style(row, kinds::cell::secondary, 90, K8sCellStyle::regular);
     if (last)
         kinds::setTooltip(row, OBRETime::fullText(*last));

@@ -44,15 +44,17 @@ template<class Role>
 void riskCell(K8sRow &row, const Role &role, const QDateTime &)
 {
     const kube::AccessRisk risk = kube::accessRisk(role.rules, std::is_same_v<Role, kube::ClusterRole>);
+    // Sorted by whether a rule grants "*", whatever the chip says.
+    const int wildcard = role.hasWildcard() ? 1 : 0;
     if (risk == kube::AccessRisk::none) {
-        kinds::addDash(row, 0);
+        kinds::addDash(row, wildcard);
         return;
     }
     const QString label = kube::accessRiskText(risk);
     const QRgb tint = risk == kube::AccessRisk::clusterAdmin
         ? kinds::cell::critical
         : (risk == kube::AccessRisk::dangerous ? kinds::cell::error : kinds::cell::warning);
-    kinds::add(row, label, int(risk));
+    kinds::add(row, label, wildcard);
     kinds::setRuns(row, {kinds::chip(label, tint)}, label);
 }
 
@@ -138,8 +140,11 @@ K8sKindDescriptor roleBindingsKind()
               {kinds::column("role", "ROLE", 200, 100),
                +[](K8sRow &row, const kube::RoleBinding &binding, const QDateTime &) {
                    kinds::add(row, binding.roleRef ? kinds::text(binding.roleRef->kind) + u'/' + kinds::text(binding.roleRef->name)
-                                                   : QStringLiteral("/"));
+                                                   : QStringLiteral("/"),
+                              binding.roleRef ? kinds::text(binding.roleRef->name) : QString());
                    kinds::style(row, kinds::cell::secondary);
+                   // Long role names keep their kind and their distinguishing end.
+                   row.styles.last().elideMiddle = true;
                }},
               {kinds::column("subjects", "SUBJECTS", 240, 100),
                +[](K8sRow &row, const kube::RoleBinding &binding, const QDateTime &) {
@@ -170,8 +175,11 @@ K8sKindDescriptor clusterRoleBindingsKind()
               {kinds::column("role", "ROLE", 200, 100),
                +[](K8sRow &row, const kube::ClusterRoleBinding &binding, const QDateTime &) {
                    kinds::add(row, binding.roleRef ? kinds::text(binding.roleRef->kind) + u'/' + kinds::text(binding.roleRef->name)
-                                                   : QStringLiteral("/"));
+                                                   : QStringLiteral("/"),
+                              binding.roleRef ? kinds::text(binding.roleRef->name) : QString());
                    kinds::style(row, kinds::cell::secondary);
+                   // Long role names keep their kind and their distinguishing end.
+                   row.styles.last().elideMiddle = true;
                }},
               {kinds::column("subjects", "SUBJECTS", 280, 100),
                +[](K8sRow &row, const kube::ClusterRoleBinding &binding, const QDateTime &) {

@@ -42,7 +42,8 @@ K8sRow serviceRow(const Service &service, const QDateTime &now)
     add(row, row.namespaceName);
     styleLink(row);
     const QString type = serviceTypeLabel(service);
-    add(row, type);
+    // A headless service shows as such but sorts among the services of its own type.
+    add(row, type, service.effectiveType());
     setRuns(row, {typeChip(type, serviceTypeColor(service))});
     const QString clusterIP = spec ? text(spec->clusterIP) : QString();
     add(row, clusterIP.isEmpty() ? QStringLiteral("\u2014") : clusterIP, clusterIP);

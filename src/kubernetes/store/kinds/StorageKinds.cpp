@@ -145,7 +145,12 @@ K8sKindDescriptor storageClassesKind()
                }},
               {kinds::column("default", "DEFAULT", 64, 50),
                +[](K8sRow &row, const kube::StorageClass &storageClass, const QDateTime &) {
-                   kinds::addCheck(row, storageClass.isDefault());
+                   if (!storageClass.isDefault()) {
+                       kinds::addDash(row, 0);
+                       return;
+                   }
+                   kinds::add(row, QStringLiteral("Yes"), 1);
+                   kinds::setRuns(row, {kinds::symbolRun("checkmark.circle.fill", kinds::cell::active, 100)});
                }},
               kinds::ageCell<kube::StorageClass>()})});
 }

@@ -268,7 +268,8 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     }
     m_lastPod = inspectedPodName();
     showLogsOfInspected();
-    selectTab(m_state.tab);
+    // Opening on Logs shows the panel idle: its "Stream" starts the stream.
+    showTab(m_state.tab);
 }
 
 K8sBottomDrawer::~K8sBottomDrawer()
@@ -293,21 +294,32 @@ void K8sBottomDrawer::endYamlSession()
         selectTab(m_beforeYaml);
 }
 
+void K8sBottomDrawer::showTab(K8sDrawerTab tab)
+{
+    m_state.tab = tab;
+    m_tabs->button(int(tab))->setChecked(true);
+    m_pages->setCurrentIndex(int(tab));
+    for (const K8sDrawerTab each : allK8sDrawerTabs)
+        m_tabs->button(int(each))->setIcon(Symbols::icon(icon(each), each == tab ? k8sstyle::accent : k8sstyle::tertiary));
+}
+
 void K8sBottomDrawer::selectTab(K8sDrawerTab tab)
 {
     const bool changed = m_tabs->checkedId() != int(tab);
     if (changed && tab == K8sDrawerTab::yaml && m_tabs->checkedId() >= 0)
         m_beforeYaml = this->tab();
-    m_state.tab = tab;
-    m_tabs->button(int(tab))->setChecked(true);
-    m_pages->setCurrentIndex(int(tab));
+    showTab(tab);
     if (!changed)
         return;
     if (tab == K8sDrawerTab::exec)
         m_execPanel->setFocus(Qt::OtherFocusReason);
-    if (tab == K8sDrawerTab::logs && !m_logs->isStreaming() && !m_logs->isLoading()) {
+    if (tab == K8sDrawerTab::logs && m_services.inspector && m_services.inspector->object<kube::Pod>()) {
+        // The pod's first container is chosen again; a stream already open follows the choice.
+        const bool open = m_logs->isStreaming() || m_logs->isLoading();
+        const QString before = m_logsPanel->selectedContainer();
         showLogsOfInspected();
-        startLogStream();
+        if (!open || m_logsPanel->selectedContainer() != before)
+            startLogStream();
     }
     if (tab == K8sDrawerTab::yaml)
         showYamlOfInspected();
@@ -344,9 +356,10 @@ void K8sBottomDrawer::showLogsOfInspected()
     m_execPage->setCurrentIndex(pod ? 1 : 0);
     if (!pod)
         return;
+    // The first container the pod declares: its statuses may come in another order.
     QString first;
-    if (pod->status && pod->status->containerStatuses && !pod->status->containerStatuses->isEmpty())
-        first = pod->status->containerStatuses->first().name.value_or(QString());
+    if (pod->spec && pod->spec->containers && !pod->spec->containers->isEmpty())
+        first = pod->spec->containers->first().name;
     m_logsPanel->setContainers(logContainerNames(*pod), first);
     m_execPanel->setPod(pod->metadata ? pod->metadata->namespaceName.value_or(QString()) : QString(),
                         kube::nameOrEmpty(pod->metadata), logContainerNames(*pod), first);

@@ -139,6 +139,8 @@ signals:
     void heightChanged(double height);
 
 private:
+    // Shows the tab and marks it in the bar, without the reactions of a change of tab.
+    void showTab(K8sDrawerTab tab);
     void inspectedChanged();
     void showYamlOfInspected();
     // The Logs and Exec tabs show the inspected pod's containers, the first one chosen.

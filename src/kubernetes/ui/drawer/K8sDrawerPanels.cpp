@@ -146,7 +146,7 @@ QWidget *eventRow(const kube::KubeEvent &event, const QDateTime &now)
 {
     QHBoxLayout *line = nullptr;
     QWidget *row = rowWidget(line, 8);
-    line->setContentsMargins(14, 4, 14, 4);
+    line->setContentsMargins(14, 5, 14, 5);
     const bool warning = event.type == u"Warning";
     line->addWidget(new StatusMark(warning ? k8sstyle::warning : k8sstyle::tertiary, 5, false, row));
     const auto &object = event.involvedObject;

@@ -21,6 +21,7 @@ InspectorContent cronJobContent(const kube::CronJob &cronJob, const K8sInspector
     content.header.statusDotColor = suspended ? InspStyle::warning : InspStyle::healthy;
     content.header.iconSystemName = QStringLiteral("clock.arrow.2.circlepath");
     content.header.actions = {insp::yamlAction(context.openYaml)};
+    content.header.plainHover = true;
     content.header.chips = {{namespaceName, InspStyle::accent}};
     if (suspended)
         content.header.chips.append({QStringLiteral("Suspended"), InspStyle::warning});

@@ -17,7 +17,8 @@ InspectorContent deploymentContent(const kube::Deployment &deployment, const K8s
     const bool hasUpdated = status && status->updatedReplicas;
     const qint64 updated = hasUpdated ? *status->updatedReplicas : 0;
     const qint64 unavailable = status ? status->unavailableReplicas.value_or(0) : 0;
-    // The verdict the tables and the sidebar give the same deployment.
+    // The verdict the tables and the sidebar give the same deployment: one scaled to 0 on
+    // purpose asks for nothing and is not shown degraded in one view and healthy in another.
     const bool healthy = counts.isHealthy();
     const QColor health = healthy ? InspStyle::healthy : InspStyle::warning;
 
@@ -26,6 +27,7 @@ InspectorContent deploymentContent(const kube::Deployment &deployment, const K8s
     content.header.statusDotColor = health;
     content.header.iconSystemName = QStringLiteral("square.3.layers.3d");
     content.header.actions = {insp::yamlAction(context.openYaml)};
+    content.header.plainHover = true;
     content.header.chips = {{namespaceName, InspStyle::accent},
                             {healthy ? QStringLiteral("Healthy") : QStringLiteral("Degraded"), health}};
     content.header.age = kube::ageText(deployment.metadata, context.now);

@@ -12,6 +12,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace obre {
 
 namespace {
@@ -123,26 +125,42 @@ InspectorActionButton::InspectorActionButton(const QString &icon, const QString 
     setFixedSize(56, 32);
     setCursor(Qt::PointingHandCursor);
     setFont(inspFont(9, QFont::Medium));
+    m_hover.jumpTo(0.0);
+    connect(&m_hover, &MotionValue::changed, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::clicked, this, [action] {
         if (action)
             action();
     });
 }
 
+void InspectorActionButton::enterEvent(QEnterEvent *event)
+{
+    InspHoverButton::enterEvent(event);
+    m_hover.setTarget(1.0);
+}
+
+void InspectorActionButton::leaveEvent(QEvent *event)
+{
+    InspHoverButton::leaveEvent(event);
+    m_hover.setTarget(0.0);
+}
+
 void InspectorActionButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_hovered) {
+    const double hover = std::clamp(m_hover.number(), 0.0, 1.0);
+    if (hover > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(255, 255, 255, int(255 * 0.07)));
+        painter.setBrush(QColor(255, 255, 255, qRound(255 * 0.07 * hover)));
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
         // Slightly larger while hovered.
+        const double scale = 1.0 + 0.02 * hover;
         painter.translate(width() / 2.0, height() / 2.0);
-        painter.scale(1.02, 1.02);
+        painter.scale(scale, scale);
         painter.translate(-width() / 2.0, -height() / 2.0);
     }
-    painter.setOpacity(m_hovered ? 1.0 : 0.82);
+    painter.setOpacity(0.82 + 0.18 * hover);
     const QFontMetrics metrics(font());
     const int iconSide = 11;
     const int top = (height() - iconSide - 2 - metrics.height()) / 2;
@@ -179,7 +197,7 @@ InspPanelHeader::InspPanelHeader(const InspHeader &header, std::function<void(co
         auto *actions = new QHBoxLayout;
         actions->setSpacing(5);
         for (const InspectorAction &action : header.actions) {
-            auto *button = new InspHeaderActionButton(action, main, header.compact);
+            auto *button = new InspHeaderActionButton(action, main, header.compact || header.plainHover);
             connect(button, &QAbstractButton::clicked, this, [run, action] {
                 if (run)
                     run(action);

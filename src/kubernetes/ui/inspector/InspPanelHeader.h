@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/ui/inspector/InspectorContent.h"
+#include "platform/ui/Motion.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -56,13 +57,18 @@ public:
     InspectorActionButton(const QString &icon, const QString &title, const QColor &color, std::function<void()> action,
                           QWidget *parent = nullptr);
     QSize sizeHint() const override { return {56, 32}; }
+    // 0 … 1 as the pointer comes and goes, eased out over 0.18 s.
+    const MotionValue &hoverAmount() const { return m_hover; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
 
 private:
     QString m_icon;
     QColor m_color;
+    MotionValue m_hover{Motion::easeOut(0.18)};
 };
 
 // The band that opens a panel: status dot, symbol, title, actions and close button, then

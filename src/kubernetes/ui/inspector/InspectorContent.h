@@ -36,6 +36,8 @@ struct InspHeader {
     // The strip of the network and policy inspectors: the age follows the chips, the chip row
     // always stands (its bottom inset at least), and the buttons take the plain hover highlight.
     bool compact = false;
+    // The buttons take the plain hover highlight, keeping the chip row as it is.
+    bool plainHover = false;
     // A bar of tile buttons under the header, and the entries of its "…" menu (none: a divider).
     QList<InspectorAction> tiles;
     QList<std::optional<InspectorAction>> menu;
@@ -106,6 +108,9 @@ struct InspBuild {
     std::function<void(InspExpandableRow *row, const QString &key)> remember;
     // True the first time a block keyed `key` is drawn for the shown object (loads on appear).
     std::function<bool(const QString &key)> firstShown;
+    // Keeps `value` under `key` for the shown object and gives the value kept at the drawing
+    // before (nothing the first time), so a figure can move from where it stood.
+    std::function<std::optional<double>(const QString &key, double value)> exchange;
 };
 
 // A block an inspector draws itself (cards, tables, charts); null draws nothing.

@@ -60,6 +60,7 @@ void InspectorPanel::show(const InspectorContent &content, bool sameObject, cons
     if (!sameObject) {
         m_expanded.clear();
         m_shown.clear();
+        m_kept.clear();
     }
     // Later: the old header may be the sender of the click that led here.
     if (m_header) {
@@ -164,6 +165,12 @@ void InspectorPanel::addBlock(const InspBlock &block, QVBoxLayout *column, const
                 return false;
             m_shown.insert(key);
             return true;
+        };
+        build.exchange = [this](const QString &key, double value) -> std::optional<double> {
+            const auto kept = m_kept.constFind(key);
+            const std::optional<double> before = kept != m_kept.cend() ? std::optional(*kept) : std::nullopt;
+            m_kept.insert(key, value);
+            return before;
         };
         if (QWidget *widget = drawn->make ? drawn->make(build) : nullptr)
             column->addWidget(widget);

@@ -2,6 +2,7 @@
 
 #include "kubernetes/ui/inspector/InspectorContent.h"
 
+#include <QHash>
 #include <QSet>
 #include <QWidget>
 
@@ -61,6 +62,7 @@ private:
     QWidget *m_footer = nullptr;
     QSet<QString> m_expanded;
     QSet<QString> m_shown;
+    QHash<QString, double> m_kept;
 };
 
 } // namespace obre

@@ -92,7 +92,12 @@ InspectorContent namespaceContent(const kube::KubeNamespace &ns, const K8sInspec
     // The namespaces table's figures, so both read the same.
     const NamespaceOperationalCounts shared = namespaceOperationalCounts(state).value(name);
     const qint64 unhealthy = shared.unhealthyWorkloads;
-    const std::optional<double> pressure = shared.quotaPressureFraction;
+    // Unlike the table's figure, none while no quota limits a tracked dimension.
+    std::optional<double> pressure;
+    for (const kube::ResourceQuota &quota : state.list<kube::ResourceQuota>())
+        if (kube::namespaceOrDefault(quota.metadata) == name)
+            if (const std::optional<double> own = quota.pressureFraction())
+                pressure = std::max(pressure.value_or(*own), *own);
 
     InspectorContent content;
     content.header.title = QStringLiteral("Namespace: ") + name;

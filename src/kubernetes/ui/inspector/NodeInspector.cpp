@@ -102,7 +102,7 @@ void appendMetricSections(QList<InspBlock> &blocks, const kube::Node &node, cons
         context.metrics ? context.metrics->nodeMetrics(context.clusterId, name) : std::nullopt;
     const kube::NodeMetricsSnapshot snapshot(state, node);
     blocks.append(InspWidgetBlock{[snapshot, connected](const InspBuild &build) -> QWidget * {
-        return makeNodeResourceCards(snapshot, connected, build.parent);
+        return makeNodeResourceCards(snapshot, connected, build.parent, build.exchange);
     }});
 }
 

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -25,17 +26,33 @@ constexpr int statusWidth = 72;
 constexpr int cpuWidth = 44;
 constexpr int memWidth = 48;
 
-// The share bar of a card: the track, and with data the fill in the card's tint.
+// The share bar of a card: the track, and with data the fill in the card's tint. A fill that
+// stood elsewhere at the drawing before eases out to its new width.
 class ShareBar : public QWidget {
 public:
-    ShareBar(double fill, std::optional<QColor> tint, QWidget *parent)
+    ShareBar(double fill, std::optional<double> before, std::optional<QColor> tint, QWidget *parent)
         : QWidget(parent)
         , m_fill(fill)
         , m_tint(tint)
     {
+        setObjectName(QStringLiteral("shareBar"));
         setFixedHeight(5);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        if (!m_tint || !before || *before == fill)
+            return;
+        m_fill = *before;
+        auto *motion = new QVariantAnimation(this);
+        motion->setStartValue(*before);
+        motion->setEndValue(fill);
+        motion->setDuration(450);
+        motion->setEasingCurve(QEasingCurve::OutCubic);
+        connect(motion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_fill = value.toDouble();
+            update();
+        });
+        motion->start(QAbstractAnimation::DeleteWhenStopped);
     }
+    double shownFill() const { return m_fill; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -59,7 +76,8 @@ private:
 } // namespace
 
 NodeResourceCard::NodeResourceCard(const QString &label, const kube::NodeMetricsSnapshot::Dimension &dimension,
-                                   const QColor &tint, const std::optional<QString> &unavailableHint, QWidget *parent)
+                                   const QColor &tint, const std::optional<QString> &unavailableHint, QWidget *parent,
+                                   std::optional<double> fillBefore)
     : QWidget(parent)
     , m_valueBlock(new QWidget(this))
 {
@@ -87,7 +105,8 @@ NodeResourceCard::NodeResourceCard(const QString &label, const kube::NodeMetrics
     auto *bar = new QHBoxLayout;
     bar->setSpacing(6);
     const bool drawsFill = dimension.hasData && std::isfinite(dimension.percent);
-    bar->addWidget(new ShareBar(nodefacts::barFill(dimension), drawsFill ? std::optional(tint) : std::nullopt, this), 1);
+    m_bar = new ShareBar(nodefacts::barFill(dimension), fillBefore, drawsFill ? std::optional(tint) : std::nullopt, this);
+    bar->addWidget(m_bar, 1);
     m_percent = new InspText(nodefacts::percentText(dimension), inspFont(10, QFont::DemiBold),
                              drawsFill ? tint : InspStyle::tertiary, this);
     m_percent->setFixedWidth(32);
@@ -108,6 +127,11 @@ QString NodeResourceCard::percentText() const
     return m_percent->text();
 }
 
+double NodeResourceCard::shownFill() const
+{
+    return static_cast<ShareBar *>(m_bar)->shownFill();
+}
+
 QString NodeResourceCard::valueTooltip() const
 {
     return m_valueBlock->toolTip();
@@ -122,7 +146,8 @@ void NodeResourceCard::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 6, 6);
 }
 
-QWidget *makeNodeResourceCards(const kube::NodeMetricsSnapshot &snapshot, bool prometheusConnected, QWidget *parent)
+QWidget *makeNodeResourceCards(const kube::NodeMetricsSnapshot &snapshot, bool prometheusConnected, QWidget *parent,
+                               const FillExchange &exchange)
 {
     auto *band = new InspRuledRow(QColor(255, 255, 255, int(255 * 0.12)), parent);
     band->setObjectName(QStringLiteral("resourceCards"));
@@ -132,14 +157,16 @@ QWidget *makeNodeResourceCards(const kube::NodeMetricsSnapshot &snapshot, bool p
     row->setSpacing(10);
     const QString hint = prometheusConnected ? QStringLiteral("Loading from Prometheus\u2026")
                                              : QStringLiteral("metrics-server not available");
-    row->addWidget(new NodeResourceCard(QStringLiteral("CPU"), snapshot.cpu,
-                                        nodefacts::cardTint(snapshot.cpu.percent, InspStyle::accent), hint, band));
-    row->addWidget(new NodeResourceCard(QStringLiteral("Memory"), snapshot.memory,
-                                        nodefacts::cardTint(snapshot.memory.percent, QColor(0xA8, 0x55, 0xF7)), hint,
-                                        band));
-    row->addWidget(new NodeResourceCard(QStringLiteral("Disk"), snapshot.disk,
-                                        nodefacts::cardTint(snapshot.disk.percent, InspStyle::healthy),
-                                        QStringLiteral("kubelet /stats/summary unavailable"), band));
+    const auto card = [&](const QString &label, const kube::NodeMetricsSnapshot::Dimension &dimension,
+                          const QColor &base, const QString &unavailable) {
+        const double fill = nodefacts::barFill(dimension);
+        const std::optional<double> before = exchange ? exchange(QStringLiteral("fill:") + label, fill) : std::nullopt;
+        row->addWidget(new NodeResourceCard(label, dimension, nodefacts::cardTint(dimension.percent, base), unavailable,
+                                            band, before));
+    };
+    card(QStringLiteral("CPU"), snapshot.cpu, InspStyle::accent, hint);
+    card(QStringLiteral("Memory"), snapshot.memory, QColor(0xA8, 0x55, 0xF7), hint);
+    card(QStringLiteral("Disk"), snapshot.disk, InspStyle::healthy, QStringLiteral("kubelet /stats/summary unavailable"));
     return band;
 }
 

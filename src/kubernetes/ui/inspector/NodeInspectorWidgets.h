@@ -20,8 +20,11 @@ class NodeResourceCard : public QWidget {
     Q_OBJECT
 public:
     NodeResourceCard(const QString &label, const kube::NodeMetricsSnapshot::Dimension &dimension, const QColor &tint,
-                     const std::optional<QString> &unavailableHint, QWidget *parent = nullptr);
+                     const std::optional<QString> &unavailableHint, QWidget *parent = nullptr,
+                     std::optional<double> fillBefore = std::nullopt);
     QString valueText() const;
+    // The share of the bar drawn now, which moves to the card's figure after a change.
+    double shownFill() const;
     QString percentText() const;
     QString valueTooltip() const;
 
@@ -32,11 +35,15 @@ private:
     InspText *m_value;
     InspText *m_percent;
     QWidget *m_valueBlock;
+    QWidget *m_bar;
 };
+
+// Keeps a bar's share under a key and gives the one kept at the drawing before.
+using FillExchange = std::function<std::optional<double>(const QString &key, double fill)>;
 
 // CPU, memory and disk cards of a node in one band.
 QWidget *makeNodeResourceCards(const kube::NodeMetricsSnapshot &snapshot, bool prometheusConnected,
-                               QWidget *parent);
+                               QWidget *parent, const FillExchange &exchange = {});
 
 // One pod of the node's table: name, namespace, status, CPU and memory; a click opens it.
 class NodePodRow : public QAbstractButton {

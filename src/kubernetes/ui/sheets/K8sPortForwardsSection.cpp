@@ -7,7 +7,6 @@
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "platform/ui/Symbols.h"
 
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -34,32 +33,57 @@ K8sAddPortForwardSheet::K8sAddPortForwardSheet(K8sWorkspaceState &state, Kuberne
 {
     setWindowTitle(QStringLiteral("Add Port Forward"));
     setWindowModality(Qt::WindowModal);
+    setObjectName(QStringLiteral("K8sAddPortForwardSheet"));
+    setFixedWidth(400);
+    setStyleSheet(QStringLiteral("#K8sAddPortForwardSheet { background: #191A1B; }"));
     auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
     auto *title = new QLabel(QStringLiteral("Add Port Forward"), this);
-    title->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600;"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 14px; font-weight: 600;"));
     column->addWidget(title);
-    auto *form = new QFormLayout;
-    const std::pair<const char *, QLineEdit *> fields[] = {
-        {"Label", m_label},           {"Namespace", m_namespace},   {"Kind (svc/pod/deploy)", m_kind},
-        {"Name", m_name},             {"Local Port", m_local},      {"Remote Port", m_remote},
+    // A caption over its field; the caption is also the field's placeholder.
+    const auto labeledField = [this](const QString &caption, QLineEdit *field) {
+        auto *box = new QVBoxLayout;
+        box->setSpacing(4);
+        auto *label = new QLabel(caption, this);
+        label->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 10px;"));
+        box->addWidget(label);
+        field->setPlaceholderText(caption);
+        field->setStyleSheet(QStringLiteral("QLineEdit { color: #E8E8E8; font-size: 12px; padding: 7px 10px;"
+                                            " background: #191A1B; border: 1px solid #34373F; border-radius: 6px; }"));
+        box->addWidget(field);
+        return box;
     };
-    for (const auto &[caption, field] : fields) {
-        field->setPlaceholderText(QLatin1StringView(caption));
-        form->addRow(QLatin1StringView(caption), field);
-    }
-    column->addLayout(form);
+    column->addLayout(labeledField(QStringLiteral("Label"), m_label));
+    column->addLayout(labeledField(QStringLiteral("Namespace"), m_namespace));
+    const auto pair = [&](const QString &first, QLineEdit *firstField, const QString &second, QLineEdit *secondField) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        row->addLayout(labeledField(first, firstField));
+        row->addLayout(labeledField(second, secondField));
+        return row;
+    };
+    column->addLayout(pair(QStringLiteral("Kind (svc/pod/deploy)"), m_kind, QStringLiteral("Name"), m_name));
+    column->addLayout(pair(QStringLiteral("Local Port"), m_local, QStringLiteral("Remote Port"), m_remote));
     m_error->setObjectName(QStringLiteral("K8sPortForwardError"));
     m_error->setStyleSheet(QStringLiteral("color: #F87171;"));
     m_error->setWordWrap(true);
     m_error->hide();
     column->addWidget(m_error);
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setFlat(true);
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: #A0A0A0; border: none; }"));
+    m_add->setStyleSheet(QStringLiteral("QPushButton { color: black; font-size: 12px; font-weight: 600; padding: 7px 14px;"
+                                        " background: #3B82F6; border: none; border-radius: 7px; }"
+                                        " QPushButton:disabled { background: rgba(59, 130, 246, 0.4); }"));
     // Return only ends the edit: the forward is made by a click on "Add".
     cancel->setAutoDefault(false);
     m_add->setAutoDefault(false);
     buttons->addWidget(cancel);
+    buttons->addStretch(1);
     buttons->addWidget(m_add);
     column->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -174,6 +198,12 @@ K8sPortForwardsSection::K8sPortForwardsSection(K8sWorkspaceState &state, Kuberne
     reload();
 }
 
+bool K8sPortForwardsSection::listsAsRunning(const TunnelLifecycleState &state)
+{
+    using Case = TunnelLifecycleState::Case;
+    return state.state == Case::active || state.state == Case::reconnecting;
+}
+
 void K8sPortForwardsSection::reload()
 {
     while (QLayoutItem *item = m_rows->takeAt(0)) {
@@ -186,7 +216,8 @@ void K8sPortForwardsSection::reload()
     m_scroll->setVisible(!forwards.isEmpty());
     for (const kube::KubernetesPortForward &forward : forwards) {
         const QUuid id = forward.id;
-        auto *row = new KubernetesPortForwardRow(forward, m_forwards.state(id), m_forwards.listeningPort(id),
+        const TunnelLifecycleState state = m_forwards.state(id);
+        auto *row = new KubernetesPortForwardRow(forward, state, m_forwards.listeningPort(id), listsAsRunning(state),
                                                  m_scroll->widget());
         row->onStart = [this, id] { startForward(id); };
         row->onStop = [this, id] { m_forwards.stop(id); };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/workspace/PortForwardForm.h"
+#include "model/TunnelLifecycleState.h"
 
 #include <QDialog>
 #include <QUuid>
@@ -54,6 +55,10 @@ public:
 
     K8sPortForwardsSection(K8sWorkspaceState &state, KubernetesPortForwardManager &forwards, Confirm confirm,
                            QWidget *parent = nullptr);
+
+    // A forward is listed as running (with Stop) once kubectl listens or while it reconnects;
+    // one still starting offers Start, which the manager refuses as a duplicate.
+    static bool listsAsRunning(const TunnelLifecycleState &state);
 
     void reload();
     void startForward(const QUuid &id);

@@ -12,11 +12,12 @@ namespace obre {
 
 KubernetesPortForwardRow::KubernetesPortForwardRow(const kube::KubernetesPortForward &pf,
                                                    const TunnelLifecycleState &state,
-                                                   std::optional<int> listeningPort, QWidget *parent)
+                                                   std::optional<int> listeningPort, bool isRunning,
+                                                   QWidget *parent)
     : QWidget(parent)
 {
     using Case = TunnelLifecycleState::Case;
-    const bool running = state.isRunning();
+    const bool running = isRunning;
     setObjectName(QStringLiteral("KubernetesPortForwardRow"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#KubernetesPortForwardRow { background: #191A1B; border-radius: 6px; }"));

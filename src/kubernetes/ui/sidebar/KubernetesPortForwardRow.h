@@ -15,12 +15,12 @@ namespace obre {
 
 // One saved forward in a list: a status dot, the label over ":" + port + " → " + target and
 // remote port (the port kubectl listens on while it runs), the failure reason when it failed,
-// then Start or Stop and delete.
+// then Stop while `isRunning` or Start otherwise, and delete.
 class KubernetesPortForwardRow : public QWidget {
     Q_OBJECT
 public:
     KubernetesPortForwardRow(const kube::KubernetesPortForward &pf, const TunnelLifecycleState &state,
-                             std::optional<int> listeningPort, QWidget *parent = nullptr);
+                             std::optional<int> listeningPort, bool isRunning, QWidget *parent = nullptr);
 
     std::function<void()> onStart;
     std::function<void()> onStop;

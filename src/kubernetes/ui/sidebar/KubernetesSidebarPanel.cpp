@@ -9,6 +9,7 @@
 #include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
+#include "platform/ui/RevealArea.h"
 #include "platform/ui/Symbols.h"
 
 #include <QLabel>
@@ -41,6 +42,11 @@ QWidget *gap(int height, QWidget *parent)
     auto *blank = new QWidget(parent);
     blank->setFixedHeight(height);
     return blank;
+}
+
+QString sectionItemsName(K8sSection section)
+{
+    return u"K8sSectionItems%1"_s.arg(int(section));
 }
 
 bool isSelected(const std::optional<KubernetesNavigationSelection> &nav, const QUuid &clusterId, K8sResource resource)
@@ -141,8 +147,10 @@ void KubernetesSidebarPanel::navigate(K8sResource resource, const QUuid &cluster
 void KubernetesSidebarPanel::toggleSection(K8sSection section, bool isExpanded)
 {
     // The header was built with the state it shows; a toggle from a stale header does nothing.
-    if (m_services.selection->isExpanded(section) == isExpanded)
-        m_services.selection->toggleSection(section);
+    if (m_services.selection->isExpanded(section) != isExpanded)
+        return;
+    (isExpanded ? m_folding : m_opening) = section;
+    m_services.selection->toggleSection(section);
 }
 
 void KubernetesSidebarPanel::deleteCluster(const KubernetesClusterRecord &cluster)
@@ -309,6 +317,11 @@ void KubernetesSidebarPanel::rebuild()
     static_cast<QVBoxLayout *>(layout())->addWidget(m_content);
     // At once: a layout would show it only on the next turn of the event loop.
     m_content->show();
+    // A folded section's rows fold up once they are on screen.
+    if (const std::optional<K8sSection> folding = std::exchange(m_folding, std::nullopt))
+        if (auto *area = m_content->findChild<RevealArea *>(sectionItemsName(*folding)))
+            area->setOpen(false);
+    m_opening.reset();
 }
 
 void KubernetesSidebarPanel::addClusterBlock(QVBoxLayout *column, const KubernetesClusterRecord &cluster, bool isLast)
@@ -408,26 +421,37 @@ void KubernetesSidebarPanel::addClusterBlock(QVBoxLayout *column, const Kubernet
                     self->toggleSection(section, expanded);
             };
             branches->addWidget(header);
-            if (!expanded)
+            const bool folding = m_folding == section;
+            if (!expanded && !folding)
                 continue;
+            auto *items = new QWidget;
+            auto *itemColumn = new QVBoxLayout(items);
+            itemColumn->setContentsMargins(0, 0, 0, 0);
+            itemColumn->setSpacing(0);
             for (qsizetype i = 0; i < kinds.size(); ++i) {
                 const K8sResource resource = kinds.at(i);
                 K8sResourceItemRow *item = m_keptItemRows.take(int(resource));
                 if (item) {
-                    item->setParent(tree);
+                    item->setParent(items);
                     item->setState(i == kinds.size() - 1, isSelected(nav, id, resource), active);
                     item->show();
                 } else {
                     item = new K8sResourceItemRow(resource, i == kinds.size() - 1, isSelected(nav, id, resource),
-                                                  active, badge(resource), tree);
+                                                  active, badge(resource), items);
                 }
                 item->onTap = [self, resource, id] {
                     if (self)
                         self->navigate(resource, id);
                 };
-                branches->addWidget(item);
+                itemColumn->addWidget(item);
             }
-            branches->addWidget(gap(4, tree));
+            itemColumn->addWidget(gap(4, items));
+            const bool opening = m_opening == section;
+            auto *area = new RevealArea(items, Motion::easeInOut(0.15), !opening, tree);
+            area->setObjectName(sectionItemsName(section));
+            branches->addWidget(area);
+            if (opening)
+                area->reveal();
         }
         branches->addWidget(gap(8, tree));
         column->addWidget(tree);

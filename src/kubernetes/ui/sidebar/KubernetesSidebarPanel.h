@@ -87,6 +87,10 @@ private:
     QHash<int, K8sResourceItemRow *> m_keptItemRows;   // of the tree's cluster, by resource
     QHash<int, K8sFlatNavRow *> m_keptFlatRows;        // of the tree's cluster, by resource
     std::optional<QUuid> m_treeClusterId;
+    // The section a click has just opened or folded: its rows come down or fold up as the tree is
+    // built again, instead of appearing or going at once.
+    std::optional<K8sSection> m_opening;
+    std::optional<K8sSection> m_folding;
 };
 
 } // namespace obre

@@ -22,6 +22,7 @@ namespace {
 const QColor secondaryText(0xC4, 0xCA, 0xD4);
 const QColor barTrack(0x34, 0x37, 0x3F, 128);
 constexpr int runSpacing = 4;
+constexpr int markerSpacing = 6;
 
 QColor colorOf(QRgb rgb, int opacity)
 {
@@ -176,7 +177,8 @@ qreal K8sCellPainter::layoutRuns(QPainter *painter, const QRect &rect, const QLi
     const bool draw = painter != nullptr;
     const qreal middle = QRectF(rect).center().y();
     qreal x = start;
-    for (const K8sCellRun &run : runs) {
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        const K8sCellRun &run = runs[i];
         if (x >= rect.right())
             break;
         const QColor color = colorOf(run.color, run.opacity);
@@ -191,7 +193,9 @@ qreal K8sCellPainter::layoutRuns(QPainter *painter, const QRect &rect, const QLi
             }
             if (spans)
                 spans->append({x, x + width});
-            x += width + runSpacing;
+            // A text's marker (chip, badge, icon) keeps a wider gap than text beside text.
+            const bool markerFollows = i + 1 < runs.size() && runs[i + 1].form != K8sCellRun::plain;
+            x += width + (markerFollows ? markerSpacing : runSpacing);
             continue;
         }
         if (run.form == K8sCellRun::symbol) {

@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,9 +21,90 @@ namespace obre {
 namespace {
 
 constexpr int commandIndexRole = Qt::UserRole + 1;
-// The result area's own heights, with commands and without.
-constexpr int listHeight = 380;
+constexpr int subtitleRole = Qt::UserRole + 2;
+constexpr int categoryRole = Qt::UserRole + 3;
+constexpr int iconRole = Qt::UserRole + 4;
+// The result area's own heights: the list grows with its rows up to the first, the message
+// stands alone in the second.
+constexpr int maxListHeight = 380;
 constexpr int emptyHeight = 200;
+constexpr int listBottomInset = 8;
+
+QFont paletteFont(QFont font, int pixels, QFont::Weight weight = QFont::Normal)
+{
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+// A command in two lines (icon, title over subtitle, category at the trailing edge) and the
+// category headers between them.
+class CommandRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (const QVariant fixed = index.data(Qt::SizeHintRole); fixed.isValid())
+            return fixed.toSize();
+        if (!index.data(commandIndexRole).isValid())
+            return {0, 8 + QFontMetrics(headerFont(option.font)).height() + 3};
+        const int lines = QFontMetrics(paletteFont(option.font, 12, QFont::DemiBold)).height() + 1
+            + QFontMetrics(paletteFont(option.font, 10)).height();
+        return {0, 7 + std::max(lines, 20) + 7};
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->save();
+        const QRect r = option.rect.adjusted(16, 0, -16, 0);
+        if (!index.data(commandIndexRole).isValid()) {
+            painter->setFont(headerFont(option.font));
+            painter->setPen(k8sstyle::secondary);
+            painter->drawText(r.adjusted(0, 0, 0, -3), Qt::AlignLeft | Qt::AlignBottom, index.data().toString());
+            painter->restore();
+            return;
+        }
+        const bool selected = option.state & QStyle::State_Selected;
+        if (selected)
+            painter->fillRect(option.rect, QColor(0x3B, 0x82, 0xF6, 31));
+        const QIcon icon = Symbols::icon(index.data(iconRole).toString(), selected ? k8sstyle::accent : k8sstyle::secondary);
+        icon.paint(painter, QRect(r.left() + (20 - 11) / 2, r.center().y() - 5, 11, 11));
+        const QFont categoryFont = paletteFont(option.font, 9);
+        const QString category = index.data(categoryRole).toString();
+        const int categoryWidth = QFontMetrics(categoryFont).horizontalAdvance(category);
+        painter->setFont(categoryFont);
+        painter->setPen(k8sstyle::tertiary);
+        painter->drawText(r, Qt::AlignRight | Qt::AlignVCenter, category);
+
+        const QFont titleFont = paletteFont(option.font, 12, selected ? QFont::DemiBold : QFont::Normal);
+        const QFont subtitleFont = paletteFont(option.font, 10);
+        const int titleHeight = QFontMetrics(titleFont).height();
+        const int textHeight = titleHeight + 1 + QFontMetrics(subtitleFont).height();
+        const int left = r.left() + 20 + 10;
+        const int width = std::max(0, r.right() - categoryWidth - 10 - left);
+        const int top = r.center().y() - textHeight / 2 + 1;
+        painter->setFont(titleFont);
+        painter->setPen(selected ? k8sstyle::primary : k8sstyle::secondary);
+        painter->drawText(QRect(left, top, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(titleFont).elidedText(index.data().toString(), Qt::ElideRight, width));
+        painter->setFont(subtitleFont);
+        painter->setPen(k8sstyle::secondary);
+        painter->drawText(QRect(left, top + titleHeight + 1, width, textHeight - titleHeight - 1),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(subtitleFont).elidedText(index.data(subtitleRole).toString(), Qt::ElideRight,
+                                                                width));
+        painter->restore();
+    }
+
+private:
+    static QFont headerFont(QFont font)
+    {
+        font = paletteFont(font, 8, QFont::Bold);
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+        return font;
+    }
+};
 
 QLabel *keyCap(const QString &text, QWidget *parent)
 {
@@ -38,6 +122,7 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     , m_search(new QLineEdit(this))
     , m_list(new QListWidget(this))
     , m_empty(new QLabel(this))
+    , m_clear(new QToolButton(this))
 {
     setObjectName(QStringLiteral("K8sCommandPalette"));
     // 560 wide where there is room; the host narrows it to stay whole in a narrow workspace.
@@ -68,6 +153,16 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #E8E8E8; font-size: 13px;"
                                            " border: none; }"));
     barRow->addWidget(m_search, 1);
+    m_clear->setObjectName(QStringLiteral("K8sPaletteClear"));
+    m_clear->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), k8sstyle::tertiary));
+    m_clear->setIconSize({11, 11});
+    m_clear->setAutoRaise(true);
+    m_clear->setFocusPolicy(Qt::NoFocus);
+    m_clear->setCursor(Qt::ArrowCursor);
+    m_clear->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 0; }"));
+    m_clear->hide();
+    connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
+    barRow->addWidget(m_clear);
     QLabel *esc = keyCap(QStringLiteral("ESC"), bar);
     esc->setStyleSheet(esc->styleSheet().replace(QStringLiteral("#6E6E6E"), QStringLiteral("#A0A0A0")));
     barRow->addWidget(esc);
@@ -76,12 +171,10 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     m_list->setObjectName(QStringLiteral("K8sPaletteList"));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setFocusPolicy(Qt::NoFocus);
-    m_list->setFixedHeight(listHeight);
-    m_list->setStyleSheet(
-        QStringLiteral("QListWidget { background: #191A1B; color: #A0A0A0; outline: none; }"
-                       "QListWidget::item { padding-left: 12px; border: none; }"
-                       "QListWidget::item:selected { background: rgba(59,130,246,0.12); color: #E8E8E8; }"));
-    m_list->setIconSize({11, 11});
+    m_list->setStyleSheet(QStringLiteral("QListWidget { background: #191A1B; outline: none; }"));
+    m_list->setItemDelegate(new CommandRowDelegate(m_list));
+    m_list->setUniformItemSizes(false);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setMouseTracking(true);
     column->addWidget(m_list);
     m_empty->setAlignment(Qt::AlignCenter);
@@ -113,6 +206,7 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     column->addWidget(footer);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &query) {
+        m_clear->setVisible(!query.isEmpty());
         m_selection.setQuery(query);
         rebuild();
     });
@@ -136,14 +230,39 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     m_search->setFocus();
 }
 
+void K8sCommandPalette::setNamespaces(const QStringList &namespaces)
+{
+    m_selection.setNamespaces(namespaces);
+    rebuild();
+}
+
+int K8sCommandPalette::naturalListHeight() const
+{
+    int height = listBottomInset;
+    for (int row = 0; row < m_list->count() && height < maxListHeight; ++row)
+        height += m_list->sizeHintForRow(row);
+    return std::min(height, maxListHeight);
+}
+
 void K8sCommandPalette::fitHeight(int height)
 {
+    m_fitHeight = height;
+    fitResults();
+}
+
+void K8sCommandPalette::fitResults()
+{
+    const int height = m_fitHeight.value_or(QWIDGETSIZE_MAX);
+    const int listHeight = naturalListHeight();
     m_list->setFixedHeight(listHeight);
     m_empty->setMinimumHeight(emptyHeight);
     // What the search bar and the footer leave of the height, whichever result area shows.
     const int over = std::max(0, sizeHint().height() - height);
     m_list->setFixedHeight(std::max(0, listHeight - over));
     m_empty->setMinimumHeight(std::max(0, emptyHeight - over));
+    // Placed by its host: it keeps its top edge and takes the height of what it now shows.
+    if (m_fitHeight && isVisible())
+        resize(width(), std::min(sizeHint().height(), height));
 }
 
 void K8sCommandPalette::rebuild()
@@ -157,24 +276,24 @@ void K8sCommandPalette::rebuild()
             category = command.category;
             auto *header = new QListWidgetItem(category.toUpper(), m_list);
             header->setFlags(Qt::NoItemFlags);
-            QFont font = header->font();
-            font.setPixelSize(8);
-            font.setBold(true);
-            font.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
-            header->setFont(font);
-            header->setForeground(k8sstyle::secondary);
-            header->setSizeHint({0, 22});
         }
-        auto *item = new QListWidgetItem(Symbols::icon(command.icon, k8sstyle::secondary),
-                                         command.title + QStringLiteral("   ") + command.subtitle, m_list);
+        auto *item = new QListWidgetItem(command.title, m_list);
         item->setData(commandIndexRole, i);
-        item->setToolTip(command.category);
-        item->setSizeHint({0, 32});
+        item->setData(subtitleRole, command.subtitle);
+        item->setData(categoryRole, command.category);
+        item->setData(iconRole, command.icon);
+    }
+    // The bottom inset below the last row.
+    if (!commands.isEmpty()) {
+        auto *inset = new QListWidgetItem(m_list);
+        inset->setFlags(Qt::NoItemFlags);
+        inset->setSizeHint({0, listBottomInset});
     }
     const bool empty = commands.isEmpty();
     m_list->setVisible(!empty);
     m_empty->setVisible(empty);
     m_empty->setText(QStringLiteral("No commands match \"%1\"").arg(m_selection.query()));
+    fitResults();
     showSelection();
 }
 

@@ -4,9 +4,12 @@
 
 #include <QFrame>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QToolButton;
 
 namespace obre {
 
@@ -21,6 +24,10 @@ public:
     QListWidget *list() const { return m_list; }
     const K8sCommandSelection &selection() const { return m_selection; }
     QLabel *emptyLabel() const { return m_empty; }
+    // Shown while there is a query; it empties the query.
+    QToolButton *clearButton() const { return m_clear; }
+    // The host's namespaces changed while the palette is open.
+    void setNamespaces(const QStringList &namespaces);
     // Shortens the result area so that the whole palette fits in the height given; its own
     // height where there is room.
     void fitHeight(int height);
@@ -36,6 +43,9 @@ protected:
 
 private:
     void rebuild();
+    // The result list as high as its rows, at most 380, within the height the host gave.
+    void fitResults();
+    int naturalListHeight() const;
     void showSelection();
     void runSelected();
     bool handleKey(QKeyEvent *event);
@@ -44,6 +54,8 @@ private:
     QLineEdit *m_search;
     QListWidget *m_list;
     QLabel *m_empty;
+    QToolButton *m_clear;
+    std::optional<int> m_fitHeight;
 };
 
 } // namespace obre

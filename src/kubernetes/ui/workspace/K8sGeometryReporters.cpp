@@ -40,7 +40,12 @@ K8sFrameReporter::K8sFrameReporter(QWidget *measured, QString label, QString coo
     , m_area(std::move(area))
 {
     setObjectName(QStringLiteral("K8sFrameReporter:") + m_label);
-    measured->installEventFilter(this);
+    // The frame also moves with any ancestor below the coordinate space.
+    for (QWidget *widget = measured; widget; widget = widget->parentWidget()) {
+        widget->installEventFilter(this);
+        if (widget->property(spaceProperty).toString() == m_space)
+            break;
+    }
     if (measured->isVisible())
         QTimer::singleShot(0, this, &K8sFrameReporter::refresh);
 }
@@ -84,6 +89,11 @@ bool K8sFrameReporter::eventFilter(QObject *, QEvent *event)
     case QEvent::Resize:
     case QEvent::Show:
         refresh();
+        break;
+    case QEvent::Hide:
+        // Shown again, it reports its frame again.
+        if (m_measured && !m_measured->isVisible())
+            m_lastId.clear();
         break;
     default:
         break;

@@ -205,6 +205,7 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
             if (changed >= 0)
                 viewport()->update(QRect(0, rowViewportPosition(changed), viewport()->width(), rowHeight(changed)));
     });
+    m_header->setPerfMonitor(m_perf);
     m_delegate = new K8sRowDelegate(*m_header, *m_hover, m_perf, this);
     setItemDelegate(m_delegate);
     // The selection's fill reaches past the last column, where the view itself does not repaint.
@@ -316,6 +317,9 @@ void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
         if (sink)
             sink->lastScrollViewFrame = frame;
     });
+    // The whole table and its scroll area, outermost on the table's path.
+    k8sProbeReporter(this, QStringLiteral("1_tableViewElseOuter"), monitor);
+    k8sProbeReporter(this, QStringLiteral("2_scroll"), monitor);
     new K8sFrameReporter(m_header, QStringLiteral("header"), space, [sink](const QRectF &frame) {
         if (sink)
             sink->lastHeaderFrame = frame;
@@ -326,6 +330,9 @@ void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
         return QRect(-horizontalOffset(), 0, m_header->length(), m_header->height());
     };
     const int pad = int(K8sColumnLayout::rowPadding);
+    // The header's own stages: its cells, then the header stretched to the table's width.
+    k8sProbeReporter(m_header, QStringLiteral("A_header_cellHStack"), monitor, labels);
+    k8sProbeReporter(m_header, QStringLiteral("B_header_afterMaxWidthFrame"), monitor);
     k8sProbeReporter(m_header, QStringLiteral("C_columnBar_contentBeforePad"), monitor, labels);
     k8sProbeReporter(m_header, QStringLiteral("D_columnBar_contentAfterPad"), monitor,
                      [labels, pad] { return labels().adjusted(-pad, 0, pad, 0); });
@@ -396,6 +403,16 @@ void K8sResourceTableView::updateGeometries()
     const int room = viewport()->height();
     if (m_bottomInset > 0 && content + m_bottomInset > room)
         verticalScrollBar()->setRange(0, content + m_bottomInset - room);
+}
+
+QItemSelectionModel::SelectionFlags K8sResourceTableView::selectionCommand(const QModelIndex &index,
+                                                                           const QEvent *event) const
+{
+    if (!m_clickSelects && event
+        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+            || event->type() == QEvent::MouseButtonDblClick || event->type() == QEvent::MouseMove))
+        return QItemSelectionModel::NoUpdate;
+    return QTableView::selectionCommand(index, event);
 }
 
 void K8sResourceTableView::setBottomInset(int pixels)
@@ -624,6 +641,8 @@ void K8sResourceTableView::resizeEvent(QResizeEvent *event)
         return;
     ++m_perf->tableViewGeoEvals;
     m_perf->lastWorkspaceWidth = width();
+    if (m_proxy->rowCount() > 0)
+        m_perf->firstRender(QStringLiteral("tableView.else GR closure (K8sResourceTableView resize)"));
     m_perf->logColumnLayout(toRaw(m_rows->kind().resource), m_layout, window()->width(), width(),
                             viewport()->width());
 }

@@ -95,6 +95,9 @@ public:
     // already has (another table of the layout gave it) rather than follow this table's width
     // without rows; once they are in, the columns follow at once.
     void setRowsPending(bool pending);
+    // Whether a click on a row highlights it; a kind whose click does something else, or
+    // nothing, leaves the highlight where it was.
+    void setClickSelects(bool selects) { m_clickSelects = selects; }
 
 signals:
     void rowActivated(const QString &uid);
@@ -115,6 +118,8 @@ protected:
     void leaveEvent(QEvent *event) override;
     void doItemsLayout() override;
     void updateGeometries() override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
 
 public:
     // The alternating row stripes over `rect` of the viewport, rows scrolled by `verticalOffset`;
@@ -152,6 +157,7 @@ private:
     QTimer *m_flexTimer;
     int m_bottomInset = 0;
     bool m_rowsPending = false;
+    bool m_clickSelects = true;
     bool m_typesLoading = false;
 };
 

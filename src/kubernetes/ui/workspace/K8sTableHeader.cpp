@@ -2,11 +2,14 @@
 
 #include "core/SidebarPerfTrace.h"
 #include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/workspace/K8sPerfMonitor.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -22,6 +25,15 @@ QColor headerAlpha(QColor color, double alpha)
 }
 
 const QColor headerSeparator = headerAlpha(QColor(0x34, 0x37, 0x3F), 0.4);
+
+// The bar's bottom rule, half a point of "#34373F" at half strength, over `rect`'s bottom edge:
+// at least one device pixel high, its strength scaled down to match where that is more.
+void paintBottomRule(QPainter &painter, const QRectF &rect, qreal devicePixelRatio)
+{
+    const qreal height = std::max(0.5, 1.0 / std::max(devicePixelRatio, 1.0));
+    painter.fillRect(QRectF(rect.left(), rect.bottom() - height, rect.width(), height),
+                     headerAlpha(QColor(0x34, 0x37, 0x3F), 0.5 * 0.5 / height));
+}
 const QColor headerSortedLabel = headerAlpha(Qt::white, 0.75);
 const QColor headerDropBar = headerAlpha(QColor(0x3B, 0x82, 0xF6), 0.7);
 const QColor headerHandleFill = headerAlpha(QColor(0x3B, 0x82, 0xF6), 0.45);
@@ -78,6 +90,8 @@ int K8sTableHeader::labelFitWidth(const K8sColumn &column) const
 void K8sTableHeader::applyLayout()
 {
     const SidebarPerfScope perf(&SidebarPerfTrace::Counters::header);
+    if (m_perf)
+        m_perf->firstRender(QStringLiteral("K8sTableHeader body \u2014 layout key bound"));
     if (count() != m_columns.size())
         return;
     const QList<K8sColumn> &columns = m_layout.columns();
@@ -199,6 +213,17 @@ void K8sTableHeader::leaveEvent(QEvent *event)
     QHeaderView::leaveEvent(event);
 }
 
+void K8sTableHeader::paintEvent(QPaintEvent *event)
+{
+    QHeaderView::paintEvent(event);
+    // The bottom rule runs on past the last column, across the whole bar.
+    const int end = length() - offset();
+    if (end >= viewport()->width())
+        return;
+    QPainter painter(viewport());
+    paintBottomRule(painter, QRectF(end, 0, viewport()->width() - end, viewport()->height()), devicePixelRatioF());
+}
+
 void K8sTableHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
     if (logicalIndex < 0 || logicalIndex >= m_columns.size())
@@ -206,7 +231,7 @@ void K8sTableHeader::paintSection(QPainter *painter, const QRect &rect, int logi
     const K8sColumn &column = m_columns.at(logicalIndex);
     painter->save();
     painter->fillRect(rect, headerBackground);
-    painter->fillRect(QRectF(rect.left(), rect.bottom() + 0.5, rect.width(), 0.5), headerSeparator);
+    paintBottomRule(*painter, QRectF(rect.left(), rect.top(), rect.width(), rect.height()), devicePixelRatioF());
     const bool last = visualIndex(logicalIndex) == count() - 1;
     if (!last)
         painter->fillRect(QRectF(rect.right() + 0.5, rect.top(), 0.5, rect.height()), headerSeparator);

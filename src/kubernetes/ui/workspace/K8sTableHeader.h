@@ -9,6 +9,7 @@
 namespace obre {
 
 class K8sColumnLayout;
+class K8sPerfMonitor;
 
 // The header of a resource table, drawn from its column layout: a click on a label sorts by
 // that column (again: the other way), dragging a label onto another column puts it right
@@ -34,9 +35,12 @@ public:
 
     // Puts the sections in the layout's order and widths.
     void applyLayout();
+    // The workspace's monitor, told of the header's first layout pass; none by default.
+    void setPerfMonitor(K8sPerfMonitor *perf) { m_perf = perf; }
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -56,6 +60,7 @@ private:
     bool m_dragging = false;
     std::optional<QString> m_dropTarget;
     int m_hoverHandle = -1;
+    K8sPerfMonitor *m_perf = nullptr;
 };
 
 } // namespace obre

@@ -251,8 +251,33 @@ void K8sWorkspaceHeader::setLoading(bool loading)
 
 void K8sWorkspaceHeader::drawRefreshIcon()
 {
+    // A hidden header is drawn when it is shown again.
+    if (!isVisible())
+        return;
     const QSize side = m_refresh->iconSize();
     const qreal ratio = devicePixelRatioF();
+    const QRect glyph(-side.width() / 2, -side.height() / 2, side.width(), side.height());
+    const QRect arrow = glyph.adjusted(2, 2, -2, -2);
+    const QString glyphKey = QStringLiteral("%1x%2@%3:%4")
+                                 .arg(side.width())
+                                 .arg(side.height())
+                                 .arg(ratio)
+                                 .arg(m_loading ? 1 : 0);
+    const QString drawnKey = glyphKey + QLatin1Char('/') + QString::number(m_refreshTurn, 'f', 1);
+    if (drawnKey == m_refreshDrawnKey)
+        return;
+    if (glyphKey != m_refreshGlyphKey) {
+        // Rendering the vector arrow costs far more than turning a pixmap of it, and the
+        // animation asks for a frame each few milliseconds.
+        m_refreshGlyph = QPixmap(arrow.size() * ratio);
+        m_refreshGlyph.setDevicePixelRatio(ratio);
+        m_refreshGlyph.fill(Qt::transparent);
+        QPainter glyphPainter(&m_refreshGlyph);
+        Symbols::icon(QStringLiteral("arrow.clockwise"), m_loading ? k8sstyle::accent : k8sstyle::secondary)
+            .paint(&glyphPainter, QRect(QPoint(0, 0), arrow.size()));
+        glyphPainter.end();
+        m_refreshGlyphKey = glyphKey;
+    }
     QPixmap turned(side * ratio);
     turned.setDevicePixelRatio(ratio);
     turned.fill(Qt::transparent);
@@ -260,11 +285,10 @@ void K8sWorkspaceHeader::drawRefreshIcon()
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(side.width() / 2.0, side.height() / 2.0);
     painter.rotate(m_refreshTurn);
-    const QRect glyph(-side.width() / 2, -side.height() / 2, side.width(), side.height());
-    Symbols::icon(QStringLiteral("arrow.clockwise"), m_loading ? k8sstyle::accent : k8sstyle::secondary)
-        .paint(&painter, glyph.adjusted(2, 2, -2, -2));
+    painter.drawPixmap(arrow, m_refreshGlyph);
     painter.end();
     m_refresh->setIcon(QIcon(turned));
+    m_refreshDrawnKey = drawnKey;
 }
 
 void K8sWorkspaceHeader::resizeEvent(QResizeEvent *event)
@@ -277,6 +301,7 @@ void K8sWorkspaceHeader::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     fitToWidth(); // what changed while hidden was not laid out
+    drawRefreshIcon();
 }
 
 void K8sWorkspaceHeader::fitToWidth()

@@ -3,6 +3,7 @@
 #include "kubernetes/models/K8sResource.h"
 #include "platform/ui/ElidedLabel.h"
 
+#include <QPixmap>
 #include <QUuid>
 #include <QWidget>
 
@@ -75,6 +76,10 @@ private:
     bool m_hasVersion = false;
     bool m_loading = false;
     qreal m_refreshTurn = 0;
+    // The arrow drawn once per colour and size; each frame of the turn only rotates it.
+    QPixmap m_refreshGlyph;
+    QString m_refreshGlyphKey;
+    QString m_refreshDrawnKey; // the glyph and angle the button's icon shows
     QVariantAnimation *m_spin;   // one turn a second, for ever, while loading
     QVariantAnimation *m_settle; // back to rest once loaded
     QString m_shown; // what `update` last showed, as one key

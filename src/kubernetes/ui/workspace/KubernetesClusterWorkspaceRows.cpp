@@ -23,9 +23,9 @@
 
 namespace obre {
 
-// How the rows of the workspace's tables are wired: a click inspects, a double click opens a
-// web UI where the kind has one, the right click and the "…" show the kind's menu with the
-// hooks below; what a kind offers beyond the shared menu comes from its entry in the row
+// How the rows of the workspace's tables are wired: a click does what the kind's wiring says
+// (inspects, opens a web UI, or nothing), the right click and the "…" show the kind's menu with
+// the hooks below; what a kind offers beyond the shared menu comes from its entry in the row
 // wirings.
 
 K8sKindPage *KubernetesClusterWorkspaceView::makeKindPage(K8sResource resource, const K8sKindTable &kind)
@@ -34,8 +34,14 @@ K8sKindPage *KubernetesClusterWorkspaceView::makeKindPage(K8sResource resource, 
     auto *kindPage = new K8sKindPage(*m_services.store, m_state->clusterId(), kind, layout, m_services.perf, m_pages);
     if (m_services.metrics)
         kindPage->setMetrics(&m_services.metrics->cluster(m_state->clusterId()));
-    connect(kindPage->table(), &K8sResourceTableView::rowActivated, this,
-            [this, resource](const QString &id) { openInInspector(resource, id); });
+    const K8sRowClick click = m_services.rowWirings.click(resource);
+    kindPage->table()->setClickSelects(click == K8sRowClick::inspect);
+    connect(kindPage->table(), &K8sResourceTableView::rowActivated, this, [this, resource, click](const QString &id) {
+        if (click == K8sRowClick::inspect)
+            openInInspector(resource, id);
+        else if (click == K8sRowClick::webUI)
+            openRowWebUI(resource, id);
+    });
     connect(kindPage->table(), &K8sResourceTableView::namespaceActivated, this,
             [this](const QString &namespaceName) {
                 if (m_navigator)
@@ -43,10 +49,6 @@ K8sKindPage *KubernetesClusterWorkspaceView::makeKindPage(K8sResource resource, 
             });
     connect(kindPage->table(), &K8sResourceTableView::rowMenuRequested, this,
             [this, resource](const QString &id, const QPoint &at) { showRowMenu(resource, id, at); });
-    connect(kindPage->table(), &QTableView::doubleClicked, this,
-            [this, resource, table = kindPage->table()](const QModelIndex &index) {
-                openRowWebUI(resource, table->uidAt(index.row()));
-            });
     auto *ellipsis = new K8sRowEllipsis(kindPage->table());
     connect(ellipsis, &K8sRowEllipsis::menuRequested, this,
             [this, resource, table = kindPage->table()](int row, const QPoint &at) {

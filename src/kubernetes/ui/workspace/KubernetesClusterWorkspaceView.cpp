@@ -65,6 +65,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
@@ -76,6 +77,31 @@
 #include <utility>
 
 namespace obre {
+
+namespace {
+
+// Black at 35 % over the workspace while the command palette is open; a click closes it.
+class K8sPaletteBackdrop : public QWidget {
+public:
+    explicit K8sPaletteBackdrop(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("K8sPaletteBackdrop"));
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#K8sPaletteBackdrop { background: rgba(0, 0, 0, 0.35); }"));
+    }
+    std::function<void()> onTap;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (event->button() == Qt::LeftButton && onTap)
+            onTap();
+    }
+};
+
+} // namespace
 
 namespace {
 
@@ -244,6 +270,8 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
             return;
         if (m_state->selectedResource() == kind)
             m_toolbar->updateCount();
+        if (kind == K8sResource::namespaces && m_palette)
+            m_palette->setNamespaces(m_state->namespaceChoices());
         // The chosen pods follow the pods that come and go.
         if (kind == K8sResource::pods && m_state->podScope())
             applyFilters();
@@ -397,8 +425,14 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
                 [this] { openAddPortForward(std::nullopt); });
         page = section;
     } else if (resource == K8sResource::issues && m_services.issues) {
+        // The shared request presents the sheet, in whichever workspace shows this cluster.
         page = new K8sClusterIssuesPanel(
-            *m_state, *m_services.issues, [this] { showConnectionDiagnostics(); }, m_pages);
+            *m_state, *m_services.issues,
+            [this] {
+                if (m_services.diagnostics)
+                    m_services.diagnostics->requestPresentation(m_state->clusterId());
+            },
+            m_pages);
     } else {
         page = emptyPage(title(resource), m_pages);
     }
@@ -525,6 +559,10 @@ void KubernetesClusterWorkspaceView::togglePalette()
     }
     // The palette lies in the window's top layer over this workspace, so that a column the
     // window floats over the workspace's trailing edge (the inspector) never covers it.
+    // The workspace under it is dimmed; a click there closes the palette.
+    auto *backdrop = new K8sPaletteBackdrop(window());
+    backdrop->onTap = [this] { closePalette(); };
+    m_paletteBackdrop = backdrop;
     m_palette = new K8sCommandPalette(m_state->namespaceChoices(), window());
     auto *toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), m_palette);
     toggle->setContext(Qt::WidgetWithChildrenShortcut);
@@ -553,8 +591,10 @@ void KubernetesClusterWorkspaceView::togglePalette()
         }
     });
     placeOverlays();
+    m_paletteBackdrop->show();
     m_palette->show();
     m_palette->raise();
+    fadeIn(m_paletteBackdrop, Motion::easeInOut(0.15));
     fadeIn(m_palette, Motion::easeInOut(0.15));
     m_palette->searchField()->setFocus();
 }
@@ -584,6 +624,12 @@ void KubernetesClusterWorkspaceView::closePalette()
 {
     if (!m_palette)
         return;
+    if (m_paletteBackdrop) {
+        fadeOut(m_paletteBackdrop, Motion::easeInOut(0.15));
+        m_paletteBackdrop->hide();
+        m_paletteBackdrop->deleteLater();
+        m_paletteBackdrop = nullptr;
+    }
     fadeOut(m_palette, Motion::easeInOut(0.15));
     m_palette->hide();
     m_palette->deleteLater();
@@ -770,6 +816,8 @@ void KubernetesClusterWorkspaceView::followDiagnosticsRequest()
     const bool requested = K8sConnectionDiagnosticsSheet::isRequestedFor(*m_services.diagnostics, m_state->clusterId());
     if (requested)
         showConnectionDiagnostics();
+    else if (m_diagnosticsSheet)
+        m_diagnosticsSheet->reject(); // the request was withdrawn or went to another cluster
 }
 
 void KubernetesClusterWorkspaceView::showConnectionDiagnostics()
@@ -839,12 +887,17 @@ void KubernetesClusterWorkspaceView::placeOverlays()
         return;
     }
     const QRect area(mapTo(window(), QPoint(0, 0)), size());
-    const int available = std::max(0, area.height() - 2 * margin);
+    if (m_paletteBackdrop) {
+        m_paletteBackdrop->setGeometry(area);
+        m_paletteBackdrop->raise();
+    }
+    // 80 points below the workspace's top edge; higher only where the workspace is too low.
+    constexpr int paletteTop = 80;
+    const int available = std::max(0, area.height() - std::min(paletteTop, area.height() / 4) - margin);
     m_palette->fitHeight(available);
     const int w = std::max(0, std::min(m_palette->maximumWidth(), area.width() - 2 * margin));
     const int h = std::min(m_palette->sizeHint().height(), available);
-    const int lowest = area.height() - h - margin;
-    const int top = std::clamp((area.height() - h) / 3, std::min(48, lowest), lowest);
+    const int top = std::min(paletteTop, area.height() - h - margin);
     m_palette->setGeometry(area.left() + (area.width() - w) / 2, area.top() + std::max(0, top), w, h);
     m_palette->raise();
 }

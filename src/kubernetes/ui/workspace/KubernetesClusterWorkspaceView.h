@@ -253,6 +253,7 @@ private:
     MotionValue *m_drawerReveal = nullptr;
     K8sInspectorPane *m_inspectorPane = nullptr;
     QPointer<K8sCommandPalette> m_palette;
+    QPointer<QWidget> m_paletteBackdrop;
     QPointer<QWidget> m_namespacePicker;
     bool m_overviewReloadPending = false;
     // The selected page has been made and put in the stack.

@@ -55,6 +55,41 @@ QString tlsText(const QList<kube::IngressTLS> &entries)
     return u'[' + parts.join(QStringLiteral(", ")) + u']';
 }
 
+} // namespace
+
+QString K8sWebUIResolver::describeExposure(const std::optional<IngressExposure> &exposure)
+{
+    return optionalText(exposure, exposureText);
+}
+
+QStringList K8sWebUIResolver::directRoadLines(const ResolvedOperationalURL &resolved)
+{
+    QStringList pieces;
+    for (const QString &piece : resolved.reason.split(u'\u00B7')) {
+        qsizetype from = 0, to = piece.size();
+        while (from < to && (piece[from] == u' ' || piece[from] == u'\t'))
+            ++from;
+        while (to > from && (piece[to - 1] == u' ' || piece[to - 1] == u'\t'))
+            --to;
+        pieces.append(piece.mid(from, to - from));
+    }
+    const auto piece = [&pieces](const QString &prefix, const QString &fallback) {
+        for (const QString &candidate : pieces)
+            if (candidate.startsWith(prefix))
+                return candidate;
+        return prefix + fallback;
+    };
+    const QString tag = QStringLiteral("[webui.resolve] ");
+    return {tag + QStringLiteral("strategy=directURL"),
+            tag + piece(QStringLiteral("host="), resolved.host),
+            tag + piece(QStringLiteral("scheme="), schemeName(resolved.scheme)),
+            tag + piece(QStringLiteral("port="), QString::number(resolved.port)),
+            tag + piece(QStringLiteral("hostSource="), QStringLiteral("unknown")),
+            tag + QStringLiteral("final=") + resolved.url.toString(QUrl::FullyEncoded)};
+}
+
+namespace {
+
 void printInput(const kube::Ingress &ingress, const KubernetesClusterRecord &cluster)
 {
     const std::optional<IngressExposure> &exposure = cluster.ingressExposure;

@@ -36,6 +36,12 @@ struct K8sWebUIResolver {
     // first load-balancer address.
     static std::optional<std::pair<QString, QString>> pickHost(const kube::Ingress &ingress,
                                                                const std::optional<IngressExposure> &exposure);
+    // The exposure as the trace lines write it: "IngressExposure(httpsPort: …)", or "nil".
+    static QString describeExposure(const std::optional<IngressExposure> &exposure);
+    // The log lines of a direct address: the strategy, the host, scheme, port and host-source
+    // pieces of its reason (each from the resolved values where the reason lacks it), the
+    // final address.
+    static QStringList directRoadLines(const ResolvedOperationalURL &resolved);
 };
 
 } // namespace obre

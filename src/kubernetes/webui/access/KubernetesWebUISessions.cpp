@@ -114,6 +114,12 @@ std::optional<QUuid> KubernetesWebUISessions::open(const kube::Ingress &ingress,
     info(QStringLiteral("[webui.resolve] ingress=%1/%2 cluster=%3 preferFallback=%4")
              .arg(namespaceOf(ingress), nameOf(ingress), cluster->contextName,
                   preferFallback ? QStringLiteral("true") : QStringLiteral("false")));
+    diagnostic(u"webui.debug", QStringLiteral("(orchestrator entry)\nclusterId               = ")
+                                   + clusterId.toString(QUuid::WithoutBraces).toUpper()
+                                   + QStringLiteral("\ncluster.displayName     = ") + cluster->contextName
+                                   + QStringLiteral("\ncluster.contextName     = ") + cluster->contextName
+                                   + QStringLiteral("\ncluster.ingressExposure = ")
+                                   + K8sWebUIResolver::describeExposure(cluster->ingressExposure));
     const QUuid sessionId = tabId.value_or(QUuid::createUuid());
     if (preferFallback) {
         info(QStringLiteral("[webui.resolve] operator engaged port-forward fallback"));
@@ -130,10 +136,8 @@ std::optional<QUuid> KubernetesWebUISessions::open(const kube::Ingress &ingress,
                                  WebUIAccessStrategy::direct(resolved->url));
     m_sessions.insert(sessionId, session);
     setReadiness(sessionId, {WebUIReadiness::Case::ready, resolved->url, {}});
-    info(QStringLiteral("[webui.resolve] strategy=directURL"));
-    for (const QString &piece : resolved->reason.split(u'\u00B7'))
-        info(QStringLiteral("[webui.resolve] ") + piece.trimmed());
-    info(QStringLiteral("[webui.resolve] final=") + resolved->url.toString(QUrl::FullyEncoded));
+    for (const QString &line : K8sWebUIResolver::directRoadLines(*resolved))
+        info(line);
     if (tabId) {
         m_environment.repointTab(*tabId, resolved->url, session.context);
         return tabId;
@@ -151,8 +155,9 @@ KubernetesWebUISessions::forwardTarget(const kube::Ingress &ingress, const kube:
     std::expected<kube::Service, QString> service = std::unexpected(
         QStringLiteral("service ") + backend.serviceName.value_or(QString()) + QStringLiteral(" not found in ")
         + backend.namespaceName);
-    const QList<kube::Service> services = m_environment.services ? m_environment.services(clusterId) : QList<kube::Service>();
-    for (const kube::Service &candidate : services)
+    const std::optional<QList<kube::Service>> services =
+        m_environment.services ? m_environment.services(clusterId) : std::nullopt;
+    for (const kube::Service &candidate : services.value_or(QList<kube::Service>()))
         if (kube::nameOrEmpty(candidate.metadata) == backend.serviceName
             && kube::namespaceOrDefault(candidate.metadata) == backend.namespaceName) {
             service = candidate;
@@ -185,9 +190,16 @@ std::optional<QUuid> KubernetesWebUISessions::startPortForward(const QUuid &sess
               + WebUIError{WebUIError::Case::ingressHasNoBackend, {}, 0}.description());
         return std::nullopt;
     }
+    // A port given by name needs the cluster's Services, which only a live connection reads.
+    if (!backend.portNumber && !(m_environment.services && m_environment.services(cluster.id))) {
+        error(QStringLiteral("[webui.resolve] no live API client \u2014 fallback needs Service lookup"));
+        return std::nullopt;
+    }
     const std::expected<kube::IngressForwardTarget, kube::WebUIError> resolved = forwardTarget(ingress, backend, cluster.id);
     if (!resolved) {
-        error(QStringLiteral("[webui.resolve] fallback failed sync: ") + resolved.error().description());
+        error((backend.portNumber ? QStringLiteral("[webui.resolve] fallback failed sync: ")
+                                  : QStringLiteral("[webui.resolve] fallback failed async: "))
+              + resolved.error().description());
         return std::nullopt;
     }
     const kube::IngressForwardTarget &target = *resolved;

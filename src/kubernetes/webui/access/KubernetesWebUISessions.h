@@ -36,7 +36,8 @@ public:
         // The cluster's ingresses as last read.
         std::function<QList<kube::Ingress>(const QUuid &clusterId)> ingresses;
         // The cluster's Services as last read: a backend that names its port is resolved there.
-        std::function<QList<kube::Service>(const QUuid &clusterId)> services;
+        // None while the cluster has no live connection.
+        std::function<std::optional<QList<kube::Service>>(const QUuid &clusterId)> services;
         // The cluster's own kubeconfig file (its single-context snapshot); none without one.
         std::function<std::optional<QString>(const QUuid &clusterId)> snapshotPath;
         std::function<std::optional<QString>()> kubectl;

@@ -348,10 +348,7 @@ void HostDashboardWorkspaceView::showIdentity()
     m_accent->setStyleSheet(u"background: %1;"_s.arg(
         dashboardRgba(m_session.environmentColorHex(), m_session.isProduction() ? 0.9 : 0.6)));
     m_title->setText(m_session.name);
-    const std::unique_ptr<QLabel> pill(
-        dashboardEnvPill(m_session.sidebarGroupName(), m_session.environmentColorHex(), nullptr));
-    m_environment->setText(pill->text());
-    m_environment->setStyleSheet(pill->styleSheet());
+    setDashboardEnvPill(m_environment, m_session.sidebarGroupName(), m_session.environmentColorHex());
     m_connection->setText(m_session.connectionLabel());
 }
 

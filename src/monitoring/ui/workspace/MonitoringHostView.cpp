@@ -9,7 +9,6 @@
 #include "monitoring/DashboardDrilldownService.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
-#include "monitoring/health/HealthCheckAudit.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/HealthCheckSheet.h"
 #include "monitoring/ui/HostProbeSections.h"
@@ -25,6 +24,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -89,6 +89,22 @@ std::optional<DashboardDrilldownKind> drilldownKind(MonitoringSection section)
     }
 }
 
+void HostHeader::setAccent(const QColor &accent)
+{
+    if (accent == m_accent)
+        return;
+    m_accent = accent;
+    update();
+}
+
+void HostHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(mc::panel));
+    // The environment's colour runs along the top edge, over the header's own padding.
+    painter.fillRect(QRectF(0, 0, width(), 1.5), m_accent);
+}
+
 } // namespace monitoringhostview_detail
 
 using namespace monitoringhostview_detail;
@@ -107,12 +123,8 @@ MonitoringHostView::MonitoringHostView(const Session &session, WindowModel &stat
 {
     QVBoxLayout *column = monitoringPageColumn(*this, u"MonitoringHostView"_s);
 
-    m_accent = new QWidget(this);
-    m_accent->setObjectName(u"hostAccent"_s);
-    m_accent->setFixedHeight(2);
-    m_accent->setAttribute(Qt::WA_StyledBackground);
-    column->addWidget(m_accent);
-    auto *header = new QWidget(this);
+    auto *header = new HostHeader(this);
+    m_header = header;
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(20, 12, 20, 12);
     headerRow->setSpacing(10);
@@ -210,7 +222,8 @@ void MonitoringHostView::refreshHost()
 
 void MonitoringHostView::prodAccessChanged()
 {
-    if (m_session.isProduction())
+    // Only the page on screen probes again; one kept off screen leaves its host alone.
+    if (isVisible() && m_session.isProduction())
         refreshHost();
 }
 
@@ -270,12 +283,10 @@ void MonitoringHostView::runHealthCheck()
     m_healthReport.reset();
     presentSheet();
     redrawHeader();
-    AuditLogStore *audit = m_state ? m_state->services().audit : nullptr;
-    if (audit)
-        auditHealthCheckStarted(*audit, m_session);
     // The check reads the live state; it runs once the sheet shows its progress. Closing
-    // the sheet does not stop it: the report is kept when it comes.
-    QTimer::singleShot(0, this, [this, audit] {
+    // the sheet does not stop it: the report is kept when it comes. Unlike the dashboard's
+    // check, this page's leaves no audit record.
+    QTimer::singleShot(0, this, [this] {
         HealthCheckReport report;
         if (m_stores.health)
             report = m_stores.health->checkSession(m_session,
@@ -284,8 +295,6 @@ void MonitoringHostView::runHealthCheck()
             report.targetName = m_session.name;
         m_healthReport = report;
         m_runningHealthCheck = false;
-        if (audit)
-            auditHealthCheckCompleted(*audit, m_session, report.overallStatus);
         if (m_showingHealthCheck)
             presentSheet();
         redrawHeader();
@@ -319,8 +328,7 @@ void MonitoringHostView::redrawHeader()
     HostHealthSnapshot snapshot;
     if (m_stores.metrics)
         snapshot = hostHealthSnapshot(m_session, now, *m_stores.metrics, issues, m_stores.currentThresholds());
-    m_accent->setStyleSheet(u"background: %1;"_s.arg(
-        withOpacity(m_session.environmentColorHex(), m_session.isProduction() ? 0.9 : 0.6).name(QColor::HexArgb)));
+    m_header->setAccent(withOpacity(m_session.environmentColorHex(), m_session.isProduction() ? 0.9 : 0.6));
     m_title->setFullText(m_session.name);
     const QString pillKey = m_session.sidebarGroupName() + m_session.environmentColorHex();
     if (!m_pill || m_pill->property("key").toString() != pillKey) {

@@ -24,11 +24,28 @@ class HealthCheckSheet;
 class MonitoringRedraw;
 class MonitoringTabBar;
 
+namespace monitoringhostview_detail {
+
+// The header's backdrop with the environment's bar along its top edge.
+class HostHeader : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setAccent(const QColor &accent);
+    QColor accent() const { return m_accent; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_accent;
+};
+
+} // namespace monitoringhostview_detail
+
 // The page of one SSH or Local host: header with name, environment, health and freshness,
 // "Refresh" and "Health Check"; the section tabs; the open section (overview, the CPU,
 // memory, disk, GPU and thermal drill-downs, processes or raw output). A health check opens
-// the health-check sheet, is recorded in the audit log, and offers only the fixes this page
-// can carry out.
+// the health-check sheet and offers only the fixes this page can carry out.
 class MonitoringHostView : public QWidget {
     Q_OBJECT
 public:
@@ -50,6 +67,7 @@ public:
     QPushButton *refreshButton() const { return m_refresh; }
     QPushButton *healthButton() const { return m_health; }
     MonitoringTabBar *tabBar() const { return m_tabs; }
+    QWidget *header() const { return m_header; }
     QWidget *sectionWidget() const { return m_section; }
     // The fixes the health-check sheet offers on this page.
     static bool offersFix(const Session &session, HealthSuggestedFix fix);
@@ -73,7 +91,7 @@ private:
     MonitoringHistoryRange m_historyRange = MonitoringHistoryRange::m15;
     QPointer<HealthCheckSheet> m_sheet;
 
-    QWidget *m_accent;
+    monitoringhostview_detail::HostHeader *m_header;
     DDElidedLabel *m_title;
     FlowRowLayout *m_titleRow;
     QWidget *m_pill = nullptr;

@@ -3,8 +3,6 @@
 #include "window/WindowModel.h"
 #include "window/Inventory.h"
 #include "window/Navigation.h"
-#include "kubernetes/store/KubernetesStore.h"
-#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/MonitoringPainting.h"
@@ -101,7 +99,6 @@ MonitoringSidebarView::MonitoringSidebarView(WindowModel &state, MonitoringStore
     m_hostsHeader = groupHeader(u"Hosts"_s);
     m_desktopsHeader = groupHeader(u"Remote Desktops"_s);
     m_tunnelsHeader = groupHeader(u"Tunnels"_s);
-    m_forwardsHeader = groupHeader(u"Port Forwards"_s);
     m_emptyState = new QWidget(list);
     m_emptyState->setObjectName(u"monitoringSidebarEmpty"_s);
     auto *empty = new QVBoxLayout(m_emptyState);
@@ -123,8 +120,6 @@ MonitoringSidebarView::MonitoringSidebarView(WindowModel &state, MonitoringStore
     connect(&state.navigation(), &Navigation::selectedMonitoringTargetChanged, this, [this] { markSelection(); });
     if (m_stores.tunnels)
         connect(m_stores.tunnels, &TunnelsStore::tunnelsChanged, this, [this] { m_rebuild->request(); });
-    if (m_stores.kubernetes)
-        connect(m_stores.kubernetes, &KubernetesStore::portForwardsChanged, this, [this] { m_rebuild->request(); });
     m_stores.onAnyChange(this, [this] { m_rowRefresh->request(); });
     rebuild();
 }
@@ -150,16 +145,12 @@ void MonitoringSidebarView::rebuild()
         delete row;
     for (const auto &[id, row] : std::as_const(m_tunnelRows))
         delete row;
-    for (const auto &[id, row] : std::as_const(m_forwardRows))
-        delete row;
     m_hostRows.clear();
     m_rdpRows.clear();
     m_tunnelRows.clear();
-    m_forwardRows.clear();
     m_hostSearch.clear();
     m_rdpSearch.clear();
     m_tunnelSearch.clear();
-    m_forwardSearch.clear();
 
     const auto open = [this](const MonitoringTarget &target) {
         return [this, target] {
@@ -198,15 +189,6 @@ void MonitoringSidebarView::rebuild()
             m_tunnelSearch.append({tunnel.label, tunnel.localPort});
             addRow(row);
         }
-    entries.append(m_forwardsHeader);
-    if (m_stores.kubernetes)
-        for (const kube::KubernetesPortForward &forward : m_stores.kubernetes->portForwards()) {
-            auto *row = new MonitoringForwardRow(portForwardTitle(forward), u":%1"_s.arg(forward.localPort), list);
-            connect(row, &QAbstractButton::clicked, this, open(MonitoringTarget::kubernetesPortForward(forward.id)));
-            m_forwardRows.append({forward.id, row});
-            m_forwardSearch.append({forward.label, QString::number(forward.localPort), forward.targetName});
-            addRow(row);
-        }
     entries.append(m_emptyState);
     m_column->setEntries(std::move(entries));
     refreshRows();
@@ -237,9 +219,7 @@ void MonitoringSidebarView::applySearch()
     m_hostsHeader->setVisible(filter(m_hostRows, m_hostSearch, itself));
     m_desktopsHeader->setVisible(filter(m_rdpRows, m_rdpSearch, itself));
     m_tunnelsHeader->setVisible(filter(m_tunnelRows, m_tunnelSearch, second));
-    m_forwardsHeader->setVisible(filter(m_forwardRows, m_forwardSearch, second));
-    m_emptyState->setVisible(m_hostRows.isEmpty() && m_rdpRows.isEmpty() && m_tunnelRows.isEmpty()
-                             && m_forwardRows.isEmpty());
+    m_emptyState->setVisible(m_hostRows.isEmpty() && m_rdpRows.isEmpty() && m_tunnelRows.isEmpty());
 }
 
 void MonitoringSidebarView::refreshRows()
@@ -252,8 +232,6 @@ void MonitoringSidebarView::refreshRows()
         row->refresh(m_stores, issues);
     for (const auto &[id, row] : std::as_const(m_tunnelRows))
         row->setState(m_stores.tunnelStates ? m_stores.tunnelStates->state(id) : TunnelLifecycleState::stopped());
-    for (const auto &[id, row] : std::as_const(m_forwardRows))
-        row->setState(m_stores.portForwards ? m_stores.portForwards->state(id) : TunnelLifecycleState::stopped());
 }
 
 void MonitoringSidebarView::markSelection()
@@ -268,8 +246,6 @@ void MonitoringSidebarView::markSelection()
         row->setSelected(selected == MonitoringTarget::rdp(row->session().id));
     for (const auto &[id, row] : std::as_const(m_tunnelRows))
         row->setSelected(selected == MonitoringTarget::tunnel(id));
-    for (const auto &[id, row] : std::as_const(m_forwardRows))
-        row->setSelected(selected == MonitoringTarget::kubernetesPortForward(id));
 }
 
 void MonitoringSidebarView::setSearchText(const QString &text)
@@ -304,9 +280,6 @@ QWidget *MonitoringSidebarView::rowFor(const MonitoringTarget &target) const
             return row;
     for (const auto &[id, row] : m_tunnelRows)
         if (target.kind == K::tunnel && id == target.id)
-            return row;
-    for (const auto &[id, row] : m_forwardRows)
-        if (target.kind == K::kubernetesPortForward && id == target.id)
             return row;
     return nullptr;
 }

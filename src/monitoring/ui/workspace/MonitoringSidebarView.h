@@ -22,7 +22,7 @@ class MonitoringRedraw;
 class MonitoringRowStack;
 
 // The monitoring section's list: the search field, "Global Overview", then the hosts (SSH
-// and Local sessions), remote desktops, tunnels and port forwards, each a row with its live
+// and Local sessions), remote desktops and tunnels, each a row with its live
 // state. Rows are kept across redraws; a search only shows and hides them.
 class MonitoringSidebarView : public QWidget {
     Q_OBJECT
@@ -55,16 +55,13 @@ private:
     QLabel *m_hostsHeader;
     QLabel *m_desktopsHeader;
     QLabel *m_tunnelsHeader;
-    QLabel *m_forwardsHeader;
     QList<MonitoringHostRow *> m_hostRows;
     QList<MonitoringRDPRow *> m_rdpRows;
     QList<std::pair<QUuid, MonitoringForwardRow *>> m_tunnelRows;
-    QList<std::pair<QUuid, MonitoringForwardRow *>> m_forwardRows;
     // What a search looks in, for each row of the lists above.
     QList<QStringList> m_hostSearch;    // name and connection label
     QList<QStringList> m_rdpSearch;     // name and host
     QList<QStringList> m_tunnelSearch;  // label and port
-    QList<QStringList> m_forwardSearch; // label, port and target
     MonitoringRedraw *m_rowRefresh;
     MonitoringRedraw *m_rebuild;
 };

@@ -2,8 +2,6 @@
 
 #include "modules/AppStateServices.h"
 #include "monitoring/IssuesStore.h"
-#include "kubernetes/store/KubernetesStore.h"
-#include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
@@ -23,8 +21,6 @@ MonitoringStores MonitoringStores::of(const AppStateServices &services)
     stores.statuses = services.sessionStatus;
     stores.tunnels = services.tunnelsStore;
     stores.tunnelStates = services.tunnelStates;
-    stores.kubernetes = services.kubernetesStore;
-    stores.portForwards = services.kubernetesPortForwards;
     stores.rdp = services.rdpSessions;
     stores.prodAccess = services.prodAccess;
     stores.health = services.healthChecks;
@@ -61,8 +57,6 @@ void MonitoringStores::onAnyChange(QObject *receiver, const std::function<void()
         QObject::connect(statuses, &SessionStatusEngine::statusesChanged, receiver, action);
     if (tunnelStates)
         QObject::connect(tunnelStates, &TunnelStates::lifecycleStatesChanged, receiver, action);
-    if (portForwards)
-        QObject::connect(portForwards, &KubernetesPortForwardManager::changed, receiver, action);
 }
 
 } // namespace obre

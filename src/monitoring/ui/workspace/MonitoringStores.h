@@ -17,8 +17,6 @@ class HealthCheckService;
 class HostInventoryService;
 class HostMetricsService;
 class IssuesStore;
-class KubernetesPortForwardManager;
-class KubernetesStore;
 class MonitoringRefreshCoordinator;
 class PinnedRunbooks;
 class ProdAccessState;
@@ -37,8 +35,6 @@ struct MonitoringStores {
     SessionStatusEngine *statuses = nullptr;
     TunnelsStore *tunnels = nullptr;
     const TunnelStates *tunnelStates = nullptr;
-    KubernetesStore *kubernetes = nullptr;
-    KubernetesPortForwardManager *portForwards = nullptr;
     RDPSessionManager *rdp = nullptr;
     ProdAccessState *prodAccess = nullptr;
     HealthCheckService *health = nullptr;

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "kubernetes/models/KubernetesPortForward.h"
 #include "model/TunnelConfig.h"
 #include "monitoring/ui/workspace/MonitoringStores.h"
 #include "window/WindowModel.h"
 
 #include <QWidget>
-
-#include <variant>
 
 class QVBoxLayout;
 
@@ -16,19 +13,15 @@ namespace obre {
 class MonitoringPageHeader;
 class MonitoringTabBar;
 
-// The page of a saved SSH tunnel or a Kubernetes port forward: a header coloured by the
-// forward's live state, the section tabs and the forward's details, its status read from
-// the engine that runs it.
+// The page of a saved SSH tunnel: a header coloured by the tunnel's live state, the section
+// tabs and the tunnel's details, its status read from the engine that runs it.
 class MonitoringTunnelContentView : public QWidget {
     Q_OBJECT
 public:
     MonitoringTunnelContentView(const TunnelConfig &tunnel, WindowModel &state, MonitoringStores stores,
                                 QWidget *parent = nullptr);
-    MonitoringTunnelContentView(const kube::KubernetesPortForward &forward, WindowModel &state, MonitoringStores stores,
-                                QWidget *parent = nullptr);
 
     void setTunnel(const TunnelConfig &tunnel);
-    void setPortForward(const kube::KubernetesPortForward &forward);
 
     MonitoringPageHeader *header() const { return m_header; }
     MonitoringTabBar *tabBar() const { return m_tabs; }
@@ -36,10 +29,9 @@ public:
     QList<std::pair<QString, QString>> detailRows() const;
 
 private:
-    void build(WindowModel &state);
     void redraw();
 
-    std::variant<TunnelConfig, kube::KubernetesPortForward> m_forward;
+    TunnelConfig m_tunnel;
     WindowModelPointer m_state;
     MonitoringStores m_stores;
     MonitoringPageHeader *m_header = nullptr;

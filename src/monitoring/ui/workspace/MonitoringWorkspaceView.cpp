@@ -3,7 +3,6 @@
 #include "window/WindowModel.h"
 #include "window/Inventory.h"
 #include "window/Navigation.h"
-#include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
 #include "monitoring/MonitoringRefreshCoordinator.h"
 #include "monitoring/ui/workspace/MonitoringGlobalView.h"
@@ -33,8 +32,6 @@ MonitoringWorkspaceView::MonitoringWorkspaceView(WindowModel &state, MonitoringS
     connect(&state.inventory(), &Inventory::sessionsChanged, this, &MonitoringWorkspaceView::choosePage);
     if (m_stores.tunnels)
         connect(m_stores.tunnels, &TunnelsStore::tunnelsChanged, this, &MonitoringWorkspaceView::choosePage);
-    if (m_stores.kubernetes)
-        connect(m_stores.kubernetes, &KubernetesStore::portForwardsChanged, this, &MonitoringWorkspaceView::choosePage);
     choosePage();
 }
 
@@ -125,11 +122,7 @@ bool MonitoringWorkspaceView::updateInPlace(const MonitoringTarget &target)
                     return page->setTunnel(tunnel), true;
         return false;
     case K::kubernetesPortForward:
-        if (auto *page = qobject_cast<MonitoringTunnelContentView *>(m_page); page && m_stores.kubernetes)
-            for (const kube::KubernetesPortForward &forward : m_stores.kubernetes->portForwards())
-                if (forward.id == target.id)
-                    return page->setPortForward(forward), true;
-        return false;
+        return m_page && m_page->property("portForwardPlaceholder").toBool();
     }
     return false;
 }
@@ -157,12 +150,11 @@ QWidget *MonitoringWorkspaceView::makePage(const MonitoringTarget &target)
                 if (tunnel.id == target.id)
                     return new MonitoringTunnelContentView(tunnel, state, m_stores);
         return monitoringPlaceholder(u"Tunnel not found"_s);
-    case K::kubernetesPortForward:
-        if (m_stores.kubernetes)
-            for (const kube::KubernetesPortForward &forward : m_stores.kubernetes->portForwards())
-                if (forward.id == target.id)
-                    return new MonitoringTunnelContentView(forward, state, m_stores);
-        return monitoringPlaceholder(u"Port forward not found"_s);
+    case K::kubernetesPortForward: {
+        QWidget *placeholder = monitoringPlaceholder(u"Port-forward monitoring not yet available"_s);
+        placeholder->setProperty("portForwardPlaceholder", true);
+        return placeholder;
+    }
     }
     return monitoringPlaceholder(u"Host not found"_s);
 }

@@ -1,4 +1,4 @@
-#include "sessionlist/ui/DestructiveMenuItem.h"
+#include "platform/ui/DestructiveMenuItem.h"
 
 #include "platform/ui/Symbols.h"
 
