@@ -3,6 +3,7 @@
 #include "SIEMKeychain.h"
 #include "SIEMSettings.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QSslSocket>
@@ -11,6 +12,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <linux/sockios.h>
 #include <linux/tcp.h>
@@ -194,15 +196,32 @@ public:
 
         SyslogWaiter waiter;
         m_pending = &waiter;
+        // A collector that takes nothing for that long is gone; one whose buffer is full is
+        // there and behind (busy, or reading slowly), and gets ten times as long before the
+        // connection is given up: sending it all again would only repeat what it still holds.
+        const int deadlineMs = qMax(m_timeoutMs, 1000);
+        QElapsedTimer sinceProgress;
+        sinceProgress.start();
         QTimer deadline;
         deadline.setSingleShot(true);
         QObject::connect(&deadline, &QTimer::timeout, &waiter, [&] {
+            const qint64 waited = sinceProgress.elapsed();
+            if (peerBufferFull() && waited < 10 * qint64(deadlineMs)) {
+                deadline.start(int(std::min<qint64>(deadlineMs, 10 * qint64(deadlineMs) - waited)));
+                return;
+            }
             waiter.finish(transportError(SyslogTransportError::Kind::sendFailed,
                                          QStringLiteral("the collector did not accept the data in time")));
         });
         auto check = [&] {
-            if (pending() == 0)
+            if (pending() == 0) {
                 waiter.finish(std::nullopt);
+                return;
+            }
+            // It took some: the wait starts again.
+            sinceProgress.restart();
+            if (deadline.isActive())
+                deadline.start(deadlineMs);
         };
         QObject::connect(socket, &QAbstractSocket::bytesWritten, &waiter, check);
         if (ssl)
@@ -217,7 +236,7 @@ public:
 
         if (socket->write(bytes) != bytes.size())
             waiter.finish(transportError(SyslogTransportError::Kind::sendFailed, socket->errorString()));
-        deadline.start(qMax(m_timeoutMs, 1000));
+        deadline.start(deadlineMs);
         if (!waiter.isFinished())
             co_await qCoro(&waiter, &SyslogWaiter::done);
         if (m_pending == &waiter)
@@ -257,6 +276,21 @@ public:
             progress.peerWindow = info.tcpi_snd_wnd;
         return progress;
     }
+    // The collector's kernel offers less room than one segment: what we hand it waits for its
+    // reader, not for a way to it.
+    bool peerBufferFull() const
+    {
+        if (!m_socket)
+            return false;
+        const int fd = int(m_socket->socketDescriptor());
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (fd < 0 || ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0
+            || length < offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd)
+            return false;
+        return info.tcpi_snd_wnd < std::max<quint32>(info.tcpi_snd_mss, 1);
+    }
+
     // The socket's own word (it reads the collector's records, a close_notify among them), or
     // the kernel's when the socket has not looked yet.
     bool ended() const { return m_socket && m_ready && (!isLive() || peerHasLeft()); }

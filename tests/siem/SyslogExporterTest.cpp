@@ -35,6 +35,7 @@
 #include <linux/sockios.h>
 #include <memory>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -93,15 +94,22 @@ private:
 
 // A collector's slow reader: takes connections on 127.0.0.1 and passes what each sends on to
 // the real collector at `bytesPerSecond`, on a thread of its own. Stopped and joined with it.
+// With `pauseMs`, it reads nothing for that long once the first connection came (a collector
+// busy with something else), its buffer kept small so that the sender's fills up.
 class ThrottlingRelay {
 public:
-    ThrottlingRelay(quint16 upstreamPort, int bytesPerSecond)
+    ThrottlingRelay(quint16 upstreamPort, int bytesPerSecond, int pauseMs = 0)
         : m_upstream(upstreamPort)
         , m_rate(bytesPerSecond)
+        , m_pauseMs(pauseMs)
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int one = 1;
         ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        if (pauseMs > 0) {
+            const int small = 4096; // connections it takes inherit it
+            ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        }
         sockaddr_in address = loopback(0);
         socklen_t length = sizeof address;
         if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
@@ -137,6 +145,7 @@ private:
     void run()
     {
         constexpr int tickMs = 20;
+        std::optional<std::chrono::steady_clock::time_point> pauseEnds;
         while (!m_stop) {
             pollfd listening{m_listener, POLLIN, 0};
             if (::poll(&listening, 1, 0) > 0) {
@@ -147,13 +156,15 @@ private:
                     && ::connect(upstream, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
                     m_pairs.emplace_back(client, upstream);
                     ++m_connections;
+                    if (!pauseEnds)
+                        pauseEnds = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_pauseMs);
                 } else {
                     ::close(client);
                     ::close(upstream);
                 }
             }
             // This tick's share of the rate, over the connections that have data.
-            int budget = m_rate * tickMs / 1000;
+            int budget = pauseEnds && std::chrono::steady_clock::now() < *pauseEnds ? 0 : m_rate * tickMs / 1000;
             for (auto it = m_pairs.begin(); it != m_pairs.end() && budget > 0;) {
                 char buffer[4096];
                 const ssize_t n = ::recv(it->first, buffer, size_t(std::min<int>(budget, sizeof buffer)), MSG_DONTWAIT);
@@ -172,7 +183,8 @@ private:
                         done += w;
                     }
                 }
-                ++it;
+                if (n < ssize_t(sizeof buffer)) // else more may wait on this one
+                    ++it;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(tickMs));
         }
@@ -180,6 +192,7 @@ private:
 
     quint16 m_upstream;
     int m_rate;
+    int m_pauseMs;
     int m_listener = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -241,6 +254,16 @@ class SyslogExporterTest : public QObject {
     static QByteArray expected(const AuditEvent &e, const SIEMConfig &config)
     {
         return SyslogFormatter::format(e, config.formatterOptions());
+    }
+
+    // What the console shows from line `from` on.
+    static QString consoleLog(qsizetype from)
+    {
+        QStringList texts;
+        const auto logs = AppLogger::shared().logs();
+        for (qsizetype i = std::max<qsizetype>(from, 0); i < qsizetype(logs.size()); ++i)
+            texts << logs[i].text;
+        return texts.join('\n');
     }
 
     static bool consoleHas(const QString &needle)
@@ -1017,6 +1040,7 @@ private slots:
     // sent again, and once it has read everything the exporter says so.
     void aSlowCollectorGetsEveryEventOnceAndNothingStaysPending()
     {
+        const qsizetype consoleFrom = AppLogger::shared().logs().size();
         RsyslogFixture collector;
         QVERIFY2(collector.start(RsyslogFixture::Tcp), qPrintable(collector.log()));
         ThrottlingRelay slow(collector.port(), 10 * 1024);
@@ -1055,8 +1079,51 @@ private slots:
         QCOMPARE(firstArrivals(), sent);
         QCOMPARE(exporter.deliveredEvents(), qint64(total));
         // One connection, and each event once.
-        QCOMPARE(slow.connections(), 1);
+        QVERIFY2(slow.connections() == 1,
+                 qPrintable(QString("%1 connections\n%2").arg(slow.connections()).arg(consoleLog(consoleFrom))));
         QCOMPARE(lines, qsizetype(total));
+    }
+
+    // A collector that stops reading for a while (busy, swapping) and then catches up is there:
+    // its kernel answers, only its buffer is full. The connection and every event on it are kept,
+    // however long that takes beyond the time a connect may take.
+    void aCollectorThatPausesKeepsItsConnection()
+    {
+        const qsizetype consoleFrom = AppLogger::shared().logs().size();
+        RsyslogFixture collector;
+        QVERIFY2(collector.start(RsyslogFixture::Tcp), qPrintable(collector.log()));
+        constexpr int pauseMs = 5000;
+        ThrottlingRelay busy(collector.port(), 8 * 1024 * 1024, pauseMs);
+        QVERIFY(busy.port() != 0);
+        auto settings = std::make_shared<SharedSiemConfig>();
+        settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", busy.port()));
+        auto exporter = makeExporter(settings, 40000);
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+
+        // Far more than the kernels on both sides hold while nothing reads.
+        constexpr int total = 16000;
+        QList<QByteArray> sent;
+        for (int i = 0; i < total; ++i) {
+            const AuditEvent e = event(i);
+            sent << eventIdOf(e);
+            exporter->enqueue(e);
+        }
+        QVERIFY2(QTest::qWaitFor([&] { return exporter->pendingEvents() == 0; }, 120000),
+                 qPrintable(QString("%1 pending, %2 lines over %3 connections\n%4")
+                                .arg(exporter->pendingEvents())
+                                .arg(collector.messages().size())
+                                .arg(busy.connections())
+                                .arg(diagnostics(collector).right(3000))));
+        // The pause held the sender back longer than a connect may take.
+        QVERIFY(sinceFirst.elapsed() > pauseMs);
+        QVERIFY2(busy.connections() == 1,
+                 qPrintable(QString("%1 connections\n%2").arg(busy.connections()).arg(consoleLog(consoleFrom))));
+        QCOMPARE(exporter->droppedEvents(), qint64(0));
+        QCOMPARE(exporter->deliveredEvents(), qint64(total));
+        QVERIFY(QTest::qWaitFor([&] { return collector.messages().size() >= total; }, 30000));
+        QCOMPARE(firstArrivalsAt(collector), sent);
+        QCOMPARE(collector.messages().size(), qsizetype(total));
     }
 
     // Bytes the collector sent that we never read (TLS session tickets, most often) make the
