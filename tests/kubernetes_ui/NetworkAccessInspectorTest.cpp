@@ -261,14 +261,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(a.f.inspector.object<kube::KubeNamespace>(), hang);
         QCOMPARE(kube::nameOrEmpty(a.f.inspector.object<kube::KubeNamespace>()->metadata), u"shop"_s);
 
-        // A role the cluster does not have: shown as not found, and no link.
+        // A role the cluster does not have: still named as a link, whose click opens nothing.
         panel = a.show(K8sResource::roleBindings, u"rb2"_s);
-        QCOMPARE(lastRow(panel, u"Name"_s)->value()->text(), u"gone (not found)"_s);
-        QVERIFY(!lastRow(panel, u"Name"_s)->isLink());
+        QCOMPARE(lastRow(panel, u"Name"_s)->value()->text(), u"gone"_s);
         const auto *strip = panel->body()->findChild<BindingSummaryStrip *>();
         QVERIFY(strip);
-        QCOMPARE(strip->values(), (QStringList{u"shop"_s, u"Role"_s, u"gone (not found)"_s, u"1"_s, u"\u2014"_s}));
+        QCOMPARE(strip->values(), (QStringList{u"shop"_s, u"Role"_s, u"gone"_s, u"1"_s, u"\u2014"_s}));
         saveShot(*a.f.view->inspectorPane(), u"inspector-rolebinding"_s);
+        const int shown = a.f.inspectorShown;
+        QTest::mouseClick(lastRow(panel, u"Name"_s)->value(), Qt::LeftButton);
+        QTest::mouseClick(strip->roleButton(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(a.f.inspectorShown, shown);
+        QCOMPARE(inspectedName(a.f.inspector), u"rb2"_s);
     }
 
     // The rights an account has: bindings naming it, its namespace's accounts, every
@@ -362,6 +367,211 @@ private slots:
         QVERIFY(listed(bare).contains(u"Role kind=ClusterRole"_s));
         QVERIFY(listed(bare).contains(u"\u2014=no subjects \u2014 binding grants no access"_s));
         QVERIFY(listed(bare).contains(u"API group=rbac.authorization.k8s.io"_s));
+    }
+
+    // One subject line: its badge, what it shows, which names may lose their middle, and
+    // where an account's link leads.
+    void subjectRows_data()
+    {
+        QTest::addColumn<QByteArray>("subject");
+        QTest::addColumn<bool>("clusterBinding");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<bool>("elided");
+        QTest::addColumn<QString>("help");
+        const QString longName = u"system:serviceaccount:a-rather-long-namespace:a-rather-long-account"_s;
+        auto add = [](const char *tag, const QByteArray &subject, bool cluster, const QStringList &texts,
+                      const char *badge, bool elided = false, const QString &help = {}) {
+            QTest::newRow(tag) << subject << cluster << texts << QString::fromLatin1(badge) << elided << help;
+        };
+        add("no kind", R"({"name":"x"})", false, {u"Unknown"_s, u"x"_s}, "#6E6E6E");
+        add("kind in lower case, name whole", R"({"kind":"user","name":")" + longName.toUtf8() + R"("})", false,
+            {u"user"_s, longName}, "#6E6E6E");
+        add("other kind, name whole", R"({"kind":"Robot","name":")" + longName.toUtf8() + R"("})", false,
+            {u"Robot"_s, longName}, "#6E6E6E");
+        add("user name shortened", R"({"kind":"User","name":")" + longName.toUtf8() + R"(","namespace":""})", false,
+            {u"User"_s, longName}, "#3B82F6", true);
+        add("user without namespace", R"({"kind":"User","name":"alice"})", false,
+            {u"User"_s, u"alice"_s, u"  cluster-scoped"_s}, "#3B82F6");
+        add("user with an empty namespace", R"({"kind":"User","name":"alice","namespace":""})", false,
+            {u"User"_s, u"alice"_s}, "#3B82F6");
+        add("group of a cluster binding", R"({"kind":"Group","name":"ops","namespace":"team-b"})", true,
+            {u"Group"_s, u"ops"_s, u"  cluster-scoped"_s}, "#A855F7");
+        add("account without name", R"({"kind":"ServiceAccount"})", false,
+            {u"ServiceAccount"_s, u"team-a"_s, u"/"_s, u"<no name>"_s}, "#22C55E", false,
+            u"Open ServiceAccount '<no name>' in team-a"_s);
+        add("account of another namespace", R"({"kind":"ServiceAccount","name":"builder","namespace":"team-b"})",
+            false, {u"ServiceAccount"_s, u"team-b"_s, u"/"_s, u"builder"_s}, "#22C55E", false,
+            u"Open ServiceAccount 'builder' in team-b"_s);
+        add("account with an empty namespace", R"({"kind":"ServiceAccount","name":"builder","namespace":""})", false,
+            {u"ServiceAccount"_s, u"team-a"_s, u"/"_s, u"builder"_s}, "#22C55E", false,
+            u"Open ServiceAccount 'builder' in team-a"_s);
+        add("account without namespace in a cluster binding", R"({"kind":"ServiceAccount","name":"builder"})", true,
+            {u"ServiceAccount"_s, u"builder"_s}, "#22C55E", false, u"Open ServiceAccount 'builder' in "_s);
+    }
+    void subjectRows()
+    {
+        QFETCH(QByteArray, subject);
+        QFETCH(bool, clusterBinding);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, badge);
+        QFETCH(bool, elided);
+        QFETCH(QString, help);
+        const auto binding = decodedObject<kube::RoleBinding>("{\"subjects\":[" + subject + "]}");
+        SubjectRow row(binding.subjects->first(), clusterBinding ? QString() : u"team-a"_s, clusterBinding, QUuid(),
+                       nullptr);
+        row.resize(300, 28);
+        row.layout()->activate();
+        QCOMPARE(row.texts(), texts);
+        QCOMPARE(row.chip()->color().name().toUpper(), badge);
+        const QString shown = row.nameText()->shownLines().join(u' ');
+        QCOMPARE(shown != row.nameText()->text(), elided);
+        QCOMPARE(row.nameText()->toolTip(), help);
+    }
+
+    // The strip under a binding's header, as its values come.
+    void summaryStrip_data()
+    {
+        QTest::addColumn<std::optional<QString>>("namespaceName");
+        QTest::addColumn<QString>("roleKind");
+        QTest::addColumn<QString>("roleName");
+        QTest::addColumn<qint64>("subjects");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("roleColour");
+        QTest::addColumn<QString>("roleHelp");
+        QTest::addColumn<QString>("subjectsColour");
+        QTest::newRow("cluster binding") << std::optional<QString>() << u"ClusterRole"_s << u"view"_s << qint64(3)
+                                         << QStringList{u"cluster-scoped"_s, u"ClusterRole"_s, u"view"_s, u"3"_s, u"5m"_s}
+                                         << u"#3B82F6"_s << u"Open ClusterRole 'view'"_s << u"#E8E8E8"_s;
+        QTest::newRow("empty namespace") << std::optional(QString()) << u"Role"_s << u"reader"_s << qint64(1)
+                                         << QStringList{u"cluster-scoped"_s, u"Role"_s, u"reader"_s, u"1"_s, u"5m"_s}
+                                         << u"#3B82F6"_s << u"Open Role 'reader'"_s << u"#E8E8E8"_s;
+        QTest::newRow("no role, no subjects")
+            << std::optional(u"team-a"_s) << QString() << QString() << qint64(0)
+            << QStringList{u"team-a"_s, u"\u2014"_s, u"\u2014"_s, u"0"_s, u"5m"_s} << u"#6E6E6E"_s << QString()
+            << u"#F87171"_s;
+        QTest::newRow("name without kind") << std::optional(u"team-a"_s) << QString() << u"view"_s << qint64(2)
+                                           << QStringList{u"team-a"_s, u"\u2014"_s, u"view"_s, u"2"_s, u"5m"_s}
+                                           << u"#3B82F6"_s << u"Open  'view'"_s << u"#E8E8E8"_s;
+    }
+    void summaryStrip()
+    {
+        QFETCH(std::optional<QString>, namespaceName);
+        QFETCH(QString, roleKind);
+        QFETCH(QString, roleName);
+        QFETCH(qint64, subjects);
+        int taps = 0;
+        BindingSummaryStrip strip(namespaceName, roleKind, roleName, subjects, u"5m"_s, QUuid(), nullptr,
+                                  [&taps] { ++taps; });
+        QTEST(strip.values(), "values");
+        QTEST(strip.roleButton()->color().name().toUpper(), "roleColour");
+        QTEST(strip.roleButton()->toolTip(), "roleHelp");
+        QTEST(strip.subjectsText()->color().name().toUpper(), "subjectsColour");
+        // The role name is a button even when the binding names none.
+        QTest::mouseClick(strip.roleButton(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(taps, 1);
+    }
+
+    // A binding's panel from its object alone: header, chips, rows and their fallbacks.
+    void bindingPanels_data()
+    {
+        QTest::addColumn<K8sResource>("resource");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<std::optional<QString>>("subtitle");
+        QTest::addColumn<QStringList>("chips");
+        QTest::addColumn<QStringList>("rows");
+        const QString group = u"API group=rbac.authorization.k8s.io"_s;
+        QTest::newRow("role binding without anything")
+            << K8sResource::roleBindings << QByteArray("{}") << u"RoleBinding: "_s << std::optional(u"default"_s)
+            << QStringList{u"RoleBinding #3B82F6"_s, u"\u2192 / #6E6E6E"_s, u"0 subjects #F87171"_s}
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name="_s, u"Namespace=default"_s, u"Subjects=0"_s,
+                           u"Role kind=\u2014"_s, u"Role name=\u2014"_s, u"SUBJECTS"_s,
+                           u"\u2014=no subjects \u2014 binding grants no access"_s, u"ROLE REFERENCE"_s,
+                           u"Kind=\u2014"_s, u"Name=\u2014"_s, group};
+        QTest::newRow("role binding with an empty namespace and group")
+            << K8sResource::roleBindings
+            << QByteArray(R"({"metadata":{"name":"rb","namespace":""},"subjects":[{"kind":"User","name":"a"}],
+                              "roleRef":{"apiGroup":"","kind":"ClusterRole","name":"view"}})")
+            << u"RoleBinding: rb"_s << std::optional(QString())
+            << QStringList{u"RoleBinding #3B82F6"_s, u"\u2192 ClusterRole/view #6E6E6E"_s, u"1 subjects #6E6E6E"_s}
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name=rb"_s, u"Namespace="_s, u"Subjects=1"_s,
+                           u"Role kind=ClusterRole"_s, u"Role name=view"_s, u"SUBJECTS"_s, u"ROLE REFERENCE"_s,
+                           u"Kind=ClusterRole"_s, u"Name=view"_s, u"API group="_s};
+        QTest::newRow("cluster binding without a role")
+            << K8sResource::clusterRoleBindings << QByteArray(R"({"metadata":{"name":"crb"}})")
+            << u"ClusterRoleBinding: crb"_s << std::optional<QString>()
+            << QStringList{u"ClusterRoleBinding #3B82F6"_s, u"\u2192 ClusterRole/ #A855F7"_s, u"0 subjects #F87171"_s}
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name=crb"_s, u"Scope=cluster-scoped"_s,
+                           u"Subjects=0"_s, u"Role kind=ClusterRole"_s, u"Role name=\u2014"_s, u"SUBJECTS"_s,
+                           u"\u2014=no subjects \u2014 binding grants no access"_s, u"ROLE REFERENCE"_s,
+                           u"Kind=ClusterRole"_s, u"Name=\u2014"_s, group};
+    }
+    void bindingPanels()
+    {
+        QFETCH(K8sResource, resource);
+        QFETCH(QByteArray, json);
+        const InspectorContent content = resource == K8sResource::roleBindings
+            ? contentOf<kube::RoleBinding>(resource, json)
+            : contentOf<kube::ClusterRoleBinding>(resource, json);
+        QTEST(content.header.title, "title");
+        QTEST(content.header.subtitle, "subtitle");
+        QTEST(chipsWithColours(content), "chips");
+        QTEST(listed(content), "rows");
+        QCOMPARE(content.header.actions.size(), 1);
+        QCOMPARE(content.header.actions[0].id, u"yaml"_s);
+        QCOMPARE(content.header.actions[0].icon, std::optional(u"doc.text"_s));
+        // The role reference's name is a link even when the binding names no role.
+        for (const InspBlock &block : content.blocks)
+            if (const auto *row = std::get_if<InspRowData>(&block); row && row->label == u"Name" && row->monospaced)
+                QVERIFY(row->onTap);
+        const auto events = std::get<InspEventsQuery>(content.blocks.last());
+        QCOMPARE(events.showEmptyState, true);
+        QCOMPARE(events.namespaceName, resource == K8sResource::roleBindings ? content.header.subtitle.value() : QString());
+    }
+
+    // The values set in the monospaced face, panel by panel.
+    void monospacedValues_data()
+    {
+        QTest::addColumn<K8sResource>("resource");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("monospaced");
+        QTest::newRow("role binding") << K8sResource::roleBindings << QByteArray(R"({"roleRef":{"name":"r"}})")
+                                      << QStringList{u"Role name"_s, u"\u2014"_s, u"Name"_s, u"API group"_s};
+        QTest::newRow("endpoints") << K8sResource::endpoints
+                                   << QByteArray(R"({"metadata":{"name":"api"},"subsets":[{"addresses":[{"ip":"10.0.0.5"}]}]})")
+                                   << QStringList{u"Linked service"_s, u"Subset 1 ports"_s, u"ready"_s};
+        QTest::newRow("endpoint slice")
+            << K8sResource::endpointSlices
+            << QByteArray(R"({"metadata":{"labels":{"kubernetes.io/service-name":"web"}},"ports":[{"port":80}],
+                              "endpoints":[{"addresses":["10.1.2.3"]}]})")
+            << QStringList{u"Service"_s, u"Managed by"_s, u"80"_s, u"ready"_s};
+        QTest::newRow("ingress")
+            << K8sResource::ingresses
+            << QByteArray(R"({"spec":{"defaultBackend":{"service":{"name":"web"}},"rules":[{"http":{"paths":[
+                              {"backend":{"service":{"name":"api"}}},{}]}}],"tls":[{"secretName":"s"}]}})")
+            << QStringList{u"Address"_s, u"Hosts"_s, u"Default backend"_s, u"<any> /"_s, u"<any> /"_s, u"s"_s};
+        QTest::newRow("ingress class") << K8sResource::ingressClasses << QByteArray("{}")
+                                       << QStringList{u"Controller"_s, u"Parameters"_s};
+    }
+    void monospacedValues()
+    {
+        QFETCH(K8sResource, resource);
+        QFETCH(QByteArray, json);
+        InspectorContent content;
+        switch (resource) {
+        case K8sResource::roleBindings: content = contentOf<kube::RoleBinding>(resource, json); break;
+        case K8sResource::endpoints: content = contentOf<kube::Endpoints>(resource, json); break;
+        case K8sResource::endpointSlices: content = contentOf<kube::EndpointSlice>(resource, json); break;
+        case K8sResource::ingresses: content = contentOf<kube::Ingress>(resource, json); break;
+        default: content = contentOf<kube::IngressClass>(resource, json); break;
+        }
+        QStringList monospaced;
+        for (const InspBlock &block : content.blocks)
+            if (const auto *row = std::get_if<InspRowData>(&block); row && row->monospaced)
+                monospaced << row->label;
+        QTEST(monospaced, "monospaced");
     }
 
     // Every kind opens its panel in the workspace's inspector column.
