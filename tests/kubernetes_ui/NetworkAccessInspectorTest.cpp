@@ -301,6 +301,67 @@ private slots:
         saveShot(*a.f.view->inspectorPane(), u"inspector-serviceaccount"_s);
     }
 
+    // An account's panel from its object alone, with no bindings known.
+    void serviceAccountFallbacks_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QStringList>("chips");
+        QTest::addColumn<QStringList>("rows");
+        const QString bindings = u"0 bindings #6E6E6E"_s;
+        QTest::newRow("no metadata")
+            << QByteArray("{}") << u"ServiceAccount: "_s << u"default"_s
+            << QStringList{u"automount on #6E6E6E"_s, bindings}
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name="_s, u"Namespace=default"_s,
+                           u"Automount token=enabled (default)"_s, u"Secrets=0"_s, u"Image pull secrets=0"_s};
+        QTest::newRow("secrets without names")
+            << QByteArray(R"({"metadata":{"name":"ci","namespace":"team-a"},"automountServiceAccountToken":true,
+                              "secrets":[{},{}],"imagePullSecrets":[{}]})")
+            << u"ServiceAccount: ci"_s << u"team-a"_s << QStringList{u"automount on #6E6E6E"_s, bindings}
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name=ci"_s, u"Namespace=team-a"_s,
+                           u"Automount token=enabled (default)"_s, u"Secrets=2"_s, u"Image pull secrets=1"_s};
+        QTest::newRow("named pull secret, automount off")
+            << QByteArray(R"({"metadata":{"name":"ci"},"automountServiceAccountToken":false,
+                              "imagePullSecrets":[{"name":"registry"}]})")
+            << u"ServiceAccount: ci"_s << u"default"_s << QStringList{u"automount off #F59E0B"_s, bindings}
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name=ci"_s, u"Namespace=default"_s,
+                           u"Automount token=disabled"_s, u"Secrets=0"_s, u"Image pull secrets=1"_s, u"SECRETS"_s,
+                           u"image-pull=registry"_s};
+    }
+    void serviceAccountFallbacks()
+    {
+        QFETCH(QByteArray, json);
+        const InspectorContent content = contentOf<kube::ServiceAccount>(K8sResource::serviceAccounts, json);
+        QTEST(content.header.title, "title");
+        QTEST(content.header.subtitle.value_or(u"?"_s), "subtitle");
+        QTEST(chipsWithColours(content), "chips");
+        QTEST(listed(content), "rows");
+        QCOMPARE(content.header.actions.size(), 1);
+        QCOMPARE(content.header.actions[0].icon, std::optional(u"doc.text"_s));
+        QVERIFY(std::get<InspEventsQuery>(content.blocks.last()).showEmptyState);
+    }
+
+    // Bindings listed once each, under the binding's own namespace, whatever their role.
+    void serviceAccountBindingRows()
+    {
+        AccessFixture a;
+        a.f.store.queueUpsert(a.f.record.id, decodedObject<kube::RoleBinding>(
+                                                 R"({"metadata":{"name":"cross","namespace":"web","uid":"rb7"},
+                                                     "subjects":[{"kind":"ServiceAccount","name":"builder","namespace":"shop"},
+                                                                 {"kind":"ServiceAccount","name":"builder","namespace":"shop"}]})"));
+        a.f.store.flushQueuedChanges();
+        K8sInspectorContext context;
+        context.state = &a.state();
+        const kube::ServiceAccount account = decodedObject<kube::ServiceAccount>(
+            R"({"metadata":{"name":"builder","namespace":"shop"}})");
+        const InspectorContent content =
+            K8sInspectorRegistry::builtIn().find(K8sResource::serviceAccounts)->content(&account, context);
+        const QStringList rows = listed(content);
+        QCOMPARE(rows.count(u"RoleBinding=web/cross \u2192 /"_s), 1);
+        QCOMPARE(chipsWithColours(content).last(), u"4 bindings #34C759"_s);
+    }
+
     // The role inspectors read the same hint as the roles tables, and show what raises it.
     void clusterRoleRisk()
     {
