@@ -61,6 +61,16 @@ InspectorContent contentOf(K8sResource resource, const QByteArray &json,
     return K8sInspectorRegistry::builtIn().find(resource)->content(&object, context);
 }
 
+// The rows drawn in a colour of their own, as "label=#RRGGBB".
+QStringList colouredRows(const InspectorContent &content)
+{
+    QStringList rows;
+    for (const InspBlock &block : content.blocks)
+        if (const auto *row = std::get_if<InspRowData>(&block); row && row->color)
+            rows << row->label + u'=' + row->color->name().toUpper();
+    return rows;
+}
+
 // A cluster with a Service and its slice, roles, bindings and an account, in the workspace.
 struct AccessFixture {
     WorkspaceFixture f;
@@ -669,6 +679,110 @@ private slots:
             QCOMPARE(panel->header()->findChild<InspText *>(u"title"_s)->text(), title);
             saveShot(*a.f.view->inspectorPane(), u"inspector-"_s + toRaw(resource));
         }
+    }
+
+    // The network panels of one object each: chips, status, rows and their colours.
+    void networkPanels_data()
+    {
+        QTest::addColumn<K8sResource>("resource");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("chips");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("coloured");
+        const QStringList identity{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name="_s, u"Namespace=default"_s};
+        QTest::newRow("endpoints without subsets")
+            << K8sResource::endpoints << QByteArray("{}")
+            << QStringList{u"default #3B82F6"_s, u"no ready endpoints #F87171"_s} << u"#F87171"_s
+            << identity + QStringList{u"Ready=0"_s, u"Linked service=Service/"_s}
+            << QStringList{u"Namespace=#3B82F6"_s, u"Ready=#F87171"_s, u"Linked service=#3B82F6"_s};
+        QTest::newRow("endpoints only not ready")
+            << K8sResource::endpoints
+            << QByteArray(R"({"subsets":[{"ports":[{"name":"x"}],"addresses":[{"targetRef":{"name":"web-0"}}],
+                              "notReadyAddresses":[{"ip":"10.0.0.6","targetRef":{"name":"web-1"}},{"ip":"10.0.0.7"}]}]})")
+            << QStringList{u"default #3B82F6"_s, u"no ready endpoints #F87171"_s} << u"#F87171"_s
+            << identity + QStringList{u"Ready=0"_s, u"Not ready=2"_s, u"Linked service=Service/"_s, u"SUBSETS"_s,
+                                      u"Subset 1 ports=\u2014"_s, u"ready=?  \u2192  web-0"_s,
+                                      u"not-ready=10.0.0.6  \u2192  web-1"_s, u"not-ready=10.0.0.7"_s}
+            << QStringList{u"Namespace=#3B82F6"_s, u"Ready=#F87171"_s, u"Not ready=#F59E0B"_s,
+                           u"Linked service=#3B82F6"_s};
+        QTest::newRow("slice without endpoints")
+            << K8sResource::endpointSlices << QByteArray("{}")
+            << QStringList{u"default #3B82F6"_s, u"IPv4 #A855F7"_s, u"0/0 ready #34C759"_s} << u"#34C759"_s
+            << identity + QStringList{u"Address type=IPv4"_s, u"Service=\u2014"_s, u"Managed by=\u2014"_s,
+                                      u"Topology hints=\u2014"_s}
+            << QStringList{u"Namespace=#3B82F6"_s};
+        QTest::newRow("slice with hints and a service")
+            << K8sResource::endpointSlices
+            << QByteArray(R"({"metadata":{"labels":{"kubernetes.io/service-name":"web",
+                              "endpointslice.kubernetes.io/managed-by":"controller"}},"addressType":"IPv6",
+                              "ports":[{"name":"https","port":443},{"port":80,"protocol":"UDP"}],
+                              "endpoints":[{"addresses":["10.1.2.3","10.1.2.4"],"conditions":{"ready":true},
+                                            "targetRef":{"kind":"Pod","name":"web-0"},"zone":"eu-west-1a",
+                                            "hints":{"forZones":[{"name":"eu-west-1a"}]}},
+                                           {"addresses":["10.1.2.5"],"conditions":{"ready":false}}]})")
+            << QStringList{u"default #3B82F6"_s, u"IPv6 #A855F7"_s, u"1/2 ready #F59E0B"_s} << u"#34C759"_s
+            << identity + QStringList{u"Address type=IPv6"_s, u"Service=Service/web"_s, u"Managed by=controller"_s,
+                                      u"Topology hints=present"_s, u"PORTS"_s, u"https=443/TCP"_s, u"80=80/UDP"_s,
+                                      u"ENDPOINTS"_s,
+                                      u"ready=10.1.2.3, 10.1.2.4  \u2192  Pod/web-0  \u00B7  zone eu-west-1a"_s,
+                                      u"not-ready=10.1.2.5"_s}
+            << QStringList{u"Namespace=#3B82F6"_s, u"Service=#3B82F6"_s, u"Topology hints=#A855F7"_s};
+        QTest::newRow("ingress by host name, port by name")
+            << K8sResource::ingresses
+            << QByteArray(R"({"spec":{"ingressClassName":"","defaultBackend":{"service":{"port":{"number":80}}},
+                              "rules":[{"host":"a.io","http":{"paths":[{"path":"/","backend":{"service":{"name":"web",
+                              "port":{"name":"http"}}}}]}},{"host":"a.io"}],"tls":[{"hosts":["a.io"]},{"secretName":"tls"}]},
+                              "status":{"loadBalancer":{"ingress":[{"hostname":"lb.io"},{},{"ip":"1.2.3.4","hostname":"x"}]}}})")
+            << QStringList{u"default #3B82F6"_s, u"<no class> #F59E0B"_s, u"TLS #22C55E"_s} << u"#34C759"_s
+            << identity + QStringList{u"Class=\u2014"_s, u"Address=lb.io, 1.2.3.4"_s, u"Hosts=a.io, a.io"_s,
+                                      u"Rules=2"_s, u"Paths=1"_s, u"RULES"_s, u"a.io /=\u2192 web:http"_s, u"TLS"_s,
+                                      u"<no secret>=a.io"_s, u"tls=\u2014"_s}
+            << QStringList{u"Namespace=#3B82F6"_s, u"a.io /=#3B82F6"_s};
+        QTest::newRow("ingress with a default backend")
+            << K8sResource::ingresses
+            << QByteArray(R"({"metadata":{"namespace":"shop"},"spec":{"ingressClassName":"nginx",
+                              "defaultBackend":{"service":{"name":"fallback"}}}})")
+            << QStringList{u"shop #3B82F6"_s, u"nginx #6E6E6E"_s, u"plaintext #6E6E6E"_s} << u"#F59E0B"_s
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name="_s, u"Namespace=shop"_s, u"Class=nginx"_s,
+                           u"Address=\u2014"_s, u"Hosts=\u2014"_s, u"Rules=0"_s, u"Paths=0"_s,
+                           u"Default backend=Service/fallback"_s}
+            << QStringList{u"Namespace=#3B82F6"_s, u"Default backend=#3B82F6"_s};
+        QTest::newRow("default ingress class, group only")
+            << K8sResource::ingressClasses
+            << QByteArray(R"({"metadata":{"name":"nginx","annotations":{"ingressclass.kubernetes.io/is-default-class":"true"}},
+                              "spec":{"controller":"k8s.io/ingress-nginx","parameters":{"apiGroup":"k8s.example.com"}}})")
+            << QStringList{u"cluster-scoped #6E6E6E"_s, u"default #F97316"_s} << u"#34C759"_s
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name=nginx"_s, u"Controller=k8s.io/ingress-nginx"_s,
+                           u"Default=yes"_s, u"Parameters=k8s.example.com/"_s}
+            << QStringList{u"Default=#F97316"_s};
+        QTest::newRow("ingress class without spec")
+            << K8sResource::ingressClasses << QByteArray("{}")
+            << QStringList{u"cluster-scoped #6E6E6E"_s, u"non-default #6E6E6E"_s} << u"#34C759"_s
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name="_s, u"Controller=\u2014"_s, u"Default=no"_s,
+                           u"Parameters=\u2014"_s}
+            << QStringList{};
+    }
+    void networkPanels()
+    {
+        QFETCH(K8sResource, resource);
+        QFETCH(QByteArray, json);
+        InspectorContent content;
+        switch (resource) {
+        case K8sResource::endpoints: content = contentOf<kube::Endpoints>(resource, json); break;
+        case K8sResource::endpointSlices: content = contentOf<kube::EndpointSlice>(resource, json); break;
+        case K8sResource::ingresses: content = contentOf<kube::Ingress>(resource, json); break;
+        default: content = contentOf<kube::IngressClass>(resource, json); break;
+        }
+        QTEST(chipsWithColours(content), "chips");
+        QTEST(content.header.statusDotColor.value_or(Qt::black).name().toUpper(), "status");
+        QTEST(listed(content), "rows");
+        QTEST(colouredRows(content), "coloured");
+        // Events for namespaced kinds only, and without a placeholder.
+        const auto *events = std::get_if<InspEventsQuery>(&content.blocks.last());
+        QCOMPARE(events != nullptr, resource != K8sResource::ingressClasses);
+        if (events)
+            QVERIFY(!events->showEmptyState);
     }
 
     void serviceIngressAndEndpointTexts()
