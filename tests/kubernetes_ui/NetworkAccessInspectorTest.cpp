@@ -640,8 +640,13 @@ private slots:
         }
         QStringList monospaced;
         for (const InspBlock &block : content.blocks)
-            if (const auto *row = std::get_if<InspRowData>(&block); row && row->monospaced)
-                monospaced << row->label;
+            if (const auto *row = std::get_if<InspRowData>(&block)) {
+                if (row->monospaced)
+                    monospaced << row->label;
+                // As drawn: every character as wide as the next.
+                const QFontMetricsF drawn(InspRow(*row).value()->font());
+                QCOMPARE(drawn.horizontalAdvance(u"iiii"_s) == drawn.horizontalAdvance(u"MMMM"_s), row->monospaced);
+            }
         QTEST(monospaced, "monospaced");
     }
 

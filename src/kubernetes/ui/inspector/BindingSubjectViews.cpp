@@ -19,8 +19,9 @@ namespace obre {
 namespace {
 
 const QColor nameColor = InspStyle::valueColor;
-// Either side of the divider between two cells of the summary strip.
-constexpr int dividerPadding = 10;
+// Between two cells of the summary strip, with the divider in its middle: narrow enough that
+// the captions fit the inspector column.
+constexpr int cellGap = 8;
 
 // Runs `open` on the navigator once the click is over (it may replace the panel).
 std::function<void()> navigate(K8sNavigator *navigator, std::function<void(K8sNavigator &)> open)
@@ -176,14 +177,13 @@ BindingSummaryStrip::BindingSummaryStrip(const std::optional<QString> &namespace
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 10, 14, 10);
-    row->setSpacing(2 * dividerPadding);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(cellGap);
     auto cell = [this, row](const QString &caption, QWidget *value) {
         m_values.append(value);
         auto *column = new QVBoxLayout;
         column->setSpacing(2);
         auto *title = new InspText(caption, inspFont(8, QFont::DemiBold), InspStyle::secondary, this);
-        title->setLetterSpacing(0.6);
         column->addWidget(title);
         column->addWidget(value);
         column->addStretch(1);
