@@ -163,6 +163,8 @@ private slots:
                                  << "team-b" << direct;
         QTest::newRow("no namespace, in its namespace")
             << QByteArray(R"([{"kind":"ServiceAccount","name":"builder"}])") << "team-a" << direct;
+        QTest::newRow("empty namespace, in its namespace")
+            << QByteArray(R"([{"kind":"ServiceAccount","name":"builder","namespace":""}])") << "team-a" << direct;
         QTest::newRow("no namespace, elsewhere")
             << QByteArray(R"([{"kind":"ServiceAccount","name":"builder"}])") << "team-b" << none;
         QTest::newRow("no namespace, cluster binding")

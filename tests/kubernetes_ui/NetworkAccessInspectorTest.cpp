@@ -61,6 +61,16 @@ InspectorContent contentOf(K8sResource resource, const QByteArray &json,
     return K8sInspectorRegistry::builtIn().find(resource)->content(&object, context);
 }
 
+// The rows drawn in a colour of their own, as "label=#RRGGBB".
+QStringList colouredRows(const InspectorContent &content)
+{
+    QStringList rows;
+    for (const InspBlock &block : content.blocks)
+        if (const auto *row = std::get_if<InspRowData>(&block); row && row->color)
+            rows << row->label + u'=' + row->color->name().toUpper();
+    return rows;
+}
+
 // A cluster with a Service and its slice, roles, bindings and an account, in the workspace.
 struct AccessFixture {
     WorkspaceFixture f;
@@ -261,14 +271,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(a.f.inspector.object<kube::KubeNamespace>(), hang);
         QCOMPARE(kube::nameOrEmpty(a.f.inspector.object<kube::KubeNamespace>()->metadata), u"shop"_s);
 
-        // A role the cluster does not have: shown as not found, and no link.
+        // A role the cluster does not have: still named as a link, whose click opens nothing.
         panel = a.show(K8sResource::roleBindings, u"rb2"_s);
-        QCOMPARE(lastRow(panel, u"Name"_s)->value()->text(), u"gone (not found)"_s);
-        QVERIFY(!lastRow(panel, u"Name"_s)->isLink());
+        QCOMPARE(lastRow(panel, u"Name"_s)->value()->text(), u"gone"_s);
         const auto *strip = panel->body()->findChild<BindingSummaryStrip *>();
         QVERIFY(strip);
-        QCOMPARE(strip->values(), (QStringList{u"shop"_s, u"Role"_s, u"gone (not found)"_s, u"1"_s, u"\u2014"_s}));
+        QCOMPARE(strip->values(), (QStringList{u"shop"_s, u"Role"_s, u"gone"_s, u"1"_s, u"\u2014"_s}));
         saveShot(*a.f.view->inspectorPane(), u"inspector-rolebinding"_s);
+        const int shown = a.f.inspectorShown;
+        QTest::mouseClick(lastRow(panel, u"Name"_s)->value(), Qt::LeftButton);
+        QTest::mouseClick(strip->roleButton(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(a.f.inspectorShown, shown);
+        QCOMPARE(inspectedName(a.f.inspector), u"rb2"_s);
     }
 
     // The rights an account has: bindings naming it, its namespace's accounts, every
@@ -294,6 +309,67 @@ private slots:
                               u"ClusterRoleBinding=ops-all \u2192 ClusterRole/ops  (via Group/system:authenticated)"_s}));
         QCOMPARE(panel->row(u"Automount token"_s)->value()->text(), u"disabled"_s);
         saveShot(*a.f.view->inspectorPane(), u"inspector-serviceaccount"_s);
+    }
+
+    // An account's panel from its object alone, with no bindings known.
+    void serviceAccountFallbacks_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("subtitle");
+        QTest::addColumn<QStringList>("chips");
+        QTest::addColumn<QStringList>("rows");
+        const QString bindings = u"0 bindings #6E6E6E"_s;
+        QTest::newRow("no metadata")
+            << QByteArray("{}") << u"ServiceAccount: "_s << u"default"_s
+            << QStringList{u"automount on #6E6E6E"_s, bindings}
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name="_s, u"Namespace=default"_s,
+                           u"Automount token=enabled (default)"_s, u"Secrets=0"_s, u"Image pull secrets=0"_s};
+        QTest::newRow("secrets without names")
+            << QByteArray(R"({"metadata":{"name":"ci","namespace":"team-a"},"automountServiceAccountToken":true,
+                              "secrets":[{},{}],"imagePullSecrets":[{}]})")
+            << u"ServiceAccount: ci"_s << u"team-a"_s << QStringList{u"automount on #6E6E6E"_s, bindings}
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name=ci"_s, u"Namespace=team-a"_s,
+                           u"Automount token=enabled (default)"_s, u"Secrets=2"_s, u"Image pull secrets=1"_s};
+        QTest::newRow("named pull secret, automount off")
+            << QByteArray(R"({"metadata":{"name":"ci"},"automountServiceAccountToken":false,
+                              "imagePullSecrets":[{"name":"registry"}]})")
+            << u"ServiceAccount: ci"_s << u"default"_s << QStringList{u"automount off #F59E0B"_s, bindings}
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name=ci"_s, u"Namespace=default"_s,
+                           u"Automount token=disabled"_s, u"Secrets=0"_s, u"Image pull secrets=1"_s, u"SECRETS"_s,
+                           u"image-pull=registry"_s};
+    }
+    void serviceAccountFallbacks()
+    {
+        QFETCH(QByteArray, json);
+        const InspectorContent content = contentOf<kube::ServiceAccount>(K8sResource::serviceAccounts, json);
+        QTEST(content.header.title, "title");
+        QTEST(content.header.subtitle.value_or(u"?"_s), "subtitle");
+        QTEST(chipsWithColours(content), "chips");
+        QTEST(listed(content), "rows");
+        QCOMPARE(content.header.actions.size(), 1);
+        QCOMPARE(content.header.actions[0].icon, std::optional(u"doc.text"_s));
+        QVERIFY(std::get<InspEventsQuery>(content.blocks.last()).showEmptyState);
+    }
+
+    // Bindings listed once each, under the binding's own namespace, whatever their role.
+    void serviceAccountBindingRows()
+    {
+        AccessFixture a;
+        a.f.store.queueUpsert(a.f.record.id, decodedObject<kube::RoleBinding>(
+                                                 R"({"metadata":{"name":"cross","namespace":"web","uid":"rb7"},
+                                                     "subjects":[{"kind":"ServiceAccount","name":"builder","namespace":"shop"},
+                                                                 {"kind":"ServiceAccount","name":"builder","namespace":"shop"}]})"));
+        a.f.store.flushQueuedChanges();
+        K8sInspectorContext context;
+        context.state = &a.state();
+        const kube::ServiceAccount account = decodedObject<kube::ServiceAccount>(
+            R"({"metadata":{"name":"builder","namespace":"shop"}})");
+        const InspectorContent content =
+            K8sInspectorRegistry::builtIn().find(K8sResource::serviceAccounts)->content(&account, context);
+        const QStringList rows = listed(content);
+        QCOMPARE(rows.count(u"RoleBinding=web/cross \u2192 /"_s), 1);
+        QCOMPARE(chipsWithColours(content).last(), u"4 bindings #34C759"_s);
     }
 
     // The role inspectors read the same hint as the roles tables, and show what raises it.
@@ -364,6 +440,216 @@ private slots:
         QVERIFY(listed(bare).contains(u"API group=rbac.authorization.k8s.io"_s));
     }
 
+    // One subject line: its badge, what it shows, which names may lose their middle, and
+    // where an account's link leads.
+    void subjectRows_data()
+    {
+        QTest::addColumn<QByteArray>("subject");
+        QTest::addColumn<bool>("clusterBinding");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<bool>("elided");
+        QTest::addColumn<QString>("help");
+        const QString longName = u"system:serviceaccount:a-rather-long-namespace:a-rather-long-account"_s;
+        auto add = [](const char *tag, const QByteArray &subject, bool cluster, const QStringList &texts,
+                      const char *badge, bool elided = false, const QString &help = {}) {
+            QTest::newRow(tag) << subject << cluster << texts << QString::fromLatin1(badge) << elided << help;
+        };
+        add("no kind", R"({"name":"x"})", false, {u"Unknown"_s, u"x"_s}, "#6E6E6E");
+        add("kind in lower case, name whole", R"({"kind":"user","name":")" + longName.toUtf8() + R"("})", false,
+            {u"user"_s, longName}, "#6E6E6E");
+        add("other kind, name whole", R"({"kind":"Robot","name":")" + longName.toUtf8() + R"("})", false,
+            {u"Robot"_s, longName}, "#6E6E6E");
+        add("user name shortened", R"({"kind":"User","name":")" + longName.toUtf8() + R"(","namespace":""})", false,
+            {u"User"_s, longName}, "#3B82F6", true);
+        add("user without namespace", R"({"kind":"User","name":"alice"})", false,
+            {u"User"_s, u"alice"_s, u"  cluster-scoped"_s}, "#3B82F6");
+        add("user with an empty namespace", R"({"kind":"User","name":"alice","namespace":""})", false,
+            {u"User"_s, u"alice"_s}, "#3B82F6");
+        add("group of a cluster binding", R"({"kind":"Group","name":"ops","namespace":"team-b"})", true,
+            {u"Group"_s, u"ops"_s, u"  cluster-scoped"_s}, "#A855F7");
+        add("account without name", R"({"kind":"ServiceAccount"})", false,
+            {u"ServiceAccount"_s, u"team-a"_s, u"/"_s, u"<no name>"_s}, "#22C55E", false,
+            u"Open ServiceAccount '<no name>' in team-a"_s);
+        add("account of another namespace", R"({"kind":"ServiceAccount","name":"builder","namespace":"team-b"})",
+            false, {u"ServiceAccount"_s, u"team-b"_s, u"/"_s, u"builder"_s}, "#22C55E", false,
+            u"Open ServiceAccount 'builder' in team-b"_s);
+        add("account with an empty namespace", R"({"kind":"ServiceAccount","name":"builder","namespace":""})", false,
+            {u"ServiceAccount"_s, u"team-a"_s, u"/"_s, u"builder"_s}, "#22C55E", false,
+            u"Open ServiceAccount 'builder' in team-a"_s);
+        add("account without namespace in a cluster binding", R"({"kind":"ServiceAccount","name":"builder"})", true,
+            {u"ServiceAccount"_s, u"builder"_s}, "#22C55E", false, u"Open ServiceAccount 'builder' in "_s);
+    }
+    void subjectRows()
+    {
+        QFETCH(QByteArray, subject);
+        QFETCH(bool, clusterBinding);
+        QFETCH(QStringList, texts);
+        QFETCH(QString, badge);
+        QFETCH(bool, elided);
+        QFETCH(QString, help);
+        const auto binding = decodedObject<kube::RoleBinding>("{\"subjects\":[" + subject + "]}");
+        SubjectRow row(binding.subjects->first(), clusterBinding ? QString() : u"team-a"_s, clusterBinding, QUuid(),
+                       nullptr);
+        row.resize(300, 28);
+        row.layout()->activate();
+        QCOMPARE(row.texts(), texts);
+        QCOMPARE(row.chip()->color().name().toUpper(), badge);
+        const QString shown = row.nameText()->shownLines().join(u' ');
+        QCOMPARE(shown != row.nameText()->text(), elided);
+        QCOMPARE(row.nameText()->toolTip(), help);
+    }
+
+    // The strip under a binding's header, as its values come.
+    void summaryStrip_data()
+    {
+        QTest::addColumn<std::optional<QString>>("namespaceName");
+        QTest::addColumn<QString>("roleKind");
+        QTest::addColumn<QString>("roleName");
+        QTest::addColumn<qint64>("subjects");
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("roleColour");
+        QTest::addColumn<QString>("roleHelp");
+        QTest::addColumn<QString>("subjectsColour");
+        QTest::newRow("cluster binding") << std::optional<QString>() << u"ClusterRole"_s << u"view"_s << qint64(3)
+                                         << QStringList{u"cluster-scoped"_s, u"ClusterRole"_s, u"view"_s, u"3"_s, u"5m"_s}
+                                         << u"#3B82F6"_s << u"Open ClusterRole 'view'"_s << u"#E8E8E8"_s;
+        QTest::newRow("empty namespace") << std::optional(QString()) << u"Role"_s << u"reader"_s << qint64(1)
+                                         << QStringList{u"cluster-scoped"_s, u"Role"_s, u"reader"_s, u"1"_s, u"5m"_s}
+                                         << u"#3B82F6"_s << u"Open Role 'reader'"_s << u"#E8E8E8"_s;
+        QTest::newRow("no role, no subjects")
+            << std::optional(u"team-a"_s) << QString() << QString() << qint64(0)
+            << QStringList{u"team-a"_s, u"\u2014"_s, u"\u2014"_s, u"0"_s, u"5m"_s} << u"#6E6E6E"_s << QString()
+            << u"#F87171"_s;
+        QTest::newRow("name without kind") << std::optional(u"team-a"_s) << QString() << u"view"_s << qint64(2)
+                                           << QStringList{u"team-a"_s, u"\u2014"_s, u"view"_s, u"2"_s, u"5m"_s}
+                                           << u"#3B82F6"_s << u"Open  'view'"_s << u"#E8E8E8"_s;
+    }
+    void summaryStrip()
+    {
+        QFETCH(std::optional<QString>, namespaceName);
+        QFETCH(QString, roleKind);
+        QFETCH(QString, roleName);
+        QFETCH(qint64, subjects);
+        int taps = 0;
+        BindingSummaryStrip strip(namespaceName, roleKind, roleName, subjects, u"5m"_s, QUuid(), nullptr,
+                                  [&taps] { ++taps; });
+        QTEST(strip.values(), "values");
+        QTEST(strip.roleButton()->color().name().toUpper(), "roleColour");
+        QTEST(strip.roleButton()->toolTip(), "roleHelp");
+        QTEST(strip.subjectsText()->color().name().toUpper(), "subjectsColour");
+        // The role name is a button even when the binding names none.
+        QTest::mouseClick(strip.roleButton(), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(taps, 1);
+    }
+
+    // A binding's panel from its object alone: header, chips, rows and their fallbacks.
+    void bindingPanels_data()
+    {
+        QTest::addColumn<K8sResource>("resource");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<std::optional<QString>>("subtitle");
+        QTest::addColumn<QStringList>("chips");
+        QTest::addColumn<QStringList>("rows");
+        const QString group = u"API group=rbac.authorization.k8s.io"_s;
+        QTest::newRow("role binding without anything")
+            << K8sResource::roleBindings << QByteArray("{}") << u"RoleBinding: "_s << std::optional(u"default"_s)
+            << QStringList{u"RoleBinding #3B82F6"_s, u"\u2192 / #6E6E6E"_s, u"0 subjects #F87171"_s}
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name="_s, u"Namespace=default"_s, u"Subjects=0"_s,
+                           u"Role kind=\u2014"_s, u"Role name=\u2014"_s, u"SUBJECTS"_s,
+                           u"\u2014=no subjects \u2014 binding grants no access"_s, u"ROLE REFERENCE"_s,
+                           u"Kind=\u2014"_s, u"Name=\u2014"_s, group};
+        QTest::newRow("role binding with an empty namespace and group")
+            << K8sResource::roleBindings
+            << QByteArray(R"({"metadata":{"name":"rb","namespace":""},"subjects":[{"kind":"User","name":"a"}],
+                              "roleRef":{"apiGroup":"","kind":"ClusterRole","name":"view"}})")
+            << u"RoleBinding: rb"_s << std::optional(QString())
+            << QStringList{u"RoleBinding #3B82F6"_s, u"\u2192 ClusterRole/view #6E6E6E"_s, u"1 subjects #6E6E6E"_s}
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name=rb"_s, u"Namespace="_s, u"Subjects=1"_s,
+                           u"Role kind=ClusterRole"_s, u"Role name=view"_s, u"SUBJECTS"_s, u"ROLE REFERENCE"_s,
+                           u"Kind=ClusterRole"_s, u"Name=view"_s, u"API group="_s};
+        QTest::newRow("cluster binding without a role")
+            << K8sResource::clusterRoleBindings << QByteArray(R"({"metadata":{"name":"crb"}})")
+            << u"ClusterRoleBinding: crb"_s << std::optional<QString>()
+            << QStringList{u"ClusterRoleBinding #3B82F6"_s, u"\u2192 ClusterRole/ #A855F7"_s, u"0 subjects #F87171"_s}
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name=crb"_s, u"Scope=cluster-scoped"_s,
+                           u"Subjects=0"_s, u"Role kind=ClusterRole"_s, u"Role name=\u2014"_s, u"SUBJECTS"_s,
+                           u"\u2014=no subjects \u2014 binding grants no access"_s, u"ROLE REFERENCE"_s,
+                           u"Kind=ClusterRole"_s, u"Name=\u2014"_s, group};
+    }
+    void bindingPanels()
+    {
+        QFETCH(K8sResource, resource);
+        QFETCH(QByteArray, json);
+        const InspectorContent content = resource == K8sResource::roleBindings
+            ? contentOf<kube::RoleBinding>(resource, json)
+            : contentOf<kube::ClusterRoleBinding>(resource, json);
+        QTEST(content.header.title, "title");
+        QTEST(content.header.subtitle, "subtitle");
+        QTEST(chipsWithColours(content), "chips");
+        QTEST(listed(content), "rows");
+        QCOMPARE(content.header.actions.size(), 1);
+        QCOMPARE(content.header.actions[0].id, u"yaml"_s);
+        QCOMPARE(content.header.actions[0].icon, std::optional(u"doc.text"_s));
+        // The role reference's name is a link even when the binding names no role.
+        for (const InspBlock &block : content.blocks)
+            if (const auto *row = std::get_if<InspRowData>(&block); row && row->label == u"Name" && row->monospaced)
+                QVERIFY(row->onTap);
+        const auto events = std::get<InspEventsQuery>(content.blocks.last());
+        QCOMPARE(events.showEmptyState, true);
+        QCOMPARE(events.namespaceName, resource == K8sResource::roleBindings ? content.header.subtitle.value() : QString());
+    }
+
+    // The values set in the monospaced face, panel by panel.
+    void monospacedValues_data()
+    {
+        QTest::addColumn<K8sResource>("resource");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("monospaced");
+        QTest::newRow("role binding") << K8sResource::roleBindings << QByteArray(R"({"roleRef":{"name":"r"}})")
+                                      << QStringList{u"Role name"_s, u"\u2014"_s, u"Name"_s, u"API group"_s};
+        QTest::newRow("endpoints") << K8sResource::endpoints
+                                   << QByteArray(R"({"metadata":{"name":"api"},"subsets":[{"addresses":[{"ip":"10.0.0.5"}]}]})")
+                                   << QStringList{u"Linked service"_s, u"Subset 1 ports"_s, u"ready"_s};
+        QTest::newRow("endpoint slice")
+            << K8sResource::endpointSlices
+            << QByteArray(R"({"metadata":{"labels":{"kubernetes.io/service-name":"web"}},"ports":[{"port":80}],
+                              "endpoints":[{"addresses":["10.1.2.3"]}]})")
+            << QStringList{u"Service"_s, u"Managed by"_s, u"80"_s, u"ready"_s};
+        QTest::newRow("ingress")
+            << K8sResource::ingresses
+            << QByteArray(R"({"spec":{"defaultBackend":{"service":{"name":"web"}},"rules":[{"http":{"paths":[
+                              {"backend":{"service":{"name":"api"}}},{}]}}],"tls":[{"secretName":"s"}]}})")
+            << QStringList{u"Address"_s, u"Hosts"_s, u"Default backend"_s, u"<any> /"_s, u"<any> /"_s, u"s"_s};
+        QTest::newRow("ingress class") << K8sResource::ingressClasses << QByteArray("{}")
+                                       << QStringList{u"Controller"_s, u"Parameters"_s};
+    }
+    void monospacedValues()
+    {
+        QFETCH(K8sResource, resource);
+        QFETCH(QByteArray, json);
+        InspectorContent content;
+        switch (resource) {
+        case K8sResource::roleBindings: content = contentOf<kube::RoleBinding>(resource, json); break;
+        case K8sResource::endpoints: content = contentOf<kube::Endpoints>(resource, json); break;
+        case K8sResource::endpointSlices: content = contentOf<kube::EndpointSlice>(resource, json); break;
+        case K8sResource::ingresses: content = contentOf<kube::Ingress>(resource, json); break;
+        default: content = contentOf<kube::IngressClass>(resource, json); break;
+        }
+        QStringList monospaced;
+        for (const InspBlock &block : content.blocks)
+            if (const auto *row = std::get_if<InspRowData>(&block)) {
+                if (row->monospaced)
+                    monospaced << row->label;
+                // As drawn: every character as wide as the next.
+                const QFontMetricsF drawn(InspRow(*row).value()->font());
+                QCOMPARE(drawn.horizontalAdvance(u"iiii"_s) == drawn.horizontalAdvance(u"MMMM"_s), row->monospaced);
+            }
+        QTEST(monospaced, "monospaced");
+    }
+
     // Every kind opens its panel in the workspace's inspector column.
     void panelsInTheWorkspace()
     {
@@ -398,6 +684,110 @@ private slots:
             QCOMPARE(panel->header()->findChild<InspText *>(u"title"_s)->text(), title);
             saveShot(*a.f.view->inspectorPane(), u"inspector-"_s + toRaw(resource));
         }
+    }
+
+    // The network panels of one object each: chips, status, rows and their colours.
+    void networkPanels_data()
+    {
+        QTest::addColumn<K8sResource>("resource");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("chips");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("coloured");
+        const QStringList identity{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name="_s, u"Namespace=default"_s};
+        QTest::newRow("endpoints without subsets")
+            << K8sResource::endpoints << QByteArray("{}")
+            << QStringList{u"default #3B82F6"_s, u"no ready endpoints #F87171"_s} << u"#F87171"_s
+            << identity + QStringList{u"Ready=0"_s, u"Linked service=Service/"_s}
+            << QStringList{u"Namespace=#3B82F6"_s, u"Ready=#F87171"_s, u"Linked service=#3B82F6"_s};
+        QTest::newRow("endpoints only not ready")
+            << K8sResource::endpoints
+            << QByteArray(R"({"subsets":[{"ports":[{"name":"x"}],"addresses":[{"targetRef":{"name":"web-0"}}],
+                              "notReadyAddresses":[{"ip":"10.0.0.6","targetRef":{"name":"web-1"}},{"ip":"10.0.0.7"}]}]})")
+            << QStringList{u"default #3B82F6"_s, u"no ready endpoints #F87171"_s} << u"#F87171"_s
+            << identity + QStringList{u"Ready=0"_s, u"Not ready=2"_s, u"Linked service=Service/"_s, u"SUBSETS"_s,
+                                      u"Subset 1 ports=\u2014"_s, u"ready=?  \u2192  web-0"_s,
+                                      u"not-ready=10.0.0.6  \u2192  web-1"_s, u"not-ready=10.0.0.7"_s}
+            << QStringList{u"Namespace=#3B82F6"_s, u"Ready=#F87171"_s, u"Not ready=#F59E0B"_s,
+                           u"Linked service=#3B82F6"_s};
+        QTest::newRow("slice without endpoints")
+            << K8sResource::endpointSlices << QByteArray("{}")
+            << QStringList{u"default #3B82F6"_s, u"IPv4 #A855F7"_s, u"0/0 ready #34C759"_s} << u"#34C759"_s
+            << identity + QStringList{u"Address type=IPv4"_s, u"Service=\u2014"_s, u"Managed by=\u2014"_s,
+                                      u"Topology hints=\u2014"_s}
+            << QStringList{u"Namespace=#3B82F6"_s};
+        QTest::newRow("slice with hints and a service")
+            << K8sResource::endpointSlices
+            << QByteArray(R"({"metadata":{"labels":{"kubernetes.io/service-name":"web",
+                              "endpointslice.kubernetes.io/managed-by":"controller"}},"addressType":"IPv6",
+                              "ports":[{"name":"https","port":443},{"port":80,"protocol":"UDP"}],
+                              "endpoints":[{"addresses":["10.1.2.3","10.1.2.4"],"conditions":{"ready":true},
+                                            "targetRef":{"kind":"Pod","name":"web-0"},"zone":"eu-west-1a",
+                                            "hints":{"forZones":[{"name":"eu-west-1a"}]}},
+                                           {"addresses":["10.1.2.5"],"conditions":{"ready":false}}]})")
+            << QStringList{u"default #3B82F6"_s, u"IPv6 #A855F7"_s, u"1/2 ready #F59E0B"_s} << u"#34C759"_s
+            << identity + QStringList{u"Address type=IPv6"_s, u"Service=Service/web"_s, u"Managed by=controller"_s,
+                                      u"Topology hints=present"_s, u"PORTS"_s, u"https=443/TCP"_s, u"80=80/UDP"_s,
+                                      u"ENDPOINTS"_s,
+                                      u"ready=10.1.2.3, 10.1.2.4  \u2192  Pod/web-0  \u00B7  zone eu-west-1a"_s,
+                                      u"not-ready=10.1.2.5"_s}
+            << QStringList{u"Namespace=#3B82F6"_s, u"Service=#3B82F6"_s, u"Topology hints=#A855F7"_s};
+        QTest::newRow("ingress by host name, port by name")
+            << K8sResource::ingresses
+            << QByteArray(R"({"spec":{"ingressClassName":"","defaultBackend":{"service":{"port":{"number":80}}},
+                              "rules":[{"host":"a.io","http":{"paths":[{"path":"/","backend":{"service":{"name":"web",
+                              "port":{"name":"http"}}}}]}},{"host":"a.io"}],"tls":[{"hosts":["a.io"]},{"secretName":"tls"}]},
+                              "status":{"loadBalancer":{"ingress":[{"hostname":"lb.io"},{},{"ip":"1.2.3.4","hostname":"x"}]}}})")
+            << QStringList{u"default #3B82F6"_s, u"<no class> #F59E0B"_s, u"TLS #22C55E"_s} << u"#34C759"_s
+            << identity + QStringList{u"Class=\u2014"_s, u"Address=lb.io, 1.2.3.4"_s, u"Hosts=a.io, a.io"_s,
+                                      u"Rules=2"_s, u"Paths=1"_s, u"RULES"_s, u"a.io /=\u2192 web:http"_s, u"TLS"_s,
+                                      u"<no secret>=a.io"_s, u"tls=\u2014"_s}
+            << QStringList{u"Namespace=#3B82F6"_s, u"a.io /=#3B82F6"_s};
+        QTest::newRow("ingress with a default backend")
+            << K8sResource::ingresses
+            << QByteArray(R"({"metadata":{"namespace":"shop"},"spec":{"ingressClassName":"nginx",
+                              "defaultBackend":{"service":{"name":"fallback"}}}})")
+            << QStringList{u"shop #3B82F6"_s, u"nginx #6E6E6E"_s, u"plaintext #6E6E6E"_s} << u"#F59E0B"_s
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name="_s, u"Namespace=shop"_s, u"Class=nginx"_s,
+                           u"Address=\u2014"_s, u"Hosts=\u2014"_s, u"Rules=0"_s, u"Paths=0"_s,
+                           u"Default backend=Service/fallback"_s}
+            << QStringList{u"Namespace=#3B82F6"_s, u"Default backend=#3B82F6"_s};
+        QTest::newRow("default ingress class, group only")
+            << K8sResource::ingressClasses
+            << QByteArray(R"({"metadata":{"name":"nginx","annotations":{"ingressclass.kubernetes.io/is-default-class":"true"}},
+                              "spec":{"controller":"k8s.io/ingress-nginx","parameters":{"apiGroup":"k8s.example.com"}}})")
+            << QStringList{u"cluster-scoped #6E6E6E"_s, u"default #F97316"_s} << u"#34C759"_s
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name=nginx"_s, u"Controller=k8s.io/ingress-nginx"_s,
+                           u"Default=yes"_s, u"Parameters=k8s.example.com/"_s}
+            << QStringList{u"Default=#F97316"_s};
+        QTest::newRow("ingress class without spec")
+            << K8sResource::ingressClasses << QByteArray("{}")
+            << QStringList{u"cluster-scoped #6E6E6E"_s, u"non-default #6E6E6E"_s} << u"#34C759"_s
+            << QStringList{u"PROPERTIES"_s, u"Created=\u2014"_s, u"Name="_s, u"Controller=\u2014"_s, u"Default=no"_s,
+                           u"Parameters=\u2014"_s}
+            << QStringList{};
+    }
+    void networkPanels()
+    {
+        QFETCH(K8sResource, resource);
+        QFETCH(QByteArray, json);
+        InspectorContent content;
+        switch (resource) {
+        case K8sResource::endpoints: content = contentOf<kube::Endpoints>(resource, json); break;
+        case K8sResource::endpointSlices: content = contentOf<kube::EndpointSlice>(resource, json); break;
+        case K8sResource::ingresses: content = contentOf<kube::Ingress>(resource, json); break;
+        default: content = contentOf<kube::IngressClass>(resource, json); break;
+        }
+        QTEST(chipsWithColours(content), "chips");
+        QTEST(content.header.statusDotColor.value_or(Qt::black).name().toUpper(), "status");
+        QTEST(listed(content), "rows");
+        QTEST(colouredRows(content), "coloured");
+        // Events for namespaced kinds only, and without a placeholder.
+        const auto *events = std::get_if<InspEventsQuery>(&content.blocks.last());
+        QCOMPARE(events != nullptr, resource != K8sResource::ingressClasses);
+        if (events)
+            QVERIFY(!events->showEmptyState);
     }
 
     void serviceIngressAndEndpointTexts()

@@ -1,7 +1,6 @@
 #include "kubernetes/ui/inspector/BindingSubjectViews.h"
 
 #include "core/OBRETime.h"
-#include "kubernetes/store/KubernetesClusterRuntimeState.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspectorRows.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
@@ -9,6 +8,7 @@
 #include "kubernetes/ui/inspector/PolicyRuleViews.h"
 #include "kubernetes/workspace/K8sNavigation.h"
 
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,7 +19,8 @@ namespace obre {
 namespace {
 
 const QColor nameColor = InspStyle::valueColor;
-// Between two cells of the summary strip, with the divider in its middle.
+// Between two cells of the summary strip, with the divider in its middle: narrow enough that
+// the captions fit the inspector column.
 constexpr int cellGap = 8;
 
 // Runs `open` on the navigator once the click is over (it may replace the panel).
@@ -31,29 +32,23 @@ std::function<void()> navigate(K8sNavigator *navigator, std::function<void(K8sNa
     };
 }
 
-// Where the binding's role reference leads; "ClusterRole" stands for a cluster binding's
-// missing kind, as the API server reads it.
-BindingRoleRef roleOf(const std::optional<kube::RoleRef> &ref, bool clusterBinding, const QString &namespaceName,
-                      const K8sInspectorContext &context)
-{
-    BindingRoleRef role;
-    role.kind = ref ? ref->kind.value_or(QString()) : QString();
-    role.name = ref ? ref->name.value_or(QString()) : QString();
-    role.namespaceName = clusterBinding ? QString() : namespaceName;
-    const QString kind = role.kind.isEmpty() && clusterBinding ? QStringLiteral("ClusterRole") : role.kind;
-    role.found = context.state && !role.name.isEmpty()
-        && k8sref::role(*context.state, context.clusterId, kind, role.name, role.namespaceName).has_value();
-    return role;
-}
-
 // A namespace as a link to its inspector, with the link's menu; plain text without a
 // navigator to open it with.
 QWidget *namespaceLink(const QString &namespaceName, const QFont &font, const QUuid &clusterId,
                        K8sNavigator *navigator, QWidget *parent)
 {
-    if (navigator)
-        return new NamespaceLink(namespaceName, clusterId, *navigator, parent);
-    return new InspText(namespaceName, font, InspStyle::accent, parent);
+    if (!navigator)
+        return new InspText(namespaceName, font, InspStyle::accent, parent);
+    auto *link = new NamespaceLink(namespaceName, clusterId, *navigator, parent);
+    link->setFont(font);
+    return link;
+}
+
+QFont fixedPitch(QFont font)
+{
+    font.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+    font.setStyleHint(QFont::Monospace);
+    return font;
 }
 
 QString shownText(const QWidget *widget)
@@ -98,6 +93,15 @@ QColor subjectKindColor(const QString &kind)
     return InspStyle::tertiary;
 }
 
+SubjectChip::SubjectChip(const QString &kind, QWidget *parent)
+    : InspTag(kind, subjectKindColor(kind), withOpacity(subjectKindColor(kind), 0.14), 4, true, parent)
+{
+    setPadding(6, 2);
+    QFont spaced = font();
+    spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    setFont(spaced);
+}
+
 SubjectRow::SubjectRow(const kube::RBACSubject &subject, const QString &parentNamespace, bool isClusterScopedParent,
                        const QUuid &clusterId, K8sNavigator *navigator, QWidget *parent)
     : InspRuledRow(QColor(255, 255, 255, int(255 * 0.05)), parent)
@@ -108,8 +112,8 @@ SubjectRow::SubjectRow(const kube::RBACSubject &subject, const QString &parentNa
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 0, 12, 0);
     row->setSpacing(0);
-    const QColor color = subjectKindColor(kind);
-    row->addWidget(new InspTag(kind, color, withOpacity(color, 0.14), 4, true, this));
+    m_chip = new SubjectChip(kind, this);
+    row->addWidget(m_chip);
     row->addSpacing(8);
     const QFont font = inspFont(10.5);
     if (kind == u"ServiceAccount") {
@@ -118,7 +122,7 @@ SubjectRow::SubjectRow(const kube::RBACSubject &subject, const QString &parentNa
             ? *subject.namespaceName
             : parentNamespace;
         if (!accountNamespace.isEmpty()) {
-            row->addWidget(namespaceLink(accountNamespace, font, clusterId, navigator, this));
+            row->addWidget(namespaceLink(accountNamespace, fixedPitch(font), clusterId, navigator, this));
             row->addSpacing(2);
             row->addWidget(new InspText(QStringLiteral("/"), font, InspStyle::tertiary, this));
             row->addSpacing(2);
@@ -130,15 +134,20 @@ SubjectRow::SubjectRow(const kube::RBACSubject &subject, const QString &parentNa
                                                   }),
                                          this);
         account->setToolTip(QStringLiteral("Open ServiceAccount '") + name + QStringLiteral("' in ") + accountNamespace);
-        row->addWidget(account);
+        m_name = account;
+    } else if (kind == u"User" || kind == u"Group") {
+        m_name = new InspText(name, font, nameColor, this);
+        m_name->setElideMode(Qt::ElideMiddle);
     } else {
-        auto *text = new InspText(name, font, nameColor, this);
-        text->setElideMode(Qt::ElideMiddle);
-        row->addWidget(text);
-        if ((kind == u"User" || kind == u"Group") && (!subject.namespaceName || isClusterScopedParent))
-            row->addWidget(new InspText(QStringLiteral("  cluster-scoped"), inspFont(9),
-                                        withOpacity(InspStyle::tertiary, 0.7), this));
+        // Nothing is known of this kind: its name is shown whole.
+        m_name = new InspText(name, font, nameColor, this);
+        m_name->setElideMode(Qt::ElideNone);
+        m_name->setMinimumWidth(QFontMetrics(font).horizontalAdvance(name) + 1);
     }
+    row->addWidget(m_name);
+    if ((kind == u"User" || kind == u"Group") && (!subject.namespaceName || isClusterScopedParent))
+        row->addWidget(new InspText(QStringLiteral("  cluster-scoped"), inspFont(9),
+                                    withOpacity(InspStyle::tertiary, 0.7), this));
     row->addStretch(1);
 }
 
@@ -161,9 +170,10 @@ QList<InspLinkText *> SubjectRow::links() const
     return findChildren<InspLinkText *>();
 }
 
-BindingSummaryStrip::BindingSummaryStrip(const std::optional<QString> &namespaceName, const BindingRoleRef &role,
-                                         qint64 subjectsCount, const QString &age, const QUuid &clusterId,
-                                         K8sNavigator *navigator, std::function<void()> onTapRole, QWidget *parent)
+BindingSummaryStrip::BindingSummaryStrip(const std::optional<QString> &namespaceName, const QString &roleKind,
+                                         const QString &roleName, qint64 subjectsCount, const QString &age,
+                                         const QUuid &clusterId, K8sNavigator *navigator,
+                                         std::function<void()> onTapRole, QWidget *parent)
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
@@ -171,9 +181,6 @@ BindingSummaryStrip::BindingSummaryStrip(const std::optional<QString> &namespace
     row->setSpacing(cellGap);
     auto cell = [this, row](const QString &caption, QWidget *value) {
         m_values.append(value);
-        // The cells are narrow: the whole value on hover.
-        if (value->toolTip().isEmpty())
-            value->setToolTip(shownText(value));
         auto *column = new QVBoxLayout;
         column->setSpacing(2);
         auto *title = new InspText(caption, inspFont(8, QFont::DemiBold), InspStyle::secondary, this);
@@ -181,29 +188,33 @@ BindingSummaryStrip::BindingSummaryStrip(const std::optional<QString> &namespace
         column->addWidget(value);
         column->addStretch(1);
         row->addLayout(column, 1);
+        m_cells.append(column);
+    };
+    // The cells are narrow: the whole value on hover.
+    auto whole = [](QWidget *value) {
+        if (value->toolTip().isEmpty())
+            value->setToolTip(shownText(value));
+        return value;
     };
     const QFont valueFont = inspFont(11, QFont::Medium);
     if (namespaceName && !namespaceName->isEmpty())
-        cell(QStringLiteral("NAMESPACE"), namespaceLink(*namespaceName, valueFont, clusterId, navigator, this));
+        cell(QStringLiteral("NAMESPACE"), whole(namespaceLink(*namespaceName, valueFont, clusterId, navigator, this)));
     else
-        cell(QStringLiteral("NAMESPACE"), new InspText(QStringLiteral("cluster-scoped"), valueFont, nameColor, this));
-    cell(QStringLiteral("ROLE KIND"), new InspText(role.kind.isEmpty() ? insp::dash() : role.kind, valueFont, nameColor, this));
-    InspText *roleName = nullptr;
-    if (role.name.isEmpty())
-        roleName = new InspText(insp::dash(), valueFont, InspStyle::tertiary, this);
-    else if (!role.found) {
-        roleName = new InspText(role.name + QStringLiteral(" (not found)"), valueFont, InspStyle::tertiary, this);
-        roleName->setToolTip(role.kind + QStringLiteral(" '") + role.name + QStringLiteral("' is not in the cluster"));
-    }
-    else {
-        roleName = new InspLinkText(role.name, valueFont, InspStyle::accent, std::move(onTapRole), this);
-        roleName->setToolTip(QStringLiteral("Open ") + role.kind + QStringLiteral(" '") + role.name + u'\'');
-    }
-    roleName->setElideMode(Qt::ElideMiddle);
-    cell(QStringLiteral("ROLE NAME"), roleName);
-    cell(QStringLiteral("SUBJECTS"), new InspText(QString::number(subjectsCount), inspFont(13, QFont::Bold),
-                                                   subjectsCount == 0 ? InspStyle::error : InspStyle::primary, this));
-    cell(QStringLiteral("AGE"), new InspText(age, valueFont, nameColor, this));
+        cell(QStringLiteral("NAMESPACE"),
+             whole(new InspText(QStringLiteral("cluster-scoped"), valueFont, nameColor, this)));
+    cell(QStringLiteral("ROLE KIND"),
+         whole(new InspText(roleKind.isEmpty() ? insp::dash() : roleKind, valueFont, nameColor, this)));
+    // Clickable even without a name; the role lookup then finds nothing.
+    m_role = new InspLinkText(roleName.isEmpty() ? insp::dash() : roleName, valueFont,
+                              roleName.isEmpty() ? InspStyle::tertiary : InspStyle::accent, std::move(onTapRole), this);
+    m_role->setElideMode(Qt::ElideMiddle);
+    if (!roleName.isEmpty())
+        m_role->setToolTip(QStringLiteral("Open ") + roleKind + QStringLiteral(" '") + roleName + u'\'');
+    cell(QStringLiteral("ROLE NAME"), m_role);
+    m_subjects = new InspText(QString::number(subjectsCount), inspFont(13, QFont::Bold),
+                              subjectsCount == 0 ? InspStyle::error : InspStyle::primary, this);
+    cell(QStringLiteral("SUBJECTS"), whole(m_subjects));
+    cell(QStringLiteral("AGE"), whole(new InspText(age, valueFont, nameColor, this)));
 }
 
 QStringList BindingSummaryStrip::values() const
@@ -220,10 +231,9 @@ void BindingSummaryStrip::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), withOpacity(InspStyle::panel, 0.4));
     const QColor line = withOpacity(InspStyle::border, 0.4);
     painter.fillRect(QRectF(0, height() - 0.5, width(), 0.5), line);
-    // Dividers midway between the cells.
-    const double cellWidth = (width() - 24 - 4 * cellGap) / 5.0;
-    for (int i = 1; i < 5; ++i) {
-        const double x = 12 + i * cellWidth + (i - 0.5) * cellGap;
+    // A divider midway between each two cells.
+    for (int i = 1; i < m_cells.size(); ++i) {
+        const double x = (m_cells[i - 1]->geometry().right() + 1 + m_cells[i]->geometry().left()) / 2.0 - 0.25;
         painter.fillRect(QRectF(x, (height() - 30) / 2.0, 0.5, 30), line);
     }
 }
@@ -238,16 +248,18 @@ InspectorContent bindingContent(const std::optional<kube::ObjectMeta> &metadata,
     const QString name = kube::nameOrEmpty(metadata);
     const QString namespaceName = clusterBinding ? QString() : kube::namespaceOrDefault(metadata);
     const qint64 subjectCount = subjects ? subjects->size() : 0;
-    const BindingRoleRef role = roleOf(roleRef, clusterBinding, namespaceName, context);
-    const QString shownKind = !role.kind.isEmpty() ? role.kind : (clusterBinding ? QStringLiteral("ClusterRole") : insp::dash());
-    const QString shownName = role.name.isEmpty() ? insp::dash() : role.name;
+    const QString roleKind = roleRef ? roleRef->kind.value_or(QString()) : QString();
+    const QString roleName = roleRef ? roleRef->name.value_or(QString()) : QString();
+    const QString shownKind = !roleKind.isEmpty() ? roleKind : (clusterBinding ? QStringLiteral("ClusterRole") : insp::dash());
+    const QString shownName = roleName.isEmpty() ? insp::dash() : roleName;
     const QString age = kube::ageText(metadata, context.now);
     const QUuid clusterId = context.clusterId;
     K8sNavigator *navigator = context.navigator;
+    // A cluster binding without a kind names a ClusterRole, as the API server reads it.
     const std::function<void()> openRole =
-        navigate(navigator, [kind = clusterBinding && role.kind.isEmpty() ? QStringLiteral("ClusterRole") : role.kind,
-                             role, clusterId](K8sNavigator &nav) {
-            nav.openRoleReference(kind, role.name, role.namespaceName, clusterId);
+        navigate(navigator, [kind = clusterBinding && roleKind.isEmpty() ? QStringLiteral("ClusterRole") : roleKind,
+                             roleName, namespaceName, clusterId](K8sNavigator &nav) {
+            nav.openRoleReference(kind, roleName, namespaceName, clusterId);
         });
 
     InspectorContent content;
@@ -257,19 +269,21 @@ InspectorContent bindingContent(const std::optional<kube::ObjectMeta> &metadata,
         content.header.subtitle = namespaceName;
     content.header.statusDotColor = subjectCount > 0 ? InspStyle::healthy : InspStyle::error;
     content.header.iconSystemName = clusterBinding ? QStringLiteral("link.badge.plus") : QStringLiteral("link");
-    content.header.actions = {yamlAction(context.openYaml)};
+    InspectorAction yaml = yamlAction(context.openYaml);
+    yaml.icon = QStringLiteral("doc.text");
+    content.header.actions = {yaml};
     content.header.chips = {
         {clusterBinding ? QStringLiteral("ClusterRoleBinding") : QStringLiteral("RoleBinding"), InspStyle::accent},
-        clusterBinding ? InspChip{QStringLiteral("\u2192 ClusterRole/") + role.name, InspStyle::secondaryInfo}
-                       : InspChip{QStringLiteral("\u2192 ") + role.kind + u'/' + role.name, InspStyle::tertiary},
+        clusterBinding ? InspChip{QStringLiteral("\u2192 ClusterRole/") + roleName, InspStyle::secondaryInfo}
+                       : InspChip{QStringLiteral("\u2192 ") + roleKind + u'/' + roleName, InspStyle::tertiary},
         {QString::number(subjectCount) + QStringLiteral(" subjects"),
          subjectCount > 0 ? InspStyle::tertiary : InspStyle::error}};
     content.header.age = age;
 
     QList<InspBlock> &blocks = content.blocks;
     blocks.append(InspWidgetBlock{[=](const InspBuild &build) -> QWidget * {
-        return new BindingSummaryStrip(clusterBinding ? std::nullopt : std::optional(namespaceName), role, subjectCount,
-                                       age, clusterId, navigator, openRole, build.parent);
+        return new BindingSummaryStrip(clusterBinding ? std::nullopt : std::optional(namespaceName), roleKind, roleName,
+                                       subjectCount, age, clusterId, navigator, openRole, build.parent);
     }});
     blocks.append(InspSectionTitle{QStringLiteral("PROPERTIES")});
     blocks.append(createdRow(metadata, context.now));
@@ -280,7 +294,7 @@ InspectorContent bindingContent(const std::optional<kube::ObjectMeta> &metadata,
         blocks.append(namespaceLinkRow(namespaceName, clusterId, navigator));
     blocks.append(row(QStringLiteral("Subjects"), QString::number(subjectCount)));
     blocks.append(row(QStringLiteral("Role kind"), shownKind));
-    blocks.append(row(QStringLiteral("Role name"), shownName));
+    blocks.append(monoRow(QStringLiteral("Role name"), shownName));
 
     blocks.append(InspSectionTitle{QStringLiteral("SUBJECTS")});
     if (subjectCount == 0)
@@ -293,17 +307,10 @@ InspectorContent bindingContent(const std::optional<kube::ObjectMeta> &metadata,
 
     blocks.append(InspSectionTitle{QStringLiteral("ROLE REFERENCE")});
     blocks.append(row(QStringLiteral("Kind"), shownKind));
-    if (role.name.isEmpty())
-        blocks.append(row(QStringLiteral("Name"), insp::dash()));
-    else if (!role.found)
-        // A reference to a role the cluster does not have grants nothing until one is made.
-        blocks.append(colouredRow(QStringLiteral("Name"), role.name + QStringLiteral(" (not found)"),
-                                  InspStyle::tertiary));
-    else {
-        InspRowData link = colouredRow(QStringLiteral("Name"), role.name, InspStyle::accent);
-        link.onTap = openRole;
-        blocks.append(link);
-    }
+    InspRowData link = colouredRow(QStringLiteral("Name"), shownName, InspStyle::accent);
+    link.monospaced = true;
+    link.onTap = openRole;
+    blocks.append(link);
     InspRowData group = row(QStringLiteral("API group"),
                             roleRef && roleRef->apiGroup ? *roleRef->apiGroup : QStringLiteral("rbac.authorization.k8s.io"));
     group.monospaced = true;

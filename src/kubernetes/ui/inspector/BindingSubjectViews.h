@@ -4,6 +4,7 @@
 #include "kubernetes/ui/inspector/InspRows.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorContent.h"
+#include "kubernetes/ui/inspector/PolicyRuleViews.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -33,7 +34,14 @@ private:
 // The colour of a subject's kind: accounts green, users blue, groups purple, others grey.
 QColor subjectKindColor(const QString &kind);
 
-// One subject of a binding: its kind's tag, then the subject. An account's namespace and name
+// The kind of one binding subject as a badge in the kind's colour.
+class SubjectChip : public InspTag {
+    Q_OBJECT
+public:
+    explicit SubjectChip(const QString &kind, QWidget *parent = nullptr);
+};
+
+// One subject of a binding: its kind's badge, then the subject. An account's namespace and name
 // are links (a subject without a namespace is one of `parentNamespace`); a user or group not
 // tied to a namespace is marked "cluster-scoped".
 class SubjectRow : public InspRuledRow {
@@ -44,33 +52,36 @@ public:
     // Every text shown, in order.
     QStringList texts() const;
     QList<InspLinkText *> links() const;
-};
+    SubjectChip *chip() const { return m_chip; }
+    // The subject's name as drawn.
+    InspText *nameText() const { return m_name; }
 
-// The role a binding grants, as its inspector shows it: the kind and name it names, and
-// whether the cluster's live state holds that role.
-struct BindingRoleRef {
-    QString kind;
-    QString name;
-    QString namespaceName;
-    bool found = false;
+private:
+    SubjectChip *m_chip;
+    InspText *m_name;
 };
 
 // Five cells under a binding's header: namespace (or "cluster-scoped"), role kind, role name
-// (a link, "not found" when the cluster has no such role), subject count and age.
+// (a link to the role), subject count and age.
 class BindingSummaryStrip : public QWidget {
     Q_OBJECT
 public:
-    BindingSummaryStrip(const std::optional<QString> &namespaceName, const BindingRoleRef &role, qint64 subjectsCount,
-                        const QString &age, const QUuid &clusterId, K8sNavigator *navigator,
+    BindingSummaryStrip(const std::optional<QString> &namespaceName, const QString &roleKind, const QString &roleName,
+                        qint64 subjectsCount, const QString &age, const QUuid &clusterId, K8sNavigator *navigator,
                         std::function<void()> onTapRole, QWidget *parent = nullptr);
     // The cells' values, in order.
     QStringList values() const;
+    InspLinkText *roleButton() const { return m_role; }
+    InspText *subjectsText() const { return m_subjects; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QList<QWidget *> m_values;
+    QList<QLayout *> m_cells;
+    InspLinkText *m_role = nullptr;
+    InspText *m_subjects = nullptr;
 };
 
 namespace insp {

@@ -15,11 +15,7 @@ InspectorContent clusterRoleBindingContent(const kube::ClusterRoleBinding &bindi
 
 K8sInspectorDescriptor clusterRoleBindingInspector()
 {
-    K8sInspectorDescriptor descriptor =
-        inspectorOf<kube::ClusterRoleBinding>(K8sResource::clusterRoleBindings, &clusterRoleBindingContent);
-    // The cluster role it names may come or go.
-    descriptor.readsClusterLists = true;
-    return descriptor;
+    return inspectorOf<kube::ClusterRoleBinding>(K8sResource::clusterRoleBindings, &clusterRoleBindingContent);
 }
 
 } // namespace obre

@@ -47,14 +47,17 @@ InspectorContent endpointSliceContent(const kube::EndpointSlice &slice, const K8
     const QString serviceName = labels.value(QStringLiteral("kubernetes.io/service-name"));
     if (serviceName.isEmpty())
         blocks.append(insp::row(QStringLiteral("Service"), QStringLiteral("\u2014")));
-    else
-        blocks.append(insp::linkRow(QStringLiteral("Service"), QStringLiteral("Service/") + serviceName,
-                                    context.navigator,
-                                    [serviceName, namespaceName, clusterId = context.clusterId](K8sNavigator &nav) {
-                                        nav.openServiceReference(serviceName, namespaceName, clusterId);
-                                    }));
+    else {
+        InspRowData service = insp::linkRow(QStringLiteral("Service"), QStringLiteral("Service/") + serviceName,
+                                            context.navigator,
+                                            [serviceName, namespaceName, clusterId = context.clusterId](K8sNavigator &nav) {
+                                                nav.openServiceReference(serviceName, namespaceName, clusterId);
+                                            });
+        service.monospaced = true;
+        blocks.append(service);
+    }
     const QString managedBy = labels.value(QStringLiteral("endpointslice.kubernetes.io/managed-by"));
-    blocks.append(insp::row(QStringLiteral("Managed by"), managedBy.isEmpty() ? QStringLiteral("\u2014") : managedBy));
+    blocks.append(insp::monoRow(QStringLiteral("Managed by"), managedBy.isEmpty() ? QStringLiteral("\u2014") : managedBy));
     blocks.append(slice.hasTopologyHints() ? insp::colouredRow(QStringLiteral("Topology hints"),
                                                                QStringLiteral("present"), InspStyle::secondaryInfo)
                                            : insp::row(QStringLiteral("Topology hints"), QStringLiteral("\u2014")));

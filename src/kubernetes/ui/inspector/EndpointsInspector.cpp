@@ -52,10 +52,13 @@ InspectorContent endpointsContent(const kube::Endpoints &endpoints, const K8sIns
     blocks.append(insp::colouredRow(QStringLiteral("Ready"), QString::number(ready), health));
     if (notReady > 0)
         blocks.append(insp::colouredRow(QStringLiteral("Not ready"), QString::number(notReady), InspStyle::warning));
-    blocks.append(insp::linkRow(QStringLiteral("Linked service"), QStringLiteral("Service/") + name, context.navigator,
-                                [name, namespaceName, clusterId = context.clusterId](K8sNavigator &nav) {
-                                    nav.openServiceReference(name, namespaceName, clusterId);
-                                }));
+    InspRowData service = insp::linkRow(QStringLiteral("Linked service"), QStringLiteral("Service/") + name,
+                                        context.navigator,
+                                        [name, namespaceName, clusterId = context.clusterId](K8sNavigator &nav) {
+                                            nav.openServiceReference(name, namespaceName, clusterId);
+                                        });
+    service.monospaced = true;
+    blocks.append(service);
     if (endpoints.subsets && !endpoints.subsets->isEmpty()) {
         blocks.append(InspSectionTitle{QStringLiteral("SUBSETS")});
         int number = 0;

@@ -35,10 +35,10 @@ InspectorContent ingressClassContent(const kube::IngressClass &ingressClass, con
     blocks.append(InspSectionTitle{QStringLiteral("PROPERTIES")});
     blocks.append(insp::createdRow(ingressClass.metadata, context.now));
     blocks.append(insp::row(QStringLiteral("Name"), name));
-    blocks.append(insp::row(QStringLiteral("Controller"), controller.isEmpty() ? QStringLiteral("\u2014") : controller));
+    blocks.append(insp::monoRow(QStringLiteral("Controller"), controller.isEmpty() ? QStringLiteral("\u2014") : controller));
     blocks.append(isDefault ? insp::colouredRow(QStringLiteral("Default"), QStringLiteral("yes"), defaultColor)
                             : insp::row(QStringLiteral("Default"), QStringLiteral("no")));
-    blocks.append(insp::row(QStringLiteral("Parameters"), parameters.isEmpty() ? QStringLiteral("\u2014") : parameters));
+    blocks.append(insp::monoRow(QStringLiteral("Parameters"), parameters.isEmpty() ? QStringLiteral("\u2014") : parameters));
     insp::appendMetadataMaps(blocks, ingressClass.metadata);
     return content;
 }

@@ -16,10 +16,12 @@ QString orDash(const QString &text)
 InspRowData serviceLink(const QString &label, const QString &value, const QString &service,
                         const QString &namespaceName, const K8sInspectorContext &context)
 {
-    return insp::linkRow(label, value, context.navigator,
-                         [service, namespaceName, clusterId = context.clusterId](K8sNavigator &nav) {
-                             nav.openServiceReference(service, namespaceName, clusterId);
-                         });
+    InspRowData link = insp::linkRow(label, value, context.navigator,
+                                     [service, namespaceName, clusterId = context.clusterId](K8sNavigator &nav) {
+                                         nav.openServiceReference(service, namespaceName, clusterId);
+                                     });
+    link.monospaced = true;
+    return link;
 }
 
 void appendRules(QList<InspBlock> &blocks, const kube::IngressSpec &spec, const QString &namespaceName,
@@ -78,10 +80,8 @@ InspectorContent ingressContent(const kube::Ingress &ingress, const K8sInspector
     QList<InspBlock> &blocks = content.blocks;
     insp::appendLinkedIdentityRows(blocks, ingress.metadata, context.now, context.clusterId, context.navigator);
     blocks.append(insp::row(QStringLiteral("Class"), orDash(className)));
-    blocks.append(insp::row(QStringLiteral("Address"), orDash(addresses)));
-    InspRowData hosts = insp::row(QStringLiteral("Hosts"), orDash(ingress.hosts().join(QStringLiteral(", "))));
-    hosts.valueLines = 3;
-    blocks.append(hosts);
+    blocks.append(insp::monoRow(QStringLiteral("Address"), orDash(addresses)));
+    blocks.append(insp::monoRow(QStringLiteral("Hosts"), orDash(ingress.hosts().join(QStringLiteral(", "))), 3));
     blocks.append(insp::row(QStringLiteral("Rules"), QString::number(spec && spec->rules ? spec->rules->size() : 0)));
     blocks.append(insp::row(QStringLiteral("Paths"), QString::number(ingress.pathCount())));
     if (spec && spec->defaultBackend && spec->defaultBackend->service) {

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -65,6 +66,12 @@ InspRow::InspRow(const InspRowData &row, QWidget *parent)
     m_label->setMaxLines(row.entry ? 1 : 6);
     m_label->setFixedWidth(InspStyle::labelWidth + (row.entry ? 6 : 0));
     m_value->setMaxLines(row.valueLines);
+    if (row.monospaced) {
+        QFont fixed = m_value->font();
+        fixed.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
+        fixed.setStyleHint(QFont::Monospace);
+        m_value->setFont(fixed);
+    }
     // A property keeps both ends of a long value in view; an entry reads from its start.
     m_value->setElideMode(row.entry ? Qt::ElideRight : Qt::ElideMiddle);
     if (row.tooltip && !row.tooltip->isEmpty())

@@ -48,10 +48,17 @@ InspTag::InspTag(const QString &text, const QColor &color, const QColor &backgro
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void InspTag::setPadding(int horizontal, int vertical)
+{
+    m_horizontalPadding = horizontal;
+    m_verticalPadding = vertical;
+    updateGeometry();
+}
+
 QSize InspTag::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_text) + 10, metrics.height() + 2};
+    return {metrics.horizontalAdvance(m_text) + 2 * m_horizontalPadding, metrics.height() + 2 * m_verticalPadding};
 }
 
 void InspTag::paintEvent(QPaintEvent *)

@@ -17,6 +17,8 @@ public:
             QWidget *parent = nullptr);
     const QString &text() const { return m_text; }
     const QColor &color() const { return m_color; }
+    // Room around the text: 5 points at the sides and 1 above and below unless set.
+    void setPadding(int horizontal, int vertical);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -29,6 +31,8 @@ private:
     QColor m_background;
     double m_radius;
     bool m_bordered;
+    int m_horizontalPadding = 5;
+    int m_verticalPadding = 1;
 };
 
 // One rule of a role: "rule N", its verbs as tags (those that escalate in red), its groups

@@ -15,11 +15,7 @@ InspectorContent roleBindingContent(const kube::RoleBinding &binding, const K8sI
 
 K8sInspectorDescriptor roleBindingInspector()
 {
-    K8sInspectorDescriptor descriptor =
-        inspectorOf<kube::RoleBinding>(K8sResource::roleBindings, &roleBindingContent);
-    // The role it names may come or go.
-    descriptor.readsClusterLists = true;
-    return descriptor;
+    return inspectorOf<kube::RoleBinding>(K8sResource::roleBindings, &roleBindingContent);
 }
 
 } // namespace obre

@@ -66,7 +66,9 @@ InspectorContent serviceAccountContent(const kube::ServiceAccount &account, cons
     content.header.subtitle = namespaceName;
     content.header.statusDotColor = InspStyle::healthy;
     content.header.iconSystemName = QStringLiteral("person.badge.key");
-    content.header.actions = {insp::yamlAction(context.openYaml)};
+    InspectorAction yaml = insp::yamlAction(context.openYaml);
+    yaml.icon = QStringLiteral("doc.text");
+    content.header.actions = {yaml};
     content.header.chips = {automountOff ? InspChip{QStringLiteral("automount off"), InspStyle::warning}
                                          : InspChip{QStringLiteral("automount on"), InspStyle::tertiary},
                             {QString::number(grants.size()) + QStringLiteral(" bindings"),
