@@ -6,6 +6,7 @@
 #include "monitoring/ui/drilldown/GpuDrilldownView.h"
 #include "monitoring/ui/drilldown/RamDrilldownView.h"
 #include "monitoring/ui/drilldown/ThermalsDrilldownView.h"
+#include "platform/ui/FittedLabel.h"
 
 #include <QFile>
 #include <QLabel>
@@ -43,7 +44,7 @@ QStringList shownTexts(QWidget *root)
         QString text = label->text();
         if (const auto *elided = dynamic_cast<DDElidedLabel *>(label))
             text = elided->fullText();
-        else if (const auto *fitted = dynamic_cast<DDFittedLabel *>(label))
+        else if (const auto *fitted = dynamic_cast<FittedLabel *>(label))
             text = fitted->fullText();
         if (!text.isEmpty())
             out.append(text);
@@ -203,8 +204,8 @@ private slots:
         card->resize(width, card->heightForWidth(width) > 0 ? card->heightForWidth(width) : 120);
         card->show();
         card->layout()->activate();
-        auto *shown = card->findChild<DDFittedLabel *>(QStringLiteral("ddCardValue"));
-        auto *line = card->findChild<DDFittedLabel *>(QStringLiteral("ddCardSub"));
+        auto *shown = card->findChild<FittedLabel *>(QStringLiteral("ddCardValue"));
+        auto *line = card->findChild<FittedLabel *>(QStringLiteral("ddCardSub"));
         QVERIFY(shown && line);
         QCOMPARE(shown->fullText(), value);
         QFETCH(bool, valueShrinks);
