@@ -192,6 +192,9 @@ private slots:
         QTest::newRow("too long for two lines")
             << "AMD EPYC 7R13 Processor with a very long marketing name that never ends here"
             << "a sub-line far too long for one line of a narrow tile" << 130 << true << true << true;
+        // A word wider than the tile breaks inside itself rather than running past the edge uncut.
+        QTest::newRow("word wider than the tile")
+            << "Supercalifragilisticexpialidocious 8C" << "1m" << 130 << true << false << false;
     }
 
     void summaryCardFitsItsTexts()
@@ -216,6 +219,8 @@ private slots:
         QVERIFY(line->fittedSize() >= qRound(9 * 0.8));
         const QFontMetricsF metrics(shown->font());
         QVERIFY2(shown->height() <= std::ceil(metrics.lineSpacing() * 2) + 1, qPrintable(shown->text()));
+        for (const QString &shownLine : shown->text().split(u'\n'))
+            QVERIFY2(metrics.horizontalAdvance(shownLine) <= shown->width(), qPrintable(shownLine));
         QCOMPARE(shown->text().endsWith(QStringLiteral("…")), valueElided);
         QCOMPARE(line->text().endsWith(QStringLiteral("…")), subElided);
         QCOMPARE(line->text().contains(u'\n'), false);
