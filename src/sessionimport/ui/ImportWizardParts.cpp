@@ -247,4 +247,56 @@ QString counted(qint64 count, const QString &word)
     return QString::number(count) + u' ' + word + (count == 1 ? QString() : QStringLiteral("s"));
 }
 
+QList<QLabel *> confirmSummary(QVBoxLayout *column, std::span<const ConfirmLine> lines, int minWidth, int maxWidth)
+{
+    column->addWidget(sheetParts::symbol(QStringLiteral("checkmark.shield"), hex(accent), 44), 0, Qt::AlignHCenter);
+    column->addWidget(sheetParts::text(QStringLiteral("Ready to Import"), 18, hex(primaryText), QFont::DemiBold), 0,
+                      Qt::AlignHCenter);
+    auto *card = new QVBoxLayout;
+    card->setSpacing(12);
+    QList<QLabel *> numbers;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i + 3 == lines.size())
+            card->addWidget(separator(0.3));
+        auto *row = new QHBoxLayout;
+        row->addWidget(sheetParts::text(QLatin1StringView(lines[i].label), 12, hex(secondaryText)));
+        row->addStretch();
+        QLabel *number = sheetParts::text(QStringLiteral("0"), 13, hex(mutedText), QFont::DemiBold);
+        number->setObjectName(QLatin1StringView(lines[i].label));
+        row->addWidget(number);
+        card->addLayout(row);
+        numbers << number;
+    }
+    QFrame *summary = box(card, hex(background), 1, 10, 20);
+    summary->setMaximumWidth(maxWidth);
+    summary->setMinimumWidth(minWidth);
+    column->addWidget(summary, 0, Qt::AlignHCenter);
+    return numbers;
+}
+
+void showConfirmCount(QLabel *number, qint64 count, const char *colour)
+{
+    number->setText(QString::number(count));
+    number->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(countColour(count, colour)));
+}
+
+QLabel *confirmNote(QVBoxLayout *column, int spacing)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(spacing);
+    row->addStretch();
+    row->addWidget(sheetParts::symbol(QStringLiteral("terminal.fill"), hex(accent), 11));
+    QLabel *note = sheetParts::text({}, 11, hex(mutedText));
+    row->addWidget(note);
+    row->addStretch();
+    column->addLayout(row);
+    return note;
+}
+
+QString confirmNoteText(SessionType type)
+{
+    return type == SessionType::rdp ? QStringLiteral("All sessions will be created as RDP sessions.")
+                                    : QStringLiteral("All sessions will be created as SSH sessions.");
+}
+
 } // namespace obre::importParts
