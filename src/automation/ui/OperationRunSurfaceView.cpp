@@ -70,13 +70,7 @@ OperationRunSurfaceView::OperationRunSurfaceView(Operation operation, Automation
 
 void OperationRunSurfaceView::scheduleRebuild()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    });
+    m_rebuild.request();
 }
 
 namespace {

@@ -159,13 +159,7 @@ void IssuesSidebarPanel::showEvent(QShowEvent *event)
 // click to return.
 void IssuesSidebarPanel::scheduleRebuild()
 {
-    if (m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_rebuildQueued = false;
-        rebuild();
-    }, Qt::QueuedConnection);
+    m_rebuild.request();
 }
 
 void IssuesSidebarPanel::rebuild()

@@ -520,23 +520,6 @@ void MonitoringRowButton::paintEvent(QPaintEvent *)
     paintContent(painter, frame);
 }
 
-MonitoringRedraw::MonitoringRedraw(QObject *parent, std::function<void()> action)
-    : QObject(parent)
-    , m_action(std::move(action))
-{
-}
-
-void MonitoringRedraw::request()
-{
-    if (m_pending)
-        return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
-        m_action();
-    });
-}
-
 } // namespace obre
 
 #include "moc_MonitoringPageParts.cpp"
