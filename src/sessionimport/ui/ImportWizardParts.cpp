@@ -15,6 +15,9 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <array>
+#include <tuple>
+
 namespace obre::importParts {
 
 using sheetParts::alpha;
@@ -297,6 +300,49 @@ QString confirmNoteText(SessionType type)
 {
     return type == SessionType::rdp ? QStringLiteral("All sessions will be created as RDP sessions.")
                                     : QStringLiteral("All sessions will be created as SSH sessions.");
+}
+
+void importOutcome(QVBoxLayout *column, const std::optional<ImportCounts> &summary)
+{
+    const bool issues = summary && summary->failed > 0;
+    column->addWidget(sheetParts::symbol(issues ? QStringLiteral("exclamationmark.circle")
+                                                : QStringLiteral("checkmark.circle.fill"),
+                                         hex(issues ? warning : success), 50),
+                      0, Qt::AlignHCenter);
+    QLabel *title = sheetParts::text(issues ? QStringLiteral("Import Completed with Issues")
+                                            : QStringLiteral("Import Complete"),
+                                     18, hex(primaryText), QFont::DemiBold);
+    title->setObjectName(QStringLiteral("resultTitle"));
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    if (!summary)
+        return;
+    auto *tiles = new QHBoxLayout;
+    tiles->setSpacing(16);
+    tiles->addStretch();
+    const std::array<std::tuple<const char *, qint64, const char *>, 4> entries{{
+        {"Created", summary->created, success},
+        {"Updated", summary->updated, notice},
+        {"Skipped", summary->skipped, mutedText},
+        {"Failed", summary->failed, failure},
+    }};
+    for (const auto &[label, count, colour] : entries) {
+        // The number and its label as one stack in the tile's middle.
+        auto *tile = new QVBoxLayout;
+        tile->setSpacing(4);
+        tile->setAlignment(Qt::AlignCenter);
+        tile->addWidget(sheetParts::text(QString::number(count), 28, countColour(count, colour), QFont::Bold), 0,
+                        Qt::AlignHCenter);
+        tile->addWidget(sheetParts::text(QLatin1StringView(label), 11, hex(mutedText)), 0, Qt::AlignHCenter);
+        QFrame *frame = box(tile, hex(background), 1, 10, 0);
+        frame->setFixedSize(90, 70);
+        tiles->addWidget(frame);
+    }
+    tiles->addStretch();
+    column->addLayout(tiles);
+    if (issues)
+        column->addWidget(sheetParts::text(QStringLiteral("Failed rows had validation errors and were not imported."),
+                                           11, hex(mutedText)),
+                          0, Qt::AlignHCenter);
 }
 
 } // namespace obre::importParts

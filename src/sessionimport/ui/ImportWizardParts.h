@@ -2,12 +2,14 @@
 
 #include "model/EnvironmentID.h"
 #include "model/SessionType.h"
+#include "sessionimport/ImportBatch.h"
 
 #include <QColor>
 #include <QFont>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 class QBoxLayout;
@@ -98,6 +100,9 @@ void showConfirmCount(QLabel *number, qint64 count, const char *colour);
 QLabel *confirmNote(QVBoxLayout *column, int spacing);
 // What kind of sessions the import creates.
 QString confirmNoteText(SessionType type);
+// The top of a result step: the outcome's symbol and title, then, once the import has run,
+// its four counts in tiles and, when rows failed, why.
+void importOutcome(QVBoxLayout *column, const std::optional<ImportCounts> &summary);
 // "1 row" / "2 rows".
 QString counted(qint64 count, const QString &word);
 
