@@ -210,13 +210,8 @@ void LocalFileBrowserView::applyToolbarLayout()
     m_refreshButton->setVisible(layout.inlineButtons);
     m_moreButton->setVisible(!layout.inlineButtons);
     m_buttons->setSpacing(layout.buttonSpacing);
-    for (QToolButton *button : {m_upButton, m_revealButton, m_refreshButton}) {
-        button->setToolButtonStyle(layout.buttonTitles ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-        button->setIconSize(QSize(layout.buttonFontSize, layout.buttonFontSize));
-        QFont font = button->font();
-        font.setPixelSize(layout.buttonFontSize);
-        button->setFont(font);
-    }
+    for (QToolButton *button : {m_upButton, m_revealButton, m_refreshButton})
+        setToolbarButtonLook(button, layout.buttonTitles, layout.buttonFontSize);
 }
 
 QWidget *LocalFileBrowserView::makeBreadcrumbs()

@@ -328,12 +328,7 @@ void SFTPBrowserView::applyToolbarLayout()
     const auto showTitles = [this, inlineButtons](bool titles) {
         for (QToolButton *button : m_actionButtons) {
             button->setVisible(inlineButtons);
-            button->setToolButtonStyle(titles ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-            const int size = titles ? 13 : 15;
-            button->setIconSize(QSize(size, size));
-            QFont font = button->font();
-            font.setPixelSize(size);
-            button->setFont(font);
+            setToolbarButtonLook(button, titles, titles ? 13 : 15);
         }
         m_buttons->setSpacing(titles ? 16 : 12);
     };
