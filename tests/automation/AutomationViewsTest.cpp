@@ -7,7 +7,7 @@
 #include "automation/ui/OperationRunSurfaceView.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/RevealArea.h"
-#include "platform/ui/TwoLineLabel.h"
+#include "platform/ui/FittedLabel.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -48,7 +48,7 @@ QStringList fillsOf(QList<QWidget *> widgets)
 QList<QWidget *> findingRows(QWidget &surface)
 {
     QList<QWidget *> rows;
-    for (TwoLineLabel *message : surface.findChildren<TwoLineLabel *>("findingMessage"))
+    for (FittedLabel *message : surface.findChildren<FittedLabel *>("findingMessage"))
         rows << message->parentWidget();
     return rows;
 }
@@ -126,11 +126,11 @@ private slots:
         QCOMPARE(fillsOf(actions), (QStringList{"#252525", "#1E1E1E", "#252525"}));
         // A message takes at most two lines, the row growing to them.
         view.resize(760, 820);
-        QTRY_VERIFY(std::ranges::any_of(surface->findChildren<TwoLineLabel *>("findingMessage"),
-                                        [](TwoLineLabel *m) { return m->text().contains('\n'); }));
-        const QList<TwoLineLabel *> messages = surface->findChildren<TwoLineLabel *>("findingMessage");
-        QVERIFY(std::ranges::all_of(messages, [](TwoLineLabel *m) { return m->text().count('\n') <= 1; }));
-        QTRY_VERIFY(std::ranges::all_of(messages, [](TwoLineLabel *m) {
+        QTRY_VERIFY(std::ranges::any_of(surface->findChildren<FittedLabel *>("findingMessage"),
+                                        [](FittedLabel *m) { return m->text().contains('\n'); }));
+        const QList<FittedLabel *> messages = surface->findChildren<FittedLabel *>("findingMessage");
+        QVERIFY(std::ranges::all_of(messages, [](FittedLabel *m) { return m->text().count('\n') <= 1; }));
+        QTRY_VERIFY(std::ranges::all_of(messages, [](FittedLabel *m) {
             const int lines = m->text().count('\n') + 1;
             return m->height() >= lines * m->fontMetrics().lineSpacing()
                 && m->parentWidget()->height() >= m->geometry().bottom() + 10;

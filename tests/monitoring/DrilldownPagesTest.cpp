@@ -6,6 +6,7 @@
 #include "monitoring/ui/drilldown/GpuDrilldownView.h"
 #include "monitoring/ui/drilldown/RamDrilldownView.h"
 #include "monitoring/ui/drilldown/ThermalsDrilldownView.h"
+#include "platform/ui/FittedLabel.h"
 
 #include <QFile>
 #include <QLabel>
@@ -43,7 +44,7 @@ QStringList shownTexts(QWidget *root)
         QString text = label->text();
         if (const auto *elided = dynamic_cast<DDElidedLabel *>(label))
             text = elided->fullText();
-        else if (const auto *fitted = dynamic_cast<DDFittedLabel *>(label))
+        else if (const auto *fitted = dynamic_cast<FittedLabel *>(label))
             text = fitted->fullText();
         if (!text.isEmpty())
             out.append(text);
@@ -191,6 +192,9 @@ private slots:
         QTest::newRow("too long for two lines")
             << "AMD EPYC 7R13 Processor with a very long marketing name that never ends here"
             << "a sub-line far too long for one line of a narrow tile" << 130 << true << true << true;
+        // A word wider than the tile breaks inside itself rather than running past the edge uncut.
+        QTest::newRow("word wider than the tile")
+            << "Supercalifragilisticexpialidocious 8C" << "1m" << 130 << true << false << false;
     }
 
     void summaryCardFitsItsTexts()
@@ -203,8 +207,8 @@ private slots:
         card->resize(width, card->heightForWidth(width) > 0 ? card->heightForWidth(width) : 120);
         card->show();
         card->layout()->activate();
-        auto *shown = card->findChild<DDFittedLabel *>(QStringLiteral("ddCardValue"));
-        auto *line = card->findChild<DDFittedLabel *>(QStringLiteral("ddCardSub"));
+        auto *shown = card->findChild<FittedLabel *>(QStringLiteral("ddCardValue"));
+        auto *line = card->findChild<FittedLabel *>(QStringLiteral("ddCardSub"));
         QVERIFY(shown && line);
         QCOMPARE(shown->fullText(), value);
         QFETCH(bool, valueShrinks);
@@ -215,6 +219,8 @@ private slots:
         QVERIFY(line->fittedSize() >= qRound(9 * 0.8));
         const QFontMetricsF metrics(shown->font());
         QVERIFY2(shown->height() <= std::ceil(metrics.lineSpacing() * 2) + 1, qPrintable(shown->text()));
+        for (const QString &shownLine : shown->text().split(u'\n'))
+            QVERIFY2(metrics.horizontalAdvance(shownLine) <= shown->width(), qPrintable(shownLine));
         QCOMPARE(shown->text().endsWith(QStringLiteral("…")), valueElided);
         QCOMPARE(line->text().endsWith(QStringLiteral("…")), subElided);
         QCOMPARE(line->text().contains(u'\n'), false);

@@ -4,13 +4,13 @@
 #include "activity/ui/ActivityStyle.h"
 #include "activity/HistoryFilters.h"
 #include "activity/ui/SidebarCategoryList.h"
+#include "activity/ui/SidebarCountCard.h"
 #include "platform/ui/RevealArea.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -31,41 +31,14 @@ const QList<AuditCategory> otherCategories{AuditCategory::monitoring, AuditCateg
                                            AuditCategory::settings,   AuditCategory::splitView,
                                            AuditCategory::system};
 
-class QuickCard : public QAbstractButton {
-public:
-    QuickCard(QString label, qint64 count, const char *tint, bool active, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_label(std::move(label))
-        , m_count(count)
-        , m_tint(hex(tint))
-        , m_active(active)
-    {
-        setObjectName(QStringLiteral("quick.") + m_label);
-        setFixedHeight(52);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintRounded(p, rect(), 6, m_active ? hex(accent, 0.12) : hex(background, 0.5),
-                     m_active ? hex(accent, 0.5) : QColor());
-        p.setFont(textFont(17, QFont::DemiBold));
-        p.setPen(m_count > 0 ? m_tint : hex(secondary));
-        p.drawText(QRect(0, 6, width(), 22), Qt::AlignCenter, QString::number(m_count));
-        p.setFont(textFont(12, QFont::Medium));
-        p.setPen(hex(m_active ? primary : secondary));
-        p.drawText(QRect(0, 28, width(), 18), Qt::AlignCenter, m_label);
-    }
-
-private:
-    QString m_label;
-    qint64 m_count;
-    QColor m_tint;
-    bool m_active;
-};
+// The cards' filter when on is marked in the accent, the caption lit.
+SidebarCountCard *quickCard(const QString &caption, qint64 count, const char *tint, bool active, QWidget *parent)
+{
+    auto *card = new SidebarCountCard(caption, count, hex(tint), active,
+                                      {17, hex(accent, 0.12), hex(accent, 0.5), hex(primary)}, parent);
+    card->setObjectName(QStringLiteral("quick.") + caption);
+    return card;
+}
 
 } // namespace
 
@@ -105,28 +78,28 @@ void HistorySidebarPanel::rebuild()
     auto *quick = new QHBoxLayout;
     quick->setContentsMargins(12, 8, 12, 8);
     quick->setSpacing(6);
-    auto *today = new QuickCard(QStringLiteral("Today"), counts.today, primary,
+    auto *today = quickCard(QStringLiteral("Today"), counts.today, primary,
                                 filters.timeRange == ActivityTimeRange::today, m_content);
     connect(today, &QAbstractButton::clicked, this, [change] {
         change([](ActivityExternalFilters &f) {
             f.timeRange = f.timeRange == ActivityTimeRange::today ? ActivityTimeRange::all : ActivityTimeRange::today;
         });
     });
-    auto *failures = new QuickCard(QStringLiteral("Failures"), counts.failures, failure,
+    auto *failures = quickCard(QStringLiteral("Failures"), counts.failures, failure,
                                    filters.result == AuditResult::failure, m_content);
     connect(failures, &QAbstractButton::clicked, this, [change] {
         change([](ActivityExternalFilters &f) {
             f.result = f.result == AuditResult::failure ? std::nullopt : std::optional(AuditResult::failure);
         });
     });
-    auto *security = new QuickCard(QStringLiteral("security"), counts.of(AuditCategory::security), accent,
+    auto *security = quickCard(QStringLiteral("security"), counts.of(AuditCategory::security), accent,
                                    filters.category == AuditCategory::security, m_content);
     connect(security, &QAbstractButton::clicked, this, [change] {
         change([](ActivityExternalFilters &f) {
             f.category = f.category == AuditCategory::security ? std::nullopt : std::optional(AuditCategory::security);
         });
     });
-    for (QuickCard *card : {today, failures, security})
+    for (SidebarCountCard *card : {today, failures, security})
         quick->addWidget(card, 1);
     column->addLayout(quick);
     auto *divider = new QFrame(m_content);

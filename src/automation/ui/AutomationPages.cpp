@@ -144,13 +144,7 @@ void AutomationPage::setTopStrip(const QColor &colour, int height)
 
 void AutomationPage::scheduleRebuild()
 {
-    if (m_pending)
-        return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
-        start();
-    });
+    m_rebuild.request();
 }
 
 // ---- Detail ----

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/OperationRecords.h"
+#include "platform/CoalescedCall.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -36,7 +37,7 @@ private:
     AutomationOperationStore &m_store;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_topStrip = nullptr;
-    bool m_pending = false;
+    CoalescedCall m_rebuild{nullptr, [this] { start(); }};
 };
 
 // The page of one operation: what it targets, Run, its summary, preflight and recent runs.

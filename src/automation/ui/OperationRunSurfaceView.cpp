@@ -4,7 +4,7 @@
 #include "automation/ui/AutomationStyle.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/RevealArea.h"
-#include "platform/ui/TwoLineLabel.h"
+#include "platform/ui/FittedLabel.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -70,13 +70,7 @@ OperationRunSurfaceView::OperationRunSurfaceView(Operation operation, Automation
 
 void OperationRunSurfaceView::scheduleRebuild()
 {
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    });
+    m_rebuild.request();
 }
 
 namespace {
@@ -284,8 +278,9 @@ QWidget *OperationRunSurfaceView::findingRow(int position, const OperationFindin
     lines->setSpacing(2);
     lines->addWidget(text(finding.target, primary, 12, 500));
     // At most two lines, the row growing to them; the whole message is the row's tooltip.
-    auto *message = new TwoLineLabel(finding.message);
+    auto *message = new FittedLabel(finding.message, 2);
     message->setObjectName(u"findingMessage"_s);
+    message->setToolTip(finding.message);
     QFont messageFont = message->font();
     messageFont.setPixelSize(11);
     message->setFont(messageFont);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "automation/OperationRecords.h"
+#include "platform/CoalescedCall.h"
 
 #include <QHash>
 #include <QList>
@@ -47,7 +48,7 @@ private:
     // and one that goes fades out; none come in on the surface's first look.
     QHash<QUuid, QWidget *> m_findingRows;
     bool m_feedShown = false;
-    bool m_rebuildPending = false;
+    CoalescedCall m_rebuild{nullptr, [this] { rebuild(); }};
 };
 
 } // namespace obre

@@ -48,6 +48,15 @@ FileBrowserField makeFileBrowserField(const QString &objectName, const QString &
     return field;
 }
 
+void setToolbarButtonLook(QToolButton *button, bool withTitle, int pixelSize)
+{
+    button->setToolButtonStyle(withTitle ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    button->setIconSize(QSize(pixelSize, pixelSize));
+    QFont font = button->font();
+    font.setPixelSize(pixelSize);
+    button->setFont(font);
+}
+
 CrumbBar makeCrumbBar(const QString &objectName, int height, QWidget *parent)
 {
     CrumbBar crumbs;

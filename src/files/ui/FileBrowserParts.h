@@ -29,6 +29,9 @@ FileBrowserField makeFileBrowserField(const QString &objectName, const QString &
                                       const QColor &symbolColour, const QString &placeholder, bool clearable,
                                       QWidget *parent);
 
+// A toolbar button with its title beside the symbol or the symbol alone, both at `pixelSize`.
+void setToolbarButtonLook(QToolButton *button, bool withTitle, int pixelSize);
+
 // The bar of path crumbs, scrolled to its deepest crumb.
 struct CrumbBar {
     QWidget *bar = nullptr;

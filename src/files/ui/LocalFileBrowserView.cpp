@@ -27,7 +27,6 @@
 #include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -211,13 +210,8 @@ void LocalFileBrowserView::applyToolbarLayout()
     m_refreshButton->setVisible(layout.inlineButtons);
     m_moreButton->setVisible(!layout.inlineButtons);
     m_buttons->setSpacing(layout.buttonSpacing);
-    for (QToolButton *button : {m_upButton, m_revealButton, m_refreshButton}) {
-        button->setToolButtonStyle(layout.buttonTitles ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-        button->setIconSize(QSize(layout.buttonFontSize, layout.buttonFontSize));
-        QFont font = button->font();
-        font.setPixelSize(layout.buttonFontSize);
-        button->setFont(font);
-    }
+    for (QToolButton *button : {m_upButton, m_revealButton, m_refreshButton})
+        setToolbarButtonLook(button, layout.buttonTitles, layout.buttonFontSize);
 }
 
 QWidget *LocalFileBrowserView::makeBreadcrumbs()
@@ -452,15 +446,11 @@ bool LocalFileBrowserView::eventFilter(QObject *watched, QEvent *event)
 // Any number of size changes before the event loop turns make one fit.
 void LocalFileBrowserView::scheduleNameFit()
 {
-    if (m_pendingNameFit)
-        return;
-    m_pendingNameFit = true;
-    QTimer::singleShot(0, this, &LocalFileBrowserView::fitNameColumn);
+    m_nameFit.request();
 }
 
 void LocalFileBrowserView::fitNameColumn()
 {
-    m_pendingNameFit = false;
     const QRect frame = m_table->geometry();
     const QPoint origin = m_table->mapTo(m_table->window(), QPoint(0, 0));
     diagnostic(u"OBRE-LOCAL", u"container frame=(%1, %2, %3, %4) windowOrigin=(%5, %6) scrollViewW=%7"_s.arg(

@@ -2,6 +2,7 @@
 
 #include "files/local/LocalFileBrowser.h"
 #include "files/ui/FileBrowserParts.h"
+#include "platform/CoalescedCall.h"
 
 #include <QWidget>
 
@@ -91,7 +92,7 @@ private:
     QLabel *m_bannerText = nullptr;
     QWidget *m_overlay = nullptr;
     bool m_shown = false;
-    bool m_pendingNameFit = false;
+    CoalescedCall m_nameFit{nullptr, [this] { fitNameColumn(); }};
 };
 
 } // namespace obre

@@ -539,7 +539,7 @@ void IssuesMainView::goToPage(int page)
 // Store and filter changes arrive from inside clicks; the page redraws once they returned.
 void IssuesMainView::scheduleRefresh()
 {
-    if (m_refreshQueued)
+    if (m_refresh.isPending())
         return;
     // Off screen in a shown window (another section's page is up), thousands of issues are
     // filtered and sorted once it comes back, not on every rescan.
@@ -547,11 +547,7 @@ void IssuesMainView::scheduleRefresh()
         m_refreshWhenShown = true;
         return;
     }
-    m_refreshQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_refreshQueued = false;
-        refreshFromStore();
-    }, Qt::QueuedConnection);
+    m_refresh.request();
 }
 
 void IssuesMainView::clampPage()

@@ -2,6 +2,7 @@
 
 #include "issues/IssueListRules.h"
 #include "issues/ui/IssueRowView.h"
+#include "platform/CoalescedCall.h"
 
 #include <QSet>
 #include <QWidget>
@@ -82,7 +83,7 @@ private:
     std::optional<IssueSeverity> m_localSeverity;
     QSet<QString> m_expandedIds; // rows stay open across rescans
     qsizetype m_lastCount = -1;
-    bool m_refreshQueued = false;
+    CoalescedCall m_refresh{nullptr, [this] { refreshFromStore(); }};
     bool m_refreshWhenShown = false;
     QList<AppIssue> m_shown; // filtered and sorted at the last refresh
     quint64 m_sortGeneration = 0;

@@ -2,6 +2,7 @@
 
 #include "activity/ui/ActivityStyle.h"
 #include "activity/ui/SidebarCategoryList.h"
+#include "activity/ui/SidebarCountCard.h"
 #include "issues/IssueFilters.h"
 #include "issues/IssueListRules.h"
 #include "monitoring/IssuesStore.h"
@@ -13,7 +14,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -81,43 +81,19 @@ bool isSessionCategory(IssueCategory category)
                        [category](const CategoryEntry &entry) { return entry.category == category; });
 }
 
-class SeverityChip : public QAbstractButton {
-public:
-    SeverityChip(IssueSeverity severity, int count, bool active, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_severity(severity)
-        , m_count(count)
-        , m_active(active)
-    {
-        setObjectName(u"chip."_s + issueSeverities.displayName(severity));
-        setFixedHeight(52);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor tint(severityColor(m_severity));
-        QColor fill = tint;
-        fill.setAlphaF(0.15f);
-        QColor line = tint;
-        line.setAlphaF(0.6f);
-        paintRounded(p, rect(), 6, m_active ? fill : hex(background, 0.5), m_active ? line : QColor());
-        p.setFont(textFont(15, QFont::DemiBold));
-        p.setPen(m_count < 1 ? hex(secondary) : tint);
-        p.drawText(QRect(0, 7, width(), 20), Qt::AlignCenter, QString::number(m_count));
-        p.setFont(textFont(12, QFont::Medium));
-        p.setPen(hex(secondary));
-        p.drawText(QRect(0, 28, width(), 17), Qt::AlignCenter, issueSeverities.displayName(m_severity));
-    }
-
-private:
-    IssueSeverity m_severity;
-    int m_count;
-    bool m_active;
-};
+// A severity's card is marked in its own colour when its filter is on.
+SidebarCountCard *severityCard(IssueSeverity severity, int count, bool active, QWidget *parent)
+{
+    const QColor tint(severityColor(severity));
+    QColor fill = tint;
+    fill.setAlphaF(0.15f);
+    QColor line = tint;
+    line.setAlphaF(0.6f);
+    auto *card = new SidebarCountCard(issueSeverities.displayName(severity), count, tint, active,
+                                      {15, fill, line, hex(secondary)}, parent);
+    card->setObjectName(u"chip."_s + issueSeverities.displayName(severity));
+    return card;
+}
 
 } // namespace
 
@@ -183,13 +159,7 @@ void IssuesSidebarPanel::showEvent(QShowEvent *event)
 // click to return.
 void IssuesSidebarPanel::scheduleRebuild()
 {
-    if (m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_rebuildQueued = false;
-        rebuild();
-    }, Qt::QueuedConnection);
+    m_rebuild.request();
 }
 
 void IssuesSidebarPanel::rebuild()
@@ -213,7 +183,7 @@ void IssuesSidebarPanel::rebuild()
                                                          {IssueSeverity::warning, m_store.warningCount()},
                                                          {IssueSeverity::info, m_store.infoCount()}};
     for (const auto &[severity, count] : severities) {
-        auto *chip = new SeverityChip(severity, count, m_filters.severity() == severity, m_content);
+        SidebarCountCard *chip = severityCard(severity, count, m_filters.severity() == severity, m_content);
         connect(chip, &QAbstractButton::clicked, this, [this, severity] {
             m_filters.setSeverity(m_filters.severity() == severity ? std::nullopt : std::optional(severity));
         });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CoalescedCall.h"
 #include "platform/ui/Motion.h"
 
 #include <QPointer>
@@ -43,7 +44,7 @@ private:
     MotionValue m_sessionsShown{Motion::easeInOut(0.15)};
     QList<QPointer<QWidget>> m_sessionRows;
     QPointer<QWidget> m_sessionBox;
-    bool m_rebuildQueued = false;
+    CoalescedCall m_rebuild{nullptr, [this] { rebuild(); }};
 };
 
 } // namespace obre

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -48,14 +47,7 @@ RunbookEditorTabsView::RunbookEditorTabsView(RunbookExplorerModel &model, Monaco
         if (m_shownStep)
             m_workspace.setStepDraft(*m_shownStep, text);
     });
-    const auto queue = [this] {
-        if (std::exchange(m_refreshQueued, true))
-            return;
-        QTimer::singleShot(0, this, [this] {
-            m_refreshQueued = false;
-            refresh();
-        });
-    };
+    const auto queue = [this] { m_refresh.request(); };
     connect(&m_workspace, &RunbookWorkspaceState::changed, this, queue);
     connect(&m_model, &RunbookExplorerModel::pipelineChanged, this, queue);
     refresh();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/editor/EditorLanguage.h"
+#include "platform/CoalescedCall.h"
 #include "runbooks/explorer/RunbookExplorerModel.h"
 
 #include <QWidget>
@@ -46,7 +47,7 @@ private:
     // What the breadcrumb names (runbook, language, title): built again only when that moves,
     // not at every change of the workspace (a run's output among them).
     QStringList m_breadcrumbNames;
-    bool m_refreshQueued = false;
+    CoalescedCall m_refresh{nullptr, [this] { refresh(); }};
 };
 
 } // namespace obre

@@ -38,14 +38,7 @@ RunbookTitleBarTabStrip::RunbookTitleBarTabStrip(Navigation &navigation, Runbook
     m_scroll->setWidget(m_row);
     layout->addWidget(m_scroll);
 
-    const auto queue = [this] {
-        if (std::exchange(m_rebuildQueued, true))
-            return;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildQueued = false;
-            rebuildChips();
-        });
-    };
+    const auto queue = [this] { m_rebuild.request(); };
     connect(&m_workspace, &RunbookWorkspaceState::changed, this, queue);
     const auto reload = [this, queue] {
         reloadPipeline();

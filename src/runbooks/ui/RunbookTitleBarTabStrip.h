@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CoalescedCall.h"
 #include "runbooks/model/RunbookPipeline.h"
 #include "runbooks/ui/RunbookEditorTabsView.h"
 
@@ -45,7 +46,7 @@ private:
     QWidget *m_row;
     QHBoxLayout *m_rowLayout;
     QList<RunbookEditorTabChip *> m_chips;
-    bool m_rebuildQueued = false;
+    CoalescedCall m_rebuild{nullptr, [this] { rebuildChips(); }};
 };
 
 } // namespace obre

@@ -4,7 +4,6 @@
 #include "sessionimport/SSHImportState.h"
 #include "sessionimport/ui/ImportWizardParts.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -15,11 +14,7 @@ using namespace importParts;
 
 namespace {
 
-struct Line {
-    const char *label;
-    const char *colour;
-};
-constexpr std::array<Line, 7> lines{{
+constexpr std::array<ConfirmLine, 7> lines{{
     {"Total rows in CSV", secondaryText},
     {"Valid rows", success},
     {"Rows with errors (will skip)", failure},
@@ -38,28 +33,8 @@ ConfirmStepView::ConfirmStepView(SSHImportState &state, std::function<QList<Sess
 {
     QVBoxLayout *column = scrollingStack(this, 24, 24);
     column->addStretch();
-    QLabel *symbol = sheetParts::symbol(QStringLiteral("checkmark.shield"), hex(accent), 44);
-    column->addWidget(symbol, 0, Qt::AlignHCenter);
-    column->addWidget(sheetParts::text(QStringLiteral("Ready to Import"), 18, hex(primaryText), QFont::DemiBold), 0,
-                      Qt::AlignHCenter);
-
-    auto *card = new QVBoxLayout;
-    card->setSpacing(12);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i == 4)
-            card->addWidget(separator(0.3));
-        auto *row = new QHBoxLayout;
-        row->addWidget(sheetParts::text(QLatin1StringView(lines[i].label), 12, hex(secondaryText)));
-        row->addStretch();
-        m_numbers[i] = sheetParts::text(QStringLiteral("0"), 13, hex(mutedText), QFont::DemiBold);
-        m_numbers[i]->setObjectName(QLatin1StringView(lines[i].label));
-        row->addWidget(m_numbers[i]);
-        card->addLayout(row);
-    }
-    QFrame *summary = box(card, hex(background), 1, 10, 20);
-    summary->setMaximumWidth(400);
-    summary->setMinimumWidth(360);
-    column->addWidget(summary, 0, Qt::AlignHCenter);
+    const QList<QLabel *> numbers = confirmSummary(column, lines, 360, 400);
+    std::ranges::copy(numbers, m_numbers.begin());
 
     // Saved sessions this import moves into or out of STAGING or PROD.
     m_changes = sheetParts::text({}, 11, hex(warning));
@@ -69,14 +44,7 @@ ConfirmStepView::ConfirmStepView(SSHImportState &state, std::function<QList<Sess
     m_error->setMaximumWidth(480);
     column->addWidget(m_error, 0, Qt::AlignHCenter);
 
-    auto *note = new QHBoxLayout;
-    note->setSpacing(8);
-    note->addStretch();
-    note->addWidget(sheetParts::symbol(QStringLiteral("terminal.fill"), hex(accent), 11));
-    m_note = sheetParts::text({}, 11, hex(mutedText));
-    note->addWidget(m_note);
-    note->addStretch();
-    column->addLayout(note);
+    m_note = confirmNote(column, 8);
     column->addStretch();
 
     connect(&m_state, &SSHImportState::changed, this, &ConfirmStepView::refresh);
@@ -99,14 +67,9 @@ void ConfirmStepView::refresh()
         mode == DuplicateHandling::update ? duplicates : 0,
         m_state.skippedDuplicateCount(),
     };
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        m_numbers[i]->setText(QString::number(numbers[i]));
-        m_numbers[i]->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent;").arg(countColour(numbers[i], lines[i].colour)));
-    }
-    m_note->setText(m_state.sessionType() == SessionType::rdp
-                        ? QStringLiteral("All sessions will be created as RDP sessions.")
-                        : QStringLiteral("All sessions will be created as SSH sessions."));
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        showConfirmCount(m_numbers[i], numbers[i], lines[i].colour);
+    m_note->setText(confirmNoteText(m_state.sessionType()));
     const QList<ImportEnvironmentChange> changes = m_state.protectedEnvironmentChanges(m_sessions());
     QStringList moved;
     for (const ImportEnvironmentChange &change : changes)

@@ -1,11 +1,9 @@
 #include "sessionimport/ui/ImageConfirmStepView.h"
 
 #include "platform/ui/SheetParts.h"
-#include "platform/ui/Symbols.h"
 #include "sessionimport/SSHImageImportState.h"
 #include "sessionimport/ui/ImportWizardParts.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -14,11 +12,6 @@ namespace obre {
 using namespace importParts;
 
 namespace {
-
-struct ConfirmLine {
-    const char *label;
-    const char *colour;
-};
 
 const ConfirmLine confirmLines[] = {
     {"Total hosts reviewed", secondaryText}, {"Valid hosts", success},  {"Invalid (will skip)", failure},
@@ -34,36 +27,8 @@ ImageConfirmStepView::ImageConfirmStepView(SSHImageImportState &state, QWidget *
 {
     QVBoxLayout *column = scrollingStack(this, 24, 24);
     column->addStretch();
-    QLabel *symbol = new QLabel;
-    symbol->setPixmap(Symbols::icon(QStringLiteral("checkmark.shield"), tint(accent)).pixmap(44, 44));
-    column->addWidget(symbol, 0, Qt::AlignHCenter);
-    column->addWidget(sheetParts::text(QStringLiteral("Ready to Import"), 18, hex(primaryText), QFont::DemiBold), 0,
-                      Qt::AlignHCenter);
-    auto *card = new QVBoxLayout;
-    card->setSpacing(12);
-    for (int i = 0; i < int(std::size(confirmLines)); ++i) {
-        if (i == 4)
-            card->addWidget(separator(0.3));
-        auto *row = new QHBoxLayout;
-        row->addWidget(sheetParts::text(QLatin1StringView(confirmLines[i].label), 12, hex(secondaryText)));
-        row->addStretch();
-        QLabel *number = sheetParts::text({}, 13, hex(confirmLines[i].colour), QFont::DemiBold);
-        m_numbers << number;
-        row->addWidget(number);
-        card->addLayout(row);
-    }
-    QFrame *summary = box(card, hex(background), 1, 10, 20);
-    summary->setMaximumWidth(420);
-    summary->setMinimumWidth(320);
-    column->addWidget(summary, 0, Qt::AlignHCenter);
-    auto *note = new QHBoxLayout;
-    note->setSpacing(6);
-    note->addStretch();
-    note->addWidget(sheetParts::symbol(QStringLiteral("terminal.fill"), hex(accent), 11));
-    m_note = sheetParts::text({}, 11, hex(mutedText));
-    note->addWidget(m_note);
-    note->addStretch();
-    column->addLayout(note);
+    m_numbers = confirmSummary(column, confirmLines, 320, 420);
+    m_note = confirmNote(column, 6);
     column->addStretch();
     connect(&m_state, &SSHImageImportState::changed, this, &ImageConfirmStepView::refresh);
     refresh();
@@ -90,13 +55,9 @@ void ImageConfirmStepView::refresh()
                                 fresh + (mode == DuplicateHandling::createNew ? duplicates : 0),
                                 mode == DuplicateHandling::update ? duplicates : 0,
                                 m_state.willSkipCount()};
-    for (int i = 0; i < m_numbers.size(); ++i) {
-        m_numbers[i]->setText(QString::number(values[i]));
-        m_numbers[i]->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                        .arg(countColour(values[i], confirmLines[i].colour)));
-    }
-    m_note->setText(m_state.sessionType() == SessionType::rdp ? QStringLiteral("All sessions will be created as RDP sessions.")
-                                                              : QStringLiteral("All sessions will be created as SSH sessions."));
+    for (int i = 0; i < m_numbers.size(); ++i)
+        showConfirmCount(m_numbers[i], values[i], confirmLines[i].colour);
+    m_note->setText(confirmNoteText(m_state.sessionType()));
 }
 
 } // namespace obre

@@ -15,6 +15,9 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <array>
+#include <tuple>
+
 namespace obre::importParts {
 
 using sheetParts::alpha;
@@ -245,6 +248,101 @@ const char *environmentColour(EnvironmentID environment)
 QString counted(qint64 count, const QString &word)
 {
     return QString::number(count) + u' ' + word + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QList<QLabel *> confirmSummary(QVBoxLayout *column, std::span<const ConfirmLine> lines, int minWidth, int maxWidth)
+{
+    column->addWidget(sheetParts::symbol(QStringLiteral("checkmark.shield"), hex(accent), 44), 0, Qt::AlignHCenter);
+    column->addWidget(sheetParts::text(QStringLiteral("Ready to Import"), 18, hex(primaryText), QFont::DemiBold), 0,
+                      Qt::AlignHCenter);
+    auto *card = new QVBoxLayout;
+    card->setSpacing(12);
+    QList<QLabel *> numbers;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i + 3 == lines.size())
+            card->addWidget(separator(0.3));
+        auto *row = new QHBoxLayout;
+        row->addWidget(sheetParts::text(QLatin1StringView(lines[i].label), 12, hex(secondaryText)));
+        row->addStretch();
+        QLabel *number = sheetParts::text(QStringLiteral("0"), 13, hex(mutedText), QFont::DemiBold);
+        number->setObjectName(QLatin1StringView(lines[i].label));
+        row->addWidget(number);
+        card->addLayout(row);
+        numbers << number;
+    }
+    QFrame *summary = box(card, hex(background), 1, 10, 20);
+    summary->setMaximumWidth(maxWidth);
+    summary->setMinimumWidth(minWidth);
+    column->addWidget(summary, 0, Qt::AlignHCenter);
+    return numbers;
+}
+
+void showConfirmCount(QLabel *number, qint64 count, const char *colour)
+{
+    number->setText(QString::number(count));
+    number->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(countColour(count, colour)));
+}
+
+QLabel *confirmNote(QVBoxLayout *column, int spacing)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(spacing);
+    row->addStretch();
+    row->addWidget(sheetParts::symbol(QStringLiteral("terminal.fill"), hex(accent), 11));
+    QLabel *note = sheetParts::text({}, 11, hex(mutedText));
+    row->addWidget(note);
+    row->addStretch();
+    column->addLayout(row);
+    return note;
+}
+
+QString confirmNoteText(SessionType type)
+{
+    return type == SessionType::rdp ? QStringLiteral("All sessions will be created as RDP sessions.")
+                                    : QStringLiteral("All sessions will be created as SSH sessions.");
+}
+
+void importOutcome(QVBoxLayout *column, const std::optional<ImportCounts> &summary)
+{
+    const bool issues = summary && summary->failed > 0;
+    column->addWidget(sheetParts::symbol(issues ? QStringLiteral("exclamationmark.circle")
+                                                : QStringLiteral("checkmark.circle.fill"),
+                                         hex(issues ? warning : success), 50),
+                      0, Qt::AlignHCenter);
+    QLabel *title = sheetParts::text(issues ? QStringLiteral("Import Completed with Issues")
+                                            : QStringLiteral("Import Complete"),
+                                     18, hex(primaryText), QFont::DemiBold);
+    title->setObjectName(QStringLiteral("resultTitle"));
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    if (!summary)
+        return;
+    auto *tiles = new QHBoxLayout;
+    tiles->setSpacing(16);
+    tiles->addStretch();
+    const std::array<std::tuple<const char *, qint64, const char *>, 4> entries{{
+        {"Created", summary->created, success},
+        {"Updated", summary->updated, notice},
+        {"Skipped", summary->skipped, mutedText},
+        {"Failed", summary->failed, failure},
+    }};
+    for (const auto &[label, count, colour] : entries) {
+        // The number and its label as one stack in the tile's middle.
+        auto *tile = new QVBoxLayout;
+        tile->setSpacing(4);
+        tile->setAlignment(Qt::AlignCenter);
+        tile->addWidget(sheetParts::text(QString::number(count), 28, countColour(count, colour), QFont::Bold), 0,
+                        Qt::AlignHCenter);
+        tile->addWidget(sheetParts::text(QLatin1StringView(label), 11, hex(mutedText)), 0, Qt::AlignHCenter);
+        QFrame *frame = box(tile, hex(background), 1, 10, 0);
+        frame->setFixedSize(90, 70);
+        tiles->addWidget(frame);
+    }
+    tiles->addStretch();
+    column->addLayout(tiles);
+    if (issues)
+        column->addWidget(sheetParts::text(QStringLiteral("Failed rows had validation errors and were not imported."),
+                                           11, hex(mutedText)),
+                          0, Qt::AlignHCenter);
 }
 
 } // namespace obre::importParts

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "model/EnvironmentID.h"
+#include "model/SessionType.h"
+#include "sessionimport/ImportBatch.h"
 
 #include <QColor>
 #include <QFont>
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <span>
 
 class QBoxLayout;
 class QFrame;
@@ -81,6 +85,24 @@ WizardHeader wizardHeader(const QString &symbolName, std::function<void()> close
 void installWizardKeys(QWidget *wizard, std::function<void()> paste, QPushButton *forward);
 // The colour of an environment's badges and chips.
 const char *environmentColour(EnvironmentID environment);
+// A confirm step's line: its caption and the colour of its number while above zero.
+struct ConfirmLine {
+    const char *label;
+    const char *colour;
+};
+// The top of a confirm step: the shield, "Ready to Import", and the card of its lines (the
+// last three under a separator) at a width between the two given. The numbers come back in
+// the lines' order, each named by its caption.
+QList<QLabel *> confirmSummary(QVBoxLayout *column, std::span<const ConfirmLine> lines, int minWidth, int maxWidth);
+// Shows a confirm line's count, in its colour while above zero.
+void showConfirmCount(QLabel *number, qint64 count, const char *colour);
+// The note under a confirm step: the terminal symbol and the label that `confirmNoteText` fills.
+QLabel *confirmNote(QVBoxLayout *column, int spacing);
+// What kind of sessions the import creates.
+QString confirmNoteText(SessionType type);
+// The top of a result step: the outcome's symbol and title, then, once the import has run,
+// its four counts in tiles and, when rows failed, why.
+void importOutcome(QVBoxLayout *column, const std::optional<ImportCounts> &summary);
 // "1 row" / "2 rows".
 QString counted(qint64 count, const QString &word);
 

@@ -192,17 +192,7 @@ SFTPBrowserView::SFTPBrowserView(Session session, Options options, QWidget *pare
     connect(m_browser, &SFTPBrowser::loadingChanged, this, &SFTPBrowserView::refreshBusy);
     connect(m_browser, &SFTPBrowser::transferringChanged, this, &SFTPBrowserView::refreshBusy);
     // Progress comes per file, thousands at once for a batch: one refresh per turn of the loop.
-    connect(m_browser, &SFTPBrowser::transferProgress, this, [this] {
-        if (std::exchange(m_busyRefreshQueued, true))
-            return;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_busyRefreshQueued = false;
-                refreshBusy();
-            },
-            Qt::QueuedConnection);
-    });
+    connect(m_browser, &SFTPBrowser::transferProgress, this, [this] { m_busyRefresh.request(); });
     connect(m_browser, &SFTPBrowser::viewingFileChanged, this, &SFTPBrowserView::refreshEditor);
     connect(m_browser, &SFTPBrowser::lastErrorChanged, this, &SFTPBrowserView::refreshBanner);
     connect(m_browser, &SFTPBrowser::lastCompletionChanged, this, &SFTPBrowserView::refreshCompletion);
@@ -338,12 +328,7 @@ void SFTPBrowserView::applyToolbarLayout()
     const auto showTitles = [this, inlineButtons](bool titles) {
         for (QToolButton *button : m_actionButtons) {
             button->setVisible(inlineButtons);
-            button->setToolButtonStyle(titles ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-            const int size = titles ? 13 : 15;
-            button->setIconSize(QSize(size, size));
-            QFont font = button->font();
-            font.setPixelSize(size);
-            button->setFont(font);
+            setToolbarButtonLook(button, titles, titles ? 13 : 15);
         }
         m_buttons->setSpacing(titles ? 16 : 12);
     };

@@ -2,6 +2,7 @@
 
 #include "files/transfer/SFTPTransferCoordinator.h"
 #include "files/ui/FileBrowserParts.h"
+#include "platform/CoalescedCall.h"
 #include "security/EnvironmentSafeguards.h"
 #include "sftp/SFTPBrowser.h"
 #include "sftp/SFTPDisplayOrder.h"
@@ -180,7 +181,7 @@ private:
     RemoteFileEditorView *m_editor = nullptr;
     QList<QPointer<SFTPDragStaging>> m_stagings;
     bool m_shown = false;
-    bool m_busyRefreshQueued = false;
+    CoalescedCall m_busyRefresh{nullptr, [this] { refreshBusy(); }};
 };
 
 } // namespace obre

@@ -3,6 +3,7 @@
 #include "platform/ui/PlainTextMessageBox.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/ui/WizardStyle.h"
+#include "window/Navigation.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -234,15 +235,22 @@ QColor cardBorderColour(TunnelLifecycleState::Case state, const QColor &tint)
     return isCarrying(state) ? wizardStyle::withAlpha(tint, 0.35) : QColor(0x34, 0x37, 0x3F);
 }
 
-ConnectivityCard::ConnectivityCard(QWidget *parent)
+ConnectivityCard::ConnectivityCard(Navigation &navigation, QWidget *parent)
     : QWidget(parent)
+    , m_navigation(navigation)
 {
+    connect(&m_navigation, &Navigation::selectedConnectivityChanged, this, [this] { update(); });
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::StrongFocus);
     connect(&m_selection, &MotionValue::changed, this, qOverload<>(&QWidget::update));
     connect(&m_border, &MotionValue::changed, this, qOverload<>(&QWidget::update));
     m_hover.jumpTo(0.0);
     connect(&m_hover, &MotionValue::changed, this, &ConnectivityCard::followHover);
+}
+
+bool ConnectivityCard::isSelected() const
+{
+    return m_navigation.selectedConnectivity() == std::optional(selection());
 }
 
 void ConnectivityCard::showOnHover(const QList<QWidget *> &widgets)

@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace obre {
 
+class Navigation;
+
 // The status tile of a card: its symbol on a tinted square, or a spinner while the forward
 // changes. The spinner's timer runs only while it shows.
 class TunnelStatusTile : public QWidget {
@@ -112,12 +114,12 @@ bool isCarrying(TunnelLifecycleState::Case state);
 QColor cardBorderColour(TunnelLifecycleState::Case state, const QColor &tint);
 
 // What every card of the tunnels sidebar shares: the rounded frame with its status border,
-// the selection mark, the pointer's hover, and clicks and keys that select it. The panel
-// decides what a click selects.
+// the selection mark that follows the window's selected connectivity, the pointer's hover,
+// and clicks and keys that select it. The panel decides what a click selects.
 class ConnectivityCard : public QWidget {
     Q_OBJECT
 public:
-    explicit ConnectivityCard(QWidget *parent = nullptr);
+    explicit ConnectivityCard(Navigation &navigation, QWidget *parent = nullptr);
 
     bool isHovered() const { return m_hovered; }
     // 0 … 1: how far the buttons shown on hover have come in.
@@ -125,7 +127,7 @@ public:
     // The frame's selection (0 … 1) and its status border's colour, as they move.
     const MotionValue &selectionMotion() const { return m_selection; }
     const MotionValue &borderMotion() const { return m_border; }
-    virtual bool isSelected() const = 0;
+    bool isSelected() const;
     // What a click on the card selects: its kind and the id of what it shows.
     virtual ConnectivitySelection selection() const = 0;
 
@@ -153,6 +155,7 @@ protected:
 private:
     void followHover();
 
+    Navigation &m_navigation;
     bool m_hovered = false;
     MotionValue m_hover{Motion::easeInOut(0.12)};
     QList<QWidget *> m_hoverWidgets;

@@ -34,7 +34,7 @@ QString KubernetesPortForwardCardView::routeText(const kube::KubernetesPortForwa
 
 KubernetesPortForwardCardView::KubernetesPortForwardCardView(const kube::KubernetesPortForward &forward,
                                                              WindowModel &appState, QWidget *parent)
-    : ConnectivityCard(parent)
+    : ConnectivityCard(appState.navigation(), parent)
     , m_forward(forward)
     , m_appState(appState)
 {
@@ -58,7 +58,6 @@ KubernetesPortForwardCardView::KubernetesPortForwardCardView(const kube::Kuberne
 
     if (KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards)
         connect(manager, &KubernetesPortForwardManager::changed, this, &KubernetesPortForwardCardView::refresh);
-    connect(&m_appState.navigation(), &Navigation::selectedConnectivityChanged, this, [this] { update(); });
     present(forward);
     m_switch->setMotion(Motion::easeInOut(0.15));
 }
@@ -91,11 +90,6 @@ bool KubernetesPortForwardCardView::isForwardRunning() const
 {
     const auto s = state();
     return s && isCarrying(s->state);
-}
-
-bool KubernetesPortForwardCardView::isSelected() const
-{
-    return m_appState.navigation().selectedConnectivity() == std::optional(selection());
 }
 
 QString KubernetesPortForwardCardView::statusText() const

@@ -34,7 +34,6 @@ public:
     const SwitchToggle *runSwitch() const { return m_switch; }
     std::optional<TunnelLifecycleState> state() const;
     bool isForwardRunning() const;
-    bool isSelected() const override;
     QString statusText() const;
 
     void setForwardRunning(bool on);

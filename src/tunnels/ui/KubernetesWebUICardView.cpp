@@ -39,7 +39,7 @@ QString KubernetesWebUICardView::subtitleText(const UnifiedTunnel &unified)
 }
 
 KubernetesWebUICardView::KubernetesWebUICardView(const UnifiedTunnel &unified, WindowModel &appState, QWidget *parent)
-    : ConnectivityCard(parent)
+    : ConnectivityCard(appState.navigation(), parent)
     , m_unified(unified)
     , m_appState(appState)
 {
@@ -60,7 +60,6 @@ KubernetesWebUICardView::KubernetesWebUICardView(const UnifiedTunnel &unified, W
     row->addWidget(m_spinner);
 
     present(unified);
-    connect(&m_appState.navigation(), &Navigation::selectedConnectivityChanged, this, [this] { update(); });
 }
 
 void KubernetesWebUICardView::present(const UnifiedTunnel &unified)
@@ -101,11 +100,6 @@ void KubernetesWebUICardView::present(const UnifiedTunnel &unified)
 bool KubernetesWebUICardView::isRunning() const
 {
     return isCarrying(m_unified.state.state);
-}
-
-bool KubernetesWebUICardView::isSelected() const
-{
-    return m_appState.navigation().selectedConnectivity() == std::optional(selection());
 }
 
 ConnectivitySelection KubernetesWebUICardView::selection() const

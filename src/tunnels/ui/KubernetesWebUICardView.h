@@ -26,7 +26,6 @@ public:
     void present(const UnifiedTunnel &unified);
     const UnifiedTunnel &unified() const { return m_unified; }
     const TunnelStatusTile *tile() const { return m_tile; }
-    bool isSelected() const override;
     ConnectivitySelection selection() const override;
     // "Stop", "Start", or empty for the spinner or nothing.
     QString actionTitle() const;

@@ -35,7 +35,7 @@ using namespace wizardStyle;
 } // namespace
 
 TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, WindowModel &appState, QWidget *parent)
-    : ConnectivityCard(parent)
+    : ConnectivityCard(appState.navigation(), parent)
     , m_tunnel(tunnel)
     , m_appState(appState)
 {
@@ -79,7 +79,6 @@ TunnelCardView::TunnelCardView(const TunnelConfig &tunnel, WindowModel &appState
 
     if (TunnelManager *manager = m_appState.services().tunnelManager)
         connect(manager, &TunnelManager::lifecycleStatesChanged, this, &TunnelCardView::refresh);
-    connect(&m_appState.navigation(), &Navigation::selectedConnectivityChanged, this, [this] { update(); });
     connect(&m_tint, &MotionValue::changed, this, &TunnelCardView::followTint);
     present(tunnel);
     m_switch->setMotion(Motion::easeInOut(0.15));
@@ -113,11 +112,6 @@ bool TunnelCardView::isTunnelRunning() const
 {
     const auto s = state();
     return s && isCarrying(s->state);
-}
-
-bool TunnelCardView::isSelected() const
-{
-    return m_appState.navigation().selectedConnectivity() == std::optional(selection());
 }
 
 QColor TunnelCardView::statusColor() const

@@ -38,7 +38,6 @@ public:
     const MotionValue &tintMotion() const { return m_tint; }
     std::optional<TunnelLifecycleState> state() const;
     bool isTunnelRunning() const;
-    bool isSelected() const override;
 
     void setTunnelRunning(bool on);
     void openEditor();

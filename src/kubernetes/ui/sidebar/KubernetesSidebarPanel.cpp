@@ -197,13 +197,7 @@ void KubernetesSidebarPanel::clusterRemoved()
 void KubernetesSidebarPanel::scheduleRebuild()
 {
     // Rows call into the panel from their own events: they are replaced once those are done.
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    });
+    m_rebuild.request();
 }
 
 void KubernetesSidebarPanel::repaintRows()

@@ -2,6 +2,7 @@
 
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/K8sSection.h"
+#include "platform/CoalescedCall.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -76,7 +77,7 @@ private:
 
     Services m_services;
     QWidget *m_content = nullptr;
-    bool m_rebuildPending = false;
+    CoalescedCall m_rebuild{nullptr, [this] { rebuild(); }};
     QTimer *m_repaintQuiet = nullptr; // running: the rows repainted less than a quarter second ago
     bool m_repaintPending = false;
     // Rows outlive a rebuild, so that a chevron turns and the pointer's tint carries on: taken

@@ -1,5 +1,6 @@
 #include "monitoring/ui/drilldown/DrilldownKit.h"
 
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/HoverHighlight.h"
 #include "platform/ui/Symbols.h"
 
@@ -9,7 +10,6 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -221,113 +221,20 @@ void DDElidedLabel::relayout()
     setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, width));
 }
 
-DDFittedLabel::DDFittedLabel(const QString &text, double points, QFont::Weight weight, int maxLines,
-                             double minScale, QWidget *parent)
-    : QLabel(parent)
-    , m_full(text)
-    , m_points(points)
-    , m_weight(weight)
-    , m_maxLines(std::max(1, maxLines))
-    , m_minScale(std::clamp(minScale, 0.1, 1.0))
-{
-    setTextFormat(Qt::PlainText);
-    setWordWrap(m_maxLines > 1);
-    setFont(monitoringFont(points, weight));
-    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    relayout();
-}
-
 namespace {
 
-// The lines `text` breaks into at `width`, as the label's word wrap breaks them.
-QStringList wrappedLines(const QString &text, const QFont &font, int width, int wanted)
+// A card's text in the pages' face, shrinking to fit its tile before it is cut.
+FittedLabel *summaryCardText(const QString &text, double points, QFont::Weight weight, int maxLines, double minScale)
 {
-    QStringList lines;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (lines.size() + 1 == wanted) {
-            lines << text.mid(line.textStart());
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength());
-    }
-    layout.endLayout();
-    return lines;
+    auto *label = new FittedLabel(text, maxLines);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
+    label->shrinkFrom(monitoringFont(points, weight), minScale);
+    return label;
 }
 
 } // namespace
-
-DDFittedLabel::Fit DDFittedLabel::fitTo(int width) const
-{
-    width = std::max(1, width);
-    // Largest size first, a pixel at a time down to the smallest allowed.
-    const int smallest = std::max(1, qRound(m_points * m_minScale));
-    for (int size = qRound(m_points); size >= smallest; --size) {
-        const QFont candidate = monitoringFont(size, m_weight);
-        const QFontMetricsF metrics(candidate);
-        if (m_maxLines == 1) {
-            if (metrics.horizontalAdvance(m_full) <= width)
-                return {candidate, m_full, 1};
-            continue;
-        }
-        const QStringList lines = wrappedLines(m_full, candidate, width, m_maxLines + 1);
-        const bool fits = lines.size() <= m_maxLines
-            && std::all_of(lines.begin(), lines.end(), [&](const QString &l) {
-                   return metrics.horizontalAdvance(l.trimmed()) <= width;
-               });
-        if (fits)
-            return {candidate, m_full, int(lines.size())};
-    }
-    const QFont font = monitoringFont(smallest, m_weight);
-    const QFontMetrics metrics(font);
-    if (m_maxLines == 1)
-        return {font, metrics.elidedText(m_full, Qt::ElideRight, width), 1};
-    QStringList lines = wrappedLines(m_full, font, width, m_maxLines);
-    lines.last() = metrics.elidedText(lines.last().trimmed(), Qt::ElideRight, width);
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
-        lines[i] = lines[i].trimmed();
-    return {font, lines.join(u'\n'), int(lines.size())};
-}
-
-void DDFittedLabel::relayout()
-{
-    const Fit fit = fitTo(contentsRect().width() > 0 ? contentsRect().width() : sizeHint().width());
-    if (font() != fit.font)
-        setFont(fit.font);
-    if (text() != fit.text)
-        setText(fit.text);
-}
-
-int DDFittedLabel::heightForWidth(int width) const
-{
-    const QMargins m = contentsMargins();
-    const Fit fit = fitTo(width - m.left() - m.right());
-    return int(std::ceil(QFontMetricsF(fit.font).lineSpacing() * fit.lines)) + m.top() + m.bottom();
-}
-
-QSize DDFittedLabel::sizeHint() const
-{
-    const QMargins m = contentsMargins();
-    const QFontMetricsF metrics(monitoringFont(m_points, m_weight));
-    return {int(std::ceil(metrics.horizontalAdvance(m_full))) + 1 + m.left() + m.right(),
-            int(std::ceil(metrics.lineSpacing())) + m.top() + m.bottom()};
-}
-
-QSize DDFittedLabel::minimumSizeHint() const
-{
-    const QFontMetricsF metrics(monitoringFont(m_points * m_minScale, m_weight));
-    return {int(std::ceil(metrics.horizontalAdvance(QStringLiteral("…")) * 3)), int(std::ceil(metrics.lineSpacing()))};
-}
-
-void DDFittedLabel::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    relayout();
-}
 
 QWidget *makeSummaryCard(const DDSummaryCard &card)
 {
@@ -345,7 +252,7 @@ QWidget *makeSummaryCard(const DDSummaryCard &card)
     headerRow->addWidget(title);
     headerRow->addStretch();
     column->addWidget(header);
-    auto *value = new DDFittedLabel(card.value, 14, QFont::DemiBold, 2, 0.72);
+    FittedLabel *value = summaryCardText(card.value, 14, QFont::DemiBold, 2, 0.72);
     QPalette valuePalette = value->palette();
     valuePalette.setColor(QPalette::WindowText, ddColor(card.na ? DDColors::tertiary : DDColors::primary));
     value->setPalette(valuePalette);
@@ -355,7 +262,7 @@ QWidget *makeSummaryCard(const DDSummaryCard &card)
     if (card.fraction)
         column->addWidget(new DDBar(*card.fraction, false, ddColor(card.tint, 0.8), ddColor(DDColors::track, 0.5), 3, 1.5));
     if (card.sub) {
-        auto *sub = new DDFittedLabel(*card.sub, 9, QFont::Normal, 1, 0.8);
+        FittedLabel *sub = summaryCardText(*card.sub, 9, QFont::Normal, 1, 0.8);
         QPalette subPalette = sub->palette();
         subPalette.setColor(QPalette::WindowText, ddColor(DDColors::secondary));
         sub->setPalette(subPalette);

@@ -146,38 +146,6 @@ private:
     QString m_full;
 };
 
-// Text in at most `maxLines` lines: the font shrinks as far as `minScale` of its size to
-// fit the width, and what still does not fit ends in an ellipsis.
-class DDFittedLabel : public QLabel {
-public:
-    DDFittedLabel(const QString &text, double points, QFont::Weight weight, int maxLines, double minScale,
-                  QWidget *parent = nullptr);
-    QString fullText() const { return m_full; }
-    // The size the text is drawn at for the current width.
-    int fittedSize() const { return font().pixelSize(); }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    struct Fit {
-        QFont font;
-        QString text;
-        int lines = 1;
-    };
-    Fit fitTo(int width) const;
-    void relayout();
-    QString m_full;
-    double m_points;
-    QFont::Weight m_weight;
-    int m_maxLines;
-    double m_minScale;
-};
-
 // A disclosure: a title that opens and closes the content under it. `onToggle` hears
 // the new state, so a page that redraws can keep it.
 class DDDisclosure : public QWidget {

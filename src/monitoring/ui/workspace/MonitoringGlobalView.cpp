@@ -16,6 +16,7 @@
 #include "monitoring/ui/workspace/MonitoringOverviewParts.h"
 #include "monitoring/ui/workspace/MonitoringRowPainting.h"
 #include "monitoring/ui/workspace/MonitoringRowStack.h"
+#include "platform/CoalescedCall.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 #include "model/TunnelStates.h"
@@ -199,7 +200,7 @@ MonitoringGlobalView::MonitoringGlobalView(WindowModel &state, MonitoringStores 
     hosts->addWidget(m_noHosts);
     m_body->addWidget(m_hostsSection);
 
-    m_redraw = new MonitoringRedraw(this, [this] { redraw(); });
+    m_redraw = new CoalescedCall(this, [this] { redraw(); });
     const auto request = [this] { m_redraw->request(); };
     m_stores.onAnyChange(this, request);
     connect(&state.inventory(), &Inventory::sessionsChanged, this, request);

@@ -19,7 +19,7 @@ class QVBoxLayout;
 namespace obre {
 
 class MonitoringGlobalHostRow;
-class MonitoringRedraw;
+class CoalescedCall;
 class MonitoringRowStack;
 
 // The whole infrastructure on one page: the newest reading's time, refresh and the alert
@@ -76,7 +76,7 @@ private:
     QLabel *m_noHosts;
     QHash<QUuid, MonitoringGlobalHostRow *> m_rows;
     QList<MonitoringGlobalHostRow *> m_order;
-    MonitoringRedraw *m_redraw;
+    CoalescedCall *m_redraw;
 };
 
 } // namespace obre

@@ -19,6 +19,7 @@
 #include "monitoring/ui/workspace/MonitoringHostOverview.h"
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
+#include "platform/CoalescedCall.h"
 #include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"
 
@@ -165,7 +166,7 @@ MonitoringHostView::MonitoringHostView(const Session &session, WindowModel &stat
     m_content->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_content, 1);
 
-    m_redraw = new MonitoringRedraw(this, [this] {
+    m_redraw = new CoalescedCall(this, [this] {
         redrawHeader();
         redrawSection(false);
     });

@@ -21,7 +21,7 @@ namespace obre {
 class DDElidedLabel;
 class FlowRowLayout;
 class HealthCheckSheet;
-class MonitoringRedraw;
+class CoalescedCall;
 class MonitoringTabBar;
 
 namespace monitoringhostview_detail {
@@ -106,7 +106,7 @@ private:
     QVBoxLayout *m_content;
     QWidget *m_section = nullptr;
     int m_shownSection = -1;
-    MonitoringRedraw *m_redraw;
+    CoalescedCall *m_redraw;
 };
 
 } // namespace obre

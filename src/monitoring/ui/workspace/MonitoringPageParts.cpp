@@ -7,7 +7,7 @@
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
 #include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"
-#include "platform/ui/TwoLineLabel.h"
+#include "platform/ui/FittedLabel.h"
 
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -433,8 +433,9 @@ MonitoringIssueRow::MonitoringIssueRow(const AppIssue &issue, Open open, QWidget
     QLabel *title = monitoringLabel(issue.title, 12, QFont::DemiBold, mc::primaryText, this);
     title->setWordWrap(true);
     texts->addWidget(title);
-    auto *message = new TwoLineLabel(issue.message, this);
+    auto *message = new FittedLabel(issue.message, 2, this);
     message->setObjectName(u"monitoringIssueMessage"_s);
+    message->setToolTip(issue.message);
     styleMonitoringLabel(message, 10, QFont::Normal, mc::secondaryText);
     texts->addWidget(message);
     row->addLayout(texts, 1);
@@ -517,23 +518,6 @@ void MonitoringRowButton::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
     }
     paintContent(painter, frame);
-}
-
-MonitoringRedraw::MonitoringRedraw(QObject *parent, std::function<void()> action)
-    : QObject(parent)
-    , m_action(std::move(action))
-{
-}
-
-void MonitoringRedraw::request()
-{
-    if (m_pending)
-        return;
-    m_pending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_pending = false;
-        m_action();
-    });
 }
 
 } // namespace obre

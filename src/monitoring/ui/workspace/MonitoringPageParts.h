@@ -144,15 +144,4 @@ private:
     bool m_hovered = false;
 };
 
-// Runs an action once per event-loop turn however often it is asked for.
-class MonitoringRedraw : public QObject {
-public:
-    MonitoringRedraw(QObject *parent, std::function<void()> action);
-    void request();
-
-private:
-    std::function<void()> m_action;
-    bool m_pending = false;
-};
-
 } // namespace obre

@@ -10,6 +10,7 @@
 #include "monitoring/ui/workspace/MonitoringSidebarRows.h"
 #include "monitoring/workspace/MonitoringTargetTexts.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
+#include "platform/CoalescedCall.h"
 #include "platform/ui/Symbols.h"
 #include "model/TunnelStates.h"
 
@@ -110,8 +111,8 @@ MonitoringSidebarView::MonitoringSidebarView(WindowModel &state, MonitoringStore
     hint->setWordWrap(true);
     empty->addWidget(hint);
 
-    m_rowRefresh = new MonitoringRedraw(this, [this] { refreshRows(); });
-    m_rebuild = new MonitoringRedraw(this, [this] { rebuild(); });
+    m_rowRefresh = new CoalescedCall(this, [this] { refreshRows(); });
+    m_rebuild = new CoalescedCall(this, [this] { rebuild(); });
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_clear->setVisible(!text.isEmpty());
         applySearch();

@@ -18,7 +18,7 @@ class MonitoringForwardRow;
 class MonitoringHostRow;
 class MonitoringNavRow;
 class MonitoringRDPRow;
-class MonitoringRedraw;
+class CoalescedCall;
 class MonitoringRowStack;
 
 // The monitoring section's list: the search field, "Global Overview", then the hosts (SSH
@@ -62,8 +62,8 @@ private:
     QList<QStringList> m_hostSearch;    // name and connection label
     QList<QStringList> m_rdpSearch;     // name and host
     QList<QStringList> m_tunnelSearch;  // label and port
-    MonitoringRedraw *m_rowRefresh;
-    MonitoringRedraw *m_rebuild;
+    CoalescedCall *m_rowRefresh;
+    CoalescedCall *m_rebuild;
 };
 
 } // namespace obre
