@@ -564,6 +564,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(s.f.store.activeYAMLSession() && s.f.store.activeYAMLSession()->id != first);
         QCOMPARE(drawer->tab(), K8sDrawerTab::yaml);
+        QTRY_VERIFY(drawer->height() > 100); // sprung up
         s.operations.begin(QStringLiteral("Scale Deployment web → 3"));
         saveShot(*s.view, QStringLiteral("create-button-and-toast"));
         s.view->state().select(K8sResource::overview);
