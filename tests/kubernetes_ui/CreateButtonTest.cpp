@@ -71,26 +71,30 @@ private slots:
         QVERIFY(sheet);
         QTRY_VERIFY_WITH_TIMEOUT(sheet->isVisible(), hang);
         QTRY_VERIFY_WITH_TIMEOUT(sheet->nameField()->hasFocus(), hang);
-        QVERIFY(!f.store.pendingYAMLTabRequest());
+        QVERIFY(!f.store.activeYAMLSession());
 
         // Return with a name the API refuses leaves the sheet open and opens nothing.
         QTest::keyClicks(sheet->nameField(), u"Team"_s);
         QTest::keyClick(sheet->nameField(), Qt::Key_Return);
         QVERIFY(sheet->isVisible());
-        QVERIFY(!f.store.pendingYAMLTabRequest());
+        QVERIFY(!f.store.activeYAMLSession());
         saveShot(*sheet, u"namespace-sheet-invalid"_s);
 
         sheet->nameField()->setText(u"  monitoring  "_s);
         saveShot(*sheet, u"namespace-sheet-valid"_s);
         QTest::keyClick(sheet->nameField(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!button->nameSheet(), hang);
-        const auto request = f.store.pendingYAMLTabRequest();
-        QVERIFY(request);
-        QVERIFY(request->isCreate);
-        QCOMPARE(request->clusterId, f.record.id);
-        QCOMPARE(request->resourceKind, u"Namespace"_s);
-        QCOMPARE(request->templateText,
+        // The drawer's create form, with the name's manifest.
+        const auto session = f.store.activeYAMLSession();
+        QVERIFY(session);
+        QVERIFY(session->isCreate);
+        QCOMPARE(session->clusterId, f.record.id);
+        QCOMPARE(session->resourceKind, u"Namespace"_s);
+        QCOMPARE(session->resourceName, u"(new)"_s);
+        QCOMPARE(session->templateText,
                  std::optional<QString>(u"apiVersion: v1\nkind: Namespace\nmetadata:\n  name: monitoring"_s));
+        QVERIFY(f.store.isDrawerOpen());
+        QVERIFY(!f.store.pendingYAMLTabRequest());
     }
 
     // "Cancel" opens nothing, and the next sheet starts empty.
@@ -106,14 +110,15 @@ private slots:
         sheet->nameField()->setText(u"monitoring"_s);
         QTest::mouseClick(sheet->findChild<QPushButton *>(u"K8sNameBootstrapCancel"_s), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!view.createButton()->nameSheet(), hang);
-        QVERIFY(!f.store.pendingYAMLTabRequest());
+        QVERIFY(!f.store.activeYAMLSession());
         view.createButton()->create();
         QTRY_VERIFY_WITH_TIMEOUT(view.createButton()->nameSheet(), hang);
         QVERIFY(view.createButton()->nameSheet()->nameField()->text().isEmpty());
         view.createButton()->nameSheet()->reject();
     }
 
-    // Other kinds open their sample in create mode; the tooltip names the kind and its page.
+    // Other kinds open their sample in the drawer's create form; the tooltip names the kind and
+    // its page.
     void sampleKinds_data()
     {
         QTest::addColumn<K8sResource>("resource");
@@ -138,9 +143,9 @@ private slots:
         QCOMPARE(button->toolTip(), tooltip);
         button->create();
         QVERIFY(!button->nameSheet());
-        const auto request = f.store.pendingYAMLTabRequest();
-        QVERIFY(request && request->isCreate && request->templateText);
-        QVERIFY(request->templateText->contains(kindLine));
+        const auto session = f.store.activeYAMLSession();
+        QVERIFY(session && session->isCreate && session->templateText);
+        QVERIFY(session->templateText->contains(kindLine));
     }
 };
 

@@ -17,6 +17,7 @@
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "platform/UserDefaults.h"
 
+#include <QJsonDocument>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -100,8 +101,8 @@ private slots:
         m_settings = std::make_unique<UserDefaults>(m_dir.filePath("settings.ini"));
     }
 
-    // Equal keys keep the arrival order both ways; empty keys go last both ways; texts by
-    // code point after composition, case-sensitive.
+    // Equal keys keep the arrival order both ways; empty keys are the least (first ascending,
+    // last descending); texts by code point after composition, case-sensitive.
     void sortIsStable_data()
     {
         QTest::addColumn<QList<QVariant>>("keys");
@@ -114,7 +115,7 @@ private slots:
         const QList<QVariant> texts{"b", "A", "a"};
         QTest::newRow("case-sensitive") << texts << true << QStringList{"r1", "r2", "r0"};
         const QList<QVariant> empties{QVariant(), 3, QString(), 1};
-        QTest::newRow("empty last ascending") << empties << true << QStringList{"r3", "r1", "r0", "r2"};
+        QTest::newRow("empty first ascending") << empties << true << QStringList{"r0", "r2", "r3", "r1"};
         QTest::newRow("empty last descending") << empties << false << QStringList{"r1", "r3", "r0", "r2"};
         const QList<QVariant> numbers{10, 9, 100};
         QTest::newRow("numbers as numbers") << numbers << true << QStringList{"r1", "r0", "r2"};
@@ -139,6 +140,40 @@ private slots:
         proxy.setSourceModel(&model);
         proxy.sort(3, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         QCOMPARE(names(proxy), order);
+    }
+
+    // AGE ascending lists the oldest object first and one without a creation time before all;
+    // descending the newest first and the one without a time last.
+    void ageSortsOldestFirst()
+    {
+        const QList<kube::Pod> pods = fixtureObjects<kube::Pod>(QJsonDocument::fromJson(R"([
+            {"kind": "Pod", "metadata": {"name": "new", "uid": "a1", "creationTimestamp": "2026-03-01T10:00:00Z"}},
+            {"kind": "Pod", "metadata": {"name": "none", "uid": "a2"}},
+            {"kind": "Pod", "metadata": {"name": "old", "uid": "a3", "creationTimestamp": "2024-01-01T10:00:00Z"}}
+        ])").array());
+        const K8sKindTable &table = *K8sKindRegistry::shared().table(K8sResource::pods);
+        QList<K8sRow> rows;
+        for (const kube::Pod &pod : pods)
+            rows << table.row(&pod, QDateTime::currentDateTimeUtc());
+        K8sResourceTableModel model(table);
+        model.setRows(rows);
+        K8sResourceFilterProxy proxy;
+        proxy.setSourceModel(&model);
+        int age = -1;
+        for (int c = 0; c < table.columns.size(); ++c)
+            if (table.columns.at(c).id == u"age")
+                age = c;
+        QVERIFY(age >= 0);
+        const auto order = [&] {
+            QStringList shown;
+            for (int row = 0; row < proxy.rowCount(); ++row)
+                shown << proxy.index(row, 0).data(K8sResourceTableModel::UidRole).toString();
+            return shown;
+        };
+        proxy.sort(age, Qt::AscendingOrder);
+        QCOMPARE(order(), (QStringList{"a2", "a3", "a1"}));
+        proxy.sort(age, Qt::DescendingOrder);
+        QCOMPARE(order(), (QStringList{"a1", "a3", "a2"}));
     }
 
     // Composed and decomposed spellings are one key: they keep their arrival order.
@@ -199,7 +234,11 @@ private slots:
         QCOMPARE(layout.sortColumnId(), QStringLiteral("restarts"));
         QVERIFY(!layout.sortAscending());
 
-        // Name dragged onto restarts lands right before it.
+        // Name dragged onto restarts lands right before it; its cell slides there from where it
+        // stood, easing in and out over 0.12 s, and the others make way the same.
+        const int nameSection = header.sectionOf("name");
+        const int nameWasAt = header.sectionViewportPosition(nameSection);
+        QVERIFY(!header.columnMove().isMoving());
         QTest::mousePress(header.viewport(), Qt::LeftButton, {}, sectionPoint(header, "name"));
         QTest::mouseMove(header.viewport(), sectionPoint(header, "namespace"));
         QTest::mouseMove(header.viewport(), sectionPoint(header, "restarts"));
@@ -207,6 +246,14 @@ private slots:
         QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, sectionPoint(header, "restarts"));
         QCOMPARE(visualIds(header), (QStringList{"status", "namespace", "name", "restarts"}));
         QVERIFY(!header.dropTargetId());
+        QVERIFY(header.columnMove().isMoving());
+        QCOMPARE(header.columnMove().motion().durationMs, 120);
+        QCOMPARE(header.columnMove().motion().curve, Motion::Curve::easeInOut);
+        QVERIFY(header.sectionViewportPosition(nameSection) > nameWasAt);
+        QVERIFY(header.paintedPosition(nameSection) < header.sectionViewportPosition(nameSection));
+        QVERIFY(header.paintedPosition(nameSection) >= nameWasAt);
+        QTRY_VERIFY(!header.columnMove().isMoving());
+        QCOMPARE(header.paintedPosition(nameSection), header.sectionViewportPosition(nameSection));
         // The rows' cells sit under their header cells.
         const QModelIndex nameCell = proxy.index(0, header.sectionOf("name"));
         QCOMPARE(view.visualRect(nameCell).left(), header.sectionViewportPosition(header.sectionOf("name")));
@@ -280,9 +327,9 @@ private slots:
             QCOMPARE(model.rowOf(uid), -1);
     }
 
-    // The network tables start with these columns (id, label, width, least width); the name
-    // column takes what the others leave.
-    void networkTablesStartWithTheirColumns_data()
+    // The network and access tables start with these columns (id, label, width, least width);
+    // the name column takes what the others leave.
+    void tablesStartWithTheirColumns_data()
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("layoutKey");
@@ -309,8 +356,14 @@ private slots:
                                           << "namespace NAMESPACE 110 60, selector POD_SELECTOR 220 100, "
                                              "types POLICY_TYPES 120 70, ingress INGRESS 68 52, egress EGRESS 68 52, "
                                              "age AGE 60 40";
+        QTest::newRow("roles") << int(K8sResource::roles) << "roles"
+                               << "namespace NAMESPACE 110 60, rules RULES 56 44, resources RES 56 44, "
+                                  "verbs VERBS 200 100, warn RISK 64 50, age AGE 60 40";
+        QTest::newRow("cluster roles") << int(K8sResource::clusterRoles) << "clusterroles"
+                                       << "rules RULES 56 44, resources RES 56 44, verbs VERBS 240 100, "
+                                          "aggregated AGG 50 40, warn RISK 96 70, age AGE 60 40";
     }
-    void networkTablesStartWithTheirColumns()
+    void tablesStartWithTheirColumns()
     {
         QFETCH(int, kind);
         QFETCH(QString, layoutKey);

@@ -14,6 +14,7 @@
 #include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/ui/inspector/BindingSubjectViews.h"
+#include "kubernetes/ui/inspector/InspChips.h"
 #include "kubernetes/ui/inspector/K8sNavLinks.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspText.h"
@@ -288,6 +289,42 @@ private slots:
 
     // The rights an account has: bindings naming it, its namespace's accounts, every
     // signed-in caller; a cluster binding naming it without a namespace names no account.
+    // The access inspectors show their chips and the age in a band of their own right under
+    // the header, whose chip row stays away.
+    void accessChipsStandInABand_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("chips");
+        QTest::newRow("role") << int(K8sResource::roles) << u"r1"_s << QStringList{u"scoped"_s, u"1 rules"_s};
+        QTest::newRow("cluster role") << int(K8sResource::clusterRoles) << u"cr1"_s
+                                      << QStringList{u"cluster-scoped"_s, u"static"_s, u"scoped"_s};
+        QTest::newRow("role binding") << int(K8sResource::roleBindings) << u"rb1"_s
+                                      << QStringList{u"RoleBinding"_s, u"\u2192 Role/reader"_s, u"2 subjects"_s};
+        QTest::newRow("service account") << int(K8sResource::serviceAccounts) << u"sa1"_s
+                                         << QStringList{u"automount off"_s, u"3 bindings"_s};
+    }
+    void accessChipsStandInABand()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, id);
+        QFETCH(QStringList, chips);
+        AccessFixture a;
+        InspectorPanel *panel = a.show(K8sResource(kind), id);
+        QVERIFY(panel);
+        InspChipBand *band = panel->chipBand();
+        QVERIFY(band);
+        QStringList shown;
+        for (const InspStatusChip *chip : band->findChildren<InspStatusChip *>())
+            shown << chip->text();
+        QCOMPARE(shown, chips);
+        QVERIFY(band->findChild<InspText *>());
+        QVERIFY(!panel->header()->findChild<QWidget *>(u"chips"_s));
+        QTRY_VERIFY(band->isVisible());
+        QCOMPARE(band->geometry().top(), panel->header()->geometry().bottom() + 1);
+        QCOMPARE(band->width(), panel->width());
+    }
+
     void serviceAccountBindings()
     {
         AccessFixture a;

@@ -185,8 +185,8 @@ private slots:
         QVERIFY(!doc["metadata"]["namespace"]);
     }
 
-    // The tables' create button opens the sheet of their kind; its preview becomes the drawer's
-    // request for a new object with the sheet's manifest.
+    // The tables' create button opens the sheet of their kind; its preview opens the drawer's
+    // create form with the sheet's manifest.
     void theCreateButtonOpensTheSheets()
     {
         WorkspaceFixture w;
@@ -210,7 +210,7 @@ private slots:
             auto *sheet = view.findChild<RBACSheetFrame *>();
             QVERIFY(sheet);
             QCOMPARE(sheet->windowTitle(), title);
-            QVERIFY(!w.store.pendingYAMLTabRequest());
+            QVERIFY(!w.store.activeYAMLSession());
             if (kind != K8sResource::serviceAccounts) {
                 sheet->reject();
                 QTRY_VERIFY(!view.findChild<RBACSheetFrame *>());
@@ -220,14 +220,16 @@ private slots:
             QTest::keyClicks(accountSheet->nameField(), QStringLiteral("agent"));
             const QString manifest = accountSheet->manifest();
             accountSheet->previewButton()->click();
-            const auto request = w.store.pendingYAMLTabRequest();
-            QVERIFY(request);
-            QVERIFY(request->isCreate);
-            QCOMPARE(request->templateText, std::optional(manifest));
-            QCOMPARE(request->resourceKind, QStringLiteral("ServiceAccount"));
-            // Posted to the form's namespace, not the table's "all".
-            QCOMPARE(request->namespace_, QStringLiteral("kube-system"));
-            QCOMPARE(request->path, QStringLiteral("/api/v1/namespaces/kube-system/serviceaccounts"));
+            // The drawer's create form with the sheet's manifest, which names the form's
+            // namespace, not the table's "all".
+            const auto session = w.store.activeYAMLSession();
+            QVERIFY(session);
+            QVERIFY(session->isCreate);
+            QCOMPARE(session->templateText, std::optional(manifest));
+            QCOMPARE(session->resourceKind, QStringLiteral("ServiceAccount"));
+            QCOMPARE(QString::fromStdString(YAML::Load(manifest.toStdString())["metadata"]["namespace"].as<std::string>()),
+                     QStringLiteral("kube-system"));
+            QVERIFY(w.store.isDrawerOpen());
         }
     }
 };

@@ -427,6 +427,18 @@ private slots:
         QCOMPARE(s.view->state().issueCount(), 2);
         s.view->show();
         saveShot(*s.view, QStringLiteral("issues-listed"));
+        // A card shows the title and message only: naming the target changes nothing drawn.
+        const auto firstCard = [&] {
+            const QRect card = panel->list()->visualRect(panel->list()->model()->index(0, 0));
+            return panel->list()->viewport()->grab(card).toImage();
+        };
+        QTRY_VERIFY(panel->list()->isVisible());
+        const QImage named = firstCard();
+        KubernetesIssueRef unnamed = issue(s.f.record.id, QStringLiteral("CrashLoopBackOff web"));
+        unnamed.targetName.clear();
+        s.issues.setIssues({unnamed, issue(s.f.record.id, QStringLiteral("ImagePullBackOff cart"))});
+        QVERIFY(!named.isNull());
+        QCOMPARE(firstCard(), named);
 
         s.issues.setIssues({issue(other, QStringLiteral("Other"))});
         QCOMPARE(panel->panelState(), ClusterHealthPanelState::noIssues);
@@ -519,8 +531,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!s.view->diagnosticsSheet(), hang);
     }
 
-    // "+" on a page with a sample asks for a YAML editor that creates one, in the selected
-    // namespace; hidden where there is nothing to create.
+    // "+" on a page with a sample opens the drawer on its YAML tab with the create form of the
+    // kind's sample; hidden where there is nothing to create.
     void createButton()
     {
         SheetsFixture s;
@@ -529,14 +541,30 @@ private slots:
         s.view->state().setSelectedNamespace(QStringLiteral("shop"));
         K8sCreateButton *button = s.view->createButton();
         QVERIFY(button->isVisible());
+        QVERIFY(!s.view->drawer());
         QTest::mouseClick(button, Qt::LeftButton);
-        const auto request = s.f.store.pendingYAMLTabRequest();
-        QVERIFY(request);
-        QVERIFY(request->isCreate);
-        QCOMPARE(request->clusterId, s.f.record.id);
-        QCOMPARE(request->namespace_, QStringLiteral("shop"));
-        QCOMPARE(request->path, QStringLiteral("/apis/apps/v1/namespaces/shop/deployments"));
-        QVERIFY(request->templateText && request->templateText->contains(QStringLiteral("kind: Deployment")));
+        const auto session = s.f.store.activeYAMLSession();
+        QVERIFY(session);
+        QVERIFY(session->isCreate);
+        QCOMPARE(session->clusterId, s.f.record.id);
+        QCOMPARE(session->resourceKind, QStringLiteral("Deployment"));
+        QCOMPARE(session->resourceName, QStringLiteral("(new)"));
+        QVERIFY(session->namespace_.isEmpty() && session->path.isEmpty());
+        QVERIFY(session->templateText && session->templateText->contains(QStringLiteral("kind: Deployment")));
+        QVERIFY(!s.f.store.pendingYAMLTabRequest());
+        K8sBottomDrawer *drawer = s.view->drawer();
+        QVERIFY(drawer);
+        QCOMPARE(drawer->tab(), K8sDrawerTab::yaml);
+        QCOMPARE(drawer->yamlPanel()->title()->text(), QStringLiteral("Create Resource \u00B7 Deployment"));
+        // Its Close ends the session; the next "+" starts a fresh one.
+        const QUuid first = session->id;
+        drawer->endYamlSession();
+        QVERIFY(!s.f.store.activeYAMLSession());
+        QVERIFY(drawer->tab() != K8sDrawerTab::yaml);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(s.f.store.activeYAMLSession() && s.f.store.activeYAMLSession()->id != first);
+        QCOMPARE(drawer->tab(), K8sDrawerTab::yaml);
+        QTRY_VERIFY(drawer->height() > 100); // sprung up
         s.operations.begin(QStringLiteral("Scale Deployment web → 3"));
         saveShot(*s.view, QStringLiteral("create-button-and-toast"));
         s.view->state().select(K8sResource::overview);

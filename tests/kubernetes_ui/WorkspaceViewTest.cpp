@@ -462,6 +462,15 @@ private slots:
         podPath.removeIf([](const QString &text) { return text.contains(QStringLiteral("PodTableRow")); });
         QVERIFY(!podRows.isEmpty());
         QCOMPARE(QSet<QString>(podRows.cbegin(), podRows.cend()).size(), podRows.size());
+        // So is each row around it, by the row's id.
+        QStringList rowIds;
+        for (const QString &text : std::as_const(podPath))
+            if (text.startsWith(QStringLiteral("FIRST_RENDER K8sRowMenu body \u2014 rowId=")))
+                rowIds << text.section(u'=', 1);
+        podPath.removeIf([](const QString &text) { return text.contains(QStringLiteral("K8sRowMenu")); });
+        QCOMPARE(rowIds.size(), podRows.size());
+        QCOMPARE(QSet<QString>(rowIds.cbegin(), rowIds.cend()).size(), rowIds.size());
+        QVERIFY(!rowIds.contains(QStringLiteral("nil")));
         podPath.sort();
         QCOMPARE(podPath, (QStringList{"FIRST_RENDER LazyVStack at workspace:1134 (alignment: .leading APPLIED)",
                                        "FIRST_RENDER podsTable computed property (KubernetesClusterWorkspaceView:1227)"}));

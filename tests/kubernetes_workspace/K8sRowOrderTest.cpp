@@ -51,7 +51,7 @@ struct OrderAsk {
     std::optional<QSet<QString>> scope{};
 };
 
-// The rows that pass, stable-sorted by their keys with the empty ones last: the order the
+// The rows that pass, stable-sorted by their keys with the empty ones the least: the order the
 // table has to show, taken the plain way.
 QStringList plainRowOrder(const K8sResourceTableModel &model, const OrderAsk &request)
 {
@@ -68,10 +68,6 @@ QStringList plainRowOrder(const K8sResourceTableModel &model, const OrderAsk &re
         std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
             const QVariant ka = model.sortKey(a, request.column);
             const QVariant kb = model.sortKey(b, request.column);
-            const bool aEmpty = k8sSortKeyIsEmpty(ka);
-            const bool bEmpty = k8sSortKeyIsEmpty(kb);
-            if (aEmpty || bEmpty)
-                return !aEmpty && bEmpty;
             return request.order == Qt::AscendingOrder ? k8sSortKeyLess(ka, kb) : k8sSortKeyLess(kb, ka);
         });
     QStringList uids;
@@ -133,7 +129,7 @@ private slots:
         QTest::newRow("namespace descending") << byNamespace << false << "" << every << false;
         QTest::newRow("restarts ascending, filtered") << byRestarts << true << "svc-1" << every << false;
         QTest::newRow("restarts descending, one namespace") << byRestarts << false << "" << "team-1" << false;
-        QTest::newRow("node ascending, empty keys last") << byNode << true << "" << every << false;
+        QTest::newRow("node ascending, empty keys first") << byNode << true << "" << every << false;
         QTest::newRow("node descending, empty keys last") << byNode << false << "svc-2" << every << false;
         QTest::newRow("restarts, chosen pods") << byRestarts << true << "" << every << true;
         QTest::newRow("nothing passes") << byName << true << "no-such-pod" << every << false;

@@ -49,7 +49,7 @@ void addAge(K8sRow &row, const QString &ageText, const std::optional<QString> &c
     if (creationTimestamp) {
         const QDateTime created = QDateTime::fromString(*creationTimestamp, Qt::ISODate);
         if (created.isValid())
-            key = -created.toSecsSinceEpoch();
+            key = created.toSecsSinceEpoch(); // ascending: the oldest first
     }
     row.texts.append(repeated(ageText));
     row.sortKeys.append(key);

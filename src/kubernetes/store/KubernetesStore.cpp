@@ -1,4 +1,5 @@
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/store/K8sResourceIdentity.h"
 
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/K8sKindRegistry.h"
@@ -170,6 +171,51 @@ void KubernetesStore::setDrawerOpen(bool open)
         return;
     m_isDrawerOpen = open;
     emit isDrawerOpenChanged();
+}
+
+void KubernetesStore::openYAMLSession(const QUuid &clusterId, const QString &path, const QString &kind,
+                                      const QString &name, const QString &namespaceName)
+{
+    const K8sResourceIdentityParts identity = k8sResourceIdentity(path);
+    const auto record = cluster(clusterId);
+    m_activeYAMLSession = K8sYAMLSession{QUuid::createUuid(),
+                                         clusterId,
+                                         record ? record->contextName : QString(),
+                                         kind.isEmpty() ? identity.kind : kind,
+                                         name.isEmpty() ? identity.name : name,
+                                         namespaceName.isEmpty() ? identity.namespaceName : namespaceName,
+                                         path,
+                                         false,
+                                         std::nullopt};
+    // The drawer is there to take the session to its YAML tab.
+    setDrawerOpen(true);
+    emit activeYAMLSessionChanged();
+}
+
+void KubernetesStore::openYAMLCreateSession(const QUuid &clusterId, K8sResource resource, const QString &templateText)
+{
+    const auto record = cluster(clusterId);
+    const QString kind = kinds().kindName(resource);
+    m_activeYAMLSession = K8sYAMLSession{QUuid::createUuid(),
+                                         clusterId,
+                                         record ? record->contextName : QString(),
+                                         kind.isEmpty() ? QStringLiteral("Resource") : kind,
+                                         QStringLiteral("(new)"),
+                                         QString(),
+                                         QString(),
+                                         true,
+                                         templateText};
+    // The drawer is there to take the session to its YAML tab.
+    setDrawerOpen(true);
+    emit activeYAMLSessionChanged();
+}
+
+void KubernetesStore::closeYAMLSession()
+{
+    if (!m_activeYAMLSession)
+        return;
+    m_activeYAMLSession.reset();
+    emit activeYAMLSessionChanged();
 }
 
 void KubernetesStore::setShowImportSheet(bool show)

@@ -71,6 +71,21 @@ struct K8sYAMLTabRequest {
     bool operator==(const K8sYAMLTabRequest &) const = default;
 };
 
+// What the bottom drawer's YAML tab shows: an object's YAML, or a new object's text to create.
+struct K8sYAMLSession {
+    QUuid id;
+    QUuid clusterId;
+    QString clusterName;
+    QString resourceKind;
+    QString resourceName;
+    QString namespace_;
+    QString path;
+    bool isCreate = false;
+    std::optional<QString> templateText;
+
+    bool operator==(const K8sYAMLSession &) const = default;
+};
+
 // The saved clusters and the live state of the connected ones. UI thread only.
 //
 // How views follow the live state:
@@ -261,6 +276,16 @@ public:
     const std::optional<K8sYAMLTabRequest> &pendingYAMLTabRequest() const { return m_pendingYAMLTabRequest; }
     void setPendingYAMLTabRequest(const std::optional<K8sYAMLTabRequest> &request);
 
+    // The YAML the drawer shows. Opening one (an object's, or a create form from a kind's
+    // template) replaces the one before and opens the drawer; the workspace's drawer of that
+    // cluster turns to its YAML tab. An object's kind, name and namespace, when left empty,
+    // are read from its path.
+    const std::optional<K8sYAMLSession> &activeYAMLSession() const { return m_activeYAMLSession; }
+    void openYAMLSession(const QUuid &clusterId, const QString &path, const QString &kind = {},
+                         const QString &name = {}, const QString &namespaceName = {});
+    void openYAMLCreateSession(const QUuid &clusterId, K8sResource resource, const QString &templateText);
+    void closeYAMLSession();
+
     // The cluster workspace's bottom drawer, and the kubeconfig import sheet over the window.
     bool isDrawerOpen() const { return m_isDrawerOpen; }
     void setDrawerOpen(bool open);
@@ -283,6 +308,7 @@ signals:
     void navSelectionChanged();
     void searchTextChanged();
     void pendingYAMLTabRequestChanged();
+    void activeYAMLSessionChanged();
     void isDrawerOpenChanged();
     void showImportSheetChanged();
 
@@ -373,6 +399,7 @@ private:
     QString m_searchText;
     std::optional<K8sYAMLTabRequest> m_pendingYAMLTabRequest;
     bool m_isDrawerOpen = false;
+    std::optional<K8sYAMLSession> m_activeYAMLSession;
     bool m_showImportSheet = false;
 };
 

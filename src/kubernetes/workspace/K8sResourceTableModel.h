@@ -232,9 +232,9 @@ private:
 };
 
 // Orders two sort keys: numbers as numbers, texts (composed when the row was built) by code
-// point, empty keys last.
+// point, empty keys before all others.
 bool k8sSortKeyLess(const QVariant &left, const QVariant &right);
-// A key that sorts after every other in either direction: none, or the empty text.
+// A missing value, less than every other key: none, or the empty text.
 bool k8sSortKeyIsEmpty(const QVariant &key);
 
 } // namespace obre

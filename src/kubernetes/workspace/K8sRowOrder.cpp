@@ -99,10 +99,11 @@ bool k8sSortKeyIsEmpty(const QVariant &key)
 
 bool k8sSortKeyLess(const QVariant &left, const QVariant &right)
 {
+    // A missing value stands for the least of its kind (the empty text, nothing counted).
     const bool leftEmpty = k8sSortKeyIsEmpty(left);
     const bool rightEmpty = k8sSortKeyIsEmpty(right);
     if (leftEmpty || rightEmpty)
-        return !leftEmpty && rightEmpty;
+        return leftEmpty && !rightEmpty;
     const QString *a = textOf(left);
     const QString *b = textOf(right);
     if (a && b)
@@ -149,18 +150,12 @@ bool k8sOrderPasses(const K8sOrderRequest &request, const K8sOrderRow &row)
 
 bool k8sOrderBefore(const QVariant &ka, int a, const QVariant &kb, int b, Qt::SortOrder order)
 {
-    const bool aEmpty = k8sSortKeyIsEmpty(ka);
-    const bool bEmpty = k8sSortKeyIsEmpty(kb);
-    if (aEmpty != bEmpty)
-        return bEmpty;
-    if (!aEmpty) {
-        const QVariant &first = order == Qt::AscendingOrder ? ka : kb;
-        const QVariant &second = order == Qt::AscendingOrder ? kb : ka;
-        if (k8sSortKeyLess(first, second))
-            return true;
-        if (k8sSortKeyLess(second, first))
-            return false;
-    }
+    const QVariant &first = order == Qt::AscendingOrder ? ka : kb;
+    const QVariant &second = order == Qt::AscendingOrder ? kb : ka;
+    if (k8sSortKeyLess(first, second))
+        return true;
+    if (k8sSortKeyLess(second, first))
+        return false;
     return a < b;
 }
 
@@ -262,7 +257,7 @@ std::optional<std::vector<int>> k8sOrderRows(const K8sOrderSnapshot &taken, cons
     const int column = request.column;
     const bool sorted = column >= 0;
     std::vector<int> shown;
-    std::vector<int> emptyKeys; // last in either direction, in row order
+    std::vector<int> emptyKeys; // first ascending, last descending, in row order either way
     shown.reserve(count);
     for (int row = 0; row < count; ++row) {
         if ((row & 4095) == 0 && stale())
@@ -279,7 +274,8 @@ std::optional<std::vector<int>> k8sOrderRows(const K8sOrderSnapshot &taken, cons
             return std::nullopt;
         k8sSortRows(
             shown, [&](int row) -> const QVariant & { return snapshot.key(row, column); }, request.order);
-        shown.insert(shown.end(), emptyKeys.begin(), emptyKeys.end());
+        shown.insert(request.order == Qt::AscendingOrder ? shown.begin() : shown.end(), emptyKeys.begin(),
+                     emptyKeys.end());
     }
     if (stale())
         return std::nullopt;

@@ -60,8 +60,9 @@ K8sSharedColumn<K8sOrderRow> k8sOrderColumn(const QList<K8sRow> &rows);
 
 bool k8sOrderPasses(const K8sOrderRequest &request, const K8sOrderRow &row);
 
-// Whether row `a` (key `ka`) goes before row `b` (key `kb`): empty keys last in either
-// direction, equal keys in row order in either direction.
+// Whether row `a` (key `ka`) goes before row `b` (key `kb`): descending is the same comparison
+// with the keys swapped, so empty keys (the least) come first ascending and last descending;
+// equal keys in row order in either direction.
 bool k8sOrderBefore(const QVariant &ka, int a, const QVariant &kb, int b, Qt::SortOrder order);
 
 // The rows that pass, in order. Gives up (none) once `latest` no longer holds `ticket`: a

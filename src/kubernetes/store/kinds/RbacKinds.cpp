@@ -83,8 +83,7 @@ K8sKindDescriptor rolesKind()
                    kinds::style(row, kinds::cell::secondary);
                }},
               {kinds::unsortable("verbs", "VERBS", 200, 100), &verbsCell<kube::Role>},
-              // Wide enough for the "dangerous" chip.
-              {kinds::column("warn", "RISK", 84, 70), &riskCell<kube::Role>},
+              {kinds::column("warn", "RISK", 64, 50), &riskCell<kube::Role>},
               kinds::ageCell<kube::Role>()})});
 }
 

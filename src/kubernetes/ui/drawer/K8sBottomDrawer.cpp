@@ -236,7 +236,15 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     // The text goes on in the tab: the drawer's session ends, as it does with Close.
     if (m_services.openYamlTab)
         m_yaml->setOpenInTab([this](const K8sWrite &object, const QString &text) {
-            m_services.openYamlTab(object, text);
+            // A create form goes on as a create tab with the text written so far.
+            if (hasYamlSession() && m_services.store->activeYAMLSession()->isCreate) {
+                const K8sYAMLSession &session = *m_services.store->activeYAMLSession();
+                m_services.store->setPendingYAMLTabRequest(K8sYAMLTabRequest{
+                    session.clusterId, session.clusterName, session.path, session.resourceKind, session.resourceName,
+                    session.namespace_, true, session.templateText, text});
+            } else {
+                m_services.openYamlTab(object, text);
+            }
             endYamlSession();
         });
     m_yaml->setClose([this] { endYamlSession(); });
@@ -262,6 +270,9 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
         emit heightChanged(m_state.height);
     });
     connect(m_handle, &K8sDrawerResizeHandle::dragEnded, this, [this] { m_anchorHeight.reset(); });
+    if (m_services.store)
+        connect(m_services.store, &KubernetesStore::activeYAMLSessionChanged, this,
+                &K8sBottomDrawer::yamlSessionChanged);
     if (m_services.inspector) {
         connect(m_services.inspector, &K8sInspectorStore::inspectedChanged, this, &K8sBottomDrawer::inspectedChanged);
         connect(m_services.inspector, &K8sInspectorStore::objectChanged, this, &K8sBottomDrawer::inspectedChanged);
@@ -290,6 +301,9 @@ K8sDrawerTab K8sBottomDrawer::tab() const
 void K8sBottomDrawer::endYamlSession()
 {
     m_yaml->clear();
+    m_shownSession = QUuid();
+    if (hasYamlSession())
+        m_services.store->closeYAMLSession();
     if (tab() == K8sDrawerTab::yaml)
         selectTab(m_beforeYaml);
 }
@@ -380,8 +394,49 @@ void K8sBottomDrawer::inspectedChanged()
         showYamlOfInspected();
 }
 
+bool K8sBottomDrawer::hasYamlSession() const
+{
+    return m_services.store && m_services.store->activeYAMLSession()
+        && m_services.store->activeYAMLSession()->clusterId == m_clusterId;
+}
+
+void K8sBottomDrawer::yamlSessionChanged()
+{
+    if (!hasYamlSession()) {
+        // Closed elsewhere: the tab no longer shows it.
+        if (!m_shownSession.isNull()) {
+            m_shownSession = QUuid();
+            m_yaml->clear();
+        }
+        return;
+    }
+    if (tab() != K8sDrawerTab::yaml)
+        selectTab(K8sDrawerTab::yaml); // shows it
+    else
+        showYamlSession();
+}
+
+void K8sBottomDrawer::showYamlSession()
+{
+    const K8sYAMLSession &session = *m_services.store->activeYAMLSession();
+    if (session.id == m_shownSession)
+        return;
+    m_shownSession = session.id;
+    KubernetesAPIClient *client = m_services.client ? m_services.client(m_clusterId) : nullptr;
+    const bool production = m_services.isProduction && m_services.isProduction(m_clusterId);
+    const K8sWrite target{session.path, session.resourceKind, session.namespace_, session.resourceName};
+    if (session.isCreate && session.templateText)
+        m_yaml->showText(client, target, *session.templateText, true, production);
+    else
+        m_yaml->show(client, target, production);
+}
+
 void K8sBottomDrawer::showYamlOfInspected()
 {
+    if (hasYamlSession()) {
+        showYamlSession();
+        return;
+    }
     if (!m_services.store || !m_services.inspector || !m_services.inspector->inspected())
         return;
     const K8sInspectedObject &inspected = *m_services.inspector->inspected();

@@ -142,7 +142,12 @@ private:
     // Shows the tab and marks it in the bar, without the reactions of a change of tab.
     void showTab(K8sDrawerTab tab);
     void inspectedChanged();
+    // The YAML tab shows the store's YAML session of this cluster when there is one, else the
+    // inspected object's YAML.
     void showYamlOfInspected();
+    void yamlSessionChanged();
+    bool hasYamlSession() const;
+    void showYamlSession();
     // The Logs and Exec tabs show the inspected pod's containers, the first one chosen.
     void showLogsOfInspected();
     QString inspectedPodName() const;
@@ -163,6 +168,7 @@ private:
     QStackedWidget *m_execPage;
     K8sYamlPanel *m_yaml;
     K8sDrawerTab m_beforeYaml = K8sDrawerTab::activity;
+    QUuid m_shownSession; // the YAML session the YAML tab shows, null for none
     std::optional<double> m_anchorHeight;
     QString m_lastPod;
 };

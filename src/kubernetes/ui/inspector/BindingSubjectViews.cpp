@@ -279,6 +279,7 @@ InspectorContent bindingContent(const std::optional<kube::ObjectMeta> &metadata,
         {QString::number(subjectCount) + QStringLiteral(" subjects"),
          subjectCount > 0 ? InspStyle::tertiary : InspStyle::error}};
     content.header.age = age;
+    content.header.chipBand = true;
 
     QList<InspBlock> &blocks = content.blocks;
     blocks.append(InspWidgetBlock{[=](const InspBuild &build) -> QWidget * {

@@ -220,7 +220,7 @@ InspPanelHeader::InspPanelHeader(const InspHeader &header, std::function<void(co
         lineRow->addWidget(subtitle, 1);
         column->addWidget(line);
     }
-    if (header.compact || !header.chips.isEmpty() || !header.age.isEmpty()) {
+    if (!header.chipBand && (header.compact || !header.chips.isEmpty() || !header.age.isEmpty())) {
         auto *chips = new QWidget(this);
         chips->setObjectName(QStringLiteral("chips"));
         auto *chipRow = new QHBoxLayout(chips);

@@ -33,6 +33,9 @@ struct InspHeader {
     // A chip row under the title (namespace, health…), with the age at its right end.
     QList<InspChip> chips;
     QString age;
+    // The chips and the age stand in a band of their own right under the header, on the
+    // panel's background over a hairline, rather than in the header's chip row.
+    bool chipBand = false;
     // The strip of the network and policy inspectors: the age follows the chips, the chip row
     // always stands (its bottom inset at least), and the buttons take the plain hover highlight.
     bool compact = false;

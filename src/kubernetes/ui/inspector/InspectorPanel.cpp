@@ -1,6 +1,7 @@
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 
 #include "kubernetes/ui/inspector/InspActionBar.h"
+#include "kubernetes/ui/inspector/InspChips.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspRows.h"
 #include "kubernetes/ui/inspector/InspSections.h"
@@ -72,6 +73,17 @@ void InspectorPanel::show(const InspectorContent &content, bool sameObject, cons
     connect(m_header, &InspPanelHeader::closeRequested, this, &InspectorPanel::closeRequested);
     m_column->insertWidget(0, m_header);
     m_header->show();
+    if (m_chipBand) {
+        m_chipBand->hide();
+        m_column->removeWidget(m_chipBand);
+        m_chipBand->deleteLater();
+        m_chipBand = nullptr;
+    }
+    if (content.header.chipBand) {
+        m_chipBand = new InspChipBand(content.header.chips, content.header.age, this);
+        m_column->insertWidget(1, m_chipBand);
+        m_chipBand->show();
+    }
     if (m_actionBar) {
         m_actionBar->hide();
         m_column->removeWidget(m_actionBar);
@@ -80,7 +92,7 @@ void InspectorPanel::show(const InspectorContent &content, bool sameObject, cons
     }
     if (!content.header.tiles.isEmpty() || !content.header.menu.isEmpty()) {
         m_actionBar = new InspActionBar(content.header.tiles, content.header.menu, m_sources.run, this);
-        m_column->insertWidget(1, m_actionBar);
+        m_column->insertWidget(m_chipBand ? 2 : 1, m_actionBar);
         m_actionBar->show();
     }
 

@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace obre {
 
 class InspActionBar;
+class InspChipBand;
 class InspPanelHeader;
 class InspRow;
 
@@ -37,6 +38,8 @@ public:
     InspPanelHeader *header() const { return m_header; }
     // The tile bar under the header; null when the content has neither tiles nor menu.
     InspActionBar *actionBar() const { return m_actionBar; }
+    // The band of chips under the header, for the objects whose header has none of its own.
+    InspChipBand *chipBand() const { return m_chipBand; }
     // A line under the header for what went wrong (an action's error); empty hides it.
     void setNotice(const QString &text);
     QString notice() const;
@@ -56,6 +59,7 @@ private:
     QVBoxLayout *m_column;
     InspPanelHeader *m_header = nullptr;
     InspActionBar *m_actionBar = nullptr;
+    InspChipBand *m_chipBand = nullptr;
     QLabel *m_notice;
     QScrollArea *m_scroll;
     QWidget *m_body = nullptr;

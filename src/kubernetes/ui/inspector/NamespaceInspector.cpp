@@ -112,6 +112,7 @@ InspectorContent namespaceContent(const kube::KubeNamespace &ns, const K8sInspec
     if (pressure && *pressure >= 0.95)
         content.header.chips.append({QStringLiteral("quota ") + percentText(*pressure), unhealthyColor});
     content.header.age = kube::ageText(ns.metadata, context.now);
+    content.header.chipBand = true;
 
     QList<InspBlock> &blocks = content.blocks;
     blocks.append(InspSectionTitle{QStringLiteral("PROPERTIES")});

@@ -29,6 +29,7 @@ InspectorContent roleContent(const kube::Role &role, const K8sInspectorContext &
                                      : InspChip{QStringLiteral("scoped"), InspStyle::tertiary},
                             {QString::number(ruleCount) + QStringLiteral(" rules"), InspStyle::tertiary}};
     content.header.age = kube::ageText(role.metadata, context.now);
+    content.header.chipBand = true;
 
     QList<InspBlock> &blocks = content.blocks;
     insp::appendLinkedIdentityRows(blocks, role.metadata, context.now, context.clusterId, context.navigator);

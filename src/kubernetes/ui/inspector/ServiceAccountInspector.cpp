@@ -74,6 +74,7 @@ InspectorContent serviceAccountContent(const kube::ServiceAccount &account, cons
                             {QString::number(grants.size()) + QStringLiteral(" bindings"),
                              grants.isEmpty() ? InspStyle::tertiary : InspStyle::healthy}};
     content.header.age = kube::ageText(account.metadata, context.now);
+    content.header.chipBand = true;
 
     QList<InspBlock> &blocks = content.blocks;
     insp::appendLinkedIdentityRows(blocks, account.metadata, context.now, context.clusterId, context.navigator);

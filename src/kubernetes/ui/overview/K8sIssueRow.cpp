@@ -110,18 +110,8 @@ void K8sIssueRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     const QRect inner = option.rect.adjusted(padX, padY, -padX, -padY);
     Symbols::icon(symbolOf(severity), color)
         .paint(painter, QRect(inner.left(), inner.center().y() - iconSize / 2, iconSize, iconSize));
-    int left = inner.left() + iconSize + gap;
-    int right = inner.right();
-    const QString target = index.data(K8sClusterIssueModel::TargetRole).toString();
-    if (!target.isEmpty()) {
-        const QFontMetrics metrics(messageFont());
-        const int width = std::min(metrics.horizontalAdvance(target), std::max(0, (right - left) / 3));
-        painter->setFont(messageFont());
-        painter->setPen(k8sstyle::tertiary);
-        painter->drawText(QRect(right - width + 1, inner.top(), width, metrics.lineSpacing()),
-                          Qt::AlignRight | Qt::AlignTop, metrics.elidedText(target, Qt::ElideMiddle, width));
-        right -= width + gap;
-    }
+    const int left = inner.left() + iconSize + gap;
+    const int right = inner.right();
     const int width = std::max(0, right - left + 1);
     const QFontMetrics titleMetrics(titleFont());
     painter->setFont(titleFont());

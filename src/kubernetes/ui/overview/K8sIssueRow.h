@@ -5,8 +5,8 @@
 namespace obre {
 
 // The card of one detected issue, painted for each row of a cluster's issues list: the
-// severity's symbol, the title and up to two lines of the message (the target's name at the
-// top right), on a rounded card edged in the severity's colour. Rows of a list model
+// severity's symbol, the title and up to two lines of the message, on a rounded card edged in
+// the severity's colour. What the issue is about is told by its title and message alone. Rows of a list model
 // (`K8sClusterIssueModel`'s roles), so thousands of issues cost only the cards in sight.
 class K8sIssueRow : public QStyledItemDelegate {
     Q_OBJECT

@@ -7,27 +7,12 @@
 #include "kubernetes/ui/rbac/RBACCreationSheet.h"
 #include "kubernetes/ui/rbac/RoleCreationSheet.h"
 #include "kubernetes/ui/rbac/ServiceAccountCreationSheet.h"
-#include "kubernetes/workspace/K8sCreateRequest.h"
-
-#include <yaml-cpp/yaml.h>
 
 namespace obre {
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The namespace the manifest names: the object is posted there, whatever the table shows.
-QString manifestNamespace(const QString &yaml)
-{
-    try {
-        const YAML::Node namespaceName = YAML::Load(yaml.toStdString())["metadata"]["namespace"];
-        if (namespaceName && namespaceName.IsScalar())
-            return QString::fromStdString(namespaceName.as<std::string>());
-    } catch (const YAML::Exception &) {
-    }
-    return u"default"_s;
-}
 
 RBACSheetServices sheetServices(KubernetesClusterWorkspaceView &workspace, K8sResource resource,
                                 const KubernetesClusterRecord &record)
@@ -46,11 +31,8 @@ RBACSheetServices sheetServices(KubernetesClusterWorkspaceView &workspace, K8sRe
         co_return result.error->isEmpty() ? u"The manifest could not be applied."_s : *result.error;
     };
     // The drawer's YAML tab with the manifest as an object still to be created.
-    sheet.preview = [store, resource, record](const QString &yaml) {
-        if (auto request = k8sCreateRequest(resource, record, manifestNamespace(yaml))) {
-            request->templateText = yaml;
-            store->setPendingYAMLTabRequest(request);
-        }
+    sheet.preview = [store, resource, id = record.id](const QString &yaml) {
+        store->openYAMLCreateSession(id, resource, yaml);
     };
     const auto refresh = services.refresh;
     sheet.relist = [refresh, store, id = record.id] {

@@ -5,7 +5,6 @@
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
-#include "kubernetes/workspace/K8sCreateRequest.h"
 #include "platform/ui/Symbols.h"
 
 #include <QPainter>
@@ -65,11 +64,8 @@ void K8sCreateButton::create()
         KubernetesStore *store = &m_state.store();
         auto *sheet = new K8sNameBootstrapSheet(
             store->kinds(), K8sResource::namespaces, record->id,
-            [store, record = *record](const QString &manifest) {
-                if (auto request = k8sCreateRequest(K8sResource::namespaces, record, QString())) {
-                    request->templateText = manifest;
-                    store->setPendingYAMLTabRequest(request);
-                }
+            [store, id = record->id](const QString &manifest) {
+                store->openYAMLCreateSession(id, K8sResource::namespaces, manifest);
             },
             window());
         sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -77,8 +73,9 @@ void K8sCreateButton::create()
         sheet->open();
         return;
     }
-    if (auto request = k8sCreateRequest(m_state.selectedResource(), *record, m_state.selectedNamespace()))
-        m_state.store().setPendingYAMLTabRequest(request);
+    // The drawer's YAML tab, with the kind's sample to start from.
+    if (const auto sample = m_state.store().kinds().sample(m_state.selectedResource()))
+        m_state.store().openYAMLCreateSession(record->id, m_state.selectedResource(), *sample);
 }
 
 void K8sCreateButton::followPointer()

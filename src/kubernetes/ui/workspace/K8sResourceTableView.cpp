@@ -74,8 +74,13 @@ void K8sRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
         painter->fillRect(QRect(option.rect.right(), option.rect.top(), 1, option.rect.height()), cellSeparator);
     // The row itself, read once, rather than a value per role through the proxy.
     const K8sRow &row = rows->rowAt(proxy->mapToSource(index).row());
-    if (m_perf && m_perf->isEnabled() && logical == 0 && rows->kind().resource == K8sResource::pods)
-        m_perf->firstRender(QStringLiteral("PodTableRow body \u2014 first pod=") + row.name);
+    if (m_perf && m_perf->isEnabled() && logical == 0) {
+        // Every table's row, then the pod row inside it.
+        m_perf->firstRender(QStringLiteral("K8sRowMenu body \u2014 rowId=")
+                            + (row.uid.isEmpty() ? QStringLiteral("nil") : row.uid));
+        if (rows->kind().resource == K8sResource::pods)
+            m_perf->firstRender(QStringLiteral("PodTableRow body \u2014 first pod=") + row.name);
+    }
     const K8sColumn &column = m_header.columnAt(logical);
     if (column.isFixed) {
         if (!row.statusColor.isEmpty())

@@ -60,6 +60,16 @@ K8sTableHeader::K8sTableHeader(K8sColumnLayout &layout, QList<K8sColumn> modelCo
     connect(&m_layout, &K8sColumnLayout::flexWidthChanged, this, &K8sTableHeader::applyLayout);
     connect(&m_layout, &K8sColumnLayout::sortChanged, this, [this] { viewport()->update(); });
     connect(this, &QHeaderView::sectionCountChanged, this, &K8sTableHeader::applyLayout);
+    m_columnMove.jumpTo(1.0);
+    connect(&m_columnMove, &MotionValue::changed, this, [this] { viewport()->update(); });
+}
+
+int K8sTableHeader::paintedPosition(int logical) const
+{
+    const int place = sectionViewportPosition(logical);
+    if (!m_columnMove.isMoving())
+        return place;
+    return place + qRound(m_moveFrom.value(logical) * (1.0 - m_columnMove.number()));
 }
 
 int K8sTableHeader::sectionOf(const QString &id) const
@@ -95,6 +105,15 @@ void K8sTableHeader::applyLayout()
     if (count() != m_columns.size())
         return;
     const QList<K8sColumn> &columns = m_layout.columns();
+    QStringList order;
+    for (const K8sColumn &column : columns)
+        order << column.id;
+    const bool reordered = !m_order.isEmpty() && order != m_order;
+    m_order = order;
+    QHash<int, int> before;
+    if (reordered)
+        for (int logical = 0; logical < count(); ++logical)
+            before.insert(logical, paintedPosition(logical));
     for (int visual = 0; visual < columns.size(); ++visual) {
         const K8sColumn &column = columns.at(visual);
         const int logical = sectionOf(column.id);
@@ -109,6 +128,13 @@ void K8sTableHeader::applyLayout()
                                                      + (column.takesSpare ? m_layout.spareWidth() : 0.0);
         if (sectionSize(logical) != qRound(width))
             resizeSection(logical, qRound(width));
+    }
+    if (reordered) {
+        m_moveFrom.clear();
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            m_moveFrom.insert(it.key(), it.value() - sectionViewportPosition(it.key()));
+        m_columnMove.jumpTo(0.0);
+        m_columnMove.setTarget(1.0);
     }
     viewport()->update();
 }
@@ -215,6 +241,12 @@ void K8sTableHeader::leaveEvent(QEvent *event)
 
 void K8sTableHeader::paintEvent(QPaintEvent *event)
 {
+    if (m_columnMove.isMoving()) {
+        // Cells on their way leave their places bare.
+        QPainter painter(viewport());
+        painter.fillRect(viewport()->rect(), headerBackground);
+        paintBottomRule(painter, QRectF(viewport()->rect()), devicePixelRatioF());
+    }
     QHeaderView::paintEvent(event);
     // The bottom rule runs on past the last column, across the whole bar.
     const int end = length() - offset();
@@ -224,11 +256,12 @@ void K8sTableHeader::paintEvent(QPaintEvent *event)
     paintBottomRule(painter, QRectF(end, 0, viewport()->width() - end, viewport()->height()), devicePixelRatioF());
 }
 
-void K8sTableHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+void K8sTableHeader::paintSection(QPainter *painter, const QRect &placed, int logicalIndex) const
 {
     if (logicalIndex < 0 || logicalIndex >= m_columns.size())
         return;
     const K8sColumn &column = m_columns.at(logicalIndex);
+    const QRect rect = placed.translated(paintedPosition(logicalIndex) - sectionViewportPosition(logicalIndex), 0);
     painter->save();
     painter->fillRect(rect, headerBackground);
     paintBottomRule(*painter, QRectF(rect.left(), rect.top(), rect.width(), rect.height()), devicePixelRatioF());

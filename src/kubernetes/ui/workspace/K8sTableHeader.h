@@ -1,7 +1,9 @@
 #pragma once
 
 #include "kubernetes/store/K8sKindTable.h"
+#include "platform/ui/Motion.h"
 
+#include <QHash>
 #include <QHeaderView>
 
 #include <optional>
@@ -33,8 +35,13 @@ public:
     int labelFitWidth(const K8sColumn &column) const;
     QFont labelFont() const;
 
-    // Puts the sections in the layout's order and widths.
+    // Puts the sections in the layout's order and widths. A new order moves the labels from
+    // their old places to the new ones over 0.12 s, easing in and out.
     void applyLayout();
+    static constexpr double columnMoveSeconds = 0.12;
+    const MotionValue &columnMove() const { return m_columnMove; }
+    // Where a section's cell is drawn now, in the viewport: its place, or on the way there.
+    int paintedPosition(int logical) const;
     // The workspace's monitor, told of the header's first layout pass; none by default.
     void setPerfMonitor(K8sPerfMonitor *perf) { m_perf = perf; }
 
@@ -61,6 +68,9 @@ private:
     std::optional<QString> m_dropTarget;
     int m_hoverHandle = -1;
     K8sPerfMonitor *m_perf = nullptr;
+    QStringList m_order; // the column ids in the order last applied
+    QHash<int, int> m_moveFrom; // a moving section's distance from its old place
+    MotionValue m_columnMove{Motion::easeInOut(columnMoveSeconds)};
 };
 
 } // namespace obre
