@@ -336,8 +336,8 @@ SyslogExporter::Health SyslogExporter::observeWindow()
         // it took, and should it go away the connection ends. Sending it all again on a new
         // connection would only repeat what it still has, so it gets far longer.
         const bool behind = progress->peerWindow && *progress->peerWindow * 8 <= m_peerWindowMax;
-        const bool stuck =
-            m_outstandingSinceMs && now - *m_outstandingSinceMs > (behind ? 10 * deadAfterMs : deadAfterMs);
+        const bool stuck = m_outstandingSinceMs
+            && now - *m_outstandingSinceMs > (behind ? 10 * deadAfterMs : deadAfterMs) + progress->retryWaitMs;
         if (stuck || (m_stalledSinceMs && now - *m_stalledSinceMs > 10 * deadAfterMs))
             health = Health::dead;
     }

@@ -206,8 +206,12 @@ public:
         deadline.setSingleShot(true);
         QObject::connect(&deadline, &QTimer::timeout, &waiter, [&] {
             const qint64 waited = sinceProgress.elapsed();
-            if (peerBufferFull() && waited < 10 * qint64(deadlineMs)) {
-                deadline.start(int(std::min<qint64>(deadlineMs, 10 * qint64(deadlineMs) - waited)));
+            // The kernel's own next try counts in too (see SyslogWireProgress::retryWaitMs).
+            const auto progress = wireProgress();
+            const qint64 allowed = (peerBufferFull() ? 10 * qint64(deadlineMs) : qint64(deadlineMs))
+                + (progress ? progress->retryWaitMs : 0);
+            if (waited < allowed) {
+                deadline.start(int(std::min<qint64>(deadlineMs, allowed - waited)));
                 return;
             }
             waiter.finish(transportError(SyslogTransportError::Kind::sendFailed,
@@ -274,6 +278,8 @@ public:
                                     std::nullopt};
         if (length >= offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd)
             progress.peerWindow = info.tcpi_snd_wnd;
+        if (info.tcpi_backoff > 0 || info.tcpi_retransmits > 0)
+            progress.retryWaitMs = qint64(info.tcpi_rto / 1000);
         return progress;
     }
     // The collector's kernel offers less room than one segment: what we hand it waits for its

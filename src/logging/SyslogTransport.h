@@ -52,6 +52,11 @@ struct SyslogWireProgress {
     quint64 written = 0;
     quint64 acknowledged = 0;
     std::optional<quint64> peerWindow; // not told by older kernels
+    // While the kernel sends data again that was not acknowledged: how long it waits before
+    // its next try (it doubles with each one). Silence shorter than that says nothing of the
+    // way to the collector: a collector short of buffer drops what comes and takes it again
+    // on a later try.
+    qint64 retryWaitMs = 0;
 };
 
 // One connection to a collector. The owner keeps it in a shared_ptr while it awaits, so a
