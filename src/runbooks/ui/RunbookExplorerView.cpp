@@ -623,10 +623,9 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
                 const RunStatusStyle style = RunStatusStyle::of(run.status);
                 RunbookExplorerRow *row = listRow(style.symbol, P::hex(style.colorHex), run.projectName,
                                                   relativeTimeText(run.startedAt, now), P::muted, 13, 12, QFont::Normal);
-                // Its runbook is selected, and the run itself opens from its record.
-                connect(row, &RunbookExplorerRow::clicked, this, [this, id = run.id, projectId = run.projectId] {
+                // Only its runbook is selected; the run's record opens from the RUNS pane.
+                connect(row, &RunbookExplorerRow::clicked, this, [this, projectId = run.projectId] {
                     m_navigation.setSelectedRunbookProjectId(projectId);
-                    m_navigation.request(RunbookLiveRunFocus{id});
                 });
                 column->addWidget(row);
             }
