@@ -282,6 +282,20 @@ private slots:
         QCOMPARE(dialog.selectedFiles(), QStringList{ops});
     }
 
+    // Why the runbook list could not be loaded shows over the list, from the start and when it
+    // is reported later; a good load takes it away.
+    void storeLoadErrorIsShown()
+    {
+        ExplorerFixture f;
+        f.store.reportLoadError(u"V1 migration failed: the marker could not be written"_s);
+        f.makeView();
+        QCOMPARE(f.view->noticeText(), u"V1 migration failed: the marker could not be written"_s);
+        f.store.reload();
+        QCOMPARE(f.view->noticeText(), QString());
+        f.store.reportLoadError(u"V1 migration failed: no folder"_s);
+        QCOMPARE(f.view->noticeText(), u"V1 migration failed: no folder"_s);
+    }
+
     void droppedFolderBecomesARunbookAndNamesWhatItSkipped()
     {
         ExplorerFixture f;

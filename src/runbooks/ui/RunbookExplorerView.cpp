@@ -214,12 +214,9 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
     connect(&m_model, &RunbookExplorerModel::pipelineChanged, this, &RunbookExplorerView::queueRebuild);
     // Runs and changes show only in the lower sections: the list above stays as it is.
     connect(&m_model, &RunbookExplorerModel::recentExecutionsChanged, this, &RunbookExplorerView::queueLowerRebuild);
-    connect(&m_model, &RunbookExplorerModel::errorChanged, this, [this] {
-        if (m_model.error())
-            showNotice(m_model.error()->message(), true);
-        else if (m_notice->property("isError").toBool())
-            m_notice->hide();
-    });
+    connect(&m_model, &RunbookExplorerModel::errorChanged, this, &RunbookExplorerView::showErrors);
+    // Why the runbook list could not be loaded (or the first-generation runbooks migrated).
+    connect(&m_model.store(), &RunbookProjectStore::loadStateChanged, this, &RunbookExplorerView::showErrors);
     connect(&m_changes, &RunbookChangeCoordinator::liveChangesChanged, this, &RunbookExplorerView::queueLowerRebuild);
     connect(&m_model.workspace(), &RunbookWorkspaceState::changed, this, [this] {
         applyPick();
@@ -240,6 +237,7 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
         connect(services.registry, &RunbookExecutionRegistry::recordWritten, this,
                 [this, executions] { m_model.reloadRecentExecutions(executions); });
     rebuild();
+    showErrors();
 }
 
 RunbookExplorerView::~RunbookExplorerView()
@@ -752,6 +750,16 @@ void RunbookExplorerView::importCollected(const RunbookImportCollection &collect
                    false);
     }
     emit importFinished();
+}
+
+void RunbookExplorerView::showErrors()
+{
+    if (m_model.error())
+        showNotice(m_model.error()->message(), true);
+    else if (const auto failed = m_model.store().loadError())
+        showNotice(*failed, true);
+    else if (m_notice->property("isError").toBool())
+        m_notice->hide();
 }
 
 void RunbookExplorerView::showNotice(const QString &text, bool isError)

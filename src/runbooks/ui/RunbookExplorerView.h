@@ -94,6 +94,8 @@ private:
     QWidget *emptyLine(const QString &text);
     void addLowerSections(QVBoxLayout *column);
     void showNotice(const QString &text, bool isError);
+    // The model's error, else the store's load error, in the notice line.
+    void showErrors();
     void importCollected(const RunbookImportCollection &collection);
 
     RunbookExplorerModel &m_model;
