@@ -865,6 +865,41 @@ private slots:
         QCOMPARE(m_proxies->refcount(QStringLiteral("host-a"), 8443), 1);
     }
 
+    // An upstream that refuses for now is waited for, told once, and reached once it listens.
+    void refusedUpstreamIsWaitedFor()
+    {
+        QMutex mutex;
+        QStringList lines;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            if (line.tag.startsWith(u"proxy.session.")) {
+                const QMutexLocker lock(&mutex);
+                lines << line.text;
+            }
+        });
+        const auto told = [&](const QString &start) {
+            const QMutexLocker lock(&mutex);
+            return int(std::ranges::count_if(lines, [&](const QString &line) { return line.startsWith(start); }));
+        };
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        OBRETLSProxy *proxy = acquire(port);
+        QVERIFY(proxy);
+        RawClient client(*proxy);
+        client.send(get("/late", proxy->token()));
+        QVERIFY(waitUntil([&] { return told(u"upstream waiting: "_s) == 1; }));
+        TestHttpServer late;
+        late.route("GET", QStringLiteral("/late"), [](const HttpRequest &) { return HttpResponse::text("arrived"); });
+        QVERIFY(late.listenTls(m_certs->serverConfiguration(), port));
+        QVERIFY(waitUntil([&] { return client.received.endsWith("arrived"); }));
+        installDiagnosticSink(previous);
+        QCOMPARE(told(u"upstream waiting: "_s), 1);
+        QCOMPARE(told(u"upstream failed: "_s), 0);
+    }
+
     // A proxy whose listener cannot be made gives its reserved port back and registers nothing.
     void failedStartReturnsThePort()
     {
