@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
@@ -116,6 +117,20 @@ private:
     QWidget *m_lowerRule = nullptr;
     QList<RunbookExplorerRow *> m_projectRows;
     QList<RunbookExplorerRow *> m_stepRows;
+    // The runbooks list is built lazily: each row has a slot of its height at once, and its
+    // widgets only once the slot comes near the visible part of the list.
+    struct ListSlot {
+        QPointer<QWidget> holder;
+        int height = 0;
+        std::function<QWidget *()> build;
+        QPointer<QWidget> row;
+    };
+    QList<ListSlot> m_slots;
+    QScrollArea *m_listScroll = nullptr;
+    void addSlot(int height, std::function<QWidget *()> build);
+    void buildSlot(ListSlot &slot);
+    // Builds the rows of the slots in or near the visible part of the list.
+    void buildVisibleRows();
     QPointer<QLineEdit> m_renameField;
     std::optional<QUuid> m_renamingStepId;
     QString m_renameDraft;
