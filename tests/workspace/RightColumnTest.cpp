@@ -705,6 +705,8 @@ private slots:
         HostDashboardPanel panel(makeSession(u"db-1"_s, SessionType::ssh), services);
         auto *open = panel.findChild<QPushButton *>(u"OpenInMonitoring"_s);
         QVERIFY(open);
+        panel.resize(300, 400);
+        saveShot(panel, u"host-column-open-button"_s);
         QCOMPARE(open->text(), u"Open"_s);
         QCOMPARE(open->toolTip(), u"Open in Monitoring"_s);
         open->resize(open->sizeHint());
