@@ -67,7 +67,7 @@ OBRETLSProxy::~OBRETLSProxy()
     stop();
 }
 
-std::expected<void, QString> OBRETLSProxy::start()
+std::expected<void, QString> OBRETLSProxy::start(int requestedPort)
 {
     if (m_running)
         return {};
@@ -81,7 +81,7 @@ std::expected<void, QString> OBRETLSProxy::start()
     QMetaObject::invokeMethod(
         listener,
         [&] {
-            if (listener->listen(m_shared->address, 0))
+            if (listener->listen(m_shared->address, quint16(requestedPort)))
                 port = listener->serverPort();
             else
                 error = listener->errorString();

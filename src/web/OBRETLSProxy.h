@@ -42,8 +42,9 @@ public:
     const QString upstreamHost;
     const int upstreamPort;
 
-    // Listens on the address at a port the system picks; a second start changes nothing.
-    std::expected<void, QString> start();
+    // Listens on the address at the port (the system picks one for 0); a second start changes
+    // nothing.
+    std::expected<void, QString> start(int port = 0);
     // Stops listening and drops every session; the thread ends.
     void stop();
     bool isRunning() const { return m_running; }

@@ -79,21 +79,23 @@ std::expected<OBRETLSProxy *, OBRETLSProxyManager::Failure> OBRETLSProxyManager:
                                      .arg(upstream, localPort, QString::number(count)));
         return found.get();
     }
-    // Each proxy takes a loopback address of its own; the system picks its port when it listens.
+    // Each proxy takes a loopback address of its own besides its reserved port.
     diagnostic(u"TLS-CRASH-DIAG-M03", QStringLiteral("LocalPortAllocator.shared.reserve BEFORE"));
     const auto address = freeAddress();
-    if (!address) {
+    const std::optional<int> reserved = address ? ports.allocate() : std::nullopt;
+    if (!reserved) {
         diagnostic(u"TLS-CRASH-DIAG-M04", QStringLiteral("no free local port — throwing"));
         return std::unexpected(Failure{ProxyError::noLocalPort, {}});
     }
-    diagnostic(u"TLS-CRASH-DIAG-M05", QStringLiteral("reserved address=") + address->toString());
+    diagnostic(u"TLS-CRASH-DIAG-M05", QStringLiteral("reserved localPort=") + QString::number(*reserved));
     auto proxy = std::make_shared<OBRETLSProxy>(host, port, *address, limits);
     proxy->setExtraCaCertificates(extraCaCertificates);
     if (m_trust)
         proxy->setPinnedFingerprints(m_trust->fingerprints(host, port));
     diagnostic(u"TLS-CRASH-DIAG-M06", QStringLiteral("OBRETLSProxy init OK, calling start()"));
-    if (const auto started = proxy->start(); !started) {
+    if (const auto started = proxy->start(*reserved); !started) {
         diagnostic(u"TLS-CRASH-DIAG-M08", QStringLiteral("proxy.start() THREW ") + started.error());
+        ports.release(*reserved);
         return std::unexpected(Failure{ProxyError::listenerStartFailed, started.error()});
     }
     diagnostic(u"TLS-CRASH-DIAG-M07", QStringLiteral("proxy.start() returned"));
@@ -122,6 +124,7 @@ void OBRETLSProxyManager::release(const QString &host, int port)
     const auto proxy = m_proxies.take(k);
     m_refcounts.remove(k);
     proxy->stop();
+    ports.release(proxy->localPort());
     diagnostic(u"proxy.mgr",
                QStringLiteral("shut down host=%1 localPort=%2").arg(upstream, QString::number(proxy->localPort())));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/LocalPortAllocator.h"
 #include "web/OBRETLSProxy.h"
 
 #include <QByteArray>
@@ -52,6 +53,9 @@ public:
     ProxyLimits limits;
     // CA certificates the upstreams may chain to besides the system's (tests' private CAs).
     QList<QSslCertificate> extraCaCertificates;
+    // The local ports the proxies listen on; a port goes back when its proxy shuts down or
+    // fails to start.
+    LocalPortAllocator ports;
 
 private:
     void refreshPins();

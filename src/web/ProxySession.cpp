@@ -24,6 +24,8 @@ constexpr qint64 bufferBytes = 512 * 1024;
 // six times as long as fetched directly); with room for several bursts it fills only when the
 // browser itself reads slowly, and memory stays bounded.
 constexpr qint64 upstreamBufferBytes = 4 * 1024 * 1024;
+// The pause before an upstream that refused the connection is asked again.
+constexpr int upstreamRetryMs = 250;
 
 bool sameSecret(QByteArrayView a, QByteArrayView b)
 {
@@ -279,13 +281,32 @@ void ProxySession::openUpstream()
         m_up->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_lastMove = m_clock.elapsed();
         m_timer.start(m_shared->limits.idleTimeoutMs);
-        m_up->write(std::exchange(m_toUp, {}));
+        const QByteArray initial = std::exchange(m_toUp, {});
+        m_initialUnsent = initial.size();
+        if (!initial.isEmpty() && m_up->write(initial) < 0) {
+            fail(QStringLiteral("upstream initial send failed: ") + m_up->errorString());
+            close();
+            return;
+        }
         readDownstream();
         pump(m_up, m_down);
     });
     connect(m_up, &QSslSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
-        if (m_phase == Phase::Connecting) {
+        const bool forNow = error == QAbstractSocket::ConnectionRefusedError || error == QAbstractSocket::NetworkError;
+        if (m_phase == Phase::Connecting && forNow && m_up->state() == QAbstractSocket::UnconnectedState) {
+            // Nothing listens there yet, or no route for now: try again until the connect
+            // time-out gives up on it.
+            if (!std::exchange(m_waitingTold, true))
+                fail(QStringLiteral("upstream waiting: ") + m_up->errorString());
+            QTimer::singleShot(upstreamRetryMs, m_up, [this] {
+                if (m_phase == Phase::Connecting && m_up->state() == QAbstractSocket::UnconnectedState)
+                    m_up->connectToHostEncrypted(m_shared->upstreamHost, quint16(m_shared->upstreamPort));
+            });
+        } else if (m_phase == Phase::Connecting) {
             fail(QStringLiteral("upstream failed: ") + m_up->errorString());
+            close();
+        } else if (m_phase == Phase::Relaying && m_initialUnsent > 0) {
+            fail(QStringLiteral("upstream initial send failed: ") + m_up->errorString());
             close();
         } else if (error != QAbstractSocket::RemoteHostClosedError && m_phase == Phase::Relaying) {
             fail(QStringLiteral("up→down receive error: ") + m_up->errorString());
@@ -296,7 +317,8 @@ void ProxySession::openUpstream()
         if (m_phase == Phase::Relaying)
             pump(m_up, m_down);
     });
-    connect(m_up, &QSslSocket::bytesWritten, this, [this] {
+    connect(m_up, &QSslSocket::bytesWritten, this, [this](qint64 written) {
+        m_initialUnsent = std::max<qint64>(0, m_initialUnsent - written);
         if (m_phase == Phase::Relaying)
             readDownstream();
     });

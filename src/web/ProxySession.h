@@ -71,6 +71,8 @@ private:
     qint64 m_lastMove = 0; // on m_clock: the last byte relayed either way
     bool m_finished = false;
     bool m_acceptedByPin = false; // the upstream certificate passed only through an operator's pin
+    bool m_waitingTold = false;   // "upstream waiting" is told once per session
+    qint64 m_initialUnsent = 0;   // bytes of the first send to the upstream not yet handed on
 };
 
 } // namespace obre

@@ -115,6 +115,11 @@ private slots:
         // Seven hosts match: the six most recent show.
         QCOMPARE(completion->shownValues(),
                  QStringList({"web01", "web02", "web03", "web04", "web05", "web06"}));
+        // The list sits in the column under the field and pushes the next field down.
+        auto *list = window.findChild<QFrame *>(QStringLiteral("recentValuesList"));
+        QVERIFY(list);
+        QTRY_VERIFY(next->y() >= list->geometry().bottom());
+        QVERIFY(list->y() >= field->geometry().bottom());
         QTest::keyClick(field, Qt::Key_Tab);
         QCOMPARE(field->text(), QStringLiteral("web01"));
         QVERIFY(field->hasFocus());

@@ -1,6 +1,7 @@
 #include "web/OBRETLSProxyManager.h"
 
 #include "core/Diagnostics.h"
+#include "platform/LocalPortAllocator.h"
 
 #include "TestCertificates.h"
 #include "TestHttpServer.h"
@@ -22,6 +23,7 @@
 #include <QFileInfo>
 #include <QSslServer>
 #include <QSslSocket>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -850,8 +852,10 @@ private slots:
         QVERIFY((*a)->isRunning());
         const QString address = (*a)->address().toString();
         const int port = (*a)->localPort();
+        QVERIFY(m_proxies->ports.isReserved(port));
         m_proxies->release(QStringLiteral("host-a"), 8443);
         QCOMPARE(m_proxies->proxy(QStringLiteral("host-a"), 8443), nullptr);
+        QVERIFY(!m_proxies->ports.isReserved(port));
         QCOMPARE(m_proxies->tokenFor(address, port), std::nullopt);
         m_proxies->release(QStringLiteral("host-a"), 8443);
         m_proxies->release(QStringLiteral("never"), 1);
@@ -859,6 +863,64 @@ private slots:
         auto again = m_proxies->acquire(QStringLiteral("host-a"), 8443);
         QVERIFY(again);
         QCOMPARE(m_proxies->refcount(QStringLiteral("host-a"), 8443), 1);
+    }
+
+    // An upstream that refuses for now is waited for, told once, and reached once it listens.
+    void refusedUpstreamIsWaitedFor()
+    {
+        QMutex mutex;
+        QStringList lines;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            if (line.tag.startsWith(u"proxy.session.")) {
+                const QMutexLocker lock(&mutex);
+                lines << line.text;
+            }
+        });
+        const auto told = [&](const QString &start) {
+            const QMutexLocker lock(&mutex);
+            return int(std::ranges::count_if(lines, [&](const QString &line) { return line.startsWith(start); }));
+        };
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        OBRETLSProxy *proxy = acquire(port);
+        QVERIFY(proxy);
+        RawClient client(*proxy);
+        client.send(get("/late", proxy->token()));
+        QVERIFY(waitUntil([&] { return told(u"upstream waiting: "_s) == 1; }));
+        TestHttpServer late;
+        late.route("GET", QStringLiteral("/late"), [](const HttpRequest &) { return HttpResponse::text("arrived"); });
+        QVERIFY(late.listenTls(m_certs->serverConfiguration(), port));
+        QVERIFY(waitUntil([&] { return client.received.endsWith("arrived"); }));
+        installDiagnosticSink(previous);
+        QCOMPARE(told(u"upstream waiting: "_s), 1);
+        QCOMPARE(told(u"upstream failed: "_s), 0);
+    }
+
+    // A proxy whose listener cannot be made gives its reserved port back and registers nothing.
+    void failedStartReturnsThePort()
+    {
+        // The first proxy listens on the first address of the range: occupy it at a port the
+        // allocator would hand out.
+        const QHostAddress first(QStringLiteral("127.77.0.1"));
+        QTcpServer occupant;
+        int port = LocalPortAllocator::firstPort;
+        for (; port < LocalPortAllocator::firstPort + LocalPortAllocator::portCount; ++port)
+            if (LocalPortAllocator::canBind(port) && occupant.listen(first, quint16(port)))
+                break;
+        QVERIFY(occupant.isListening());
+        m_proxies->ports.setStartOffset([port] { return port - LocalPortAllocator::firstPort; });
+        const auto failed = m_proxies->acquire(QStringLiteral("Host-A"), 8443);
+        QVERIFY(!failed);
+        QCOMPARE(failed.error().error, OBRETLSProxyManager::ProxyError::listenerStartFailed);
+        QVERIFY2(failed.error().description().startsWith(u"Could not bind TLS proxy listener: "_s),
+                 qPrintable(failed.error().description()));
+        QVERIFY(!m_proxies->ports.isReserved(port));
+        QCOMPARE(m_proxies->proxyCount(), 0);
+        QCOMPARE(m_proxies->refcount(QStringLiteral("host-a"), 8443), 0);
     }
 
     // Each step of handing out a proxy is told on standard output, in order.
@@ -885,7 +947,7 @@ private slots:
         QCOMPARE(lines, (QStringList{
                             u"[TLS-CRASH-DIAG-M01] mgr.acquire ENTRY host=Host-A:8443"_s,
                             u"[TLS-CRASH-DIAG-M03] LocalPortAllocator.shared.reserve BEFORE"_s,
-                            u"[TLS-CRASH-DIAG-M05] reserved address="_s + address,
+                            u"[TLS-CRASH-DIAG-M05] reserved localPort="_s + port,
                             u"[TLS-CRASH-DIAG-M06] OBRETLSProxy init OK, calling start()"_s,
                             u"[TLS-CRASH-DIAG-M07] proxy.start() returned"_s,
                             u"[TLS-CRASH-DIAG-M09] dict updated, returning proxy localPort="_s + port,

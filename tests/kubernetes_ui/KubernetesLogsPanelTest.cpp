@@ -5,9 +5,10 @@
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 
 using namespace obre;
@@ -73,6 +74,30 @@ private slots:
         const auto pod = kube::decodeObject<kube::Pod>(json);
         QVERIFY(pod);
         QCOMPARE(logContainerNames(*pod), names);
+    }
+
+    // A long row wraps with 2.5 pt between its lines; every row has 1 pt above and below.
+    void rowsAreSpaced()
+    {
+        LogsFixture f;
+        f.panel.show();
+        f.panel.streamButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(f.shownLines().size(), 1, hang);
+        const QString longLine = QStringList(40, u"vacuum-progress"_s).join(u' ');
+        f.log(u"postgres"_s, longLine);
+        QTRY_COMPARE_WITH_TIMEOUT(f.shownLines().size(), 2, hang);
+        for (QTextBlock block = f.panel.logList()->document()->begin(); block.isValid(); block = block.next()) {
+            const QTextBlockFormat row = block.blockFormat();
+            QCOMPARE(row.topMargin(), 1.0);
+            QCOMPARE(row.bottomMargin(), 1.0);
+            if (block.text() != longLine)
+                continue;
+            const QTextLayout *layout = block.layout();
+            QVERIFY(layout->lineCount() > 1);
+            const QTextLine first = layout->lineAt(0);
+            QCOMPARE(layout->lineAt(1).y() - first.y(), first.height() + 2.5);
+        }
+        f.panel.streamButton()->click();
     }
 
     // Stream, live lines in their colours, a case-insensitive search, stop keeps the lines.

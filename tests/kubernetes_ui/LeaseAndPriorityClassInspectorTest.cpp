@@ -244,8 +244,11 @@ private slots:
         QFETCH(QStringList, rows);
         const InspectorContent content = contentOfJson<kube::PriorityClass>(K8sResource::priorityClasses, json);
         QStringList ids;
-        for (const InspectorAction &action : content.header.actions)
+        for (const InspectorAction &action : content.header.actions) {
             ids << action.id;
+            if (action.id == u"delete") // the row menu's entry
+                QCOMPARE(action.title + u' ' + action.icon.value_or(QString()), u"Delete trash"_s);
+        }
         QCOMPARE(ids, actions);
         QCOMPARE(content.header.subtitle, subtitle);
         QCOMPARE(hexOf(content.header.statusDotColor), dot);

@@ -440,6 +440,16 @@ private slots:
         QCOMPARE(rules[0]->detailLines(), (QStringList{u"core  /  secrets, pods"_s, u"names tls"_s}));
         QCOMPARE(rules[1]->detailLines(), (QStringList{u"core, apps  /  pods"_s}));
         QCOMPARE(rules[2]->detailLines(), (QStringList{u"core  /  \u2014"_s, u"URLs /metrics"_s}));
+        // Each rule's label starts 20 pt in from the leading edge and 1 pt down from the top.
+        for (const PolicyRuleRow *rule : rules) {
+            const InspText *label = nullptr;
+            for (const InspText *text : rule->findChildren<InspText *>())
+                if (text->text().startsWith(u"rule "_s))
+                    label = text;
+            QVERIFY(label);
+            QCOMPARE(label->mapTo(rule, label->contentsRect().topLeft()), QPoint(20, 1));
+            QCOMPARE(label->width(), InspStyle::labelWidth + 6);
+        }
         // Bound to every signed-in caller: listed among its bindings.
         QCOMPARE(panel->row(u"ops-all"_s)->value()->text(), u"Group/system:authenticated"_s);
         // A RoleBinding granting the ClusterRole in one namespace is listed too; one naming a

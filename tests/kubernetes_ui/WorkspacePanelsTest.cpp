@@ -18,6 +18,7 @@
 #include "kubernetes/ui/ClusterStatusDot.h"
 #include "kubernetes/ui/drawer/K8sBottomDrawer.h"
 #include "kubernetes/ui/workspace/K8sCommandPalette.h"
+#include "kubernetes/ui/workspace/K8sPaletteEffect.h"
 #include "modules/AppStateServices.h"
 #include "console/AppLogger.h"
 #include "kubernetes/ui/sheets/K8sPortForwardsSection.h"
@@ -42,6 +43,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -771,6 +773,21 @@ private slots:
         K8sCommandPalette *open = palette(view);
         QVERIFY(open);
         QCOMPARE(open->mapTo(&view, QPoint(0, 0)).y(), 80);
+        // It comes in from 0.96 of its size, transparent, and keeps its shadow once in.
+        auto *entry = dynamic_cast<K8sPaletteEffect *>(open->graphicsEffect());
+        QVERIFY(entry);
+        QCOMPARE(entry->scale(), K8sPaletteEffect::startScale);
+        QCOMPARE(entry->opacity(), 0.0);
+        QTRY_VERIFY(!entry->isPlaying());
+        QCOMPARE(open->graphicsEffect(), entry);
+        QCOMPARE(entry->scale(), 1.0);
+        QCOMPARE(entry->opacity(), 1.0);
+        {
+            const QImage shown = view.grab().toImage();
+            const QPoint below = open->geometry().bottomLeft() + QPoint(open->width() / 2, 8);
+            QVERIFY2(qGray(shown.pixel(below)) < qGray(shown.pixel(below + QPoint(0, 60))),
+                     "no shadow under the palette");
+        }
         auto *backdrop = view.findChild<QWidget *>(QStringLiteral("K8sPaletteBackdrop"));
         QVERIFY(backdrop && backdrop->isVisible());
         QCOMPARE(backdrop->geometry(), view.rect());
@@ -812,6 +829,10 @@ private slots:
         QVERIFY(palette(view) && palette(view)->isVisible());
         QTest::mouseClick(backdrop, Qt::LeftButton, {}, QPoint(10, 10));
         QTRY_VERIFY(!palette(view));
+        // A picture of it leaves the same way it came, then goes.
+        auto *leaving = view.findChild<QWidget *>(QStringLiteral("K8sPaletteLeaving"));
+        QVERIFY(leaving && dynamic_cast<K8sPaletteEffect *>(leaving->graphicsEffect()));
+        QTRY_VERIFY(!view.findChild<QWidget *>(QStringLiteral("K8sPaletteLeaving")));
         QTRY_VERIFY(!view.findChild<QWidget *>(QStringLiteral("K8sPaletteBackdrop")));
     }
 

@@ -832,6 +832,14 @@ private slots:
         };
         if (!bar)
             return;
+        // Each tab keeps 5 pt between its symbol and its title, and its insets around both.
+        for (MonitoringSection section : allMonitoringSections)
+            if (const MonitoringTabButton *tab = bar->tab(section)) {
+                QCOMPARE(tab->titleRect().left() - tab->iconRect().right() - 1, 5);
+                QCOMPARE(tab->iconRect().left(), 12);
+                QCOMPARE(tab->width() - tab->titleRect().right() - 1, 12);
+                QVERIFY(tab->height() >= tab->fontMetrics().height() + 12);
+            }
         QVERIFY(inSight(bar->selected()));
         MonitoringSection last = bar->selected();
         for (MonitoringSection section : allMonitoringSections)

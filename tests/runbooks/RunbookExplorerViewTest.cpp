@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -280,6 +282,41 @@ private slots:
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.selectedFiles(), QStringList{ops});
+    }
+
+    // A long runbook list builds its rows as they come near the visible part: each has its
+    // place at once, so the list scrolls its whole length.
+    void longListIsBuiltAsItScrolls()
+    {
+        ExplorerFixture f;
+        constexpr int count = 120;
+        for (int i = 0; i < count; ++i)
+            f.create(u"runbook %1"_s.arg(i, 3, 10, QLatin1Char('0')), {});
+        f.makeView();
+        f.settle();
+        const qsizetype built = f.view->projectRows().size();
+        QVERIFY2(built > 0 && built < count, qPrintable(QString::number(built)));
+        auto *scroll = f.view->findChild<QScrollArea *>();
+        QVERIFY(scroll && scroll->verticalScrollBar()->maximum() >= (count * 32) - scroll->viewport()->height());
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const QList<RunbookExplorerRow *> rows = f.view->projectRows();
+        QVERIFY(rows.size() > built);
+        // The oldest runbook is listed last.
+        QCOMPARE(rows.last()->property("projectId").toUuid(), f.store.projects().last().id);
+    }
+
+    // Why the runbook list could not be loaded shows over the list, from the start and when it
+    // is reported later; a good load takes it away.
+    void storeLoadErrorIsShown()
+    {
+        ExplorerFixture f;
+        f.store.reportLoadError(u"V1 migration failed: the marker could not be written"_s);
+        f.makeView();
+        QCOMPARE(f.view->noticeText(), u"V1 migration failed: the marker could not be written"_s);
+        f.store.reload();
+        QCOMPARE(f.view->noticeText(), QString());
+        f.store.reportLoadError(u"V1 migration failed: no folder"_s);
+        QCOMPARE(f.view->noticeText(), u"V1 migration failed: no folder"_s);
     }
 
     void droppedFolderBecomesARunbookAndNamesWhatItSkipped()

@@ -1,6 +1,7 @@
 // From Run to the run's record and back, with real bash on this computer and over the sshd
-// fixture: the output streams into OUTPUT, stays in the record, and opens again from RUNS and
-// HISTORY, also in a later launch; a failed step says which step, its exit status and stderr.
+// fixture: the output streams into OUTPUT, stays in the record, and opens again from RUNS, also
+// in a later launch (a HISTORY row selects its runbook only); a failed step says which step, its
+// exit status and stderr.
 #include "AppStateHarness.h"
 #include "RunProgram.h"
 #include "RunbookTestSupport.h"
@@ -137,7 +138,7 @@ private slots:
         QCOMPARE(steps[1].exitCode, std::optional<qint64>(3));
         QCOMPARE(steps[1].stderrHead, u"no space left\n"_s);
 
-        // RUNS and HISTORY open the run, also in a later launch (a new registry over the folder).
+        // RUNS opens the run, also in a later launch (a new registry over the folder).
         auto later = std::make_unique<RunbookExecutionRegistry>(options);
         RunbooksV2Root root({later.get(), nullptr, &app->navigation()},
                             [](RunbooksV2Root::LaunchCallback, QWidget *parent) { return new QWidget(parent); });
@@ -193,11 +194,14 @@ private slots:
             explorer.resize(300, 650);
             saveShot(explorer, u"runbooks-history"_s);
         }
+        // A HISTORY row selects its run's runbook and opens nothing else.
         app->navigation().setSelectedRunbookProjectId(std::nullopt);
+        opened.clear();
+        QSignalSpy requests(&app->navigation(), &Navigation::requested);
         QTest::mouseClick(historyRow, Qt::LeftButton);
-        QVERIFY(opened.wait(runDeadlineMs));
-        QCOMPARE(root.focusedExecution()->executionId, run->executionId);
-        QCOMPARE(app->navigation().selectedRunbookProjectId(), std::optional(project.id));
+        QTRY_COMPARE(app->navigation().selectedRunbookProjectId(), std::optional(project.id));
+        QVERIFY(requests.isEmpty());
+        QVERIFY(opened.isEmpty());
 
         // A second run is counted in HISTORY once saved.
         pipeline.steps.removeLast();

@@ -692,6 +692,40 @@ private slots:
         QVERIFY2(qAbs(inside.alphaF() - 0.12) < 0.03, qPrintable(QString::number(inside.alphaF())));
     }
 
+    // The header's "Open" button is outlined by half a point inside its edge: the edge pixel
+    // takes about half of the line's 60 % over the fill, and the pixel inside it the fill alone.
+    void openButtonHasAHalfPointOutline()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        HealthSources sources;
+        HostDashboardPanel::Services services;
+        services.appState = state.get();
+        services.health = &sources.service;
+        HostDashboardPanel panel(makeSession(u"db-1"_s, SessionType::ssh), services);
+        auto *open = panel.findChild<QPushButton *>(u"OpenInMonitoring"_s);
+        QVERIFY(open);
+        panel.resize(300, 400);
+        saveShot(panel, u"host-column-open-button"_s);
+        QCOMPARE(open->text(), u"Open"_s);
+        QCOMPARE(open->toolTip(), u"Open in Monitoring"_s);
+        open->resize(open->sizeHint());
+        QImage image(open->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        open->render(&image, {}, {}, QWidget::DrawChildren);
+        // How far a pixel has gone from the fill towards the line's colour.
+        const auto share = [](const QColor &pixel) {
+            const QColor fill(u"#191A1B"_s), line(u"#34373F"_s);
+            return (pixel.greenF() - fill.greenF()) / (line.greenF() - fill.greenF());
+        };
+        const int mid = image.height() / 2;
+        const QColor edge = image.pixelColor(0, mid);
+        QVERIFY2(share(edge) > 0.1 && share(edge) < 0.45, qPrintable(edge.name())); // a full point reaches 0.6
+        const QColor inside = image.pixelColor(1, mid);
+        QVERIFY2(qAbs(share(inside)) < 0.05, qPrintable(inside.name()));
+        QCOMPARE(open->sizeHint().height(), std::max(9, open->fontMetrics().height()) + 6);
+    }
+
     // The overview and the Linked tree end with at least 16 pt of room, on the host's
     // column and on a web tab's.
     void columnsEndWithRoom()

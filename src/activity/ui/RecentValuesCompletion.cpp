@@ -3,6 +3,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -15,6 +16,51 @@
 #include <QVBoxLayout>
 
 namespace obre {
+
+namespace {
+
+struct ColumnSpot {
+    QBoxLayout *column = nullptr;
+    int index = -1;
+};
+
+// Where `target` (a widget or a layout) sits directly in the layout tree under `root`.
+std::pair<QLayout *, int> layoutHolding(QLayout *root, const QObject *target)
+{
+    for (int i = 0; i < root->count(); ++i) {
+        QLayoutItem *item = root->itemAt(i);
+        if (item->widget() == target || item->layout() == target)
+            return {root, i};
+        if (QLayout *inner = item->layout())
+            if (const auto found = layoutHolding(inner, target); found.first)
+                return found;
+    }
+    return {nullptr, -1};
+}
+
+// The nearest column that holds the field, or the row it stands in: a list placed just after
+// it there pushes what follows down.
+ColumnSpot columnAround(QWidget *field)
+{
+    const QObject *target = field;
+    QWidget *owner = field->parentWidget();
+    while (owner) {
+        const auto [layout, index] = owner->layout() ? layoutHolding(owner->layout(), target)
+                                                     : std::pair<QLayout *, int>{nullptr, -1};
+        auto *box = qobject_cast<QBoxLayout *>(layout);
+        if (box && (box->direction() == QBoxLayout::TopToBottom))
+            return {box, index};
+        if (layout && layout != owner->layout()) {
+            target = layout;
+            continue;
+        }
+        target = owner;
+        owner = owner->parentWidget();
+    }
+    return {};
+}
+
+} // namespace
 
 RecentValuesCompletion *RecentValuesCompletion::attach(QLineEdit *field, HistoryStore::Category category,
                                                        HistoryStore &store)
@@ -122,7 +168,8 @@ void RecentValuesCompletion::setListShown(bool shown)
     m_shown = suggestions().mid(0, maxShown);
     if (m_shown.isEmpty())
         return;
-    QWidget *host = m_field->window();
+    const ColumnSpot spot = columnAround(m_field);
+    QWidget *host = spot.column ? spot.column->parentWidget() : m_field->window();
     auto *list = new QFrame(host);
     list->setObjectName(QStringLiteral("recentValuesList"));
     list->setStyleSheet(QStringLiteral("#recentValuesList { background: rgb(41, 46, 56); border: 1px solid "
@@ -156,11 +203,15 @@ void RecentValuesCompletion::setListShown(bool shown)
             column->addWidget(divider);
         }
     }
-    const QPoint below = m_field->mapTo(host, QPoint(0, m_field->height() + 2));
     list->setFixedWidth(m_field->width());
-    list->adjustSize();
-    list->move(below);
-    list->raise();
+    if (spot.column) {
+        // In the column under the field: what lies below moves down while it shows.
+        spot.column->insertWidget(spot.index + 1, list, 0, Qt::AlignLeft);
+    } else {
+        list->adjustSize();
+        list->move(m_field->mapTo(host, QPoint(0, m_field->height() + 2)));
+        list->raise();
+    }
     list->show();
     m_list = list;
 }

@@ -14,8 +14,9 @@ namespace obre {
 // Offers a form field the values recorded lately in one category of the recent-values store:
 // while the field has the focus, up to six values that begin with its text show in a list
 // under it; Tab takes the first one (and the focus stays), a click takes any. The arrow
-// keys are left alone. The field keeps its own look and layout; the list floats over what
-// lies below it. Lives as long as the field.
+// keys are left alone. The field keeps its own look; the list takes its place in the column
+// under the field (or under the row it stands in), so what follows moves down while it shows.
+// Lives as long as the field.
 class RecentValuesCompletion : public QObject {
     Q_OBJECT
 public:

@@ -24,6 +24,61 @@ namespace obre {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+constexpr int outlinedInsetX = 6;
+constexpr int outlinedInsetY = 3;
+constexpr int outlinedGap = 3;
+constexpr qreal outlinedRadius = 4;
+constexpr qreal outlinedStroke = 0.5;
+
+} // namespace
+
+DashOutlinedButton::DashOutlinedButton(const QIcon &icon, const QString &text, const QColor &textColor,
+                                       const QColor &fill, const QColor &stroke, QWidget *parent)
+    : QPushButton(icon, text, parent)
+    , m_textColor(textColor)
+    , m_fill(fill)
+    , m_stroke(stroke)
+{
+    setFlat(true);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize DashOutlinedButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return QSize(outlinedInsetX + iconSize().width() + outlinedGap + metrics.horizontalAdvance(text()) + outlinedInsetX,
+                 std::max(iconSize().height(), metrics.height()) + 2 * outlinedInsetY);
+}
+
+void DashOutlinedButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), outlinedRadius, outlinedRadius);
+    painter.fillPath(shape, m_fill);
+    // Inside the edge: the line's outer side lies on the shape's border.
+    const qreal half = outlinedStroke / 2;
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), outlinedRadius - half,
+                           outlinedRadius - half);
+    painter.setPen(QPen(m_stroke, outlinedStroke));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline);
+
+    const QFontMetrics metrics(font());
+    const int contentWidth = iconSize().width() + outlinedGap + metrics.horizontalAdvance(text());
+    const int left = (width() - contentWidth) / 2;
+    const QRect iconArea(left, (height() - iconSize().height()) / 2, iconSize().width(), iconSize().height());
+    icon().paint(&painter, iconArea);
+    painter.setPen(m_textColor);
+    painter.setFont(font());
+    painter.drawText(QRect(iconArea.right() + 1 + outlinedGap, 0, metrics.horizontalAdvance(text()), height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
 QString dashRgba(const QString &hex, double opacity)
 {
     const QColor color(hex);

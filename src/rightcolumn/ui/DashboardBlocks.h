@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFrame>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
@@ -118,6 +119,24 @@ QScrollArea *dashScrollColumn(QWidget *parent, bool showsIndicators, QVBoxLayout
 // Scrolls a freshly built column to `value` as soon as its content is tall enough, unless the
 // reader scrolls first.
 void dashRestoreScroll(QScrollArea *scroll, int value);
+
+// A small bordered button of a panel's header: a symbol and a word 3 pt apart, inset 6 pt left
+// and right and 3 pt top and bottom, on a rounded fill outlined by a 0.5 pt line inside its edge.
+class DashOutlinedButton : public QPushButton {
+public:
+    DashOutlinedButton(const QIcon &icon, const QString &text, const QColor &textColor, const QColor &fill,
+                       const QColor &stroke, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_textColor;
+    QColor m_fill;
+    QColor m_stroke;
+};
 
 // The sub-tabs of a dashboard panel, in the order of its tab bar.
 enum class DashboardViewTab { overview, linked, runbooks };

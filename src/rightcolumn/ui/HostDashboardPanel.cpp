@@ -323,8 +323,9 @@ QWidget *HostDashboardPanel::makeHeader()
     connect(refresh, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { refreshMetrics(); }); });
     row->addWidget(refresh);
     if (m_services.appState) {
-        auto *open = new QPushButton(Symbols::icon(u"arrow.up.forward.square"_s, QColor(u"#A0A0A0"_s)), u"Open"_s,
-                                     header);
+        auto *open = new DashOutlinedButton(Symbols::icon(u"arrow.up.forward.square"_s, QColor(u"#A0A0A0"_s)),
+                                            u"Open"_s, QColor(u"#A0A0A0"_s), QColor(u"#191A1B"_s),
+                                            dashColor(u"#34373F"_s, 0.6), header);
         open->setObjectName(u"OpenInMonitoring"_s);
         open->setIconSize({9, 9});
         open->setToolTip(u"Open in Monitoring"_s);
@@ -333,8 +334,6 @@ QWidget *HostDashboardPanel::makeHeader()
         font.setPixelSize(10);
         font.setWeight(QFont::Medium);
         open->setFont(font);
-        open->setStyleSheet(u"QPushButton { color: #A0A0A0; background: #191A1B; border: 1px solid %1;"
-                            " border-radius: 4px; padding: 3px 6px; }"_s.arg(dashRgba(u"#34373F"_s, 0.6)));
         connect(open, &QPushButton::clicked, this, &HostDashboardPanel::openInMonitoring);
         row->addWidget(open);
     }

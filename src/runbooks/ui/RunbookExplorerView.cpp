@@ -31,6 +31,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -41,6 +42,10 @@ namespace P = WorkbenchPalette;
 using Section = RunbookWorkspaceState::ExplorerSection;
 
 namespace {
+
+constexpr int projectRowHeight = 32;
+constexpr int stepRowHeight = 28;
+constexpr int addScriptRowHeight = 26;
 
 bool awaitsReview(RunbookChangeState state)
 {
@@ -189,6 +194,7 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
     column->addWidget(m_notice);
 
     auto *scroll = new QScrollArea(this);
+    m_listScroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -200,6 +206,8 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
     m_listColumn->setSpacing(0);
     scroll->setWidget(m_list);
     column->addWidget(scroll, 1);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RunbookExplorerView::buildVisibleRows);
+    scroll->viewport()->installEventFilter(this);
 
     m_lowerRule = hairline(this, 1);
     column->addWidget(m_lowerRule);
@@ -214,12 +222,9 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
     connect(&m_model, &RunbookExplorerModel::pipelineChanged, this, &RunbookExplorerView::queueRebuild);
     // Runs and changes show only in the lower sections: the list above stays as it is.
     connect(&m_model, &RunbookExplorerModel::recentExecutionsChanged, this, &RunbookExplorerView::queueLowerRebuild);
-    connect(&m_model, &RunbookExplorerModel::errorChanged, this, [this] {
-        if (m_model.error())
-            showNotice(m_model.error()->message(), true);
-        else if (m_notice->property("isError").toBool())
-            m_notice->hide();
-    });
+    connect(&m_model, &RunbookExplorerModel::errorChanged, this, &RunbookExplorerView::showErrors);
+    // Why the runbook list could not be loaded (or the first-generation runbooks migrated).
+    connect(&m_model.store(), &RunbookProjectStore::loadStateChanged, this, &RunbookExplorerView::showErrors);
     connect(&m_changes, &RunbookChangeCoordinator::liveChangesChanged, this, &RunbookExplorerView::queueLowerRebuild);
     connect(&m_model.workspace(), &RunbookWorkspaceState::changed, this, [this] {
         applyPick();
@@ -240,6 +245,7 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
         connect(services.registry, &RunbookExecutionRegistry::recordWritten, this,
                 [this, executions] { m_model.reloadRecentExecutions(executions); });
     rebuild();
+    showErrors();
 }
 
 RunbookExplorerView::~RunbookExplorerView()
@@ -249,12 +255,52 @@ RunbookExplorerView::~RunbookExplorerView()
 
 QList<RunbookExplorerRow *> RunbookExplorerView::projectRows() const
 {
-    return m_projectRows;
+    QList<RunbookExplorerRow *> rows;
+    for (const ListSlot &slot : m_slots)
+        if (auto *row = qobject_cast<RunbookExplorerRow *>(slot.row.data()); row && m_projectRows.contains(row))
+            rows << row;
+    return rows;
 }
 
 QList<RunbookExplorerRow *> RunbookExplorerView::stepRows() const
 {
-    return m_stepRows;
+    QList<RunbookExplorerRow *> rows;
+    for (const ListSlot &slot : m_slots)
+        if (auto *row = qobject_cast<RunbookExplorerRow *>(slot.row.data()); row && m_stepRows.contains(row))
+            rows << row;
+    return rows;
+}
+
+void RunbookExplorerView::addSlot(int height, std::function<QWidget *()> build)
+{
+    auto *holder = new QWidget(m_list);
+    holder->setFixedHeight(height);
+    auto *inside = new QVBoxLayout(holder);
+    inside->setContentsMargins(0, 0, 0, 0);
+    m_listColumn->addWidget(holder);
+    m_slots.append({holder, height, std::move(build), {}});
+}
+
+void RunbookExplorerView::buildSlot(ListSlot &slot)
+{
+    if (slot.row || !slot.holder || !slot.build)
+        return;
+    slot.row = slot.build();
+    slot.holder->layout()->addWidget(slot.row);
+}
+
+void RunbookExplorerView::buildVisibleRows()
+{
+    // A screenful beyond either edge is built ahead, so that scrolling shows no empty slots.
+    const int seen = std::max(m_listScroll->viewport()->height(), 1);
+    const int top = m_listScroll->verticalScrollBar()->value() - seen;
+    const int bottom = m_listScroll->verticalScrollBar()->value() + 2 * seen;
+    int y = 0;
+    for (ListSlot &slot : m_slots) {
+        if (y + slot.height >= top && y <= bottom)
+            buildSlot(slot);
+        y += slot.height;
+    }
 }
 
 QString RunbookExplorerView::noticeText() const
@@ -358,6 +404,7 @@ void RunbookExplorerView::rebuild()
     m_shownList = listMarks();
     m_projectRows.clear();
     m_stepRows.clear();
+    m_slots.clear();
     // Out of the list at once, deleted later: the click or key that rebuilds may come from a row.
     while (QLayoutItem *item = m_listColumn->takeAt(0)) {
         discardRow(item->widget());
@@ -367,13 +414,18 @@ void RunbookExplorerView::rebuild()
     const auto active = m_model.activeProject();
     for (const RunbookProject &project : projects) {
         const bool isActive = active && active->id == project.id;
-        m_listColumn->addWidget(projectRow(project, isActive));
+        addSlot(projectRowHeight, [this, project, isActive] { return projectRow(project, isActive); });
         if (!isActive)
             continue;
         const auto &steps = m_model.pipeline().steps;
         for (int i = 0; i < steps.size(); ++i)
-            m_listColumn->addWidget(stepRow(steps[i], i));
-        m_listColumn->addWidget(addScriptRow());
+            addSlot(stepRowHeight, [this, step = steps[i], i] { return stepRow(step, i); });
+        addSlot(addScriptRowHeight, [this] { return addScriptRow(); });
+        // The step being renamed takes the keyboard, seen or not.
+        if (m_renamingStepId)
+            for (int i = 0; i < steps.size(); ++i)
+                if (steps[i].id == *m_renamingStepId)
+                    buildSlot(m_slots[m_slots.size() - steps.size() - 1 + i]);
     }
     if (projects.isEmpty()) {
         QLabel *empty = P::label(RunbookExplorerModel::emptyListText(m_filter->text()), 13, QFont::Normal, P::muted, m_list);
@@ -383,6 +435,7 @@ void RunbookExplorerView::rebuild()
         m_listColumn->addWidget(empty);
     }
     m_listColumn->addStretch();
+    buildVisibleRows();
     rebuildLower();
 }
 
@@ -402,7 +455,7 @@ void RunbookExplorerView::rebuildLower()
 
 QWidget *RunbookExplorerView::projectRow(const RunbookProject &project, bool active)
 {
-    auto *row = new RunbookExplorerRow(32, m_list);
+    auto *row = new RunbookExplorerRow(projectRowHeight, m_list);
     row->setObjectName(QStringLiteral("projectRow"));
     row->setProperty("projectId", project.id);
     row->setActive(active, false);
@@ -434,7 +487,7 @@ QWidget *RunbookExplorerView::stepRow(const RunbookPipelineStep &step, int index
     const bool active = workspace.activeStepId() == step.id;
     const bool open = workspace.openStepIds().contains(step.id);
     const bool renaming = m_renamingStepId == step.id;
-    auto *row = new RunbookExplorerRow(28, m_list);
+    auto *row = new RunbookExplorerRow(stepRowHeight, m_list);
     row->setObjectName(QStringLiteral("stepRow"));
     row->setProperty("stepId", step.id);
     row->setActive(active, true);
@@ -506,7 +559,7 @@ QWidget *RunbookExplorerView::stepRow(const RunbookPipelineStep &step, int index
 
 QWidget *RunbookExplorerView::addScriptRow()
 {
-    auto *row = new RunbookExplorerRow(26, m_list);
+    auto *row = new RunbookExplorerRow(addScriptRowHeight, m_list);
     row->setObjectName(QStringLiteral("addScriptRow"));
     row->content()->addSpacing(20);
     row->content()->addWidget(P::symbol(QStringLiteral("plus"), P::muted, 10, row));
@@ -623,10 +676,9 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
                 const RunStatusStyle style = RunStatusStyle::of(run.status);
                 RunbookExplorerRow *row = listRow(style.symbol, P::hex(style.colorHex), run.projectName,
                                                   relativeTimeText(run.startedAt, now), P::muted, 13, 12, QFont::Normal);
-                // Its runbook is selected, and the run itself opens from its record.
-                connect(row, &RunbookExplorerRow::clicked, this, [this, id = run.id, projectId = run.projectId] {
+                // Only its runbook is selected; the run's record opens from the RUNS pane.
+                connect(row, &RunbookExplorerRow::clicked, this, [this, projectId = run.projectId] {
                     m_navigation.setSelectedRunbookProjectId(projectId);
-                    m_navigation.request(RunbookLiveRunFocus{id});
                 });
                 column->addWidget(row);
             }
@@ -704,6 +756,8 @@ void RunbookExplorerView::endRename()
 
 bool RunbookExplorerView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_listScroll && watched == m_listScroll->viewport() && event->type() == QEvent::Resize)
+        buildVisibleRows();
     if (watched == m_renameField && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         endRename();
@@ -753,6 +807,16 @@ void RunbookExplorerView::importCollected(const RunbookImportCollection &collect
                    false);
     }
     emit importFinished();
+}
+
+void RunbookExplorerView::showErrors()
+{
+    if (m_model.error())
+        showNotice(m_model.error()->message(), true);
+    else if (const auto failed = m_model.store().loadError())
+        showNotice(*failed, true);
+    else if (m_notice->property("isError").toBool())
+        m_notice->hide();
 }
 
 void RunbookExplorerView::showNotice(const QString &text, bool isError)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLabel;
+class QScrollArea;
 class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
@@ -94,6 +95,8 @@ private:
     QWidget *emptyLine(const QString &text);
     void addLowerSections(QVBoxLayout *column);
     void showNotice(const QString &text, bool isError);
+    // The model's error, else the store's load error, in the notice line.
+    void showErrors();
     void importCollected(const RunbookImportCollection &collection);
 
     RunbookExplorerModel &m_model;
@@ -114,6 +117,20 @@ private:
     QWidget *m_lowerRule = nullptr;
     QList<RunbookExplorerRow *> m_projectRows;
     QList<RunbookExplorerRow *> m_stepRows;
+    // The runbooks list is built lazily: each row has a slot of its height at once, and its
+    // widgets only once the slot comes near the visible part of the list.
+    struct ListSlot {
+        QPointer<QWidget> holder;
+        int height = 0;
+        std::function<QWidget *()> build;
+        QPointer<QWidget> row;
+    };
+    QList<ListSlot> m_slots;
+    QScrollArea *m_listScroll = nullptr;
+    void addSlot(int height, std::function<QWidget *()> build);
+    void buildSlot(ListSlot &slot);
+    // Builds the rows of the slots in or near the visible part of the list.
+    void buildVisibleRows();
     QPointer<QLineEdit> m_renameField;
     std::optional<QUuid> m_renamingStepId;
     QString m_renameDraft;

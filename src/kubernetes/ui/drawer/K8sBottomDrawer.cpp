@@ -21,7 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -358,7 +358,7 @@ void K8sBottomDrawer::startLogStream()
                   container.isEmpty() ? std::nullopt : std::optional(container), 500);
 }
 
-QPlainTextEdit *K8sBottomDrawer::logView() const
+QTextEdit *K8sBottomDrawer::logView() const
 {
     return m_logsPanel->logList();
 }

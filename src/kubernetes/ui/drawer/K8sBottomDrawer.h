@@ -11,7 +11,7 @@
 
 class QButtonGroup;
 class QLabel;
-class QPlainTextEdit;
+class QTextEdit;
 class QStackedWidget;
 
 namespace obre {
@@ -123,7 +123,7 @@ public:
     KubernetesLogsPanel *logsPanel() const { return m_logsPanel; }
     KubernetesExecPanel *execPanel() const { return m_execPanel; }
     PodExecViewModel *execViewModel() const { return m_execVM; }
-    QPlainTextEdit *logView() const;
+    QTextEdit *logView() const;
     K8sYamlPanel *yamlPanel() const { return m_yaml; }
     // Closes the YAML shown (the YAML panel's Close, or its text handed to a tab): the panel
     // forgets it and the drawer goes back to the tab it showed before.

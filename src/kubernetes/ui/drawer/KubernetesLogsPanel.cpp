@@ -11,11 +11,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
@@ -32,6 +33,16 @@ const QColor live(0x34, 0xC7, 0x59);
 // At most this much of a frame goes to adding rows, in slices of this many lines.
 constexpr qint64 logFrameBudgetMs = 8;
 constexpr qsizetype logFrameSlice = 250;
+
+// A row: 2.5 pt between its wrapped lines, 1 pt above and below.
+QTextBlockFormat logRowFormat()
+{
+    QTextBlockFormat row;
+    row.setLineHeight(2.5, QTextBlockFormat::LineDistanceHeight);
+    row.setTopMargin(1);
+    row.setBottomMargin(1);
+    return row;
+}
 
 QProgressBar *busyIndicator(int width, QWidget *parent)
 {
@@ -94,7 +105,7 @@ KubernetesLogsPanel::KubernetesLogsPanel(K8sLogStreamer &streamer, std::function
     , m_error(paneText(this))
     , m_reconnect(new QToolButton(this))
     , m_empty(paneText(this))
-    , m_list(new QPlainTextEdit(this))
+    , m_list(new QTextEdit(this))
     , m_frame(new QTimer(this))
 {
     setObjectName(QStringLiteral("KubernetesLogsPanel"));
@@ -178,10 +189,10 @@ KubernetesLogsPanel::KubernetesLogsPanel(K8sLogStreamer &streamer, std::function
     m_list->setReadOnly(true);
     m_list->setTextInteractionFlags(Qt::NoTextInteraction);
     m_list->setContextMenuPolicy(Qt::NoContextMenu);
-    m_list->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_list->setLineWrapMode(QTextEdit::WidgetWidth);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #0A0E14; color: #C8D3E0; border: none;"
-                                         " font-size: 10.5px; padding: 1px 8px; }"));
+    m_list->setStyleSheet(QStringLiteral("QTextEdit { background: #0A0E14; color: #C8D3E0; border: none;"
+                                         " font-size: 10.5px; padding: 0 8px; }"));
     m_panes->addWidget(m_list);
     column->addWidget(m_panes, 1);
 
@@ -355,7 +366,9 @@ void KubernetesLogsPanel::appendPending(bool rebuilt)
             QTextCharFormat format;
             format.setForeground(line.isError ? logError : line.isWarn ? logWarn : logPlain);
             if (m_shown++ > 0)
-                cursor.insertBlock();
+                cursor.insertBlock(logRowFormat());
+            else
+                cursor.setBlockFormat(logRowFormat());
             cursor.insertText(line.text, format);
         }
         cursor.endEditBlock();

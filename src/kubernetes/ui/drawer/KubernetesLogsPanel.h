@@ -9,7 +9,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class QTextEdit;
 class QStackedWidget;
 class QTimer;
 class QToolButton;
@@ -45,7 +45,7 @@ public:
     void setSearch(const QString &text);
 
     Pane pane() const;
-    QPlainTextEdit *logList() const { return m_list; }
+    QTextEdit *logList() const { return m_list; }
     QComboBox *containerPicker() const { return m_picker; }
     QLineEdit *searchField() const { return m_searchField; }
     QWidget *searchBar() const { return m_searchBar; }
@@ -80,7 +80,7 @@ private:
     QLabel *m_error;
     QToolButton *m_reconnect;
     QLabel *m_empty;
-    QPlainTextEdit *m_list;
+    QTextEdit *m_list;
     QTimer *m_frame; // the next frame's share of the waiting lines
     qsizetype m_shown = 0; // lines in the list
     qsizetype m_rendered = 0; // the streamer's lines already through the list (shown or filtered)

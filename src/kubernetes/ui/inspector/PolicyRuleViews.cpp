@@ -81,7 +81,7 @@ PolicyRuleRow::PolicyRuleRow(int index, const kube::PolicyRule &rule, QWidget *p
     auto *label = new InspText(QStringLiteral("rule ") + QString::number(index), inspFont(10.5), InspStyle::secondary,
                                this);
     label->setFixedWidth(InspStyle::labelWidth + 6);
-    label->setContentsMargins(0, 6, 0, 0);
+    label->setContentsMargins(0, 1, 0, 0);
     row->addWidget(label, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 5, 0, 5);

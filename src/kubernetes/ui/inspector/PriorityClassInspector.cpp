@@ -2,6 +2,9 @@
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspectorRows.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
+#include "kubernetes/workspace/K8sRowMenu.h"
+
+#include <algorithm>
 
 namespace obre {
 
@@ -30,14 +33,20 @@ InspectorContent priorityClassContent(const PriorityClass &priorityClass, const 
     InspectorAction yaml = insp::yamlAction(context.openYaml);
     yaml.icon = QStringLiteral("doc.text");
     content.header.actions = {yaml};
-    if (!systemCritical) {
+    // The row menu's Delete, under the title the menu gives it; a menu without one offers none.
+    K8sRowHooks hooks;
+    hooks.clusterId = context.clusterId;
+    const QList<K8sMenuDef> menu = priorityClassRowMenu(priorityClass, hooks);
+    const auto menuDelete = std::ranges::find(menu, K8sMenuDef::Kind::destructive, &K8sMenuDef::kind);
+    if (!systemCritical && menuDelete != menu.end()) {
         InspectorAction remove;
         remove.id = QStringLiteral("delete");
-        remove.title = QStringLiteral("Delete");
+        remove.title = menuDelete->title;
         remove.icon = QStringLiteral("trash");
         remove.role = InspectorActionRole::destructive;
-        // Asked of the action service, which confirms naming the class, applies the PROD gate
-        // and keeps an audit record. Priority classes belong to no namespace.
+        // The same request the menu entry makes, asked of the action service here so that the
+        // button waits for its outcome; the service confirms naming the class, applies the PROD
+        // gate and keeps an audit record. Priority classes belong to no namespace.
         remove.change = [target = K8sActionTarget{context.clusterId, QLatin1StringView(PriorityClass::kind), {}, name}](
                             KubernetesActionService &service) { return service.deleteObject(target); };
         content.header.actions.append(remove);

@@ -1,9 +1,10 @@
 #include "kubernetes/ui/workspace/K8sCommandPalette.h"
 
+#include "kubernetes/ui/workspace/K8sPaletteEffect.h"
+
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "platform/ui/Symbols.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -129,11 +130,7 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     setMaximumWidth(560);
     setStyleSheet(QStringLiteral("#K8sCommandPalette { background: #191A1B; border: 1px solid #34373F;"
                                  " border-radius: 12px; }"));
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 8);
-    shadow->setColor(QColor(0, 0, 0, 64));
-    setGraphicsEffect(shadow);
+    setGraphicsEffect(new K8sPaletteEffect(this));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);

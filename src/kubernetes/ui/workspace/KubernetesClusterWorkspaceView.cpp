@@ -20,6 +20,7 @@
 #include "kubernetes/ui/drawer/KubernetesExecPanel.h"
 #include "kubernetes/ui/overview/K8sClusterIssuesPanel.h"
 #include "kubernetes/ui/workspace/K8sCommandPalette.h"
+#include "kubernetes/ui/workspace/K8sPaletteEffect.h"
 #include "kubernetes/ui/sheets/K8sConnectionDiagnosticsSheet.h"
 #include "kubernetes/ui/workspace/K8sCreateButton.h"
 #include "kubernetes/ui/helm/K8sHelmArea.h"
@@ -595,7 +596,8 @@ void KubernetesClusterWorkspaceView::togglePalette()
     m_palette->show();
     m_palette->raise();
     fadeIn(m_paletteBackdrop, Motion::easeInOut(0.15));
-    fadeIn(m_palette, Motion::easeInOut(0.15));
+    if (auto *effect = dynamic_cast<K8sPaletteEffect *>(m_palette->graphicsEffect()))
+        effect->play(true, Motion::easeInOut(0.15));
     m_palette->searchField()->setFocus();
 }
 
@@ -615,6 +617,34 @@ void KubernetesClusterWorkspaceView::openNamespacePicker()
     m_namespacePicker = picker;
 }
 
+namespace {
+
+// A picture of the closing palette takes its place and plays the way in backwards, shadow and
+// all; the palette itself goes at once.
+void leavePalette(K8sCommandPalette *palette)
+{
+    auto *shadow = dynamic_cast<K8sPaletteEffect *>(palette->graphicsEffect());
+    QWidget *parent = palette->parentWidget();
+    if (!shadow || !parent || !palette->isVisible() || palette->size().isEmpty())
+        return;
+    shadow->setEnabled(false);
+    const QPixmap shot = palette->grab();
+    shadow->setEnabled(true);
+    auto *picture = new QLabel(parent);
+    picture->setObjectName(QStringLiteral("K8sPaletteLeaving"));
+    picture->setPixmap(shot);
+    picture->setGeometry(palette->geometry());
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *leaving = new K8sPaletteEffect(picture);
+    leaving->finished = [picture] { picture->deleteLater(); };
+    picture->setGraphicsEffect(leaving);
+    picture->show();
+    picture->raise();
+    leaving->play(false, Motion::easeInOut(0.15));
+}
+
+} // namespace
+
 K8sCommandPalette *KubernetesClusterWorkspaceView::palette() const
 {
     return m_palette.data();
@@ -630,7 +660,7 @@ void KubernetesClusterWorkspaceView::closePalette()
         m_paletteBackdrop->deleteLater();
         m_paletteBackdrop = nullptr;
     }
-    fadeOut(m_palette, Motion::easeInOut(0.15));
+    leavePalette(m_palette);
     m_palette->hide();
     m_palette->deleteLater();
     m_palette = nullptr;

@@ -214,6 +214,67 @@ QWidget *monitoringInfoCard(const MonitoringInfoRows &rows, int labelWidth, cons
     return card;
 }
 
+namespace {
+
+constexpr int tabInsetX = 12;
+constexpr int tabInsetY = 6;
+constexpr int tabIconPoints = 10;
+constexpr int tabIconTitleGap = 5;
+
+} // namespace
+
+MonitoringTabButton::MonitoringTabButton(const QString &title, QWidget *parent)
+    : QPushButton(title, parent)
+{
+    setFlat(true);
+    setIconSize(QSize(tabIconPoints, tabIconPoints));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void MonitoringTabButton::setOpen(bool open, const QColor &foreground, const QColor &fill)
+{
+    m_foreground = foreground;
+    m_fill = open ? fill : QColor(Qt::transparent);
+    updateGeometry();
+    update();
+}
+
+QRect MonitoringTabButton::iconRect() const
+{
+    const int top = (height() - tabIconPoints) / 2;
+    return QRect(tabInsetX, top, tabIconPoints, tabIconPoints);
+}
+
+QRect MonitoringTabButton::titleRect() const
+{
+    const QFontMetrics metrics(font());
+    const int left = iconRect().right() + 1 + tabIconTitleGap;
+    return QRect(left, 0, metrics.horizontalAdvance(text()), height());
+}
+
+QSize MonitoringTabButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int width = tabInsetX + tabIconPoints + tabIconTitleGap + metrics.horizontalAdvance(text()) + tabInsetX;
+    const int height = std::max(tabIconPoints, metrics.height()) + 2 * tabInsetY;
+    return QSize(width, height);
+}
+
+void MonitoringTabButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_fill.alpha() > 0) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(shape, m_fill);
+    }
+    icon().paint(&painter, iconRect());
+    painter.setPen(m_foreground);
+    painter.setFont(font());
+    painter.drawText(titleRect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
 MonitoringTabBar::MonitoringTabBar(const QList<MonitoringSection> &sections, MonitoringSection selected,
                                    QWidget *parent)
     : QScrollArea(parent)
@@ -231,11 +292,9 @@ MonitoringTabBar::MonitoringTabBar(const QList<MonitoringSection> &sections, Mon
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(2);
     for (MonitoringSection section : sections) {
-        auto *tab = new QPushButton(title(section), strip);
+        auto *tab = new MonitoringTabButton(title(section), strip);
         tab->setObjectName(u"monitoringTab-"_s + toRaw(section));
-        tab->setFlat(true);
         tab->setCursor(Qt::PointingHandCursor);
-        tab->setIconSize(QSize(10, 10));
         connect(tab, &QPushButton::clicked, this, [this, section] { emit sectionChosen(section); });
         row->addWidget(tab);
         m_tabs.append({section, tab});
@@ -294,7 +353,7 @@ void MonitoringTabBar::resizeEvent(QResizeEvent *event)
     QTimer::singleShot(0, this, &MonitoringTabBar::revealSelected);
 }
 
-QPushButton *MonitoringTabBar::tab(MonitoringSection section) const
+MonitoringTabButton *MonitoringTabBar::tab(MonitoringSection section) const
 {
     for (const auto &[s, button] : m_tabs)
         if (s == section)
@@ -309,9 +368,7 @@ void MonitoringTabBar::restyle()
         const QString fg = selected ? mc::primaryText : mc::secondaryText;
         tab->setFont(monitoringFont(11, selected ? QFont::DemiBold : QFont::Normal));
         tab->setIcon(Symbols::icon(iconName(section), QColor(fg)));
-        tab->setStyleSheet(
-            u"QPushButton { color: %1; background: %2; border: none; border-radius: 6px; padding: 6px 12px; }"_s.arg(
-                fg, selected ? withOpacity(mc::hairline, 0.45).name(QColor::HexArgb) : u"transparent"_s));
+        tab->setOpen(selected, QColor(fg), withOpacity(mc::hairline, 0.45));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "monitoring/workspace/MonitoringTargetTexts.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QWidget>
 
@@ -12,7 +13,6 @@
 
 class QHBoxLayout;
 class QLabel;
-class QPushButton;
 class QTimer;
 class QVBoxLayout;
 
@@ -34,6 +34,26 @@ QWidget *monitoringPlaceholder(const QString &message, QWidget *parent = nullptr
 QWidget *monitoringInfoCard(const MonitoringInfoRows &rows, int labelWidth,
                             const QHash<QString, QString> &valueColors = {}, QWidget *parent = nullptr);
 
+// One section tab: its symbol and title side by side, 5 pt apart, inset 12 pt left and right
+// and 6 pt top and bottom, on a rounded fill while it is the open one.
+class MonitoringTabButton : public QPushButton {
+public:
+    MonitoringTabButton(const QString &title, QWidget *parent = nullptr);
+
+    void setOpen(bool open, const QColor &foreground, const QColor &fill);
+    QRect iconRect() const;
+    QRect titleRect() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_foreground;
+    QColor m_fill;
+};
+
 // The section tabs across a page: one per offered section, the shown one marked; a click
 // reports its section. Scrolls sideways when narrow, never wraps; the open tab stays in sight
 // and an edge with more tabs beyond it fades out.
@@ -44,7 +64,7 @@ public:
 
     void setSelected(MonitoringSection section);
     MonitoringSection selected() const { return m_selected; }
-    QPushButton *tab(MonitoringSection section) const;
+    MonitoringTabButton *tab(MonitoringSection section) const;
 
 signals:
     void sectionChosen(MonitoringSection section);
@@ -61,7 +81,7 @@ private:
     // Fades the edges beyond which more tabs lie.
     void placeFade();
 
-    QList<std::pair<MonitoringSection, QPushButton *>> m_tabs;
+    QList<std::pair<MonitoringSection, MonitoringTabButton *>> m_tabs;
     MonitoringSection m_selected;
     QWidget *m_fade = nullptr;
 };
