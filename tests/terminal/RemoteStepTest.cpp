@@ -266,7 +266,8 @@ private slots:
         const QList<std::pair<QByteArray, std::optional<qint32>>> results{
             {"0\n", 0},         {"-1\n", -1},
             {"+7", 7},          {"abc\n", std::nullopt},
-            {"", std::nullopt}, {"2147483648\n", std::nullopt}};
+            {"", std::nullopt}, {"2147483648\n", std::nullopt},
+            {"1\n2", std::nullopt}};
         for (const auto &[content, expected] : results) {
             QVERIFY(await(runner->run(staged->config(), "cat > " + staged->stepPath(".result"), content,
                                       std::chrono::seconds(60)))
