@@ -304,6 +304,20 @@ private slots:
         QVERIFY(!local.runbookDriving());
     }
 
+    void scriptWithANulByteIsNotStaged()
+    {
+        // The shell would read it only up to the NUL and run the first part alone.
+        auto runner = std::make_shared<RecordingRunner>();
+        TerminalPTYDriver driver(m_session, runner);
+        StepRecord record;
+        driver.run(m_terminal.get(), stepOf(QByteArray("echo first-part\0echo second-part\n", 33)), record.events());
+        QVERIFY(QTest::qWaitFor([&] { return record.outcome.has_value(); }, 120000));
+        QCOMPARE(record.outcome->failure, QString("Could not stage runbook step: the script holds a NUL byte"));
+        QVERIFY(runner->commands.filter("pending.sh").isEmpty());
+        QCOMPARE(record.finishedCount, 1);
+        QVERIFY(!m_terminal->runbookDriving());
+    }
+
     // Only a session target reaches the session checks: a cluster or this computer is refused
     // by its kind, even with an SSH session beside it.
     void validationAndScriptStaging()
