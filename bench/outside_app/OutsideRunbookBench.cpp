@@ -13,7 +13,8 @@
 // The first run opens the session's terminal in the SSH tab, as every run shows that tab; the
 // runs after it run their steps in that terminal. The driver's shared login is ended after each
 // round. Each run's record is read back at the end: every step completed with exit code 0 and
-// printed its line.
+// printed its line. The bridge's trace of the steps run in the terminal gives, per step, the
+// remote commands and the median time of each.
 //
 //   obre_bench_outside_runbook [rounds]   (default 9, after a first run; starts its own Xvfb
 //                                          when DISPLAY is unset)
@@ -353,6 +354,73 @@ Step checkRecords(const QString &folder, int runs, const QString &hostname)
     return {};
 }
 
+// Where a step in the terminal spends its time, read from the bridge's trace of the runs: the
+// remote commands a step starts, by what each is for, and the median of each one's time and of
+// the wait from the trigger to its echo; every re-probe pause is counted.
+void printStepTrace(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::printf("  no trace of the steps (%s)\n", qPrintable(path));
+        return;
+    }
+    struct Kind {
+        Kind(const char *what, const char *starts, const char *ends)
+            : label(what)
+            , start(starts)
+            , end(ends)
+        {
+        }
+        const char *label;
+        QString start, end;
+        int count = 0;
+        std::vector<double> ms;
+        std::optional<double> open;
+    };
+    std::vector<Kind> kinds{{"ready probe", "probe /ready start", "probe /ready end"},
+                            {"submit of values", "submit values start", "submit values end"},
+                            {"submit", "submit start", "submit end"},
+                            {"trigger to its echo", "trigger sent", "the trigger's effect shown"},
+                            {"acknowledgement probe", "probe /ack start", "probe /ack end"},
+                            {"result wait", "await result start", "await result end"},
+                            {"interrupt", "interrupt start", "interrupt end"}};
+    int steps = 0, pauses = 0;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        const qsizetype space = line.indexOf(' ');
+        const double at = line.left(space).toDouble();
+        const QString event = line.mid(space + 1);
+        steps += event == "step start";
+        pauses += event.startsWith("pause ");
+        // A trigger whose echo never showed is probed after the cap: no wait to count.
+        if (event == "probe /ack start")
+            kinds[3].open.reset();
+        for (Kind &kind : kinds) {
+            if (event == kind.start) {
+                kind.open = at;
+                kind.count += kind.start != "trigger sent";
+            } else if (kind.open && (event == kind.end || event.startsWith(kind.end + ","))) {
+                kind.ms.push_back(at - *kind.open);
+                kind.open.reset();
+            }
+        }
+    }
+    if (steps == 0) {
+        std::printf("  no step ran in the terminal (trace %s)\n", qPrintable(path));
+        return;
+    }
+    int commands = 0;
+    for (const Kind &kind : kinds)
+        commands += kind.count;
+    std::printf("  a step in the terminal (%d steps traced): %.2f remote commands, %.2f re-probe pauses\n", steps,
+                double(commands) / steps, double(pauses) / steps);
+    for (const Kind &kind : kinds)
+        if (!kind.ms.empty())
+            std::printf("    %-24s %5.2f a step, median %6.1f ms\n", kind.label,
+                        kind.start == "trigger sent" ? double(kind.ms.size()) / steps : double(kind.count) / steps,
+                        percentile(kind.ms, 0.5));
+}
+
 void printRow(const char *what, const std::vector<double> &ms)
 {
     std::printf("  %-40s median %8.1f ms   p90 %8.1f ms   (%zu rounds)\n", what, percentile(ms, 0.5),
@@ -408,6 +476,10 @@ int runBench(int rounds)
     Processes processes;
     QProcessEnvironment environment = userEnvironment(run);
     environment.insert("SSH_AUTH_SOCK", run.root + "/agent.sock");
+    // The bridge's trace of the program's steps: the one asked for, else one in the run's folder.
+    if (!environment.contains("OBRE_BRIDGE_TRACE"))
+        environment.insert("OBRE_BRIDGE_TRACE", run.root + "/bridge-trace.log");
+    const QString trace = environment.value("OBRE_BRIDGE_TRACE");
 
     auto display = openDisplay(processes, log);
     if (!display)
@@ -492,6 +564,7 @@ int runBench(int rounds)
     printRow("ssh host bash -s < the 20 steps", theirs);
     printRow("the program's run", ours);
     std::printf("  the program's first run                  %8.1f ms\n", first);
+    printStepTrace(trace);
     // A step in the operator's terminal takes its own remote commands in turn (ready, submit,
     // acknowledgement, result), each a multiplexed ssh command: five times the one ssh at most.
     constexpr double kGoal = 5.0;

@@ -155,7 +155,7 @@ QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel
     const bool hasValues = !values.isEmpty();
     if (hasValues) {
         QString command = QStringLiteral("umask 077; { [ -d ") + sessionFolder + QStringLiteral(" ] || mkdir -p ")
-            + sessionFolder + QStringLiteral("; } && mkdir ") + step + QStringLiteral(" && cat > ")
+            + sessionFolder + QStringLiteral("; } && mkdir ") + step + QStringLiteral(" && exec cat > ")
             + stepPath(QStringLiteral("/values"));
         QString what = QStringLiteral("submit values");
         const SSHCommandResult staged = co_await runRemote(std::move(what), std::move(command), std::move(values));
@@ -172,7 +172,7 @@ QCoro::Task<std::expected<void, RemoteControlChannelError>> RemoteControlChannel
         + sessionFolder + QStringLiteral("; } && rm -f ") + sessionPath(QStringLiteral("/result")) + QLatin1Char(' ')
         + sessionPath(QStringLiteral("/ack")) + QLatin1Char(' ') + pending + QStringLiteral(" && ") + ownFolder
         + QStringLiteral(" && echo ") + m_stepToken + QStringLiteral(" > ") + sessionPath(QStringLiteral("/pending.token"))
-        + QStringLiteral(" && cat > ") + pending;
+        + QStringLiteral(" && exec cat > ") + pending;
     QString what = QStringLiteral("submit");
     const SSHCommandResult result = co_await runRemote(std::move(what), std::move(command), std::move(script));
     if (result.exitCode != 0)
@@ -190,8 +190,11 @@ QString RemoteControlChannel::awaitCommand(int seconds) const
     // The file is looked at before the clock, which is read first only when the result is not
     // there yet: a wait that starts as the second turns still finds a result that is already
     // there, and one that finds it at once starts no process for the clock.
-    return QStringLiteral("END=; while :; do if [ -f ") + result + QStringLiteral(" ]; then cat ") + result
-        + QStringLiteral("; rm -f ") + result + QStringLiteral("; exit 0; fi; if [ ! -d ") + step
+    // The shell's own read prints it (every line, the last also without a line break): a wait
+    // that finds the result starts one process, the removal.
+    return QStringLiteral("END=; while :; do if [ -f ") + result
+        + QStringLiteral(" ]; then while IFS= read -r L || [ -n \"$L\" ]; do printf '%s\\n' \"$L\"; done < ")
+        + result + QStringLiteral("; rm -f ") + result + QStringLiteral("; exit 0; fi; if [ ! -d ") + step
         + QStringLiteral(" ]; then [ -f ") + result
         + QStringLiteral(" ] && continue; echo 'the step ended without reporting its status' >&2; exit 125; fi; "
                          "[ -n \"$END\" ] || END=$(( $(date +%s) + %1 )); "

@@ -3,6 +3,7 @@
 #include "core/BackgroundPool.h"
 #include "model/KnownHosts.h"
 #include "platform/ProcessRunner.h"
+#include "terminal/BridgeTrace.h"
 #include "terminal/SSHControlSocket.h"
 #include "terminal/TerminalLaunch.h"
 
@@ -82,7 +83,12 @@ QCoro::Task<SSHCommandResult> ProcessSSHCommandRunner::run(RemoteControlChannelC
 {
     const QStringList args = arguments(config, command);
     QFuture<SSHCommandResult> future = QtConcurrent::run(backgroundPool(), [args, stdIn, timeout] {
-        return runBlocking(TerminalLaunch::sshProgram, args, stdIn, timeout);
+        // Seen from the worker, so a trace tells the child's own time from the wait for the
+        // caller's thread to take the result.
+        BridgeTrace::note(QStringLiteral("ssh child starting"));
+        SSHCommandResult result = runBlocking(TerminalLaunch::sshProgram, args, stdIn, timeout);
+        BridgeTrace::note(QStringLiteral("ssh child ended"));
+        return result;
     });
     SSHCommandResult result = co_await future;
     co_return result;

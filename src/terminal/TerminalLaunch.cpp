@@ -21,7 +21,9 @@ namespace obre::TerminalLaunch {
 namespace {
 
 // The step runner: runs each "pending.sh" in a subshell of the operator's shell, after
-// touching "ack" and echoing the prompt and the script, and writes the exit status.
+// making "ack" and echoing the prompt and the script, and writes the exit status. Before
+// "ack" it starts one process, the removal: the files are read by the shell's own `read`
+// (trailing line breaks dropped, as by a command substitution) and "ack" is a redirection.
 // A staged step comes with a token and its folder "step-<token>" (made private when it was
 // staged). The step's job writes its process group there as "group" before anything else,
 // with the leader's start time where /proc has it (a pid can be reused, the pair cannot), and
@@ -52,8 +54,10 @@ constexpr const char *stepRunner = R"RC(__obre_step_group() {
 __obre_run_pending() {
     local pending="$_OBRE_SDIR/pending.sh" script _obre_token _obre_step _obre_status
     while [ -f "$pending" ]; do
-        _obre_token=$(cat "$_OBRE_SDIR/pending.token" 2>/dev/null)
-        script=$(cat "$pending" 2>/dev/null)
+        _obre_token= script=
+        IFS= read -r _obre_token 2>/dev/null < "$_OBRE_SDIR/pending.token" || :
+        IFS= read -r -d '' script 2>/dev/null < "$pending" || :
+        script=${script%"${script##*[!$'\n']}"}
         rm -f "$pending" "$_OBRE_SDIR/pending.token" "$_OBRE_SDIR/result" 2>/dev/null
         _obre_step=
         case "$_obre_token" in
@@ -61,7 +65,7 @@ __obre_run_pending() {
             *) [ ${#_obre_token} -eq 32 ] && [ -d "$_OBRE_SDIR/step-$_obre_token" ] \
                    && _obre_step="$_OBRE_SDIR/step-$_obre_token" ;;
         esac
-        touch "$_OBRE_SDIR/ack" 2>/dev/null
+        : 2>/dev/null >| "$_OBRE_SDIR/ack"
         if [ -n "$BASH_VERSION" ]; then
             printf '%s' "${PS1@P}" 2>/dev/null || printf '$ '
         else

@@ -238,6 +238,11 @@ QCoro::Task<> TerminalPTYDriver::drive(TerminalStepRequest request)
         m_events.command(commandDescription(m_session, request));
 
     QByteArray script = stagedScript(request.scriptBody);
+    // The shell reads the staged script as text, up to its first NUL byte: the rest would not run.
+    if (script.contains('\0')) {
+        finish({std::nullopt, QStringLiteral("Could not stage runbook step: the script holds a NUL byte")});
+        co_return;
+    }
     // A secret of the same name wins over a plain variable, as with the other drivers.
     QMap<QString, QString> environment = request.interpolatedEnvVars;
     environment.insert(request.envSecrets);

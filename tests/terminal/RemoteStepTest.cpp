@@ -266,7 +266,8 @@ private slots:
         const QList<std::pair<QByteArray, std::optional<qint32>>> results{
             {"0\n", 0},         {"-1\n", -1},
             {"+7", 7},          {"abc\n", std::nullopt},
-            {"", std::nullopt}, {"2147483648\n", std::nullopt}};
+            {"", std::nullopt}, {"2147483648\n", std::nullopt},
+            {"1\n2", std::nullopt}};
         for (const auto &[content, expected] : results) {
             QVERIFY(await(runner->run(staged->config(), "cat > " + staged->stepPath(".result"), content,
                                       std::chrono::seconds(60)))
@@ -301,6 +302,20 @@ private slots:
         QVERIFY(record.outcome->failure->endsWith("the mob rcfile did not install the shared-session bridge. "
                                                   "Reconnect the SSH tab."));
         QVERIFY(!local.runbookDriving());
+    }
+
+    void scriptWithANulByteIsNotStaged()
+    {
+        // The shell would read it only up to the NUL and run the first part alone.
+        auto runner = std::make_shared<RecordingRunner>();
+        TerminalPTYDriver driver(m_session, runner);
+        StepRecord record;
+        driver.run(m_terminal.get(), stepOf(QByteArray("echo first-part\0echo second-part\n", 33)), record.events());
+        QVERIFY(QTest::qWaitFor([&] { return record.outcome.has_value(); }, 120000));
+        QCOMPARE(record.outcome->failure, QString("Could not stage runbook step: the script holds a NUL byte"));
+        QVERIFY(runner->commands.filter("pending.sh").isEmpty());
+        QCOMPARE(record.finishedCount, 1);
+        QVERIFY(!m_terminal->runbookDriving());
     }
 
     // Only a session target reaches the session checks: a cluster or this computer is refused
