@@ -421,6 +421,7 @@ private slots:
             : resource == K8sResource::limitRanges ? storedPolicyObject<kube::LimitRange>(f, json)
                                                    : storedPolicyObject<kube::ReplicationController>(f, json);
         auto &view = f.open();
+        view.resize(1000, 650);
         view.show();
         view.openInInspector(resource, id);
         InspectorPanel *panel = view.inspectorPane()->panel();
@@ -428,6 +429,7 @@ private slots:
         auto *row = panel->body()->findChild<InspNavRow *>(u"link:Namespace"_s);
         QVERIFY(row);
         QCOMPARE(row->valuePart()->text(), u"shop"_s);
+        saveShot(view, u"inspector-namespace-link-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
         QTest::mouseClick(row->valuePart(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.inspector.object<kube::KubeNamespace>(), hang);
         QCOMPARE(kube::nameOrEmpty(f.inspector.object<kube::KubeNamespace>()->metadata), u"shop"_s);
