@@ -2,8 +2,10 @@
 #include "TestRegistry.h"
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/HorizontalPodAutoscaler.h"
+#include "kubernetes/models/KubeNamespace.h"
 #include "kubernetes/models/LimitRange.h"
 #include "kubernetes/models/PodDisruptionBudget.h"
+#include "kubernetes/models/ReplicationController.h"
 #include "kubernetes/models/ResourceQuota.h"
 #include "kubernetes/ui/inspector/InspChips.h"
 #include "kubernetes/ui/inspector/InspLinkRow.h"
@@ -12,6 +14,7 @@
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
+#include "kubernetes/ui/inspector/K8sNavLinks.h"
 #include "kubernetes/workspace/K8sNavigation.h"
 #include "platform/ui/HoverHighlight.h"
 
@@ -46,6 +49,16 @@ QString quotaRowsText(const InspectorContent &content)
         rows << row->resource() + u' ' + row->usedOfHard() + u' ' + row->percentText() + u' ' +
                 row->percentColor().name().toUpper();
     return rows.join(u'|');
+}
+
+// Puts one object into the fixture's cluster state and gives its id.
+template<class T>
+QString storedPolicyObject(WorkspaceFixture &f, const QByteArray &json)
+{
+    const T object = decodedObject<T>(json);
+    f.store.queueUpsert(f.record.id, object);
+    f.store.flushQueuedChanges();
+    return object.id();
 }
 
 } // namespace
@@ -201,6 +214,25 @@ private slots:
             << QByteArray(R"("status":{"expectedPods":4,"disruptionsAllowed":2,"currentHealthy":4,"desiredHealthy":2})")
             << "ready" << "#22C55E" << false << "none";
     }
+    void budgetAmounts_data()
+    {
+        QTest::addColumn<QByteArray>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("percentage") << QByteArray(R"("50%")") << "50%";
+        QTest::newRow("count") << QByteArray("2") << "2";
+        QTest::newRow("fraction") << QByteArray("1.5") << "—";
+        QTest::newRow("yes or no") << QByteArray("true") << "—";
+    }
+    void budgetAmounts()
+    {
+        QFETCH(QByteArray, amount);
+        QFETCH(QString, text);
+        const InspectorContent content = contentOfJson<kube::PodDisruptionBudget>(
+            K8sResource::pdbs, R"({"spec":{"minAvailable":)" + amount + R"(,"maxUnavailable":)" + amount + "}}");
+        QCOMPARE(propertyRow(content, u"Min available"_s)->value, text);
+        QCOMPARE(propertyRow(content, u"Max unavailable"_s)->value, text);
+    }
+
     void budgetVerdicts()
     {
         QFETCH(QByteArray, status);
@@ -369,6 +401,38 @@ private slots:
         QCOMPARE(propertyRow(none, u"Items"_s)->value, u"0"_s);
         QCOMPARE(propertyRow(none, u"Types"_s)->value, u"—"_s);
         QVERIFY(!sectionTitles(none).contains(u"ITEMS"_s));
+    }
+
+    // The "Namespace" row of these inspectors opens the namespace in the inspector.
+    void namespaceRowOpensTheNamespace_data()
+    {
+        QTest::addColumn<K8sResource>("resource");
+        QTest::newRow("disruption budget") << K8sResource::pdbs;
+        QTest::newRow("limit range") << K8sResource::limitRanges;
+        QTest::newRow("replication controller") << K8sResource::replicationControllers;
+    }
+    void namespaceRowOpensTheNamespace()
+    {
+        QFETCH(K8sResource, resource);
+        WorkspaceFixture f;
+        const QByteArray json = R"({"metadata":{"name":"edge","namespace":"shop","uid":"policy-1"}})";
+        const QString id = resource == K8sResource::pdbs
+            ? storedPolicyObject<kube::PodDisruptionBudget>(f, json)
+            : resource == K8sResource::limitRanges ? storedPolicyObject<kube::LimitRange>(f, json)
+                                                   : storedPolicyObject<kube::ReplicationController>(f, json);
+        auto &view = f.open();
+        view.resize(1000, 650);
+        view.show();
+        view.openInInspector(resource, id);
+        InspectorPanel *panel = view.inspectorPane()->panel();
+        QVERIFY(panel);
+        auto *row = panel->body()->findChild<InspNavRow *>(u"link:Namespace"_s);
+        QVERIFY(row);
+        QCOMPARE(row->valuePart()->text(), u"shop"_s);
+        saveShot(view, u"inspector-namespace-link-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        QTest::mouseClick(row->valuePart(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.inspector.object<kube::KubeNamespace>(), hang);
+        QCOMPARE(kube::nameOrEmpty(f.inspector.object<kube::KubeNamespace>()->metadata), u"shop"_s);
     }
 
     void quotaPanelInTheWorkspace()

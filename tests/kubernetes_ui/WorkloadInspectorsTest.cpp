@@ -4,6 +4,8 @@
 #include "kubernetes/models/Job.h"
 #include "kubernetes/models/ReplicaSet.h"
 #include "kubernetes/models/ReplicationController.h"
+#include "kubernetes/ui/inspector/InspPanelHeader.h"
+#include "platform/ui/HoverHighlight.h"
 
 #include <QTest>
 
@@ -95,6 +97,13 @@ private slots:
         QCOMPARE(hexOf(figureOf(content, u"Ready"_s)->color), dot);
         QCOMPARE(hexOf(propertyRow(content, u"Ready"_s) ? propertyRow(content, u"Ready"_s)->color : std::nullopt),
                  resource == K8sResource::replicationControllers ? u"none"_s : dot);
+        // The YAML capsule takes the plain white highlight of the header's buttons.
+        InspPanelHeader header(content.header, {});
+        const InspHeaderActionButton *yaml = header.actionButtons().value(0);
+        QVERIFY(yaml && yaml->text() == u"YAML");
+        const auto *highlight = yaml->findChild<HoverHighlight *>();
+        QVERIFY(highlight);
+        QCOMPARE(highlight->cornerRadius(), 10.0);
         if (resource == K8sResource::replicationControllers) {
             QCOMPARE(chipsOf(content).mid(1),
                      (QStringList{dot == u"#22C55E" ? u"Healthy"_s : u"Degraded"_s, u"legacy"_s}));

@@ -26,6 +26,7 @@ InspectorContent daemonSetContent(const DaemonSet &daemonSet, const K8sInspector
     content.header.actions = {insp::yamlAction(context.openYaml)};
     content.header.chips = {{kube::namespaceOrDefault(daemonSet.metadata), InspStyle::accent}};
     content.header.age = daemonSet.age(context.now);
+    content.header.plainHover = true;
 
     content.figures = {{QStringLiteral("Desired"), counts.desired, InspStyle::valueColor},
                        {QStringLiteral("Ready"), counts.ready, health}};

@@ -60,7 +60,7 @@ InspectorContent limitRangeContent(const LimitRange &range, const K8sInspectorCo
     content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;
-    insp::appendIdentityRows(blocks, range.metadata, context.now);
+    insp::appendLinkedIdentityRows(blocks, range.metadata, context.now, context.clusterId, context.navigator);
     blocks.append(insp::row(QStringLiteral("Items"), QString::number(items.size())));
     blocks.append(insp::row(QStringLiteral("Types"), types.isEmpty() ? QStringLiteral("—") : types));
     if (restrictive) {

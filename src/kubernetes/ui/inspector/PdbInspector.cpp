@@ -57,7 +57,7 @@ InspectorContent pdbContent(const PodDisruptionBudget &budget, const K8sInspecto
     content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;
-    insp::appendIdentityRows(blocks, budget.metadata, context.now);
+    insp::appendLinkedIdentityRows(blocks, budget.metadata, context.now, context.clusterId, context.navigator);
     blocks.append(insp::monoRow(QStringLiteral("Min available"), budget.minAvailableText()));
     blocks.append(insp::monoRow(QStringLiteral("Max unavailable"), budget.maxUnavailableText()));
     blocks.append(insp::row(QStringLiteral("Current healthy"), QString::number(count(&kube::PDBStatus::currentHealthy))));

@@ -33,6 +33,7 @@ InspectorContent replicaSetContent(const ReplicaSet &replicaSet, const K8sInspec
     if (!owner.isEmpty())
         content.header.chips.append({QStringLiteral("⤴ ") + owner, InspStyle::tertiary});
     content.header.age = replicaSet.age(context.now);
+    content.header.plainHover = true;
 
     content.figures = {{QStringLiteral("Desired"), counts.desired, InspStyle::valueColor},
                        {QStringLiteral("Ready"), counts.ready, health}};

@@ -37,7 +37,7 @@ InspectorContent controllerContent(const ReplicationController &controller, cons
                         InspStyle::valueColor}};
 
     QList<InspBlock> &blocks = content.blocks;
-    insp::appendIdentityRows(blocks, controller.metadata, context.now);
+    insp::appendLinkedIdentityRows(blocks, controller.metadata, context.now, context.clusterId, context.navigator);
     if (selector.isEmpty()) {
         InspRowData empty = insp::colouredRow(QStringLiteral("Selector"), QStringLiteral("<empty — matches no pods>"), InspStyle::error);
         empty.valueLines = 2;
