@@ -17,13 +17,14 @@ namespace {
 
 constexpr qint64 chunkBytes = 64 * 1024;
 // Bytes a session holds per direction before it stops reading (the kernel then slows the sender).
-constexpr qint64 bufferBytes = 512 * 1024;
-// The TLS side's decrypted bytes a session holds before it stops reading. A TLS socket whose
-// read buffer has filled resumes only when the next record arrives from the network, so a
-// buffer that fills on every burst stalls a fast download again and again (a 100 MiB file took
-// six times as long as fetched directly); with room for several bursts it fills only when the
-// browser itself reads slowly, and memory stays bounded.
-constexpr qint64 upstreamBufferBytes = 4 * 1024 * 1024;
+// Every relayed byte is copied several times on its way (the TLS socket's own buffers, then
+// ours), so what a session holds should stay within the processor's cache: a few megabytes in
+// flight made each copy go to memory and a download through the proxy cost half as much again
+// as one fetched directly.
+constexpr qint64 bufferBytes = 128 * 1024;
+// The TLS side's decrypted bytes a session holds before it stops reading: room for a few of the
+// bursts a fast upstream sends, so the buffer fills only when the browser itself reads slowly.
+constexpr qint64 upstreamBufferBytes = 256 * 1024;
 
 bool sameSecret(QByteArrayView a, QByteArrayView b)
 {
