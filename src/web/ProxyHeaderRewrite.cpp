@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace obre::ProxyHeaderRewrite {
 
 namespace {
@@ -188,8 +190,8 @@ std::optional<QString> requestPath(const QString &head)
 
 QString pathForLog(const QString &path)
 {
-    const qsizetype cut = path.indexOf(QRegularExpression(QStringLiteral("[?#]")));
-    return cut < 0 ? path : path.left(cut);
+    const auto cut = std::find_if(path.cbegin(), path.cend(), [](QChar c) { return c == u'?' || c == u'#'; });
+    return path.left(cut - path.cbegin());
 }
 
 std::optional<QString> headerValue(QStringView name, const QString &head)

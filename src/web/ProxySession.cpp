@@ -220,10 +220,13 @@ std::optional<QByteArray> ProxySession::acceptHead(const QByteArray &headBytes)
         rewritten, ProxyHeaderRewrite::upstreamHostHeader(m_shared->upstreamHost, m_shared->upstreamPort));
 
     const QString method = ProxyHeaderRewrite::requestMethod(head).value_or(QStringLiteral("?"));
-    const QString path = ProxyHeaderRewrite::pathForLog(ProxyHeaderRewrite::requestPath(head).value_or(QStringLiteral("?")));
     m_responses.expect(method.toLatin1());
-    log(QStringLiteral("request method=%1 path=%2 isWebSocket=%3").arg(method, path, flag(upgrade)));
+    // What the log tells of a request is worked out only while the log is written: this runs
+    // for every request a page makes.
     if (ProxyDiagnosticsLog::enabled()) {
+        const QString path =
+            ProxyHeaderRewrite::pathForLog(ProxyHeaderRewrite::requestPath(head).value_or(QStringLiteral("?")));
+        log(QStringLiteral("request method=%1 path=%2 isWebSocket=%3").arg(method, path, flag(upgrade)));
         m_diagRequests.append({method, path});
         const int cookies = ProxyHeaderRewrite::cookieCount(head);
         ProxyDiagnosticsLog::log(m_id, QStringLiteral("REQ %1 %2 → %3:%4 ws=%5 cookieHeader=%6 cookies=%7")
