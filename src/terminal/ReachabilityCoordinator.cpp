@@ -180,7 +180,9 @@ void ReachabilityCoordinator::probeEnded(const QUuid &targetId, quint64 serial, 
     if (it != m_inflight.end() && it->serial == serial) {
         const bool timedOut = it->timedOut;
         m_inflight.erase(it);
-        handleProbeResult(targetId, startedAt, timedOut ? std::unexpected(ReachabilityError::timeout()) : outcome);
+        // Told to stop at the deadline, a probe may still answer that it got through.
+        handleProbeResult(targetId, startedAt,
+                          timedOut && !outcome ? std::unexpected(ReachabilityError::timeout()) : outcome);
         return;
     }
     // The coordinator cancelled this probe (sleep, network down, unregister). A probe started

@@ -2,10 +2,14 @@
 
 #include "model/Session.h"
 
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <optional>
+
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace obre {
 
@@ -42,12 +46,37 @@ public:
 
     void start(std::stop_token stop, quint16 port)
     {
-        m_onStop.emplace(std::move(stop), [this] { finish(std::unexpected(ReachabilityError::cancelled())); });
+        m_onStop.emplace(std::move(stop), [this] {
+            finish(connectedAlready() ? ProbeOutcome{} : std::unexpected(ReachabilityError::cancelled()));
+        });
         if (!m_claimed)
             m_socket.connectToHost(m_host, port);
     }
 
 private:
+    // Whether the kernel finished the handshake though the event loop has not yet seen it:
+    // a busy or stalled loop must not turn a reached host into a timed-out one.
+    bool connectedAlready() const
+    {
+        if (m_claimed || m_socket.state() != QAbstractSocket::ConnectingState)
+            return false;
+        // While connecting, the socket shows its descriptor only through the notifier that
+        // waits for the connection to become writable.
+        for (const QSocketNotifier *notifier : m_socket.findChildren<QSocketNotifier *>()) {
+            if (notifier->type() != QSocketNotifier::Write)
+                continue;
+            const int descriptor = int(notifier->socket());
+            pollfd polled{descriptor, POLLOUT, 0};
+            if (::poll(&polled, 1, 0) != 1 || (polled.revents & (POLLERR | POLLHUP | POLLNVAL)))
+                return false;
+            int error = 0;
+            socklen_t length = sizeof error;
+            return (polled.revents & POLLOUT)
+                && ::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
+        return false;
+    }
+
     void finish(ProbeOutcome outcome)
     {
         if (m_claimed)

@@ -229,7 +229,8 @@ private slots:
         QTRY_COMPARE(identity->phase().kind, Phase::Kind::signedOut);
         QVERIFY(paneGoneWhenWelcomeShows);
         QVERIFY(qobject_cast<AuthWelcomeView *>(window.root().currentContent()));
-        QTRY_VERIFY(::kill(pid, 0) != 0);
+        // A shell that does not end on the hangup is killed after a grace of some seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(::kill(pid, 0) != 0, 60000);
         QTRY_VERIFY(!content);
     }
 

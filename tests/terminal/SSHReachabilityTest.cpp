@@ -129,6 +129,26 @@ private slots:
         QCOMPARE(accepted->readAll(), QByteArray()); // nothing was sent
     }
 
+    // The handshake is done by the time the probe's deadline comes, but the event loop has not
+    // seen it yet (a busy machine): the host counts as reached, not as timed out.
+    void handshakeDoneAtTheDeadlineCountsAsReached()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        ManualReachability r;
+        const QUuid id = QUuid::createUuid();
+        QObject tab;
+        r.coordinator->registerVerifier(
+            std::make_shared<SSHReachabilityVerifier>(id, *HostName::parse("127.0.0.1"),
+                                                      *PortNumber::of(server.serverPort())),
+            &tab);
+        QVERIFY(server.waitForNewConnection(15000)); // blocks: the probe's socket is not looked at
+        r.time.advance(ReachabilityCoordinator::T_TIMEOUT);
+        QTRY_VERIFY(!r.coordinator->state(id)->probeInFlight);
+        QVERIFY2(r.coordinator->state(id)->lastSuccess, qPrintable(r.lines.join('\n')));
+        QCOMPARE(r.coordinator->state(id)->consecutiveFailures, 0);
+    }
+
     // -1 stands for no port: the verifier never connects.
     void sessionEndpoint_data()
     {
