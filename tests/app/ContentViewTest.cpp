@@ -305,6 +305,37 @@ private slots:
         QCOMPARE(chipBadgeText(*tab, ChipDensity::regular), "DEV");
     }
 
+    // The window keeps the size it was given when a tab opens, whatever size its content asks
+    // for: more than the screen, or less than the window's minimum.
+    void windowKeepsItsSizeWhenATabOpens_data()
+    {
+        QTest::addColumn<QSize>("asked");
+        QTest::newRow("large") << QSize(2400, 1500);
+        QTest::newRow("small") << QSize(300, 200);
+    }
+
+    void windowKeepsItsSizeWhenATabOpens()
+    {
+        QFETCH(QSize, asked);
+        SignedInWindow signedIn;
+        signedIn.window.resize(1600, 1000);
+        signedIn.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&signedIn.window));
+        apptest::ClusterWithPods seeded(QStringLiteral("api-"), 50);
+        signedIn.content().appState().activateKubernetesCluster(seeded.cluster.id, K8sResource::pods);
+        KubernetesClusterWorkspaceView *workspace = nullptr;
+        QTRY_VERIFY((workspace = signedIn.window.findChild<KubernetesClusterWorkspaceView *>()) && workspace->isVisible());
+        if (asked.width() > 1600)
+            workspace->setMinimumSize(asked);
+        else
+            workspace->setMaximumSize(asked);
+        workspace->updateGeometry();
+        workspace->adjustSize();
+        test::settleLayouts();
+        QTest::qWait(100);
+        QCOMPARE(signedIn.window.size(), QSize(1600, 1000));
+    }
+
     // Two clusters' tabs: each shows again the page it was left on, and the navigation and the
     // sidebar's cluster follow the tab shown, not the cluster last clicked.
     void eachClusterTabKeepsItsPageAndTheSidebarFollows()

@@ -46,7 +46,7 @@ QStringList idsOf(const K8sObjectRows &rows)
 }
 
 // The ids a view holds that started from `ids` and followed `notices`.
-QStringList followed(QStringList ids, const QSignalSpy &notices)
+QStringList followed(QStringList ids, const QList<QList<QVariant>> &notices)
 {
     for (const QList<QVariant> &args : notices) {
         const auto changes = args.at(2).value<K8sRowChanges>();
@@ -396,6 +396,45 @@ private slots:
         QCOMPARE(*list.find("p5")->metadata->name, "p5");
         QVERIFY(list.find("w"));
         QCOMPARE(followed({"gone", "p5"}, told), idsOf(list));
+    }
+
+    // Listings of two clusters merging at once take turns: after the first slices, which land
+    // at once, no turn of the event loop lands a slice of both; each ends as it would alone.
+    void listingsMergingAtOnceTakeTurns()
+    {
+        KubernetesStore store;
+        store.setListingSliceTime(std::chrono::nanoseconds(0));
+        const std::array clusters{QUuid::createUuid(), QUuid::createUuid()};
+        for (const QUuid &id : clusters)
+            store.mergeListing<kube::Pod>(id, {pod("gone", "gone"), pod("p5", "p5-old", "0")});
+        int turn = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, &ticker, [&turn] { ++turn; });
+        ticker.start();
+        QList<int> turns;
+        connect(&store, &KubernetesStore::kindRowsChanged, &ticker, [&] { turns.append(turn); });
+        std::array<std::unique_ptr<QSignalSpy>, 2> told;
+        for (std::size_t i = 0; i < clusters.size(); ++i) {
+            told[i] = std::make_unique<QSignalSpy>(&store, &KubernetesStore::kindRowsChanged);
+            store.mergeRelisted<kube::Pod>(clusters[i], pods("p", 300));
+        }
+        QCOMPARE(turns.size(), 2);
+        for (const QUuid &id : clusters)
+            QVERIFY(QTest::qWaitFor([&] { return !store.state(id).list<kube::Pod>().find("gone"); }, 60000));
+        QVERIFY(turns.size() > 6);
+        for (qsizetype i = 3; i < turns.size(); ++i)
+            QVERIFY2(turns[i] > turns[i - 1], qPrintable(QStringLiteral("slice %1 in turn %2").arg(i).arg(turns[i])));
+        for (std::size_t i = 0; i < clusters.size(); ++i) {
+            const auto &list = store.state(clusters[i]).list<kube::Pod>();
+            QCOMPARE(list.size(), 300);
+            QCOMPARE(*list.find("p5")->metadata->name, "p5");
+            QList<QList<QVariant>> mine;
+            for (const QList<QVariant> &args : std::as_const(*told[i]))
+                if (args.at(0).toUuid() == clusters[i])
+                    mine.append(args);
+            QCOMPARE(followed({"gone", "p5"}, mine), idsOf(list));
+        }
     }
 
     // A newer listing stops an older one where it is.

@@ -12,9 +12,20 @@ KubernetesStore::KubernetesStore(QObject *parent)
     : QObject(parent)
     , m_ownDiagnostics(new K8sConnectionDiagnostics(this))
 {
+    m_batchTimer.setObjectName(QStringLiteral("KubernetesStore queued changes"));
     m_batchTimer.setSingleShot(true);
     m_batchTimer.setInterval(m_batchInterval);
     QObject::connect(&m_batchTimer, &QTimer::timeout, this, &KubernetesStore::applyQueuedSlice);
+    m_sliceTurns.setObjectName(QStringLiteral("KubernetesStore listing slices"));
+    m_sliceTurns.setSingleShot(true);
+    m_sliceTurns.setInterval(0);
+    QObject::connect(&m_sliceTurns, &QTimer::timeout, this, [this] {
+        if (m_waitingForTurn.isEmpty())
+            return;
+        m_waitingForTurn.takeFirst()->finish();
+        if (!m_waitingForTurn.isEmpty())
+            m_sliceTurns.start();
+    });
 }
 
 KubernetesStore::~KubernetesStore() = default;

@@ -321,8 +321,10 @@ private:
         QSet<QString> touched;
         QPromise<void> landed;
     };
-    // Lets the event loop run once before going on.
-    static QCoro::Task<> nextTurn();
+    // Lets the event loop run once before going on. The slices of every listing being merged
+    // (two clusters relisting after a wake, several kinds of one) take turns: one slice a turn,
+    // in the order they asked, so that their times do not add up in one turn.
+    QCoro::Task<> nextTurn();
     // Destroys `garbage` on a worker thread: freeing a large spent listing takes longer than a
     // turn of the window may. `thenTrim`: the heaps give what is free back to the system after
     // (worker threads' heaps keep freed memory until told to).
@@ -388,6 +390,8 @@ private:
     };
     QList<QueuedChange> m_queue;
     QTimer m_batchTimer;
+    QTimer m_sliceTurns;
+    QList<std::shared_ptr<QPromise<void>>> m_waitingForTurn;
     int m_batchInterval = 100;
     // What telling one applied change cost its listeners in the last batch, in ns.
     double m_listenersPerChange = 0;

@@ -318,10 +318,12 @@ qint64 KubernetesStore::threadCpuNs()
 
 QCoro::Task<> KubernetesStore::nextTurn()
 {
-    QPromise<void> promise;
-    QFuture<void> done = promise.future();
-    promise.start();
-    QTimer::singleShot(0, [p = std::make_shared<QPromise<void>>(std::move(promise))] { p->finish(); });
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> done = promise->future();
+    promise->start();
+    m_waitingForTurn.append(std::move(promise));
+    if (!m_sliceTurns.isActive())
+        m_sliceTurns.start();
     co_await done;
 }
 
