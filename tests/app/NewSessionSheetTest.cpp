@@ -15,6 +15,7 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -274,6 +276,31 @@ private slots:
         QVERIFY(button->isEnabled());
         QVERIFY(!spinner->isVisible());
         QCOMPARE(pane.errorMessage(), std::optional<QString>("Invalid kubeconfig: Context 'a' not found"));
+    }
+
+    // "From File": the file picked in the dialog fills the YAML editor.
+    void aChosenFileFillsTheEditor()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config");
+        const QString yaml = "kind: Config\ncontexts:\n- name: picked\n";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(yaml.toUtf8());
+        file.close();
+        InlineKubernetesImport pane([](const QString &, const QString &, EnvironmentID, InlineKubernetesImport::Done) {},
+                                    [] {}, [] {});
+        pane.resize(520, 720);
+        pane.show();
+        pane.findChild<QPushButton *>("source.file")->click();
+        QPushButton *choose = nullptr;
+        QTRY_VERIFY((choose = pane.findChild<QPushButton *>("chooseFile")));
+        choose->click();
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = pane.findChild<QFileDialog *>()));
+        dialog->selectFile(path);
+        QVERIFY(QMetaObject::invokeMethod(dialog, "accept"));
+        QTRY_COMPARE(pane.findChild<QPlainTextEdit *>("yamlText")->toPlainText(), yaml);
     }
 
     // In the smallest window the refused save used to leave its message below the fold.

@@ -234,6 +234,7 @@ private slots:
         QTest::keyClicks(host, QStringLiteral("bad host"));
         QVERIFY(!state.previewRows().first().status.errors.isEmpty());
         QCOMPARE(review->counts()[2], 1);
+        QTRY_VERIFY(showsText(review->rowOf(row), QStringLiteral("bad host"))); // the row's line follows its editor
         shot(wizard, QStringLiteral("screenshot-import-4-review-editing"));
         host->selectAll();
         QTest::keyClicks(host, QStringLiteral("web-01.prod.example.com"));

@@ -791,6 +791,14 @@ private slots:
         QCOMPARE(dashboard.rows().first()->health(), TopologyHealth::unverified);
         QVERIFY(!dashboard.rows().first()->isAnimating());
         QVERIFY(dashboard.emptyText().isEmpty());
+        // A saved change to a running forward redraws its row.
+        TunnelConfig moved = a;
+        moved.destinationAddress = QStringLiteral("db.internal");
+        w.harness.tunnels.setTunnels({moved, b});
+        w.registry.rebuild();
+        QCOMPARE(dashboard.rows().size(), 1);
+        const TopologyNode target = dashboard.rows().first()->nodes()[2];
+        QVERIFY2((target.title + target.subtitle).contains("db.internal"), qPrintable(target.title + target.subtitle));
         w.setState(a.id, TunnelLifecycleState::stopped());
         QVERIFY(dashboard.rows().isEmpty() || !dashboard.rows().first()->isVisibleTo(&dashboard));
     }

@@ -9,6 +9,8 @@
 #include "monitoring/IssuesStore.h"
 #include "platform/UserDefaults.h"
 #include "runbooks/store/RunbookProjectStore.h"
+#include "terminal/ReachabilityCoordinator.h"
+#include "terminal/ReachabilityVerifier.h"
 #include "window/Navigation.h"
 
 #include <QLabel>
@@ -46,6 +48,20 @@ struct SearchWindow {
     }
     void run(const GlobalSearchTarget &target) { runGlobalSearchTarget(target, context); }
     std::optional<WorkspaceTab> selectedTab() const { return w.state->tabs().selectedTab(); }
+};
+
+// A probe that never ends: the host stays "Verifying…".
+class UnansweredVerifier final : public ReachabilityVerifier {
+public:
+    explicit UnansweredVerifier(const QUuid &id)
+        : m_id(id)
+    {
+    }
+    QUuid targetId() const override { return m_id; }
+    void verify(std::stop_token, std::function<void(ProbeOutcome)>) override {}
+
+private:
+    QUuid m_id;
 };
 
 GlobalSearchTarget problem(GlobalSearchProblem::Navigation::Kind kind, const QUuid &id,
@@ -524,7 +540,19 @@ private slots:
         GlobalSearchFeeds feeds = GlobalSearchFeeds::of(s.w.state->services());
         feeds.issues = &issues;
         feeds.runbooks = &runbooks;
+        // The sidebar's reachability dot: web-1 is being verified, db-1 is not watched.
+        QObject probeOwner;
+        s.w.h.reachability->handlePathUpdate(true, "ethernet");
+        s.w.h.reachability->registerVerifier(std::make_shared<UnansweredVerifier>(web.id), &probeOwner);
         const QList<GlobalSearchResult> all = buildGlobalSearchResults(globalSearchSources(*s.w.state, feeds));
+        const auto statusOf = [&](const QString &title) {
+            for (const GlobalSearchResult &hit : all)
+                if (hit.title == title)
+                    return hit.status;
+            return std::optional<ClusterConnectionVisualState>();
+        };
+        QCOMPARE(statusOf("web-1"), std::optional(ClusterConnectionVisualState::connecting));
+        QCOMPARE(statusOf("db-1"), std::optional(ClusterConnectionVisualState::unknown));
         const auto subtitleOf = [&](const QString &title) {
             for (const GlobalSearchResult &hit : all)
                 if (hit.title == title)

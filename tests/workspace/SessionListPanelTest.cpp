@@ -265,6 +265,36 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(find(*w.state, db.id).group, QStringLiteral("DEV"), 120000);
     }
 
+    // Moved together from the selection's menu, a PROD session among DEV ones still asks
+    // for PROD to be typed before anything moves.
+    void aBulkMoveAsksForItsProtectedSession()
+    {
+        InventoryWindow w;
+        const Session api = sessionIn("api", "DEV");
+        const Session db = sessionIn("db", "PROD");
+        w.seed({api, db});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 900);
+        panel.show();
+        panel.clickRow(panel.model().rowOfSession(api.id), Qt::ControlModifier);
+        panel.clickRow(panel.model().rowOfSession(db.id), Qt::ControlModifier);
+        QCOMPARE(panel.selection().ids().size(), 2);
+        QMenu menu;
+        panel.fillRowMenu(menu, panel.model().rowOfSession(db.id));
+        QAction *toDev = nullptr;
+        for (QAction *action : menu.actions())
+            if (action->text() == "Move to Environment")
+                for (QAction *group : action->menu()->actions())
+                    if (group->text() == "DEV")
+                        toDev = group;
+        QVERIFY(toDev);
+        DialogAnswerer answerer("PROD");
+        toDev->trigger();
+        QCOMPARE(find(*w.state, db.id).group, QStringLiteral("PROD"));
+        QTRY_COMPARE_WITH_TIMEOUT(find(*w.state, db.id).group, QStringLiteral("DEV"), 120000);
+        QCOMPARE(answerer.titles.size(), 1);
+    }
+
     void textPromptAnswersWhatWasTyped()
     {
         const auto answer = [](const QString &typed, bool confirm) {
