@@ -5,6 +5,8 @@
 #include "app/ui/ContentView.h"
 #include "console/AppLogger.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/drawer/K8sBottomDrawer.h"
+#include "kubernetes/ui/drawer/KubernetesLogsPanel.h"
 #include "kubernetes/ui/workspace/K8sCommandPalette.h"
 #include "kubernetes/ui/workspace/K8sCreateButton.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
@@ -295,6 +297,76 @@ private slots:
                  qPrintable(QStringLiteral("list ends %1, footer starts %2")
                                 .arg(palette->list()->geometry().bottom())
                                 .arg(footer->geometry().top())));
+    }
+    // The drawer open on a pod's logs with the inspector open: the column, beside the workspace
+    // or over it, leaves the drawer's toolbar whole and uncovered, and the overview's cards above
+    // the drawer keep apart.
+    void drawerStaysUncoveredByTheInspector_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1000x650") << QSize(1000, 650);
+        QTest::newRow("1600x1000") << QSize(1600, 1000);
+    }
+
+    void drawerStaysUncoveredByTheInspector()
+    {
+        QFETCH(QSize, size);
+        apptest::ClusterWithPods seeded(QStringLiteral("checkout-api-7f9c6d5b8-"), 20);
+        K8sInspectorStore inspector(seeded.store);
+        K8sTablePositions positions;
+        AppStateServices services = apptest::services();
+        services.kubernetesInspector = &inspector;
+        services.kubernetesTablePositions = &positions;
+        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
+        view.resize(size);
+        view.show();
+        view.appState().activateKubernetesCluster(seeded.cluster.id, K8sResource::pods);
+        KubernetesClusterWorkspaceView *workspace = nullptr;
+        QTRY_VERIFY((workspace = view.findChild<KubernetesClusterWorkspaceView *>()) && workspace->isVisible());
+        const auto closeDrawer = qScopeGuard([&] { seeded.store.setDrawerOpen(false); });
+        workspace->openInInspector(K8sResource::pods, QStringLiteral("uid-010"));
+        KubernetesInspectorContainer *column = nullptr;
+        QTRY_VERIFY((column = view.findChild<KubernetesInspectorContainer *>()) && column->isVisible()
+                    && !column->showsEmptyState());
+        seeded.store.setDrawerOpen(true);
+        QTRY_VERIFY(workspace->drawer());
+        workspace->drawer()->selectTab(K8sDrawerTab::logs);
+        QTest::qWait(600); // the column's slide and the drawer's spring
+        test::settleLayouts();
+        apptest::shoot(view, QStringLiteral("cluster-inspector-logs-%1x%2").arg(size.width()).arg(size.height()));
+
+        auto *toolbar = workspace->drawer()->logsPanel()->findChild<QWidget *>(QStringLiteral("K8sLogsToolbar"));
+        QVERIFY(toolbar && toolbar->isVisible());
+        QCOMPARE(test::clippedWidgets(*toolbar), QStringList());
+        QCOMPARE(test::widgetsPastRightEdge(*toolbar), QStringList());
+        // Each control shows at its corners: nothing of the window lies over it.
+        for (QWidget *control : toolbar->findChildren<QWidget *>()) {
+            if (!control->isVisibleTo(toolbar)
+                || !(qobject_cast<QAbstractButton *>(control) || qobject_cast<QLabel *>(control)))
+                continue;
+            const QRect shown(control->mapTo(&view, QPoint(0, 0)), control->size());
+            for (const QPoint corner : {shown.topLeft(), shown.topRight(), shown.bottomRight(), shown.bottomLeft()}) {
+                QWidget *top = view.childAt(corner);
+                QVERIFY2(top && (top == control || control->isAncestorOf(top) || top->isAncestorOf(control)),
+                         qPrintable(control->objectName() + QLatin1Char(' ') + control->metaObject()->className()
+                                    + QStringLiteral(" under ") + (top ? top->metaObject()->className() : "nothing")));
+            }
+        }
+
+        // The overview above the open drawer: its cards never lie over one another.
+        workspace->state().select(K8sResource::overview);
+        QTRY_VERIFY(workspace->currentPage() && workspace->currentPage()->objectName() == "K8sOverviewPage");
+        test::settleLayouts();
+        apptest::shoot(view, QStringLiteral("cluster-inspector-overview-drawer-%1x%2").arg(size.width()).arg(size.height()));
+        const QList<QWidget *> cards = workspace->currentPage()->findChildren<QWidget *>("K8sSummaryCard");
+        QVERIFY(!cards.isEmpty());
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            QVERIFY(cards[i]->isVisible());
+            QCOMPARE(test::clippedWidgets(*cards[i]), QStringList());
+            const QRect one(cards[i]->mapTo(&view, QPoint(0, 0)), cards[i]->size());
+            for (qsizetype j = i + 1; j < cards.size(); ++j)
+                QVERIFY(!one.intersects(QRect(cards[j]->mapTo(&view, QPoint(0, 0)), cards[j]->size())));
+        }
     }
 };
 

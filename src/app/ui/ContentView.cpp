@@ -21,6 +21,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sSidebarSelection.h"
+#include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "console/AppLogger.h"
 #include "logging/ui/ConsolePanelView.h"
 #include "model/TunnelsStore.h"
@@ -660,8 +661,14 @@ void ContentView::followDashboardReveal()
     m_dashboardBeside->layout()->itemAt(1)->widget()->setFixedWidth(frame.width);
     m_dashboardBeside->setFixedWidth(shownWidth);
     if (m_dashboardOverlays) {
+        // It stops at a cluster's drawer, which keeps the workspace's whole width for its toolbar.
         const QRect stack = m_workspaceStack->geometry();
-        m_dashboardBeside->setGeometry(stack.right() + 1 - shownWidth, stack.top(), shownWidth, stack.height());
+        int drawerBand = 0;
+        if (auto *cluster = qobject_cast<KubernetesClusterWorkspaceView *>(m_sectionContent.data());
+            cluster && cluster->isVisible())
+            drawerBand = std::clamp(cluster->drawerBand(), 0, stack.height());
+        m_dashboardBeside->setGeometry(stack.right() + 1 - shownWidth, stack.top(), shownWidth,
+                                       stack.height() - drawerBand);
         m_dashboardBeside->raise();
         for (QWidget *overlay : modals())
             if (overlay && overlay->isVisible())
@@ -778,6 +785,9 @@ void ContentView::setSectionContent(SectionContent content)
         view->setGeometry(m_workspaceStack->rect());
         view->show();
         view->raise();
+        if (auto *cluster = qobject_cast<KubernetesClusterWorkspaceView *>(view))
+            connect(cluster, &KubernetesClusterWorkspaceView::drawerBandChanged, this,
+                    &ContentView::followDashboardReveal);
     }
     // Opened again while it fades out: it turns back from where the picture was.
     if (m_closingWizard && content == SectionContent::tunnelWizard) {

@@ -792,6 +792,9 @@ void KubernetesClusterWorkspaceView::updateDrawer()
             open(id, object, text);
         };
     m_drawer = new K8sBottomDrawer(m_state->clusterId(), std::move(services), m_body);
+    m_drawer->installEventFilter(this);
+    connect(m_drawer, &QObject::destroyed, this, &KubernetesClusterWorkspaceView::drawerBandChanged,
+            Qt::QueuedConnection);
     applyDrawerHeight();
     connect(m_drawer, &K8sBottomDrawer::heightChanged, this, &KubernetesClusterWorkspaceView::applyDrawerHeight);
     static_cast<QVBoxLayout *>(m_body->layout())->addWidget(m_drawer);
@@ -873,8 +876,29 @@ void KubernetesClusterWorkspaceView::applyDrawerHeight()
     m_drawer->setFixedHeight(std::max(0, qRound(std::min(m_drawer->state().height, double(room)) * shown)));
 }
 
+int KubernetesClusterWorkspaceView::drawerBand() const
+{
+    int band = 0;
+    for (const K8sBottomDrawer *drawer : m_body->findChildren<K8sBottomDrawer *>(Qt::FindDirectChildrenOnly))
+        if (drawer->isVisibleTo(this) && drawer->height() > 0)
+            band = std::max(band, height() - drawer->mapTo(this, QPoint(0, 0)).y());
+    return band;
+}
+
 bool KubernetesClusterWorkspaceView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (qobject_cast<K8sBottomDrawer *>(watched)) {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Hide:
+            emit drawerBandChanged();
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == m_body && event->type() == QEvent::Resize)
         applyDrawerHeight();
     if (watched == m_pages && (event->type() == QEvent::Resize || event->type() == QEvent::Move))

@@ -168,6 +168,9 @@ public:
     // Open in the window's top layer over this workspace; null while closed.
     K8sCommandPalette *palette() const;
     K8sBottomDrawer *drawer() const { return m_drawer; }
+    // How far up from the workspace's bottom edge the drawer reaches, while it opens and folds
+    // too (0 without one): a column lying over the workspace leaves that band to it.
+    int drawerBand() const;
     // The inspector of the inspected object, beside the pages or in the window's column.
     K8sInspectorPane *inspectorPane() const { return m_inspectorPane; }
     // An inspector over this workspace's drawer and panels, for a place outside it; it goes
@@ -203,6 +206,9 @@ public:
     // Writes the pods layout and the geometry report once the width has settled; none
     // without a monitor.
     K8sWorkspaceWidthWatcher *widthWatcher() const { return m_widthWatcher; }
+
+signals:
+    void drawerBandChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
