@@ -367,6 +367,13 @@ private slots:
             for (qsizetype j = i + 1; j < cards.size(); ++j)
                 QVERIFY(!one.intersects(QRect(cards[j]->mapTo(&view, QPoint(0, 0)), cards[j]->size())));
         }
+
+        // Escape in the command palette over it all closes the palette and leaves the inspector.
+        workspace->togglePalette();
+        QTRY_VERIFY(workspace->palette() && workspace->palette()->isVisible());
+        QTest::keyClick(workspace->palette()->searchField(), Qt::Key_Escape);
+        QTRY_VERIFY(!workspace->palette());
+        QVERIFY(column->isVisible() && !column->showsEmptyState());
     }
 };
 

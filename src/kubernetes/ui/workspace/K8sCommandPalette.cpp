@@ -1,5 +1,7 @@
 #include "kubernetes/ui/workspace/K8sCommandPalette.h"
 
+#include "core/EscapeHold.h"
+
 #include "kubernetes/ui/workspace/K8sPaletteEffect.h"
 
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
@@ -131,6 +133,9 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     setStyleSheet(QStringLiteral("#K8sCommandPalette { background: #191A1B; border: 1px solid #34373F;"
                                  " border-radius: 12px; }"));
     setGraphicsEffect(new K8sPaletteEffect(this));
+    // Escape is the palette's while it is open: the window's own Escape (closing the inspector
+    // under it) waits for the next press.
+    EscapeHold::set(this, true);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
