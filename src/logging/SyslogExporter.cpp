@@ -330,14 +330,14 @@ SyslogExporter::Health SyslogExporter::observeWindow()
         } else {
             m_stalledSinceMs.reset();
         }
-        // Acknowledged nothing that long while data waits and the collector has room: the way to
-        // it is gone. A collector that holds data unread, or whose buffer is full, is there and
-        // behind, not lost: a slow reader opens its window seconds apart, its kernel keeps what
-        // it took, and should it go away the connection ends. Sending it all again on a new
-        // connection would only repeat what it still has, so it gets far longer.
-        const bool behind = progress->peerWindow && *progress->peerWindow * 8 <= m_peerWindowMax;
-        const bool stuck = m_outstandingSinceMs
-            && now - *m_outstandingSinceMs > (behind ? 10 * deadAfterMs : deadAfterMs) + progress->retryWaitMs;
+        // Acknowledged nothing for ten times the connect time while data waits: the way to it is
+        // gone. Shorter silences come from collectors that are there and behind: one that holds
+        // data unread or whose buffer is full opens its window seconds apart, and one short of
+        // buffer memory drops what comes while its window still reads open, taking it on a later
+        // try of the kernel's. Its kernel keeps what it took, and should it go away the
+        // connection ends; sending it all again on a new connection would only repeat it.
+        const bool stuck =
+            m_outstandingSinceMs && now - *m_outstandingSinceMs > 10 * deadAfterMs + progress->retryWaitMs;
         if (stuck || (m_stalledSinceMs && now - *m_stalledSinceMs > 10 * deadAfterMs))
             health = Health::dead;
     }

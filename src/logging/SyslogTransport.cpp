@@ -196,9 +196,8 @@ public:
 
         SyslogWaiter waiter;
         m_pending = &waiter;
-        // A collector that takes nothing for that long is gone; one whose buffer is full is
-        // there and behind (busy, or reading slowly), and gets ten times as long before the
-        // connection is given up: sending it all again would only repeat what it still holds.
+        // The kernel takes nothing more while the collector acknowledges nothing: gone after ten
+        // times the connect time (see the exporter's check of its window for why not sooner).
         const int deadlineMs = qMax(m_timeoutMs, 1000);
         QElapsedTimer sinceProgress;
         sinceProgress.start();
@@ -208,8 +207,7 @@ public:
             const qint64 waited = sinceProgress.elapsed();
             // The kernel's own next try counts in too (see SyslogWireProgress::retryWaitMs).
             const auto progress = wireProgress();
-            const qint64 allowed = (peerBufferFull() ? 10 * qint64(deadlineMs) : qint64(deadlineMs))
-                + (progress ? progress->retryWaitMs : 0);
+            const qint64 allowed = 10 * qint64(deadlineMs) + (progress ? progress->retryWaitMs : 0);
             if (waited < allowed) {
                 deadline.start(int(std::min<qint64>(deadlineMs, allowed - waited)));
                 return;
@@ -282,21 +280,6 @@ public:
             progress.retryWaitMs = qint64(info.tcpi_rto / 1000);
         return progress;
     }
-    // The collector's kernel offers less room than one segment: what we hand it waits for its
-    // reader, not for a way to it.
-    bool peerBufferFull() const
-    {
-        if (!m_socket)
-            return false;
-        const int fd = int(m_socket->socketDescriptor());
-        tcp_info info{};
-        socklen_t length = sizeof info;
-        if (fd < 0 || ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0
-            || length < offsetof(tcp_info, tcpi_snd_wnd) + sizeof info.tcpi_snd_wnd)
-            return false;
-        return info.tcpi_snd_wnd < std::max<quint32>(info.tcpi_snd_mss, 1);
-    }
-
     // The socket's own word (it reads the collector's records, a close_notify among them), or
     // the kernel's when the socket has not looked yet.
     bool ended() const { return m_socket && m_ready && (!isLive() || peerHasLeft()); }
