@@ -3,54 +3,33 @@
 #include "kubernetes/models/Node.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
-#include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/workspace/K8sNavigation.h"
 
-#include <QEvent>
-#include <QFontDatabase>
-#include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QPointer>
 
 namespace obre {
 
-InspLinkRow::InspLinkRow(const QString &label, const QString &value, bool monospaced, std::function<void()> onTap,
-                         QWidget *parent)
-    : InspRuledRow(InspStyle::rowDivider, parent)
-    , m_label(new InspText(label, inspFont(InspStyle::labelFontSize), InspStyle::labelColor, this))
-    , m_onTap(std::move(onTap))
+namespace {
+
+InspRowData linkRowData(const QString &label, const QString &value, bool monospaced, std::function<void()> onTap)
 {
-    QFont font = inspFont(InspStyle::valueFontSize);
-    if (monospaced) {
-        font.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
-        font.setStyleHint(QFont::Monospace);
-    }
-    const QColor tint = m_onTap ? InspStyle::accent : withOpacity(InspStyle::accent, 0.45);
-    m_value = new InspText(value, font, tint, this);
-    setMinimumHeight(InspStyle::rowMinHeight);
-    m_label->setFixedWidth(InspStyle::labelWidth);
-    m_value->setElideMode(Qt::ElideMiddle);
-    if (m_onTap) {
-        m_value->setCursor(Qt::PointingHandCursor);
-        m_value->installEventFilter(this);
-    }
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(InspStyle::sectionLeadingPadding, 6, 12, 6);
-    layout->setSpacing(0);
-    layout->addWidget(m_label, 0, Qt::AlignTop);
-    layout->addWidget(m_value, 1, Qt::AlignTop);
+    InspRowData row;
+    row.label = label;
+    row.value = value;
+    row.monospaced = monospaced;
+    row.color = onTap ? InspStyle::accent : withOpacity(InspStyle::accent, 0.45);
+    row.onTap = std::move(onTap);
+    return row;
 }
 
-bool InspLinkRow::eventFilter(QObject *watched, QEvent *event)
+} // namespace
+
+InspLinkRow::InspLinkRow(const QString &label, const QString &value, bool monospaced, std::function<void()> onTap,
+                         QWidget *parent)
+    : InspRow(linkRowData(label, value, monospaced, std::move(onTap)), parent)
 {
-    if (watched == m_value && event->type() == QEvent::MouseButtonRelease && m_onTap &&
-        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        // Later: the tap may show another object, which redraws this panel.
-        QMetaObject::invokeMethod(this, [tap = m_onTap] { tap(); }, Qt::QueuedConnection);
-        return true;
-    }
-    return InspRuledRow::eventFilter(watched, event);
 }
 
 namespace insp {

@@ -7,28 +7,17 @@
 
 namespace obre {
 
-class InspText;
 struct K8sInspectorContext;
 
 // A property row whose value names another object of the cluster: the value in the link
 // tint, a pointing hand over it and `onTap` on a click. Without `onTap` (the object is not in
 // the cluster) the value is dimmed and ignores the pointer.
-class InspLinkRow : public InspRuledRow {
+class InspLinkRow : public InspRow {
     Q_OBJECT
 public:
     InspLinkRow(const QString &label, const QString &value, bool monospaced, std::function<void()> onTap,
                 QWidget *parent = nullptr);
-    InspText *label() const { return m_label; }
-    InspText *value() const { return m_value; }
-    bool isLive() const { return bool(m_onTap); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    InspText *m_label;
-    InspText *m_value;
-    std::function<void()> m_onTap;
+    bool isLive() const { return isLink(); }
 };
 
 namespace insp {
