@@ -27,6 +27,35 @@
 
 using namespace obre;
 
+namespace {
+
+// The window over a seeded cluster, its inspector and table positions, shown at `size`.
+struct SeededClusterWindow {
+    SeededClusterWindow(int pods, QSize size)
+        : seeded(QStringLiteral("checkout-api-7f9c6d5b8-"), pods)
+        , inspector(seeded.store)
+        , view(std::make_unique<AppState>(services()), nullptr, ContentView::Options{})
+    {
+        view.resize(size);
+        view.show();
+    }
+
+    AppStateServices services()
+    {
+        AppStateServices made = apptest::services();
+        made.kubernetesInspector = &inspector;
+        made.kubernetesTablePositions = &positions;
+        return made;
+    }
+
+    apptest::ClusterWithPods seeded;
+    K8sInspectorStore inspector;
+    K8sTablePositions positions;
+    ContentView view;
+};
+
+} // namespace
+
 // A cluster's workspace beside the inspector column in the window's common sizes: the column
 // takes the room the workspace can spare, and the workspace's header and tables stay whole.
 class ClusterWorkspaceWidthTest : public QObject {
@@ -44,16 +73,9 @@ private slots:
     void workspaceStaysWholeWithTheInspectorOpen()
     {
         QFETCH(QSize, size);
-        apptest::ClusterWithPods seeded(QStringLiteral("checkout-api-7f9c6d5b8-"), 250);
-        const KubernetesClusterRecord &cluster = seeded.cluster;
-        K8sInspectorStore inspector(seeded.store);
-        K8sTablePositions positions;
-        AppStateServices services = apptest::services();
-        services.kubernetesInspector = &inspector;
-        services.kubernetesTablePositions = &positions;
-        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
-        view.resize(size);
-        view.show();
+        SeededClusterWindow window(250, size);
+        const KubernetesClusterRecord &cluster = window.seeded.cluster;
+        ContentView &view = window.view;
         AppState &state = view.appState();
         state.activateKubernetesCluster(cluster.id, K8sResource::pods);
         const auto workspace = [&]() -> KubernetesClusterWorkspaceView * {
@@ -150,15 +172,9 @@ private slots:
     void nothingInspectedLeavesTheRowToTheWorkspace()
     {
         QFETCH(QSize, size);
-        apptest::ClusterWithPods seeded(QStringLiteral("checkout-api-7f9c6d5b8-"), 40);
-        K8sInspectorStore inspector(seeded.store);
-        K8sTablePositions positions;
-        AppStateServices services = apptest::services();
-        services.kubernetesInspector = &inspector;
-        services.kubernetesTablePositions = &positions;
-        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
-        view.resize(size);
-        view.show();
+        SeededClusterWindow window(40, size);
+        apptest::ClusterWithPods &seeded = window.seeded;
+        ContentView &view = window.view;
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         view.appState().activateKubernetesCluster(seeded.cluster.id, K8sResource::overview);
         KubernetesClusterWorkspaceView *workspace = nullptr;
@@ -230,19 +246,13 @@ private slots:
     void paletteStaysWholeOverTheInspector()
     {
         QFETCH(QSize, size);
-        apptest::ClusterWithPods seeded(QStringLiteral("checkout-api-7f9c6d5b8-"), 20);
-        K8sInspectorStore inspector(seeded.store);
-        K8sTablePositions positions;
-        AppStateServices services = apptest::services();
-        services.kubernetesInspector = &inspector;
-        services.kubernetesTablePositions = &positions;
-        AppLogger &logger = *services.logger;
+        AppLogger &logger = *apptest::services().logger;
         const bool consoleWasShown = logger.isVisible();
         const auto restore = qScopeGuard([&] { logger.setVisible(consoleWasShown); });
         logger.setVisible(false);
-        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
-        view.resize(size);
-        view.show();
+        SeededClusterWindow window(20, size);
+        apptest::ClusterWithPods &seeded = window.seeded;
+        ContentView &view = window.view;
         view.appState().activateKubernetesCluster(seeded.cluster.id, K8sResource::pods);
         KubernetesClusterWorkspaceView *workspace = nullptr;
         QTRY_VERIFY((workspace = view.findChild<KubernetesClusterWorkspaceView *>()) && workspace->isVisible());
@@ -311,15 +321,9 @@ private slots:
     void drawerStaysUncoveredByTheInspector()
     {
         QFETCH(QSize, size);
-        apptest::ClusterWithPods seeded(QStringLiteral("checkout-api-7f9c6d5b8-"), 20);
-        K8sInspectorStore inspector(seeded.store);
-        K8sTablePositions positions;
-        AppStateServices services = apptest::services();
-        services.kubernetesInspector = &inspector;
-        services.kubernetesTablePositions = &positions;
-        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
-        view.resize(size);
-        view.show();
+        SeededClusterWindow window(20, size);
+        apptest::ClusterWithPods &seeded = window.seeded;
+        ContentView &view = window.view;
         view.appState().activateKubernetesCluster(seeded.cluster.id, K8sResource::pods);
         KubernetesClusterWorkspaceView *workspace = nullptr;
         QTRY_VERIFY((workspace = view.findChild<KubernetesClusterWorkspaceView *>()) && workspace->isVisible());
