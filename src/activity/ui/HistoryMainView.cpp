@@ -7,6 +7,7 @@
 #include "activity/ui/LogColumns.h"
 #include "activity/ui/ProgressStrip.h"
 #include "core/BackgroundPool.h"
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/PageLayouts.h"
 #include "activity/ui/Sparkline.h"
 #include "activity/HistoryFilters.h"
@@ -193,10 +194,7 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
     , m_logger(logger)
 {
     setObjectName(QStringLiteral("HistoryMainView"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, hex(background));
-    setPalette(pal);
+    fillBackground(this, hex(background));
     m_log = &ActivityLog::of(store);
     m_widths = new LogColumnWidths(this);
     m_model = new EventListModel(*m_log, this);
@@ -214,8 +212,7 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
     outer->addWidget(scroll);
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("pageContent"));
-    content->setAutoFillBackground(true);
-    content->setPalette(pal);
+    fillBackground(content, hex(background));
     scroll->setWidget(content);
     auto *page = new QVBoxLayout(content);
     page->setContentsMargins(28, 24, 28, 24);
@@ -281,8 +278,7 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
     listPage->setMinimumWidth(LogColumnWidths::minLineWidth);
     // The page's own dark ground, under the first day's header too (the scroll area's viewport
     // would show the light default one).
-    listPage->setAutoFillBackground(true);
-    listPage->setPalette(pal);
+    fillBackground(listPage, hex(background));
     auto *sideways = new QScrollArea;
     sideways->setObjectName(QStringLiteral("listSideways"));
     sideways->setWidgetResizable(true);

@@ -5,6 +5,7 @@
 #include "activity/HistoryFilters.h"
 #include "activity/ui/SidebarCategoryList.h"
 #include "activity/ui/SidebarCountCard.h"
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/RevealArea.h"
 #include "platform/ui/Symbols.h"
 
@@ -48,10 +49,7 @@ HistorySidebarPanel::HistorySidebarPanel(HistoryFilters &filters, AuditLogStore 
     , m_log(ActivityLog::of(store))
 {
     setObjectName(QStringLiteral("HistorySidebarPanel"));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, hex(background));
-    setPalette(pal);
+    fillBackground(this, hex(background));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

@@ -3,6 +3,7 @@
 #include "automation/AutomationOperationStore.h"
 #include "automation/ui/AutomationStyle.h"
 #include "core/BlankText.h"
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/Symbols.h"
 
 #include <QEvent>
@@ -101,10 +102,7 @@ AutomationOperationCatalogView::AutomationOperationCatalogView(AutomationOperati
     : QWidget(parent), m_store(store)
 {
     setObjectName(u"AutomationOperationCatalogView"_s);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, S::background);
-    setPalette(palette);
+    fillBackground(this, S::background);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -4,6 +4,7 @@
 #include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/EditorHostView.h"
 #include "platform/ExternalOpener.h"
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/Symbols.h"
 
 #include <QFileInfo>
@@ -102,10 +103,7 @@ LocalTextFileTabView::LocalTextFileTabView(const WorkspaceTab &tab, MonacoHostSt
         || m_language == EditorLanguage::diff)
         m_language = EditorLanguage::plainText;
 
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, QColor(0x191A1B));
-    setPalette(background);
+    fillBackground(this, QColor(0x191A1B));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

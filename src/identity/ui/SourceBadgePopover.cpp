@@ -1,5 +1,6 @@
 #include "identity/ui/SourceBadgePopover.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -83,10 +84,7 @@ SourceBadgePopover::SourceBadgePopover(DataTruthSource source, QWidget *parent)
     , m_source(std::move(source))
 {
     setObjectName(QStringLiteral("SourceBadgePopover"));
-    setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, kCardBackground);
-    setPalette(background);
+    fillBackground(this, kCardBackground);
     setMinimumWidth(200);
     setMaximumWidth(280);
 

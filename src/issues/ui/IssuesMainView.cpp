@@ -5,6 +5,7 @@
 #include "issues/IssueFilters.h"
 #include "monitoring/IssuesStore.h"
 #include "issues/ui/IssueColumns.h"
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"
 
@@ -254,10 +255,7 @@ IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, IssueR
     , m_widths(new IssueColumnWidths(this))
 {
     setObjectName(u"IssuesMainView"_s);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, hex(background));
-    setPalette(pal);
+    fillBackground(this, hex(background));
     if (!m_actions.setIgnored)
         m_actions.setIgnored = [this](const AppIssue &issue, bool ignored) {
             if (ignored)

@@ -6,6 +6,7 @@
 #include "issues/IssueFilters.h"
 #include "issues/IssueListRules.h"
 #include "monitoring/IssuesStore.h"
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
@@ -103,10 +104,7 @@ IssuesSidebarPanel::IssuesSidebarPanel(IssuesStore &store, IssueFilters &filters
     , m_filters(filters)
 {
     setObjectName(u"IssuesSidebarPanel"_s);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, hex(background));
-    setPalette(pal);
+    fillBackground(this, hex(background));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

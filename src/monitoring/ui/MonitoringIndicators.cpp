@@ -4,6 +4,7 @@
 #include "monitoring/MonitoringTimeText.h"
 
 #include "monitoring/MonitoringWidgetRules.h"
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
@@ -211,10 +212,7 @@ MonitoringReasonList::MonitoringReasonList(const QList<MonitoringHealthReason> &
         if (reason.id() != lastId) {
             auto *divider = new QWidget(this);
             divider->setFixedHeight(1);
-            divider->setAutoFillBackground(true);
-            QPalette palette = divider->palette();
-            palette.setColor(QPalette::Window, QColor(MonitoringColors::hairline));
-            divider->setPalette(palette);
+            fillBackground(divider, QColor(MonitoringColors::hairline));
             column->addWidget(divider);
         }
     }

@@ -37,10 +37,7 @@ QWidget *tableRow(QWidget *parent, QWidget *name, QWidget *cpu, const QString &b
 {
     auto *row = new QWidget(parent);
     if (!background.isEmpty()) {
-        row->setAutoFillBackground(true);
-        QPalette palette = row->palette();
-        palette.setColor(QPalette::Window, QColor(background));
-        row->setPalette(palette);
+        fillBackground(row, QColor(background));
     }
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(12, 6, 12, 6);
@@ -92,3 +89,4 @@ MonitoringProcessTable::MonitoringProcessTable(const QList<Process> &processes, 
 } // namespace obre
 
 #include "moc_MonitoringProcessTable.cpp"
+#include "platform/ui/FilledBackground.h"

@@ -1,5 +1,6 @@
 #include "sessionimport/ui/ImportWizardParts.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/SheetParts.h"
 
 #include "platform/ui/Symbols.h"
@@ -145,10 +146,7 @@ QScrollArea *scrollingColumn(QWidget *content)
 
 void fillWithBackground(QWidget *widget)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, QColor(hex(background)));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
+    fillBackground(widget, QColor(hex(background)));
 }
 
 QFrame *separator(double opacity)

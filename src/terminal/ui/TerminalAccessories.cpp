@@ -1,6 +1,7 @@
 #include "terminal/ui/TerminalAccessories.h"
 
 #include "platform/terminal/ui/TerminalView.h"
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/Symbols.h"
 
 #include <QFontDatabase>
@@ -14,10 +15,7 @@ AlacTerminalView::AlacTerminalView(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AlacTerminalView"));
-    setAutoFillBackground(true);
-    QPalette colors = palette();
-    colors.setColor(QPalette::Window, QColor::fromRgbF(0.04f, 0.05f, 0.07f));
-    setPalette(colors);
+    fillBackground(this, QColor::fromRgbF(0.04f, 0.05f, 0.07f));
 }
 
 QString AlacTerminalView::text()

@@ -4,6 +4,7 @@
 #include "modules/TabKinds.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
+#include "platform/ui/FilledBackground.h"
 
 #include <QVBoxLayout>
 
@@ -14,10 +15,7 @@ FilesWorkspacePane::FilesWorkspacePane(const WorkspaceTab &tab, const AppState *
 {
     const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind());
     setObjectName(viewName(kind.view));
-    setAutoFillBackground(true);
-    QPalette dark = palette();
-    dark.setColor(QPalette::Window, QColor(0x191A1B));
-    setPalette(dark);
+    fillBackground(this, QColor(0x191A1B));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     const bool sftp = kind.navigation == TabNavigation::remoteDirectories;

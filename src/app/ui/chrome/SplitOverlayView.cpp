@@ -7,6 +7,7 @@
 #include "app/ui/AppPalette.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/Symbols.h"
 
 #include <QLabel>
@@ -179,10 +180,7 @@ QRect SplitOverlayView::placePaneView(int side, const WorkspaceTab *tab, const Q
             pane.dragCover = new QWidget(this);
             pane.dragCover->setObjectName(QStringLiteral("SplitDragCover"));
             pane.dragCover->setAttribute(Qt::WA_TransparentForMouseEvents);
-            pane.dragCover->setAutoFillBackground(true);
-            QPalette palette = pane.dragCover->palette();
-            palette.setColor(QPalette::Window, QColor(0x1A, 0x1A, 0x1C));
-            pane.dragCover->setPalette(palette);
+            fillBackground(pane.dragCover, QColor(0x1A, 0x1A, 0x1C));
         }
         pane.dragCover->setGeometry(frame);
         pane.dragCover->show();

@@ -2,6 +2,7 @@
 
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/RevealArea.h"
 #include "platform/ui/Symbols.h"
@@ -263,10 +264,7 @@ void InspExpandableRow::setExpanded(bool expanded)
     if (expanded && !m_content) {
         // The content is made only while it shows; opened by the user it comes down and in.
         auto *inner = new QWidget;
-        inner->setAutoFillBackground(true);
-        QPalette palette = inner->palette();
-        palette.setColor(QPalette::Window, withOpacity(InspStyle::panel, 0.25));
-        inner->setPalette(palette);
+        fillBackground(inner, withOpacity(InspStyle::panel, 0.25));
         auto *rows = new QVBoxLayout(inner);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(0);

@@ -177,10 +177,7 @@ InspFigureBand::InspFigureBand(const QList<InspFigure> &figures, QWidget *parent
         if (!first) {
             auto *divider = new QWidget(this);
             divider->setFixedSize(1, 28);
-            divider->setAutoFillBackground(true);
-            QPalette palette = divider->palette();
-            palette.setColor(QPalette::Window, withOpacity(InspStyle::border, 0.4));
-            divider->setPalette(palette);
+            fillBackground(divider, withOpacity(InspStyle::border, 0.4));
             row->addWidget(divider);
         }
         auto *tile = new QWidget(this);
@@ -207,3 +204,4 @@ void InspFigureBand::paintEvent(QPaintEvent *)
 } // namespace obre
 
 #include "moc_InspSections.cpp"
+#include "platform/ui/FilledBackground.h"

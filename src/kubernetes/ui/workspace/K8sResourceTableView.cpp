@@ -9,6 +9,7 @@
 #include "kubernetes/ui/workspace/K8sVisibility.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/Symbols.h"
 
 #include <QCoreApplication>
@@ -247,10 +248,7 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     auto *cap = new QWidget;
     cap->setObjectName(QStringLiteral("K8sScrollBarCap"));
     cap->setFixedHeight(m_header->height());
-    cap->setAutoFillBackground(true);
-    QPalette capColour = cap->palette();
-    capColour.setColor(QPalette::Window, QColor(0x19, 0x1A, 0x1B));
-    cap->setPalette(capColour);
+    fillBackground(cap, QColor(0x19, 0x1A, 0x1B));
     addScrollBarWidget(cap, Qt::AlignTop);
     connect(&m_layout, &K8sColumnLayout::sortChanged, this, &K8sResourceTableView::applySort);
     applySort();

@@ -1,5 +1,6 @@
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "window/WindowModel.h"
 #include "window/Navigation.h"
 #include "monitoring/MonitoringWidgetRules.h"
@@ -142,10 +143,7 @@ QScrollArea *monitoringScroll(QWidget *content, QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content->setObjectName(content->objectName().isEmpty() ? u"monitoringScrollBody"_s : content->objectName());
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, QColor(mc::panel));
-    content->setPalette(palette);
+    fillBackground(content, QColor(mc::panel));
     scroll->setWidget(content);
     scroll->setStyleSheet(u"QScrollArea { background: %1; border: none; }"_s.arg(mc::panel)
                           + thinScrollBarStyle(QLatin1StringView(mc::hairline.toLatin1())));
