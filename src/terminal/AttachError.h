@@ -23,6 +23,9 @@ struct AttachError {
     static AttachError invalidHop(const ArgumentProblem &problem) { return {Kind::invalidHop, {}, problem}; }
 
     QString description() const;
+    // The case's own name, with its payload in parentheses ("alreadyAttached(<id>)"): what
+    // the diagnostic lines of an attach carry.
+    QString caseText() const;
 
     bool operator==(const AttachError &) const = default;
 };

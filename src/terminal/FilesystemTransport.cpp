@@ -114,6 +114,24 @@ QString AttachError::description() const
     return {};
 }
 
+QString AttachError::caseText() const
+{
+    switch (kind) {
+    case Kind::alreadyAttached:
+        return QStringLiteral("alreadyAttached(") + existing.toString(QUuid::WithoutBraces).toUpper()
+            + QLatin1Char(')');
+    case Kind::noStackForSession:
+        return QStringLiteral("noStackForSession");
+    case Kind::unsupportedRuntimeKind:
+        return QStringLiteral("unsupportedRuntimeKind");
+    case Kind::localShellNotSupported:
+        return QStringLiteral("localShellNotSupported");
+    case Kind::invalidHop:
+        return QStringLiteral("invalidHop(") + description() + QLatin1Char(')');
+    }
+    return {};
+}
+
 QString SshHop::text() const
 {
     return (user ? user->text() + QLatin1Char('@') : QString()) + host.text() + QLatin1Char(':') + port.text();

@@ -7,6 +7,7 @@
 #include "app/ui/chrome/ChromeTabChip.h"
 #include "app/ui/chrome/ChromeTabStrip.h"
 #include "app/ui/chrome/SplitOverlayView.h"
+#include "core/Diagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "monitoring/SessionFingerprintService.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
@@ -224,6 +225,31 @@ private slots:
         send(&strip, QEvent::MouseButtonPress, time + 150);
         send(&strip, QEvent::MouseButtonDblClick, time + 150);
         QTRY_VERIFY(window->isMaximized());
+    }
+
+    // The attach lines name the tab and the session, and a refusal by the error's case.
+    void attachFilesLinesNameTheTabAndTheRefusal()
+    {
+        StripWindow w;
+        AppState &state = w.state();
+        apptest::closeAllTabs(state);
+        const Session bastion = apptest::sshSession("bastion", "bastion.example", 22, "ops");
+        const WorkspaceTab tab = WorkspaceTab::make(QUuid::createUuid(), bastion, TabKind::terminal);
+        state.tabs().addTab(tab);
+        QList<DiagnosticLine> lines;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            if (line.tag.startsWith(u"SFTP-DIAG-ENTRY"))
+                lines << line;
+        });
+        w.strip().runMenuCommand(TabMenuAction::attachFiles, tab.id);
+        installDiagnosticSink(previous);
+        const auto id8 = [](const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper().left(8); };
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].line().endsWith("tabId=" + id8(tab.id) + " sessionId=" + id8(bastion.id)
+                                          + " sessionName='bastion' sessionHost='bastion.example'"),
+                 qPrintable(lines[0].line()));
+        QCOMPARE(lines[1].line(), "[SFTP-DIAG-ENTRY-RESULT] attach FAILURE error=noStackForSession");
+        QCOMPARE(lines[1].level, QtWarningMsg);
     }
 
     void closingCommandsAskBeforeEndingProdShells()

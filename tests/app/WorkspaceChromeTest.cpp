@@ -231,6 +231,29 @@ private slots:
         QCOMPARE(answerer.titles, QStringList{"Delete folder Backend?"});
     }
 
+    // A folder keeps its chip while its sessions come and go: the hover stays, the count follows.
+    void folderChipOutlivesCountChanges()
+    {
+        auto state = apptest::makeAppState();
+        Session web = apptest::sshSession("web", "web.example", 22, "ops");
+        web.group = "Backend";
+        state->addSession(web);
+        SessionBookmarksBar bar(*state);
+        const QPointer<BookmarkFolderChip> chip = bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Backend");
+        QVERIFY(chip);
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        QApplication::sendEvent(chip, &enter);
+        QTRY_COMPARE_WITH_TIMEOUT(chip->hoverAmount(), 1.0, chromeDeadlineMs);
+
+        Session api = apptest::sshSession("api", "api.example", 22, "ops");
+        api.group = "Backend";
+        state->addSession(api);
+        QVERIFY(chip);
+        QCOMPARE(bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Backend"), chip.data());
+        QCOMPARE(chip->count(), 2);
+        QCOMPARE(chip->hoverAmount(), 1.0);
+    }
+
     // "Add New Session…" proposes the folder's environment to the sheet, once.
     void newSessionFromAFolder()
     {

@@ -50,26 +50,34 @@ private slots:
     {
         QTest::addColumn<QList<RuntimeContext>>("nested");
         QTest::addColumn<AttachError::Kind>("error");
+        QTest::addColumn<QString>("caseText"); // the start of what the diagnostic lines carry
         using C = RuntimeContextKind::Case;
         QTest::newRow("kubernetes exec on top")
-            << QList<RuntimeContext>{layer(C::kubernetesExec)} << AttachError::Kind::unsupportedRuntimeKind;
+            << QList<RuntimeContext>{layer(C::kubernetesExec)} << AttachError::Kind::unsupportedRuntimeKind << "unsupportedRuntimeKind";
         QTest::newRow("container on top")
-            << QList<RuntimeContext>{ssh("db"), layer(C::container)} << AttachError::Kind::unsupportedRuntimeKind;
+            << QList<RuntimeContext>{ssh("db"), layer(C::container)} << AttachError::Kind::unsupportedRuntimeKind
+            << "unsupportedRuntimeKind";
         QTest::newRow("local shell over an ssh layer")
-            << QList<RuntimeContext>{ssh("db"), layer(C::localShell)} << AttachError::Kind::localShellNotSupported;
+            << QList<RuntimeContext>{ssh("db"), layer(C::localShell)} << AttachError::Kind::localShellNotSupported
+            << "localShellNotSupported";
         QTest::newRow("ssh reached through a container")
-            << QList<RuntimeContext>{layer(C::container), ssh("db")} << AttachError::Kind::unsupportedRuntimeKind;
+            << QList<RuntimeContext>{layer(C::container), ssh("db")} << AttachError::Kind::unsupportedRuntimeKind
+            << "unsupportedRuntimeKind";
         QTest::newRow("a host named by the terminal that reads as an option")
-            << QList<RuntimeContext>{ssh("-oProxyCommand=x")} << AttachError::Kind::invalidHop;
+            << QList<RuntimeContext>{ssh("-oProxyCommand=x")} << AttachError::Kind::invalidHop << "invalidHop(";
     }
     void refusals()
     {
         QFETCH(QList<RuntimeContext>, nested);
         QFETCH(AttachError::Kind, error);
+        QFETCH(QString, caseText);
         AttachWindow a(nested);
         const auto result = a.w.state->attachSFTP(a.terminal.id);
         QVERIFY(!result);
         QCOMPARE(result.error().kind, error);
+        QVERIFY2(caseText.endsWith(u'(') ? result.error().caseText().startsWith(caseText)
+                                         : result.error().caseText() == caseText,
+                 qPrintable(result.error().caseText()));
         QVERIFY(a.w.state->files().sftpAttachments.isEmpty());
         QCOMPARE(a.w.state->tabs().activeTabs().size(), 1);
     }
@@ -79,6 +87,7 @@ private slots:
         InventoryWindow w;
         const auto result = w.state->attachSFTP(QUuid::createUuid());
         QCOMPARE(result.error().kind, AttachError::Kind::noStackForSession);
+        QCOMPARE(result.error().caseText(), QStringLiteral("noStackForSession"));
     }
 
     void attachOpensOneBrowserPerMachine()
@@ -105,6 +114,8 @@ private slots:
         a.w.state->tabs().setSelectedTabId(a.terminal.id);
         const auto second = a.w.state->attachSFTP(a.terminal.id);
         QCOMPARE(second.error(), AttachError::alreadyAttached(*first));
+        QCOMPARE(second.error().caseText(),
+                 "alreadyAttached(" + first->toString(QUuid::WithoutBraces).toUpper() + ")");
         QCOMPARE(a.w.state->tabs().selectedTabId(), std::optional<QUuid>(*first));
         QCOMPARE(a.w.state->tabs().activeTabs().size(), 2);
     }

@@ -631,7 +631,7 @@ void ChromeTabStrip::runMenuCommand(TabMenuAction action, const QUuid &tabId)
                            + attached->toString(QUuid::WithoutBraces).toUpper().left(8));
         else
             diagnostic(lcDiagnostics(), QtWarningMsg, u"SFTP-DIAG-ENTRY-RESULT",
-                       QStringLiteral("attach FAILURE error=") + attached.error().description());
+                       QStringLiteral("attach FAILURE error=") + attached.error().caseText());
         break;
     }
     case A::openLocalFiles:

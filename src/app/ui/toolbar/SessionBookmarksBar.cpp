@@ -14,6 +14,7 @@
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -261,13 +262,23 @@ void SessionBookmarksBar::refresh()
         return;
     m_groups = groups;
     m_counts = counts;
+    // A folder keeps its chip, and with it the chip's hover and dialogs, for as long as it is
+    // shown: only the order and the counts change.
+    QHash<QString, BookmarkFolderChip *> kept;
     while (QLayoutItem *child = m_layout->takeAt(0)) {
-        delete child->widget();
+        if (auto *chip = qobject_cast<BookmarkFolderChip *>(child->widget()); chip && groups.contains(chip->group()))
+            kept.insert(chip->group(), chip);
+        else
+            delete child->widget();
         delete child;
     }
     for (const QString &group : groups) {
-        auto *chip = new BookmarkFolderChip(*m_state, group, m_row);
+        BookmarkFolderChip *chip = kept.value(group);
+        if (!chip)
+            chip = new BookmarkFolderChip(*m_state, group, m_row);
         m_layout->addWidget(chip);
+        chip->updateGeometry();
+        chip->update();
         chip->show();
     }
     m_layout->addStretch(1);

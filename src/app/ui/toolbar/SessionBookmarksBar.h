@@ -20,6 +20,8 @@ class BookmarkFolderChip : public QAbstractButton {
 public:
     BookmarkFolderChip(AppState &state, const QString &group, QWidget *parent = nullptr);
     QString group() const { return m_group; }
+    // The number its badge shows: every session of the folder, whatever its subgroup.
+    int count() const;
     QSize sizeHint() const override;
     // How far the hover look has come (0 … 1).
     double hoverAmount() const { return m_hover.number(); }
@@ -41,8 +43,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    int count() const;
-
     QPointer<AppState> m_state;
     QString m_group;
     bool m_hovered = false;
