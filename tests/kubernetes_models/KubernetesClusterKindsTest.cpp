@@ -213,26 +213,33 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<bool>("exposed");
         QTest::addColumn<QString>("ports");
+        QTest::addColumn<QString>("selector");
 
         QTest::newRow("load balancer status without spec")
             << QByteArray(R"({"status":{"loadBalancer":{"ingress":[{"ip":"1.2.3.4"}]}}})") << "1.2.3.4" << true
-            << QString();
+            << QString() << QString();
+        QTest::newRow("hostname of the first entry, selector by key")
+            << QByteArray(R"({"spec":{"selector":{"tier":"fe","app":"web"}},
+                "status":{"loadBalancer":{"ingress":[{"hostname":"lb.example"},{"ip":"1.2.3.4"}]}}})")
+            << "lb.example" << true << QString() << "app=web, tier=fe";
+        QTest::newRow("cluster ip only") << QByteArray(R"({"spec":{"type":"ClusterIP","clusterIP":"10.0.0.1"}})")
+                                         << QString() << false << QString() << QString();
         QTest::newRow("external ip first") << QByteArray(
             R"({"spec":{"type":"ClusterIP","externalIPs":["5.6.7.8"]},"status":{"loadBalancer":{"ingress":[{"ip":"1.2.3.4"}]}}})")
-                                           << "5.6.7.8" << true << QString();
+                                           << "5.6.7.8" << true << QString() << QString();
         QTest::newRow("external name without address")
             << QByteArray(R"({"spec":{"type":"ExternalName","externalName":"db.example"}})") << QString() << true
-            << QString();
+            << QString() << QString();
         QTest::newRow("only the first load-balancer entry")
             << QByteArray(R"({"status":{"loadBalancer":{"ingress":[{},{"ip":"1.2.3.4"}]}}})") << QString() << false
-            << QString();
+            << QString() << QString();
         QTest::newRow("node ports of a NodePort service")
             << QByteArray(R"({"spec":{"type":"NodePort","ports":[{"port":80,"nodePort":30080},{"protocol":"UDP"},
                 {"port":1},{"port":2}]}})")
-            << QString() << true << "80:30080/TCP, ?/UDP, 1/TCP +1";
+            << QString() << true << "80:30080/TCP, ?/UDP, 1/TCP +1" << QString();
         QTest::newRow("no type: node ports hidden")
             << QByteArray(R"({"spec":{"ports":[{"port":80,"nodePort":30080},{"port":81},{"port":82}]}})") << QString()
-            << false << "80/TCP, 81/TCP, 82/TCP";
+            << false << "80/TCP, 81/TCP, 82/TCP" << QString();
     }
 
     void services()
@@ -245,6 +252,8 @@ private slots:
         QCOMPARE(service.externalAddress(), address);
         QCOMPARE(service.isExternallyExposed(), exposed);
         QCOMPARE(service.portsText(), ports);
+        QFETCH(QString, selector);
+        QCOMPARE(service.selectorText(), selector);
     }
 
     void ingresses()

@@ -64,6 +64,50 @@ class DiagnosticsViewsTest : public QObject {
 private slots:
     void initTestCase() { Symbols::registerIconResource(); }
 
+    // An attempt keeps its newest 250 steps in order; the first error of an attempt the user
+    // started asks for the sheet once, warnings never mark the cluster failed, and an attempt
+    // the store started by itself never asks.
+    void attemptLogKeepsTheNewestStepsAndAsksOnce()
+    {
+        using S = K8sConnectionEventSeverity;
+        K8sConnectionDiagnostics log;
+        const QUuid id = QUuid::createUuid();
+        log.beginAttempt(id, QStringLiteral("prod-eu"), true);
+        for (int i = 1; i <= 250; ++i)
+            log.record(id, S::warning, QStringLiteral("Transport"), QString::number(i));
+        QCOMPARE(log.events(id).size(), 250);
+        QCOMPARE(log.events(id).first().message, QStringLiteral("1"));
+        QCOMPARE(log.events(id).last().message, QStringLiteral("250"));
+        QVERIFY(!log.failed(id));
+        QVERIFY(!log.autoPresentClusterId());
+
+        for (int i = 0; i < 3; ++i)
+            log.record(id, S::error, QStringLiteral("API"), QStringLiteral("refused"));
+        QCOMPARE(log.events(id).size(), 250);
+        QCOMPARE(log.events(id).first().message, QStringLiteral("4"));
+        QVERIFY(log.failed(id));
+        QCOMPARE(log.autoPresentClusterId(), std::optional(id));
+        log.clearAutoPresent();
+        log.record(id, S::error, QStringLiteral("API"), QStringLiteral("refused"));
+        QVERIFY(!log.autoPresentClusterId());
+
+        log.beginAttempt(id, QStringLiteral("prod-eu"), true);
+        QCOMPARE(log.events(id).size(), 1);
+        QVERIFY(!log.failed(id));
+        log.record(id, S::error, QStringLiteral("TLS"), QStringLiteral("unknown authority"));
+        QCOMPARE(log.autoPresentClusterId(), std::optional(id));
+        log.clearAutoPresent();
+
+        const QUuid background = QUuid::createUuid();
+        log.beginAttempt(background, QStringLiteral("staging"), false);
+        log.record(background, S::error, QStringLiteral("API"), QStringLiteral("refused"));
+        QVERIFY(log.failed(background));
+        QVERIFY(!log.autoPresentClusterId());
+
+        QCOMPARE(connectionEventSeverityFromRaw(u"warning"), std::optional(S::warning));
+        QCOMPARE(connectionEventSeverityFromRaw(u"Error"), std::nullopt);
+    }
+
     void connectionUpdatesListAndFilterTheAttempt()
     {
         K8sConnectionDiagnostics log;

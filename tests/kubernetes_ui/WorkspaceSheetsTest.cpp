@@ -404,8 +404,28 @@ private slots:
         const auto card = clusterHealthCard(state);
         QCOMPARE(card.has_value(),
                  state != ClusterHealthPanelState::issuesListed && state != ClusterHealthPanelState::evaluating);
-        if (card)
-            QCOMPARE(card->showsDiagnostics, state != ClusterHealthPanelState::noIssues);
+        if (!card)
+            return;
+        QCOMPARE(card->showsDiagnostics, state != ClusterHealthPanelState::noIssues);
+        using S = ClusterHealthPanelState;
+        const QHash<S, QStringList> shown{
+            {S::noIssues, {"checkmark.circle.fill", "#34c759", "No Issues Detected", "All resources are healthy."}},
+            {S::clusterUnreachable,
+             {"wifi.slash", "#f87171", "Cluster unreachable",
+              "No health data available — OBRE can't reach the Kubernetes API, so cluster health cannot be "
+              "evaluated."}},
+            {S::authenticationFailed,
+             {"lock.trianglebadge.exclamationmark", "#f87171", "Cluster authentication failed",
+              "Unable to query the Kubernetes API. Cluster health cannot be evaluated until authentication "
+              "succeeds."}},
+            {S::tlsFailure,
+             {"exclamationmark.shield.fill", "#f59e0b", "Cluster health evaluation unavailable",
+              "TLS validation failed — OBRE can't establish a trusted connection to the API, so health cannot be "
+              "evaluated."}},
+            {S::healthUnknown,
+             {"questionmark.circle", "#a0a0a0", "Cluster health unknown",
+              "No health data available yet. A resource scan has not completed for this cluster."}}};
+        QCOMPARE((QStringList{card->symbol, card->color.name(), card->title, card->message}), shown.value(state));
     }
 
     // The panel lists only this cluster's issues, in the detector's order, follows the list and

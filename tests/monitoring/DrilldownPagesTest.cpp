@@ -424,8 +424,8 @@ private slots:
             << Sections{{"GPU_LSPCI", lspci},
                         {"GPU_SMI_CSV", "Tesla T4, 85.4, 10, 9000, 10000, 70.4, 31.2, 535.104.05"},
                         {"GPU_SMI_PROCS", "1234, notebook, 2048 MiB\nbroken line"},
-                        {"GPU_K8S", "node-a   4\nnode-b   <none>\nnode-c   1\nnode-d"}}
-            << QStringList{"Tesla T4", "535.104.05", "8.8 GB / 9.8 GB", "5 GPUs", "NVIDIA",
+                        {"GPU_K8S", "node-a   4\nnode-b   <none>\nnode-c   1\nnode-d\nnode-e\u20032"}}
+            << QStringList{"Tesla T4", "535.104.05", "8.8 GB / 9.8 GB", "7 GPUs", "NVIDIA",
                            "NVIDIA Corporation TU104GL [Tesla T4]", "Intel", "Intel Corporation UHD Graphics 630",
                            "Related PCI Devices", "(2)", "NVIDIA RUNTIME", "Tesla T4", "GPU Util", "85%", "VRAM",
                            "70 °C", "31 W", "Driver 535.104.05", "GPU COMPUTE PROCESSES", "PID 1234", "notebook",

@@ -114,6 +114,36 @@ private slots:
         QVERIFY(!exact.toolTip().contains(QStringLiteral("2026")));
     }
 
+    // Only rows that read like the last reason go without a divider; empty lists and bars draw
+    // nothing; a click runs its action once.
+    void reasonListAndActionBar()
+    {
+        const MonitoringHealthReason disk{std::nullopt, S::critical, "Disk 97%", QStringLiteral("/var")};
+        const MonitoringHealthReason load{std::nullopt, S::warning, "Load high", std::nullopt};
+        const auto dividers = [](const QWidget &list) {
+            int n = 0;
+            for (const QWidget *w : list.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                n += w->minimumHeight() == 1 && w->maximumHeight() == 1;
+            return n;
+        };
+        QCOMPARE(dividers(MonitoringReasonList({disk})), 0);
+        QCOMPARE(dividers(MonitoringReasonList({load, disk})), 1);
+        QCOMPARE(dividers(MonitoringReasonList({disk, load, disk})), 1);
+        QVERIFY(MonitoringReasonList({}).isHidden());
+
+        QVERIFY(MonitoringActionBar({}).isHidden());
+        int runs = 0;
+        MonitoringActionBar bar({{"probe", "arrow.clockwise", "Probe now", true, [&runs] { ++runs; }},
+                                 {"ssh", "terminal", "Open SSH", false, {}}});
+        const QList<QPushButton *> buttons = bar.findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 2);
+        QCOMPARE(buttons.first()->text(), QStringLiteral("Probe now"));
+        QVERIFY(buttons.first()->styleSheet().contains(QStringLiteral("color: #E8E8E8")));
+        QVERIFY(buttons.last()->styleSheet().contains(QStringLiteral("color: #A0A0A0")));
+        buttons.first()->click();
+        QCOMPARE(runs, 1);
+    }
+
     void metricRows()
     {
         MonitoringThresholds thresholds;

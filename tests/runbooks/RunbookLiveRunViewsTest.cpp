@@ -36,6 +36,7 @@
 #include <QPropertyAnimation>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -686,6 +687,43 @@ private slots:
         QCOMPARE(transitions.first()->findChild<QWidget *>(u"marker"_s)->property("joined"), QVariant(true));
         QCOMPARE(labelOf(*card, u"statePill"_s), RunbookTimelinePane::stateLabel(coordinator.liveChanges()[open.id].state).toUpper());
         shot(mine, u"runbook-timeline"_s);
+    }
+
+    // A long list makes its rows as they come into view, not all at once; moving up from the
+    // first row makes and highlights the last.
+    void quickOpenMakesRowsAsTheyComeIntoView()
+    {
+        ThreeStepProject p;
+        for (int i = 0; i < 97; ++i)
+            p.pipeline.steps << RunbookPipelineStep::make(u"step %1"_s.arg(i), RunbookRuntime::bash, u"true"_s);
+        QVERIFY(p.store.savePipeline(p.pipeline, p.project));
+        p.store.reload();
+        AppStateHarness harness;
+        auto app = harness.make();
+        RunbookWorkspaceState workspace;
+        QWidget host;
+        host.resize(1000, 650);
+        RunbookQuickOpen palette(workspace, app->navigation(), p.store, &host);
+        host.show();
+        workspace.setQuickOpenVisible(true);
+        QCOMPARE(palette.stepRows().size(), 100);
+        const auto made = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return palette.findChildren<QAbstractButton *>(u"stepRow"_s).size();
+        };
+        QVERIFY(made() < 100);
+        QScrollBar *bar = palette.findChild<QScrollArea *>()->verticalScrollBar();
+        for (int i = 0; i < 20 && made() < 100; ++i) {
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(made(), 100);
+
+        palette.searchField()->setText(u"step"_s);
+        QVERIFY(made() < 100);
+        palette.moveSelection(-1);
+        QCOMPARE(palette.selectedIndex(), 96);
+        QCOMPARE(made(), 97);
     }
 
     // The frame's status bar follows the open project and its runs; Ctrl+P brings up

@@ -84,6 +84,28 @@ private slots:
         QVERIFY(a != b);
         QVERIFY(!runbookjson::decode<Runbook>(without(bytes.constData(), "isEnabled")));
         QVERIFY(!runbookjson::decode<Runbook>(without(bytes.constData(), "suggestedForIssues")));
+        QCOMPARE(written.value(u"id"_s).toString(), u"6F9619FF-8B86-D011-B42D-00C04FC964FF"_s);
+        for (const QString &risk : {u"readonly"_s, u"ReadOnly"_s}) {
+            QJsonObject odd = a.toJson();
+            odd.insert(u"riskLevel"_s, risk);
+            QVERIFY2(!runbookjson::decode<Runbook>(QJsonDocument(odd).toJson()), qPrintable(risk));
+        }
+    }
+
+    // A run's target is named by the session's name, the tunnel's label, or "Global" with no id.
+    void executionTargetNamesAndIds()
+    {
+        Session session;
+        session.name = u"db-1"_s;
+        TunnelConfig tunnel;
+        tunnel.label = u"grafana"_s;
+        tunnel.destinationAddress = u"10.0.0.9"_s;
+        QCOMPARE(RunbookExecutionTarget::host(session).displayName(), u"db-1"_s);
+        QCOMPARE(RunbookExecutionTarget::host(session).targetId(), std::optional(session.id));
+        QCOMPARE(RunbookExecutionTarget::tunnel(tunnel).displayName(), u"grafana"_s);
+        QCOMPARE(RunbookExecutionTarget::tunnel(tunnel).targetId(), std::optional(tunnel.id));
+        QCOMPARE(RunbookExecutionTarget::global().displayName(), u"Global"_s);
+        QCOMPARE(RunbookExecutionTarget::global().targetId(), std::nullopt);
     }
 
     void scheduleRuleJson_data()

@@ -287,6 +287,17 @@ private slots:
         QCOMPARE(RunbookV1Migration::pipelineStep(step, RunbookRiskLevel::safe).timeoutSeconds, 300);
         step.type = RunbookStepType::scriptPipeline;
         QCOMPARE(RunbookV1Migration::stepScript(step).second, QString());
+
+        // A tunnel runbook matches no session type; a web one filters nothing and runs here too.
+        RunbookV1Migration::V1Runbook runbook;
+        runbook.targetType = RunbookTargetType::tunnel;
+        const RunbookTargetSpec tunnel = RunbookV1Migration::pipeline(runbook).targets;
+        QVERIFY(tunnel.sessionTypes == EnumSet<SessionType>{});
+        QVERIFY(!tunnel.includeOperatorLocal);
+        runbook.targetType = RunbookTargetType::web;
+        const RunbookTargetSpec web = RunbookV1Migration::pipeline(runbook).targets;
+        QVERIFY(!web.sessionTypes);
+        QVERIFY(web.includeOperatorLocal);
     }
 
     void placeholderScriptsAreTheWrittenTexts_data()

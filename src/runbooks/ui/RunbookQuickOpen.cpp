@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -66,6 +67,7 @@ RunbookQuickOpen::RunbookQuickOpen(RunbookWorkspaceState &workspace, Navigation 
     m_list->setWidgetResizable(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     P::paintBackground(m_list->viewport(), P::background);
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &RunbookQuickOpen::scrolled);
     column->addWidget(m_list);
 
     connect(&m_workspace, &RunbookWorkspaceState::changed, this, &RunbookQuickOpen::follow);
@@ -129,15 +131,41 @@ void RunbookQuickOpen::closePalette()
 
 void RunbookQuickOpen::redrawList()
 {
-    const QList<QuickOpenStepRow> rows = filteredRows();
+    m_shown = filteredRows();
+    m_built = 0;
     auto *list = new QWidget;
     P::paintBackground(list, P::background);
-    auto *layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (int i = 0; i < rows.size(); ++i) {
-        const QuickOpenStepRow &row = rows.at(i);
+    m_rowsLayout = new QVBoxLayout(list);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    buildRowsUpTo(std::max<qsizetype>(rowsPerBatch, m_selected + 1));
+    if (m_shown.isEmpty()) {
+        QLabel *none = P::label(QStringLiteral("No matching step"), 11, QFont::Normal, P::muted, list);
+        none->setObjectName(QStringLiteral("noMatch"));
+        none->setContentsMargins(12, 16, 12, 16);
+        m_rowsLayout->addWidget(none);
+    }
+    // The old list goes after the click that replaced it.
+    if (QWidget *old = m_list->takeWidget())
+        old->deleteLater();
+    m_list->setWidget(list);
+    list->show();
+    m_list->setFixedHeight(std::min(340, list->sizeHint().height()));
+    m_card->setFixedWidth(560);
+    m_card->adjustSize();
+    m_card->move((width() - m_card->width()) / 2, 100);
+}
+
+// Rows are made as they come into view: the first batch with the list, the next ones as the
+// list is scrolled towards its end.
+void RunbookQuickOpen::buildRowsUpTo(qsizetype count)
+{
+    const qsizetype until = std::min(count, m_shown.size());
+    for (; m_built < until; ++m_built) {
+        const int i = int(m_built);
+        const QuickOpenStepRow &row = m_shown.at(i);
         const bool selected = i == m_selected;
+        QWidget *list = m_rowsLayout->parentWidget();
         auto *button = new BoxButton(selected ? P::withOpacity(quickOpenSelection, 0.15) : QColor(Qt::transparent),
                                      Qt::transparent, 0, list);
         button->setObjectName(QStringLiteral("stepRow"));
@@ -157,23 +185,15 @@ void RunbookQuickOpen::redrawList()
             m_selected = i;
             openSelectedRow();
         });
-        layout->addWidget(button);
+        m_rowsLayout->addWidget(button);
+        button->show();
     }
-    if (rows.isEmpty()) {
-        QLabel *none = P::label(QStringLiteral("No matching step"), 11, QFont::Normal, P::muted, list);
-        none->setObjectName(QStringLiteral("noMatch"));
-        none->setContentsMargins(12, 16, 12, 16);
-        layout->addWidget(none);
-    }
-    // The old list goes after the click that replaced it.
-    if (QWidget *old = m_list->takeWidget())
-        old->deleteLater();
-    m_list->setWidget(list);
-    list->show();
-    m_list->setFixedHeight(std::min(340, list->sizeHint().height()));
-    m_card->setFixedWidth(560);
-    m_card->adjustSize();
-    m_card->move((width() - m_card->width()) / 2, 100);
+}
+
+void RunbookQuickOpen::scrolled(int value)
+{
+    if (m_built < m_shown.size() && value >= m_list->verticalScrollBar()->maximum() - 24 * 4)
+        buildRowsUpTo(m_built + rowsPerBatch);
 }
 
 bool RunbookQuickOpen::eventFilter(QObject *watched, QEvent *event)

@@ -23,6 +23,8 @@ public:
     RunbookQuickOpen(RunbookWorkspaceState &workspace, Navigation &navigation, const RunbookProjectStore &store,
                      QWidget *parent);
 
+    static constexpr qsizetype rowsPerBatch = 30;
+
     const QList<QuickOpenStepRow> &stepRows() const { return m_rows; }
     QList<QuickOpenStepRow> filteredRows() const;
     int selectedIndex() const { return m_selected; }
@@ -40,6 +42,8 @@ protected:
 private:
     void follow();
     void redrawList();
+    void buildRowsUpTo(qsizetype count);
+    void scrolled(int value);
 
     RunbookWorkspaceState &m_workspace;
     Navigation &m_navigation;
@@ -49,6 +53,9 @@ private:
     QWidget *m_card = nullptr;
     QLineEdit *m_search = nullptr;
     QScrollArea *m_list = nullptr;
+    QList<QuickOpenStepRow> m_shown; // the filtered rows the list holds
+    QVBoxLayout *m_rowsLayout = nullptr;
+    qsizetype m_built = 0; // how many of them have their row made
 };
 
 } // namespace obre

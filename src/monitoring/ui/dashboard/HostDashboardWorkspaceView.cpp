@@ -441,7 +441,7 @@ void HostDashboardWorkspaceView::styleActionButton(QPushButton *button, const QS
 {
     const QString fg = dimmed ? dashboardRgba(c::tertiary, 0.4) : c::secondary;
     button->setIcon(Symbols::icon(symbol, QColor(dimmed ? c::tertiary : c::secondary)));
-    button->setIconSize(QSize(11, 11));
+    button->setIconSize(QSize(10, 10));
     button->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 6px; padding: 6px 10px; }"_s
                               .arg(fg, dashboardRgba(c::background, 0.6), dashboardRgba(c::border, 0.6)));
 }

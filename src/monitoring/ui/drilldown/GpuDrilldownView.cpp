@@ -27,7 +27,8 @@ QString k8sGPUTotalText(const std::optional<QString> &section)
         return QStringLiteral("N/A");
     qint64 sum = 0;
     for (const QString &line : section->split(QLatin1Char('\n'))) {
-        const QStringList pieces = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        static const QRegularExpression blanks(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+        const QStringList pieces = line.split(blanks, Qt::SkipEmptyParts);
         if (pieces.size() < 2)
             continue;
         const QString &count = pieces[1];
