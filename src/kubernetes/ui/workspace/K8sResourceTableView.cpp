@@ -304,9 +304,9 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     });
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         const QModelIndex index = indexAt(pos);
+        // The menu is the row's; the selection stays where the user left it.
         if (!index.isValid())
             return;
-        selectRow(index.row());
         emit rowMenuRequested(uidAt(index.row()), viewport()->mapToGlobal(pos));
     });
     updateEmptyState();
