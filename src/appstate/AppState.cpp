@@ -70,7 +70,7 @@ void AppState::recordLocalDirectory(const QUuid &session, const QUrl &folder)
 void AppState::autoStartTunnels(const QList<TunnelConfig> &tunnels)
 {
     for (const TunnelConfig &tunnel : tunnels) {
-        // By id only: a session that is gone is not replaced by a namesake.
+        // By id, else by the stored name.
         const std::optional<Session> session = sessionForTunnel(tunnel, m_inventory->sessions());
         if (!session) {
             AppLogger::shared().error(QStringLiteral("Auto-start: no session found for tunnel '%1'.").arg(tunnel.label),

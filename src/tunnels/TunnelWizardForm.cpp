@@ -307,9 +307,12 @@ std::optional<Session> sessionForTunnel(const TunnelConfig &tunnel, const QList<
         }
         return direct;
     }
+    if (tunnel.targetSessionId)
+        for (const Session &session : sessions)
+            if (session.id == *tunnel.targetSessionId)
+                return session;
     for (const Session &session : sessions)
-        if (tunnel.targetSessionId ? session.id == *tunnel.targetSessionId
-                                   : session.name == tunnel.targetSessionName && !session.name.isEmpty())
+        if (session.name == tunnel.targetSessionName && !session.name.isEmpty())
             return session;
     return std::nullopt;
 }

@@ -85,9 +85,8 @@ TunnelWizardAlert alertFor(TunnelWizardError error);
 std::expected<TunnelConfig, TunnelWizardError>
 tunnelFromForm(const TunnelWizardForm &form, const std::optional<QUuid> &editingId, const QList<TunnelConfig> &tunnels);
 
-// The session a tunnel runs through: its direct target, else its session by id. A session
-// that is gone is not replaced by another of the same name; only a tunnel saved without an
-// id (older files) is matched by name.
+// The session a tunnel runs through: its direct target, else its session by id, else the first
+// session of its stored name (a session saved again under the same name after the old one went).
 std::optional<Session> sessionForTunnel(const TunnelConfig &tunnel, const QList<Session> &sessions);
 // The saved SSH session a direct target names (same host, any case, and port): a direct
 // tunnel runs as that session, under its id and environment. None when the host is no saved

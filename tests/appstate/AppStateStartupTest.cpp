@@ -214,17 +214,17 @@ private slots:
         QCOMPARE(state->tabs().activeTabs().first().id, first.id);
     }
 
-    // Which session an auto-started tunnel logs in through: by id (a tunnel saved without
-    // one by name), or its own direct host; none means an error line and no start. A session
-    // that is gone is not replaced by a namesake.
+    // Which session an auto-started tunnel logs in through: by id, else by its stored name
+    // (a session that is gone gives way to the one of that name), or its own direct host; none
+    // means an error line and no start.
     void autoStartPicksTheSession_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("expected"); // the session's name, or "" for none
         QTest::newRow("by id") << "id"
                                << "web-01";
-        QTest::newRow("deleted id, no namesake") << "stale id"
-                                                 << "";
+        QTest::newRow("deleted id, by name") << "stale id"
+                                             << "web-02";
         QTest::newRow("no id, by name") << "name"
                                         << "web-02";
         QTest::newRow("neither") << "nothing"

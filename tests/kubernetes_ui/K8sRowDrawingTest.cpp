@@ -687,18 +687,27 @@ private slots:
         const int version = columnOf(K8sResource::applications, "version");
         QCOMPARE(empty.texts.at(version), "\u2014");
         QCOMPARE(hex(empty.styles.at(version).color), "#A0A0A0");
-        // The kind icon before the name is a symbol: layers for a grouping, a package for a release.
+        // The kind icon before the name is a symbol: layers for a grouping, a package for a release;
+        // the managed-by cell names the grouping.
         const auto icon = [&](const kube::KubernetesApplication &of) {
             const K8sRow row =
                 K8sKindRegistry::shared().table(K8sResource::applications)->row(&of, QDateTime::currentDateTimeUtc());
             const K8sCellRun first = row.extraAt(columnOf(K8sResource::applications, "name"))->runs.first();
-            return std::tuple{int(first.form), first.text, hex(first.color)};
+            return std::tuple{int(first.form), first.text, hex(first.color),
+                              row.texts.at(columnOf(K8sResource::applications, "managedBy"))};
         };
         const int symbol = int(K8sCellRun::symbol);
-        app.source = kube::HelmSource{QStringLiteral("web")};
-        QCOMPARE(icon(app), (std::tuple{symbol, QStringLiteral("shippingbox"), QStringLiteral("#3B82F6")}));
-        app.source = kube::WorkloadSource{};
-        QCOMPARE(icon(app), (std::tuple{symbol, QStringLiteral("square.3.layers.3d"), QStringLiteral("#6E6E6E")}));
+        const QString layers = QStringLiteral("square.3.layers.3d");
+        const std::pair<kube::ApplicationSource, std::tuple<int, QString, QString, QString>> sources[] = {
+            {kube::HelmSource{QStringLiteral("web")}, {symbol, QStringLiteral("shippingbox"), QStringLiteral("#3B82F6"), QStringLiteral("Helm")}},
+            {kube::LabelInstanceSource{QStringLiteral("web")}, {symbol, layers, QStringLiteral("#6E6E6E"), QStringLiteral("Instance")}},
+            {kube::LabelNameSource{QStringLiteral("web")}, {symbol, layers, QStringLiteral("#6E6E6E"), QStringLiteral("Label")}},
+            {kube::WorkloadSource{}, {symbol, layers, QStringLiteral("#6E6E6E"), QStringLiteral("Workload")}},
+        };
+        for (const auto &[source, look] : sources) {
+            app.source = source;
+            QCOMPARE(icon(app), look);
+        }
     }
 
     // An event shows its type as a symbol, the involved object's name alone, and when it last

@@ -21,6 +21,7 @@
 #include <QTest>
 
 using namespace obre;
+using namespace Qt::StringLiterals;
 using namespace obre::test;
 
 namespace navtest {
@@ -208,14 +209,25 @@ private slots:
         auto *row = new InspNavRow(QStringLiteral("Namespace"), QStringLiteral("shop"), QColor(0x3B, 0x82, 0xF6),
                                    [&] { ++taps; }, &panel);
         auto *space = new NamespaceLink(QStringLiteral("shop"), id, navigator, &panel);
+        // A name wider than the row keeps its head and its tail.
+        const QString longName = u"payments-"_s + QString(80, u'x') + u"-canary"_s;
+        auto *longRow = new InspNavRow(QStringLiteral("Namespace"), longName, QColor(0x3B, 0x82, 0xF6), [] {}, &panel);
+        auto *longLink = new InspNavRow(QStringLiteral("Namespace"), new NamespaceLink(longName, id, navigator), &panel);
         auto *present = new NodeLink(QStringLiteral("node-a"), id, navigator, n.f.store, &panel);
         auto *absent = new NodeLink(QStringLiteral("node-c"), id, navigator, n.f.store, &panel);
         for (QWidget *widget : {static_cast<QWidget *>(row), static_cast<QWidget *>(space),
+                                static_cast<QWidget *>(longRow), static_cast<QWidget *>(longLink),
                                 static_cast<QWidget *>(present), static_cast<QWidget *>(absent)})
             column->addWidget(widget);
-        panel.resize(360, 160);
+        panel.resize(360, 220);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        for (InspNavRow *shortened : {longRow, longLink}) {
+            const QString shown = shortened->valuePart()->shownText();
+            QVERIFY2(shown.startsWith(u"payments-"_s) && shown.endsWith(u"-canary"_s) && shown.contains(u'\u2026'),
+                     qPrintable(shown));
+            QVERIFY(shortened->width() <= panel.width());
+        }
 
         QTest::mouseClick(row->labelPart(), Qt::LeftButton);
         QCOMPARE(taps, 0); // the label is no link

@@ -74,9 +74,11 @@ std::shared_ptr<QStringList> answerNextMenu()
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (!menu)
             return;
+        // A marked entry (an icon, a destructive role) is told by a trailing "!".
         for (const QAction *action : menu->actions())
             if (!action->isSeparator())
-                *titles << action->text();
+                *titles << action->text()
+                        + (!action->icon().isNull() || action->property("destructive").toBool() ? u"!"_s : QString());
         menu->close();
     });
     return titles;
@@ -226,8 +228,8 @@ private slots:
         QCOMPARE(K8sKindRegistry::shared().table(K8sResource::helmReleases)->filter, K8sFilterRule::namespaceAndSearch);
     }
 
-    // A click selects the row and inspects it; a right click selects the row it lands on and
-    // shows the kind's menu, the same entries as its "…".
+    // A click selects the row and inspects it; a right click shows the kind's menu, the same
+    // entries as its "…", all as plain items, and leaves the selection where it was.
     void clickAndRightClick()
     {
         WorkspaceFixture f;
@@ -247,7 +249,8 @@ private slots:
         const QPoint at = centreOf(table, cart);
         QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, table.viewport()->mapToGlobal(at));
         QApplication::sendEvent(table.viewport(), &rightClick);
-        QCOMPARE(table.uidAt(table.selectionModel()->selectedRows().value(0).row()), cart);
+        QCOMPARE(table.uidAt(table.selectionModel()->selectedRows().value(0).row()), web);
+        QCOMPARE(f.inspector.selectedId(), web);
         QStringList expected;
         for (const K8sMenuDef &entry : view.rowMenu(K8sResource::deployments, cart))
             if (entry.kind != K8sMenuDef::Kind::separator)

@@ -696,6 +696,7 @@ private slots:
         QVERIFY(!geometry.contains(QStringLiteral("rowFrame=(0,0 0x0)")));
         const QString labelled = texts("POD-PATH").filter(QStringLiteral("labeledFrames:")).value(0);
         for (const char *label : {"1_tableViewElseOuter", "2_scroll", "3_lazyVStack", "4_sectionPinnedHeader", "5_sectionRowsRegion",
+                                  "6_rowMenu_outerHStack", "7_rowMenu_contentSlot",
                                   "A_header_cellHStack", "B_header_afterMaxWidthFrame",
                                   "C_columnBar_contentBeforePad", "D_columnBar_contentAfterPad",
                                   "E_columnBar_afterMaxWidthFrame"})

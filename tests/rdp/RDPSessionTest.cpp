@@ -172,6 +172,28 @@ private slots:
         QCOMPARE(rig.session->connectedAt(), std::nullopt);
     }
 
+    void qualityGrades_data()
+    {
+        QTest::addColumn<quint32>("rtt");
+        QTest::addColumn<RDPConnectionQuality>("grade");
+        using Q = RDPConnectionQuality;
+        const std::pair<quint32, Q> rows[] = {{39, Q::excellent}, {40, Q::good},     {99, Q::good},
+                                              {100, Q::degraded}, {199, Q::degraded}, {200, Q::poor}};
+        for (const auto &[rtt, grade] : rows)
+            QTest::addRow("%u ms", rtt) << rtt << grade;
+    }
+    void qualityGrades()
+    {
+        QFETCH(quint32, rtt);
+        QFETCH(RDPConnectionQuality, grade);
+        Rig rig;
+        rig.toConnected();
+        QCOMPARE(rig.session->connectionQuality(), std::nullopt);
+        rig.driver->rtt = rtt;
+        rig.session->metricsTick();
+        QCOMPARE(rig.session->connectionQuality(), grade);
+    }
+
     void eventsAfterTeardownAreDropped()
     {
         // The session going away first: a late delivery finds nothing to call.

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <QEnterEvent>
 #include <QToolButton>
@@ -205,6 +206,29 @@ class TunnelSidebarTest : public QObject {
     }
 
 private slots:
+    // The delete alert as the user meets it: the question as its message, the consequence
+    // under it, "Delete" first and the default, "Cancel" after it.
+    void deleteAlertAsksAndExplains()
+    {
+        QWidget parent;
+        QStringList seen;
+        QTimer::singleShot(0, [&seen] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            seen << box->text() << box->informativeText();
+            for (QAbstractButton *button : box->buttons())
+                seen << button->text();
+            seen << box->defaultButton()->text();
+            box->reject();
+        });
+        QVERIFY(!confirmDeletion(&parent, {}, QStringLiteral("Delete \"web\"?"),
+                                 QStringLiteral("This will permanently remove the tunnel configuration. This cannot be undone.")));
+        QCOMPARE(seen, (QStringList{QStringLiteral("Delete \"web\"?"),
+                                    QStringLiteral("This will permanently remove the tunnel configuration. This cannot be undone."),
+                                    QStringLiteral("Delete"), QStringLiteral("Cancel"), QStringLiteral("Delete")}));
+    }
+
     void routeLines_data()
     {
         QTest::addColumn<bool>("direct");
@@ -297,11 +321,13 @@ private slots:
         QCOMPARE(bar.summaryText(), QStringLiteral("1 on \u00B7 1 off \u00B7 1 err"));
         QVERIFY(bar.switchIsOn());
 
-        // On: the failed and stopped ones start, each through its own session only.
+        // On: the failed and stopped ones start, each through its own session, or the session of
+        // its stored name when its own is gone.
         bar.startAll();
         QCOMPARE(w.harness.tunnelManager.starts.size(), 2);
         QCOMPARE(w.harness.tunnelManager.starts[0].first.id, b.id);
-        QVERIFY(!w.harness.tunnelManager.starts[0].second); // its session is gone: no namesake
+        QVERIFY(w.harness.tunnelManager.starts[0].second);
+        QCOMPARE(w.harness.tunnelManager.starts[0].second->id, bastion.id);
         QCOMPARE(w.harness.tunnelManager.starts[1].second->id, bastion.id);
 
         // Off: the running one stops and its saved flag is cleared.

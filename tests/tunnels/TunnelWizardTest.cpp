@@ -158,9 +158,9 @@ private slots:
                  QStringLiteral("No SSH Session Selected"));
     }
 
-    // A tunnel whose session was deleted keeps the name but takes no other session of that name;
-    // at run time nothing is picked by name either.
-    void aDeletedSessionIsNotReplacedByItsNamesake()
+    // A tunnel whose session was deleted keeps the name but the form takes no other session of
+    // that name; at run time the session of that name carries it, unless its own is still there.
+    void theNamesakeOfADeletedSession()
     {
         const Session gone = sshSession(QStringLiteral("bastion"));
         const Session namesake = sshSession(QStringLiteral("bastion"));
@@ -174,8 +174,11 @@ private slots:
         form.populate(tunnel.id, {tunnel}, {namesake}, std::nullopt);
         QCOMPARE(form.selectedSession, QStringLiteral("bastion"));
         QVERIFY(!form.selectedSessionId);
-        QVERIFY(!sessionForTunnel(tunnel, {namesake}));
+        const std::optional<Session> carrier = sessionForTunnel(tunnel, {namesake});
+        QVERIFY(carrier);
+        QCOMPARE(carrier->id, namesake.id);
         QCOMPARE(sessionForTunnel(tunnel, {namesake, gone})->id, gone.id);
+        QVERIFY(!sessionForTunnel(tunnel, {sshSession(QStringLiteral("other"))}));
 
         // Saved by name only (older files): the first session of that name is taken.
         tunnel.targetSessionId.reset();

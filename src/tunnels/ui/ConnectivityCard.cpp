@@ -274,7 +274,10 @@ bool confirmDeletion(QWidget *parent, const AskAlert &ask, const QString &title,
 {
     if (ask)
         return ask(title, message, {QStringLiteral("Delete"), QStringLiteral("Cancel")}) == u"Delete";
-    QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, parent->window());
+    // The question is the alert's message, the consequence its informative text: a window
+    // title alone may not be shown at all.
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, parent->window());
+    box.setInformativeText(message);
     QPushButton *remove = box.addButton(QStringLiteral("Delete"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box.setDefaultButton(remove);

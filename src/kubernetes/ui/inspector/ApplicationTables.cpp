@@ -193,7 +193,7 @@ AppURLsRow::AppURLsRow(const QString &label, const QStringList &urls, QWidget *p
     layout->setSpacing(0);
     auto *title = new InspText(label, inspFont(11), headerText, this);
     title->setFixedWidth(InspStyle::labelWidth);
-    title->setContentsMargins(0, 7, 0, 0);
+    title->setContentsMargins(0, 1, 0, 0);
     layout->addWidget(title, 0, Qt::AlignTop);
     auto *list = new QVBoxLayout;
     list->setContentsMargins(0, 6, 0, 6);

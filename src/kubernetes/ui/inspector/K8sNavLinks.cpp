@@ -76,6 +76,34 @@ void K8sLinkLabel::mouseReleaseEvent(QMouseEvent *event)
         emit activated();
 }
 
+void K8sLinkLabel::setElidedInMiddle(bool elided)
+{
+    m_elided = elided;
+    // A label is otherwise never laid out narrower than its whole text.
+    if (elided)
+        setMinimumWidth(1);
+    update();
+}
+
+QString K8sLinkLabel::shownText() const
+{
+    if (!m_elided)
+        return text();
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+}
+
+void K8sLinkLabel::paintEvent(QPaintEvent *event)
+{
+    if (!m_elided) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect(), int(Qt::AlignLeading | Qt::AlignVCenter) | Qt::TextSingleLine, shownText());
+}
+
 InspNavRow::InspNavRow(const QString &label, const QString &value, const QColor &tint, std::function<void()> onTap,
                        QWidget *parent)
     : QWidget(parent)
@@ -116,7 +144,9 @@ void InspNavRow::layOut(bool fill)
     m_label->setFixedWidth(110);
     line->addWidget(m_label);
     m_value->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_value->setElidedInMiddle(true);
     if (!fill) {
+        m_value->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         line->addWidget(m_value);
         line->addStretch(1);
         return;
@@ -125,7 +155,6 @@ void InspNavRow::layOut(bool fill)
     valueFont.setWeight(QFont::Normal);
     m_value->setFont(valueFont);
     m_value->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_value->setMinimumWidth(0);
     line->addWidget(m_value, 1);
 }
 

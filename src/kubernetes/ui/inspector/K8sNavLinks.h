@@ -22,6 +22,9 @@ public:
     bool isLive() const { return m_live; }
     void setLive(bool live, const QColor &deadColor = {});
     bool isHovered() const { return m_hovered; }
+    // Draws a text too long for the label's width shortened in the middle, on one line.
+    void setElidedInMiddle(bool elided);
+    QString shownText() const;
 
 signals:
     void activated();
@@ -30,6 +33,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void restyle();
@@ -38,6 +42,7 @@ private:
     QColor m_dead;
     bool m_live = true;
     bool m_hovered = false;
+    bool m_elided = false;
 };
 
 // An inspector row whose value names another object: the label in its 110-wide column, the

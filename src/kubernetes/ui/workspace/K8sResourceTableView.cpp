@@ -302,9 +302,9 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     });
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         const QModelIndex index = indexAt(pos);
+        // The menu is the row's; the selection stays where the user left it.
         if (!index.isValid())
             return;
-        selectRow(index.row());
         emit rowMenuRequested(uidAt(index.row()), viewport()->mapToGlobal(pos));
     });
     updateEmptyState();
@@ -360,6 +360,16 @@ void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
             stack),
         k8sProbeReporter(this, QStringLiteral("3_lazyVStack"), monitor, stack),
         k8sProbeReporter(this, QStringLiteral("5_sectionRowsRegion"), monitor, rowsRegion)};
+    // The first row: the whole of it with its "…" strip, and its cells alone.
+    const auto firstRow = [this](bool withStrip) {
+        if (m_proxy->rowCount() == 0)
+            return QRect();
+        const int strip = withStrip && property("k8sTrailingStrip").toBool() ? trailingStripWidth : 0;
+        return QRect(-horizontalOffset(), m_header->height() - verticalOffset(), m_header->length() + strip,
+                     K8sRowStyle::rowHeight);
+    };
+    following << k8sProbeReporter(this, QStringLiteral("6_rowMenu_outerHStack"), monitor, [firstRow] { return firstRow(true); })
+              << k8sProbeReporter(this, QStringLiteral("7_rowMenu_contentSlot"), monitor, [firstRow] { return firstRow(false); });
     if (m_rows->kind().resource == K8sResource::pods)
         following << new K8sFrameReporter(
             this, QStringLiteral("rowFrame"), space,

@@ -29,14 +29,15 @@ namespace obre {
 
 using namespace Qt::StringLiterals;
 
-void fillRowMenu(QMenu &menu, const QList<K8sMenuDef> &entries)
+void fillRowMenu(QMenu &menu, const QList<K8sMenuDef> &entries, K8sRowMenuLook look)
 {
     for (const K8sMenuDef &entry : entries) {
         if (entry.kind == K8sMenuDef::Kind::separator) {
             menu.addSeparator();
             continue;
         }
-        const bool destructive = entry.kind == K8sMenuDef::Kind::destructive;
+        const bool destructive =
+            entry.kind == K8sMenuDef::Kind::destructive && look == K8sRowMenuLook::ellipsis;
         QAction *action = destructive
             ? menu.addAction(Symbols::icon(u"trash"_s, QColor(0xF8, 0x71, 0x71)), entry.title)
             : menu.addAction(entry.title);

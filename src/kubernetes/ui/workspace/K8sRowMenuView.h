@@ -14,8 +14,9 @@ namespace obre {
 class K8sResourceTableView;
 
 // Fills a menu with a row's entries: separators as separators, destructive entries with the
-// red trash symbol. The right-click menu and the "…" button's menu are made by it alike.
-void fillRowMenu(QMenu &menu, const QList<K8sMenuDef> &entries);
+// red trash symbol in the "…" button's menu; the right-click menu shows them as plain items.
+enum class K8sRowMenuLook { ellipsis, contextMenu };
+void fillRowMenu(QMenu &menu, const QList<K8sMenuDef> &entries, K8sRowMenuLook look = K8sRowMenuLook::ellipsis);
 
 // The "…" button at the right end of every row of a table, in a strip the table leaves free
 // beside its rows: faint until the mouse is on the row. The strip goes on with its row's

@@ -48,11 +48,13 @@ K8sKindPage *KubernetesClusterWorkspaceView::makeKindPage(K8sResource resource, 
                     m_navigator->openNamespaceReference(namespaceName, m_state->clusterId());
             });
     connect(kindPage->table(), &K8sResourceTableView::rowMenuRequested, this,
-            [this, resource](const QString &id, const QPoint &at) { showRowMenu(resource, id, at); });
+            [this, resource](const QString &id, const QPoint &at) {
+                showRowMenu(resource, id, at, K8sRowMenuLook::contextMenu);
+            });
     auto *ellipsis = new K8sRowEllipsis(kindPage->table());
     connect(ellipsis, &K8sRowEllipsis::menuRequested, this,
             [this, resource, table = kindPage->table()](int row, const QPoint &at) {
-                showRowMenu(resource, table->uidAt(row), at);
+                showRowMenu(resource, table->uidAt(row), at, K8sRowMenuLook::ellipsis);
             });
     m_kindPages.insert(resource, kindPage);
     // Where this table was left when the workspace was last shown, once its rows are laid out
@@ -141,14 +143,15 @@ void KubernetesClusterWorkspaceView::openRowWebUI(K8sResource resource, const QS
         wiring->hooks.openWebUI();
 }
 
-void KubernetesClusterWorkspaceView::showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos)
+void KubernetesClusterWorkspaceView::showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos,
+                                               K8sRowMenuLook look)
 {
     const QList<K8sMenuDef> entries = rowMenu(resource, id);
     if (entries.isEmpty())
         return;
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("K8sRowContextMenu"));
-    fillRowMenu(menu, entries);
+    fillRowMenu(menu, entries, look);
     menu.exec(globalPos);
 }
 

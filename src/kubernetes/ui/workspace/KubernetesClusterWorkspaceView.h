@@ -26,6 +26,7 @@ class QTimer;
 namespace obre {
 
 class K8sSidebarSelection;
+enum class K8sRowMenuLook;
 class MotionValue;
 
 class K8sBottomDrawer;
@@ -189,7 +190,7 @@ public:
     // The menu of a table row, as its kind builds it; the right click and the row's "…"
     // button show the same entries.
     QList<K8sMenuDef> rowMenu(K8sResource resource, const QString &id);
-    void showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos);
+    void showRowMenu(K8sResource resource, const QString &id, const QPoint &globalPos, K8sRowMenuLook look);
     // A double click on a row: opens its web UI where its kind has one (ingresses); a single
     // click only selects and inspects.
     void openRowWebUI(K8sResource resource, const QString &id);
