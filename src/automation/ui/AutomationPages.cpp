@@ -667,7 +667,7 @@ void AutomationOperationInspectorView::Content::overview(QVBoxLayout *column, co
     section(u"LIVE HEALTH"_s);
     if (figures.known) {
         row(u"Nodes"_s, value(text(u"%1 / %2 Ready"_s.arg(figures.nodesReady).arg(figures.nodesTotal), primary, 10)));
-        row(u"Pods"_s, value(text(QString::number(figures.pods), primary, 10)));
+        row(u"Pods"_s, value(text(u"%1 / %2"_s.arg(figures.podsRunning).arg(figures.pods), primary, 10)));
     } else {
         row(u"Nodes"_s, value(text(u"unknown"_s, muted, 10)));
         row(u"Pods"_s, value(text(u"unknown"_s, muted, 10)));
