@@ -2,6 +2,7 @@
 
 #include "kubernetes/issues/KubernetesIssueRules.h"
 #include "kubernetes/models/Node.h"
+#include "kubernetes/models/Pod.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 
 namespace obre {
@@ -212,7 +213,11 @@ ClusterFigures clusterFigures(const KubernetesClusterRecord &cluster, const Kube
                 if (condition.type == u"Ready" && condition.status == u"True")
                     ++figures.nodesReady;
     }
-    figures.pods = int(state.list<kube::Pod>().size());
+    for (const kube::Pod &pod : state.list<kube::Pod>()) {
+        ++figures.pods;
+        if (pod.status && pod.status->phase == u"Running")
+            ++figures.podsRunning;
+    }
     for (const OperationFinding &finding : runClusterHealthChecks(cluster, state, now).findings) {
         if (finding.severity == OperationFinding::Severity::critical)
             ++figures.criticalIssues;

@@ -46,6 +46,7 @@ struct ClusterFigures {
     int nodesReady = 0;
     int nodesTotal = 0;
     int pods = 0;
+    int podsRunning = 0; // in the Running phase
     int openIssues = 0;
     int criticalIssues = 0;
     int warningIssues = 0;

@@ -104,8 +104,7 @@ std::expected<OBRETLSProxy *, OBRETLSProxyManager::Failure> OBRETLSProxyManager:
     m_refcounts.insert(k, 1);
     const QString localPort = QString::number(proxy->localPort());
     diagnostic(u"TLS-CRASH-DIAG-M09", QStringLiteral("dict updated, returning proxy localPort=") + localPort);
-    diagnostic(u"proxy.mgr", QStringLiteral("acquired host=%1 localPort=%2 address=%3")
-                                 .arg(upstream, localPort, address->toString()));
+    diagnostic(u"proxy.mgr", QStringLiteral("acquired host=%1 localPort=%2").arg(upstream, localPort));
     return proxy.get();
 }
 

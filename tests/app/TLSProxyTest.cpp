@@ -942,7 +942,6 @@ private slots:
         installDiagnosticSink(previous);
         QVERIFY(first && second);
         const QString port = QString::number((*first)->localPort());
-        const QString address = (*first)->address().toString();
         const QMutexLocker lock(&mutex);
         QCOMPARE(lines, (QStringList{
                             u"[TLS-CRASH-DIAG-M01] mgr.acquire ENTRY host=Host-A:8443"_s,
@@ -951,7 +950,7 @@ private slots:
                             u"[TLS-CRASH-DIAG-M06] OBRETLSProxy init OK, calling start()"_s,
                             u"[TLS-CRASH-DIAG-M07] proxy.start() returned"_s,
                             u"[TLS-CRASH-DIAG-M09] dict updated, returning proxy localPort="_s + port,
-                            u"[proxy.mgr] acquired host=Host-A:8443 localPort="_s + port + u" address="_s + address,
+                            u"[proxy.mgr] acquired host=Host-A:8443 localPort="_s + port,
                             u"[TLS-CRASH-DIAG-M01] mgr.acquire ENTRY host=host-a:8443"_s,
                             u"[TLS-CRASH-DIAG-M02] reuse-path localPort="_s + port + u" refcount=2"_s,
                             u"[proxy.mgr] reuse host=host-a:8443 localPort="_s + port + u" refcount=2"_s,

@@ -40,6 +40,7 @@
 
 using namespace obre;
 using namespace obre::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -390,7 +391,8 @@ private slots:
             if (line.tag.startsWith(QLatin1StringView("web.")))
                 told << line.line();
         const QStringList expected{
-            QStringLiteral("[web.debug] makeNSView tab=") + tab + QStringLiteral(" existingWV=nil"),
+            QStringLiteral("[web.debug] makeCoordinator tab=") + tab + QStringLiteral(" coord="),
+            QStringLiteral("[web.debug] makeNSView tab=") + tab + QStringLiteral(" coord="),
             QStringLiteral("[web.debug] makeNSView CREATED wv="),
             QStringLiteral("[web.debug] didStartProvisionalNavigation tab=") + tab,
             QStringLiteral("[web.security] tab=") + tab + QStringLiteral(" phase=didStart state=loading"),
@@ -736,12 +738,21 @@ private slots:
                  QStringLiteral("prod"));
     }
 
-    // The page stays with the tab's state: a new view of the tab shows it without a reload.
+    // The page stays with the tab's state: a new view of the tab shows it without a reload, and
+    // takes it back from a view that took it. Each step is told with its objects.
     void aNewViewReusesThePage()
     {
         auto server = serve(QStringLiteral("self"));
         auto state = std::make_shared<WebTabState>();
-        auto view = open(state, server->url(QStringLiteral("/")), services());
+        state->tabId = QUuid::createUuid();
+        const QString tab = state->tabId.toString(QUuid::WithoutBraces).left(8).toUpper();
+        const QString url = server->url(QStringLiteral("/")).toString();
+        TunnelsStore tunnels;
+        WebWorkspaceServices withTunnels = services();
+        withTunnels.tunnels = &tunnels;
+        DiagnosticCapture diagnostics;
+        auto view = open(state, server->url(QStringLiteral("/")), withTunnels);
+        const QString firstView = QStringLiteral("0x") + QString::number(quintptr(view->webView()), 16);
         QVERIFY(waitForFailure(*state));
         view->trustAndContinue();
         QTRY_COMPARE_WITH_TIMEOUT(view->webView()->page()->title(), QStringLiteral("Served over TLS"), engineDeadlineMs);
@@ -753,10 +764,90 @@ private slots:
         };
         const auto served = pageLoads();
         view.reset();
-        auto again = open(state, server->url(QStringLiteral("/")), services());
+        auto again = open(state, server->url(QStringLiteral("/")), withTunnels);
         QCOMPARE(again->webView()->page(), page);
         QTest::qWait(200);
         QCOMPARE(pageLoads(), served);
+
+        QWebEngineView other;
+        other.setPage(page);
+        emit tunnels.tunnelsChanged();
+        QCOMPARE(again->webView()->page(), page);
+        const QString secondView = QStringLiteral("0x") + QString::number(quintptr(again->webView()), 16);
+        const QString otherView = QStringLiteral("0x") + QString::number(quintptr(&other), 16);
+        QStringList told;
+        for (const DiagnosticLine &line : diagnostics.lines())
+            if (line.tag == u"web.debug" && !line.text.startsWith(u"did") && !line.text.startsWith(u"challenge")
+                && !line.text.startsWith(u"releaseHeld"))
+                told << line.line();
+        const QString made = QStringLiteral("[web.debug] makeNSView CREATED wv=");
+        const auto host = [&] {
+            for (const QString &line : std::as_const(told))
+                if (line.startsWith(made))
+                    return line.mid(made.size()).section(u' ', 0, 0);
+            return QString();
+        }();
+        QVERIFY2(!host.isEmpty(), qPrintable(told.join(u'\n')));
+        QCOMPARE(told, (QStringList{
+                           u"[web.debug] makeCoordinator tab=%1 coord=%2"_s.arg(tab, firstView),
+                           u"[web.debug] makeNSView tab=%1 coord=%2 existingWV=nil hasLoadedSuccessfully=false url=%3"_s
+                               .arg(tab, firstView, url),
+                           u"[web.debug] makeNSView CREATED wv=%1 coord=%2 navDelegate==coord:true uiDelegate==coord:true "
+                           u"\u2014 about to load %3"_s.arg(host, firstView, url),
+                           u"[web.debug] post-load probe wv=%1 coord=%2 navDelegate=%2 navDelegate==coord:true"_s.arg(
+                               host, firstView),
+                           u"[web.debug] makeCoordinator tab=%1 coord=%2"_s.arg(tab, secondView),
+                           u"[web.debug] makeNSView tab=%1 coord=%2 existingWV=%3 hasLoadedSuccessfully=true url=%4"_s
+                               .arg(tab, secondView, host, url),
+                           u"[web.debug] makeNSView REUSE wv=%1 coord=%2 navDelegate==coord:true uiDelegate==coord:true"_s
+                               .arg(host, secondView),
+                           u"[web.debug] updateNSView tab=%1 wv=%2 coord=%3 storedWV=%2 same:true navDelegate==coord:false"_s
+                               .arg(tab, host, secondView),
+                           u"[web.debug] updateNSView REWIRING navDelegate (was %1, now coord=%2)"_s.arg(otherView, secondView),
+                       }));
+    }
+
+    // A server's redirect and its own sign-in are told; the sign-in gets no credentials.
+    void redirectsAndServerSignInAreTold()
+    {
+        TestHttpServer server;
+        server.route("GET", QStringLiteral("/moved"), [](const HttpRequest &) {
+            return HttpResponse::text("", 302, "text/plain").withHeader("Location", "/locked");
+        });
+        server.route("GET", QStringLiteral("/locked"), [](const HttpRequest &) {
+            return HttpResponse::text("<html><body>locked</body></html>", 401, "text/html")
+                .withHeader("WWW-Authenticate", "Basic realm=\"ops\"");
+        });
+        QVERIFY(server.listen());
+        auto state = std::make_shared<WebTabState>();
+        state->tabId = QUuid::createUuid();
+        const QString tab = state->tabId.toString(QUuid::WithoutBraces).left(8).toUpper();
+        DiagnosticCapture diagnostics;
+        QSignalSpy ended(state.get(), &WebTabState::navigationEnded);
+        auto view = open(state, server.url(QStringLiteral("/moved")), services());
+        QVERIFY(ended.wait(engineDeadlineMs));
+        QStringList told;
+        for (const DiagnosticLine &line : diagnostics.lines())
+            if (line.tag == u"web.debug" && line.text.contains(u"tab="_s + tab)
+                && (line.text.startsWith(u"didReceive") || line.text.startsWith(u"challenge disposition")))
+                told << line.line();
+        const QString locked = server.url(QStringLiteral("/locked")).toString();
+        const QString port = QString::number(server.port());
+        // The engine may ask again once refused; each time it is told and answered the same.
+        QVERIFY2(told.size() >= 3 && told.size() % 2 == 1, qPrintable(told.join(u'\n')));
+        QVERIFY2(told[0].startsWith(u"[web.debug] didReceiveServerRedirectForProvisionalNavigation tab=%1 wv=0x"_s.arg(tab))
+                     && told[0].endsWith(u" url="_s + locked),
+                 qPrintable(told[0]));
+        QVERIFY2(told[1].startsWith(u"[web.debug] didReceive challenge tab="_s + tab)
+                     && told[1].endsWith(u" method=NSURLAuthenticationMethodHTTPBasic host=127.0.0.1:%1 port=%1 "
+                                         u"protocol=http realm=ops hasTrust=false hasSender=true previousFailureCount=0"_s
+                                             .arg(port)),
+                 qPrintable(told[1]));
+        for (qsizetype i = 1; i < told.size(); i += 2) {
+            QCOMPARE(told[i], told[1]);
+            QCOMPARE(told[i + 1], u"[web.debug] challenge disposition=performDefaultHandling tab=%1 "
+                                  u"method=NSURLAuthenticationMethodHTTPBasic"_s.arg(tab));
+        }
     }
 
     // A renderer that dies is answered by a reload of the tab's address.

@@ -116,6 +116,7 @@ private slots:
         QCOMPARE(figures.nodesReady, 2);
         QCOMPARE(figures.nodesTotal, 2);
         QCOMPARE(figures.pods, 6);
+        QCOMPARE(figures.podsRunning, 6);
         QCOMPARE(figures.openIssues, 0);
         for (const PreflightItem &item : f.store->preflight(f.inspection()))
             QCOMPARE(item.result, PreflightItem::Result::passed);
@@ -141,7 +142,9 @@ private slots:
         QCOMPARE(loop.evidence.value("Restarts"), "7");
         QVERIFY(loop.message.contains("crash-looping"));
         QCOMPARE(verdictHeadline(run, 8).section(" in ", 0, 0), "Inspection complete · 3 findings");
-        QCOMPARE(f.store->figures(f.inspection()).openIssues, 3);
+        const ClusterFigures figures = f.store->figures(f.inspection());
+        QCOMPARE(figures.openIssues, 3);
+        QCOMPARE(figures.pods - figures.podsRunning, 1); // the pending worker
         QCOMPARE(f.store->recommendedOperation(), f.inspection());
     }
 

@@ -81,6 +81,15 @@ private slots:
         QVERIFY(centreAs<AutomationLandingView>(view));
         QVERIFY(labelTexts(view).contains("No active findings across cluster components."));
         QVERIFY(labelTexts(view).contains("No operation selected"));
+        // The inspector's empty state stands in the middle of the column below its tab bar.
+        auto *inspector = view.findChild<AutomationOperationInspectorView *>();
+        QVERIFY(inspector);
+        const auto emptyOffCentre = [inspector] {
+            const QLabel *title = inspector->findChild<QLabel *>("inspectorEmptyTitle");
+            return title ? qAbs(title->mapTo(inspector, title->rect().center()).y() - (33 + inspector->height()) / 2)
+                         : inspector->height();
+        };
+        QTRY_VERIFY2(emptyOffCentre() < 30, qPrintable(QString::number(emptyOffCentre())));
         // The pinned card of the cluster's inspection, which opens it without a run.
         auto *pinned = view.centre()->findChild<QPushButton *>("pinnedCard");
         QVERIFY(pinned);
@@ -354,6 +363,7 @@ private slots:
         QVERIFY(!view->inspectorVisible());
         QVERIFY(view->inspectorShown().isMoving());
         QCOMPARE(view->inspectorShown().motion().durationMs, 180);
+        QCOMPARE(view->inspectorShown().motion().curve, Motion::Curve::easeInOut);
         QVERIFY(view->findChild<AutomationOperationInspectorView *>());
         QTRY_VERIFY(!view->findChild<AutomationOperationInspectorView *>());
 

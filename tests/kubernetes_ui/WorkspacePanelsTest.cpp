@@ -1028,6 +1028,19 @@ private slots:
         view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("db-0"))->id());
         QTRY_COMPARE(panel->title()->text(), QStringLiteral("Pod \u00B7 db-0"));
         QVERIFY(panel->title()->isVisibleTo(panel));
+        // Shown, the inspected pod's YAML becomes the store's session; inspecting another pod
+        // keeps it until that one's YAML is asked for.
+        const auto session = [&] {
+            const auto &open = f.store.activeYAMLSession();
+            return open ? QStringList{open->path, open->resourceKind, open->resourceName, open->namespace_} : QStringList();
+        };
+        QCOMPARE(session(), (QStringList{QStringLiteral("/api/v1/namespaces/shop/pods/db-0"), QStringLiteral("Pod"),
+                                         QStringLiteral("db-0"), QStringLiteral("shop")}));
+        view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("debug-shell"))->id());
+        QCOMPARE(panel->title()->text(), QStringLiteral("Pod \u00B7 db-0"));
+        view.openYamlOfInspected();
+        QTRY_COMPARE(panel->title()->text(), QStringLiteral("Pod \u00B7 debug-shell"));
+        QCOMPARE(session().value(0), QStringLiteral("/api/v1/namespaces/default/pods/debug-shell"));
         QCOMPARE(K8sYamlPanel::panelTitle(QStringLiteral("ConfigMap"), QStringLiteral("ignored"), true),
                  QStringLiteral("Create Resource \u00B7 ConfigMap"));
         // Closing the YAML brings the hint back.

@@ -216,6 +216,46 @@ private slots:
         QCOMPARE(icons, (QStringList{u"rbfile_bash"_s, u"rbfile_markdown"_s, u"rbfile_docker"_s, u"symbol"_s}));
     }
 
+    // The rows' texts at their sizes and their leading symbols in their frames; the rename
+    // box holds the title and its extension, both at the field's size.
+    void rowsDrawTheirTextsAndSymbolsAtTheirSizes()
+    {
+        ExplorerFixture f;
+        const RunbookProject p = f.create(u"Disk"_s, {RunbookPipelineStep::make(u"check"_s, RunbookRuntime::bash, u"df\n"_s)});
+        f.app->navigation().setSelectedRunbookProjectId(p.id);
+        f.workspace.setCollapsedExplorerSections({});
+        f.makeView();
+        QTRY_COMPARE(f.view->stepRows().size(), 1);
+        const auto label = [&](const QString &text) -> QLabel * {
+            for (QLabel *each : f.view->findChildren<QLabel *>())
+                if (each->text() == text)
+                    return each;
+            return nullptr;
+        };
+        const QList<std::pair<QString, int>> texts{{u"DISK"_s, 13}, {u"check"_s, 11}, {u".sh"_s, 11},
+                                                   {u"Add script"_s, 11}, {u"CHANGES"_s, 13},
+                                                   {u"No changes in flight."_s, 13}};
+        for (const auto &[text, size] : texts) {
+            QVERIFY2(label(text), qPrintable(text));
+            QCOMPARE(std::pair(text, label(text)->font().pixelSize()), std::pair(text, size));
+        }
+        const auto leadingSymbolWidth = [](QWidget *row) { return row->findChildren<QLabel *>().first()->maximumWidth(); };
+        QCOMPARE(leadingSymbolWidth(f.view->projectRows().first()), 10);
+        QCOMPARE(leadingSymbolWidth(f.view->findChild<QWidget *>(u"sectionHeader"_s)), 9);
+        QCOMPARE(leadingSymbolWidth(f.view->findChild<QWidget *>(u"addScriptRow"_s)), 15);
+
+        QTest::mouseDClick(f.view->stepRows()[0], Qt::LeftButton);
+        QTRY_VERIFY(f.view->findChild<QLineEdit *>(u"renameField"_s));
+        QWidget *box = f.view->findChild<QWidget *>(u"renameBox"_s);
+        QVERIFY(box);
+        QCOMPARE(f.view->findChild<QLineEdit *>(u"renameField"_s)->parentWidget(), box);
+        QLabel *extension = box->findChild<QLabel *>();
+        QVERIFY(extension);
+        QCOMPARE(std::pair(extension->text(), extension->font().pixelSize()), std::pair(u".sh"_s, 13));
+        f.settle();
+        saveShot(*f.view, u"runbook-explorer-rename"_s);
+    }
+
     void doubleClickRenamesAndEscapeKeepsTheTitle()
     {
         ExplorerFixture f;

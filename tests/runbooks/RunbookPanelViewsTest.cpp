@@ -371,6 +371,7 @@ private slots:
             }
         }
         QCOMPARE(pane.scrollGlide().motion().durationMs, 100);
+        QCOMPARE(pane.scrollGlide().motion().curve, Motion::Curve::linear);
         QVERIFY2(glideSteps.size() > 5, qPrintable(QString::number(glideSteps.size())));
         OutputPane fresh(workspace, mine, *runs.registry);
         fresh.refreshNow();

@@ -101,7 +101,7 @@ AutomationPage::AutomationPage(AutomationOperationStore &store, int maxWidth, QW
     page->setObjectName(u"automationPage"_s);
     page->setStyleSheet(u"#automationPage { background: %1; }"_s.arg(rgba(background)));
     setStyleSheet(u"QScrollArea { background: %1; border: none; }"_s.arg(rgba(background)));
-    auto *outer = new QVBoxLayout(page);
+    auto *outer = m_outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     m_topStrip = new QWidget;
@@ -109,7 +109,7 @@ AutomationPage::AutomationPage(AutomationOperationStore &store, int maxWidth, QW
     m_topStrip->hide();
     outer->addWidget(m_topStrip);
     auto *row = new QHBoxLayout;
-    auto *columnWidget = new QWidget;
+    auto *columnWidget = m_columnWidget = new QWidget;
     if (maxWidth > 0)
         columnWidget->setMaximumWidth(maxWidth);
     // Never squeezed below its natural height: the page scrolls instead.
@@ -140,6 +140,14 @@ void AutomationPage::setTopStrip(const QColor &colour, int height)
     m_topStrip->setStyleSheet(u"#topStrip { background: %1; }"_s.arg(rgba(colour)));
     m_topStrip->setAttribute(Qt::WA_StyledBackground);
     m_topStrip->show();
+}
+
+void AutomationPage::setFillsHeight(bool fills)
+{
+    // The top strip, the row holding the column, the stretch below.
+    m_outer->setStretch(1, fills ? 1 : 0);
+    m_outer->setStretch(2, fills ? 0 : 1);
+    m_columnWidget->setSizePolicy(QSizePolicy::Preferred, fills ? QSizePolicy::Expanding : QSizePolicy::Minimum);
 }
 
 void AutomationPage::scheduleRebuild()
@@ -578,14 +586,20 @@ void AutomationOperationInspectorView::Content::build(QVBoxLayout *column)
     column->setContentsMargins(12, 0, 12, 12);
     column->setSpacing(0);
     const auto op = store().selectedOperation();
+    setFillsHeight(!op);
     if (!op) {
-        auto *empty = vbox(8, {20, 60, 20, 20});
+        // In the middle of the column, both ways.
+        auto *empty = vbox(8, {20, 20, 20, 20});
+        empty->addStretch(1);
         empty->addWidget(symbol(u"circle.dotted"_s, secondary, 22), 0, Qt::AlignHCenter);
-        empty->addWidget(text(u"No operation selected"_s, secondary, 11), 0, Qt::AlignHCenter);
+        QLabel *title = text(u"No operation selected"_s, secondary, 11);
+        title->setObjectName(u"inspectorEmptyTitle"_s);
+        empty->addWidget(title, 0, Qt::AlignHCenter);
         QLabel *hint = text(u"Pick an operation from the catalog."_s, muted, 10, 400, true);
         hint->setAlignment(Qt::AlignCenter);
         empty->addWidget(hint);
-        column->addLayout(empty);
+        empty->addStretch(1);
+        column->addLayout(empty, 1);
         return;
     }
     if (m_owner.tab() == InspectorTab::history)
@@ -599,7 +613,7 @@ void AutomationOperationInspectorView::Content::overview(QVBoxLayout *column, co
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const OperationSummary summary = store().summary(op.id);
     const auto section = [column](const QString &title) {
-        QLabel *label = sectionLabel(title, 9);
+        QLabel *label = sectionLabel(title, 9, 0.6);
         label->setContentsMargins(0, 10, 0, 4);
         column->addWidget(label);
     };
@@ -634,7 +648,11 @@ void AutomationOperationInspectorView::Content::overview(QVBoxLayout *column, co
     auto *bar = new QWidget;
     bar->setFixedSize(4, 14);
     bar->setStyleSheet(u"background: %1;"_s.arg(rgba(tier.colour)));
-    row(u"Env"_s, value(bar, text(environment.name, primary, 10), text(tier.word, tier.colour, 9, 600)));
+    QLabel *tierChip = text(tier.word, tier.colour, 9, 600);
+    QFont tierFont = tierChip->font();
+    tierFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
+    tierChip->setFont(tierFont);
+    row(u"Env"_s, value(bar, text(environment.name, primary, 10), tierChip));
     const auto cluster = store().clusterOf(op);
     const ClusterFigures figures = store().figures(op);
     const QList<PreflightItem> preflight = store().preflight(op);
@@ -649,21 +667,23 @@ void AutomationOperationInspectorView::Content::overview(QVBoxLayout *column, co
     section(u"LIVE HEALTH"_s);
     if (figures.known) {
         row(u"Nodes"_s, value(text(u"%1 / %2 Ready"_s.arg(figures.nodesReady).arg(figures.nodesTotal), primary, 10)));
-        row(u"Pods"_s, value(text(QString::number(figures.pods), primary, 10)));
+        row(u"Pods"_s, value(text(u"%1 / %2"_s.arg(figures.podsRunning).arg(figures.pods), primary, 10)));
     } else {
         row(u"Nodes"_s, value(text(u"unknown"_s, muted, 10)));
         row(u"Pods"_s, value(text(u"unknown"_s, muted, 10)));
     }
     if (summary.lastRun && summary.lastRun->criticalFindings + summary.lastRun->warningFindings > 0) {
         auto *chips = hbox(5);
-        if (summary.lastRun->criticalFindings > 0) {
-            chips->addWidget(symbol(u"xmark.octagon.fill"_s, red, 8));
-            chips->addWidget(text(u"%1 critical"_s.arg(summary.lastRun->criticalFindings), red, 10, 500));
-        }
-        if (summary.lastRun->warningFindings > 0) {
-            chips->addWidget(symbol(u"exclamationmark.triangle.fill"_s, amber, 8));
-            chips->addWidget(text(u"%1 warning"_s.arg(summary.lastRun->warningFindings), amber, 10, 500));
-        }
+        const auto chip = [chips](const QString &icon, const QColor &colour, const QString &words) {
+            auto *pair = hbox(3);
+            pair->addWidget(symbol(icon, colour, 8));
+            pair->addWidget(text(words, colour, 10, 500));
+            chips->addLayout(pair);
+        };
+        if (summary.lastRun->criticalFindings > 0)
+            chip(u"xmark.octagon.fill"_s, red, u"%1 critical"_s.arg(summary.lastRun->criticalFindings));
+        if (summary.lastRun->warningFindings > 0)
+            chip(u"exclamationmark.triangle.fill"_s, amber, u"%1 warning"_s.arg(summary.lastRun->warningFindings));
         chips->addWidget(text(u"\u2192"_s, secondary, 10));
         chips->addStretch(1);
         row(u"Findings"_s, chips);

@@ -32,9 +32,14 @@ protected:
     void scheduleRebuild();
     // A bar across the whole page above the content column, however wide the window.
     void setTopStrip(const QColor &colour, int height);
+    // Whether the content column takes the page's whole height (content centred in it with
+    // stretches), or only what its content needs, from the top.
+    void setFillsHeight(bool fills);
 
 private:
     AutomationOperationStore &m_store;
+    QVBoxLayout *m_outer = nullptr;
+    QWidget *m_columnWidget = nullptr;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_topStrip = nullptr;
     CoalescedCall m_rebuild{nullptr, [this] { start(); }};

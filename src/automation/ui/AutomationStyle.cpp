@@ -136,11 +136,11 @@ QLabel *dot(const QColor &colour, int size)
     return label;
 }
 
-QLabel *sectionLabel(const QString &title, int pointSize)
+QLabel *sectionLabel(const QString &title, int pointSize, double letterSpacing)
 {
     QLabel *label = text(title, secondary, pointSize, 600);
     QFont font = label->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     label->setFont(font);
     return label;
 }

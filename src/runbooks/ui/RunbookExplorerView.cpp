@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -93,6 +94,13 @@ QString sectionTitle(Section section)
 QString shownTitle(const RunbookPipelineStep &step, int index)
 {
     return step.title.isEmpty() ? QStringLiteral("step%1").arg(index + 1) : step.title;
+}
+
+// A symbol centred in a frame wider than itself, as the rows line their chevrons up.
+QLabel *inFrame(QLabel *symbol, int width)
+{
+    symbol->setFixedWidth(width);
+    return symbol;
 }
 
 // The desktop's own folder icon where its theme has one.
@@ -463,7 +471,7 @@ QWidget *RunbookExplorerView::projectRow(const RunbookProject &project, bool act
     row->content()->setContentsMargins(10, 8, 10, 4);
     row->content()->setSpacing(4);
     row->content()->addWidget(
-        P::symbol(active ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), P::muted, 8, row));
+        inFrame(P::symbol(active ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"), P::muted, 8, row), 10));
     row->content()->addWidget(folderIcon(row));
     QLabel *name = P::label(project.metadata.name.toUpper(), 13, QFont::DemiBold, active ? P::primary : P::secondary, row);
     name->setFont(P::font(13, QFont::DemiBold, 0.4));
@@ -505,17 +513,26 @@ QWidget *RunbookExplorerView::stepRow(const RunbookPipelineStep &step, int index
     fileIcon->setProperty("fileIcon", true);
     row->content()->addWidget(fileIcon);
     if (renaming) {
-        auto *field = new QLineEdit(m_renameDraft, row);
+        // The title and its fixed extension share one outlined box.
+        auto *box = new QFrame(row);
+        box->setObjectName(QStringLiteral("renameBox"));
+        box->setStyleSheet(QStringLiteral(
+            "#renameBox { background: #191A1B; border: 1px solid rgba(59,130,246,0.6); border-radius: 3px; }"));
+        auto *boxRow = new QHBoxLayout(box);
+        boxRow->setContentsMargins(4, 1, 4, 1);
+        boxRow->setSpacing(0);
+        auto *field = new QLineEdit(m_renameDraft, box);
         field->setObjectName(QStringLiteral("renameField"));
         field->setPlaceholderText(QStringLiteral("filename"));
         field->setFont(P::font(13));
-        field->setStyleSheet(QStringLiteral(
-            "QLineEdit { background: #191A1B; color: #E8E8E8; border: 1px solid rgba(59,130,246,0.6); border-radius: 3px; }"));
+        field->setFrame(false);
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: #E8E8E8; border: none; }"));
         connect(field, &QLineEdit::textEdited, this, [this](const QString &text) { m_renameDraft = text; });
         connect(field, &QLineEdit::returnPressed, this, &RunbookExplorerView::commitRename);
         field->installEventFilter(this);
-        row->content()->addWidget(field, 1);
-        row->content()->addWidget(P::label(u'.' + scriptExtension(step.runtime), 13, QFont::Normal, P::muted, row));
+        boxRow->addWidget(field, 1);
+        boxRow->addWidget(P::label(u'.' + scriptExtension(step.runtime), 13, QFont::Normal, P::muted, box));
+        row->content()->addWidget(box, 1);
         m_renameField = field;
         QTimer::singleShot(0, field, [field] { field->setFocus(); });
     } else {
@@ -562,7 +579,7 @@ QWidget *RunbookExplorerView::addScriptRow()
     auto *row = new RunbookExplorerRow(addScriptRowHeight, m_list);
     row->setObjectName(QStringLiteral("addScriptRow"));
     row->content()->addSpacing(20);
-    row->content()->addWidget(P::symbol(QStringLiteral("plus"), P::muted, 10, row));
+    row->content()->addWidget(inFrame(P::symbol(QStringLiteral("plus"), P::muted, 10, row), 15));
     row->content()->addWidget(P::label(QStringLiteral("Add script"), 11, QFont::Normal, P::muted, row), 1);
     connect(row, &RunbookExplorerRow::clicked, this, [this] {
         m_model.workspace().setLanguagePickerTargetStepId(std::nullopt);
@@ -580,7 +597,7 @@ QWidget *RunbookExplorerView::sectionHeader(Section section, qint64 count)
     row->content()->setContentsMargins(10, 4, 10, 4);
     row->content()->setSpacing(4);
     row->content()->addWidget(
-        P::symbol(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"), P::muted, 8, row));
+        inFrame(P::symbol(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"), P::muted, 8, row), 9));
     QLabel *title = P::label(sectionTitle(section), 13, QFont::DemiBold, P::secondary, row);
     title->setFont(P::font(13, QFont::DemiBold, 0.6));
     row->content()->addWidget(title);

@@ -6,10 +6,12 @@
 #include "web/TrustedCertificateStore.h"
 #include "web/ui/ProxyTokenInterceptor.h"
 
+#include <QAuthenticator>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QNetworkCookie>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QWebEngineCookieStore>
@@ -18,6 +20,7 @@
 #include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineNavigationRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -184,22 +187,55 @@ QWebEngineProfile &WebPageHost::profile(OBRETLSProxyManager &proxies)
     return *shared;
 }
 
-WebPageHost &WebPageHost::of(WebTabState &state, TrustedCertificateStore &trustStore, OBRETLSProxyManager &proxies)
+WebPageHost &WebPageHost::attach(WebTabState &state, TrustedCertificateStore &trustStore, OBRETLSProxyManager &proxies,
+                                 QWebEngineView &view, const QUrl &url)
 {
+    // The view plays the delegate's part: each view of the tab is a new one.
     const QString tab = state.tabId.toString(QUuid::WithoutBraces).left(8).toUpper();
+    const QString coord = identity(&view);
+    diagnostic(u"web.debug", u"makeCoordinator tab=%1 coord=%2"_s.arg(tab, coord));
     auto *existing = state.findChild<WebPageHost *>(QString(), Qt::FindDirectChildrenOnly);
-    diagnostic(u"web.debug", u"makeNSView tab=%1 existingWV=%2 hasLoadedSuccessfully=%3 url=%4"_s.arg(
-                                 tab, identity(existing), yesNo(state.hasLoadedSuccessfully),
-                                 state.currentURL() ? state.currentURL()->toString() : u"nil"_s));
+    diagnostic(u"web.debug", u"makeNSView tab=%1 coord=%2 existingWV=%3 hasLoadedSuccessfully=%4 url=%5"_s.arg(
+                                 tab, coord, identity(existing), yesNo(state.hasLoadedSuccessfully), url.toString()));
     // A page that never finished is kept too: the engine's page stays usable, and a new one
     // would drop a certificate question still waiting for the operator.
+    WebPageHost *host = existing ? existing : new WebPageHost(state, trustStore, proxies);
+    view.setPage(host->page());
+    const QString delegates = yesNo(QWebEngineView::forPage(host->page()) == &view);
     if (existing) {
-        diagnostic(u"web.debug", u"makeNSView REUSE wv=%1"_s.arg(identity(existing)));
+        diagnostic(u"web.debug", u"makeNSView REUSE wv=%1 coord=%2 navDelegate==coord:%3 uiDelegate==coord:%3"_s.arg(
+                                     identity(existing), coord, delegates));
         return *existing;
     }
-    auto *host = new WebPageHost(state, trustStore, proxies);
-    diagnostic(u"web.debug", u"makeNSView CREATED wv=%1"_s.arg(identity(host)));
+    diagnostic(u"web.debug",
+               u"makeNSView CREATED wv=%1 coord=%2 navDelegate==coord:%3 uiDelegate==coord:%3 \u2014 about to load %4"_s
+                   .arg(identity(host), coord, delegates, url.toString()));
+    // After the work under way (the load comes with it): are the page and its view still together?
+    QTimer::singleShot(0, qApp, [page = QPointer<WebPageHost>(host), shownIn = QPointer<QWebEngineView>(&view)] {
+        if (!page || !shownIn) {
+            diagnostic(u"web.debug", u"post-load probe: wv or coord deallocated immediately after load \u2014 BAD"_s);
+            return;
+        }
+        const QWebEngineView *delegate = QWebEngineView::forPage(page->page());
+        diagnostic(u"web.debug", u"post-load probe wv=%1 coord=%2 navDelegate=%3 navDelegate==coord:%4"_s.arg(
+                                     identity(page.data()), identity(shownIn.data()), identity(delegate),
+                                     yesNo(delegate == shownIn.data())));
+    });
     return *host;
+}
+
+void WebPageHost::update(QWebEngineView &view)
+{
+    const QWebEngineView *delegate = QWebEngineView::forPage(m_page);
+    const void *stored = dynamic_cast<const void *>(m_state.webView);
+    diagnostic(u"web.debug", u"updateNSView tab=%1 wv=%2 coord=%3 storedWV=%4 same:%5 navDelegate==coord:%6"_s.arg(
+                                 tab(), identity(this), identity(&view), identity(stored), yesNo(stored == this),
+                                 yesNo(delegate == &view)));
+    if (delegate == &view)
+        return;
+    diagnostic(u"web.debug", u"updateNSView REWIRING navDelegate (was %1, now coord=%2)"_s.arg(identity(delegate),
+                                                                                             identity(&view)));
+    view.setPage(m_page);
 }
 
 WebPageHost::WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore, OBRETLSProxyManager &proxies)
@@ -238,6 +274,17 @@ WebPageHost::WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore
             m_state.setCurrentURL(url);
         if (m_state.isLoading())
             m_committed = true;
+    });
+    connect(m_page, &QWebEnginePage::navigationRequested, this, [this](QWebEngineNavigationRequest &request) {
+        if (request.isMainFrame() && request.navigationType() == QWebEngineNavigationRequest::RedirectNavigation)
+            diagnostic(u"web.debug", u"didReceiveServerRedirectForProvisionalNavigation tab=%1 wv=%2 url=%3"_s.arg(
+                                         tab(), identity(this), request.url().toString()));
+    });
+    // A server's own sign-in (basic or digest) gets the engine's default: no credentials, so
+    // the server's answer shows.
+    connect(m_page, &QWebEnginePage::authenticationRequired, this, [this](const QUrl &url, QAuthenticator *login) {
+        tellChallenge(url, u"NSURLAuthenticationMethodHTTPBasic"_s, login->realm(), false);
+        diagnostic(u"web.debug", u"challenge disposition=performDefaultHandling tab=%1 method=NSURLAuthenticationMethodHTTPBasic"_s.arg(tab()));
     });
     // A page asking for a new window gets its address in this tab.
     connect(m_page, &QWebEnginePage::newWindowRequested, this,
@@ -309,12 +356,7 @@ void WebPageHost::onCertificateError(const QWebEngineCertificateError &engineErr
         return;
     }
     const QString where = url.host() + u':' + QString::number(port);
-    diagnostic(u"web.debug", u"didReceive challenge tab=%1 wv=%2 coord=%2 navDelegate==self:true storedWVMatches:%3 "
-                             u"method=NSURLAuthenticationMethodServerTrust host=%4 port=%5 protocol=%6 realm=nil "
-                             u"hasTrust=%7 hasSender=true previousFailureCount=0"_s
-                                 .arg(tab(), identity(this), yesNo(m_state.webView == this), where,
-                                      QString::number(port), url.scheme().isEmpty() ? u"nil"_s : url.scheme(),
-                                      yesNo(!chain.isEmpty())));
+    tellChallenge(url, u"NSURLAuthenticationMethodServerTrust"_s, QString(), !chain.isEmpty());
     if (fingerprint && error.isOverridable() && m_trustStore.isTrusted(url.host(), port, *fingerprint)) {
         diagnostic(u"web.tls", u"reusing trusted certificate decision for host="_s + where);
         diagnostic(u"web.debug", u"challenge disposition=useCredential reason=operatorTrusted tab="_s + tab());
@@ -345,6 +387,17 @@ void WebPageHost::onCertificateError(const QWebEngineCertificateError &engineErr
     m_state.setTLSFailure(failure);
     m_state.setLoading(false);
     m_state.setSecurityState(WebSecurityState::invalidCertificate(failure.reasonText));
+}
+
+void WebPageHost::tellChallenge(const QUrl &url, const QString &method, const QString &realm, bool hasTrust)
+{
+    const int port = url.port(url.scheme().compare(QLatin1StringView("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    diagnostic(u"web.debug", u"didReceive challenge tab=%1 wv=%2 coord=%2 navDelegate==self:true storedWVMatches:%3 "
+                             u"method=%4 host=%5:%6 port=%6 protocol=%7 realm=%8 hasTrust=%9 hasSender=true "
+                             u"previousFailureCount=0"_s
+                                 .arg(tab(), identity(this), yesNo(m_state.webView == this), method, url.host(),
+                                      QString::number(port), url.scheme().isEmpty() ? u"nil"_s : url.scheme(),
+                                      realm.isEmpty() ? u"nil"_s : realm, yesNo(hasTrust)));
 }
 
 void WebPageHost::onLoadStarted()

@@ -10,6 +10,7 @@ class QWebEngineCertificateError;
 class QWebEngineLoadingInfo;
 class QWebEnginePage;
 class QWebEngineProfile;
+class QWebEngineView;
 
 namespace obre {
 
@@ -29,8 +30,12 @@ public:
     // A load that has made no progress for this long is stopped; tests shorten it.
     inline static int loadLimitMs = 60'000;
 
-    // The host of the state's page, made on first use.
-    static WebPageHost &of(WebTabState &state, TrustedCertificateStore &trustStore, OBRETLSProxyManager &proxies);
+    // Shows the state's page in `view`, a view of the tab made anew, the page made on first use
+    // (to load `url`); from then on the view is the page's delegate.
+    static WebPageHost &attach(WebTabState &state, TrustedCertificateStore &trustStore, OBRETLSProxyManager &proxies,
+                               QWebEngineView &view, const QUrl &url);
+    // The tab's view drawn again: it takes the page back when another view took it.
+    void update(QWebEngineView &view);
     // The profile every web tab uses: off the record, nothing kept on disk. Its requests to a
     // local TLS proxy carry that proxy's secret, looked up in the manager the first call gives
     // (the window has one).
@@ -60,6 +65,7 @@ private:
     void onLoadFinished(bool ok);
     void onRendererGone();
     void onLoadFailed(const QWebEngineLoadingInfo &info);
+    void tellChallenge(const QUrl &url, const QString &method, const QString &realm, bool hasTrust);
     void probeCookieStore(const QString &phase);
     void deriveSecurity(WebSecurityState::Phase phase);
     // The page's own title: empty for a page that has none.

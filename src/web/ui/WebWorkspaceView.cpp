@@ -195,8 +195,10 @@ void WebWorkspaceView::rebuildContent()
             host.loadIfNeeded(*address);
     };
     if (m_content && panel == m_panelTitle && !kubernetesPanel) {
-        if (panel.isEmpty() && m_host && m_webView)
+        if (panel.isEmpty() && m_host && m_webView) {
+            m_host->update(*m_webView);
             followReadyAddress(*m_host);
+        }
         return;
     }
     if (m_webView)
@@ -215,10 +217,10 @@ void WebWorkspaceView::rebuildContent()
         m_content = makePanel(u"bolt.slash.fill"_s, 52, 0.45, panel, u"Start the tunnel to load this endpoint."_s,
                               displayURLText(*m_tab.url));
     } else {
-        WebPageHost &host = WebPageHost::of(*m_state, m_trustStore, *m_services.tlsProxies);
-        m_host = &host;
         m_webView = new TabWebView(this);
-        m_webView->setPage(host.page());
+        WebPageHost &host = WebPageHost::attach(*m_state, m_trustStore, *m_services.tlsProxies, *m_webView,
+                                                address.value_or(QUrl()));
+        m_host = &host;
         m_content = m_webView;
         QObject::disconnect(m_loadWatch);
         if (m_services.webUI && m_state->kubernetesContext())

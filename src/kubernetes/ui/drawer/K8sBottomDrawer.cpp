@@ -302,6 +302,7 @@ void K8sBottomDrawer::endYamlSession()
 {
     m_yaml->clear();
     m_shownSession = QUuid();
+    m_shownSessionPath.clear();
     if (hasYamlSession())
         m_services.store->closeYAMLSession();
     if (tab() == K8sDrawerTab::yaml)
@@ -406,6 +407,7 @@ void K8sBottomDrawer::yamlSessionChanged()
         // Closed elsewhere: the tab no longer shows it.
         if (!m_shownSession.isNull()) {
             m_shownSession = QUuid();
+            m_shownSessionPath.clear();
             m_yaml->clear();
         }
         return;
@@ -421,7 +423,12 @@ void K8sBottomDrawer::showYamlSession()
     const K8sYAMLSession &session = *m_services.store->activeYAMLSession();
     if (session.id == m_shownSession)
         return;
+    // A new session of the object shown keeps the text as it is (an edit under way stays).
+    const bool sameObject = !m_shownSession.isNull() && !session.isCreate && session.path == m_shownSessionPath;
     m_shownSession = session.id;
+    m_shownSessionPath = session.isCreate ? QString() : session.path;
+    if (sameObject)
+        return;
     KubernetesAPIClient *client = m_services.client ? m_services.client(m_clusterId) : nullptr;
     const bool production = m_services.isProduction && m_services.isProduction(m_clusterId);
     const K8sWrite target{session.path, session.resourceKind, session.namespace_, session.resourceName};
@@ -433,25 +440,30 @@ void K8sBottomDrawer::showYamlSession()
 
 void K8sBottomDrawer::showYamlOfInspected()
 {
-    if (hasYamlSession()) {
+    if (hasYamlSession())
         showYamlSession();
-        return;
-    }
+    else
+        adoptInspected();
+}
+
+bool K8sBottomDrawer::adoptInspected()
+{
     if (!m_services.store || !m_services.inspector || !m_services.inspector->inspected())
-        return;
+        return false;
     const K8sInspectedObject &inspected = *m_services.inspector->inspected();
     if (inspected.clusterId != m_clusterId)
-        return;
+        return false;
     const K8sKindTable *kind = m_services.store->kinds().table(inspected.resource);
     const void *object = m_services.inspector->objectPointer();
     if (!kind || !object)
-        return;
+        return false;
     const K8sRow row = kind->row(object, QDateTime::currentDateTimeUtc());
     const auto target = k8sWriteTarget(inspected.resource, row.namespaceName, row.name);
     if (!target)
-        return;
-    KubernetesAPIClient *client = m_services.client ? m_services.client(m_clusterId) : nullptr;
-    m_yaml->show(client, *target, m_services.isProduction && m_services.isProduction(m_clusterId));
+        return false;
+    // The session's change brings it to the YAML tab.
+    m_services.store->openYAMLSession(m_clusterId, target->path, target->kind, target->name, target->namespaceName);
+    return true;
 }
 
 } // namespace obre

@@ -128,6 +128,9 @@ public:
     // Closes the YAML shown (the YAML panel's Close, or its text handed to a tab): the panel
     // forgets it and the drawer goes back to the tab it showed before.
     void endYamlSession();
+    // Makes the inspected object's YAML the store's YAML session, replacing the one before
+    // (the inspector's YAML and the row menu's Edit); false without an inspected object.
+    bool adoptInspected();
     QWidget *page(K8sDrawerTab tab) const;
     K8sDrawerResizeHandle *resizeHandle() const { return m_handle; }
     // Shown while any port forward runs.
@@ -142,8 +145,8 @@ private:
     // Shows the tab and marks it in the bar, without the reactions of a change of tab.
     void showTab(K8sDrawerTab tab);
     void inspectedChanged();
-    // The YAML tab shows the store's YAML session of this cluster when there is one, else the
-    // inspected object's YAML.
+    // The YAML tab shows the store's YAML session of this cluster when there is one, else it
+    // takes the inspected object's YAML as the session.
     void showYamlOfInspected();
     void yamlSessionChanged();
     bool hasYamlSession() const;
@@ -169,6 +172,7 @@ private:
     K8sYamlPanel *m_yaml;
     K8sDrawerTab m_beforeYaml = K8sDrawerTab::activity;
     QUuid m_shownSession; // the YAML session the YAML tab shows, null for none
+    QString m_shownSessionPath; // and its object's path
     std::optional<double> m_anchorHeight;
     QString m_lastPod;
 };

@@ -693,8 +693,10 @@ void KubernetesClusterWorkspaceView::openExecOfInspected(const QString &containe
 void KubernetesClusterWorkspaceView::openYamlOfInspected()
 {
     m_services.store->setDrawerOpen(true);
-    if (m_drawer)
+    if (m_drawer) {
+        m_drawer->adoptInspected();
         m_drawer->selectTab(K8sDrawerTab::yaml);
+    }
 }
 
 K8sInspectorPane *KubernetesClusterWorkspaceView::makeInspectorPane(QWidget *parent, std::function<void()> close)
