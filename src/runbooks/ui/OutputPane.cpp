@@ -1,5 +1,6 @@
 #include "runbooks/ui/OutputPane.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/MarkerFreeCopy.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -87,7 +88,7 @@ OutputPane::OutputPane(RunbookWorkspaceState &workspace, std::optional<RunbookPr
     setObjectName(QStringLiteral("OutputPane"));
     if (project)
         m_projectId = project->id;
-    P::paintBackground(this, P::background);
+    fillBackground(this, P::background);
     m_stack = new QStackedLayout(this);
     m_empty = P::emptyState(QStringLiteral("text.alignleft"), P::muted, 18, QStringLiteral("No live output"),
                             P::secondary, QFont::DemiBold,
@@ -118,7 +119,7 @@ OutputPane::OutputPane(RunbookWorkspaceState &workspace, std::optional<RunbookPr
     column->addWidget(header);
     auto *rule = new QWidget(m_run);
     rule->setFixedHeight(1);
-    P::paintBackground(rule, P::line);
+    fillBackground(rule, P::line);
     column->addWidget(rule);
     m_view = new MarkerFreeCopy<QPlainTextEdit>(m_run);
     m_view->setObjectName(QStringLiteral("outputLines"));

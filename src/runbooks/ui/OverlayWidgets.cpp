@@ -1,5 +1,6 @@
 #include "runbooks/ui/OverlayWidgets.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ QWidget *overlayDivider(QWidget *parent)
 {
     auto *line = new QWidget(parent);
     line->setFixedHeight(1);
-    P::paintBackground(line, P::line);
+    fillBackground(line, P::line);
     return line;
 }
 

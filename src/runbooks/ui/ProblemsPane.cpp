@@ -1,5 +1,6 @@
 #include "runbooks/ui/ProblemsPane.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ using Severity = RunbookWorkspaceState::Problem::Severity;
 ProblemsPane::ProblemsPane(RunbookWorkspaceState &workspace, QWidget *parent) : QWidget(parent), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("ProblemsPane"));
-    P::paintBackground(this, P::background);
+    fillBackground(this, P::background);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     connect(&m_workspace, &RunbookWorkspaceState::changed, this, [this] {

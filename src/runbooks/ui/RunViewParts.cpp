@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunViewParts.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunStatusStyle.h"
 
@@ -114,7 +115,7 @@ QWidget *statusCapsule(RunbookRunStatus status, bool outlined, QWidget *parent)
 QWidget *hairline(Qt::Orientation orientation, QWidget *parent)
 {
     auto *line = new QWidget(parent);
-    P::paintBackground(line, P::line);
+    fillBackground(line, P::line);
     if (orientation == Qt::Horizontal)
         line->setFixedHeight(1);
     else

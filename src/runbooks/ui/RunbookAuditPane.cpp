@@ -3,6 +3,7 @@
 #include "core/OBRETime.h"
 
 #include "logging/AuditLogStore.h"
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookAuditRows.h"
@@ -81,7 +82,7 @@ void RunbookAuditPane::rebuild()
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         auto *list = new QWidget;
-        P::paintBackground(list, P::background);
+        fillBackground(list, P::background);
         auto *rows = new QVBoxLayout(list);
         rows->setContentsMargins(0, 4, 0, 4);
         rows->setSpacing(0);
@@ -89,7 +90,7 @@ void RunbookAuditPane::rebuild()
             if (i > 0) {
                 auto *divider = new QWidget(list);
                 divider->setFixedHeight(1);
-                P::paintBackground(divider, P::withOpacity(P::line, 0.35));
+                fillBackground(divider, P::withOpacity(P::line, 0.35));
                 rows->addWidget(divider);
             }
             rows->addWidget(row(events[i]));

@@ -1,4 +1,5 @@
 #include "runbooks/ui/RunbookBottomPanel.h"
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/ui/RunbookPanelMotion.h"
 
 #include "window/WindowModel.h"
@@ -146,7 +147,7 @@ RunbookBottomPanel::RunbookBottomPanel(Stores stores, std::optional<RunbookProje
     : QWidget(parent), m_stores(stores), m_project(std::move(project)), m_pipeline(std::move(pipeline))
 {
     setObjectName(QStringLiteral("RunbookBottomPanel"));
-    P::paintBackground(this, P::background);
+    fillBackground(this, P::background);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
@@ -193,7 +194,7 @@ RunbookBottomPanel::RunbookBottomPanel(Stores stores, std::optional<RunbookProje
     for (int i = 0; i < 2; ++i) { // under the strip, and the strip's own bottom line
         auto *rule = new QWidget(this);
         rule->setFixedHeight(1);
-        P::paintBackground(rule, P::withOpacity(P::line, i == 0 ? 0.5 : 1.0));
+        fillBackground(rule, P::withOpacity(P::line, i == 0 ? 0.5 : 1.0));
         m_column->addWidget(rule);
     }
 

@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookColumnRail.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 
@@ -18,7 +19,7 @@ RunbookColumnRail::RunbookColumnRail(const QString &name, const QString &symbolN
     : QWidget(parent), m_lineEdge(lineEdge)
 {
     setObjectName(name);
-    P::paintBackground(this, P::background);
+    fillBackground(this, P::background);
     setFixedWidth(railWidth);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(4, 6, 4, 6);

@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookCommandPalette.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -67,7 +68,7 @@ RunbookCommandPalette::RunbookCommandPalette(RunbookWorkspaceState &workspace, D
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *list = new QWidget;
-    P::paintBackground(list, P::background);
+    fillBackground(list, P::background);
     m_rows = new QVBoxLayout(list);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);

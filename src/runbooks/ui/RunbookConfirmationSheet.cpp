@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookConfirmationSheet.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 
@@ -34,7 +35,7 @@ RunbookConfirmationSheet::RunbookConfirmationSheet(QUuid executionId, RunbookCon
     setWindowTitle(QStringLiteral("Confirmation required"));
     setWindowModality(Qt::WindowModal);
     setFixedWidth(460);
-    P::paintBackground(this, P::background);
+    fillBackground(this, P::background);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 16);

@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookEditorTabsView.h"
 
 #include "files/editor/ui/EditorHostView.h"
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 
@@ -17,7 +18,7 @@ RunbookEditorTabsView::RunbookEditorTabsView(RunbookExplorerModel &model, Monaco
     : QWidget(parent), m_model(model), m_workspace(model.workspace())
 {
     setObjectName(QStringLiteral("RunbookEditorTabsView"));
-    P::paintBackground(this, Qt::black);
+    fillBackground(this, Qt::black);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -25,19 +26,19 @@ RunbookEditorTabsView::RunbookEditorTabsView(RunbookExplorerModel &model, Monaco
     m_breadcrumb = new QWidget(this);
     m_breadcrumb->setObjectName(QStringLiteral("breadcrumb"));
     m_breadcrumb->setFixedHeight(26);
-    P::paintBackground(m_breadcrumb, P::background);
+    fillBackground(m_breadcrumb, P::background);
     new QHBoxLayout(m_breadcrumb);
     column->addWidget(m_breadcrumb);
     m_breadcrumbRule = new QWidget(this);
     m_breadcrumbRule->setFixedHeight(1);
-    P::paintBackground(m_breadcrumbRule, P::line);
+    fillBackground(m_breadcrumbRule, P::line);
     column->addWidget(m_breadcrumbRule);
 
     m_area = new QStackedWidget(this);
     m_placeholder = P::emptyState(QStringLiteral("text.and.command.macwindow"), P::muted, 28,
                                   QStringLiteral("No step open"), P::secondary, QFont::DemiBold,
                                   QStringLiteral("Click a step in the Explorer to edit it."), P::muted, m_area);
-    P::paintBackground(m_placeholder, Qt::black);
+    fillBackground(m_placeholder, Qt::black);
     m_area->addWidget(m_placeholder);
     m_editor = new PersistentMonacoView(hostKey, editors, m_area);
     m_area->addWidget(m_editor);

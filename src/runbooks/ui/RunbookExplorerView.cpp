@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookExplorerView.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "window/Navigation.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
@@ -72,7 +73,7 @@ QWidget *hairline(QWidget *parent, int height = 1)
 {
     auto *line = new QWidget(parent);
     line->setFixedHeight(height);
-    P::paintBackground(line, P::line);
+    fillBackground(line, P::line);
     return line;
 }
 
@@ -125,7 +126,7 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
 {
     setObjectName(QStringLiteral("RunbookExplorerView"));
     setAcceptDrops(true);
-    P::paintBackground(this, P::background);
+    fillBackground(this, P::background);
     m_confirm = [this](const QString &title, const QString &message, std::function<void()> onConfirm) {
         QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, this);
         QPushButton *remove = box.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);

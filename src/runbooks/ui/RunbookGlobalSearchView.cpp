@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookGlobalSearchView.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "window/Navigation.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
 #include "runbooks/ui/OverlayWidgets.h"
@@ -66,7 +67,7 @@ RunbookGlobalSearchView::RunbookGlobalSearchView(RunbookSearchIndex &index, Runb
     scroll->viewport()->setAutoFillBackground(false);
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("hitList"));
-    P::paintBackground(list, P::background);
+    fillBackground(list, P::background);
     m_list = new QVBoxLayout(list);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
@@ -146,7 +147,7 @@ QWidget *RunbookGlobalSearchView::hitRow(const RunbookSearchHit &hit, int positi
     row->setProperty("hitId", hit.id);
     row->setCursor(Qt::PointingHandCursor);
     if (selected)
-        P::paintBackground(row, P::withOpacity(P::hex(QStringLiteral("#3B82F6")), 0.15));
+        fillBackground(row, P::withOpacity(P::hex(QStringLiteral("#3B82F6")), 0.15));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(10, 5, 10, 5);
     line->setSpacing(8);

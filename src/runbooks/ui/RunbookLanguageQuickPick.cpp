@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookLanguageQuickPick.h"
 
 #include "core/BlankText.h"
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
 #include "runbooks/ui/OverlayWidgets.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -48,7 +49,7 @@ protected:
     {
         auto *row = static_cast<QWidget *>(watched);
         if (event->type() == QEvent::HoverEnter)
-            P::paintBackground(row, P::hex(QStringLiteral("#33373E")));
+            fillBackground(row, P::hex(QStringLiteral("#33373E")));
         else if (event->type() == QEvent::HoverLeave)
             row->setAutoFillBackground(false);
         return false;
@@ -107,7 +108,7 @@ RunbookLanguageQuickPick::RunbookLanguageQuickPick(std::optional<RunbookRuntime>
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;
-    P::paintBackground(list, P::background);
+    fillBackground(list, P::background);
     m_list = new QVBoxLayout(list);
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
@@ -157,7 +158,7 @@ void RunbookLanguageQuickPick::rebuild()
         row->setFixedHeight(40);
         row->setAttribute(Qt::WA_Hover);
         if (selected)
-            P::paintBackground(row, P::withOpacity(P::hex(QStringLiteral("#3B82F6")), 0.18));
+            fillBackground(row, P::withOpacity(P::hex(QStringLiteral("#3B82F6")), 0.18));
         else
             row->installEventFilter(new HoverFill(row));
         auto *line = new QHBoxLayout(row);

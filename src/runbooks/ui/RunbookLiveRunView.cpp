@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookLiveRunView.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "window/Navigation.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/store/RunbookProjectStore.h"
@@ -45,7 +46,7 @@ QScrollArea *scrollArea(QWidget *content, QWidget *parent)
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setWidget(content);
-    P::paintBackground(area->viewport(), P::background);
+    fillBackground(area->viewport(), P::background);
     return area;
 }
 
@@ -175,7 +176,7 @@ RunbookLiveRunView::RunbookLiveRunView(std::shared_ptr<RunbookExecutionState> st
     : QWidget(parent), m_state(std::move(state)), m_services(services), m_onDismiss(std::move(onDismiss))
 {
     setObjectName(QStringLiteral("RunbookLiveRunView"));
-    P::paintBackground(this, P::background);
+    fillBackground(this, P::background);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
@@ -469,7 +470,7 @@ QWidget *RunbookLiveRunView::buildTargetsColumn()
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("targetsColumn"));
     column->setFixedWidth(220);
-    P::paintBackground(column, P::background);
+    fillBackground(column, P::background);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -527,7 +528,7 @@ QWidget *RunbookLiveRunView::buildDetail(const QUuid &targetId, const RunbookTar
 {
     auto *pane = new QWidget;
     pane->setObjectName(QStringLiteral("targetDetail"));
-    P::paintBackground(pane, P::background);
+    fillBackground(pane, P::background);
     auto *column = new QVBoxLayout(pane);
     column->setContentsMargins(18, 14, 18, 18);
     column->setSpacing(14);

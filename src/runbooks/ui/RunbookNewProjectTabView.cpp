@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookNewProjectTabView.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "window/Navigation.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/ui/RunViewParts.h"
@@ -40,7 +41,7 @@ public:
     explicit FieldBox(QWidget *parent) : QWidget(parent)
     {
         setFixedHeight(24);
-        P::paintBackground(this, P::background);
+        fillBackground(this, P::background);
     }
 
 protected:
@@ -69,13 +70,13 @@ RunbookNewProjectTabView::RunbookNewProjectTabView(Services services, QWidget *p
     : QWidget(parent), m_services(services), m_creator(*services.projects)
 {
     setObjectName(QStringLiteral("RunbookNewProjectTabView"));
-    P::paintBackground(this, P::hex(QStringLiteral("#1E1E1E")));
+    fillBackground(this, P::hex(QStringLiteral("#1E1E1E")));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
     auto *strip = new QWidget(this);
-    P::paintBackground(strip, P::background);
+    fillBackground(strip, P::background);
     auto *stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(0, 0, 0, 0);
     auto *chip = new QWidget(strip);

@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookPipelineDiagramView.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
@@ -95,7 +96,7 @@ RunbookPipelineDiagramView::RunbookPipelineDiagramView(RunbookPipeline pipeline,
     scroll->setWidgetResizable(true);
     auto *strip = new QWidget;
     strip->setObjectName(QStringLiteral("diagramRow"));
-    P::paintBackground(strip, P::hex(QStringLiteral("#1E1E1E")));
+    fillBackground(strip, P::hex(QStringLiteral("#1E1E1E")));
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(20, 20, 20, 20);
     row->setSpacing(0);
@@ -109,7 +110,7 @@ RunbookPipelineDiagramView::RunbookPipelineDiagramView(RunbookPipeline pipeline,
             line->setSpacing(2);
             auto *bar = new QWidget(connector);
             bar->setFixedSize(22, 2);
-            P::paintBackground(bar, P::line);
+            fillBackground(bar, P::line);
             line->addWidget(bar, 0, Qt::AlignVCenter);
             line->addWidget(P::symbol(QStringLiteral("chevron.right"), P::muted, 10, connector), 0, Qt::AlignVCenter);
             row->addWidget(connector, 0, Qt::AlignVCenter);

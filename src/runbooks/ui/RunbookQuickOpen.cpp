@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookQuickOpen.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "window/Navigation.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/ui/PickerKeys.h"
@@ -66,7 +67,7 @@ RunbookQuickOpen::RunbookQuickOpen(RunbookWorkspaceState &workspace, Navigation 
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setWidgetResizable(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    P::paintBackground(m_list->viewport(), P::background);
+    fillBackground(m_list->viewport(), P::background);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &RunbookQuickOpen::scrolled);
     column->addWidget(m_list);
 
@@ -134,7 +135,7 @@ void RunbookQuickOpen::redrawList()
     m_shown = filteredRows();
     m_built = 0;
     auto *list = new QWidget;
-    P::paintBackground(list, P::background);
+    fillBackground(list, P::background);
     m_rowsLayout = new QVBoxLayout(list);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);

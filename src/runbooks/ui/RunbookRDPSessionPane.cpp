@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookRDPSessionPane.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "window/Inventory.h"
 #include "rdp/RDPSessionManager.h"
 #include "rdp/ui/RDPSessionView.h"
@@ -31,7 +32,7 @@ RunbookRDPSessionPane::RunbookRDPSessionPane(RunbookWorkspaceState &workspace, I
     : QWidget(parent), m_workspace(workspace), m_inventory(inventory), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("RunbookRDPSessionPane"));
-    P::paintBackground(this, P::background);
+    fillBackground(this, P::background);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
@@ -94,7 +95,7 @@ void RunbookRDPSessionPane::refresh()
     column->setSpacing(0);
     auto *header = new QWidget(m_content);
     header->setObjectName(QStringLiteral("rdpHeader"));
-    P::paintBackground(header, P::background);
+    fillBackground(header, P::background);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(10, 4, 10, 4);
     row->setSpacing(8);
@@ -117,7 +118,7 @@ void RunbookRDPSessionPane::refresh()
     column->addWidget(header);
     auto *rule = new QWidget(m_content);
     rule->setFixedHeight(1);
-    P::paintBackground(rule, P::line);
+    fillBackground(rule, P::line);
     column->addWidget(rule);
     if (ownTab) {
         column->addWidget(P::emptyState(QStringLiteral("display"), P::muted, 20,

@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookRightPanelTab.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/ProgressArc.h"
 
 #include "window/WindowModel.h"
@@ -80,7 +81,7 @@ void RunbookRightPanelTab::rebuild()
     // The column's rows fit its width; only its height scrolls.
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *body = new QWidget;
-    P::paintBackground(body, P::hex(QStringLiteral("#1E1E1E")));
+    fillBackground(body, P::hex(QStringLiteral("#1E1E1E")));
     auto *stack = new QVBoxLayout(body);
     stack->setContentsMargins(0, 8, 0, 8);
     stack->setSpacing(6);

@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookRunInputsSheet.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookRunInputs.h"
 
@@ -100,7 +101,7 @@ RunbookRunInputsSheet::RunbookRunInputsSheet(QList<RunbookInputVar> inputs, cons
     setWindowTitle(title);
     setWindowModality(Qt::WindowModal);
     setFixedWidth(460);
-    P::paintBackground(this, P::background);
+    fillBackground(this, P::background);
     setStyleSheet(inputFieldStyle());
 
     auto *column = new QVBoxLayout(this);
@@ -124,7 +125,7 @@ RunbookRunInputsSheet::RunbookRunInputsSheet(QList<RunbookInputVar> inputs, cons
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *form = new QWidget(scroll);
-    P::paintBackground(form, P::background);
+    fillBackground(form, P::background);
     auto *fields = new QVBoxLayout(form);
     fields->setContentsMargins(0, 0, 4, 0);
     fields->setSpacing(10);

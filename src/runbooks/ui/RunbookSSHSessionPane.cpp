@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookSSHSessionPane.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "window/Inventory.h"
 #include "runbooks/ui/StatusDot.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -53,7 +54,7 @@ QWidget *rule(QWidget *parent, Qt::Orientation orientation)
         line->setFixedHeight(1);
     else
         line->setFixedWidth(1);
-    P::paintBackground(line, P::line);
+    fillBackground(line, P::line);
     return line;
 }
 
@@ -66,7 +67,7 @@ RunbookSSHSessionPane::RunbookSSHSessionPane(RunbookWorkspaceState &workspace, I
       m_makeView(std::move(makeView))
 {
     setObjectName(QStringLiteral("RunbookSSHSessionPane"));
-    P::paintBackground(this, P::background);
+    fillBackground(this, P::background);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     connect(&m_workspace, &RunbookWorkspaceState::changed, this, &RunbookSSHSessionPane::refresh);
@@ -155,11 +156,11 @@ QWidget *RunbookSSHSessionPane::sessionPane(const Session &session, bool active,
         auto *line = new QWidget(pane);
         line->setObjectName(QStringLiteral("activeLine"));
         line->setFixedHeight(2);
-        P::paintBackground(line, liveGreen);
+        fillBackground(line, liveGreen);
         column->addWidget(line);
     }
     auto *header = new QWidget(pane);
-    P::paintBackground(header, P::background);
+    fillBackground(header, P::background);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(10, 4, 10, 4);
     row->setSpacing(8);
@@ -184,7 +185,7 @@ QWidget *RunbookSSHSessionPane::sessionPane(const Session &session, bool active,
     if (pending) {
         auto *banner = new QWidget(pane);
         banner->setObjectName(QStringLiteral("reauthBanner"));
-        P::paintBackground(banner, P::withOpacity(reauthAmber, 0.08));
+        fillBackground(banner, P::withOpacity(reauthAmber, 0.08));
         auto *line = new QHBoxLayout(banner);
         line->setContentsMargins(10, 5, 10, 5);
         line->setSpacing(8);

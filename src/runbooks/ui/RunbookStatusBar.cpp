@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookStatusBar.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -59,7 +60,7 @@ void RunbookStatusBar::redraw()
     if (m_content && drawn == m_drawn)
         return;
     m_drawn = std::move(drawn);
-    P::paintBackground(this, running ? P::accent : P::background);
+    fillBackground(this, running ? P::accent : P::background);
     const QColor itemColour = running ? P::background : P::secondary;
 
     auto *content = new QWidget(this);
@@ -124,7 +125,7 @@ void RunbookStatusBar::redraw()
     if (!line) {
         line = new QWidget(this);
         line->setObjectName(QStringLiteral("topHairline"));
-        P::paintBackground(line, P::line);
+        fillBackground(line, P::line);
     }
     line->setGeometry(0, 0, 10000, 1);
     line->raise();

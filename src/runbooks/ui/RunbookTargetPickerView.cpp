@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookTargetPickerView.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "window/Inventory.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
@@ -145,7 +146,7 @@ RunbookTargetPickerView::RunbookTargetPickerView(Services services, RunbookCapab
     : QWidget(parent), m_services(services), m_needs(pipelineCapabilities)
 {
     setObjectName(QStringLiteral("RunbookTargetPickerView"));
-    P::paintBackground(this, P::background);
+    fillBackground(this, P::background);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -173,7 +174,7 @@ RunbookTargetPickerView::RunbookTargetPickerView(Services services, RunbookCapab
     column->addWidget(RunViewParts::hairline(Qt::Horizontal, this));
 
     auto *list = new QWidget;
-    P::paintBackground(list, P::background);
+    fillBackground(list, P::background);
     m_rows = new QVBoxLayout(list);
     m_rows->setContentsMargins(4, 4, 4, 4);
     m_rows->setSpacing(3);

@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookTargetsPanel.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -20,7 +21,7 @@ RunbookTargetsPanel::RunbookTargetsPanel(RunbookTargetPickerView::Services servi
     : QWidget(parent), m_workspace(*services.workspace)
 {
     setObjectName(QStringLiteral("RunbookTargetsPanel"));
-    P::paintBackground(this, P::background);
+    fillBackground(this, P::background);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

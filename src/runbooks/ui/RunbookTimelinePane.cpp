@@ -2,6 +2,7 @@
 
 #include "core/BackgroundPool.h"
 #include "core/OBRETime.h"
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/review/RunbookChangeReviewText.h"
 #include "runbooks/ui/RunViewParts.h"
@@ -62,7 +63,7 @@ RunbookTimelinePane::RunbookTimelinePane(std::optional<QUuid> projectId, Runbook
     : QWidget(parent), m_projectId(projectId), m_coordinator(coordinator)
 {
     setObjectName(QStringLiteral("RunbookTimelinePane"));
-    P::paintBackground(this, P::background);
+    fillBackground(this, P::background);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     connect(&m_coordinator, &RunbookChangeCoordinator::liveChangesChanged, this, &RunbookTimelinePane::redraw);
@@ -98,7 +99,7 @@ void RunbookTimelinePane::redraw()
                                 P::muted, this);
     } else {
         auto *list = new QWidget;
-        P::paintBackground(list, P::background);
+        fillBackground(list, P::background);
         auto *cards = new QVBoxLayout(list);
         cards->setContentsMargins(14, 14, 14, 14);
         cards->setSpacing(14);

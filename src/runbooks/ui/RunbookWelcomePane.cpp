@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookWelcomePane.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
@@ -16,7 +17,7 @@ RunbookWelcomePane::RunbookWelcomePane(RunbookWorkspaceState &workspace, QWidget
     : QWidget(parent), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("RunbookWelcomePane"));
-    P::paintBackground(this, P::hex(QStringLiteral("#1E1E1E")));
+    fillBackground(this, P::hex(QStringLiteral("#1E1E1E")));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 18);
     column->setSpacing(0);

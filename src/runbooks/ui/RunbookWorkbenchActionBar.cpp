@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookWorkbenchActionBar.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/execution/RunbookExecutionState.h"
 #include "runbooks/ui/RunViewParts.h"
@@ -89,7 +90,7 @@ RunbookWorkbenchActionBar::RunbookWorkbenchActionBar(RunbookWorkbenchModel &mode
     : QWidget(parent), m_model(model), m_workspace(workspace), m_coordinator(coordinator)
 {
     setObjectName(QStringLiteral("RunbookWorkbenchActionBar"));
-    P::paintBackground(this, P::hex(QStringLiteral("#1E1E1E")));
+    fillBackground(this, P::hex(QStringLiteral("#1E1E1E")));
     setMinimumHeight(56);
     // Any width: fitToWidth() stacks the buttons where they do not fit side by side.
     setMinimumWidth(1);

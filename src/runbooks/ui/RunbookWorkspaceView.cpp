@@ -1,4 +1,5 @@
 #include "runbooks/ui/RunbookWorkspaceView.h"
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/ui/RunbookPanelMotion.h"
 
 #include "window/WindowModel.h"
@@ -74,7 +75,7 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
     : QWidget(parent), m_services(std::move(services)), m_onLaunch(std::move(onLaunch))
 {
     setObjectName(QStringLiteral("RunbookWorkspaceView"));
-    P::paintBackground(this, P::background);
+    fillBackground(this, P::background);
     WindowModel &app = *m_services.appState;
     RunbookWorkspaceState &workspace = *m_services.workspace;
 

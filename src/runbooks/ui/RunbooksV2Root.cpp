@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbooksV2Root.h"
 
 #include "core/BackgroundPool.h"
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookRecordRun.h"
@@ -15,7 +16,7 @@ RunbooksV2Root::RunbooksV2Root(RunbookLiveRunView::Services services, WorkbenchF
     : QWidget(parent), m_services(services)
 {
     setObjectName(QStringLiteral("RunbooksV2Root"));
-    WorkbenchPalette::paintBackground(this, WorkbenchPalette::background);
+    fillBackground(this, WorkbenchPalette::background);
     m_stack = new QStackedLayout(this);
     m_workbench = makeWorkbench([this](std::shared_ptr<RunbookExecutionState> run) { focus(std::move(run)); }, this);
     m_stack->addWidget(m_workbench);

@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbooksV2Sidebar.h"
 
+#include "platform/ui/FilledBackground.h"
 #include "window/Navigation.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Symbols.h"
@@ -56,7 +57,7 @@ RunbooksV2Sidebar::RunbooksV2Sidebar(Navigation &navigation, RunbookProjectStore
     : QWidget(parent), m_navigation(navigation), m_store(store), m_registry(registry)
 {
     setObjectName(QStringLiteral("RunbooksV2Sidebar"));
-    P::paintBackground(this, P::background);
+    fillBackground(this, P::background);
     m_confirm = [](const QString &title, const QString &message, std::function<void()> onConfirm) {
         confirmAction(title, message, QStringLiteral("Delete"), std::move(onConfirm));
     };

@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunsPane.h"
 
 #include "core/BackgroundPool.h"
+#include "platform/ui/FilledBackground.h"
 #include "window/WindowModel.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
@@ -89,7 +90,7 @@ RunsPane::RunsPane(const RunbookProject &project, WindowModel &appState, Runbook
     : QWidget(parent), m_projectId(project.id), m_appState(appState), m_registry(registry)
 {
     setObjectName(QStringLiteral("RunsPane"));
-    P::paintBackground(this, P::background);
+    fillBackground(this, P::background);
     m_stack = new QStackedLayout(this);
     m_empty = P::emptyState(QStringLiteral("clock.arrow.circlepath"), P::muted, 22, QStringLiteral("No runs yet"),
                             P::secondary, QFont::DemiBold,

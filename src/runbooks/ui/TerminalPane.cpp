@@ -1,4 +1,5 @@
 #include "runbooks/ui/TerminalPane.h"
+#include "platform/ui/FilledBackground.h"
 #include "runbooks/ui/MarkerFreeCopy.h"
 
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -40,7 +41,7 @@ qsizetype indexOf(const QList<RunbookWorkspaceState::TerminalLine> &lines, const
 TerminalPane::TerminalPane(RunbookWorkspaceState &workspace, QWidget *parent) : QWidget(parent), m_workspace(workspace)
 {
     setObjectName(QStringLiteral("TerminalPane"));
-    P::paintBackground(this, P::withOpacity(Qt::black, 0.35));
+    fillBackground(this, P::withOpacity(Qt::black, 0.35));
     m_stack = new QStackedLayout(this);
     m_empty = P::emptyState(QStringLiteral("terminal"), P::muted, 22, QStringLiteral("Terminal is empty"), P::muted,
                             QFont::Normal, QStringLiteral("Run this runbook to see live output."),

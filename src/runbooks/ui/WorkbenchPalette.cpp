@@ -70,14 +70,6 @@ QLabel *mark(const QString &name, int size, QWidget *parent)
     return l;
 }
 
-void paintBackground(QWidget *widget, const QColor &color)
-{
-    QPalette p = widget->palette();
-    p.setColor(QPalette::Window, color);
-    widget->setPalette(p);
-    widget->setAutoFillBackground(true);
-}
-
 QWidget *emptyState(const QString &symbolName, const QColor &symbolTint, int symbolSize, const QString &title,
                     const QColor &titleColor, QFont::Weight titleWeight, const QString &message,
                     const QColor &messageColor, QWidget *parent)

@@ -34,8 +34,6 @@ QLabel *symbol(const QString &name, const QColor &tint, int size, QWidget *paren
 // A bundled image (a script language's "rbfile_…") in its own colours, `size` points across;
 // nullptr when it is not bundled.
 QLabel *mark(const QString &name, int size, QWidget *parent = nullptr);
-// Fills the widget's background with the colour.
-void paintBackground(QWidget *widget, const QColor &color);
 // The centred block a pane shows when it has nothing: symbol, title, message (either may be
 // empty).
 QWidget *emptyState(const QString &symbolName, const QColor &symbolTint, int symbolSize, const QString &title,
