@@ -19,6 +19,7 @@
 // The OBRE subjects run as children of this program (`--subject tab|view|split|ssh|gl`), so the prober never
 // shares an event loop with what it measures.
 #include "BenchSummary.h"
+#include "OwnXvfb.h"
 #include "TerminalFlood.h"
 #include "SshdFixture.h"
 #include "TestHome.h"
@@ -608,14 +609,12 @@ int runProber(int argc, char **argv)
     std::unique_ptr<QProcess> xvfb;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         xvfb = std::make_unique<QProcess>();
-        const QString display = ":" + QString::number(90 + getpid() % 50);
-        xvfb->start("/usr/bin/Xvfb", {display, "-noreset", "-screen", "0", "2000x2500x24", "-nolisten", "tcp"});
-        if (!xvfb->waitForStarted(5000)) {
+        const auto display = bench::startOwnXvfb(*xvfb, "2000x2500x24");
+        if (!display) {
             std::fprintf(stderr, "no X display and no Xvfb\n");
             return 1;
         }
-        qputenv("DISPLAY", display.toLatin1());
-        QThread::msleep(800);
+        qputenv("DISPLAY", display->toLatin1());
     }
     Display *display = XOpenDisplay(nullptr);
     if (!display) {
