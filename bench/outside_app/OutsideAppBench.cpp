@@ -9,7 +9,8 @@
 //   - `cat` of the generated 50 MB logs (mixed and ASCII), timed by the shell itself;
 //   - key-to-echo under a coloured log flood in the same terminal.
 //
-//   obre_bench_outside_app [samples]   (default 40; starts its own Xvfb when DISPLAY is unset)
+//   obre_bench_outside_app [samples]   (default 40; starts its own Xvfb when DISPLAY is unset or
+//                                       smaller than 1800x1125)
 //
 // OBRE_BENCH_PHASES=idle,web,cat,flood (the default: all) runs only the phases named, for
 // quicker turns on one of them; the figures of a phase left out are not printed.
@@ -525,7 +526,9 @@ int runBench(int samples)
         if (!QFileInfo(needed).isExecutable())
             return figures.fail(needed + " is missing (build the program and its stand-in first)");
 
-    auto display = openDisplay(processes, log);
+    // The program's window at its full first size (1440x900), which a screen of 1800x1125 or more
+    // gives it, whole on the display.
+    auto display = openDisplay(processes, log, QSize(1800, 1125));
     if (!display)
         return figures.fail(display.error());
     run.display = *display;
