@@ -9,7 +9,8 @@
 //   - `cat` of the generated 50 MB logs (mixed and ASCII), timed by the shell itself;
 //   - key-to-echo under a coloured log flood in the same terminal.
 //
-//   obre_bench_outside_app [samples]   (default 40; starts its own Xvfb when DISPLAY is unset)
+//   obre_bench_outside_app [samples]   (default 40; starts its own Xvfb when DISPLAY is unset or
+//                                       smaller than 1800x1125)
 //
 // OBRE_BENCH_PHASES=idle,web,cat,flood (the default: all) runs only the phases named, for
 // quicker turns on one of them; the figures of a phase left out are not printed.
@@ -46,6 +47,7 @@
 #include <cstring>
 #include <expected>
 #include <functional>
+#include <optional>
 #include <map>
 #include <random>
 #include <tuple>
@@ -404,7 +406,7 @@ std::pair<bool, QImage> waitForChange(const Run &run, Window window, const QImag
 }
 
 // Opens the saved web page as a user does, by a click on its row among the sessions (the row
-// that carries the DEV group's badge, below the group's own header), lets it draw, goes back
+// below the DEV group's header, which carries the group's badge), lets it draw, goes back
 // to the first tab (Alt+1) and clicks into the terminal shown again; the web tab stays open
 // behind it. Each step's picture is kept beside the throwaway folder.
 Step showWebTab(const Run &run, Terminal &app)
@@ -415,12 +417,21 @@ Step showWebTab(const Run &run, Terminal &app)
     const QImage before = grab(run.display, app.window, all);
     const QRect sidebar(0, 0, std::min(all.width(), app.grid.area(app.columns, app.rows).left()), all.height());
     const std::vector<QRect> badges = colourBands(before.copy(sidebar), devBadge, 12);
-    if (badges.size() < 2) {
+    // The group's header carries the badge; its row (the only one) is the first line of light
+    // text below it, whether or not the row carries a badge of its own.
+    std::optional<QPoint> rowAt;
+    if (!badges.empty()) {
+        const QRect header = badges.front();
+        for (int y = header.bottom() + 2; !rowAt && y < std::min(before.height(), header.bottom() + 80); ++y)
+            for (int x = sidebar.left() + 8; !rowAt && x < header.left() - 8; ++x)
+                if (qGray(before.pixel(x, y)) > 140)
+                    rowAt = QPoint(std::max(4, header.left() - 100), y + 6);
+    }
+    if (!rowAt) {
         before.save(pictures + "sessions.png");
         return std::unexpected(QString("the saved web page's row was not seen among the sessions"));
     }
-    const QRect row = badges.back();
-    click(run.display, app.window, QPoint(std::max(4, row.left() - 100), row.center().y()));
+    click(run.display, app.window, *rowAt);
     const auto [shown, picture] = waitForChange(run, app.window, before, 20000);
     picture.save(pictures + "shown.png");
     // The page drawn, not only its tab opened.
@@ -525,7 +536,9 @@ int runBench(int samples)
         if (!QFileInfo(needed).isExecutable())
             return figures.fail(needed + " is missing (build the program and its stand-in first)");
 
-    auto display = openDisplay(processes, log);
+    // The program's window at its full first size (1440x900), which a screen of 1800x1125 or more
+    // gives it, whole on the display.
+    auto display = openDisplay(processes, log, QSize(1800, 1125));
     if (!display)
         return figures.fail(display.error());
     run.display = *display;

@@ -17,7 +17,7 @@
 // remote commands and the median time of each.
 //
 //   obre_bench_outside_runbook [rounds]   (default 9, after a first run; starts its own Xvfb
-//                                          when DISPLAY is unset)
+//                                          when DISPLAY is unset or smaller than 1800x1125)
 //
 // Every process it starts (Xvfb, sshd, the agent, a private D-Bus session with an unlocked
 // keyring, the stand-in, the program, the shared logins the program leaves open) is stopped by
@@ -481,7 +481,9 @@ int runBench(int rounds)
         environment.insert("OBRE_BRIDGE_TRACE", run.root + "/bridge-trace.log");
     const QString trace = environment.value("OBRE_BRIDGE_TRACE");
 
-    auto display = openDisplay(processes, log);
+    // The clicks go to the places of the window's layout at its full first size (1440x900), which
+    // it takes on a screen of 1800x1125 or more.
+    auto display = openDisplay(processes, log, QSize(1800, 1125));
     if (!display)
         return fail(display.error());
     run.display = *display;

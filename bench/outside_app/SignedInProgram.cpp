@@ -62,8 +62,21 @@ int runBrowser(const QString &address)
     return QProcess::execute(qEnvironmentVariable("OBRE_OUTSIDE_APP"), {callback.toString(QUrl::FullyEncoded)});
 }
 
-std::expected<Display *, QString> openDisplay(Processes &processes, const QString &log)
+std::expected<Display *, QString> openDisplay(Processes &processes, const QString &log, QSize smallest)
 {
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") && !smallest.isEmpty()) {
+        if (Display *given = XOpenDisplay(nullptr)) {
+            const QSize size(DisplayWidth(given, DefaultScreen(given)), DisplayHeight(given, DefaultScreen(given)));
+            XCloseDisplay(given);
+            if (size.width() < smallest.width() || size.height() < smallest.height()) {
+                std::printf("the display %s is %dx%d, smaller than the %dx%d this run needs: on an Xvfb of its own\n",
+                            qPrintable(qEnvironmentVariable("DISPLAY")), size.width(), size.height(),
+                            smallest.width(), smallest.height());
+                std::fflush(stdout);
+                qunsetenv("DISPLAY");
+            }
+        }
+    }
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         auto xvfb = processes.start("Xvfb", "/usr/bin/Xvfb",
                                     {"-displayfd", "1", "-noreset", "-screen", "0", "2600x1700x24", "-nolisten", "tcp"},

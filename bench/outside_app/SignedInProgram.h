@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 
 #include <expected>
@@ -48,8 +49,9 @@ struct KeptLogs {
 // $OBRE_OUTSIDE_APP with the callback, which hands it to the running instance.
 int runBrowser(const QString &address);
 
-// The X display: the one the run was given, or an Xvfb of its own.
-std::expected<Display *, QString> openDisplay(Processes &processes, const QString &log);
+// The X display: the one the run was given, or an Xvfb of its own when none was given or the
+// one given is smaller than `smallest` (said on the output).
+std::expected<Display *, QString> openDisplay(Processes &processes, const QString &log, QSize smallest = {});
 
 // The environment of a user of the throwaway home: nothing of the caller's desktop session.
 QProcessEnvironment userEnvironment(const Run &run);

@@ -3,10 +3,12 @@
 // on a second X display; a key is pressed in a viewer through XTEST and its window's pixels are
 // read until the echo shows. The viewers take turns, 40 samples each; prints median and p90.
 //
-//   obre_bench_rdp_latency [samples]     (on DISPLAY when it is set, else on an Xvfb of its own)
+//   obre_bench_rdp_latency [samples]     (on DISPLAY when both viewers fit on it, else on an Xvfb
+//                                         of its own)
 //
 // The OBRE viewer runs as a child of this program (`--subject HOST PORT FINGERPRINT`).
 #include "BenchSummary.h"
+#include "OwnXvfb.h"
 #include "RdpServerFixture.h"
 #include "TestHome.h"
 
@@ -72,25 +74,30 @@ int runProber(int argc, char **argv)
         bench::printPeerFailure("key-to-picture over RDP, ms", "the RDP server", "xterm did not start there");
         return 1;
     }
-    // The viewers' display: the one the run is given, else an Xvfb of its own on a number it
-    // finds free (it writes the number back once it takes clients).
+    // The viewers' display: the one the run is given when both viewers fit on it side by side,
+    // else an Xvfb of its own on a number it finds free.
     QProcess xvfb;
     QString display = qEnvironmentVariable("DISPLAY");
-    if (display.isEmpty()) {
-        xvfb.start("/usr/bin/Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0",
-                                     QString("%1x%2x24").arg(2 * kWidth + 40).arg(kHeight + 100), "-nolisten", "tcp"});
-        QByteArray written;
-        QElapsedTimer started;
-        started.start();
-        while (!written.contains('\n') && xvfb.state() != QProcess::NotRunning && started.elapsed() < 20000) {
-            xvfb.waitForReadyRead(100);
-            written += xvfb.readAllStandardOutput();
+    if (!display.isEmpty()) {
+        if (Display *given = XOpenDisplay(qPrintable(display))) {
+            const int width = DisplayWidth(given, DefaultScreen(given)), height = DisplayHeight(given, DefaultScreen(given));
+            XCloseDisplay(given);
+            if (width < 2 * kWidth + 20 || height < kHeight + 60) {
+                std::printf("the display %s is %dx%d, smaller than the two viewers side by side (%dx%d): on an Xvfb "
+                            "of its own\n",
+                            qPrintable(display), width, height, 2 * kWidth + 20, kHeight + 60);
+                std::fflush(stdout);
+                display.clear();
+            }
         }
-        if (!written.contains('\n')) {
+    }
+    if (display.isEmpty()) {
+        const auto own = bench::startOwnXvfb(xvfb, QString("%1x%2x24").arg(2 * kWidth + 40).arg(kHeight + 100));
+        if (!own) {
             bench::printPeerFailure("key-to-picture over RDP, ms", "xfreerdp", "no X display and Xvfb did not start");
             return 1;
         }
-        display = ":" + QString::fromLatin1(written.trimmed());
+        display = *own;
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DISPLAY", display);

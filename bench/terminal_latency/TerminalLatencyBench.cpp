@@ -8,7 +8,8 @@
 // median, p90 and p95 of each.
 //
 //   obre_bench_terminal_latency [samples] [idle|yes|colour]
-//                                 (default 40, every case; starts its own Xvfb when DISPLAY is unset)
+//                                 (default 40, every case; starts its own Xvfb when DISPLAY is unset
+//                                 or too small for the subjects' windows side by side)
 //
 // Under a flood (yes, colour) the tab, xterm and alacritty each run a child that floods the
 // terminal with output while it echoes every key it reads on the last row; they take turns, and
@@ -19,6 +20,7 @@
 // The OBRE subjects run as children of this program (`--subject tab|view|split|ssh|gl`), so the prober never
 // shares an event loop with what it measures.
 #include "BenchSummary.h"
+#include "OwnXvfb.h"
 #include "TerminalFlood.h"
 #include "SshdFixture.h"
 #include "TestHome.h"
@@ -459,13 +461,33 @@ QSize displaySize(Display *display)
     return {DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display))};
 }
 
-// The start places of `slots` windows of the subjects' grid (`wide`: the ones twice as wide).
-std::vector<QPoint> startPlaces(Display *display, const std::vector<bool> &wide)
+// The idle rounds' grid, the largest: tab, view, split (two tabs wide), xterm, alacritty, ssh
+// tab, xterm ssh, gl.
+const std::vector<bool> kIdleGrid{false, false, true, false, false, false, false, false};
+
+std::vector<QSize> slotSizes(const std::vector<bool> &wide)
 {
     std::vector<QSize> sizes;
     for (const bool w : wide)
         sizes.emplace_back(w ? 2 * kSlotWidth : kSlotWidth, kSlotHeight);
-    return packSlots(sizes, displaySize(display).width());
+    return sizes;
+}
+
+// The start places of `slots` windows of the subjects' grid (`wide`: the ones twice as wide).
+std::vector<QPoint> startPlaces(Display *display, const std::vector<bool> &wide)
+{
+    return packSlots(slotSizes(wide), displaySize(display).width());
+}
+
+// Whether a screen of `screen` holds the grid's windows side by side.
+bool gridFits(const QSize &screen, const std::vector<bool> &wide)
+{
+    const std::vector<QSize> sizes = slotSizes(wide);
+    const std::vector<QPoint> at = packSlots(sizes, screen.width());
+    for (size_t i = 0; i < sizes.size(); ++i)
+        if (at[i].x() + sizes[i].width() > screen.width() || at[i].y() + sizes[i].height() > screen.height())
+            return false;
+    return true;
 }
 
 // The subjects' windows packed again at their real sizes; a window the display has no room for
@@ -605,17 +627,30 @@ int runProber(int argc, char **argv)
         std::fprintf(stderr, "unknown case %s (idle, yes or colour)\n", qPrintable(only));
         return 2;
     }
+    // A given display too small for the subjects' windows side by side is left for an Xvfb of the
+    // bench's own, as when none is given.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        if (Display *given = XOpenDisplay(nullptr)) {
+            const QSize size = displaySize(given);
+            XCloseDisplay(given);
+            if (!gridFits(size, kIdleGrid)) {
+                std::printf("the display %s is %dx%d, too small for the subjects' windows side by side: on an "
+                            "Xvfb of its own\n",
+                            qPrintable(qEnvironmentVariable("DISPLAY")), size.width(), size.height());
+                std::fflush(stdout);
+                qunsetenv("DISPLAY");
+            }
+        }
+    }
     std::unique_ptr<QProcess> xvfb;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         xvfb = std::make_unique<QProcess>();
-        const QString display = ":" + QString::number(90 + getpid() % 50);
-        xvfb->start("/usr/bin/Xvfb", {display, "-noreset", "-screen", "0", "2000x2500x24", "-nolisten", "tcp"});
-        if (!xvfb->waitForStarted(5000)) {
+        const auto display = bench::startOwnXvfb(*xvfb, "2000x2500x24");
+        if (!display) {
             std::fprintf(stderr, "no X display and no Xvfb\n");
             return 1;
         }
-        qputenv("DISPLAY", display.toLatin1());
-        QThread::msleep(800);
+        qputenv("DISPLAY", display->toLatin1());
     }
     Display *display = XOpenDisplay(nullptr);
     if (!display) {
@@ -670,8 +705,7 @@ int runIdle(Display *display, int samples)
         startSubject(subjects, name, "obre-latency-", program, arguments, environment);
     };
     const QStringList bash{"/bin/bash", "--noprofile", "--norc", "-i"};
-    // tab, view, split (two tabs wide), xterm, alacritty, ssh tab, xterm ssh, gl
-    const std::vector<QPoint> at = startPlaces(display, {false, false, true, false, false, false, false, false});
+    const std::vector<QPoint> at = startPlaces(display, kIdleGrid);
     const auto x = [&](int i) { return QString::number(at[size_t(i)].x()); };
     const auto y = [&](int i) { return QString::number(at[size_t(i)].y()); };
     add("tab", self, {"--subject", "tab", x(0), y(0)});

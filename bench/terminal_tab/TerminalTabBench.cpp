@@ -8,6 +8,7 @@
 // subtracted. Memory: one idle terminal view holding 10,000 lines
 // of 200-column scrollback, against an empty one. Starts its own Xvfb when DISPLAY is unset.
 #include "BenchSummary.h"
+#include "OwnXvfb.h"
 #include "TerminalLogs.h"
 #include "platform/terminal/ui/TerminalView.h"
 #include "platform/Keychain.h"
@@ -346,15 +347,13 @@ int main(int argc, char **argv)
 {
     std::unique_ptr<QProcess> xvfb;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        const QString display = QStringLiteral(":%1").arg(90 + getpid() % 100);
         xvfb = std::make_unique<QProcess>();
-        xvfb->start("/usr/bin/Xvfb", {display, "-noreset", "-screen", "0", "1920x1200x24", "-nolisten", "tcp"});
-        if (!xvfb->waitForStarted(5000)) {
+        const auto display = bench::startOwnXvfb(*xvfb, "1920x1200x24");
+        if (!display) {
             std::fprintf(stderr, "no X display and no Xvfb\n");
             return 1;
         }
-        QThread::msleep(1000);
-        qputenv("DISPLAY", display.toLatin1());
+        qputenv("DISPLAY", display->toLatin1());
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     qputenv("QT_LOGGING_RULES", "obre.terminal.zoom=false");

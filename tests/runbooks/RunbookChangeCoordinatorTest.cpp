@@ -10,6 +10,10 @@
 #include <QCoro/QCoroTask>
 
 #include <QDir>
+#include <QMutex>
+#include <QSemaphore>
+#include <QSet>
+#include <QThread>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -295,6 +299,7 @@ private slots:
 
         // A save that fails leaves the published change as it was last saved.
         const QString file = m_root + u"/changes/"_s + upper(id) + u".json"_s;
+        RunbookChangeWriter::shared().sync(); // the last save on disk before the file is taken away
         QVERIFY(QFile::remove(file) && QDir().mkpath(file + u"/blocked"_s));
         const auto failed = m_coordinator->approve(id);
         QCOMPARE(failed.error().kind, RunbookChangeError::Case::file);
@@ -339,6 +344,68 @@ private slots:
         RunbookChangeCoordinator elsewhere(blockedOptions);
         QVERIFY(!elsewhere.openChange(m_project, pipelineOf(u"true"_s), {}));
         QVERIFY(elsewhere.liveChanges().isEmpty());
+    }
+
+    // The moves of a review never wait on the disk: each version of the change is written
+    // whole by the change writer's thread, in the order the moves were made, and a version it
+    // could not write after all is told.
+    void savesAreWrittenInOrderAwayFromTheCaller()
+    {
+        QSemaphore release;
+        QMutex mutex;
+        bool holdNext = true;
+        QList<int> trails; // the trail's length in each version written, in writing order
+        QSet<QThread *> writers;
+        RunbookChangeCoordinator::Options held = options();
+        held.writeFile = [&](const QByteArray &bytes, const QString &path) -> RunbookIOResult<> {
+            bool hold = false;
+            {
+                QMutexLocker lock(&mutex);
+                std::swap(hold, holdNext);
+            }
+            if (hold)
+                release.acquire();
+            auto written = RunbookProjectIO::writeProtected(bytes, path);
+            QMutexLocker lock(&mutex);
+            trails << int(RunbookChange::decode(bytes).value_or(RunbookChange{}).transitions.size());
+            writers << QThread::currentThread();
+            return written;
+        };
+        RunbookChangeCoordinator coordinator(held);
+        const auto opened = coordinator.openChange(m_project, pipelineOf(u"true"_s), {hereTarget(u"box"_s, EnvironmentID::dev)});
+        QVERIFY(opened);
+        const QString file = m_root + u"/changes/"_s + upper(opened->id) + u".json"_s;
+        // The first write is held: the moves after it still return, each published.
+        QVERIFY(coordinator.computeBlastRadius(opened->id, [](const QUuid &) { return QList<RunbookExecution>{}; }));
+        const auto approved = coordinator.requestApproval(opened->id);
+        QCOMPARE(approved->state, RunbookChangeState::approved);
+        QCOMPARE(coordinator.liveChanges().value(opened->id), *approved);
+        QVERIFY(!QFile::exists(file));
+        release.release();
+        const auto onDisk = stored(opened->id);
+        QVERIFY(onDisk);
+        QCOMPARE(onDisk->state, RunbookChangeState::approved);
+        QCOMPARE(onDisk->transitions, approved->transitions);
+        {
+            QMutexLocker lock(&mutex);
+            QVERIFY(!trails.isEmpty() && trails.first() == 1 && trails.last() == 3);
+            QVERIFY(std::ranges::is_sorted(trails) && std::ranges::adjacent_find(trails) == trails.end());
+            QVERIFY(!writers.contains(QThread::currentThread()));
+        }
+
+        // A version the disk refuses: told, and the file keeps the version before it.
+        RunbookChangeCoordinator::Options full = options();
+        full.writeFile = [](const QByteArray &, const QString &) -> RunbookIOResult<> {
+            return std::unexpected(RunbookIOError::fileSystem(u"Could not write: No space left on device"_s));
+        };
+        RunbookChangeCoordinator refused(full);
+        QSignalSpy failed(&refused, &RunbookChangeCoordinator::saveFailed);
+        const auto lost = refused.openChange(m_project, pipelineOf(u"true"_s), {});
+        QVERIFY(lost);
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(failed.first().at(0).toUuid(), lost->id);
+        QCOMPARE(failed.first().at(1).toString(), u"Could not write: No space left on device"_s);
+        QCOMPARE(stored(lost->id), std::nullopt);
     }
 
     // The environment policy holds at execution, not only on the review's display.
@@ -661,6 +728,7 @@ private slots:
         const RunbookChange change = approvedChange(u"sleep 60"_s);
         QSignalSpy finished(m_registry.get(), &RunbookExecutionRegistry::executionFinished);
         const QString file = m_root + u"/changes/"_s + upper(change.id) + u".json"_s;
+        RunbookChangeWriter::shared().sync(); // the last save on disk before the file is taken away
         QVERIFY(QFile::remove(file) && QDir().mkpath(file + u"/blocked"_s));
         const auto run = m_coordinator->execute(change.id, m_project);
         QCOMPARE(run.error().kind, RunbookChangeError::Case::file);

@@ -122,7 +122,8 @@ namespace RunbookChangeFiles {
 // The file of a change; the folder is made when missing. `root`: the runbooks root when empty.
 RunbookIOResult<QString> fileURL(const QUuid &changeId, const QString &root = {});
 // Every readable change, latest `updatedAt` first; unreadable files are left out without a
-// word. Fails only without a runbooks root.
+// word. Read once the change writer has written every version handed to it. Fails only
+// without a runbooks root.
 RunbookIOResult<QList<RunbookChange>> loadAll(const QString &root = {});
 
 } // namespace RunbookChangeFiles

@@ -1,6 +1,7 @@
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 
 #include "runbooks/execution/RunbookAudit.h"
+#include "console/AppLogger.h"
 #include "platform/LocalAuthenticator.h"
 #include "runbooks/model/RunbookCoding.h"
 
@@ -173,6 +174,8 @@ RunbookChangeCoordinator::RunbookChangeCoordinator(Options options, QObject *par
 
 RunbookChangeCoordinator::~RunbookChangeCoordinator()
 {
+    // Every save on disk, and no report of a failed one left to come.
+    RunbookChangeWriter::shared().sync();
     for (const Observer &observer : std::as_const(m_statusObservers))
         disconnect(observer.connection);
 }
@@ -320,14 +323,31 @@ RunbookChangeResult<void> RunbookChangeCoordinator::persist(const RunbookChange 
     const auto path = RunbookChangeFiles::fileURL(change.id, m_options.root);
     if (!path)
         return std::unexpected(RunbookChangeError::ofFile(path.error()));
-    if (auto written = RunbookProjectIO::writeProtected(change.encode(), *path); !written)
-        return std::unexpected(RunbookChangeError::ofFile(written.error()));
+    if (auto writable = RunbookProjectIO::checkReplaceable(*path); !writable)
+        return std::unexpected(RunbookChangeError::ofFile(writable.error()));
+    const QUuid id = change.id;
+    RunbookChangeWriter::shared().write(
+        *path, change.encode(),
+        [this, id](const RunbookIOError &error) {
+            QMetaObject::invokeMethod(
+                this, [this, id, error] { writeFailed(id, error); }, Qt::QueuedConnection);
+        },
+        m_options.writeFile);
     if (isTerminal(change.state))
         m_live.remove(change.id);
     else
         m_live.insert(change.id, change);
     emit liveChangesChanged();
     return {};
+}
+
+void RunbookChangeCoordinator::writeFailed(const QUuid &changeId, const RunbookIOError &error)
+{
+    const QString description = RunbookChangeError::ofFile(error).description();
+    AppLogger::shared().error(QStringLiteral("RunbookChangeCoordinator: change %1 was not saved: %2")
+                                  .arg(upperId(changeId), description),
+                              LogSource::storage);
+    emit saveFailed(changeId, description);
 }
 
 RunbookChangeResult<void> RunbookChangeCoordinator::transition(RunbookChange &change, RunbookChangeState to,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "runbooks/execution/RunbookChange.h"
+#include "runbooks/execution/RunbookChangeWriter.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 
 #include <QMap>
@@ -89,7 +90,8 @@ struct RunbookExecutionConsent {
 // Where a change is opened and taken through its review: blast radius, approval, execution
 // and the end of its run. Every move is checked against the table of legal moves, recorded in
 // the change's trail, saved to its file and audited; a change is live (published) only as of
-// its last successful save, and only until it ends. Lives on the UI thread.
+// its last save, and only until it ends. Lives on the UI thread; the saves are checked there
+// and written, in order, by the change writer's thread, so no move waits on the disk.
 class RunbookChangeCoordinator : public QObject {
     Q_OBJECT
 public:
@@ -108,6 +110,8 @@ public:
         std::function<std::optional<RunbookResolvedTarget>(const RunbookChangeTarget &)> resolveTarget;
         // A project by id, for changes reopened after a restart; none: no project is found.
         std::function<std::optional<RunbookProject>(const QUuid &)> findProject;
+        // How the change writer puts a version on disk: the protected write when none.
+        RunbookChangeWriter::Write writeFile;
     };
 
     RunbookChangeCoordinator();
@@ -177,6 +181,9 @@ public:
 
 signals:
     void liveChangesChanged();
+    // A version of the change that its save had taken could not be written after all (the disk
+    // full, say): the file keeps what it had; the change's next save writes it whole again.
+    void saveFailed(const QUuid &changeId, const QString &description);
 
 private:
     struct Observer {
@@ -187,6 +194,7 @@ private:
 
     RunbookChangeResult<RunbookChange> tracked(const QUuid &changeId) const;
     RunbookChangeResult<void> persist(const RunbookChange &change);
+    void writeFailed(const QUuid &changeId, const RunbookIOError &error);
     RunbookChangeResult<void> transition(RunbookChange &change, RunbookChangeState to,
                                          std::optional<QString> actor = std::nullopt,
                                          std::optional<QString> note = std::nullopt);

@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace obre {
 
@@ -71,6 +74,23 @@ RunbookIOResult<> writeProtected(const QByteArray &bytes, const QString &path)
                                       + QStringLiteral(": mode is %1").arg(st.st_mode & 0777, 3, 8, QLatin1Char('0'))
                                       + QStringLiteral(" — file may be world/group-readable"),
                                   LogSource::storage);
+    return {};
+}
+
+RunbookIOResult<> checkReplaceable(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) {
+        const int error = errno;
+        return std::unexpected(RunbookIOError::fileSystem(
+            QStringLiteral("Could not create a file in %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error)))));
+    }
+    // The swap renames over what stands there; only a folder refuses it.
+    struct stat st { };
+    if (::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return std::unexpected(RunbookIOError::fileSystem(
+            QStringLiteral("Could not replace %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(EISDIR)))));
     return {};
 }
 

@@ -59,6 +59,9 @@ RunbookIOResult<QString> ensureDirectory(const QString &path);
 // Replaces the file whole through a temporary file of mode 0600; on failure the old file
 // stays as it was.
 RunbookIOResult<> writeProtected(const QByteArray &bytes, const QString &path);
+// What a protected write of `path` can be told to fail on without writing: a folder it may not
+// write in, or a folder standing at the path.
+RunbookIOResult<> checkReplaceable(const QString &path);
 // Removes a file or a folder with its content; nothing there is no error. A symbolic link
 // is removed itself, never what it points to.
 RunbookIOResult<> removeIfPresent(const QString &path);

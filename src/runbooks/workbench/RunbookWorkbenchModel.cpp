@@ -25,6 +25,10 @@ RunbookWorkbenchModel::RunbookWorkbenchModel(Services services, QObject *parent)
     m_terminalFlush.setInterval(100);
     connect(&m_terminalFlush, &QTimer::timeout, this, &RunbookWorkbenchModel::flushTerminalLines);
     connect(this, &RunbookWorkbenchModel::runStarted, this, &RunbookWorkbenchModel::followRunOutput);
+    connect(m_services.coordinator, &RunbookChangeCoordinator::saveFailed, this,
+            [this](const QUuid &, const QString &description) {
+                appendProblem(Severity::error, u"Failed to save change: "_s + description);
+            });
 }
 
 void RunbookWorkbenchModel::followRunOutput(const std::shared_ptr<RunbookExecutionState> &run)
