@@ -756,6 +756,8 @@ private slots:
         QVERIFY(waitForFailure(*state));
         view->trustAndContinue();
         QTRY_COMPARE_WITH_TIMEOUT(view->webView()->page()->title(), QStringLiteral("Served over TLS"), engineDeadlineMs);
+        // The title can come before the load's end, which is what the next view is told.
+        QTRY_VERIFY_WITH_TIMEOUT(state->hasLoadedSuccessfully, engineDeadlineMs);
         QWebEnginePage *page = view->webView()->page();
         const auto pageLoads = [&server] {
             const QList<HttpRequest> requests = server->requests();

@@ -46,6 +46,8 @@ class RunbookChangeCoordinatorTest : public QObject {
     Q_OBJECT
 
     QString m_root;
+    // Every coordinator of a test writes through this one, as the program's one coordinator does.
+    mutable RunbookChangeWriter m_writer;
     std::unique_ptr<UserDefaults> m_defaults;
     std::unique_ptr<AuditLogStore> m_audit;
     std::unique_ptr<RunbookExecutionRegistry> m_registry;
@@ -76,6 +78,7 @@ class RunbookChangeCoordinatorTest : public QObject {
     }
     std::optional<RunbookChange> stored(const QUuid &id) const
     {
+        m_writer.sync();
         for (const RunbookChange &change : RunbookChangeFiles::loadAll(m_root).value_or(QList<RunbookChange>{})) {
             if (change.id == id)
                 return change;
@@ -97,6 +100,7 @@ class RunbookChangeCoordinatorTest : public QObject {
         options.root = m_root;
         options.registry = m_registry.get();
         options.audit = m_audit.get();
+        options.writer = &m_writer;
         return options;
     }
     QUuid approvedChangeIn(RunbookChangeCoordinator &coordinator, const RunbookResolvedTarget &target)
@@ -299,7 +303,7 @@ private slots:
 
         // A save that fails leaves the published change as it was last saved.
         const QString file = m_root + u"/changes/"_s + upper(id) + u".json"_s;
-        RunbookChangeWriter::shared().sync(); // the last save on disk before the file is taken away
+        m_coordinator->waitForSaves(); // the last save on disk before the file is taken away
         QVERIFY(QFile::remove(file) && QDir().mkpath(file + u"/blocked"_s));
         const auto failed = m_coordinator->approve(id);
         QCOMPARE(failed.error().kind, RunbookChangeError::Case::file);
@@ -728,7 +732,7 @@ private slots:
         const RunbookChange change = approvedChange(u"sleep 60"_s);
         QSignalSpy finished(m_registry.get(), &RunbookExecutionRegistry::executionFinished);
         const QString file = m_root + u"/changes/"_s + upper(change.id) + u".json"_s;
-        RunbookChangeWriter::shared().sync(); // the last save on disk before the file is taken away
+        m_coordinator->waitForSaves(); // the last save on disk before the file is taken away
         QVERIFY(QFile::remove(file) && QDir().mkpath(file + u"/blocked"_s));
         const auto run = m_coordinator->execute(change.id, m_project);
         QCOMPARE(run.error().kind, RunbookChangeError::Case::file);

@@ -1,7 +1,6 @@
 #include "runbooks/execution/RunbookChange.h"
 
 #include "runbooks/drivers/RunbookDriver.h"
-#include "runbooks/execution/RunbookChangeWriter.h"
 #include "runbooks/model/RunbookCoding.h"
 
 #include <QDir>
@@ -256,7 +255,6 @@ RunbookIOResult<QList<RunbookChange>> RunbookChangeFiles::loadAll(const QString 
     const auto base = rootOr(root);
     if (!base)
         return std::unexpected(RunbookIOError::rootUnavailable());
-    RunbookChangeWriter::shared().sync();
     QList<RunbookChange> changes;
     const QFileInfoList entries = QDir(*base + QStringLiteral("/changes")).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {

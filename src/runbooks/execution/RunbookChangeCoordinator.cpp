@@ -170,12 +170,15 @@ RunbookChangeCoordinator::RunbookChangeCoordinator(Options options, QObject *par
 {
     if (!m_options.registry)
         m_options.registry = new RunbookExecutionRegistry(RunbookExecutionRegistry::Options{}, this);
+    if (!m_options.writer)
+        m_ownWriter = std::make_unique<RunbookChangeWriter>();
+    m_writer = m_options.writer ? m_options.writer : m_ownWriter.get();
 }
 
 RunbookChangeCoordinator::~RunbookChangeCoordinator()
 {
     // Every save on disk, and no report of a failed one left to come.
-    RunbookChangeWriter::shared().sync();
+    m_writer->sync();
     for (const Observer &observer : std::as_const(m_statusObservers))
         disconnect(observer.connection);
 }
@@ -201,6 +204,7 @@ RunbookReviewer RunbookChangeCoordinator::reviewer() const
 
 int RunbookChangeCoordinator::restoreOpenChanges()
 {
+    m_writer->sync();
     const auto changes = RunbookChangeFiles::loadAll(m_options.root);
     if (!changes)
         return int(m_live.size());
@@ -326,7 +330,7 @@ RunbookChangeResult<void> RunbookChangeCoordinator::persist(const RunbookChange 
     if (auto writable = RunbookProjectIO::checkReplaceable(*path); !writable)
         return std::unexpected(RunbookChangeError::ofFile(writable.error()));
     const QUuid id = change.id;
-    RunbookChangeWriter::shared().write(
+    m_writer->write(
         *path, change.encode(),
         [this, id](const RunbookIOError &error) {
             QMetaObject::invokeMethod(

@@ -112,6 +112,8 @@ public:
         std::function<std::optional<RunbookProject>(const QUuid &)> findProject;
         // How the change writer puts a version on disk: the protected write when none.
         RunbookChangeWriter::Write writeFile;
+        // The writer of the change files, for coordinators that share them; its own when none.
+        RunbookChangeWriter *writer = nullptr;
     };
 
     RunbookChangeCoordinator();
@@ -123,6 +125,9 @@ public:
     {
         m_options.reviewer = std::move(source);
     }
+    // Returns once every save taken so far is on disk or has failed, for a reader of the change
+    // files; callable from any thread.
+    void waitForSaves() { m_writer->sync(); }
 
     // The program resolves the targets of changes reopened from an earlier launch once it has
     // its inventory.
@@ -214,6 +219,9 @@ private:
     QMap<QUuid, RunbookMetadata> m_lastMetadataById;
     QMap<QUuid, QList<RunbookResolvedTarget>> m_openedTargets;
     QMap<QUuid, Observer> m_statusObservers;
+    // Last, so that its own writer ends (writing what it holds) before the rest goes.
+    std::unique_ptr<RunbookChangeWriter> m_ownWriter;
+    RunbookChangeWriter *m_writer = nullptr;
 };
 
 } // namespace obre

@@ -4,12 +4,6 @@
 
 namespace obre {
 
-RunbookChangeWriter &RunbookChangeWriter::shared()
-{
-    static RunbookChangeWriter writer;
-    return writer;
-}
-
 RunbookChangeWriter::RunbookChangeWriter()
     : m_thread([this] { work(); })
 {

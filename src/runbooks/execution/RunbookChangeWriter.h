@@ -25,9 +25,6 @@ public:
     // Told on the writer's thread when a version could not be written.
     using Failed = std::function<void(const RunbookIOError &error)>;
 
-    // The writer of every change file of the program, made on first use.
-    static RunbookChangeWriter &shared();
-
     RunbookChangeWriter();
     // Writes what it was handed, then ends its thread.
     ~RunbookChangeWriter();

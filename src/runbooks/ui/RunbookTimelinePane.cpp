@@ -73,7 +73,8 @@ RunbookTimelinePane::RunbookTimelinePane(std::optional<QUuid> projectId, Runbook
         redraw();
         emit loaded();
     });
-    m_load.setFuture(QtConcurrent::run(backgroundPool(), [root = std::move(changesRoot)] {
+    m_load.setFuture(QtConcurrent::run(backgroundPool(), [root = std::move(changesRoot), coordinator = &m_coordinator] {
+        coordinator->waitForSaves();
         return RunbookChangeFiles::loadAll(root).value_or(QList<RunbookChange>{});
     }));
     redraw();
