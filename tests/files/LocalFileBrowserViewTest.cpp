@@ -258,6 +258,12 @@ private slots:
         for (QAction *a : menu->actions())
             actions << a->text();
         QCOMPARE(actions, (QStringList{u"Open Folder"_qs, u"Calculate Folder Size"_qs, u"Reveal in Files"_qs}));
+        // A file's menu only reveals it.
+        const auto readme = std::ranges::find(view.table().items(), u"readme.md"_qs, &LocalFileItem::name);
+        QVERIFY(readme != view.table().items().end());
+        std::unique_ptr<QMenu> fileMenu(view.rowMenu(*readme, &view));
+        QCOMPARE(fileMenu->actions().size(), 1);
+        QCOMPARE(fileMenu->actions().first()->text(), u"Reveal in Files"_qs);
         menu->actions()[2]->trigger();
         QCOMPARE(revealed, QStringList{documents.path()});
         // Measuring a personal folder on request fails: it shows "—" and offers it again.

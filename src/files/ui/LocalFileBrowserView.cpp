@@ -366,8 +366,6 @@ QMenu *LocalFileBrowserView::rowMenu(const LocalFileItem &item, QWidget *parent)
         const auto found = m_browser.folderSizes().constFind(item.path());
         if (found == m_browser.folderSizes().cend() || found->is(FolderSizeState::Case::failed))
             menu->addAction(u"Calculate Folder Size"_s, this, [this, item] { calculateSize(item); });
-    } else {
-        menu->addAction(u"Open"_s, this, [this, item] { open(item); });
     }
     menu->addAction(u"Reveal in Files"_s, this, [this, item] { reveal(item.path()); });
     return menu;
