@@ -900,6 +900,21 @@ private slots:
         QCOMPARE(told(u"upstream failed: "_s), 0);
     }
 
+    // A port the program handed to another of its users (a web UI's forward whose kubectl has
+    // not bound it yet) is never given to a proxy as well.
+    void proxiesSkipPortsTheProgramHandedOut()
+    {
+        LocalPortAllocator &program = LocalPortAllocator::shared();
+        const std::optional<int> taken = program.allocate();
+        QVERIFY(taken);
+        m_proxies->ports.setStartOffset([port = *taken] { return port - LocalPortAllocator::firstPort; });
+        OBRETLSProxy *proxy = acquire(m_upstream->port());
+        program.release(*taken);
+        m_proxies->ports.setStartOffset({});
+        QVERIFY(proxy);
+        QVERIFY(proxy->localPort() != *taken);
+    }
+
     // A proxy whose listener cannot be made gives its reserved port back and registers nothing.
     void failedStartReturnsThePort()
     {

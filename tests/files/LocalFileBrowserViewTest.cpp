@@ -16,6 +16,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -258,12 +259,52 @@ private slots:
         for (QAction *a : menu->actions())
             actions << a->text();
         QCOMPARE(actions, (QStringList{u"Open Folder"_qs, u"Calculate Folder Size"_qs, u"Reveal in Files"_qs}));
+        // A file's menu only reveals it.
+        const auto readme = std::ranges::find(view.table().items(), u"readme.md"_qs, &LocalFileItem::name);
+        QVERIFY(readme != view.table().items().end());
+        std::unique_ptr<QMenu> fileMenu(view.rowMenu(*readme, &view));
+        QCOMPARE(fileMenu->actions().size(), 1);
+        QCOMPARE(fileMenu->actions().first()->text(), u"Reveal in Files"_qs);
         menu->actions()[2]->trigger();
         QCOMPARE(revealed, QStringList{documents.path()});
         // Measuring a personal folder on request fails: it shows "—" and offers it again.
         menu->actions()[1]->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(view.browser().folderSizes().value(documents.path()), FolderSizeState::failed(), hang);
         QCOMPARE(view.table().sizeText(documents), u"\u2014"_qs);
+    }
+
+    // A menu opened below the rows is the selected row's; with nothing selected there is none,
+    // even while the keyboard's place is on a row.
+    void menuBelowTheRowsFollowsTheSelection()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), true, 0});
+        view.reveal = [](const QString &) {};
+        view.resize(900, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading() && !view.table().items().isEmpty(), hang);
+        auto *table = view.findChild<QTableView *>(u"localFilesTable"_qs);
+        QVERIFY(table);
+        QWidget *viewport = table->viewport();
+        const QPoint below(20, viewport->height() - 5);
+        QCOMPARE(table->rowAt(below.y()), -1);
+        const auto menuBelow = [&]() -> QMenu * {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, below, viewport->mapToGlobal(below));
+            QCoreApplication::sendEvent(viewport, &event);
+            return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        };
+        QVERIFY(table->currentIndex().isValid());
+        QVERIFY(!menuBelow());
+        const int readme = int(shownNames(view).indexOf(u"readme.md"_qs));
+        table->selectRow(readme);
+        QMenu *menu = menuBelow();
+        QVERIFY(menu);
+        QStringList actions;
+        for (QAction *a : menu->actions())
+            actions << a->text();
+        menu->close();
+        QCOMPARE(actions, QStringList{u"Reveal in Files"_qs});
     }
 
     void pictures_data()

@@ -1,3 +1,4 @@
+#include "DiagnosticCapture.h"
 #include "KubernetesClientFixture.h"
 #include "TestRegistry.h"
 #include "kubernetes/client/ExecCredentialPlugin.h"
@@ -169,8 +170,17 @@ private slots:
 
         auto sdk = fixture.client({KubernetesAuth::Exec{"obre-sdk-plugin", {}, {}, {}}}, services);
         QVERIFY(run(sdk->getJson("/api/v1/pods")));
-        auto shell = fixture.client({KubernetesAuth::Exec{"obre-shell-plugin", {}, {}, {}}}, services);
-        QVERIFY(run(shell->getJson("/api/v1/pods")));
+        QStringList trace;
+        {
+            const TaggedLineCapture capture(u"K8sExecAuth-DIAG", trace);
+            auto shell = fixture.client({KubernetesAuth::Exec{"obre-shell-plugin", {"--secret"}, {}, {}}}, services);
+            QVERIFY(run(shell->getJson("/api/v1/pods")));
+        }
+        // Where it was found, and how it is started; its arguments may be secrets and are never written.
+        const QString found = root + "/shell/obre-shell-plugin";
+        QVERIFY(trace.contains("[K8sExecAuth-DIAG] ✓ 'obre-shell-plugin' resolved to absolute path: " + found));
+        QVERIFY(trace.contains("[K8sExecAuth-DIAG] launching directly: '" + found + "' with 1 argument(s)"));
+        QVERIFY(!trace.join('\n').contains("--secret"));
         // Found nowhere else: started through env with the login shell's PATH and the
         // kubeconfig's own variables.
         auto viaEnv = fixture.client({KubernetesAuth::Exec{"obre-env-plugin", {}, {{"PLUGIN_TOKEN", "env-token"}}, {}}},

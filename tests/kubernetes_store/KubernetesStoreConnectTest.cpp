@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFutureWatcher>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -1055,6 +1056,14 @@ private slots:
         QCOMPARE(f.diagnostics.autoPresentClusterId(), f.record.id);
         if (setup == "ca")
             QVERIFY(std::ranges::any_of(events, [](const auto &e) { return e.stage == "TLS"; }));
+        // The attempt's log line: the address asked, the class and summary, how long it took
+        // and the attempt's id.
+        const QString asked = params.serverURL.toString() + QStringLiteral("/version");
+        const QRegularExpression failLine(QStringLiteral("^\\[K8sTransport\\] FAIL server=") + QRegularExpression::escape(asked)
+                                          + QStringLiteral(" class=[A-Z]+ reason=") + QRegularExpression::escape(summary)
+                                          + QStringLiteral(".* durationMs=\\d+ session=[0-9A-F]{8}( |$)"));
+        QVERIFY(std::ranges::any_of(K8sDebugLog::shared().entries(),
+                                    [&](const K8sDebugLog::Entry &e) { return failLine.match(e.message).hasMatch(); }));
     }
 
     // The summaries of failures a live server is hard to make fail with: a name that does not

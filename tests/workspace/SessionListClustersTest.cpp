@@ -17,6 +17,8 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace obre;
 using namespace obre::test;
 
@@ -238,6 +240,25 @@ private slots:
         panel.clickRow(workloads, {});
         QVERIFY(turn().has_value());
         QTRY_COMPARE(turn(), std::nullopt);
+    }
+
+    // A long context name first shrinks from 13 px towards 82 % of it, and only then is cut.
+    void clusterNameShrinksBeforeItIsCut()
+    {
+        const QString name = QStringLiteral("gke_payments-prod_europe-west1_primary");
+        const auto widthAt = [&](int size) {
+            QFont f = ClusterRowPainter::clusterNameFont(name, 100000, false);
+            f.setPixelSize(size);
+            return QFontMetrics(f).horizontalAdvance(name);
+        };
+        const int smallest = int(std::ceil(13 * 0.82));
+        QVERIFY(widthAt(12) < widthAt(13));
+        const struct {
+            int width;
+            int size;
+        } cases[] = {{widthAt(13), 13}, {widthAt(12), 12}, {widthAt(smallest), smallest}, {widthAt(smallest) / 2, smallest}};
+        for (const auto &c : cases)
+            QCOMPARE(ClusterRowPainter::clusterNameFont(name, c.width, false).pixelSize(), c.size);
     }
 
     void theStarTogglesTheFavouriteWithoutOpening()

@@ -33,10 +33,10 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const bool emphasized = selected && focused;
     const QRect cell = option.rect;
     if (index.column() == 0) {
-        const QRect iconRect(cell.left() + 8, cell.center().y() - 13, 26, 26);
+        const QRect iconRect(cell.left() + 8, cell.center().y() - 13, 28, 28);
         const QColor tint = emphasized ? QColor(Qt::white) : index.data(fileRowTintRole).value<QColor>();
         Symbols::icon(index.data(fileRowSymbolRole).toString(), tint).paint(painter, iconRect);
-        const int textLeft = iconRect.right() + 8;
+        const int textLeft = iconRect.left() + iconRect.width() + 7;
         const QRect textRect(textLeft, cell.top(), std::max(0, cell.right() - 6 - textLeft), cell.height());
         QFont nameFont = option.font;
         nameFont.setPixelSize(13);

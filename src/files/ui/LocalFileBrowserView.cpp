@@ -366,8 +366,6 @@ QMenu *LocalFileBrowserView::rowMenu(const LocalFileItem &item, QWidget *parent)
         const auto found = m_browser.folderSizes().constFind(item.path());
         if (found == m_browser.folderSizes().cend() || found->is(FolderSizeState::Case::failed))
             menu->addAction(u"Calculate Folder Size"_s, this, [this, item] { calculateSize(item); });
-    } else {
-        menu->addAction(u"Open"_s, this, [this, item] { open(item); });
     }
     menu->addAction(u"Reveal in Files"_s, this, [this, item] { reveal(item.path()); });
     return menu;
@@ -376,8 +374,12 @@ QMenu *LocalFileBrowserView::rowMenu(const LocalFileItem &item, QWidget *parent)
 void LocalFileBrowserView::showRowMenu(const QPoint &at, bool fromKeyboard)
 {
     int row = fromKeyboard ? -1 : m_table->rowAt(at.y());
-    if (row < 0)
-        row = m_table->currentIndex().row();
+    // Away from the rows the menu is the selected row's: the keyboard's place alone (the first
+    // row, before anything is chosen) is no choice.
+    if (row < 0) {
+        const QModelIndexList selected = m_table->selectionModel()->selectedRows();
+        row = selected.isEmpty() ? -1 : selected.first().row();
+    }
     const std::optional<LocalFileItem> item = m_model->itemAt(row);
     if (!item)
         return;

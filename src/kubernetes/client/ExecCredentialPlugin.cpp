@@ -155,6 +155,8 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
     QStringList arguments = exec.args;
     if (resolved) {
         program = *resolved;
+        trace(QStringLiteral("launching directly: '%1' with %2 argument(s)")
+                  .arg(program, QString::number(arguments.size())));
     } else if (command.contains(QLatin1Char('/'))) {
         program = command;
     } else {

@@ -7,10 +7,13 @@
 #include "kubernetes/runtime/K8sTransportFailure.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QCoroFuture>
 #include <QPointer>
 #include <QPromise>
 #include <QThread>
+#include <QUrl>
+#include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace obre {
@@ -141,7 +144,12 @@ QCoro::Task<> ClusterRuntime::runConnect(KubernetesConnectionParams params, quin
     recordEvent(int(Severity::info), QStringLiteral("API"), QStringLiteral("Probing Kubernetes API server…"));
 
     const std::shared_ptr<KubernetesAPIClient> client = m_client;
+    // The attempt's id and time, for the failure's log line.
+    const QString attemptId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(8);
+    QElapsedTimer attemptTime;
+    attemptTime.start();
     const K8sResult<QString> version = co_await client->serverVersion();
+    const qint64 attemptMs = attemptTime.elapsed();
     if (!self || generation != m_connectGeneration)
         co_return;
 
@@ -163,8 +171,12 @@ QCoro::Task<> ClusterRuntime::runConnect(KubernetesConnectionParams params, quin
     const K8sTransportFailure failure =
         K8sTransportFailure::classify(error, client->lastNetworkError(), params.serverURL,
                                       params.requestTimeoutMs / 1000.0, client->lastTlsFailure());
-    debugLog(QStringLiteral("[K8sTransport] FAIL server=%1 class=%2 reason=%3 auth=%4")
-                 .arg(params.serverURL.toString(), failure.classWord(), failure.reason, authModeName(params.auth)),
+    QUrl asked = params.serverURL;
+    asked.setPath(asked.path().endsWith(u'/') ? asked.path() + QStringLiteral("version")
+                                              : asked.path() + QStringLiteral("/version"));
+    debugLog(QStringLiteral("[K8sTransport] FAIL server=%1 class=%2 reason=%3 durationMs=%4 session=%5 auth=%6")
+                 .arg(asked.toString(), failure.classWord(), failure.summary(), QString::number(attemptMs), attemptId,
+                      authModeName(params.auth)),
              K8sDebugLog::Level::error);
     if (failure.kind == K8sTransportFailure::Kind::tls) {
         const K8sTlsEventText tls = tlsEventText(client->lastTlsFailure(), failure.reason);

@@ -10,6 +10,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace obre::ClusterRowPainter {
 
 namespace {
@@ -77,6 +79,19 @@ QRect filesCloseButton(const QRect &rowRect)
     return QRect(rowRect.right() - 12 - 4 - 14, rowRect.center().y() - 7, 14, 14);
 }
 
+QFont clusterNameFont(const QString &name, int width, bool selected)
+{
+    constexpr int fullSize = 13;
+    const int smallest = int(std::ceil(fullSize * 0.82));
+    QFont f = rowFont(fullSize, selected ? QFont::DemiBold : QFont::Medium, -0.2);
+    for (int size = fullSize; size >= smallest; --size) {
+        f.setPixelSize(size);
+        if (QFontMetrics(f).horizontalAdvance(name) <= width)
+            break;
+    }
+    return f;
+}
+
 void paintCluster(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered,
                   ClusterConnectionVisualState status, double pulse)
 {
@@ -104,10 +119,8 @@ void paintCluster(QPainter *p, const QRect &rect, const QModelIndex &index, bool
                       cluster.isStarred ? amber : greyText)
             .paint(p, clusterStar(rect));
     right -= 12 + 6;
-    QFont f = rowFont(13, selected ? QFont::DemiBold : QFont::Medium, -0.2);
     const int width = right - x;
-    if (QFontMetrics(f).horizontalAdvance(cluster.contextName) > width)
-        f.setPixelSize(std::max(1, int(13 * 0.82 + 0.5)));
+    const QFont f = clusterNameFont(cluster.contextName, width, selected);
     p->setFont(f);
     p->setPen(selected ? QColor(Qt::white) : QColor(QStringLiteral("#E8E8E8")));
     p->drawText(QRect(x, rect.top(), width, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,

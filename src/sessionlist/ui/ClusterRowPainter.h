@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QFont>
 #include <QModelIndex>
 #include <QRect>
 
@@ -28,6 +29,10 @@ void paintTreeRow(QPainter *painter, const QRect &rect, const QModelIndex &index
                   std::optional<double> chevronTurn = std::nullopt);
 void paintFiles(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered);
 void paintConnectivity(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered);
+
+// The font of a cluster's name in a row with `width` for it: 13 px, shrunk step by step as
+// far as 82 % of that until the name fits; a name too long even then is cut.
+QFont clusterNameFont(const QString &name, int width, bool selected);
 
 // The close button of a Files row, in the row's coordinates.
 QRect filesCloseButton(const QRect &rowRect);

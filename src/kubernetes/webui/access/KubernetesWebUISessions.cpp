@@ -76,10 +76,8 @@ KubernetesWebUISessions::KubernetesWebUISessions(Environment environment, QObjec
     : QObject(parent)
     , m_environment(std::move(environment))
 {
-    if (!m_environment.ports) {
-        m_ownPorts = std::make_unique<LocalPortAllocator>();
-        m_environment.ports = m_ownPorts.get();
-    }
+    if (!m_environment.ports)
+        m_environment.ports = &LocalPortAllocator::shared();
 }
 
 KubernetesWebUISessions::~KubernetesWebUISessions()
