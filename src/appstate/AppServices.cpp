@@ -181,6 +181,11 @@ TunnelManager &AppServices::tunnelManager()
     });
 }
 
+LocalPortAllocator &AppServices::localPorts()
+{
+    return OBRETLSProxyManager::shared().ports;
+}
+
 ConnectivityRegistry &AppServices::connectivity()
 {
     return made(m->connectivity, [this] {

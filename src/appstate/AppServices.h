@@ -35,6 +35,8 @@ public:
     TunnelsStore &tunnelsStore() override;
     TunnelManager &tunnelManager() override;
     ConnectivityRegistry &connectivity() override;
+    // The TLS proxy manager's: its proxies and every other listener draw from one range.
+    LocalPortAllocator &localPorts() override;
     // The reviewed changes of second-generation runbooks, reopened from their files by the
     // runbooks area.
     RunbookChangeCoordinator &runbookChanges() override;

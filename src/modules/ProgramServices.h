@@ -12,6 +12,7 @@ class RunbookDriverRegistry;
 class RunbookExecutor;
 class SecurityPolicy;
 class TunnelManager;
+class LocalPortAllocator;
 class TunnelsStore;
 struct VaultContext;
 
@@ -32,6 +33,9 @@ public:
     virtual VaultContext vault() = 0;
     virtual InteractiveSSHRegistry &interactiveSSH() = 0;
     virtual SecurityPolicy &securityPolicy() = 0;
+    // The loopback ports the program hands its own listeners (TLS proxies, web UI forwards), so
+    // that no two of them are given the same one.
+    virtual LocalPortAllocator &localPorts() = 0;
 
 protected:
     ~ProgramServices() = default;

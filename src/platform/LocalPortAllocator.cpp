@@ -25,12 +25,6 @@ sockaddr_in loopback(int port, const char *address = "127.0.0.1")
 
 } // namespace
 
-LocalPortAllocator &LocalPortAllocator::shared()
-{
-    static LocalPortAllocator allocator;
-    return allocator;
-}
-
 std::optional<int> LocalPortAllocator::allocate()
 {
     if (m_reserved.size() >= portCount)

@@ -15,9 +15,6 @@ public:
     static constexpr int firstPort = 40000;
     static constexpr int portCount = 10000;
 
-    // The program's one allocator, made on first use and kept for the life of the process.
-    static LocalPortAllocator &shared();
-
     // A free port of the range, now reserved; nothing when none is free.
     std::optional<int> allocate();
     void release(int port);

@@ -53,10 +53,10 @@ public:
     ProxyLimits limits;
     // CA certificates the upstreams may chain to besides the system's (tests' private CAs).
     QList<QSslCertificate> extraCaCertificates;
-    // The local ports the proxies listen on, taken from the program's one allocator so that no
-    // other forward of the program gets them; a port goes back when its proxy shuts down or
-    // fails to start.
-    LocalPortAllocator &ports = LocalPortAllocator::shared();
+    // The local ports the proxies listen on; the program hands its other listeners ports from
+    // this same range (`ProgramServices::localPorts`), so no two of them get one. A port goes
+    // back when its proxy shuts down or fails to start.
+    LocalPortAllocator ports;
 
 private:
     void refreshPins();

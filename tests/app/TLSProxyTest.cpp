@@ -904,7 +904,7 @@ private slots:
     // not bound it yet) is never given to a proxy as well.
     void proxiesSkipPortsTheProgramHandedOut()
     {
-        LocalPortAllocator &program = LocalPortAllocator::shared();
+        LocalPortAllocator &program = m_proxies->ports;
         const std::optional<int> taken = program.allocate();
         QVERIFY(taken);
         m_proxies->ports.setStartOffset([port = *taken] { return port - LocalPortAllocator::firstPort; });

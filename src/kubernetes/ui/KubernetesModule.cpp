@@ -63,9 +63,11 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
 
 // Cluster web UIs open in the signed-in window's tabs, directly or through a kubectl port
 // forward run with the cluster's own kubeconfig snapshot and context.
-KubernetesWebUISessions::Environment webUIEnvironment(KubernetesStore &store, const std::function<WindowModel *()> &window)
+KubernetesWebUISessions::Environment webUIEnvironment(KubernetesStore &store, LocalPortAllocator &ports,
+                                                     const std::function<WindowModel *()> &window)
 {
     KubernetesWebUISessions::Environment webUI;
+    webUI.ports = &ports;
     webUI.cluster = [&store](const QUuid &id) { return store.cluster(id); };
     webUI.ingresses = [&store](const QUuid &id) {
         QList<kube::Ingress> ingresses;
@@ -114,7 +116,7 @@ public:
         : m_store(context.root.kubernetesStore())
         , m_forwards(context.root.kubernetesPortForwards())
         , m_actions(actionEnvironment(m_store, m_operations, context.root.securityPolicy()))
-        , m_webUI(webUIEnvironment(m_store, context.window))
+        , m_webUI(webUIEnvironment(m_store, context.root.localPorts(), context.window))
     {
     }
 

@@ -76,8 +76,10 @@ KubernetesWebUISessions::KubernetesWebUISessions(Environment environment, QObjec
     : QObject(parent)
     , m_environment(std::move(environment))
 {
-    if (!m_environment.ports)
-        m_environment.ports = &LocalPortAllocator::shared();
+    if (!m_environment.ports) {
+        m_ownPorts = std::make_unique<LocalPortAllocator>();
+        m_environment.ports = m_ownPorts.get();
+    }
 }
 
 KubernetesWebUISessions::~KubernetesWebUISessions()
