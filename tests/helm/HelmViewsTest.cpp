@@ -42,6 +42,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace obre;
 using namespace obre::test;
 using namespace Qt::StringLiterals;
@@ -732,12 +734,35 @@ private slots:
         web.metadata->labels = kube::Labels{{u"app.kubernetes.io/instance"_s, u"web"_s}};
         web.spec.emplace();
         web.spec->replicas = 2;
-        store.mergeListing<kube::Deployment>(shop.id, {web});
+        // A name far wider than the panel stays on one line, shortened in its middle, and its
+        // readiness keeps its place beside it.
+        kube::Deployment wide = web;
+        wide.metadata->name = u"web-"_s + QString(120, u'x') + u"-end"_s;
+        store.mergeListing<kube::Deployment>(shop.id, {web, wide});
         shown = shownText(panel);
         QVERIFY(shown.contains(u"DEPLOYMENT"_s));
         QVERIFY(shown.contains(u"web-nginx"_s));
         QVERIFY(shown.contains(u"0/2"_s));
         QVERIFY(!shown.contains(u"No labeled resources found for this release."_s));
+        // What is wrong with the long name's row; empty once it is shortened in place.
+        const auto wideRow = [&]() -> QString {
+            for (auto *label : panel.findChildren<QLabel *>()) {
+                if (!label->text().startsWith(u"web-x"_s))
+                    continue;
+                const QRect box = label->geometry();
+                QWidget *row = label->parentWidget();
+                const bool besideIt = std::ranges::any_of(row->findChildren<QLabel *>(), [&](QLabel *other) {
+                    return other->text() == u"0/2"_s && other->isVisible() && other->geometry().left() >= box.right()
+                        && other->geometry().right() <= row->width();
+                });
+                if (label->text().contains(u'\u2026') && label->text().endsWith(u"-end"_s)
+                    && !label->wordWrap() && besideIt)
+                    return {};
+                return u"%1 (%2 wide in a row %3 wide)"_s.arg(label->text().left(12)).arg(box.width()).arg(row->width());
+            }
+            return u"no row for the long name"_s;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(wideRow().isEmpty(), qPrintable(wideRow()), viewHang);
 
         // A failed uninstall says why and keeps the panel open.
         panel.findChild<QToolButton *>(u"HelmReleaseUninstall"_s)->click();

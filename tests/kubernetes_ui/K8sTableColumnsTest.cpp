@@ -327,7 +327,7 @@ private slots:
             QCOMPARE(model.rowOf(uid), -1);
     }
 
-    // The network and access tables start with these columns (id, label, width, least width);
+    // The network, access, storage, configuration and Helm tables start with these columns (id, label, width, least width);
     // the name column takes what the others leave.
     void tablesStartWithTheirColumns_data()
     {
@@ -362,6 +362,23 @@ private slots:
         QTest::newRow("cluster roles") << int(K8sResource::clusterRoles) << "clusterroles"
                                        << "rules RULES 56 44, resources RES 56 44, verbs VERBS 240 100, "
                                           "aggregated AGG 50 40, warn RISK 96 70, age AGE 60 40";
+        QTest::newRow("claims") << int(K8sResource::pvcs) << "pvcs"
+                                << "fixed status _ 14 14, namespace NAMESPACE 110 60, phase STATUS 80 60, "
+                                   "capacity CAPACITY 80 55, age AGE 60 40";
+        QTest::newRow("volumes") << int(K8sResource::pvs) << "pvs"
+                                 << "fixed status _ 14 14, capacity CAPACITY 80 55, phase STATUS 80 60, "
+                                    "storageClass STORAGE_CLASS 120 80, age AGE 60 40";
+        QTest::newRow("storage classes") << int(K8sResource::storageClasses) << "storageclasses"
+                                         << "provisioner PROVISIONER 220 100, reclaim RECLAIM 80 60, "
+                                            "binding BINDING 110 70, expansion EXPANSION 78 60, "
+                                            "default DEFAULT 64 50, age AGE 60 40";
+        QTest::newRow("config maps") << int(K8sResource::configMaps) << "configmaps"
+                                     << "namespace NAMESPACE 110 60, keys KEYS 50 42, age AGE 60 40";
+        QTest::newRow("secrets") << int(K8sResource::secrets) << "secrets"
+                                 << "namespace NAMESPACE 110 60, type TYPE 160 80, keys KEYS 50 42, age AGE 60 40";
+        QTest::newRow("helm releases") << int(K8sResource::helmReleases) << "helm"
+                                       << "namespace NAMESPACE 110 60, chart CHART 130 80, status STATUS 80 55, "
+                                          "revision REVISION 64 50, updated UPDATED 80 55";
     }
     void tablesStartWithTheirColumns()
     {
@@ -371,15 +388,23 @@ private slots:
         const K8sKindTable &table = *K8sKindRegistry::shared().table(K8sResource(kind));
         QCOMPARE(table.layoutKey, layoutKey);
         QVERIFY(!table.columns.isEmpty());
-        const K8sColumn &name = table.columns.first();
+        // A fixed status dot may lead; it never sorts.
+        QStringList shown;
+        qsizetype first = 0;
+        for (; first < table.columns.size() && table.columns.at(first).isFixed; ++first) {
+            const K8sColumn &c = table.columns.at(first);
+            QVERIFY2(!c.sortable && c.label.isEmpty(), qPrintable(c.id));
+            shown << QStringLiteral("fixed %1 _ %2 %3").arg(c.id).arg(c.width).arg(c.minWidth);
+        }
+        QVERIFY(first < table.columns.size());
+        const K8sColumn &name = table.columns.at(first);
         QCOMPARE(name.id, QStringLiteral("name"));
         QCOMPARE(name.label, QStringLiteral("NAME"));
         QVERIFY(name.isFlexible);
         QCOMPARE(name.minWidth, 100.0);
-        QStringList shown;
-        for (qsizetype i = 1; i < table.columns.size(); ++i) {
+        for (qsizetype i = first + 1; i < table.columns.size(); ++i) {
             const K8sColumn &c = table.columns.at(i);
-            QVERIFY2(!c.isFlexible, qPrintable(c.id));
+            QVERIFY2(!c.isFlexible && !c.isFixed, qPrintable(c.id));
             shown << QStringLiteral("%1 %2 %3 %4").arg(c.id, QString(c.label).replace(u' ', u'_')).arg(c.width).arg(c.minWidth);
         }
         QCOMPARE(shown.join(QStringLiteral(", ")), columns);

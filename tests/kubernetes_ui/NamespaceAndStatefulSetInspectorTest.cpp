@@ -135,9 +135,9 @@ private slots:
         QTest::newRow("surge") << std::optional<qint64>(3) << std::optional<qint64>(4) << std::optional<qint64>(0)
                                << QString() << true << three;
         QTest::newRow("scaled to zero") << std::optional<qint64>(0) << std::optional<qint64>(0)
-                                        << std::optional<qint64>() << QString() << true << two;
+                                        << std::optional<qint64>() << QString() << false << two;
         QTest::newRow("no replica count") << std::optional<qint64>() << std::optional<qint64>()
-                                          << std::optional<qint64>() << QString() << true << two;
+                                          << std::optional<qint64>() << QString() << false << two;
     }
 
     void statefulSetHealthAndRows()

@@ -746,25 +746,34 @@ private slots:
     void historyHoldsCompletedRunsOfTheProject()
     {
         const QString folder = makeTestFolder(u"rb-history"_s);
-        const auto write = [&](const QUuid &project, RunbookRunStatus status) {
+        const auto write = [&](const QUuid &project, RunbookRunStatus status, const QString &prefix = {},
+                               const QString &extension = u".json"_s) -> QUuid {
             RunbookExecution execution;
             execution.id = QUuid::createUuid();
             execution.projectId = project;
             execution.status = status;
             execution.startedAt = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
             execution.endedAt = execution.startedAt.addSecs(90);
-            QFile file(folder + u'/' + upper(execution.id) + u".json"_s);
-            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(execution.encode()) > 0);
+            QFile file(folder + u'/' + prefix + upper(execution.id) + extension);
+            // A null id for a file that could not be written fails the comparison below.
+            return file.open(QIODevice::WriteOnly) && file.write(execution.encode()) > 0 ? execution.id : QUuid();
         };
-        write(m_project.id, RunbookRunStatus::completed);
+        const QUuid lowerCase = write(m_project.id, RunbookRunStatus::completed);
         write(m_project.id, RunbookRunStatus::failed);
         write(QUuid::createUuid(), RunbookRunStatus::completed);
+        // The extension counts in any letter case; a hidden file is never read.
+        const QUuid upperCase = write(m_project.id, RunbookRunStatus::completed, {}, u".JSON"_s);
+        write(m_project.id, RunbookRunStatus::completed, u"."_s);
         QFile garbage(folder + u"/broken.json"_s);
         QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write("{") == 1);
         garbage.close();
         const auto history = RunbookExecutionHistory::loadCompleted(m_project.id, folder);
-        QCOMPARE(history.size(), 1);
-        QCOMPARE(history.first().status, RunbookRunStatus::completed);
+        QSet<QUuid> ids;
+        for (const RunbookExecution &execution : history) {
+            QCOMPARE(execution.status, RunbookRunStatus::completed);
+            ids.insert(execution.id);
+        }
+        QCOMPARE(ids, (QSet<QUuid>{lowerCase, upperCase}));
         QVERIFY(RunbookExecutionHistory::loadCompleted(m_project.id, folder + u"/missing"_s).isEmpty());
     }
 };

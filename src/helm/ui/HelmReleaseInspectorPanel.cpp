@@ -5,6 +5,7 @@
 #include "helm/releases/HelmReleaseInspectorModel.h"
 #include "helm/ui/HelmPanelParts.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>
@@ -411,7 +412,10 @@ QWidget *HelmReleaseInspectorPanel::resourcesSection()
         auto *h = new QHBoxLayout(head);
         h->setContentsMargins(14, 8, 14, 3);
         h->setSpacing(6);
-        h->addWidget(helmParts::symbol(helmManaged::kindIcon(group.kind), 9, muted));
+        QLabel *kindSymbol = helmParts::symbol(helmManaged::kindIcon(group.kind), 9, muted);
+        kindSymbol->setFixedWidth(12);
+        kindSymbol->setAlignment(Qt::AlignCenter);
+        h->addWidget(kindSymbol);
         h->addWidget(text(group.kind.toUpper(), 9, muted, QFont::Bold, 0.5));
         h->addStretch(1);
         h->addWidget(text(QString::number(group.resources.size()), 9, muted));
@@ -428,9 +432,14 @@ QWidget *HelmReleaseInspectorPanel::resourcesSection()
             dot->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(helmParts::rgba(health)));
             r->addWidget(dot, 0, Qt::AlignVCenter);
             r->addSpacing(7);
-            auto *name = text(resource.name, 11, primary, QFont::Medium);
+            // One line; a long name gives way in its middle, the readiness and namespace keep their place.
+            auto *name = new ElidedLabel;
+            name->setTextFormat(Qt::PlainText);
+            name->setFont(helmParts::font(11, QFont::Medium));
+            name->setStyleSheet(u"color: %1; background: transparent;"_s.arg(helmParts::rgba(primary)));
+            name->setElideMode(Qt::ElideMiddle);
+            name->setFullText(resource.name);
             name->setMinimumWidth(10);
-            name->setToolTip(resource.name);
             r->addWidget(name, 1);
             if (!resource.readiness.isEmpty())
                 r->addWidget(text(resource.readiness, 9.5, health));

@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
@@ -261,9 +262,10 @@ void SessionRowDelegate::paintHeader(QPainter *p, const QRect &rect, const QMode
     const int cy = rect.center().y();
     int x = rect.left() + (subgroup ? 22 : 14);
     const int chevron = subgroup ? 10 : 11;
+    const int chevronFrame = subgroup ? 12 : 14;
     Symbols::icon(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"), dim)
-        .paint(p, QRect(x, cy - chevron / 2, chevron, chevron));
-    x += (subgroup ? 12 : 14) + 6;
+        .paint(p, QRect(x + (chevronFrame - chevron) / 2, cy - chevron / 2, chevron, chevron));
+    x += chevronFrame + 6;
     const QFont titleFont = kind == Kind::groupHeader ? font(13, QFont::Bold)
         : subgroup                                    ? font(12, QFont::Medium)
                                                       : font(12, QFont::Bold);
@@ -293,7 +295,8 @@ void SessionRowDelegate::paintHeader(QPainter *p, const QRect &rect, const QMode
     if (index.data(SessionListModel::BuiltInRole).toBool())
         Symbols::icon(QStringLiteral("lock.fill"), dim)
             .paint(p, QRect(std::min(x + titleWidth, titleRect.right()) + 6, cy - 4, 8, 8));
-    const QString number = QString::number(count);
+    // In the user's number format, as every count the sidebar shows.
+    const QString number = QLocale().toString(count);
     if (kind == Kind::favoritesHeader)
         paintBadge(p, right, cy, number, font(11, QFont::Medium), favorite, withAlpha(favorite, 0.12), 7, 2);
     else if (kind == Kind::groupHeader)

@@ -12,8 +12,8 @@ InspectorContent statefulSetContent(const kube::StatefulSet &statefulSet, const 
     const kube::ReplicaCounts counts = kube::replicaCounts(statefulSet);
     const bool hasCurrent = statefulSet.status && statefulSet.status->currentReplicas;
     const qint64 current = hasCurrent ? *statefulSet.status->currentReplicas : 0;
-    // The verdict the tables, the sidebar and the namespace counts give the same object.
-    const bool healthy = counts.isHealthy();
+    // Stricter than the tables: a set scaled to 0, or one that names no replica count, is amber.
+    const bool healthy = kube::isFullyReady(counts.desired, counts.ready);
     const QColor health = healthy ? InspStyle::healthy : InspStyle::warning;
 
     InspectorContent content;
