@@ -874,6 +874,10 @@ private slots:
         picker.searchField()->clear();
         QCOMPARE(picker.shown().size(), 6);
         QListWidget &list = *picker.list();
+        // The search bar sits above the entries: a click anywhere on the first one reaches the list.
+        const QRect first = list.visualItemRect(list.item(0));
+        for (const QPoint at : {first.topLeft() + QPoint(4, 4), first.center(), first.topRight() + QPoint(-4, 4)})
+            QCOMPARE(picker.childAt(list.viewport()->mapTo(&picker, at)), list.viewport());
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(4)).center());
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
         QCOMPARE(chosen.count(), 2);
