@@ -356,6 +356,7 @@ private slots:
     void savesAreWrittenInOrderAwayFromTheCaller()
     {
         QSemaphore release;
+        QSemaphore entered; // the writer holds the first version
         QMutex mutex;
         bool holdNext = true;
         QList<int> trails; // the trail's length in each version written, in writing order
@@ -367,8 +368,10 @@ private slots:
                 QMutexLocker lock(&mutex);
                 std::swap(hold, holdNext);
             }
-            if (hold)
+            if (hold) {
+                entered.release();
                 release.acquire();
+            }
             auto written = RunbookProjectIO::writeProtected(bytes, path);
             QMutexLocker lock(&mutex);
             trails << int(RunbookChange::decode(bytes).value_or(RunbookChange{}).transitions.size());
@@ -378,6 +381,8 @@ private slots:
         RunbookChangeCoordinator coordinator(held);
         const auto opened = coordinator.openChange(m_project, pipelineOf(u"true"_s), {hereTarget(u"box"_s, EnvironmentID::dev)});
         QVERIFY(opened);
+        // Until the writer takes it, a later version of the file would take the first one's place.
+        QVERIFY(entered.tryAcquire(1, 30000));
         const QString file = m_root + u"/changes/"_s + upper(opened->id) + u".json"_s;
         // The first write is held: the moves after it still return, each published.
         QVERIFY(coordinator.computeBlastRadius(opened->id, [](const QUuid &) { return QList<RunbookExecution>{}; }));
