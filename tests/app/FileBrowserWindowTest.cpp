@@ -77,13 +77,17 @@ private slots:
         SFTPBrowserView *browser = browserOfTab(*view, tab);
         QVERIFY(browser);
         QCOMPARE(browser->browser().startPath(), "/");
+        // Opening at the top folder is told at once: the first move can be stepped back from.
+        QCOMPARE(state.files().sftpAttachmentStateByIdentity.value(attachment.runtimeIdentity).history.stack,
+                 QStringList{"/"});
 
         browser->onPathChange("/var/log");
         browser->onPathChange("/var/log"); // reported again: one history entry
         const SFTPState moved = state.files().sftpAttachmentStateByIdentity.value(attachment.runtimeIdentity);
         QCOMPARE(moved.cwd, "/var/log");
-        QCOMPARE(moved.history.stack, QStringList{"/var/log"});
-        QCOMPARE(moved.history.index, 0);
+        QCOMPARE(moved.history.stack, (QStringList{"/", "/var/log"}));
+        QCOMPARE(moved.history.index, 1);
+        QCOMPARE(SessionToolbarValues::from(state).backTip, "Go back to /");
         QCOMPARE(state.files().remotePath(state.tabs().tab(tab)->session.id), std::nullopt);
 
         // The terminal goes; its file tab stays, and attaching from another terminal on the
@@ -97,7 +101,7 @@ private slots:
         QCOMPARE(resumed->browser().startPath(), "/var/log");
         resumed->onPathChange("/etc");
         QCOMPARE(state.files().sftpAttachmentStateByIdentity.value(attachment.runtimeIdentity).history.stack,
-                 (QStringList{"/var/log", "/etc"}));
+                 (QStringList{"/", "/var/log", "/etc"}));
     }
 
     // Two file tabs on one machine (the first outlived its terminal) share its folder: a move
@@ -155,7 +159,7 @@ private slots:
         QVERIFY(secondBrowser);
         QCOMPARE(secondBrowser->browser().requestedPath(), "/var/log");
         QCOMPARE(state.files().sftpAttachmentStateByIdentity.value(machine).history.stack,
-                 (QStringList{"/var", "/var/log"}));
+                 (QStringList{"/", "/var", "/var/log"}));
     }
 
     // A tab of a saved session keeps its folder under that session.
@@ -168,8 +172,10 @@ private slots:
         const QUuid tab = *state.tabs().selectedTabId();
         SFTPBrowserView *browser = browserOfTab(*view, tab);
         QVERIFY(browser);
+        QCOMPARE(state.files().remotePath(host.id), std::optional<QString>("/"));
         browser->onPathChange("/srv/www");
         QCOMPARE(state.files().remotePath(host.id), std::optional<QString>("/srv/www"));
+        QCOMPARE(SessionToolbarValues::from(state).backTip, "Go back to /");
         // Another browser of the tab (the pane made again) starts in that folder.
         std::unique_ptr<QWidget> again(ViewRegistry::builtIn().make(ViewKey::sftpBrowser, state.tabs().tab(tab), view.get()));
         auto *reopened = qobject_cast<SFTPBrowserView *>(again.get());

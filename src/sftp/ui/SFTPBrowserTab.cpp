@@ -50,6 +50,7 @@ ViewRegistry::Factory sftpBrowserViewFactory(std::function<WindowModel *(QObject
                 options.transport = attachment->transport;
             options.initialPath = files.initialSFTPPath(attachment ? &*attachment : nullptr, tab->session.id);
         }
+        const bool startsAtTop = options.initialPath == QLatin1String("/");
         auto *view = new SFTPBrowserView(tab->session, std::move(options), parent);
         if (!model || !browsers)
             return view;
@@ -88,6 +89,10 @@ ViewRegistry::Factory sftpBrowserViewFactory(std::function<WindowModel *(QObject
                     browser->navigate(path);
             },
             [browser](const QString &typed) { return completeIn(browser, typed); });
+        // A browser that opens at the top folder lists it without a move, so the window is told
+        // here where it stands: the first folder entered can then be stepped back from.
+        if (startsAtTop)
+            view->onPathChange(view->browser().currentPath());
         return view;
     };
 }
