@@ -1381,6 +1381,20 @@ private slots:
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
         QVERIFY(!view->targetsPanel()->findChild<QAbstractButton *>(u"clearSelection"_s)->visibleRegion().isEmpty());
+
+        // The action bar beside or under it is whole, nothing over its buttons: the targets
+        // ticked, Run takes the click and its review shows with no column over it.
+        shot(host, u"workbench-targets-run-"_s + QString::fromLatin1(QTest::currentDataTag()));
+        auto *run = view->actionBar()->findChild<QAbstractButton *>(u"runButton"_s);
+        QVERIFY(run && run->isVisibleTo(&host));
+        for (const QAbstractButton *control : view->actionBar()->findChildren<QAbstractButton *>()) {
+            if (control->isVisibleTo(&host))
+                QVERIFY2(host.rect().contains(inHost(control)) && control->visibleRegion() == QRegion(control->rect()),
+                         qPrintable(control->objectName()));
+        }
+        QTest::mouseClick(run, Qt::LeftButton);
+        QTRY_COMPARE(view->currentPage(), u"changeReview"_s);
+        QVERIFY(!view->targetsRail()->isVisible() || !view->targetsPanel()->isVisible());
     }
 
     // Too narrow for both side columns (683 of a 1000x650 window), the workbench folds them
@@ -1418,7 +1432,7 @@ private slots:
         QCOMPARE(unfolded(), std::pair(true, false));
         QVERIFY(bench.workspace.collapsedExplorerSections().isEmpty());
         QVERIFY(view->explorerRail()->button()->isChecked() && scrim->isVisible());
-        QCOMPARE(explorer->geometry(), QRect(RunbookColumnRail::railWidth, 0, view->explorerWidth(), view->height()));
+        QCOMPARE(explorer->geometry(), QRect(RunbookColumnRail::railWidth, 0, view->explorerWidth(), editor->height()));
         QTest::keyClick(&host, Qt::Key_B, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(unfolded(), std::pair(false, true));
         QCOMPARE(targets->geometry().right(), view->width() - RunbookColumnRail::railWidth - 1);
@@ -1432,6 +1446,12 @@ private slots:
         QCOMPARE(unfolded(), std::pair(false, false));
         view->targetsRail()->button()->click();
         QCOMPARE(unfolded(), std::pair(false, true));
+        // It keeps to the editor area as the bottom panel opens under it.
+        const int tall = editor->height();
+        layout.setBottomPanelOpen(true);
+        QTRY_VERIFY(editor->height() < tall);
+        QCOMPARE(targets->geometry().bottom(), editor->geometry().bottom());
+        layout.setBottomPanelOpen(false);
         QTest::mouseClick(scrim, Qt::LeftButton, {}, QPoint(10, 10));
         QCOMPARE(unfolded(), std::pair(false, false));
         view->targetsRail()->button()->click();

@@ -120,6 +120,8 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
     m_editorArea = new QWidget(this);
     m_editorArea->setObjectName(QStringLiteral("editorArea"));
     m_pages = new QStackedLayout(m_editorArea);
+    // An unfolded column follows the editor area's height as the bottom panel opens and closes.
+    m_editorArea->installEventFilter(this);
     editorColumn->addWidget(m_editorArea, 1);
     m_actionBar = new RunbookWorkbenchActionBar(*m_model, workspace, *m_services.coordinator, this);
     editorColumn->addWidget(m_actionBar);
@@ -275,14 +277,22 @@ void RunbookWorkspaceView::foldColumns(bool folded)
     m_resizeHandle->setVisible(!folded);
 }
 
-// Folded, the unfolded column lies over the editor beside its rail, the rest of the editor
-// dimmed under it.
+// Folded, the unfolded column lies over the editor area beside its rail, the rest of that area
+// dimmed under it; the action bar and the bottom panel stay clear, so Run is never under it.
 void RunbookWorkspaceView::placeUnfolded()
 {
     const int rail = RunbookColumnRail::railWidth;
-    m_explorer->setGeometry(rail, 0, m_explorerWidth, height());
-    m_targets->setGeometry(width() - rail - targetsWidth, 0, targetsWidth, height());
-    m_scrim->setGeometry(rail, 0, std::max(0, width() - 2 * rail), height());
+    const int editorBottom = m_editorArea->geometry().bottom() + 1;
+    m_explorer->setGeometry(rail, 0, m_explorerWidth, editorBottom);
+    m_targets->setGeometry(width() - rail - targetsWidth, 0, targetsWidth, editorBottom);
+    m_scrim->setGeometry(rail, 0, std::max(0, width() - 2 * rail), editorBottom);
+}
+
+bool RunbookWorkspaceView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_folded && watched == m_editorArea && event->type() == QEvent::Resize)
+        placeUnfolded();
+    return QWidget::eventFilter(watched, event);
 }
 
 void RunbookWorkspaceView::applyPendingSSHRetry()
@@ -464,6 +474,11 @@ void RunbookWorkspaceView::showPage()
     if (key == m_pageKey)
         return;
     m_pageKey = key;
+    // The review Run opens shows whole: a column unfolded over the editor folds.
+    if (m_folded && currentPage() == QStringLiteral("changeReview")) {
+        m_services.layout->setExplorerShown(false);
+        m_services.layout->setTargetsPanelOpen(false);
+    }
     QWidget *old = m_page;
     m_page = makePage(key);
     m_pages->addWidget(m_page);
