@@ -431,7 +431,10 @@ int runBench(int rounds)
 {
     // The fixture's folder lives in a test home of this process; the program has a home of its own.
     test::TestHome fixtureHome;
-    test::SshdFixture sshd{test::SshdFixture::Options{false, {"UsePAM no", "SetEnv SHLVL=1"}}};
+    // The account's shell starts as a stock sshd starts it: Debian's bash reads the account's
+    // ~/.bashrc for every command ssh runs, and each of a step's remote commands pays for it, as
+    // the operator's own host would make them pay.
+    test::SshdFixture sshd{test::SshdFixture::Options{false, {"UsePAM no"}}};
     if (const auto started = sshd.start(); !started) {
         bench::printFailure(kFigure, "ssh host bash -s", "sshd: " + started.error());
         return 1;
@@ -569,6 +572,8 @@ int runBench(int rounds)
     printStepTrace(trace);
     // A step in the operator's terminal takes its own remote commands in turn (ready, submit,
     // acknowledgement, result), each a multiplexed ssh command: five times the one ssh at most.
+    // Where the account's rc file does work outside an interactive guard, every command pays it
+    // (the per-command medians above), which no form of the command avoids.
     constexpr double kGoal = 5.0;
     const double ratio = percentile(ours, 0.5) / percentile(theirs, 0.5);
     std::printf("  ratio of the medians %.2f (goal at most %.1f), of the p90s %.2f\n", ratio, kGoal,
