@@ -16,14 +16,15 @@ namespace obre {
 namespace {
 
 constexpr qint64 chunkBytes = 64 * 1024;
-// Bytes a session holds per direction before it stops reading (the kernel then slows the sender).
-constexpr qint64 bufferBytes = 512 * 1024;
-// The TLS side's decrypted bytes a session holds before it stops reading. A TLS socket whose
-// read buffer has filled resumes only when the next record arrives from the network, so a
-// buffer that fills on every burst stalls a fast download again and again (a 100 MiB file took
-// six times as long as fetched directly); with room for several bursts it fills only when the
-// browser itself reads slowly, and memory stays bounded.
-constexpr qint64 upstreamBufferBytes = 4 * 1024 * 1024;
+// Bytes a session holds per direction before it stops reading (the kernel then slows the
+// sender); the TLS side holds as many decrypted bytes, and its socket as many encrypted ones.
+// Each relayed byte is copied several times on its way (into the TLS socket's buffers, through
+// the decryption, into ours, into the kernel), so what a session holds in flight must stay
+// within the processor's cache: with a few megabytes held, every copy went to memory and a
+// large download through the proxy took half as long again as fetched directly. A TLS side no
+// larger than the other side's queue is mostly emptied by each pass, and a TLS socket read empty
+// decrypts what has already arrived at once instead of waiting for the next record.
+constexpr qint64 bufferBytes = 128 * 1024;
 // The pause before an upstream that refused the connection is asked again.
 constexpr int upstreamRetryMs = 250;
 
@@ -247,7 +248,7 @@ void ProxySession::openUpstream()
     m_phase = Phase::Connecting;
     m_timer.start(m_shared->limits.connectTimeoutMs);
     m_up = new QSslSocket(this);
-    m_up->setReadBufferSize(upstreamBufferBytes);
+    m_up->setReadBufferSize(bufferBytes);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setAllowedNextProtocols({QByteArrayLiteral("http/1.1")});

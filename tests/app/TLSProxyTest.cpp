@@ -27,6 +27,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QtEndian>
 
 #include <sys/stat.h>
 
@@ -49,12 +51,26 @@ bool waitUntil(const std::function<bool()> &done, int ms = deadlineMs)
 
 // A client of the proxy speaking raw bytes, so heads can be split and sizes chosen exactly.
 struct RawClient {
+    static constexpr qint64 slowPieceBytes = 64 * 1024;
     QTcpSocket socket;
     QByteArray received;
+    QTimer slowReads;
 
-    explicit RawClient(const OBRETLSProxy &proxy)
+    // A slow reader takes a small piece each few milliseconds through a small kernel buffer,
+    // so a large answer backs up into the proxy.
+    explicit RawClient(const OBRETLSProxy &proxy, bool slowReader = false)
     {
-        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { received += socket.readAll(); });
+        if (slowReader) {
+            socket.setReadBufferSize(slowPieceBytes);
+            QObject::connect(&socket, &QTcpSocket::connected, &socket, [this] {
+                socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, int(slowPieceBytes));
+            });
+            QObject::connect(&slowReads, &QTimer::timeout, &socket, [this] { received += socket.read(slowPieceBytes); });
+            QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this] { received += socket.readAll(); });
+            slowReads.start(2);
+        } else {
+            QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { received += socket.readAll(); });
+        }
         socket.connectToHost(proxy.address(), quint16(proxy.localPort()));
     }
     bool connected() { return waitUntil([this] { return socket.state() == QAbstractSocket::ConnectedState; }); }
@@ -66,6 +82,16 @@ struct RawClient {
     bool closedByPeer() { return waitUntil([this] { return socket.state() == QAbstractSocket::UnconnectedState; }); }
     QByteArray body() const { return received.mid(received.indexOf("\r\n\r\n") + 4); }
 };
+
+// `mib` MiB in which each 4-byte word holds its own index, so a lost, doubled or misplaced
+// piece shows wherever it falls.
+QByteArray numberedBytes(int mib)
+{
+    QByteArray bytes(qsizetype(mib) * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype word = 0; word < bytes.size() / 4; ++word)
+        qToBigEndian(quint32(word), bytes.data() + 4 * word);
+    return bytes;
+}
 
 // A request that asks the server to end the connection after its answer, unless `extra` says
 // otherwise.
@@ -549,11 +575,8 @@ private slots:
                                       + " body=" + QByteArray::number(request.body.size()))
                 .withHeader("Set-Cookie", "sessname=secretvalue; Path=/; Secure; SameSite=None");
         });
-        m_upstream->route("GET", QStringLiteral("/big"), [](const HttpRequest &) {
-            QByteArray body(3 * 1024 * 1024, Qt::Uninitialized);
-            for (qsizetype i = 0; i < body.size(); ++i)
-                body[i] = char('a' + i % 26);
-            return HttpResponse::text(body);
+        m_upstream->route("GET", QStringLiteral("/big/{mib}"), [](const HttpRequest &request) {
+            return HttpResponse::text(numberedBytes(request.pathParameters.value(QStringLiteral("mib")).toInt()));
         });
         QVERIFY(m_upstream->listenTls(m_certs->serverConfiguration()));
     }
@@ -658,16 +681,28 @@ private slots:
                  qPrintable(lines.join(u'\n')));
     }
 
-    // Bodies larger than the session's buffers arrive whole and in order.
+    // Bodies larger than the session's buffers arrive whole and in order, read as fast as they
+    // come or by a browser that reads slowly, so that each leg stops reading and resumes many
+    // times while the other drains.
+    void largeDownloadArrivesWhole_data()
+    {
+        QTest::addColumn<int>("mib");
+        QTest::addColumn<bool>("slowReader");
+        QTest::newRow("read as it comes") << 3 << false;
+        QTest::newRow("read slowly") << 16 << true;
+    }
     void largeDownloadArrivesWhole()
     {
+        QFETCH(int, mib);
+        QFETCH(bool, slowReader);
         OBRETLSProxy *proxy = acquire(m_upstream->port());
-        RawClient client(*proxy);
-        client.send(get("/big", proxy->token()));
+        RawClient client(*proxy, slowReader);
+        QVERIFY(client.connected());
+        client.send(get("/big/" + QByteArray::number(mib), proxy->token()));
         QVERIFY(client.closedByPeer());
         const QByteArray body = client.body();
-        QCOMPARE(body.size(), 3 * 1024 * 1024);
-        QCOMPARE(body.mid(26 * 40000, 26), QByteArray("abcdefghijklmnopqrstuvwxyz"));
+        QCOMPARE(body.size(), qsizetype(mib) * 1024 * 1024);
+        QVERIFY(body == numberedBytes(mib));
     }
 
     // Another local user without the secret gets 403 and nothing reaches the upstream.

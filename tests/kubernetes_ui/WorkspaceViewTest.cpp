@@ -34,6 +34,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QRegularExpression>
+#include <QPixmapCache>
 #include <QTest>
 
 #include <functional>
@@ -783,6 +784,32 @@ private slots:
         QTRY_COMPARE(header->refreshTurn(), 0.0);
         view.show();
         QCOMPARE(arrowImage(), atRest);
+        {
+            // The turning arrow's frames stay out of the shared pixmap cache when the button
+            // draws them: each would take a place there and push out what the rest of the window
+            // keeps in it. The frames are drawn with nothing else painting meanwhile.
+            QList<QIcon> frames;
+            f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &state) { state.isLoading = true; });
+            while (frames.size() < 40) {
+                const qreal turn = header->refreshTurn();
+                QTRY_VERIFY(header->refreshTurn() != turn);
+                frames.append(header->refreshButton()->icon());
+            }
+            f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &state) { state.isLoading = false; });
+            const int limit = QPixmapCache::cacheLimit();
+            QPixmapCache::setCacheLimit(16);
+            QPixmap kept(8, 8);
+            kept.fill(Qt::red);
+            const QPixmapCache::Key key = QPixmapCache::insert(kept);
+            for (const QIcon &frame : std::as_const(frames))
+                frame.pixmap(header->refreshButton()->iconSize());
+            QPixmap found;
+            const bool stillKept = QPixmapCache::find(key, &found);
+            QPixmapCache::remove(key);
+            QPixmapCache::setCacheLimit(limit);
+            QVERIFY(stillKept);
+            QTRY_COMPARE(header->refreshTurn(), 0.0);
+        }
         QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
         auto *picker = qobject_cast<K8sNamespacePicker *>(view.namespacePicker());
         QVERIFY(picker);

@@ -14,6 +14,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QLabel>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -23,6 +24,54 @@
 namespace obre {
 
 namespace {
+
+// The refresh arrow turned by an angle, drawn each time the button asks for it. An icon made of
+// a pixmap leaves each pixmap it is asked for in the process's shared pixmap cache, keyed by that
+// pixmap: a new one for every frame of the turning arrow, so that the frames of each refresh
+// took places there until the cache was full (megabytes over an hour), pushing out what the
+// rest of the window keeps in it.
+class TurnedArrowEngine final : public QIconEngine {
+public:
+    TurnedArrowEngine(QPixmap glyph, qreal turn)
+        : m_glyph(std::move(glyph))
+        , m_turn(turn)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode, QIcon::State) override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->translate(QRectF(rect).center());
+        painter->rotate(m_turn);
+        // The arrow sits 2 pt inside the icon's square.
+        const QRectF arrow(-rect.width() / 2.0 + 2, -rect.height() / 2.0 + 2, rect.width() - 4, rect.height() - 4);
+        painter->drawPixmap(arrow, m_glyph, QRectF(m_glyph.rect()));
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    // `size` in device pixels.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap drawn(size);
+        drawn.setDevicePixelRatio(scale);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        paint(&painter, QRect(QPoint(0, 0), (QSizeF(size) / scale).toSize()), mode, state);
+        return drawn;
+    }
+
+    QIconEngine *clone() const override { return new TurnedArrowEngine(m_glyph, m_turn); }
+
+private:
+    QPixmap m_glyph;
+    qreal m_turn;
+};
 
 const QString paletteLabels[] = {QStringLiteral("Search resources…        Ctrl+K"),
                                  QStringLiteral("Search…  Ctrl+K"), QString()};
@@ -278,16 +327,7 @@ void K8sWorkspaceHeader::drawRefreshIcon()
         glyphPainter.end();
         m_refreshGlyphKey = glyphKey;
     }
-    QPixmap turned(side * ratio);
-    turned.setDevicePixelRatio(ratio);
-    turned.fill(Qt::transparent);
-    QPainter painter(&turned);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(side.width() / 2.0, side.height() / 2.0);
-    painter.rotate(m_refreshTurn);
-    painter.drawPixmap(arrow, m_refreshGlyph);
-    painter.end();
-    m_refresh->setIcon(QIcon(turned));
+    m_refresh->setIcon(QIcon(new TurnedArrowEngine(m_refreshGlyph, m_refreshTurn)));
     m_refreshDrawnKey = drawnKey;
 }
 
