@@ -289,10 +289,10 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
         p.drawEllipse(QPointF(5, disc / 2.0), 4, 4);
     }
 
-    // The connectors, under the discs.
+    // The connectors, between the nodes' columns with 10 points clear at each end.
     for (int i = 0; i < 2; ++i) {
-        const QPointF from(nodeRect(i).center().x() + disc / 2.0 + 6, disc / 2.0);
-        const QPointF to(nodeRect(i + 1).center().x() - disc / 2.0 - 6, disc / 2.0);
+        const QPointF from(nodeRect(i).x() + nodeWidth + 10, disc / 2.0);
+        const QPointF to(nodeRect(i + 1).x() - 10, disc / 2.0);
         const QColor colour = m_lineColour.isValid() ? m_lineColour : QColor(segmentColor(hops[i], hops[i + 1]));
         // 3 wide, butt caps, 8 drawn and 8 skipped (the pattern counts in pen widths), over a
         // glow of its own colour 3 points around each dash.
