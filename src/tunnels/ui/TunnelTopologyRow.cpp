@@ -351,11 +351,12 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
             const QPointF at = circle.center() + QPointF(18, -18);
             Symbols::icon(badge, withAlpha(nodeColor(i), 0.9)).paint(&p, QRectF(at - QPointF(5, 5), QSizeF(10, 10)).toRect());
         }
-        const QRectF icon = circle.adjusted(18, 18, -18, -18); // 24 by 24
+        // A symbol 24 points across; a distribution's mark fitted into 26 by 26.
+        const QRectF icon = circle.adjusted(18, 18, -18, -18);
         if (m_nodes[i].iconAsset.isEmpty())
             Symbols::icon(m_nodes[i].symbol, iconColour).paint(&p, icon.toRect());
         else
-            SessionIconView::paint(p, icon,
+            SessionIconView::paint(p, QRectF(circle.center() - QPointF(13, 13), QSizeF(26, 26)),
                                    SessionIconLook{SessionIconLook::Kind::distroAsset, m_nodes[i].iconAsset,
                                                    iconColour.name(QColor::HexArgb), {}},
                                    devicePixelRatioF());
