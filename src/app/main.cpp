@@ -9,6 +9,7 @@
 #include "core/ProcessHeap.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "identity/IdentityState.h"
+#include "model/LegacyMigration.h"
 #include "modules/ui/AppModule.h"
 #include "modules/ui/SettingsPages.h"
 #include "platform/SingleInstance.h"
@@ -75,6 +76,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "obre: %s\n", qPrintable(instance.errorText()));
         return 1;
     }
+
+    // The data of the earlier product names, once per user, before anything reads settings or
+    // files (the security switches below are the first).
+    obre::runLegacyProductMigration();
 
     obre::UnixSignalWatcher quitSignals({SIGINT, SIGTERM});
     QObject::connect(&quitSignals, &obre::UnixSignalWatcher::received, &app, [](int signal) {

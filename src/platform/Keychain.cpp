@@ -47,6 +47,12 @@ std::expected<void, KeychainError> Keychain::set(const QString &service, const Q
     return update(service, account, secret);
 }
 
+std::expected<void, KeychainError> Keychain::addNamed(const QString &service, const QString &account,
+                                                      const QByteArray &secret, const QString &)
+{
+    return add(service, account, secret);
+}
+
 std::expected<void, KeychainError> Keychain::renameService(const QString &from, const QString &to)
 {
     auto names = accounts(from);
@@ -90,6 +96,20 @@ std::expected<void, KeychainError> MemoryKeychain::add(const QString &service, c
     return {};
 }
 
+std::expected<void, KeychainError> MemoryKeychain::addNamed(const QString &service, const QString &account,
+                                                            const QByteArray &secret, const QString &label)
+{
+    auto added = add(service, account, secret);
+    if (added)
+        m_labels[service].insert(account, label);
+    return added;
+}
+
+QString MemoryKeychain::label(const QString &service, const QString &account) const
+{
+    return m_labels.value(service).value(account);
+}
+
 std::expected<void, KeychainError> MemoryKeychain::update(const QString &service, const QString &account,
                                                           const QByteArray &secret)
 {
@@ -119,6 +139,7 @@ std::expected<void, KeychainError> MemoryKeychain::remove(const QString &service
     auto service_it = m_items.find(service);
     if (service_it == m_items.end() || service_it->remove(account) == 0)
         return std::unexpected(KeychainError::NotFound);
+    m_labels[service].remove(account);
     if (service_it->isEmpty())
         m_items.erase(service_it);
     return {};

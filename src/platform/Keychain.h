@@ -40,6 +40,11 @@ public:
     // The accounts stored under a service.
     virtual std::expected<QStringList, KeychainError> accounts(const QString &service) = 0;
 
+    // Add under the name the keyring shows for the item; stores that keep no names add it
+    // as add() does.
+    virtual std::expected<void, KeychainError> addNamed(const QString &service, const QString &account,
+                                                        const QByteArray &secret, const QString &label);
+
     // Add, or update when present.
     std::expected<void, KeychainError> set(const QString &service, const QString &account, const QByteArray &secret);
     // Moves every item of one service to another (same accounts and secrets).
@@ -59,6 +64,8 @@ public:
     std::expected<QByteArray, KeychainError> read(const QString &service, const QString &account) override;
     std::expected<void, KeychainError> remove(const QString &service, const QString &account) override;
     std::expected<QStringList, KeychainError> accounts(const QString &service) override;
+    std::expected<void, KeychainError> addNamed(const QString &service, const QString &account,
+                                                const QByteArray &secret, const QString &label) override;
 };
 
 // An in-memory store with the same behaviour, for tests.
@@ -72,11 +79,17 @@ public:
     std::expected<void, KeychainError> remove(const QString &service, const QString &account) override;
     std::expected<QStringList, KeychainError> accounts(const QString &service) override;
 
+    std::expected<void, KeychainError> addNamed(const QString &service, const QString &account,
+                                                const QByteArray &secret, const QString &label) override;
+    // The name an item was added under; empty when it was added without one.
+    QString label(const QString &service, const QString &account) const;
+
     // When set, every call fails with this error (to test callers' error paths).
     std::optional<KeychainError> failWith;
 
 private:
     QMap<QString, QMap<QString, QByteArray>> m_items;
+    QMap<QString, QMap<QString, QString>> m_labels;
 };
 
 } // namespace obre

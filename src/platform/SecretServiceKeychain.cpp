@@ -60,10 +60,11 @@ std::expected<QByteArray *, KeychainError> lookupInto(QByteArray &out, const QSt
     return &out;
 }
 
-std::expected<void, KeychainError> store(const QString &service, const QString &account, const QByteArray &secret)
+std::expected<void, KeychainError> store(const QString &service, const QString &account, const QByteArray &secret,
+                                         const QString &name = {})
 {
     const QByteArray s = service.toUtf8(), a = account.toUtf8();
-    const QByteArray label = service.toUtf8() + " (" + account.toUtf8() + ")";
+    const QByteArray label = name.isEmpty() ? service.toUtf8() + " (" + account.toUtf8() + ")" : name.toUtf8();
     SecretValue *value = secret_value_new(secret.constData(), secret.size(), "application/octet-stream");
     GError *error = nullptr;
     const gboolean ok =
@@ -80,13 +81,19 @@ std::expected<void, KeychainError> store(const QString &service, const QString &
 std::expected<void, KeychainError> SecretServiceKeychain::add(const QString &service, const QString &account,
                                                               const QByteArray &secret)
 {
+    return addNamed(service, account, secret, {});
+}
+
+std::expected<void, KeychainError> SecretServiceKeychain::addNamed(const QString &service, const QString &account,
+                                                                   const QByteArray &secret, const QString &label)
+{
     QByteArray existing;
     auto found = lookupInto(existing, service, account);
     if (found)
         return std::unexpected(KeychainError::Duplicate);
     if (found.error() != KeychainError::NotFound)
         return std::unexpected(found.error());
-    return store(service, account, secret);
+    return store(service, account, secret, label);
 }
 
 std::expected<void, KeychainError> SecretServiceKeychain::update(const QString &service, const QString &account,

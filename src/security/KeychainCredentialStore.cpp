@@ -322,7 +322,8 @@ KeychainCredentialStore::save(const QString &host, qint64 port, const QString &u
         credentialLog(LogCategory::warning,
                       QLatin1String("[Credential] save: pre-delete status=") + QString::number(statusOf(removed))
                           + QLatin1String(" key=") + key + QStringLiteral(" — proceeding"));
-    const auto added = m_keychain.add(service, key, secret);
+    const QString label = QStringLiteral("sudo Password \u2013 ") + username + QLatin1String("@") + host;
+    const auto added = m_keychain.addNamed(service, key, secret, label);
     secret.fill('\0');
     if (!added) {
         const qint32 status = statusOf(added);

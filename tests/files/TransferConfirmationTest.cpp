@@ -171,6 +171,15 @@ private slots:
         SFTPRemoteDragMimeData damaged(payloads);
         damaged.setData(QString(remoteItemMimeType), R"([{"sessionId":"x","host":"h"}])");
         QCOMPARE(remoteDragPayloads(&damaged), std::nullopt);
+        // A record that does not decode is left out, the others drop.
+        QJsonObject otherEnvironment = first;
+        otherEnvironment.insert(u"environment"_qs, u"qa"_qs);
+        QJsonObject noPath = first;
+        noPath.remove(u"path"_qs);
+        SFTPRemoteDragMimeData partly(payloads);
+        partly.setData(QString(remoteItemMimeType),
+                       QJsonDocument(QJsonArray{otherEnvironment, first, noPath}).toJson(QJsonDocument::Compact));
+        QCOMPARE(remoteDragPayloads(&partly), std::optional(QList<SFTPRemoteDragPayload>{payloads.first()}));
         QCOMPARE(remoteDragPayloads(std::make_unique<SFTPRemoteDragMimeData>(QList<SFTPRemoteDragPayload>{}).get()),
                  std::nullopt);
     }

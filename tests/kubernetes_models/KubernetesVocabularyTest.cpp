@@ -33,6 +33,10 @@ private slots:
         QTest::newRow("forbidden, empty") << E::forbidden("") << "Forbidden: ";
         QTest::newRow("tls") << E::tlsError("handshake") << "TLS error: handshake";
         QTest::newRow("no connection") << E::noConnection() << "No connection to cluster";
+        // A request that got no answer, and a token that could not be had.
+        QTest::newRow("not sent") << E::transport("Connection refused") << "HTTP 0: Connection refused";
+        QTest::newRow("no token") << E::tokenSource("Vault is not configured")
+                                  << "Auth failed: Vault is not configured";
     }
 
     void errorTexts()

@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/models/HorizontalPodAutoscaler.h"
 #include "kubernetes/models/Ingress.h"
 #include "kubernetes/models/LimitRange.h"
 #include "kubernetes/models/Pod.h"
@@ -446,6 +447,10 @@ private slots:
         row(K8sResource::serviceAccounts, "automount", "on", 1);
         row(K8sResource::limitRanges, "maxCPU", "500m", 0.5);
         row(K8sResource::limitRanges, "minMem", "\u2014", 0.0);
+        // A target without a kind sorts as the empty text; a missing metric as the dash it shows.
+        row(K8sResource::hpas, "target", "\u2014", "");
+        row(K8sResource::hpas, "cpuTarget", "\u2014", "\u2014");
+        row(K8sResource::hpas, "memTarget", "512Mi", "512Mi");
     }
     void rowsFillTheirColumns()
     {
@@ -471,6 +476,7 @@ private slots:
         case K8sResource::roleBindings: filled = fixtureRow<kube::RoleBinding>(resource, objects); break;
         case K8sResource::serviceAccounts: filled = fixtureRow<kube::ServiceAccount>(resource, objects); break;
         case K8sResource::limitRanges: filled = fixtureRow<kube::LimitRange>(resource, objects); break;
+        case K8sResource::hpas: filled = fixtureRow<kube::HorizontalPodAutoscaler>(resource, objects); break;
         default: QFAIL("no fixture for the kind");
         }
         const K8sKindTable &table = *K8sKindRegistry::shared().table(resource);

@@ -245,6 +245,28 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(panel->content()->currentIndex(), 2, hang);
     }
 
+    // Shown while its cluster was not connected: the cover says so, and Retry once the cluster
+    // is there loads the text.
+    void retryReachesAClusterThatConnected()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        KubernetesAPIClient *client = nullptr;
+        KubernetesYAMLTabView view(tabOf(f.record.id, u"db-0"_s),
+                                   {&f.store, nullptr, {}, [&](const QUuid &) { return client; }});
+        view.resize(700, 400);
+        view.show();
+        K8sYamlPanel *panel = view.panel();
+        QCOMPARE(panel->content()->currentIndex(), 2);
+        QCOMPARE(panel->coverError()->text(), u"No connection"_s);
+        QTest::mouseClick(panel->retryButton(), Qt::LeftButton);
+        QCOMPARE(panel->coverError()->text(), u"No connection"_s);
+        client = served.client.get();
+        QTest::mouseClick(panel->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->editor()->document().text.contains(u"db-0"_s), hang);
+        QVERIFY(panel->content()->currentIndex() != 2);
+    }
+
     // The drawer's viewer hands its text, edits included, to a new workspace tab.
     void drawerOpensItsTextInATab()
     {

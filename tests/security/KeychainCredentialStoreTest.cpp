@@ -99,6 +99,9 @@ private slots:
         QCOMPARE(store.credentials().last().id, QString("sudo:alice@db1:2222"));
         QCOMPARE(store.credentials().last().displayHost(), QString("db1:2222"));
         QCOMPARE(keychain.read(credentialService, "sudo:alice@db1:22").value(), QByteArray("two"));
+        // The keyring names both items alike: the port is not in the name.
+        for (const char *key : {"sudo:alice@db1:22", "sudo:alice@db1:2222"})
+            QCOMPARE(keychain.label(credentialService, key), QStringLiteral("sudo Password \u2013 alice@db1"));
 
         // The index in the defaults holds no secret and reads back the same.
         const QJsonArray index = storedIndex(*defaults);

@@ -508,8 +508,13 @@ private slots:
         const QColor disc = shot.pixelColor(row->discRect(0).center() + QPoint(0, 20));
         const QColor hop(nodes[0]);
         QVERIFY2(std::abs(disc.red() - int(hop.red() * 0.15 + panel.red() * 0.85)) <= 3, qPrintable(disc.name()));
-        // The first connector glows in its colour just beside its first dash, and not between dashes.
-        const QPoint dash(row->discRect(0).right() + 10, row->discRect(0).center().y() - 2);
+        // The first connector starts 10 points past its node's 120-point column, whose middle
+        // holds the disc (about 30 points from the disc's edge to the column's): beside the disc
+        // the panel shows; the connector glows in its colour just beside its first dash, and not
+        // between dashes.
+        const int connectorStart = row->discRect(0).right() + 42;
+        const QPoint dash(connectorStart + 4, row->discRect(0).center().y() - 2);
+        QCOMPARE(shot.pixelColor(row->discRect(0).right() + 12, dash.y()), panel);
         const QColor glow = shot.pixelColor(dash);
         const QColor line(segmentColor(health.local, health.bridge));
         QVERIFY2(glow != panel && std::abs(glow.green() - panel.green()) <= std::abs(line.green() - panel.green()),

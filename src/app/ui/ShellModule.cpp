@@ -18,7 +18,6 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "console/AppLogger.h"
-#include "model/LegacyMigration.h"
 #include "modules/SidebarSections.h"
 #include "modules/TabKinds.h"
 #include "modules/ViewKeys.h"
@@ -157,8 +156,6 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
 
 std::unique_ptr<ModuleRun> start(ModuleContext &context)
 {
-    // The data of the earlier product names, once per user.
-    runLegacyProductMigration();
     Symbols::registerIconResource();
     AppPalette::apply(context.app);
     WheelFocusGuard::install();

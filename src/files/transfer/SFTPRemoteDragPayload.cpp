@@ -57,12 +57,10 @@ std::optional<QList<SFTPRemoteDragPayload>> remoteDragPayloads(const QMimeData *
     if (!document.isArray())
         return std::nullopt;
     QList<SFTPRemoteDragPayload> payloads;
-    for (const QJsonValue &value : document.array()) {
-        const std::optional<SFTPRemoteDragPayload> payload = SFTPRemoteDragPayload::fromJson(value.toObject());
-        if (!payload)
-            return std::nullopt;
-        payloads << *payload;
-    }
+    // A record that does not decode is left out; the others still drop.
+    for (const QJsonValue &value : document.array())
+        if (const std::optional<SFTPRemoteDragPayload> payload = SFTPRemoteDragPayload::fromJson(value.toObject()))
+            payloads << *payload;
     if (payloads.isEmpty())
         return std::nullopt;
     return payloads;

@@ -6,7 +6,7 @@ QString KubernetesError::description() const
 {
     switch (kind) {
     case Kind::httpError:
-        return QStringLiteral("HTTP %1: %2").arg(status).arg(text);
+        return QStringLiteral("HTTP ") + QString::number(status) + QStringLiteral(": ") + text;
     case Kind::authFailed:
         return QStringLiteral("Auth failed: ") + text;
     case Kind::decodingFailed:
@@ -21,9 +21,12 @@ QString KubernetesError::description() const
         return QStringLiteral("TLS error: ") + text;
     case Kind::noConnection:
         return QStringLiteral("No connection to cluster");
+    // A request that never got an answer reads as an HTTP error without a status; a token
+    // that could not be had as a failed sign-in.
     case Kind::transport:
+        return QStringLiteral("HTTP 0: ") + text;
     case Kind::tokenSource:
-        return text;
+        return QStringLiteral("Auth failed: ") + text;
     }
     return text;
 }

@@ -4,9 +4,10 @@
 
 namespace obre {
 
-// What a Kubernetes client operation fails with. The first eight kinds carry the fixed texts
-// of the cluster views; `transport` and `tokenSource` carry another layer's message unchanged
-// (a refused connection, a time-out, the secret store's own error).
+// What a Kubernetes client operation fails with. `transport` (a request that got no answer: a
+// refused connection, a time-out) and `tokenSource` (the secret store's own error) keep their
+// kinds for the connection diagnostics and read as an HTTP error without a status and as a
+// failed sign-in.
 struct KubernetesError {
     enum class Kind {
         httpError,

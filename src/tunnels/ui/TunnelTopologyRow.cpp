@@ -289,10 +289,10 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
         p.drawEllipse(QPointF(5, disc / 2.0), 4, 4);
     }
 
-    // The connectors, under the discs.
+    // The connectors, between the nodes' columns with 10 points clear at each end.
     for (int i = 0; i < 2; ++i) {
-        const QPointF from(nodeRect(i).center().x() + disc / 2.0 + 6, disc / 2.0);
-        const QPointF to(nodeRect(i + 1).center().x() - disc / 2.0 - 6, disc / 2.0);
+        const QPointF from(nodeRect(i).x() + nodeWidth + 10, disc / 2.0);
+        const QPointF to(nodeRect(i + 1).x() - 10, disc / 2.0);
         const QColor colour = m_lineColour.isValid() ? m_lineColour : QColor(segmentColor(hops[i], hops[i + 1]));
         // 3 wide, butt caps, 8 drawn and 8 skipped (the pattern counts in pen widths), over a
         // glow of its own colour 3 points around each dash.
@@ -351,11 +351,12 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
             const QPointF at = circle.center() + QPointF(18, -18);
             Symbols::icon(badge, withAlpha(nodeColor(i), 0.9)).paint(&p, QRectF(at - QPointF(5, 5), QSizeF(10, 10)).toRect());
         }
-        const QRectF icon = circle.adjusted(18, 18, -18, -18); // 24 by 24
+        // A symbol 24 points across; a distribution's mark fitted into 26 by 26.
+        const QRectF icon = circle.adjusted(18, 18, -18, -18);
         if (m_nodes[i].iconAsset.isEmpty())
             Symbols::icon(m_nodes[i].symbol, iconColour).paint(&p, icon.toRect());
         else
-            SessionIconView::paint(p, icon,
+            SessionIconView::paint(p, QRectF(circle.center() - QPointF(13, 13), QSizeF(26, 26)),
                                    SessionIconLook{SessionIconLook::Kind::distroAsset, m_nodes[i].iconAsset,
                                                    iconColour.name(QColor::HexArgb), {}},
                                    devicePixelRatioF());

@@ -30,11 +30,13 @@ void valueDash(K8sRow &row)
     kinds::style(row, kinds::cell::muted, 105, K8sCellStyle::regular, 50);
 }
 
-// A target or reading, or the muted "—" without one.
+// A target or reading, or the muted "—" without one. The dash sorts as the text it shows, so
+// an autoscaler without the metric comes after every target.
 void metricCell(K8sRow &row, const QString &text)
 {
     if (text == u"\u2014") {
-        valueDash(row);
+        kinds::addDash(row, text);
+        kinds::style(row, kinds::cell::muted, 105, K8sCellStyle::regular, 50);
         return;
     }
     kinds::add(row, text);

@@ -233,6 +233,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     m_pages->addWidget(m_execPage);
     m_yaml->setActions(m_services.actions, m_clusterId);
     m_yaml->setDocumentCache(m_services.yamlDocuments);
+    m_yaml->setClientSource([this] { return m_services.client ? m_services.client(m_clusterId) : nullptr; });
     // The text goes on in the tab: the drawer's session ends, as it does with Close.
     if (m_services.openYamlTab)
         m_yaml->setOpenInTab([this](const K8sWrite &object, const QString &text) {

@@ -195,8 +195,17 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
             m_closeHandler();
     });
     connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (m_client && !m_busy && !m_object.path.isEmpty())
-            load(++m_generation);
+        if (m_busy || m_object.path.isEmpty())
+            return;
+        if (m_clientSource)
+            m_client = m_clientSource();
+        if (!m_client) {
+            m_error = QStringLiteral("No connection");
+            setStatus(m_error, true);
+            updateCover();
+            return;
+        }
+        load(++m_generation);
     });
     auto *reloading = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
     reloading->setContext(Qt::WidgetWithChildrenShortcut);
@@ -355,8 +364,15 @@ void K8sYamlPanel::setActions(KubernetesActionService *actions, const QUuid &clu
     m_clusterId = clusterId;
 }
 
+void K8sYamlPanel::setClientSource(std::function<KubernetesAPIClient *()> source)
+{
+    m_clientSource = std::move(source);
+}
+
 void K8sYamlPanel::reload()
 {
+    if (m_clientSource && !m_busy && !m_create)
+        m_client = m_clientSource();
     if (!m_client || m_busy || m_create || m_object.path.isEmpty())
         return;
     if (m_cache)

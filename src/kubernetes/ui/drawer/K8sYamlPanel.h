@@ -71,6 +71,9 @@ public:
     void clear();
     // Texts fetched are kept here and shown again without a request; reload drops the entry.
     void setDocumentCache(YAMLDocumentCache *cache);
+    // Where Retry and reload find the cluster's client, so that they reach a cluster that
+    // connected after the object was shown.
+    void setClientSource(std::function<KubernetesAPIClient *()> source);
     // Offers "Open in workspace tab": hands the editor's live text (else the working copy while
     // editing, else the loaded text).
     void setOpenInTab(std::function<void(const K8sWrite &object, const QString &text)> open);
@@ -154,6 +157,7 @@ private:
     QUuid m_clusterId;
     QString m_loadedText;
     QPointer<KubernetesAPIClient> m_client;
+    std::function<KubernetesAPIClient *()> m_clientSource;
     K8sWrite m_object;
     bool m_production = false;
     bool m_create = false;

@@ -103,6 +103,7 @@ KubernetesYAMLTabView::KubernetesYAMLTabView(const KubernetesYAMLTabData &tab, S
     m_panel->setTitleVisible(false);
     m_panel->setActions(m_services.actions, m_tab.cluster.id.value_or(QUuid()));
     m_panel->setDocumentCache(m_services.yamlDocuments);
+    m_panel->setClientSource([this] { return client(m_tab.cluster.id.value_or(QUuid())); });
     showObject();
     // Opened while the cluster was not connected: the object loads once it is.
     if (m_services.store && !m_hadClient && !m_tab.initialText && !m_tab.templateText)
