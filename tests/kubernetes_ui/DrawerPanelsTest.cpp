@@ -90,6 +90,8 @@ private slots:
         QVERIFY(age->refreshes());
         QCOMPARE(age->toolTip(),
                  OBRETime::fullText(QDateTime(QDate(2026, 12, 1), QTime(8, 0), QTimeZone::utc()).addSecs(149 * 7)));
+        panel.resize(1000, 300);
+        saveShot(panel, QStringLiteral("drawer-events"));
 
         K8sDrawerEventsPanel none(f.store, QUuid::createUuid());
         QVERIFY(none.showsEmptyState());
