@@ -452,6 +452,14 @@ private slots:
         InspectorPanel *panel = view.inspectorPane()->panel();
         QVERIFY(panel && panel->actionBar() && panel->actionBar()->menu());
         saveShot(*view.inspectorPane(), u"inspector-pod"_s);
+        // The namespace is written plainly before the status chip.
+        const QWidget *chipRow = view.inspectorPane()->findChild<QWidget *>(u"chips"_s);
+        QVERIFY(chipRow);
+        const auto *namespaceText = qobject_cast<InspText *>(chipRow->layout()->itemAt(0)->widget());
+        QVERIFY(namespaceText);
+        QCOMPARE(namespaceText->text(), u"shop"_s);
+        QCOMPARE(namespaceText->color().name().toUpper(), u"#A0A0A0"_s);
+        QVERIFY(qobject_cast<InspStatusChip *>(chipRow->layout()->itemAt(1)->widget()));
         const auto trigger = [panel](const QString &id) {
             panel->actionBar()->menu()->findChild<QAction *>(id)->trigger();
         };
