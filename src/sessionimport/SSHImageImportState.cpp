@@ -37,7 +37,11 @@ HostRecognition recognizeHosts(const GrayImage &image, const RecognitionMonitor 
 
 ImportRowStatus validateImageImportRow(const ImportPreviewRow &row)
 {
-    ImportRowStatus status = validateImportRow(row);
+    // The environment comes from the wizard's own picker and meets no rule here: a text the
+    // import cannot read goes in as DEV.
+    ImportPreviewRow checked = row;
+    checked.rawEnvironment.clear();
+    ImportRowStatus status = validateImportRow(checked);
     for (QString &error : status.errors)
         if (error.startsWith(QStringLiteral("Port ")) && error.endsWith(QStringLiteral(" out of range (1\u201365535)")))
             error = QStringLiteral("Port out of range (1\u201365535)");

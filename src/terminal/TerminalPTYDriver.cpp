@@ -22,7 +22,8 @@ IdlePromptWatcher::IdlePromptWatcher(QObject *parent)
 
 void IdlePromptWatcher::observe(const QByteArray &chunk)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // Each chunk on its own: one that ends inside a character does not decode and is not kept.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(chunk);
     if (!decoder.hasError()) {
         m_tail += text;

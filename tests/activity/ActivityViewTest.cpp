@@ -293,6 +293,28 @@ private slots:
         obre::test::saveShot(panel, "history-sidebar-sessions-open");
     }
 
+    // The Kubernetes row draws the logo in grey, its clear corners letting the row's tint through.
+    void kubernetesLogoIsGreyOnTheRowsTint()
+    {
+        for (const bool selected : {false, true}) {
+            SidebarCategoryRow row(QStringLiteral("Kubernetes"), QStringLiteral("square.3.layers.3d"), 1, selected,
+                                   22, nullptr);
+            row.resize(280, 26);
+            QImage drawn(row.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(QColor(0x19, 0x1A, 0x1B));
+            row.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QColor tint = drawn.pixelColor(12, 13); // left of the logo
+            QCOMPARE(drawn.pixelColor(22, 5).name(), tint.name()); // the logo's clear corner
+            bool grey = true;
+            for (int y = 5; y < 21 && !selected; ++y)
+                for (int x = 22; x < 38; ++x) {
+                    const QColor c = drawn.pixelColor(x, y);
+                    grey = grey && std::abs(c.red() - c.green()) <= 2 && std::abs(c.green() - c.blue()) <= 2;
+                }
+            QVERIFY2(grey, "the logo is drawn in grey");
+        }
+    }
+
     // Page Down, End and Home glide the list to their row rather than jump there.
     void pageKeysScrollTheListToTheirRowInMotion()
     {

@@ -493,6 +493,11 @@ private slots:
         QCOMPARE(state.previewRows()[1].host, QStringLiteral("web01"));
         QVERIFY(state.previewRows()[0].status.isDuplicate);
         QVERIFY(!state.previewRows()[2].isValid()); // "-bad" would reach ssh as an option
+        // The environment meets no rule: one the import cannot read goes in as DEV.
+        ImportPreviewRow oddEnvironment = state.previewRows()[1];
+        oddEnvironment.rawEnvironment = QStringLiteral("qa-east");
+        state.editRow(oddEnvironment, w.state->inventory().sessions());
+        QCOMPARE(state.previewRows()[1].status.errors, QStringList());
 
         state.setDuplicateMode(DuplicateHandling::update);
         QVERIFY(state.protectedEnvironmentChanges(w.state->inventory().sessions()).isEmpty());

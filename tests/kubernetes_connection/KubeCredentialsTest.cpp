@@ -120,9 +120,13 @@ private slots:
         QFETCH(QString, user);
         QFETCH(KubernetesAuth, expected);
         DiagnosticCapture capture;
-        const auto params = connectionParams(parse(withUser(user), m_dir), recordFor("c"), noFallback);
+        KubernetesClusterRecord record = recordFor("c");
+        record.cloudProvider = KubernetesClusterRecord::CloudProvider::eks;
+        const auto params = connectionParams(parse(withUser(user), m_dir), record, noFallback);
         QVERIFY(params);
         QCOMPARE(params->auth, expected);
+        QCOMPARE(params->cloudProvider, KubernetesClusterRecord::CloudProvider::eks);
+        QCOMPARE(params->recordId, record.id);
         QCOMPARE(params->serverURL, QUrl("https://k.example:6443"));
         QCOMPARE(params->defaultNamespace, "team");
         const QStringList lines = texts(capture, "KubeConfig");

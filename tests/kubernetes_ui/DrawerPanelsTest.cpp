@@ -9,6 +9,7 @@
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AuditLogStore.h"
+#include "platform/ui/OBRETimeText.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -82,6 +83,15 @@ private slots:
         QCOMPARE(newest.value(2), "event 149\nsecond line"); // drawn on one line
         QCOMPARE(panel.list()->rowTexts(99).value(2), "event 50\nsecond line");
         QCOMPARE(panel.list()->row(0)->layout()->contentsMargins(), QMargins(14, 5, 14, 5));
+        // The age stays current while the list stands, the full date and time in its tooltip.
+        const auto *age = panel.list()->row(0)->findChild<OBRETimeText *>();
+        QVERIFY(age);
+        QCOMPARE(age->value().style, OBRETime::Style::relativeShort);
+        QVERIFY(age->refreshes());
+        QCOMPARE(age->toolTip(),
+                 OBRETime::fullText(QDateTime(QDate(2026, 12, 1), QTime(8, 0), QTimeZone::utc()).addSecs(149 * 7)));
+        panel.resize(1000, 300);
+        saveShot(panel, QStringLiteral("drawer-events"));
 
         K8sDrawerEventsPanel none(f.store, QUuid::createUuid());
         QVERIFY(none.showsEmptyState());

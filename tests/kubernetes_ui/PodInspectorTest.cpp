@@ -16,6 +16,7 @@
 #include "kubernetes/ui/inspector/PodForwardSheet.h"
 #include "kubernetes/ui/inspector/PodInspectorWidgets.h"
 #include "model/TerminalProgram.h"
+#include "platform/ui/Symbols.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -163,6 +164,14 @@ private slots:
         const InspectorContent content = podInspector().content(&pod, K8sInspectorContext{});
         QCOMPARE(content.header.statusDotColor->name().toUpper(), dot);
         QCOMPARE(chipTexts(content), chips);
+        // Shell, Logs, Forward and YAML, each with its symbol drawn.
+        QStringList tiles;
+        for (const InspectorAction &tile : content.header.tiles) {
+            tiles << tile.title + u' ' + tile.icon.value_or(QString());
+            QVERIFY2(!Symbols::resourcePath(tile.icon.value_or(QString())).isEmpty(), qPrintable(tiles.last()));
+        }
+        QCOMPARE(tiles, (QStringList{u"Shell terminal"_s, u"Logs scroll"_s, u"Forward arrow.left.arrow.right"_s,
+                                     u"YAML doc.badge.gearshape"_s}));
         // The "Status" row says the same in the same colour.
         for (const InspBlock &block : content.blocks)
             if (const auto *row = std::get_if<InspRowData>(&block); row && row->label == u"Status")
@@ -443,6 +452,14 @@ private slots:
         InspectorPanel *panel = view.inspectorPane()->panel();
         QVERIFY(panel && panel->actionBar() && panel->actionBar()->menu());
         saveShot(*view.inspectorPane(), u"inspector-pod"_s);
+        // The namespace is written plainly before the status chip.
+        const QWidget *chipRow = view.inspectorPane()->findChild<QWidget *>(u"chips"_s);
+        QVERIFY(chipRow);
+        const auto *namespaceText = qobject_cast<InspText *>(chipRow->layout()->itemAt(0)->widget());
+        QVERIFY(namespaceText);
+        QCOMPARE(namespaceText->text(), u"shop"_s);
+        QCOMPARE(namespaceText->color().name().toUpper(), u"#A0A0A0"_s);
+        QVERIFY(qobject_cast<InspStatusChip *>(chipRow->layout()->itemAt(1)->widget()));
         const auto trigger = [panel](const QString &id) {
             panel->actionBar()->menu()->findChild<QAction *>(id)->trigger();
         };

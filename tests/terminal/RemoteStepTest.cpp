@@ -361,6 +361,12 @@ private slots:
         watcher.observe("\xc3"); // half a character: not kept, but it is output
         watcher.check();
         QCOMPARE(prompts.size(), 2);
+        // A character cut at the chunk's end: the chunk is not read, prompt and all.
+        IdlePromptWatcher cut;
+        cut.onPrompt = [&](const QString &s) { prompts << s; };
+        cut.observe("Password: \xc3");
+        cut.check();
+        QCOMPARE(prompts.size(), 2);
         QCOMPARE(IdlePromptWatcher::lastNonEmptyLine("a\r\nEnter passphrase:\r\n\r\n"), QString("Enter passphrase:"));
     }
 };

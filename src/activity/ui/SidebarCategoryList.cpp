@@ -37,8 +37,16 @@ void SidebarCategoryRow::paintEvent(QPaintEvent *)
     const QRect icon(m_left, (height() - 16) / 2, 16, 16);
     if (m_symbol == QLatin1String("square.3.layers.3d")) {
         p.setOpacity(m_disabled ? 0.5 : 0.75);
-        QPixmap logo = kubernetesMark(hex(secondary)).pixmap(16, 16);
-        QImage grey = logo.toImage().convertToFormat(QImage::Format_Grayscale8);
+        // Grey with the logo's own transparency: a grey format without alpha would fill its clear
+        // corners with black.
+        QImage grey = kubernetesMark(hex(secondary)).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < grey.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(grey.scanLine(y));
+            for (int x = 0; x < grey.width(); ++x) {
+                const int level = qGray(line[x]);
+                line[x] = qRgba(level, level, level, qAlpha(line[x]));
+            }
+        }
         p.drawImage(icon, grey);
         p.setOpacity(1);
     } else {

@@ -46,6 +46,9 @@ struct KubernetesAuth {
     bool operator==(const KubernetesAuth &) const = default;
 };
 
+// The managed offering a cluster runs on, as its saved record names it.
+enum class KubeCloudProvider { eks, gke, aks, openshift, generic };
+
 // What a client is made from: one cluster of a kubeconfig with its user.
 struct KubernetesConnectionParams {
     QUuid recordId;
@@ -54,6 +57,7 @@ struct KubernetesConnectionParams {
     std::optional<QByteArray> caCertData;
     bool skipTLSVerify = false;
     QString defaultNamespace = QStringLiteral("default");
+    KubeCloudProvider cloudProvider = KubeCloudProvider::generic;
     std::optional<QString> secretRef; // a Vault secret holding the bearer token
     // How long a request may go without a byte of its answer.
     int requestTimeoutMs = 60'000;

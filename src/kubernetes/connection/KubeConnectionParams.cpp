@@ -202,6 +202,7 @@ ConnectionParamsResult connectionParams(const KubeConfig &config, const Kubernet
     params.caCertData = ca;
     params.skipTLSVerify = cluster->cluster.insecureSkipTLSVerify;
     params.defaultNamespace = record.namespace_.isEmpty() ? context->context.namespace_ : record.namespace_;
+    params.cloudProvider = record.cloudProvider;
     params.secretRef = record.secretRef;
     return params;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/JsonReader.h"
+#include "kubernetes/client/KubernetesConnectionParams.h"
 #include "model/EnvironmentID.h"
 #include "kubernetes/webui/KubernetesWebUIContext.h"
 
@@ -29,7 +30,7 @@ struct IngressExposure {
 // A saved Kubernetes cluster: one element of "clusters" in "kubernetes.json". It holds no
 // credentials; it names a context of the cluster's kubeconfig snapshot.
 struct KubernetesClusterRecord {
-    enum class CloudProvider { eks, gke, aks, openshift, generic };
+    using CloudProvider = KubeCloudProvider;
 
     QUuid id = QUuid::createUuid();
     QString contextName;

@@ -232,6 +232,7 @@ const QHash<QString, QString> &symbolTable()
         {u"rectangle.stack.badge.minus"_s, u"stack-minus"_s},
         {u"safari"_s, u"compass"_s},
         {u"scope"_s, u"crosshair"_s},
+        {u"scroll"_s, u"scroll"_s},
         {u"seal"_s, u"seal"_s},
         {u"rectangle.3.group"_s, u"grid-four"_s},
         {u"server.rack"_s, u"hard-drives"_s},

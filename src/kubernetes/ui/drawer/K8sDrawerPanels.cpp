@@ -6,6 +6,7 @@
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "platform/ui/OBRETimeText.h"
 #include "platform/ui/Symbols.h"
 
 #include <QDesktopServices>
@@ -35,9 +36,8 @@ QStackedWidget *faces(QWidget *owner, QWidget *empty, QWidget *list)
     return stack;
 }
 
-QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color, QWidget *parent)
+void styleDrawerLabel(QLabel *label, int pixelSize, QFont::Weight weight, const QColor &color)
 {
-    auto *label = new QLabel(text, parent);
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
@@ -45,6 +45,12 @@ QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QC
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+}
+
+QLabel *label(const QString &text, int pixelSize, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    styleDrawerLabel(label, pixelSize, weight, color);
     return label;
 }
 
@@ -142,7 +148,7 @@ QString eventTime(const kube::KubeEvent &event)
     return event.firstTimestamp.value_or(QString());
 }
 
-QWidget *eventRow(const kube::KubeEvent &event, const QDateTime &now)
+QWidget *eventRow(const kube::KubeEvent &event)
 {
     QHBoxLayout *line = nullptr;
     QWidget *row = rowWidget(line, 8);
@@ -166,10 +172,9 @@ QWidget *eventRow(const kube::KubeEvent &event, const QDateTime &now)
     message->setToolTip(event.message.value_or(QString()));
     line->addWidget(message, 1);
     const QString when = eventTime(event);
-    auto *age = label(OBRETime::text(when, OBRETime::Style::relativeShort, now), 9, QFont::Normal, k8sstyle::tertiary,
-                      row);
-    if (const auto date = OBRETime::parseISO(when))
-        age->setToolTip(OBRETime::fullText(*date));
+    // Kept current while listed: the list is rebuilt only when the events change.
+    auto *age = new OBRETimeText({OBRETime::parseISO(when), OBRETime::Style::relativeShort, true, true}, row);
+    styleDrawerLabel(age, 9, QFont::Normal, k8sstyle::tertiary);
     line->addWidget(age);
     return row;
 }
@@ -316,10 +321,9 @@ void K8sDrawerEventsPanel::reload()
     // RFC 3339 texts in UTC order as their times do.
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const kube::KubeEvent *a, const kube::KubeEvent *b) { return eventTime(*a) > eventTime(*b); });
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     QList<QWidget *> rows;
     for (const kube::KubeEvent *event : sorted.first(std::min<qsizetype>(sorted.size(), maxShown)))
-        rows.append(eventRow(*event, now));
+        rows.append(eventRow(*event));
     m_list->setRows(rows);
     m_faces->setCurrentIndex(rows.isEmpty() ? 0 : 1);
 }

@@ -226,8 +226,12 @@ InspPanelHeader::InspPanelHeader(const InspHeader &header, std::function<void(co
         auto *chipRow = new QHBoxLayout(chips);
         chipRow->setContentsMargins(12, 0, 12, 7);
         chipRow->setSpacing(6);
-        for (const InspChip &chip : header.chips)
-            chipRow->addWidget(new InspStatusChip(chip.text, chip.color, chips));
+        for (const InspChip &chip : header.chips) {
+            if (chip.plain)
+                chipRow->addWidget(new InspText(chip.text, inspFont(9.5), chip.color, chips));
+            else
+                chipRow->addWidget(new InspStatusChip(chip.text, chip.color, chips));
+        }
         if (!header.compact)
             chipRow->addStretch(1);
         if (!header.compact || !header.age.isEmpty()) {

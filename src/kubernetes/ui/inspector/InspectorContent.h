@@ -21,6 +21,8 @@ namespace obre {
 struct InspChip {
     QString text;
     QColor color;
+    // Written in its colour without the chip's plate (a pod's namespace).
+    bool plain = false;
     bool operator==(const InspChip &) const = default;
 };
 

@@ -58,7 +58,7 @@ void fillHeader(InspHeader &header, const kube::Pod &pod, const K8sInspectorCont
     header.title = name;
     header.statusDotColor = status;
     header.iconSystemName = QStringLiteral("shippingbox.fill");
-    header.chips = {{namespaceName, InspStyle::secondary}, {podfacts::statusText(pod), status}};
+    header.chips = {{namespaceName, InspStyle::secondary, true}, {podfacts::statusText(pod), status}};
     if (pod.wasOOMKilled())
         header.chips.append({QStringLiteral("OOMKilled"), InspStyle::error});
     header.age = kube::ageText(pod.metadata, context.now);
