@@ -161,6 +161,9 @@ private slots:
         view.centre()->findChild<QPushButton *>("nextAction2")->click();
         QTRY_VERIFY(centreAs<AutomationOperationDetailView>(view));
         QTRY_VERIFY(labelTexts(view).contains("completed with findings"));
+        // The page lists the preflight checks that stand before the next run.
+        const QStringList detail = labelTexts(*view.centre());
+        QVERIFY2(detail.contains("PREFLIGHT") && detail.contains("Cluster reachable"), qPrintable(detail.join('|')));
         saveShot(view, "automation-detail");
 
         // Back on the landing page the recommended operation counts both runs.

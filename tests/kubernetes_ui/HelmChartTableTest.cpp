@@ -1,3 +1,4 @@
+#include "PaintRecording.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "helm/catalog/HelmChartTableModel.h"
@@ -11,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace obre;
 using namespace obre::test;
@@ -85,8 +88,9 @@ private slots:
         QCOMPARE(HelmIconFallback::of(QStringLiteral("Bitnami")).color, QRgb(0xFF4B5563));
     }
 
-    // A click anywhere in a row, the gap beside the icon included, reports its chart; the
-    // selected row is drawn in the selection colour.
+    // A row draws its chart's name, description, version and app version in their colours, a
+    // chart without versions a dash for each; a click anywhere in a row, the gap beside the icon
+    // included, reports its chart; the selected row is drawn in the selection colour.
     void clickAndScreenshot()
     {
         UserDefaults settings(m_dir.filePath(QStringLiteral("catalog.ini")));
@@ -107,6 +111,20 @@ private slots:
         view.resize(1100, 320);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
+        PaintRecording recording(view.viewport()->size());
+        view.viewport()->render(&recording);
+        const struct {
+            const char *text;
+            QRgb color;
+        } drawn[] = {{"argo-cd", 0xFFE8E8E8}, {"A Helm chart for Argo CD", 0xFF6E6E6E}, {"6.9.2", 0xFFA0A0A0},
+                     {"7.2.4", 0xFFA0A0A0}, {"no-versions", 0xFFE8E8E8}};
+        for (const auto &[text, color] : drawn) {
+            const std::optional<PaintedItem> item = recording.text(QString::fromUtf8(text));
+            QVERIFY2(item, text);
+            QCOMPARE(item->color.rgba(), color);
+        }
+        const auto dashes = std::ranges::count(recording.texts(), QStringLiteral("\u2014"));
+        QCOMPARE(dashes, 3); // argo-cd's app version, both version cells of no-versions
         QSignalSpy clicked(&view, &HelmChartTableView::chartClicked);
         // The icon column is the 20-point icon and an 8-point gap.
         const int iconSection = view.header()->sectionOf(QStringLiteral("icon"));

@@ -309,8 +309,8 @@ private slots:
                         {"RAM_PROCS", "USER PID %CPU %MEM VSZ RSS TTY STAT START TIME COMMAND\n"
                                       "pg 7 1.0 40.0 1 4096 ? S 1 1 postgres\npg 8 1.0 0.05 1 1 ? S 1 1 tiny"}}
             << QStringList{"7.8 GB", "of 15.6 GB", "7.8 GB", "None", "MEMORY BREAKDOWN", "Used", "Cache", "Buffers",
-                           "MemTotal", "15.6 GB", "SwapTotal", "None", "SwapFree", "None", "HugePages", "0",
-                           "HugePage Size", "2.0 MB", "Dirty", "None", "Writeback", "12 KB",
+                           "MemTotal", "15.6 GB", "Cached", "512 KB", "SwapTotal", "None", "SwapFree", "None",
+                           "HugePages", "0", "HugePage Size", "2.0 MB", "Dirty", "None", "Writeback", "12 KB",
                            "TOP PROCESSES BY MEMORY", "postgres", "40.0%", "PHYSICAL RAM MODULES", "Slot 2",
                            "DDR4", "16 GB", "M393A2K43DB3-CWE", "Slot 3", "8 GB", "Samsung · 2666 MT/s",
                            "NUMA TOPOLOGY", "available: 1 nodes (0)", "8", "Raw Output"}
