@@ -119,10 +119,10 @@ public:
         }
         placeDecoded();
         other.placeDecoded();
+        const qsizetype offset = m_decoded.size();
         m_entries.reserve(m_entries.size() + other.m_entries.size());
         for (Entry &entry : other.m_entries)
-            m_entries.append(
-                Entry{std::move(entry.held), entry.held || entry.decoded < 0 ? -1 : entry.decoded + m_decoded.size()});
+            m_entries.append(Entry{std::move(entry.held), entry.decoded < 0 ? -1 : entry.decoded + offset});
         m_decoded.append(std::move(other.m_decoded));
         other = {};
     }
