@@ -48,14 +48,21 @@ private slots:
         QTest::addColumn<bool>("gzip");
         QTest::addColumn<QByteArray>("expected");
         QTest::addColumn<bool>("fails");
-        QTest::newRow("plain, one piece") << text << text.size() << false << text << false;
-        QTest::newRow("plain, many pieces") << text << qsizetype(777) << false << text << false;
-        QTest::newRow("gzip, many pieces") << packed << qsizetype(333) << true << text << false;
-        QTest::newRow("gzip, bytewise tail") << packed << qsizetype(1) << true << text << false;
+        // Every compressed body is inflated on a worker, however small; a plain one is joined
+        // there once it is large.
+        QTest::addColumn<bool>("onAWorker");
+        QTest::newRow("plain, one piece") << text << text.size() << false << text << false << false;
+        QTest::newRow("plain, many pieces") << text << qsizetype(777) << false << text << false << false;
+        QTest::newRow("plain, large") << text.repeated(8) << qsizetype(4096) << false << text.repeated(8) << false
+                                      << true;
+        QTest::newRow("gzip, many pieces") << packed << qsizetype(333) << true << text << false << true;
+        QTest::newRow("gzip, bytewise tail") << packed << qsizetype(1) << true << text << false << true;
+        QTest::newRow("gzip, small") << gzipCompressed("{}", 6) << qsizetype(100) << true << QByteArray("{}") << false
+                                     << true;
         QTest::newRow("gzip cut short") << packed.left(packed.size() - 20) << qsizetype(500) << true << QByteArray()
-                                        << true;
-        QTest::newRow("gzip damaged") << damaged << qsizetype(500) << true << QByteArray() << true;
-        QTest::newRow("empty") << QByteArray() << qsizetype(1) << false << QByteArray() << false;
+                                        << true << true;
+        QTest::newRow("gzip damaged") << damaged << qsizetype(500) << true << QByteArray() << true << true;
+        QTest::newRow("empty") << QByteArray() << qsizetype(1) << false << QByteArray() << false << false;
     }
     void piecesJoinAndInflate()
     {
@@ -64,7 +71,9 @@ private slots:
         QFETCH(bool, gzip);
         QFETCH(QByteArray, expected);
         QFETCH(bool, fails);
+        QFETCH(bool, onAWorker);
         K8sResponseBody body = inPieces(sent, piece, gzip);
+        QCOMPARE(body.isWorthAThread(), onAWorker);
         const K8sResponseBody::Joined joined = body.join();
         QCOMPARE(joined.error.has_value(), fails);
         if (!fails)

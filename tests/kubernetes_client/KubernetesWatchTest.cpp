@@ -309,7 +309,7 @@ private slots:
         QObject::disconnect(expiring);
         QCOMPARE(expired, tokenExpires);
 
-        const QList<kube::Pod> &relisted = *f.batches.last().relisted;
+        const kube::ListItems<kube::Pod> &relisted = *f.batches.last().relisted;
         const QList<QJsonObject> onServer = f.server.server.objects("pods");
         QStringList serverOrder;
         for (const QJsonObject &object : onServer)
@@ -337,23 +337,28 @@ private slots:
     }
 
     // A relist takes the objects the consumer holds in the listed version from it rather than
-    // decoding them again (and prepares nothing for them); what changed is decoded and prepared.
+    // decoding them again (and prepares nothing for them): they are the held objects
+    // themselves. What changed is decoded and prepared.
     void relistTakesUnchangedObjectsFromTheConsumer()
     {
+        using Held = QHash<QString, std::shared_ptr<const kube::Pod>>; // by uid
         K8sServerFixture server;
         std::unique_ptr<KubernetesAPIClient> client = server.client();
         RecordingQueue queue;
         KubernetesWatchEngine engine{client.get(), K8sWatchTiming{&queue, [] { return 0.5; }}};
         QList<K8sWatchBatch<kube::Pod, QString>> batches;
-        auto held = std::make_shared<QHash<QString, kube::Pod>>(); // by uid, from the last relist
+        auto held = std::make_shared<Held>(); // from the last relist
         int asked = 0;
         auto handle = engine.watch<kube::Pod, QString>(
             "/api/v1/pods", QStringLiteral("shop"), std::nullopt,
             [&](K8sWatchBatch<kube::Pod, QString> &&batch) {
                 if (batch.relisted) {
-                    auto next = std::make_shared<QHash<QString, kube::Pod>>();
-                    for (const kube::Pod &pod : *batch.relisted)
-                        next->insert(*pod.metadata->uid, pod);
+                    auto next = std::make_shared<Held>();
+                    for (qsizetype i = 0; i < batch.relisted->size(); ++i) {
+                        const kube::Pod &pod = batch.relisted->at(i);
+                        std::shared_ptr<const kube::Pod> object = batch.relisted->heldAt(i);
+                        next->insert(*pod.metadata->uid, object ? object : std::make_shared<const kube::Pod>(pod));
+                    }
                     held = next;
                 }
                 batches.append(batch);
@@ -367,19 +372,21 @@ private slots:
             },
             [&]() -> kube::HeldObjects<kube::Pod> {
                 ++asked;
-                return [objects = held](const QString &uid, const QString &version) -> const kube::Pod * {
-                    const auto it = objects->constFind(uid);
-                    return it != objects->cend() && it->metadata->resourceVersion == version ? &*it : nullptr;
+                return [objects = held](const QString &uid,
+                                        const QString &version) -> std::shared_ptr<const kube::Pod> {
+                    const std::shared_ptr<const kube::Pod> object = objects->value(uid);
+                    return object && object->metadata->resourceVersion == version ? object : nullptr;
                 };
             });
         const auto relists = [&] {
             return std::count_if(batches.begin(), batches.end(), [](const auto &b) { return b.relisted.has_value(); });
         };
         QVERIFY(QTest::qWaitFor([&] { return relists() == 1; }, watchHang));
-        const QHash<QString, kube::Pod> first = *held;
+        const Held first = *held;
         QVERIFY(first.size() >= 2);
+        QCOMPARE(batches[0].prepared.size(), first.size()); // nothing was held: all decoded
         for (const QString &name : batches[0].prepared)
-            QVERIFY(!name.isEmpty()); // nothing was held: all decoded
+            QVERIFY(!name.isEmpty());
 
         QVERIFY(QTest::qWaitFor([&] { return server.server.openWatches("pods") == 1; }, watchHang));
         server.server.compact();
@@ -392,18 +399,16 @@ private slots:
         QCOMPARE(asked, 2);
         const auto &relist = batches.last();
         QCOMPARE(relist.relisted->size(), first.size());
-        QCOMPARE(relist.prepared.size(), relist.relisted->size());
+        QCOMPARE(relist.prepared, QList<QString>{"db-0"});
         for (qsizetype i = 0; i < relist.relisted->size(); ++i) {
             const kube::Pod &pod = relist.relisted->at(i);
-            const kube::Pod &before = first[*pod.metadata->uid];
-            const bool sameText = pod.metadata->name->constData() == before.metadata->name->constData();
+            const std::shared_ptr<const kube::Pod> &before = first[*pod.metadata->uid];
             if (nameOf(pod) == "db-0") {
-                QVERIFY(*pod.metadata->resourceVersion != *before.metadata->resourceVersion);
-                QVERIFY(!sameText);
-                QCOMPARE(relist.prepared[i], QString("db-0"));
+                QVERIFY(*pod.metadata->resourceVersion != *before->metadata->resourceVersion);
+                QVERIFY(!relist.relisted->heldAt(i));
             } else {
-                QVERIFY2(sameText, qPrintable(nameOf(pod)));
-                QVERIFY(relist.prepared[i].isEmpty());
+                QVERIFY2(relist.relisted->heldAt(i) == before, qPrintable(nameOf(pod)));
+                QCOMPARE(&pod, before.get());
             }
         }
     }

@@ -468,6 +468,54 @@ private slots:
         QCOMPARE(containersOf(2).last().env->size(), 6);
     }
 
+    // The pages of a list decoded against held objects, joined: every item in the list's order,
+    // each held one the held object itself, the decoded ones in their order among themselves.
+    void pagesDecodedAgainstHeldObjectsJoinInOrder()
+    {
+        QHash<QString, std::shared_ptr<const Pod>> held;
+        for (const QString uid : {"a", "b", "c"}) {
+            Pod pod;
+            pod.metadata = ObjectMeta{};
+            pod.metadata->uid = uid;
+            pod.metadata->name = uid;
+            pod.metadata->resourceVersion = QStringLiteral("1");
+            held.insert(uid, std::make_shared<const Pod>(pod));
+        }
+        const HeldObjects<Pod> heldObjects = [&](const QString &uid, const QString &version) {
+            const std::shared_ptr<const Pod> object = held.value(uid);
+            return object && object->metadata->resourceVersion == version ? object : nullptr;
+        };
+        const auto page = [&](const QList<std::pair<QString, QString>> &pods) {
+            QJsonArray items;
+            for (const auto &[uid, version] : pods)
+                items.append(QJsonObject{{"metadata", QJsonObject{{"uid", uid},
+                                                                  {"name", uid + QStringLiteral("-listed")},
+                                                                  {"resourceVersion", version}}}});
+            auto list = decodeList<Pod>(QJsonDocument(QJsonObject{{"items", items}}).toJson(), heldObjects);
+            return list ? list->takeListed() : ListItems<Pod>();
+        };
+        // Decoded only, mixed, held only, decoded only: each way two pages can meet.
+        ListItems<Pod> joined = page({{"d", "1"}, {"e", "1"}});
+        joined.append(page({{"a", "1"}, {"f", "1"}, {"b", "2"}}));
+        joined.append(page({{"c", "1"}}));
+        joined.append(page({{"g", "1"}}));
+
+        QStringList order;
+        for (const Pod &pod : joined)
+            order.append(*pod.metadata->name);
+        QCOMPARE(order, QStringList({"d-listed", "e-listed", "a", "f-listed", "b-listed", "c", "g-listed"}));
+        QStringList decoded;
+        for (const Pod &pod : joined.decoded())
+            decoded.append(*pod.metadata->uid);
+        QCOMPARE(decoded, QStringList({"d", "e", "f", "b", "g"}));
+        for (qsizetype i = 0; i < joined.size(); ++i) {
+            const QString uid = *joined.at(i).metadata->uid;
+            const bool isHeld = uid == "a" || uid == "c";
+            QCOMPARE(joined.heldAt(i), isHeld ? held.value(uid) : nullptr);
+            QCOMPARE(joined.decodedIndexAt(i), isHeld ? -1 : decoded.indexOf(uid));
+        }
+    }
+
     void listEnvelope_data()
     {
         QTest::addColumn<QByteArray>("json");

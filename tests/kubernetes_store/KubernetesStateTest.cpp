@@ -6,9 +6,13 @@
 #include "kubernetes/models/Pod.h"
 
 #include "kubernetes/models/CustomResourceDefinition.h"
+#include "kubernetes/store/K8sKindDescriptor.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
@@ -83,6 +87,22 @@ QList<kube::Pod> pods(const QString &prefix, int count)
     for (int i = 0; i < count; ++i)
         list.append(pod(prefix + QString::number(i), prefix + QString::number(i)));
     return list;
+}
+
+// A pod list as a server sends it, of `pod`'s fields.
+QByteArray podListBody(const QList<kube::Pod> &items)
+{
+    QJsonArray array;
+    for (const kube::Pod &p : items)
+        array.append(QJsonObject{{"metadata", QJsonObject{{"uid", *p.metadata->uid},
+                                                          {"name", *p.metadata->name},
+                                                          {"namespace", *p.metadata->namespaceName},
+                                                          {"resourceVersion", *p.metadata->resourceVersion}}}});
+    return QJsonDocument(QJsonObject{{"apiVersion", "v1"},
+                                     {"kind", "PodList"},
+                                     {"metadata", QJsonObject{{"resourceVersion", "50"}}},
+                                     {"items", array}})
+        .toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -524,6 +544,48 @@ private slots:
         for (const QList<QVariant> &args : told)
             most = std::max(most, args.at(2).value<K8sRowChanges>().removed.size());
         QVERIFY2(most <= 2, qPrintable(QString::number(most)));
+    }
+
+    // A relist decoded against what the store holds, merged over several turns: what did not
+    // change stays the very object the store held, what changed takes its listed version, what
+    // the list lacks goes, what is new comes, and an object the store changed after the list
+    // was read goes back to the version listed. Views following the notices hold the store's list.
+    void relistOfHeldObjectsEndsAsListed()
+    {
+        KubernetesStore store;
+        store.setListingSliceTime(std::chrono::nanoseconds(0));
+        const QUuid id = QUuid::createUuid();
+        QList<kube::Pod> before = pods("p", 100);
+        before += {pod("changed", "changed"), pod("gone", "gone"), pod("meanwhile", "meanwhile")};
+        store.mergeListing<kube::Pod>(id, before);
+        const auto &list = store.state(id).list<kube::Pod>();
+        QHash<QString, std::shared_ptr<const kube::Pod>> held;
+        for (const kube::Pod &p : std::as_const(before))
+            held.insert(*p.metadata->uid, list.findShared(*p.metadata->uid));
+
+        QList<kube::Pod> server = pods("p", 100);
+        server += {pod("new", "new"), pod("changed", "changed-2", "2"), pod("meanwhile", "meanwhile")};
+        std::rotate(server.begin(), server.begin() + 40, server.end());
+        auto listed = kube::decodeList<kube::Pod>(podListBody(server), detail::heldObjects<kube::Pod>(store, id));
+        QVERIFY(listed);
+        store.queueUpsert(id, pod("meanwhile", "meanwhile-event", "9"));
+        store.flushQueuedChanges();
+        QSignalSpy told(&store, &KubernetesStore::kindRowsChanged);
+        const QStringList ids = idsOf(list);
+        store.mergeRelisted<kube::Pod>(id, listed->takeListed());
+        QVERIFY(QTest::qWaitFor([&] { return !list.find("gone"); }, 60000));
+
+        QCOMPARE(list.size(), server.size());
+        for (const kube::Pod &p : std::as_const(server)) {
+            const QString &uid = *p.metadata->uid;
+            const kube::Pod *now = list.find(uid);
+            QVERIFY2(now, qPrintable(uid));
+            QCOMPARE(*now->metadata->name, *p.metadata->name);
+            QCOMPARE(*now->metadata->resourceVersion, *p.metadata->resourceVersion);
+            if (uid != "changed" && uid != "new")
+                QVERIFY2(list.findShared(uid) == held.value(uid), qPrintable(uid));
+        }
+        QCOMPARE(followed(ids, told), idsOf(list));
     }
 
     void removingMovesTheLastRowAndKeepsTheIndex()

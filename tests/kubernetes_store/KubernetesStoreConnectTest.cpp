@@ -417,7 +417,7 @@ private slots:
     }
 
     // A kind listed again takes the objects the store holds in the listed version from the
-    // store (sharing all their data, no row made) and decodes only what changed.
+    // store (the very objects, no row made) and decodes only what changed.
     void listingAgainTakesUnchangedObjectsFromTheStore()
     {
         K8sServerFixture server;
@@ -443,20 +443,20 @@ private slots:
         std::shared_ptr<KubernetesAPIClient> client = server.client();
         const K8sFetchedList fetched = run(kind.fetch(client, heldNow));
         QVERIFY(!fetched.error);
-        const auto &items = *std::static_pointer_cast<QList<kube::Pod>>(fetched.items);
+        const auto &items = *std::static_pointer_cast<kube::ListItems<kube::Pod>>(fetched.items);
         QCOMPARE(items.size(), held.size());
-        QCOMPARE(fetched.rows.size(), items.size());
+        QCOMPARE(items.decoded().size(), 1);
+        QCOMPARE(fetched.rows.size(), 1);
+        QCOMPARE(fetched.rows[0].uid, changedUid);
         for (qsizetype i = 0; i < items.size(); ++i) {
-            const kube::Pod &pod = items[i];
+            const kube::Pod &pod = items.at(i);
             const kube::Pod *before = held.find(*pod.metadata->uid);
             QVERIFY(before);
-            const bool sameText = pod.metadata->name->constData() == before->metadata->name->constData();
             if (*pod.metadata->uid == changedUid) {
-                QVERIFY(!sameText);
-                QCOMPARE(fetched.rows[i].uid, changedUid);
+                QVERIFY(!items.heldAt(i));
+                QVERIFY(pod.metadata->name->constData() != before->metadata->name->constData());
             } else {
-                QVERIFY2(sameText, qPrintable(*pod.metadata->name));
-                QVERIFY(fetched.rows[i].uid.isEmpty());
+                QVERIFY2(items.heldAt(i).get() == before, qPrintable(*pod.metadata->name));
             }
         }
     }

@@ -17,8 +17,10 @@ struct K8sResponseBody {
     bool gzip = false;
 
     void append(QByteArray piece);
-    // Small bodies are joined where they are; larger ones are worth a worker thread.
-    bool isWorthAThread() const { return gzip ? size > 16 * 1024 : size > 256 * 1024; }
+    // Small plain bodies are joined where they are; larger ones are worth a worker thread, and
+    // so is every compressed one: a few kilobytes of JSON inflate to a megabyte and more, and
+    // its size is not known before it is inflated.
+    bool isWorthAThread() const { return gzip || size > 256 * 1024; }
 
     struct Joined {
         QByteArray data;

@@ -29,11 +29,11 @@ struct K8sWatchEvent {
 // What one turn of a watch hands its consumer. `relisted`, when present, is the whole current
 // list (the watch's start, or recovery from an expired version) and replaces what the
 // consumer holds; `events` follow it in stream order. `prepared` is what the watch's
-// `prepare` made of `relisted` on the worker that decoded it, one per object in their order
-// (empty without a `prepare`).
+// `prepare` made of `relisted` on the worker that decoded it, one per object decoded
+// (`relisted->decoded()`) in their order (empty without a `prepare`).
 template<class T, class Prepared = std::monostate>
 struct K8sWatchBatch {
-    std::optional<QList<T>> relisted;
+    std::optional<kube::ListItems<T>> relisted;
     QList<Prepared> prepared;
     QList<K8sWatchEvent<T>> events;
 };
@@ -182,8 +182,8 @@ public:
     // `prepare`, when given, runs on the worker beside the decode of each page of a list and
     // makes one `Prepared` per object of the page, so the consumer need not on the UI thread.
     // `held`, when given, is asked as each list begins for the objects the consumer holds: an
-    // item it holds in the listed version is handed back as its copy, not decoded, and gets a
-    // default `Prepared` (the consumer has it already).
+    // item it holds in the listed version is handed back as that object, not decoded, and
+    // nothing is prepared for it (the consumer has it already).
     template<class T, class Prepared = std::monostate>
     std::unique_ptr<K8sWatchHandle>
     watch(QString path, std::optional<QString> namespaceName, std::optional<QString> labelSelector,
@@ -248,20 +248,9 @@ KubernetesWatchEngine::watch(QString path, std::optional<QString> namespaceName,
             list->metadata && list->metadata->resourceVersion ? *list->metadata->resourceVersion : QString();
         QString next = list->metadata && list->metadata->continueToken ? *list->metadata->continueToken : QString();
         auto page = std::make_shared<Listed>();
-        if (prepare && list->fromHeld.isEmpty()) {
-            page->prepared = prepare(list->items);
-        } else if (prepare) {
-            QList<T> fresh;
-            for (qsizetype i = 0; i < list->items.size(); ++i)
-                if (!list->fromHeld[i])
-                    fresh.append(list->items[i]);
-            QList<Prepared> made = prepare(fresh);
-            page->prepared.reserve(list->items.size());
-            qsizetype madeAt = 0;
-            for (qsizetype i = 0; i < list->items.size(); ++i)
-                page->prepared.append(list->fromHeld[i] ? Prepared() : std::move(made[madeAt++]));
-        }
-        page->relisted = std::move(list->items);
+        page->relisted = list->takeListed();
+        if (prepare)
+            page->prepared = prepare(page->relisted->decoded());
         return detail::K8sDecodedList{version, next, std::move(page)};
     };
     codec.appendPage = [](const std::shared_ptr<void> &into, const std::shared_ptr<void> &page) {

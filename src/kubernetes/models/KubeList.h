@@ -5,6 +5,8 @@
 #include <QByteArray>
 
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <utility>
 
 namespace obre::kube {
@@ -14,10 +16,131 @@ void logSkippedItems(const std::optional<QString> &listKind, qsizetype total, qs
                      const json::DecodeError &first);
 
 // The object of a list a caller holds already: given an item's uid and resource version, the
-// held object of that uid when it is of that version, else null. Such an item is taken from it
-// rather than decoded again.
+// held object of that uid when it is of that version, else null. Such an item is the held
+// object itself, shared rather than decoded again or copied.
 template<typename T>
-using HeldObjects = std::function<const T *(const QString &uid, const QString &resourceVersion)>;
+using HeldObjects = std::function<std::shared_ptr<const T>(const QString &uid, const QString &resourceVersion)>;
+
+// The items of a list in its order, each either decoded anew or an object the caller held
+// (see HeldObjects), shared with the caller: a list of a large kind that mostly did not change
+// then costs little more than what changed.
+template<typename T>
+class ListItems {
+    struct Entry {
+        std::shared_ptr<const T> held;
+        qsizetype decoded = -1; // where `held` is null: the item's place in `decoded()`
+    };
+
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T *;
+        using reference = const T &;
+
+        const_iterator() = default;
+        const_iterator(const ListItems *items, qsizetype index)
+            : m_items(items)
+            , m_index(index)
+        {
+        }
+        reference operator*() const { return m_items->at(m_index); }
+        pointer operator->() const { return &m_items->at(m_index); }
+        const_iterator &operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_index;
+            return before;
+        }
+        bool operator==(const const_iterator &other) const { return m_index == other.m_index; }
+
+    private:
+        const ListItems *m_items = nullptr;
+        qsizetype m_index = 0;
+    };
+
+    ListItems() = default;
+    // Every item decoded.
+    ListItems(QList<T> decoded)
+        : m_decoded(std::move(decoded))
+    {
+    }
+
+    qsizetype size() const { return m_entries.isEmpty() ? m_decoded.size() : m_entries.size(); }
+    bool isEmpty() const { return size() == 0; }
+    const T &at(qsizetype index) const
+    {
+        if (m_entries.isEmpty())
+            return m_decoded.at(index);
+        const Entry &entry = m_entries.at(index);
+        return entry.held ? *entry.held : m_decoded.at(entry.decoded);
+    }
+    // The held object the item at `index` is; null when it was decoded.
+    const std::shared_ptr<const T> &heldAt(qsizetype index) const
+    {
+        static const std::shared_ptr<const T> none;
+        return m_entries.isEmpty() ? none : m_entries.at(index).held;
+    }
+    // Where the item at `index` is in `decoded()`; -1 for a held one.
+    qsizetype decodedIndexAt(qsizetype index) const
+    {
+        return m_entries.isEmpty() ? index : m_entries.at(index).decoded;
+    }
+    // The items that were decoded, in their order.
+    const QList<T> &decoded() const { return m_decoded; }
+    QList<T> &decoded() { return m_decoded; }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+    void appendDecoded(T item)
+    {
+        if (!m_entries.isEmpty())
+            m_entries.append(Entry{nullptr, m_decoded.size()});
+        m_decoded.append(std::move(item));
+    }
+    void appendHeld(std::shared_ptr<const T> object)
+    {
+        placeDecoded();
+        m_entries.append(Entry{std::move(object), -1});
+    }
+    // Moves the items of `other` behind these.
+    void append(ListItems &&other)
+    {
+        if (m_entries.isEmpty() && other.m_entries.isEmpty()) {
+            m_decoded.append(std::move(other.m_decoded));
+            return;
+        }
+        placeDecoded();
+        other.placeDecoded();
+        const qsizetype offset = m_decoded.size();
+        m_entries.reserve(m_entries.size() + other.m_entries.size());
+        for (Entry &entry : other.m_entries)
+            m_entries.append(Entry{std::move(entry.held), entry.decoded < 0 ? -1 : entry.decoded + offset});
+        m_decoded.append(std::move(other.m_decoded));
+        other = {};
+    }
+
+private:
+    // Gives every decoded item its entry, before the first held one comes.
+    void placeDecoded()
+    {
+        if (!m_entries.isEmpty() || m_decoded.isEmpty())
+            return;
+        m_entries.reserve(m_decoded.size());
+        for (qsizetype i = 0; i < m_decoded.size(); ++i)
+            m_entries.append(Entry{nullptr, i});
+    }
+
+    QList<T> m_decoded;
+    QList<Entry> m_entries; // empty while every item is decoded
+};
 
 // The uid and resource version of a list item, read without decoding the item; nothing when it
 // lacks either.
@@ -36,9 +159,13 @@ struct KubeList {
     // Not part of the JSON form.
     qsizetype skippedItems = 0;
     std::optional<json::DecodeError> firstSkipped;
-    // When decoded with held objects: which items are copies of held ones, by position.
+    // When decoded with held objects, the items are here instead of in `items`: in their
+    // order, each decoded or a held object.
     HeldObjects<T> held;
-    QList<bool> fromHeld;
+    ListItems<T> listed;
+
+    // The items in their order, held and decoded.
+    ListItems<T> takeListed() { return listed.isEmpty() ? ListItems<T>(std::move(items)) : std::move(listed); }
 
     static KubeList read(json::ObjectReader &reader)
     {
@@ -75,18 +202,18 @@ struct KubeList {
     {
         if (held) {
             if (const auto version = itemVersion(element)) {
-                if (const T *object = held(version->first, version->second)) {
-                    items.append(*object);
-                    fromHeld.append(true);
+                if (std::shared_ptr<const T> object = held(version->first, version->second)) {
+                    listed.appendHeld(std::move(object));
                     return;
                 }
             }
         }
         auto item = json::decode<T>(element);
-        if (held && item)
-            fromHeld.append(false);
         if (item) {
-            items.append(std::move(*item));
+            if (held)
+                listed.appendDecoded(std::move(*item));
+            else
+                items.append(std::move(*item));
             return;
         }
         if (skippedItems++ == 0)
@@ -112,8 +239,8 @@ struct KubeList {
 
 // A whole list response. Fails only when the body is no JSON or has no list of items.
 // Items are parsed one at a time, so decoding never holds the parsed form of the whole body.
-// With `held`, items the caller holds in that version are copies of the held objects (which
-// share all their data) instead of decoded anew: a relist of a large kind, most of it unchanged,
+// With `held`, items the caller holds in that version are the held objects themselves instead
+// of decoded anew (see `KubeList::takeListed`): a relist of a large kind, most of it unchanged,
 // then makes little more than the objects that changed.
 template<typename T>
 std::expected<KubeList<T>, json::DecodeError> decodeList(QByteArray body, HeldObjects<T> held = {})

@@ -40,10 +40,11 @@ enum class K8sRefreshTier {
     notListed, // kept only where something else puts it
 };
 
-// One listing of a kind, its element type erased (a `QList<T>` behind `items`).
+// One listing of a kind, its element type erased (a `kube::ListItems<T>` behind `items`).
 struct K8sFetchedList {
     std::shared_ptr<void> items;
-    // The table rows of `items`, in their order, made with the decode; empty when not made.
+    // The table rows of the items decoded (not those the store held), in their order, made with
+    // the decode; empty when not made.
     QList<K8sRow> rows;
     qsizetype size = 0;
     std::optional<KubernetesError> error;
@@ -108,18 +109,16 @@ struct K8sKindDescriptor {
 
 namespace detail {
 
-// The table rows of `items` after those `rows` holds, their ages read at one moment. An item
-// taken from what the store holds (`fromHeld`, when not empty) gets an empty row: the store has
-// its row already.
+// The table rows of `items` after those `rows` holds, their ages read at one moment.
 template<typename T>
 void appendK8sRows(const std::function<K8sRow(const void *, const QDateTime &)> &row, const QList<T> &items,
-                   QList<K8sRow> &rows, const QList<bool> &fromHeld = {})
+                   QList<K8sRow> &rows)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     if (rows.isEmpty())
         rows.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i)
-        rows.append(fromHeld.value(i) ? K8sRow() : row(&items[i], now));
+    for (const T &item : items)
+        rows.append(row(&item, now));
 }
 
 // What the store holds of `T` in a cluster, for a list to take its unchanged items from (see
@@ -132,8 +131,8 @@ kube::HeldObjects<T> heldObjects(const KubernetesStore &store, const QUuid &clus
     // A copy sharing the objects, read on the workers that decode the list while the store's
     // own list goes on changing.
     auto objects = std::make_shared<const K8sObjectList<T>>(store.state(clusterId).template list<T>());
-    return [objects](const QString &uid, const QString &version) -> const T * {
-        const T *held = objects->find(uid);
+    return [objects](const QString &uid, const QString &version) -> std::shared_ptr<const T> {
+        std::shared_ptr<const T> held = objects->findShared(uid);
         return held && k8sResourceVersion(*held) == version ? held : nullptr;
     };
 }
@@ -146,15 +145,16 @@ QCoro::Task<K8sFetchedList> fetchK8sList(std::shared_ptr<KubernetesAPIClient> cl
                                          kube::HeldObjects<T> held)
 {
     return fetchK8sPages(
-        std::move(client), std::move(path), [] { return std::make_shared<QList<T>>(); },
-        [](const void *items) { return static_cast<const QList<T> *>(items)->size(); },
+        std::move(client), std::move(path), [] { return std::make_shared<kube::ListItems<T>>(); },
+        [](const void *items) { return static_cast<const kube::ListItems<T> *>(items)->size(); },
         [row = std::move(row), held = std::move(held)](QByteArray body, void *items, QList<K8sRow> *rows) {
             auto list = kube::decodeList<T>(std::move(body), held);
             if (!list)
                 return K8sListPage{list.error().description(), {}, {}};
+            kube::ListItems<T> page = list->takeListed();
             if (row)
-                appendK8sRows(row, list->items, *rows, list->fromHeld);
-            static_cast<QList<T> *>(items)->append(std::move(list->items));
+                appendK8sRows(row, page.decoded(), *rows);
+            static_cast<kube::ListItems<T> *>(items)->append(std::move(page));
             const auto &meta = list->metadata;
             return K8sListPage{std::nullopt, meta && meta->resourceVersion ? *meta->resourceVersion : QString(),
                                meta && meta->continueToken ? *meta->continueToken : QString()};
@@ -242,7 +242,8 @@ K8sKindDescriptor describeKind(K8sKindDescriptor descriptor)
     }
     descriptor.publish = [](KubernetesStore &store, QUuid clusterId, std::shared_ptr<void> items, QList<K8sRow> rows,
                             KubernetesStore::K8sKeep keep, std::function<bool()> stale) {
-        return store.mergeListingInSlices<T>(clusterId, std::move(*std::static_pointer_cast<QList<T>>(items)),
+        return store.mergeListingInSlices<T>(clusterId,
+                                             std::move(*std::static_pointer_cast<kube::ListItems<T>>(items)),
                                              std::move(keep), std::move(stale), std::move(rows));
     };
     if constexpr (decodable) {

@@ -168,33 +168,19 @@ public:
     // json::shareEqualParts), so that a changed object keeps what it shared with others.
     Upsert upsert(T object, std::shared_ptr<const T> *replaced = nullptr)
     {
-        changed();
         QString id = k8sObjectId(object);
-        QString owner = k8sControllerUid(object);
         if (const auto row = rowOf(id)) {
-            Slot &held = m_items.edit(*row);
-            QString heldOwner;
-            if (held) {
+            if (const Slot &held = m_items[*row])
                 json::shareEqualParts(object, *held);
-                heldOwner = k8sControllerUid(*held);
-            }
-            Slot slot = std::make_shared<const T>(std::move(object));
-            if (heldOwner != owner) {
-                leaveOwner(heldOwner);
-                joinOwner(owner, slot);
-            } else {
-                noteOwner(owner, slot);
-            }
-            if (replaced)
-                *replaced = std::move(held);
-            held = std::move(slot);
-            return Upsert::replaced;
         }
-        m_index[shardOf(id)].insert(id, m_items.size());
-        m_ids.append(std::move(id));
-        m_items.append(std::make_shared<const T>(std::move(object)));
-        joinOwner(owner, m_items[m_items.size() - 1]);
-        return Upsert::inserted;
+        return place(std::move(id), std::make_shared<const T>(std::move(object)), replaced);
+    }
+    // As upsert, with an object others may share (one this list or a copy of it held): the
+    // list holds that very object.
+    Upsert upsert(std::shared_ptr<const T> object, std::shared_ptr<const T> *replaced = nullptr)
+    {
+        QString id = k8sObjectId(*object);
+        return place(std::move(id), std::move(object), replaced);
     }
 
     // As upsert; an object new to the list first takes over the data it has in common with the
@@ -273,6 +259,31 @@ public:
 
 private:
     static constexpr int indexShards = 1 << indexShardBits;
+
+    Upsert place(QString id, Slot slot, std::shared_ptr<const T> *replaced)
+    {
+        changed();
+        QString owner = k8sControllerUid(*slot);
+        if (const auto row = rowOf(id)) {
+            Slot &held = m_items.edit(*row);
+            const QString heldOwner = held ? k8sControllerUid(*held) : QString();
+            if (heldOwner != owner) {
+                leaveOwner(heldOwner);
+                joinOwner(owner, slot);
+            } else {
+                noteOwner(owner, slot);
+            }
+            if (replaced)
+                *replaced = std::move(held);
+            held = std::move(slot);
+            return Upsert::replaced;
+        }
+        m_index[shardOf(id)].insert(id, m_items.size());
+        m_ids.append(std::move(id));
+        m_items.append(std::move(slot));
+        joinOwner(owner, m_items[m_items.size() - 1]);
+        return Upsert::inserted;
+    }
 
     static int shardOf(const QString &id)
     {

@@ -4,6 +4,7 @@
 #include "kubernetes/client/KubernetesConnectionParams.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 #include "kubernetes/models/K8sResource.h"
+#include "kubernetes/models/KubeList.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/runtime/K8sProviders.h"
 #include "kubernetes/store/K8sListDelta.h"
@@ -128,16 +129,17 @@ public:
     // large list never holds the window; each slice is told as it lands, the removals last.
     // `keep` is asked anew in every slice, so objects that events change meanwhile stay as
     // those left them. Stops where it is, returning false, once `stale` says a newer listing
-    // or a disconnect made this one obsolete. `rows`, when given, are the table rows of `items`
-    // in their order, told with the changes.
+    // or a disconnect made this one obsolete. `rows`, when given, are the table rows of the items
+    // decoded (`items.decoded()`) in their order, told with the changes; an item that is an object
+    // the store held has none (the store has its row).
     using K8sKeep = std::function<bool(const QString &id)>;
     template<typename T>
-    QCoro::Task<bool> mergeListingInSlices(QUuid clusterId, QList<T> items, K8sKeep keep, std::function<bool()> stale,
-                                           QList<K8sRow> rows = {});
+    QCoro::Task<bool> mergeListingInSlices(QUuid clusterId, kube::ListItems<T> items, K8sKeep keep,
+                                           std::function<bool()> stale, QList<K8sRow> rows = {});
     // A whole listing a watch made (its start, or a recovery), merged in slices; `rows` as for
     // `mergeListingInSlices`.
     template<typename T>
-    void mergeRelisted(const QUuid &clusterId, QList<T> items, QList<K8sRow> rows = {});
+    void mergeRelisted(const QUuid &clusterId, kube::ListItems<T> items, QList<K8sRow> rows = {});
     // Applies what a listing changes, made off the UI thread against the list as it was;
     // tells the changes at once. False, changing nothing, when the list changed since, the
     // cluster has no state or the change is larger than one turn should take
@@ -336,7 +338,7 @@ private:
     template<typename T>
     using K8sSpent = QList<std::shared_ptr<const T>>;
     template<typename T>
-    void mergeItems(KubernetesClusterRuntimeState &state, QList<T> &items, qsizetype from, qsizetype to,
+    void mergeItems(KubernetesClusterRuntimeState &state, kube::ListItems<T> &items, qsizetype from, qsizetype to,
                     QSet<QString> &listed, const K8sKeep &keep, K8sRowChangeSet &changes,
                     QList<K8sRow> *rows = nullptr, K8sSpent<T> *spent = nullptr);
     template<typename T>
@@ -408,7 +410,8 @@ private:
 };
 
 template<typename T>
-void KubernetesStore::mergeItems(KubernetesClusterRuntimeState &state, QList<T> &items, qsizetype from, qsizetype to,
+void KubernetesStore::mergeItems(KubernetesClusterRuntimeState &state, kube::ListItems<T> &items, qsizetype from,
+                                 qsizetype to,
                                  QSet<QString> &listed, const K8sKeep &keep, K8sRowChangeSet &changes,
                                  QList<K8sRow> *rows, K8sSpent<T> *spent)
 {
@@ -416,7 +419,7 @@ void KubernetesStore::mergeItems(KubernetesClusterRuntimeState &state, QList<T> 
     auto &list = state.template mutableList<T>();
     // Items the caller still shares (with a grouping, a finished task) are copied one by one
     // rather than all at once.
-    const bool own = items.isDetached();
+    const bool own = items.decoded().isDetached();
     for (qsizetype i = from; i < to; ++i) {
         const T &item = items.at(i);
         QString id = k8sObjectId(item);
@@ -429,8 +432,13 @@ void KubernetesStore::mergeItems(KubernetesClusterRuntimeState &state, QList<T> 
             listed.insert(std::move(id));
             continue;
         }
-        if (own)
-            list.upsert(std::move(items.data()[i]), spent ? &replaced : nullptr);
+        const qsizetype decoded = items.decodedIndexAt(i);
+        if (decoded < 0)
+            // The listing took this object from what the store held, which has changed since:
+            // the store holds that object again, and the row's reader makes its row.
+            list.upsert(items.heldAt(i), spent ? &replaced : nullptr);
+        else if (own)
+            list.upsert(std::move(items.decoded()[decoded]), spent ? &replaced : nullptr);
         else
             list.upsert(item, spent ? &replaced : nullptr);
         if (spent && replaced)
@@ -439,10 +447,8 @@ void KubernetesStore::mergeItems(KubernetesClusterRuntimeState &state, QList<T> 
             changes.inserted(id);
         else
             changes.changed(id);
-        // An empty row was not made: the listing took this object from what the store held,
-        // which has changed since; the row's reader makes it.
-        if (rows && !(*rows)[i].uid.isEmpty())
-            changes.ready(id, std::move((*rows)[i]));
+        if (rows && decoded >= 0 && !(*rows)[decoded].uid.isEmpty())
+            changes.ready(id, std::move((*rows)[decoded]));
         listed.insert(std::move(id));
     }
 }
@@ -477,17 +483,18 @@ void KubernetesStore::mergeListing(const QUuid &clusterId, QList<T> items, const
     K8sRowChangeSet changes;
     QSet<QString> listed;
     listed.reserve(items.size());
-    mergeItems<T>(state, items, 0, items.size(), listed, kept, changes);
+    kube::ListItems<T> listing(std::move(items));
+    mergeItems<T>(state, listing, 0, listing.size(), listed, kept, changes);
     removeUnlisted<T>(state, listed, kept, changes);
     if (!changes.isEmpty())
         emit kindRowsChanged(clusterId, kind, changes.take());
 }
 
 template<typename T>
-QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T> items, K8sKeep keep,
+QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, kube::ListItems<T> items, K8sKeep keep,
                                                         std::function<bool()> stale, QList<K8sRow> rows)
 {
-    if (rows.size() != items.size())
+    if (rows.size() != items.decoded().size())
         rows.clear();
     const K8sResource kind = k8sKindOf<T>();
     QSet<QString> listed;
@@ -607,7 +614,7 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, QList<T
                 co_await nextTurn();
         }
     }
-    releaseInBackground(std::make_shared<std::tuple<QList<T>, QList<K8sRow>, QSet<QString>>>(
+    releaseInBackground(std::make_shared<std::tuple<kube::ListItems<T>, QList<K8sRow>, QSet<QString>>>(
                             std::move(items), std::move(rows), std::move(listed)),
                         true);
     co_return true;
@@ -650,7 +657,7 @@ bool KubernetesStore::applyListDelta(const QUuid &clusterId, K8sListDelta<T> del
 }
 
 template<typename T>
-void KubernetesStore::mergeRelisted(const QUuid &clusterId, QList<T> items, QList<K8sRow> rows)
+void KubernetesStore::mergeRelisted(const QUuid &clusterId, kube::ListItems<T> items, QList<K8sRow> rows)
 {
     const K8sResource kind = k8sKindOf<T>();
     noteWatchedChange(clusterId, kind, {}); // before this one is known: it stops older ones
@@ -660,7 +667,7 @@ void KubernetesStore::mergeRelisted(const QUuid &clusterId, QList<T> items, QLis
     m_relistings.insert(key, relisting);
     mutableState(clusterId); // from here on, a state gone means the cluster went
     QPointer<KubernetesStore> self(this);
-    auto merging = [](QPointer<KubernetesStore> self, QUuid clusterId, QList<T> items, QList<K8sRow> rows,
+    auto merging = [](QPointer<KubernetesStore> self, QUuid clusterId, kube::ListItems<T> items, QList<K8sRow> rows,
                       std::shared_ptr<Relisting> relisting, K8sResource kind) -> QCoro::Task<> {
         const std::pair key{clusterId, int(kind)};
         // Made outside the co_await: g++ 12 frees the captures of a lambda made inside one twice.

@@ -74,7 +74,7 @@ K8sKindLoad failedLoad(const KubernetesError &error)
 // What one refresh listed, published at its end.
 struct Listing {
     const K8sKindDescriptor *kind;
-    std::shared_ptr<void> items; // QList<T>
+    std::shared_ptr<void> items; // kube::ListItems<T>
     QList<K8sRow> rows;          // their table rows, when made
 };
 
@@ -514,7 +514,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
                 result.applications = whole.takeResult();
             }
             Listing applications{K8sKindRegistry::shared().of<kube::KubernetesApplication>(),
-                                 std::make_shared<QList<kube::KubernetesApplication>>(std::move(*result.applications)),
+                                 std::make_shared<kube::ListItems<kube::KubernetesApplication>>(std::move(*result.applications)),
                                  {}};
             QCoro::Task<bool> publishingApplications = publish(applications);
             const bool published = co_await publishingApplications;

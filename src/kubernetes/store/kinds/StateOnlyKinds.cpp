@@ -23,7 +23,7 @@ QCoro::Task<K8sFetchedList> fetchHelmReleases(std::shared_ptr<KubernetesAPIClien
         co_return fetched;
     }
     fetched.size = releases->size();
-    fetched.items = std::make_shared<QList<kube::HelmRelease>>(std::move(*releases));
+    fetched.items = std::make_shared<kube::ListItems<kube::HelmRelease>>(std::move(*releases));
     co_return fetched;
 }
 
