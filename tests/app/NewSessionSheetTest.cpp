@@ -251,6 +251,19 @@ private slots:
         QVERIFY(fading());
     }
 
+    // "Cancel" in the footer leaves the import exactly like "Back" in the header.
+    void backAndCancelLeaveTheImport()
+    {
+        for (const char *name : {"kubernetesBack", "kubernetesCancel"}) {
+            int left = 0;
+            InlineKubernetesImport pane([](const QString &, const QString &, EnvironmentID,
+                                           InlineKubernetesImport::Done) {},
+                                        [&] { ++left; }, [] {});
+            pane.findChild<QPushButton *>(name)->click();
+            QVERIFY2(left == 1, name);
+        }
+    }
+
     // While an import runs its button is off and turns a spinner before "Importing…"; a
     // failure brings the button back with the error under the details.
     void importShowsItsProgress()

@@ -370,6 +370,24 @@ private slots:
         QCOMPARE(texts.at(ids.indexOf(local->id)), QString("My Computer\nLocal terminal on this device"));
         QCOMPARE(texts.at(ids.indexOf(sftp)), QString("web01\nSFTP \u00b7 ops@web01.example"));
         apptest::shoot(*w.view, "split-chooser-kinds");
+
+        // A pane that narrows shortens the lines; wide again, it shows them whole once more.
+        const auto rowTexts = [&] {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QStringList out;
+            for (QPushButton *button : overlay->chooser()->findChildren<QPushButton *>("SplitCandidate"))
+                out << button->text();
+            return out;
+        };
+        const QStringList whole = rowTexts();
+        QCOMPARE(QSet<QString>(whole.cbegin(), whole.cend()), QSet<QString>(texts.cbegin(), texts.cend()));
+        w.view->resize(400, 650); // as narrow as the window goes
+        QTRY_COMPARE(overlay->size(), w.view->terminalStack().size());
+        QVERIFY(rowTexts() != whole);
+        w.view->resize(1000, 650);
+        QTRY_COMPARE(overlay->size(), w.view->terminalStack().size());
+        QCOMPARE(rowTexts(), whole);
     }
 
     // Two shells side by side: split from the tab menu, the chooser, a swap and un-split

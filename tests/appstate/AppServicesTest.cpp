@@ -12,6 +12,7 @@
 #include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "monitoring/SessionStatusEngine.h"
 #include "model/ConnectivityRegistry.h"
+#include "rdp/RDPSessionManager.h"
 #include "tunnels/TunnelManager.h"
 
 #include <QtTest>
@@ -116,6 +117,22 @@ private slots:
         QCOMPARE(bundle.builtInRunbooks, &services.runbookStore());
         QCOMPARE(bundle.builtInRunbookExecutor, &services.runbookExecutor());
         QVERIFY(!bundle.kubernetesInspector); // the window's own, added by its module
+    }
+
+    // An RDP tab's engine shows on its session's status dot from the first window on; closing
+    // the tab takes that dot away again.
+    void rdpEnginesReachTheStatusDots()
+    {
+        AppServices services;
+        services.bundle();
+        Session session;
+        session.type = SessionType::rdp;
+        session.host = "127.0.0.1";
+        const QUuid tab = QUuid::createUuid();
+        services.rdpSessions().engine(tab, session, 1);
+        QCOMPARE(services.sessionStatus().liveStatus(session.id), std::optional(ClusterConnectionVisualState::unknown));
+        services.rdpSessions().closeSession(tab);
+        QCOMPARE(services.sessionStatus().liveStatus(session.id), std::nullopt);
     }
 
     // What the terminals work with is each root's own: a terminal one root's runbook steps

@@ -456,6 +456,25 @@ private slots:
         QVERIFY(console.lines().contains("Activity: Deleted group 'Web' (2 sessions)"));
     }
 
+    // Only a removed selected tab moves the selection: another selected tab keeps it.
+    void deleteGroupKeepsASelectedTabOfAnotherGroup()
+    {
+        InventoryWindow w;
+        const Session gone = sessionIn("api", "Web");
+        const Session stays = sessionIn("site", "Website");
+        w.seed({gone, stays});
+        const WorkspaceTab keptTab = makeTab(TabKind::terminal, stays, stays.id);
+        const WorkspaceTab goneTab = makeTab(TabKind::terminal, gone, gone.id);
+        const WorkspaceTab localTab = makeTab(TabKind::terminal, w.local(), w.local().id);
+        w.showTabs({keptTab, goneTab, localTab}, keptTab.id);
+
+        w.state->deleteGroup("Web");
+        w.drain();
+
+        QCOMPARE(w.tabIds(), (QList<QUuid>{keptTab.id, localTab.id}));
+        QCOMPARE(w.state->tabs().selectedTabId(), std::optional<QUuid>(keptTab.id));
+    }
+
     void deleteEmptyGroupStillCleansUp()
     {
         InventoryWindow w;

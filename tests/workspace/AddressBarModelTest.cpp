@@ -244,6 +244,17 @@ private slots:
         QCOMPARE(bar.navigated.last(), QString("/srv/it's"));
     }
 
+    // Tab with nothing listed asks at once for the typed text's folder, without the typing delay.
+    void tabWithNothingListedAsksAtOnce()
+    {
+        Bar bar;
+        bar.model.beginEditing();
+        bar.model.setEditText("/etc/ss");
+        bar.model.tab();
+        QCOMPARE(bar.completer.requests.size(), 2);
+        QCOMPARE(bar.completer.requests.last().directory, QString("/etc/"));
+    }
+
     void escapeDropsTheLookupAndKeepsTheText()
     {
         Bar bar;
