@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PositionIterator.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 #include <QByteArray>
@@ -32,39 +33,7 @@ class ListItems {
     };
 
 public:
-    class const_iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const T *;
-        using reference = const T &;
-
-        const_iterator() = default;
-        const_iterator(const ListItems *items, qsizetype index)
-            : m_items(items)
-            , m_index(index)
-        {
-        }
-        reference operator*() const { return m_items->at(m_index); }
-        pointer operator->() const { return &m_items->at(m_index); }
-        const_iterator &operator++()
-        {
-            ++m_index;
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator before = *this;
-            ++m_index;
-            return before;
-        }
-        bool operator==(const const_iterator &other) const { return m_index == other.m_index; }
-
-    private:
-        const ListItems *m_items = nullptr;
-        qsizetype m_index = 0;
-    };
+    using const_iterator = PositionIterator<ListItems, T>;
 
     ListItems() = default;
     // Every item decoded.

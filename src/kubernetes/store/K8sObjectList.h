@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PositionIterator.h"
 #include "core/RecordSharing.h"
 #include "kubernetes/store/K8sObjectId.h"
 #include "kubernetes/store/K8sSharedColumn.h"
@@ -78,39 +79,7 @@ public:
     enum class Upsert { inserted, replaced };
 
     // Walks the objects in row order.
-    class const_iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const T *;
-        using reference = const T &;
-
-        const_iterator() = default;
-        const_iterator(const K8sSharedColumn<Slot> *items, qsizetype row)
-            : m_items(items)
-            , m_row(row)
-        {
-        }
-        reference operator*() const { return *(*m_items)[m_row]; }
-        pointer operator->() const { return (*m_items)[m_row].get(); }
-        const_iterator &operator++()
-        {
-            ++m_row;
-            return *this;
-        }
-        const_iterator operator++(int)
-        {
-            const_iterator before = *this;
-            ++m_row;
-            return before;
-        }
-        bool operator==(const const_iterator &other) const { return m_row == other.m_row; }
-
-    private:
-        const K8sSharedColumn<Slot> *m_items = nullptr;
-        qsizetype m_row = 0;
-    };
+    using const_iterator = PositionIterator<K8sObjectList, T>;
 
     K8sObjectList() = default;
     explicit K8sObjectList(QList<T> items) { assign(std::move(items)); }
@@ -155,8 +124,8 @@ public:
             copy.append(object);
         return copy;
     }
-    const_iterator begin() const { return const_iterator(&m_items, 0); }
-    const_iterator end() const { return const_iterator(&m_items, size()); }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
 
     // Changes with every change of the list, to a value no list of the process had before;
     // copies keep it. An empty list that never changed reads 0.
