@@ -3,6 +3,7 @@
 #include "identity/SharedInventoryState.h"
 #include "identity/ui/SharedSSHHostsSection.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -201,6 +202,15 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0].environment, EnvironmentID::prod);
         QCOMPARE(opened[0].host, QString("db.internal"));
+
+        // Each row is a button: Tab reaches it and Space connects it like a click.
+        sidebar.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sidebar));
+        QTest::keyClick(&sidebar, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), prod);
+        QTest::keyClick(prod, Qt::Key_Space);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened[1].id, opened[0].id);
 
         IdentityBackendFixture::run(identity->signOut());
         QTRY_VERIFY(!section.isVisible());

@@ -244,12 +244,13 @@ private slots:
         channel.serverAnswers(utf16(QString(), 3));
         QCOMPARE(channel.record.texts, QStringList{QStringLiteral("héllo ✓")});
 
-        rdp_bridge_set_local_clipboard_text(channel.session, "Grüße");
+        // Characters of two, three and four UTF-8 bytes, the last a surrogate pair in UTF-16.
+        rdp_bridge_set_local_clipboard_text(channel.session, "Grüße € ✓ 🚀");
         CLIPRDR_FORMAT_DATA_REQUEST request{};
         request.requestedFormatId = 13;
         channel.context.ServerFormatDataRequest(&channel.context, &request);
         QCOMPARE(channel.record.lastFlags, quint16(CB_RESPONSE_OK));
-        QCOMPARE(channel.record.lastData, utf16(QStringLiteral("Grüße"), 1));
+        QCOMPARE(channel.record.lastData, utf16(QStringLiteral("Grüße € ✓ 🚀"), 1));
         request.requestedFormatId = 1;
         channel.context.ServerFormatDataRequest(&channel.context, &request);
         QCOMPARE(channel.record.lastFlags, quint16(CB_RESPONSE_FAIL));

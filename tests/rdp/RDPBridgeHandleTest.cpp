@@ -147,6 +147,12 @@ private slots:
         QCOMPARE(QSize(int(freerdp_settings_get_uint32(settings, FreeRDP_DesktopWidth)),
                        int(freerdp_settings_get_uint32(settings, FreeRDP_DesktopHeight))),
                  desktop);
+        // The failure's diagnostics say that no certificate was seen.
+        char diagnostics[512];
+        QVERIFY(rdp_bridge_cert_diagnostics(session.get(), diagnostics, sizeof diagnostics) > 0);
+        QCOMPARE(QString::fromUtf8(diagnostics),
+                 QString("certCallbackInvoked=0 host= port=0 commonName= subject= issuer= fingerprint= flags=0x00000000 "
+                         "authExInvoked=0 authExReason=0 postConnectInvoked=0"));
         session.reset(); // joins the worker
         const QList<Event> list = events.taken();
         QVERIFY(std::none_of(list.begin(), list.end(), [](const Event &e) { return e.kind == OBRE_RDP_DISCONNECTED; }));
