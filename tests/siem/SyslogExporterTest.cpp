@@ -673,9 +673,29 @@ private slots:
 
     // Five refused connects in a row, 1, 2, 4 and 8 backoff units apart, then quiet until the
     // cooldown ends; the waiting events stay queued.
+    // A collector that takes the connection and closes it before reading anything has taken
+    // nothing: it fails like one that refuses, on the same back-off.
+    void fiveFailedConnectsStartTheCooldown_data()
+    {
+        QTest::addColumn<bool>("acceptsAndCloses");
+        QTest::newRow("refused") << false;
+        QTest::newRow("accepted and closed at once") << true;
+    }
+
     void fiveFailedConnectsStartTheCooldown()
     {
+        QFETCH(bool, acceptsAndCloses);
         const quint16 port = test::freeLoopbackPort();
+        QTcpServer closer;
+        if (acceptsAndCloses) {
+            QVERIFY(closer.listen(QHostAddress::LocalHost, port));
+            QObject::connect(&closer, &QTcpServer::newConnection, &closer, [&closer] {
+                while (QTcpSocket *socket = closer.nextPendingConnection()) {
+                    socket->abort();
+                    socket->deleteLater();
+                }
+            });
+        }
         auto settings = std::make_shared<SharedSiemConfig>();
         settings->set(configFor(SIEMTransportKind::tcp, "127.0.0.1", port));
         auto attempts = std::make_shared<std::atomic<int>>(0);
