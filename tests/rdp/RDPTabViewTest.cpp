@@ -367,6 +367,12 @@ private slots:
         QCOMPARE(turn.startValue().toDouble(), 0.0);
         QCOMPARE(turn.endValue().toDouble(), 360.0);
         QTRY_COMPARE(turn.state(), QAbstractAnimation::Running);
+        // Title, stage steps and target stand 6 apart, closer than the spinner and Cancel.
+        QWidget *title = rig.find<QWidget>(QStringLiteral("RDPStageTitle"));
+        QWidget *steps = rig.find<QWidget>(QStringLiteral("RDPStageSteps"));
+        QVERIFY(title && steps);
+        const auto top = [&rig](QWidget *w) { return w->mapTo(rig.view.get(), QPoint()).y(); };
+        QCOMPARE(top(steps) - (top(title) + title->height()), 6);
         test::saveShot(*rig.view, u"rdp-card-connecting-spinner"_s);
 
         rig.event(RDPSessionEvent::of(RDPSessionEvent::Kind::connected));

@@ -471,8 +471,9 @@ QWidget *RDPSessionSurface::connectingBody()
     cancel->setStyleSheet(u"QPushButton { color: #A0A0A0; background: transparent; border: none; font-size: 12px; "
                           "font-weight: 500; }"_s);
     connect(cancel, &QPushButton::clicked, this, &RDPSessionSurface::cancelConnection);
-    return column(15, {stageSpinner(Color::fromHex(m_session.colorHex)), title, steps,
-                       rdpCard::detail(rdpCard::endpoint(m_session)), centred(cancel)});
+    QWidget *rows = column(6, {title, steps, rdpCard::detail(rdpCard::endpoint(m_session))});
+    rows->setObjectName(u"RDPConnectingRows"_s);
+    return column(15, {stageSpinner(Color::fromHex(m_session.colorHex)), rows, centred(cancel)});
 }
 
 QWidget *RDPSessionSurface::reconnectingBody()
