@@ -63,11 +63,14 @@ QStringList names(const QList<SFTPItem> &items)
     return list;
 }
 
+// A menu's entries: "-" for a divider, "!" before one drawn in red as destructive.
 QStringList menuTexts(QMenu *menu)
 {
     QStringList texts;
     for (QAction *action : menu->actions())
-        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        texts << (action->isSeparator()                      ? QStringLiteral("-")
+                  : action->property("destructive").toBool() ? QStringLiteral("!") + action->text()
+                                                             : action->text());
     return texts;
 }
 
@@ -428,10 +431,10 @@ private slots:
         // two create actions.
         std::unique_ptr<QMenu> menu(view.rowMenu(view.table().items()[4], &view));
         QCOMPARE(menuTexts(menu.get()), QStringList({"Open as sudo", "-", "Download", "Copy Remote Path", "Rename\u2026", "-",
-                                                     "New File\u2026", "New Folder\u2026", "-", "Delete"}));
+                                                     "New File\u2026", "New Folder\u2026", "-", "!Delete"}));
         std::unique_ptr<QMenu> folder(view.rowMenu(view.table().items()[0], &view));
         QCOMPARE(menuTexts(folder.get()), QStringList({"Download", "Copy Remote Path", "Rename\u2026", "-",
-                                                       "New File\u2026", "New Folder\u2026", "-", "Delete"}));
+                                                       "New File\u2026", "New Folder\u2026", "-", "!Delete"}));
         std::unique_ptr<QMenu> empty(view.rowMenu(std::nullopt, &view));
         QCOMPARE(menuTexts(empty.get()), QStringList({"New File\u2026", "New Folder\u2026"}));
         menu->popup(view.mapToGlobal(QPoint(200, 200)));

@@ -11,6 +11,7 @@
 #include "model/ui/ConfirmationDialogs.h"
 #include "console/AppLogger.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/Symbols.h"
 #include "sftp/RemoteCommands.h"
 #include "sftp/SFTPDragStaging.h"
@@ -961,8 +962,8 @@ QMenu *SFTPBrowserView::rowMenu(const std::optional<SFTPItem> &item, QWidget *pa
     if (item) {
         menu->addSeparator();
         const SFTPItem it = *item;
-        QAction *remove = menu->addAction(Symbols::icon(u"trash"_s, QColor(0xFF, 0x45, 0x3A)), u"Delete"_s, this,
-                                          [this, it] { confirmDelete(it); });
+        QAction *remove = addDestructiveAction(*menu, u"Delete"_s, u"trash"_s);
+        connect(remove, &QAction::triggered, this, [this, it] { confirmDelete(it); });
         remove->setObjectName(u"deleteAction"_s);
     }
     return menu;
