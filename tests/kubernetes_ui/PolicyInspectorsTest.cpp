@@ -410,16 +410,28 @@ private slots:
         QTest::newRow("disruption budget") << K8sResource::pdbs;
         QTest::newRow("limit range") << K8sResource::limitRanges;
         QTest::newRow("replication controller") << K8sResource::replicationControllers;
+        QTest::newRow("autoscaler") << K8sResource::hpas;
+        QTest::newRow("resource quota") << K8sResource::resourceQuotas;
     }
     void namespaceRowOpensTheNamespace()
     {
         QFETCH(K8sResource, resource);
         WorkspaceFixture f;
         const QByteArray json = R"({"metadata":{"name":"edge","namespace":"shop","uid":"policy-1"}})";
-        const QString id = resource == K8sResource::pdbs
-            ? storedPolicyObject<kube::PodDisruptionBudget>(f, json)
-            : resource == K8sResource::limitRanges ? storedPolicyObject<kube::LimitRange>(f, json)
-                                                   : storedPolicyObject<kube::ReplicationController>(f, json);
+        const QString id = [&] {
+            switch (resource) {
+            case K8sResource::pdbs:
+                return storedPolicyObject<kube::PodDisruptionBudget>(f, json);
+            case K8sResource::limitRanges:
+                return storedPolicyObject<kube::LimitRange>(f, json);
+            case K8sResource::hpas:
+                return storedPolicyObject<kube::HorizontalPodAutoscaler>(f, json);
+            case K8sResource::resourceQuotas:
+                return storedPolicyObject<kube::ResourceQuota>(f, json);
+            default:
+                return storedPolicyObject<kube::ReplicationController>(f, json);
+            }
+        }();
         auto &view = f.open();
         view.resize(1000, 650);
         view.show();

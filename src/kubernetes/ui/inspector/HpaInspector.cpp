@@ -113,7 +113,7 @@ InspectorContent hpaContent(const HorizontalPodAutoscaler &hpa, const K8sInspect
                        {QStringLiteral("Max"), max, maxed ? InspStyle::warning : InspStyle::valueColor}};
 
     QList<InspBlock> &blocks = content.blocks;
-    insp::appendIdentityRows(blocks, hpa.metadata, context.now);
+    insp::appendLinkedIdentityRows(blocks, hpa.metadata, context.now, context.clusterId, context.navigator);
     if (target.isEmpty()) {
         blocks.append(insp::row(QStringLiteral("Target"), QStringLiteral("—")));
     } else {

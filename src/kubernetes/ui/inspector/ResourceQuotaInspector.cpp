@@ -44,7 +44,7 @@ InspectorContent quotaContent(const ResourceQuota &quota, const K8sInspectorCont
     content.header.compact = true;
 
     QList<InspBlock> &blocks = content.blocks;
-    insp::appendIdentityRows(blocks, quota.metadata, context.now);
+    insp::appendLinkedIdentityRows(blocks, quota.metadata, context.now, context.clusterId, context.navigator);
     blocks.append(insp::row(QStringLiteral("Dimensions tracked"), QString::number(hard.size())));
     blocks.append(InspSectionTitle{QStringLiteral("DIMENSIONS")});
     // QMap keeps the names in plain code-point order.
