@@ -115,6 +115,10 @@ private slots:
         QCOMPARE(nodeChips(content), (QStringList{u"control-plane, master"_s, u"SchedulingDisabled"_s, u"GPU ×2"_s}));
         QCOMPARE(actionIds(content),
                  (QStringList{u"yaml:YAML"_s, u"shell:Shell"_s, u"cordon:Uncordon"_s, u"drain:Drain"_s}));
+        QStringList icons;
+        for (const InspectorAction &action : content.header.actions)
+            icons << action.icon.value_or(QString());
+        QCOMPARE(icons, (QStringList{u"doc.text"_s, u"terminal"_s, u"play.fill"_s, u"arrow.down.circle"_s}));
         QCOMPARE(content.header.statusDotColor->name().toUpper(), u"#34C759"_s);
         // Cordon and drain are changes for the action service, never handlers of their own.
         QVERIFY(content.header.actions.at(2).change && !content.header.actions.at(2).handler);

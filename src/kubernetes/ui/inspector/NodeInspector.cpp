@@ -30,7 +30,9 @@ void fillHeader(InspHeader &header, const kube::Node &node, const K8sInspectorCo
         header.chips.append({QStringLiteral("GPU \u00D7") + QString::number(gpus), QColor(0xA8, 0x55, 0xF7)});
     header.age = kube::ageText(node.metadata, context.now);
 
-    header.actions = {insp::yamlAction(context.openYaml)};
+    InspectorAction yaml = insp::yamlAction(context.openYaml);
+    yaml.icon = QStringLiteral("doc.text");
+    header.actions = {yaml};
     if (nodefacts::internalIP(node)) {
         InspectorAction shell;
         shell.id = QStringLiteral("shell");
