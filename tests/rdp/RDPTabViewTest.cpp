@@ -374,6 +374,15 @@ private slots:
         const auto top = [&rig](QWidget *w) { return w->mapTo(rig.view.get(), QPoint()).y(); };
         QCOMPARE(top(steps) - (top(title) + title->height()), 6);
         test::saveShot(*rig.view, u"rdp-card-connecting-spinner"_s);
+        // A new stage redraws the card; its spinner turns on from where the one before stood.
+        const auto loopTime = [](const RDPSpinner *s) { return s->spin().currentLoopTime(); };
+        QTRY_VERIFY(loopTime(connecting) >= 300 && loopTime(connecting) <= 500);
+        const int turned = loopTime(connecting);
+        rig.event(RDPSessionEvent::stageOf(RDPConnectionStage::negotiating));
+        QTRY_VERIFY(spinner() && spinner() != connecting && spinner()->spin().state() == QAbstractAnimation::Running);
+        QVERIFY2(loopTime(spinner()) >= turned && loopTime(spinner()) < turned + 300,
+                 qPrintable(QStringLiteral("%1 after %2").arg(loopTime(spinner())).arg(turned)));
+        connecting = spinner();
 
         rig.event(RDPSessionEvent::of(RDPSessionEvent::Kind::connected));
         rig.event(RDPSessionEvent::reconnectingAt(2, 5));

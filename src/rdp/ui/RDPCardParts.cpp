@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace obre {
 
@@ -292,11 +293,19 @@ RDPSpinner::RDPSpinner(const QColor &arc, QWidget *parent)
     connect(&m_spin, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
+void RDPSpinner::continueTurnOf(const RDPSpinner &other)
+{
+    if (other.m_spin.state() == QAbstractAnimation::Running)
+        m_continueAtMs = other.m_spin.currentLoopTime();
+}
+
 void RDPSpinner::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_spin.stop();
     m_spin.start();
+    if (const std::optional<int> at = std::exchange(m_continueAtMs, std::nullopt))
+        m_spin.setCurrentTime(*at);
 }
 
 void RDPSpinner::hideEvent(QHideEvent *event)

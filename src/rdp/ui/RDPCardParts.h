@@ -72,6 +72,9 @@ public:
     const QColor &arcColor() const { return m_arc; }
     // The turn, 0 … 360 degrees, repeating while shown.
     const QVariantAnimation &spin() const { return m_spin; }
+    // Takes up the turn where another spinner stands when this one comes on screen, for a
+    // card redrawn with the same spinner in it.
+    void continueTurnOf(const RDPSpinner &other);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -81,6 +84,7 @@ protected:
 private:
     QColor m_arc;
     QVariantAnimation m_spin;
+    std::optional<int> m_continueAtMs;
 };
 
 } // namespace obre

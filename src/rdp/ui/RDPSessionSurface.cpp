@@ -130,10 +130,12 @@ QWidget *centredSpinner()
     return centred(new ProgressArc(28, 22, QColor(u"#2A8CE0"_s), 40));
 }
 
-QWidget *stageSpinner(const QColor &arc)
+QWidget *stageSpinner(const QColor &arc, const RDPSpinner *continuing = nullptr)
 {
     auto *spinner = new RDPSpinner(arc);
     spinner->setObjectName(u"RDPSpinner"_s);
+    if (continuing)
+        spinner->continueTurnOf(*continuing);
     return centred(spinner);
 }
 
@@ -473,7 +475,9 @@ QWidget *RDPSessionSurface::connectingBody()
     connect(cancel, &QPushButton::clicked, this, &RDPSessionSurface::cancelConnection);
     QWidget *rows = column(6, {title, steps, rdpCard::detail(rdpCard::endpoint(m_session))});
     rows->setObjectName(u"RDPConnectingRows"_s);
-    return column(15, {stageSpinner(Color::fromHex(m_session.colorHex)), rows, centred(cancel)});
+    // The spinner of the card before turns on: only another kind of card starts a fresh turn.
+    const RDPSpinner *turning = stageMoved ? m_cardPage->findChild<RDPSpinner *>() : nullptr;
+    return column(15, {stageSpinner(Color::fromHex(m_session.colorHex), turning), rows, centred(cancel)});
 }
 
 QWidget *RDPSessionSurface::reconnectingBody()
