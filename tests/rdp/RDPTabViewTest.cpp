@@ -368,11 +368,16 @@ private slots:
         QCOMPARE(turn.endValue().toDouble(), 360.0);
         QTRY_COMPARE(turn.state(), QAbstractAnimation::Running);
         // Title, stage steps and target stand 6 apart, closer than the spinner and Cancel.
-        QWidget *title = rig.find<QWidget>(QStringLiteral("RDPStageTitle"));
+        auto *title = rig.find<QLabel>(QStringLiteral("RDPStageTitle"));
         QWidget *steps = rig.find<QWidget>(QStringLiteral("RDPStageSteps"));
-        QVERIFY(title && steps);
+        auto *target = rig.find<QLabel>(QStringLiteral("RDPConnectingTarget"));
+        QVERIFY(title && steps && target);
         const auto top = [&rig](QWidget *w) { return w->mapTo(rig.view.get(), QPoint()).y(); };
         QCOMPARE(top(steps) - (top(title) + title->height()), 6);
+        QCOMPARE(title->font().pixelSize(), 14);
+        QCOMPARE(target->text(), QStringLiteral("web01:3389"));
+        QCOMPARE(target->font().pixelSize(), 11);
+        QCOMPARE(target->palette().color(QPalette::WindowText), QColor(0x6E, 0x6E, 0x6E));
         test::saveShot(*rig.view, u"rdp-card-connecting-spinner"_s);
         // A new stage redraws the card; its spinner turns on from where the one before stood.
         const auto loopTime = [](const RDPSpinner *s) { return s->spin().currentLoopTime(); };
@@ -388,6 +393,10 @@ private slots:
         rig.event(RDPSessionEvent::reconnectingAt(2, 5));
         QTRY_VERIFY(spinner() && spinner() != connecting);
         QCOMPARE(spinner()->arcColor(), QColor(0xF5, 0x9E, 0x0B));
+        auto *lost = rig.find<QLabel>(QStringLiteral("RDPReconnectTitle"));
+        QVERIFY(lost);
+        QCOMPARE(lost->text(), QStringLiteral("Connection lost"));
+        QCOMPARE(lost->font().pixelSize(), 14);
         QTRY_COMPARE(spinner()->spin().state(), QAbstractAnimation::Running);
         QPushButton *now = rig.find<QPushButton>(QStringLiteral("RDPReconnectNow"));
         QPushButton *cancel = rig.find<QPushButton>(QStringLiteral("RDPReconnectCancel"));

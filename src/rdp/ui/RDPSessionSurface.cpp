@@ -80,6 +80,16 @@ QString stageText(RDPConnectionStage stage)
     return {};
 }
 
+// The texts of the connecting and reconnecting cards, a size below the other cards' titles and
+// details.
+QLabel *progressText(const QString &text, int pixelSize, const QString &colour, QFont::Weight weight = QFont::Normal)
+{
+    QLabel *label = sheetParts::text(text, pixelSize, colour, weight);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter);
+    return label;
+}
+
 QWidget *column(int spacing, std::initializer_list<QWidget *> parts)
 {
     auto *w = new QWidget;
@@ -456,7 +466,7 @@ QWidget *RDPSessionSurface::vaultFetchView()
 QWidget *RDPSessionSurface::connectingBody()
 {
     const RDPConnectionStage stage = m_engine->stage();
-    QLabel *title = rdpCard::title(stageText(stage) + u'\u2026');
+    QLabel *title = progressText(stageText(stage) + u'\u2026', 14, u"#E8E8E8"_s, QFont::DemiBold);
     title->setObjectName(u"RDPStageTitle"_s);
     // The card is made anew for each stage: after a stage change its title eases in and the
     // steps move on from where the card before left them.
@@ -473,7 +483,9 @@ QWidget *RDPSessionSurface::connectingBody()
     cancel->setStyleSheet(u"QPushButton { color: #A0A0A0; background: transparent; border: none; font-size: 12px; "
                           "font-weight: 500; }"_s);
     connect(cancel, &QPushButton::clicked, this, &RDPSessionSurface::cancelConnection);
-    QWidget *rows = column(6, {title, steps, rdpCard::detail(rdpCard::endpoint(m_session))});
+    QLabel *target = progressText(rdpCard::endpoint(m_session), 11, u"#6E6E6E"_s);
+    target->setObjectName(u"RDPConnectingTarget"_s);
+    QWidget *rows = column(6, {title, steps, target});
     rows->setObjectName(u"RDPConnectingRows"_s);
     // The spinner of the card before turns on: only another kind of card starts a fresh turn.
     const RDPSpinner *turning = stageMoved ? m_cardPage->findChild<RDPSpinner *>() : nullptr;
@@ -508,7 +520,9 @@ QWidget *RDPSessionSurface::reconnectingBody()
     });
     QPushButton *cancel = secondaryCancel(u"RDPReconnectCancel"_s);
     connect(cancel, &QPushButton::clicked, this, &RDPSessionSurface::cancelConnection);
-    return column(14, {stageSpinner(QColor(0xF5, 0x9E, 0x0B)), column(4, {rdpCard::title(u"Connection lost"_s), attempt}),
+    QLabel *lost = progressText(u"Connection lost"_s, 14, u"#E8E8E8"_s, QFont::DemiBold);
+    lost->setObjectName(u"RDPReconnectTitle"_s);
+    return column(14, {stageSpinner(QColor(0xF5, 0x9E, 0x0B)), column(4, {lost, attempt}),
                        buttonPair(now, cancel)});
 }
 
