@@ -53,7 +53,9 @@ QStringList menuTexts(QMenu *menu)
 {
     QStringList out;
     for (QAction *action : menu->actions())
-        out << (action->isSeparator() ? QString("-") : action->text() + (action->isEnabled() ? "" : " (off)"));
+        out << (action->isSeparator() ? QString("-")
+                                      : action->text() + (action->isEnabled() ? "" : " (off)")
+                                          + (action->property("destructive").toBool() ? " !" : ""));
     return out;
 }
 
@@ -201,10 +203,11 @@ private slots:
         std::unique_ptr<QMenu> menu(chip->makeFolderMenu(nullptr));
         QCOMPARE(menuTexts(menu.get()),
                  (QStringList{"db", "-", "Open All Sessions", "-", "Add New Session…", "Add Subgroup…", "-",
-                              "Delete Folder"}));
+                              "Delete Folder !"}));
         menu.reset(chip->makeContextMenu(nullptr));
         QCOMPARE(menuTexts(menu.get()).mid(0, 4),
                  (QStringList{"Add New Session…", "Add New Tunnel…", "-", "Open All Sessions"}));
+        QVERIFY(menuTexts(menu.get()).contains("Delete Folder !"));
         QCOMPARE(menuTexts(menu.get()).last(), QString("Show Bookmarks Bar"));
 
         {

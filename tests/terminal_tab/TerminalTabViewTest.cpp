@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -495,6 +496,54 @@ private slots:
         QCOMPARE(view.fontPointSize(), 9.0);
         QTest::keyClick(&view, Qt::Key_ParenRight, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(view.fontPointSize(), 13.0);
+    }
+
+    // With the zoom trace on, a zoom key writes its entry and exit lines around the three lines
+    // of the size it applies, each with the view, timing and grid; the key is named by its own
+    // character even when the keyboard reports a control character for it.
+    void zoomKeysWriteTheirTraceLines()
+    {
+        PasswordAwareTerminalView view;
+        view.show();
+        view.applyFontPointSize(13);
+        QLoggingCategory::setFilterRules(QStringLiteral("obre.terminal.zoom.info=true"));
+        const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        QSignalSpy written(&view, &PasswordAwareTerminalView::zoomTraceWritten);
+        const auto labels = [&] {
+            static const QRegularExpression shape(
+                QStringLiteral("^\\[HZOOM\\] tv=[0-9a-f]{4} \u0394t=\\+ *\\d+\\.\\d\\dms main=Y tid=\\d+ (.*) "
+                               "pt=\\d+\\.\\d\\d cols=\\d+ rows=\\d+ cellW=\\d+\\.\\d\\d cellH=\\d+\\.\\d\\d "
+                               "frame=\\d+x\\d+ bounds=\\d+x\\d+ opt=\\d+x\\d+$"));
+            QStringList found;
+            for (const QList<QVariant> &signal : std::as_const(written)) {
+                const QRegularExpressionMatch match = shape.match(signal.first().toString());
+                found << (match.hasMatch() ? match.captured(1) : QStringLiteral("unreadable: ") + signal.first().toString());
+            }
+            written.clear();
+            return found;
+        };
+
+        // Command's Shift turns "-" into "_", and Control then gives the unit separator as text.
+        QKeyEvent out(QEvent::KeyPress, Qt::Key_Underscore, Qt::ControlModifier | Qt::ShiftModifier,
+                      QStringLiteral("\x1f"));
+        QApplication::sendEvent(&view, &out);
+        QCOMPARE(view.fontPointSize(), 12.0);
+        const QStringList zoomedOut = labels();
+        QCOMPARE(zoomedOut.size(), 5);
+        QVERIFY2(zoomedOut.first().startsWith(QStringLiteral("KEY.entry char=- keyCode=")), qPrintable(zoomedOut.first()));
+        QVERIFY(zoomedOut.first().endsWith(QStringLiteral(" repeat=false")));
+        QCOMPARE(zoomedOut.mid(1), (QStringList{"applyFontPointSize.IN  target=12.00", "applyFontPointSize.afterFontSet",
+                                                "applyFontPointSize.afterDefaultsWrite", "KEY.exit char=-"}));
+
+        // A reset applies 13 even at 13; "=" is named as itself.
+        view.applyFontPointSize(13);
+        labels();
+        QKeyEvent reset(QEvent::KeyPress, Qt::Key_ParenRight, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral(")"));
+        QApplication::sendEvent(&view, &reset);
+        QCOMPARE(labels().mid(1, 1), QStringList{"applyFontPointSize.IN  target=13.00"});
+        QKeyEvent in(QEvent::KeyPress, Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier, QString());
+        QApplication::sendEvent(&view, &in);
+        QCOMPARE(labels().last(), QString("KEY.exit char=="));
     }
 
     void tabFollowsTheFontSettingAndFocusesOnce()

@@ -315,6 +315,22 @@ private slots:
         };
         QCOMPARE(answer(" Site A", true), std::optional<QString>(" Site A"));
         QCOMPARE(answer("Site B", false), std::nullopt);
+
+        // A name is shown as typed: one that looks like markup is not drawn as markup.
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            for (QLabel *label : dialog->findChildren<QLabel *>()) {
+                // A label drawn as plain text is as wide as its whole text.
+                if (label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(label->text()))
+                    shown << label->text();
+            }
+            dialog->close();
+        });
+        promptForText(nullptr, "New Subgroup in <b>Ops</b>", "Enter a new name for '<i>web</i>':", {}, {}, "Add");
+        QVERIFY(shown.contains("New Subgroup in <b>Ops</b>"));
+        QVERIFY(shown.contains("Enter a new name for '<i>web</i>':"));
     }
 
     void selectionShowsTheBulkBarAndRowsStartNoProbes()

@@ -16,12 +16,16 @@ std::optional<QString> promptForText(QWidget *parent, const QString &message, co
     QDialog dialog(parent);
     dialog.setWindowTitle(message);
     auto *layout = new QVBoxLayout(&dialog);
+    // Names are the user's own text: shown as typed, never read as markup.
     auto *title = new QLabel(message);
+    title->setTextFormat(Qt::PlainText);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    layout->addWidget(new QLabel(informative));
+    auto *detail = new QLabel(informative);
+    detail->setTextFormat(Qt::PlainText);
+    layout->addWidget(detail);
     auto *field = new QLineEdit(text);
     field->setPlaceholderText(placeholder);
     field->setObjectName(QStringLiteral("promptField"));

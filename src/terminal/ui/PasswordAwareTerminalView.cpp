@@ -179,14 +179,20 @@ void PasswordAwareTerminalView::keyPressEvent(QKeyEvent *event)
         const ZoomKey zoom = zoomKeyOf(event);
         if (zoom != ZoomKey::none) {
             zoomStartMs = QDateTime::currentMSecsSinceEpoch();
+            // The key's own character: with Control held the event's text is often a control
+            // character, and Command's Shift turns "-" and "0" into "_" and ")".
+            const QString character = zoom == ZoomKey::out ? QStringLiteral("-")
+                : zoom == ZoomKey::reset                  ? QStringLiteral("0")
+                : event->key() == Qt::Key_Plus            ? QStringLiteral("+")
+                                                          : QStringLiteral("=");
             trace(QStringLiteral("KEY.entry char=%1 keyCode=%2 repeat=%3")
-                      .arg(event->text(), QString::number(event->nativeScanCode()),
+                      .arg(character, QString::number(event->nativeScanCode()),
                            event->isAutoRepeat() ? QStringLiteral("true") : QStringLiteral("false")));
             if (zoom == ZoomKey::reset)
                 applyFontPointSize(resetFontSize);
             else
                 zoomBy(zoom == ZoomKey::in ? 1 : -1);
-            trace(QStringLiteral("KEY.exit char=%1").arg(event->text()));
+            trace(QStringLiteral("KEY.exit char=%1").arg(character));
             return;
         }
     }

@@ -7,6 +7,7 @@
 #include "appstate/AppState.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/Symbols.h"
 #include "security/ui/ConfirmBox.h"
 #include "sessionlist/SessionMenus.h"
@@ -141,7 +142,8 @@ QMenu *BookmarkFolderChip::makeFolderMenu(QWidget *parent)
     menu->addAction(QStringLiteral("Add Subgroup…"), this, &BookmarkFolderChip::addSubgroup);
     if (SessionBookmarks::canDeleteGroup(m_group)) {
         menu->addSeparator();
-        menu->addAction(QStringLiteral("Delete Folder"), this, &BookmarkFolderChip::deleteFolder);
+        connect(addDestructiveAction(*menu, QStringLiteral("Delete Folder")), &QAction::triggered, this,
+                &BookmarkFolderChip::deleteFolder);
     }
     return menu;
 }
@@ -161,7 +163,8 @@ QMenu *BookmarkFolderChip::makeContextMenu(QWidget *parent)
     menu->addAction(QStringLiteral("Add Subgroup…"), this, &BookmarkFolderChip::addSubgroup);
     if (SessionBookmarks::canDeleteGroup(m_group)) {
         menu->addSeparator();
-        menu->addAction(QStringLiteral("Delete Folder"), this, &BookmarkFolderChip::deleteFolder);
+        connect(addDestructiveAction(*menu, QStringLiteral("Delete Folder")), &QAction::triggered, this,
+                &BookmarkFolderChip::deleteFolder);
     }
     menu->addSeparator();
     const bool shown = UserDefaults::standard().boolOr(visibleKey, true);
