@@ -5,7 +5,9 @@
 #include "monitoring/HostMetricsService.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace obre {
 
@@ -62,6 +64,15 @@ HostHealthSnapshot single(MonitoringHealthState state, QString headline, std::op
     return snapshot;
 }
 
+// As C's "%.0f" writes it: a half rounds to the even neighbour (94.5 reads 94), where Qt's
+// own formatting rounds it up.
+QString wholePercent(double value)
+{
+    std::array<char, 64> text{};
+    std::snprintf(text.data(), text.size(), "%.0f%%", value);
+    return QString::fromLatin1(text.data());
+}
+
 QString issueCountText(qsizetype count, const char *word)
 {
     return QStringLiteral("%1 %2 issue%3").arg(count).arg(QLatin1StringView(word)).arg(count == 1 ? QString() : QStringLiteral("s"));
@@ -115,10 +126,9 @@ HostHealthSnapshot evaluateHostHealth(const MetricsProbeState &probeState,
             continue;
         const bool critical = level == MonitoringHealthState::critical;
         snapshot.reasons.append(
-            {kind, level, QStringLiteral("%1 usage %2%").arg(title(kind)).arg(*v, 0, 'f', 0),
-             QStringLiteral("%1 threshold: %2%")
-                 .arg(critical ? QStringLiteral("Critical") : QStringLiteral("Warning"))
-                 .arg(critical ? t.critical : t.warning, 0, 'f', 0)});
+            {kind, level, title(kind) + QStringLiteral(" usage ") + wholePercent(*v),
+             (critical ? QStringLiteral("Critical") : QStringLiteral("Warning")) + QStringLiteral(" threshold: ")
+                 + wholePercent(critical ? t.critical : t.warning)});
         overall = moreSevere(overall, level);
     }
     const auto critical = std::count(issueSeverities.begin(), issueSeverities.end(), IssueSeverity::critical);

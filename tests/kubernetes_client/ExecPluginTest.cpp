@@ -122,6 +122,8 @@ private slots:
                                           << "Auth failed: run gcloud auth login\n";
         QTest::newRow("not JSON") << "echo 'token: abc'"
                                   << "Auth failed: ExecCredential output is not JSON: ";
+        QTest::newRow("known key of the wrong kind") << "echo '{\"kind\":5,\"status\":{\"token\":\"abc\"}}'"
+                                                     << "Auth failed: ExecCredential output does not read: ";
         QTest::newRow("hang") << "exec sleep 600"
                               << "Auth failed: exec 'PLUGIN' did not finish within 1 s";
     }

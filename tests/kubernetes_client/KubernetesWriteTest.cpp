@@ -127,6 +127,55 @@ private slots:
         QCOMPARE(events[4].targetName, QString("shop/web"));
     }
 
+    // Without a network session each operation still logs its request line and is refused;
+    // when the token source fails, nothing is logged and nothing is sent.
+    void refusedBeforeSending_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char *operation : {"DELETE", "PATCH(merge)", "PATCH(strategic)", "POST", "PUT", "GET YAML"})
+            QTest::newRow(operation) << QString(operation);
+    }
+    void refusedBeforeSending()
+    {
+        QFETCH(QString, operation);
+        K8sServerFixture server;
+        const auto send = [&](KubernetesAPIClient &client, const QString &path) -> std::optional<KubernetesError> {
+            const K8sWrite what{path, "Pod", "shop", "db-0"};
+            const QJsonObject patch{{"spec", QJsonObject{{"paused", true}}}};
+            const auto failure = [](const auto &result) {
+                return result ? std::nullopt : std::optional<KubernetesError>(result.error());
+            };
+            if (operation == "DELETE")
+                return failure(run(client.deleteObject(what)));
+            if (operation == "PATCH(merge)")
+                return failure(run(client.patchMerge(what, patch)));
+            if (operation == "PATCH(strategic)")
+                return failure(run(client.patchStrategic(what, patch)));
+            if (operation == "POST")
+                return failure(run(client.post(what, "{}", "application/json")));
+            if (operation == "PUT")
+                return failure(run(client.putYAML(what, "kind: Pod\n", "application/yaml")));
+            return failure(run(client.getYAML(path)));
+        };
+        const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces);
+
+        auto sessionless = server.client({KubernetesAuth::ClientCert{"garbage", "garbage"}});
+        QVERIFY(!sessionless->hasSession());
+        const QString unsent = "/api/v1/namespaces/shop/pods/unsent-" + tag;
+        QCOMPARE(send(*sessionless, unsent), std::optional(KubernetesError::noConnection()));
+        QVERIFY(debugLogMentions("→ " + operation + " " + unsent));
+
+        // An exec plug-in nobody confirmed gives no token.
+        auto tokenless = server.client({KubernetesAuth::Exec{"/bin/false", {}, {}, {}}});
+        QVERIFY(tokenless->hasSession());
+        const QString untokened = "/api/v1/namespaces/shop/pods/untokened-" + tag;
+        const auto refused = send(*tokenless, untokened);
+        QVERIFY(refused);
+        QCOMPARE(refused->kind, KubernetesError::Kind::authFailed);
+        QVERIFY(!debugLogMentions(untokened));
+        QVERIFY(server.server.http().requests().isEmpty());
+    }
+
     void evictionRefused()
     {
         WriteFixture f;

@@ -119,6 +119,60 @@ private slots:
         QCOMPARE(KubernetesStoreFile(dir.path()).load().data.clusters.size(), 1);
     }
 
+    // Members in any order and unknown ones read; a save writes the two lists alone, "clusters"
+    // first, and leaves out an empty nickname. Dates count from 2001-01-01 UTC.
+    void membersInAnyOrderAndUnknownOnesDropped()
+    {
+        QTemporaryDir dir;
+        KubernetesStoreFile file(dir.path());
+        write(file.filePath(), R"({"portForwards": [{"id": "6F9619FF-8B86-D011-B42D-00C04FC964FF",
+            "clusterId": "0F8FAD5B-D9CB-469F-A165-70867728950E", "clusterName": "a", "namespace": "default",
+            "targetKind": "pod", "targetName": "web", "localPort": 8080, "remotePort": 80, "label": "web",
+            "createdAt": 0, "isRunning": false}],
+            "later": {"x": 1},
+            "clusters": [{"id": "0F8FAD5B-D9CB-469F-A165-70867728950E", "contextName": "a", "clusterName": "a",
+            "serverURL": "https:\/\/127.0.0.1:6443", "addedAt": 0}]})");
+        KubernetesStore store;
+        store.load(file);
+        QVERIFY(!store.storeFileProblem());
+        QCOMPARE(store.clusters().size(), 1);
+        QCOMPARE(store.portForwards().size(), 1);
+        const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+        QCOMPARE(store.clusters()[0].addedAt, reference);
+        QCOMPARE(store.portForwards()[0].createdAt, reference);
+        QVERIFY(!store.clusters()[0].nickname);
+
+        QVERIFY(store.updateCluster(store.clusters()[0]));
+        const QByteArray saved = read(file.filePath());
+        QVERIFY(!saved.contains("\"later\""));
+        QVERIFY(!saved.contains("\"nickname\""));
+        QVERIFY(saved.indexOf("\"clusters\"") < saved.indexOf("\"portForwards\""));
+        QVERIFY(saved.contains("\"id\": \"0F8FAD5B-D9CB-469F-A165-70867728950E\""));
+        QVERIFY(saved.count('\n') > 10); // pretty-printed
+    }
+
+    // A file without one of the two lists reads as nothing at all.
+    void missingListReadsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("clusters only") << QByteArray(R"({"clusters": [{"contextName": "a", "clusterName": "a",
+            "serverURL": "https:\/\/127.0.0.1:6443"}]})");
+        QTest::newRow("port forwards only") << QByteArray(R"({"portForwards": []})");
+        QTest::newRow("lists not arrays") << QByteArray(R"({"clusters": {}, "portForwards": {}})");
+    }
+    void missingListReadsNothing()
+    {
+        QFETCH(QByteArray, text);
+        QTemporaryDir dir;
+        KubernetesStoreFile file(dir.path());
+        write(file.filePath(), text);
+        const KubernetesStoreLoad loaded = file.load();
+        QVERIFY(loaded.data.clusters.isEmpty());
+        QVERIFY(loaded.data.portForwards.isEmpty());
+        QVERIFY(loaded.problem);
+        QVERIFY(loaded.backupPath);
+    }
+
     void failedSaveIsReported()
     {
         QTemporaryDir dir;

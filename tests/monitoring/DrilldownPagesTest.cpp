@@ -286,6 +286,32 @@ private slots:
         QCOMPARE(shownTexts(&page).filter(QStringLiteral("avx2 · fpu")).size(), 1);
     }
 
+    // Bars of the busiest processes are scaled to the busiest one (to 1 % at least); ten at most,
+    // in the order listed.
+    void cpuProcessBars_data()
+    {
+        QTest::addColumn<QList<double>>("percents");
+        QTest::addColumn<QStringList>("colours"); // of the rows shown, in order
+        QTest::newRow("scaled to the busiest") << QList<double>{40, 30, 10}
+                                               << QStringList{DDColors::red, DDColors::red, DDColors::blue};
+        QTest::newRow("scaled to one percent at least") << QList<double>{0.3} << QStringList{DDColors::blue};
+        QTest::newRow("the first ten") << QList<double>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 90}
+                                       << QStringList(10, DDColors::red);
+    }
+    void cpuProcessBars()
+    {
+        QFETCH(QList<double>, percents);
+        QFETCH(QStringList, colours);
+        QString procs = "USER PID %CPU %MEM VSZ RSS TTY STAT START TIME COMMAND";
+        for (qsizetype i = 0; i < percents.size(); ++i)
+            procs += QString("\nroot %1 %2 0.1 1000 2048 ? S 10:00 0:01 p%1").arg(i + 1).arg(percents[i]);
+        CpuDrilldownView page(sectionsOf({{"CPU_PROCS", procs}}));
+        QStringList shown;
+        for (QWidget *row : page.findChildren<QWidget *>(QStringLiteral("ddProcessRow")))
+            shown << row->property("color").toString();
+        QCOMPARE(shown, colours);
+    }
+
     void ramPage_data()
     {
         QTest::addColumn<Sections>("sections");

@@ -168,6 +168,10 @@ private slots:
         QTest::newRow("94.6 is a warning shown as 95") << MetricsProbeState::available(reading(94.6)) << std::optional<C>()
                                                        << QList<I>{} << S::warning
                                                        << QStringList{"CPU usage 95%|Warning threshold: 90%"};
+        // Halves round to even, as printf rounds them.
+        QTest::newRow("94.5 is shown as 94") << MetricsProbeState::available(reading(94.5)) << std::optional<C>()
+                                             << QList<I>{} << S::warning
+                                             << QStringList{"CPU usage 94%|Warning threshold: 90%"};
         QTest::newRow("cpu critical then issues")
             << MetricsProbeState::available(reading(95)) << std::optional<C>()
             << QList<I>{I::critical, I::warning, I::critical, I::warning, I::warning} << S::critical

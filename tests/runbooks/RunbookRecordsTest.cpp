@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -395,6 +396,53 @@ private slots:
         RunbookPipelineStep other = step;
         other.evidenceCapture = true;
         QVERIFY(!(other == step));
+    }
+
+    // A run record hashes by every field it compares by, nested records included, so any one
+    // change makes a second entry of a set; a policy or condition by its case's own values.
+    void runRecordsHashByWhatTheyCompare()
+    {
+        const auto record = RunbookExecution::decode(runbookFixture(QStringLiteral("execution.json")));
+        QVERIFY2(record, record ? "" : qPrintable(record.error().description()));
+        QVERIFY(!record->targetResults.isEmpty() && !record->targetResults[0].stepResults.isEmpty());
+        QVERIFY(!record->pipelineSnapshot.steps.isEmpty());
+        QCOMPARE(qHash(*record), qHash(RunbookExecution(*record)));
+        using Change = std::function<void(RunbookExecution &)>;
+        const std::pair<const char *, Change> changes[] = {
+            {"summary", [](RunbookExecution &e) { e.summary += u"x"_s; }},
+            {"gitCommit", [](RunbookExecution &e) { e.gitCommit = e.gitCommit ? std::nullopt : std::optional(u"abc"_s); }},
+            {"input value", [](RunbookExecution &e) { e.inputValues.insert(u"k"_s, u"v"_s); }},
+            {"initiator e-mail", [](RunbookExecution &e) { e.initiator.email = u"a@b.c"_s; }},
+            {"policy", [](RunbookExecution &e) { e.strategy = RunbookRunPolicy::parallel(7); }},
+            {"snapshot step script", [](RunbookExecution &e) { e.pipelineSnapshot.steps[0].script += u"\n"_s; }},
+            {"snapshot step credential",
+             [](RunbookExecution &e) { e.pipelineSnapshot.steps[0].credentialRefs.append(Credential{}); }},
+            {"target error", [](RunbookExecution &e) { e.targetResults[0].errorMessage = u"gone"_s; }},
+            {"step exit code",
+             [](RunbookExecution &e) {
+                 auto &code = e.targetResults[0].stepResults[0].exitCode;
+                 code = code ? std::nullopt : std::optional<qint64>(3);
+             }},
+            {"step stderr bytes", [](RunbookExecution &e) { ++e.targetResults[0].stepResults[0].stderrBytes; }},
+        };
+        for (const auto &[what, change] : changes) {
+            RunbookExecution changed = *record;
+            change(changed);
+            QVERIFY2(!(changed == *record), what);
+            QVERIFY2(qHash(changed) != qHash(*record), what);
+            QCOMPARE(QSet<RunbookExecution>({*record, changed}).size(), 2);
+        }
+
+        RunbookRunPolicy parallel = RunbookRunPolicy::parallel(4);
+        RunbookRunPolicy stray = parallel;
+        stray.batchSize = 9;
+        QVERIFY(stray == parallel);
+        QCOMPARE(qHash(stray), qHash(parallel));
+        RunbookCondition always = RunbookCondition::always();
+        RunbookCondition strayCondition = always;
+        strayCondition.key = u"k"_s;
+        QVERIFY(strayCondition == always);
+        QCOMPARE(qHash(strayCondition), qHash(always));
     }
 
     void secretRefParsing_data()

@@ -1,6 +1,8 @@
 #include "kubernetes/client/ExecCredentialPlugin.h"
 
 #include "kubernetes/client/K8sDebugLog.h"
+#include "core/JsonDocument.h"
+#include "kubernetes/models/ExecCredential.h"
 #include "platform/ProcessRunner.h"
 
 #include <QDir>
@@ -249,17 +251,23 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
         report(QStringLiteral("Auth plugin '%1' error: %2").arg(command, message), message);
         co_return std::unexpected(KubernetesError::authFailed(message));
     }
-    const QJsonObject status_ = document.object().value(QStringLiteral("status")).toObject();
-    const QJsonValue token = status_.value(QStringLiteral("token"));
-    const QJsonValue expiry = status_.value(QStringLiteral("expirationTimestamp"));
-    std::optional<QString> expirationTimestamp;
-    if (expiry.isString())
-        expirationTimestamp = expiry.toString();
+    // A known key with a value of the wrong kind makes the whole document unreadable.
+    const auto credential = json::decode<kube::ExecCredential>(json::Document::fromQt(document.object()).root());
+    if (!credential) {
+        const QString message =
+            QStringLiteral("ExecCredential output does not read: ") + credential.error().description();
+        trace(QStringLiteral("FAIL — process error: ") + message);
+        report(QStringLiteral("Auth plugin '%1' error: %2").arg(command, message), message);
+        co_return std::unexpected(KubernetesError::authFailed(message));
+    }
+    const std::optional<QString> token = credential->status ? credential->status->token : std::nullopt;
+    const std::optional<QString> expirationTimestamp =
+        credential->status ? credential->status->expirationTimestamp : std::nullopt;
     trace(QStringLiteral("ExecCredential: hasToken=%1 expirationTimestamp=%2")
-              .arg(token.isString() ? QStringLiteral("true") : QStringLiteral("false"),
+              .arg(token ? QStringLiteral("true") : QStringLiteral("false"),
                    expirationTimestamp.value_or(QStringLiteral("<nil>"))));
     // An empty token would only be sent as "Bearer " and refused: it counts as none.
-    if (!token.isString() || token.toString().isEmpty()) {
+    if (!token || token->isEmpty()) {
         const QString message = errorText.trimmed().isEmpty() || errorText == QStringLiteral("<non-utf8>")
             ? QStringLiteral("no token in ExecCredential response")
             : errorText.left(kErrorExcerpt);
@@ -268,7 +276,7 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
         co_return std::unexpected(KubernetesError::authFailed(message));
     }
     trace(QStringLiteral("✓ token obtained  expiry=") + expirationTimestamp.value_or(QStringLiteral("<none>")));
-    co_return ExecAuthResult{token.toString(), expirationTimestamp};
+    co_return ExecAuthResult{*token, expirationTimestamp};
 }
 
 } // namespace obre

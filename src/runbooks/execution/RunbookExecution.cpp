@@ -1,4 +1,5 @@
 #include "runbooks/execution/RunbookExecution.h"
+#include "core/ValueHash.h"
 
 #include "runbooks/model/RunbookCoding.h"
 
@@ -208,6 +209,30 @@ QMap<QString, QString> maskInputValues(const QMap<QString, QString> &values, con
             masked.insert(input.key, QStringLiteral("<redacted-secret>"));
     }
     return masked;
+}
+
+size_t qHash(const RunbookInitiator &initiator, size_t seed)
+{
+    return hashFields(seed, initiator.macUsername, initiator.displayName, initiator.email);
+}
+
+size_t qHash(const RunbookStepResultV2 &r, size_t seed)
+{
+    return hashFields(seed, r.stepId, r.title, r.runtime, r.status, r.stdoutHead, r.stderrHead, r.stdoutBytes,
+                      r.stderrBytes, r.exitCode, r.startedAt, r.endedAt, r.retriesUsed, r.durationMs, r.failure);
+}
+
+size_t qHash(const RunbookTargetResult &r, size_t seed)
+{
+    return hashFields(seed, r.targetId, r.targetKind, r.targetName, r.environment, r.status, r.stepResults,
+                      r.startedAt, r.endedAt, r.errorMessage);
+}
+
+size_t qHash(const RunbookExecution &e, size_t seed)
+{
+    return hashFields(seed, e.id, e.projectId, e.projectName, e.gitCommit, e.pipelineSnapshot, e.inputValues,
+                      e.strategy, e.startedAt, e.endedAt, e.triggeredBy, e.initiator, e.targetResults, e.status,
+                      e.summary);
 }
 
 } // namespace obre

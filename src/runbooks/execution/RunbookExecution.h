@@ -100,4 +100,9 @@ struct RunbookExecution {
 // The input values as a record keeps them: the values of secret inputs masked.
 QMap<QString, QString> maskInputValues(const QMap<QString, QString> &values, const QList<RunbookInputVar> &inputs);
 
+size_t qHash(const RunbookInitiator &initiator, size_t seed = 0);
+size_t qHash(const RunbookStepResultV2 &result, size_t seed = 0);
+size_t qHash(const RunbookTargetResult &result, size_t seed = 0);
+size_t qHash(const RunbookExecution &execution, size_t seed = 0);
+
 } // namespace obre

@@ -1,4 +1,5 @@
 #include "runbooks/model/RunbookPipeline.h"
+#include "core/ValueHash.h"
 
 #include "runbooks/model/RunbookCoding.h"
 
@@ -164,6 +165,38 @@ QByteArray RunbookPipeline::encode() const
 std::expected<RunbookPipeline, json::DecodeError> RunbookPipeline::decode(QByteArrayView bytes)
 {
     return runbookjson::decode<RunbookPipeline>(bytes);
+}
+
+size_t qHash(const RunbookInputVar &input, size_t seed)
+{
+    return hashFields(seed, input.id, input.key, input.label, input.kind, input.required, input.defaultValue,
+                      input.defaultVaultRef, input.help, input.options);
+}
+
+size_t qHash(const RunbookTargetSpec &spec, size_t seed)
+{
+    return hashFields(seed, spec.environments, spec.sessionTypes, spec.subgroups, spec.explicitSessionIds,
+                      spec.explicitClusterIds, spec.includeSharedFromOrg, spec.includeOperatorLocal);
+}
+
+size_t qHash(const RunbookRunPolicy &policy, size_t seed)
+{
+    using Kind = RunbookRunPolicy::Kind;
+    switch (policy.kind) {
+    case Kind::sequential:
+        break;
+    case Kind::parallel:
+        return hashFields(seed, policy.kind, policy.maxConcurrent);
+    case Kind::rolling:
+        return hashFields(seed, policy.kind, policy.batchSize, policy.batchDelaySec, policy.maxFailures);
+    }
+    return hashFields(seed, policy.kind);
+}
+
+size_t qHash(const RunbookPipeline &p, size_t seed)
+{
+    return hashFields(seed, p.version, p.inputs, p.targets, p.runPolicy, p.steps, p.outputs, p.rollback,
+                      p.rollbackOnFailure);
 }
 
 } // namespace obre

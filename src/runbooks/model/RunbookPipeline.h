@@ -125,4 +125,10 @@ struct RunbookPipeline {
     static std::expected<RunbookPipeline, json::DecodeError> decode(QByteArrayView bytes);
 };
 
+size_t qHash(const RunbookInputVar &input, size_t seed = 0);
+size_t qHash(const RunbookTargetSpec &spec, size_t seed = 0);
+// By the fields that equality compares: the case's own values only.
+size_t qHash(const RunbookRunPolicy &policy, size_t seed = 0);
+size_t qHash(const RunbookPipeline &pipeline, size_t seed = 0);
+
 } // namespace obre

@@ -1,4 +1,5 @@
 #include "runbooks/model/RunbookPipelineStep.h"
+#include "core/ValueHash.h"
 
 #include "runbooks/model/RunbookCoding.h"
 
@@ -138,6 +139,31 @@ QJsonObject RunbookOutput::toJson() const
     if (description)
         o.insert(QStringLiteral("description"), *description);
     return o;
+}
+
+size_t qHash(const RunbookCondition &condition, size_t seed)
+{
+    using Kind = RunbookCondition::Kind;
+    switch (condition.kind) {
+    case Kind::whenPreviousStatusIn:
+        return hashFields(seed, condition.kind, condition.statuses);
+    case Kind::whenOutputEquals:
+        return hashFields(seed, condition.kind, condition.key, condition.value);
+    default:
+        return hashFields(seed, condition.kind);
+    }
+}
+
+size_t qHash(const RunbookPipelineStep &s, size_t seed)
+{
+    return hashFields(seed, s.id, s.title, s.description, s.runtime, s.script, s.scriptFile, s.envVars,
+                      s.credentialRefs, s.timeoutSeconds, s.retries, s.retryBackoffSeconds, s.stopOnFailure,
+                      s.expectedExitCodes, s.condition, s.requiresConfirmation, s.evidenceCapture, s.riskLevel);
+}
+
+size_t qHash(const RunbookOutput &output, size_t seed)
+{
+    return hashFields(seed, output.id, output.key, output.producedByStepId, output.source, output.description);
 }
 
 } // namespace obre

@@ -78,6 +78,10 @@ struct RunbookPipelineStep {
     QJsonObject toJson() const;
 };
 
+// By the fields that equality compares: the case's own values only.
+size_t qHash(const RunbookCondition &condition, size_t seed = 0);
+size_t qHash(const RunbookPipelineStep &step, size_t seed = 0);
+
 // A named value taken from one step's result.
 struct RunbookOutput {
     enum class OutputSource { lastStdoutLine, fullStdout, exitCode, regexCapture };
@@ -100,5 +104,7 @@ inline constexpr EnumTable runbookOutputSources{std::array{
     EnumEntry{RunbookOutput::OutputSource::exitCode, "exitCode"},
     EnumEntry{RunbookOutput::OutputSource::regexCapture, "regexCapture"},
 }};
+
+size_t qHash(const RunbookOutput &output, size_t seed = 0);
 
 } // namespace obre

@@ -2,6 +2,7 @@
 
 #include "core/EnumTable.h"
 
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 
@@ -61,6 +62,12 @@ private:
 
     std::uint32_t m_bits = 0;
 };
+
+template<typename E>
+size_t qHash(const EnumSet<E> &set, size_t seed = 0) noexcept
+{
+    return ::qHash(set.bits(), seed);
+}
 
 // The words both generations of runbooks, their metadata, drivers and views share. Each is
 // stored as its case name, matched exactly.

@@ -1,4 +1,5 @@
 #include "runbooks/model/SecretRef.h"
+#include "core/ValueHash.h"
 
 #include "core/BlankText.h"
 #include "runbooks/model/RunbookCoding.h"
@@ -98,6 +99,16 @@ QJsonObject Credential::toJson() const
     if (description)
         o.insert(QStringLiteral("description"), *description);
     return o;
+}
+
+size_t qHash(const SecretRef &ref, size_t seed)
+{
+    return hashFields(seed, ref.mount, ref.path, ref.field);
+}
+
+size_t qHash(const Credential &credential, size_t seed)
+{
+    return hashFields(seed, credential.id, credential.key, credential.ref, credential.delivery, credential.description);
 }
 
 } // namespace obre

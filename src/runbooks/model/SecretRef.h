@@ -53,6 +53,9 @@ inline constexpr EnumTable credentialDeliveryModes{std::array{
     EnumEntry{Credential::DeliveryMode::kubectlToken, "kubectlToken"},
 }};
 
+size_t qHash(const SecretRef &ref, size_t seed = 0);
+size_t qHash(const Credential &credential, size_t seed = 0);
+
 // A reference stored as its text: nothing when absent or null; a malformed text fails the
 // record with malformedSecretRefText.
 std::optional<SecretRef> readSecretRef(json::ObjectReader &r, std::string_view key);
