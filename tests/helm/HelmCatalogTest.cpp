@@ -224,6 +224,16 @@ private slots:
         QVERIFY(!HelmCatalogSnapshot::fromJson(fractional));
 
         QVERIFY(chart(u"grafana"_s, u"x"_s).id() != chart(u"bitnami"_s, u"x"_s).id());
+        // Charts as set members: equal copies are one, a difference in one version field or an
+        // empty text where none was makes another.
+        const HelmChartEntry loki = snapshot.charts.first();
+        HelmChartEntry otherDigest = loki;
+        otherDigest.versions[0].digest = u"sha256:1"_s;
+        HelmChartEntry emptyIcon = loki;
+        emptyIcon.versions[0].icon = QString();
+        QCOMPARE((QSet<HelmChartEntry>{loki, HelmChartEntry(loki), otherDigest, emptyIcon}).size(), 3);
+        QCOMPARE(qHash(loki), qHash(back->charts.first()));
+        QVERIFY(qHash(loki) != qHash(emptyIcon));
     }
 
     void brands()
@@ -386,6 +396,8 @@ private slots:
         QVERIFY(m_server.addChart(u"bitnami"_s, {u"redis"_s, u"2.0.0"_s, u"7.2"_s, QString(), {}, {}, {}}));
         QVERIFY(m_server.addChart(u"grafana"_s, {u"loki"_s, u"1.9.0"_s, u"2.0"_s, u"Logs"_s, {u"monitoring"_s}, {}, {}}));
         QVERIFY(m_server.addChart(u"grafana"_s, {u"redis"_s, u"3.0.0"_s, u"7.4"_s, u"Redis too"_s, {}, {}, {}}));
+        // Both have a redis: the slower grafana finishes second, so its redis comes second.
+        m_server.setIndexMode(u"grafana"_s, HelmRepoTestServer::IndexMode::slow);
         HelmCatalogService::Options options;
         options.repositories = {{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)},
                                 {u"grafana"_s, u"Grafana"_s, m_server.repositoryUrl(u"grafana"_s)}};
