@@ -224,6 +224,16 @@ private slots:
         QVERIFY(!HelmCatalogSnapshot::fromJson(fractional));
 
         QVERIFY(chart(u"grafana"_s, u"x"_s).id() != chart(u"bitnami"_s, u"x"_s).id());
+        // Charts as set members: equal copies are one, a difference in one version field or an
+        // empty text where none was makes another.
+        const HelmChartEntry loki = snapshot.charts.first();
+        HelmChartEntry otherDigest = loki;
+        otherDigest.versions[0].digest = u"sha256:1"_s;
+        HelmChartEntry emptyIcon = loki;
+        emptyIcon.versions[0].icon = QString();
+        QCOMPARE((QSet<HelmChartEntry>{loki, HelmChartEntry(loki), otherDigest, emptyIcon}).size(), 3);
+        QCOMPARE(qHash(loki), qHash(back->charts.first()));
+        QVERIFY(qHash(loki) != qHash(emptyIcon));
     }
 
     void brands()
@@ -273,7 +283,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_server.listen());
-        for (const QString &repo : {u"lf"_s, u"crlf"_s, u"gz"_s, u"slow"_s, u"cut"_s, u"gone"_s, u"other"_s})
+        for (const QString &repo : {u"lf"_s, u"crlf"_s, u"gz"_s, u"slow"_s, u"cut"_s, u"gone"_s, u"other"_s, u"quick"_s})
             QVERIFY(m_server.addChart(repo, {u"nginx"_s, u"1.0.0"_s, u"1.25"_s, u"Web server"_s, {}, {}, {}}));
         QVERIFY(m_server.addChart(u"lf"_s, {u"apache"_s, u"2.0.0"_s, u"2.4"_s, u"Web server"_s, {}, {}, {}}));
         m_server.setIndexMode(u"crlf"_s, HelmRepoTestServer::IndexMode::crlf);
@@ -284,7 +294,8 @@ private slots:
     }
 
     // Every form of a good answer gives the charts; a 404 and a cut reply are failures, not
-    // empty repositories. The merged list is sorted by name, same names in the list's order.
+    // empty repositories. The merged list is sorted by name, same names in the order in which
+    // their repositories finished.
     void loadsEveryRepository()
     {
         auto w = world({u"lf"_s, u"crlf"_s, u"gz"_s, u"slow"_s, u"cut"_s, u"gone"_s});
@@ -294,8 +305,15 @@ private slots:
         QCOMPARE(w->state(u"gone"_s).phase, HelmRepoLoadState::Phase::failed);
         QVERIFY2(w->state(u"gone"_s).message.contains(u"404"_s), qPrintable(w->state(u"gone"_s).message));
         QCOMPARE(w->state(u"cut"_s).phase, HelmRepoLoadState::Phase::failed);
-        QCOMPARE(ids(w->service->allCharts()),
-                 (QStringList{u"lf/apache"_s, u"lf/nginx"_s, u"crlf/nginx"_s, u"gz/nginx"_s, u"slow/nginx"_s}));
+        const QStringList merged = ids(w->service->allCharts());
+        QCOMPARE(merged.size(), 5);
+        QCOMPARE(merged.first(), u"lf/apache"_s);
+        QCOMPARE(QSet<QString>(merged.cbegin(), merged.cend()),
+                 (QSet<QString>{u"lf/apache"_s, u"lf/nginx"_s, u"crlf/nginx"_s, u"gz/nginx"_s, u"slow/nginx"_s}));
+        // Listed first, the slow repository still finishes after the quick one.
+        auto raced = world({u"slow"_s, u"quick"_s});
+        load(*raced);
+        QCOMPARE(ids(raced->service->allCharts()), (QStringList{u"quick/nginx"_s, u"slow/nginx"_s}));
         QVERIFY(QFile::exists(w->service->cacheFilePath(u"crlf"_s)));
         QVERIFY(!QFile::exists(w->service->cacheFilePath(u"gone"_s)));
         QCOMPARE(QFileInfo(w->service->cacheFilePath(u"lf"_s)).permissions() & QFile::ReadOther, QFile::Permissions());
@@ -378,6 +396,8 @@ private slots:
         QVERIFY(m_server.addChart(u"bitnami"_s, {u"redis"_s, u"2.0.0"_s, u"7.2"_s, QString(), {}, {}, {}}));
         QVERIFY(m_server.addChart(u"grafana"_s, {u"loki"_s, u"1.9.0"_s, u"2.0"_s, u"Logs"_s, {u"monitoring"_s}, {}, {}}));
         QVERIFY(m_server.addChart(u"grafana"_s, {u"redis"_s, u"3.0.0"_s, u"7.4"_s, u"Redis too"_s, {}, {}, {}}));
+        // Both have a redis: the slower grafana finishes second, so its redis comes second.
+        m_server.setIndexMode(u"grafana"_s, HelmRepoTestServer::IndexMode::slow);
         HelmCatalogService::Options options;
         options.repositories = {{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)},
                                 {u"grafana"_s, u"Grafana"_s, m_server.repositoryUrl(u"grafana"_s)}};

@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTextDocument>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -108,6 +109,32 @@ private slots:
         QVERIFY(!shown.contains(u"YAML"_s));
         view.setState(HelmDocLoadState::from(HelmDocContent{}));
         QVERIFY(shownText(view).contains(u"No documentation available for this chart."_s));
+    }
+    // Block syntax inside a run of text stays text; inline syntax is still read.
+    void inlineTextKeepsBlockSyntax_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("heading") << u"# of pods to run"_s << u"# of pods to run"_s;
+        QTest::newRow("numbered") << u"2024. A busy year"_s << u"2024. A busy year"_s;
+        QTest::newRow("bullet") << u"- not a list"_s << u"- not a list"_s;
+        QTest::newRow("quote") << u"> not a quote"_s << u"> not a quote"_s;
+        QTest::newRow("rule") << u"---"_s << u"---"_s;
+        QTest::newRow("indented") << u"    four blanks"_s << u"    four blanks"_s;
+        QTest::newRow("two lines") << u"first line\nsecond line"_s << u"first line\nsecond line"_s;
+        QTest::newRow("setext") << u"Title\n==="_s << u"Title\n==="_s;
+        QTest::newRow("emphasis") << u"*important* and `code`"_s << u"important and code"_s;
+    }
+
+    void inlineTextKeepsBlockSyntax()
+    {
+        QFETCH(QString, markdown);
+        QFETCH(QString, shown);
+        QTextDocument document;
+        document.setHtml(HelmMarkdownView::inlineHtml(markdown));
+        QString text = document.toPlainText();
+        text.replace(QChar(0x00A0), u' ').replace(QChar::LineSeparator, u'\n');
+        QCOMPARE(text, shown);
     }
 };
 

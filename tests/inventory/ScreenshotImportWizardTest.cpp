@@ -97,6 +97,35 @@ private slots:
         QVERIFY(!view.rowOf(third)->findChild<QPropertyAnimation *>(QStringLiteral("motionFadeIn")));
     }
 
+    // The forward button keeps its amber while disabled and shows it at 0.8 opacity over the
+    // footer while pressed.
+    void forwardButtonLook()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        wizard.resize(840, 640);
+        wizard.show();
+        QPushButton *next = wizard.forwardButton();
+        QVERIFY(!next->isEnabled());
+        const QPoint inside = next->mapTo(&wizard, QPoint(6, next->height() / 2));
+        const QPoint behind = next->mapTo(&wizard, QPoint(-3, next->height() / 2));
+        const QColor amber(u"#F59E0B");
+        QCOMPARE(wizard.grab().toImage().pixelColor(inside), amber);
+        next->setEnabled(true);
+        QCOMPARE(wizard.grab().toImage().pixelColor(inside), amber);
+        next->setDown(true);
+        const QImage pressed = wizard.grab().toImage();
+        const QColor footer = pressed.pixelColor(behind);
+        const QColor shown = pressed.pixelColor(inside);
+        const auto mixed = [](int top, int under) { return 0.8 * top + 0.2 * under; };
+        QVERIFY2(std::abs(shown.red() - mixed(amber.red(), footer.red())) <= 2
+                     && std::abs(shown.green() - mixed(amber.green(), footer.green())) <= 2
+                     && std::abs(shown.blue() - mixed(amber.blue(), footer.blue())) <= 2,
+                 qPrintable(shown.name()));
+        next->setDown(false);
+        QCOMPARE(wizard.grab().toImage().pixelColor(inside), amber);
+    }
+
     // A rendered host table through every step into the inventory, driven by the footer.
     void walksAScreenshotIntoTheInventory()
     {

@@ -6,10 +6,12 @@
 #include "sessionimport/SSHImportState.h"
 #include "sessionimport/ui/ConfirmStepView.h"
 #include "sessionimport/ui/ImportRowEditor.h"
+#include "sessionimport/ui/MappingStepView.h"
 #include "sessionimport/ui/PreviewStepView.h"
 #include "platform/ui/RevealArea.h"
 #include "sessionimport/ui/SSHImportWizard.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -201,6 +203,72 @@ private slots:
             QCOMPARE(number->text(), QStringLiteral("0"));
             QCOMPARE(colourOf(number), QStringLiteral("#6E6E6E"));
         }
+    }
+
+    // The pickers write the mapping: "— Not mapped —" removes the entry, one header may feed
+    // two fields, and the count, the chips and the arrows follow; "Re-detect" drops every
+    // manual choice.
+    void mappingFollowsThePickers()
+    {
+        SSHImportState state;
+        state.loadText(QStringLiteral("host,port,notes\nweb1,22,ops"), QStringLiteral("hosts.csv"));
+        MappingStepView view(state);
+        view.resize(820, 520); // the step's room in the sheet
+        view.show();
+        const auto picker = [&view](const QString &field) {
+            for (QComboBox *box : view.findChildren<QComboBox *>())
+                if (box->accessibleName() == field)
+                    return box;
+            return static_cast<QComboBox *>(nullptr);
+        };
+        const auto choose = [&](const QString &field, const QString &header) {
+            QComboBox *box = picker(field);
+            emit box->activated(header.isEmpty() ? 0 : box->findText(header));
+        };
+        const auto chipIsAmber = [&view](const QString &header) {
+            for (const QLabel *label : view.findChildren<QLabel *>())
+                if (label->text() == header)
+                    return label->styleSheet().contains(QStringLiteral("#F59E0B"), Qt::CaseInsensitive);
+            return false;
+        };
+        // The strongest alpha of a row's arrow: amber at opacity 0.8 while mapped, opaque grey otherwise.
+        const auto arrowAlpha = [&](const QString &field) {
+            const QWidget *row = picker(field)->parentWidget();
+            int strongest = 0;
+            for (const QLabel *label : row->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+                if (label->width() == 24 && !label->pixmap().isNull()) {
+                    const QImage image = label->pixmap().toImage();
+                    for (int y = 0; y < image.height(); ++y)
+                        for (int x = 0; x < image.width(); ++x)
+                            strongest = std::max(strongest, image.pixelColor(x, y).alpha());
+                }
+            return strongest;
+        };
+
+        QVERIFY(showsText(&view, QStringLiteral("Auto-detected 2 column mappings. Adjust below if needed.")));
+        QCOMPARE(picker(QStringLiteral("Port"))->itemData(0, Qt::ForegroundRole).value<QColor>(), QColor(u"#6E6E6E"));
+        const int mappedArrow = arrowAlpha(QStringLiteral("Port"));
+        choose(QStringLiteral("Port"), {});
+        QVERIFY(!state.fieldMapping().contains(ImportTargetField::port));
+        QVERIFY(showsText(&view, QStringLiteral("Auto-detected 1 column mapping. Adjust below if needed.")));
+        QVERIFY(!chipIsAmber(QStringLiteral("port")));
+        QVERIFY(std::abs(mappedArrow - 0.8 * arrowAlpha(QStringLiteral("Port"))) <= 3);
+
+        choose(QStringLiteral("Subgroup"), QStringLiteral("notes"));
+        choose(QStringLiteral("Environment"), QStringLiteral("notes"));
+        QCOMPARE(state.fieldMapping().value(ImportTargetField::subgroup), QStringLiteral("notes"));
+        choose(QStringLiteral("Subgroup"), {});
+        QVERIFY(chipIsAmber(QStringLiteral("notes")));
+        choose(QStringLiteral("Environment"), {});
+        QVERIFY(!chipIsAmber(QStringLiteral("notes")));
+
+        choose(QStringLiteral("Subgroup"), QStringLiteral("notes"));
+        for (QPushButton *button : view.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Re-detect"))
+                button->click();
+        QVERIFY(!state.fieldMapping().contains(ImportTargetField::subgroup));
+        QCOMPARE(state.fieldMapping().value(ImportTargetField::port), QStringLiteral("port"));
+        shot(view, QStringLiteral("import-2-mapping-rows"));
     }
 
     void rdpTitleAndDomain()

@@ -27,7 +27,8 @@ constexpr auto shortProbeWindow = std::chrono::milliseconds(8000);
 // A stand-in for kubectl: appends its arguments to $OBRE_STUB_ARGS and does what
 // $OBRE_STUB_KUBECTL says: "answer" (listens, says so, answers every request as a web
 // server), "silent" (listens and says so, takes connections, never answers), "fail"
-// (kubectl's own error, exit 1).
+// (kubectl's own error, exit 1), "garbled" (an error line that is not UTF-8, then as
+// "answer").
 constexpr const char *stubKubectl = R"PY(#!/usr/bin/env python3
 import os, socket, sys, threading
 mode = os.environ.get("OBRE_STUB_KUBECTL", "answer")
@@ -38,6 +39,9 @@ if mode == "fail":
     sys.stderr.write("error: Unable To Forward port because pod is not running\n")
     sys.stderr.flush()
     sys.exit(1)
+if mode == "garbled":
+    sys.stderr.buffer.write(b"\xff\xfe error: unable to forward port\n")
+    sys.stderr.flush()
 server = socket.socket()
 server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 server.bind(("127.0.0.1", int(local)))
@@ -289,6 +293,20 @@ private slots:
         w->service->tabClosed(*tab);
         QVERIFY(!w->service->reconnect(*tab));
         QVERIFY(w->service->readinessByTabId().isEmpty());
+    }
+
+    // A piece of kubectl's output that is not UTF-8 is dropped: it fails nothing.
+    void garbledOutputIsDropped()
+    {
+        qputenv("OBRE_STUB_KUBECTL", "garbled");
+        auto w = world();
+        const auto tab = w->service->open(w->ingresses.first(), w->cluster.id, true);
+        QVERIFY(tab);
+        QTRY_VERIFY_WITH_TIMEOUT(readiness(*w, *tab).state != R::forwarding && readiness(*w, *tab).state != R::probing,
+                                 hang);
+        QCOMPARE(readiness(*w, *tab).state, R::ready);
+        w->service->stopForward(*tab);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->service->session(*tab)->process, hang);
     }
 
     // Reconnect opens the ingress again in the tab it had; a vanished ingress ends it.

@@ -1,5 +1,6 @@
 #include "helm/catalog/HelmCatalogModel.h"
 
+#include <QHashFunctions>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -57,7 +58,44 @@ void putList(QJsonObject &object, const QString &key, const std::optional<QStrin
         object.insert(key, QJsonArray::fromStringList(*value));
 }
 
+// An absent value hashes apart from every present one.
+template <typename T>
+size_t hashOptional(const std::optional<T> &value, size_t seed)
+{
+    return value ? qHashMulti(seed, true, *value) : qHashMulti(seed, false);
+}
+
 } // namespace
+
+size_t qHash(const HelmRepository &repository, size_t seed)
+{
+    return qHashMulti(seed, repository.id, repository.displayName, repository.url);
+}
+
+size_t qHash(const HelmMaintainer &maintainer, size_t seed)
+{
+    return hashOptional(maintainer.url, hashOptional(maintainer.email, qHash(maintainer.name, seed)));
+}
+
+size_t qHash(const HelmChartVersion &v, size_t seed)
+{
+    size_t h = qHashMulti(seed, v.version, v.urls);
+    h = hashOptional(v.appVersion, h);
+    h = hashOptional(v.description, h);
+    h = hashOptional(v.created, h);
+    h = hashOptional(v.digest, h);
+    h = v.maintainers ? qHashRange(v.maintainers->cbegin(), v.maintainers->cend(), qHashMulti(h, true)) : qHashMulti(h, false);
+    h = hashOptional(v.keywords, h);
+    h = hashOptional(v.home, h);
+    h = hashOptional(v.sources, h);
+    h = hashOptional(v.deprecated, h);
+    return hashOptional(v.icon, h);
+}
+
+size_t qHash(const HelmChartEntry &chart, size_t seed)
+{
+    return qHashRange(chart.versions.cbegin(), chart.versions.cend(), qHashMulti(seed, chart.repoId, chart.name));
+}
 
 QString helmCacheDateText(const QDateTime &date)
 {

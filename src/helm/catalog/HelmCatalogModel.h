@@ -81,6 +81,12 @@ struct HelmCatalogSnapshot {
     static std::optional<HelmCatalogSnapshot> fromJson(const QJsonValue &value);
 };
 
+// Hashes over every field, as equality compares them.
+size_t qHash(const HelmRepository &repository, size_t seed = 0);
+size_t qHash(const HelmMaintainer &maintainer, size_t seed = 0);
+size_t qHash(const HelmChartVersion &version, size_t seed = 0);
+size_t qHash(const HelmChartEntry &chart, size_t seed = 0);
+
 // ISO 8601 in UTC with "Z" and no fractional seconds, the form of every date the Helm caches
 // write; reading accepts that form only.
 QString helmCacheDateText(const QDateTime &date);

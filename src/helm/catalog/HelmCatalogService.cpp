@@ -109,23 +109,27 @@ QCoro::Task<> HelmCatalogService::loadAllRepositories()
     done->start();
     m_running = done->future();
     const QPointer<HelmCatalogService> self(this);
-    // Every repository's load starts now; they run side by side and are gathered in the
-    // list's order, so the merged order does not depend on which server answered first.
-    std::vector<QCoro::Task<QList<HelmChartEntry>>> loads;
+    // Every repository's load starts now; they run side by side and each one's charts join
+    // the gathered list as it finishes, so charts of one name stand in the order in which
+    // their repositories finished.
+    const auto gathered = std::make_shared<QList<HelmChartEntry>>();
+    const auto loadInto = [](HelmCatalogService *service, HelmRepository repository,
+                             std::shared_ptr<QList<HelmChartEntry>> into) -> QCoro::Task<> {
+        QList<HelmChartEntry> charts = co_await service->loadRepository(std::move(repository));
+        into->append(charts);
+    };
+    std::vector<QCoro::Task<>> loads;
     for (const HelmRepository &repository : std::as_const(m_options.repositories))
-        loads.push_back(loadRepository(repository));
-    QList<HelmChartEntry> gathered;
-    for (auto &load : loads) {
-        QList<HelmChartEntry> charts = co_await std::move(load);
-        gathered.append(charts);
-    }
+        loads.push_back(loadInto(this, repository, gathered));
+    for (auto &load : loads)
+        co_await std::move(load);
     if (!self) {
         done->finish();
         co_return;
     }
-    std::stable_sort(gathered.begin(), gathered.end(),
+    std::stable_sort(gathered->begin(), gathered->end(),
                      [](const HelmChartEntry &a, const HelmChartEntry &b) { return a.name < b.name; });
-    m_allCharts = gathered;
+    m_allCharts = *gathered;
     m_refreshing = false;
     emit allChartsChanged();
     done->finish();

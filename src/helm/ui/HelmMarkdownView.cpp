@@ -26,6 +26,32 @@ protected:
     QVariant loadResource(int, const QUrl &) override { return {}; }
 };
 
+// The text as Markdown whose block syntax is written out literally: a README line such as
+// "1. first", "# of pods" or "> note" stays a line of text, and its line breaks and leading
+// blanks stay as they were. Inline syntax (emphasis, code, links) is left alone.
+QString inlineOnly(const QString &markdown)
+{
+    static const QRegularExpression numbered(u"^(\\d{1,9})([.)])"_s);
+    // Headings, quotes, setext underlines, table rows, list bullets, rules, fences and link
+    // definitions; emphasis or a code span at the start of a line is no block.
+    static const QRegularExpression blockStart(
+        u"^(?:[#>=|]|[-*+](?:[ \\t]|$)|([-*_])(?:[ \\t]*\\1){2,}[ \\t]*$|```|~~~|\\[[^\\]]+\\]:)"_s);
+    QStringList lines = markdown.split(u'\n');
+    for (QString &line : lines) {
+        qsizetype blanks = 0;
+        while (blanks < line.size() && (line[blanks] == u' ' || line[blanks] == u'\t'))
+            ++blanks;
+        QString rest = line.mid(blanks);
+        if (const auto match = numbered.match(rest); match.hasMatch())
+            rest.insert(match.capturedEnd(1), u'\\');
+        else if (blockStart.match(rest).hasMatch())
+            rest.prepend(u'\\');
+        // Non-breaking blanks: an indented line is not a code block and keeps its indent.
+        line = QString(blanks, QChar(0x00A0)) + rest;
+    }
+    return lines.join(u"  \n"_s);
+}
+
 QLabel *inlineText(const QString &markdown, bool selectable)
 {
     auto *label = new QLabel(HelmMarkdownView::inlineHtml(markdown));
@@ -198,7 +224,7 @@ HelmMarkdownView::HelmMarkdownView(QWidget *parent)
 QString HelmMarkdownView::inlineHtml(const QString &markdown)
 {
     OfflineDocument document;
-    document.setMarkdown(markdown, QTextDocument::MarkdownFeatures(int(QTextDocument::MarkdownDialectGitHub)
+    document.setMarkdown(inlineOnly(markdown), QTextDocument::MarkdownFeatures(int(QTextDocument::MarkdownDialectGitHub)
                                                                   | int(QTextDocument::MarkdownNoHTML)));
     QString html = document.toHtml();
     // No image is ever shown, so none is ever asked for.

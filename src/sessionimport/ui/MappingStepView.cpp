@@ -125,7 +125,7 @@ MappingStepView::MappingStepView(SSHImportState &state, QWidget *parent)
             QLabel *required = sheetParts::text(QStringLiteral("REQUIRED"), 8, hex(failure), QFont::Bold);
             required->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 3px; padding: 2px 4px;")
                                         .arg(hex(failure), sheetParts::alpha(hex(failure), 0.12)));
-            labels->addWidget(required);
+            labels->addWidget(required, 0, Qt::AlignVCenter);
         }
         labels->addStretch();
         line->addWidget(labelGroup);
@@ -143,8 +143,10 @@ MappingStepView::MappingStepView(SSHImportState &state, QWidget *parent)
         line->addWidget(row.picker);
         line->addStretch();
         QLabel *text = sheetParts::text(QString::fromUtf8(description(field)), 10, hex(mutedText));
-        text->setMaximumWidth(200);
         text->setWordWrap(true);
+        // A wrapping label would take the narrowest width that its height allows; the text
+        // wraps only past 200.
+        text->setFixedWidth(std::min(200, text->fontMetrics().horizontalAdvance(text->text()) + 2));
         line->addWidget(text);
         row.frame = box(line, hex(background), 0.4, 8, 0);
         line->setContentsMargins(14, 9, 14, 9);
@@ -190,9 +192,10 @@ void MappingStepView::refresh()
         const bool isMapped = m_state.isMapped(field);
         const bool missingHost = field == ImportTargetField::host && !isMapped;
         row.dot->setPixmap(dot(isMapped ? success : field == ImportTargetField::host ? failure : line));
-        row.arrow->setPixmap(Symbols::icon(QStringLiteral("arrow.right"),
-                                           isMapped ? QColor(hex(accent)) : QColor(hex(line)))
-                                 .pixmap(11, 11));
+        QColor arrowColour(hex(isMapped ? accent : line));
+        if (isMapped)
+            arrowColour.setAlphaF(0.8f);
+        row.arrow->setPixmap(Symbols::icon(QStringLiteral("arrow.right"), arrowColour).pixmap(11, 11));
         row.frame->setStyleSheet(
             QStringLiteral("QFrame#importBox { background: %1; border: 1px solid %2; border-radius: 8px; }")
                 .arg(missingHost ? sheetParts::alpha(hex(failure), 0.05) : sheetParts::alpha(hex(background), 0.4),
@@ -200,6 +203,7 @@ void MappingStepView::refresh()
         if (m_shownHeaders != headers || row.picker->count() == 0) {
             row.picker->clear();
             row.picker->addItem(QStringLiteral("\u2014 Not mapped \u2014"), QString());
+            row.picker->setItemData(0, QColor(hex(mutedText)), Qt::ForegroundRole);
             row.picker->insertSeparator(1);
             for (const QString &header : headers)
                 row.picker->addItem(header, header);

@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QFutureWatcher>
+#include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 
@@ -272,12 +273,27 @@ bool KubernetesWebUISessions::launch(const QUuid &sessionId, const QString &kube
     return true;
 }
 
+namespace {
+
+// kubectl's output as it was read; a piece that is not UTF-8 is dropped.
+std::optional<QString> utf8Chunk(const QByteArray &chunk)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(chunk);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
 void KubernetesWebUISessions::handleOutput(const QUuid &sessionId, const QByteArray &chunk)
 {
     const auto found = m_sessions.find(sessionId);
     if (found == m_sessions.end())
         return;
-    if (!QString::fromUtf8(chunk).contains(u"Forwarding from 127.0.0.1"))
+    const auto text = utf8Chunk(chunk);
+    if (!text || !text->contains(u"Forwarding from 127.0.0.1"))
         return;
     info(QStringLiteral("[webui.forward] kubectl confirmed forwarding on localPort=")
          + QString::number(found->localPort.value_or(0)));
@@ -297,7 +313,10 @@ void KubernetesWebUISessions::handleErrors(const QUuid &sessionId, const QByteAr
     const auto found = m_sessions.find(sessionId);
     if (found == m_sessions.end())
         return;
-    const QString text = QString::fromUtf8(chunk).trimmed();
+    const auto decoded = utf8Chunk(chunk);
+    if (!decoded)
+        return;
+    const QString text = decoded->trimmed();
     if (text.isEmpty())
         return;
     warning(QStringLiteral("[webui.forward] kubectl stderr (sessionId=%1): %2").arg(shortId(sessionId), text.left(200)));
