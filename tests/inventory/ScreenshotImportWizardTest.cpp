@@ -246,6 +246,30 @@ private slots:
         QVERIFY(folding->shown().isMoving());
         QTRY_VERIFY(!folding);
         QCOMPARE(review->rowOf(row)->findChild<QPushButton *>(QStringLiteral("editRow"))->text(), QStringLiteral("Edit"));
+        // A closed row in error lists its message in a block as wide as its lines, centred under
+        // the row line, not stretched across it.
+        review->toggleEditing(row);
+        host = review->rowOf(row)->findChild<QLineEdit *>(QStringLiteral("Host"));
+        QVERIFY(host);
+        host->selectAll();
+        QTest::keyClick(host, Qt::Key_Delete);
+        review->toggleEditing(row);
+        QTRY_VERIFY(!review->rowOf(row)->findChild<RevealArea *>(QStringLiteral("rowEditorArea")));
+        auto *messages = review->rowOf(row)->findChild<QWidget *>(QStringLiteral("rowMessages"));
+        QVERIFY(messages);
+        QVERIFY(showsText(messages, QStringLiteral("Host is required")));
+        auto *line = review->rowOf(row)->findChild<QWidget *>(QStringLiteral("reviewRow"));
+        QTRY_VERIFY(messages->isVisible() && messages->width() > 0);
+        QVERIFY2(messages->width() < line->width(), qPrintable(QString::number(messages->width())));
+        QVERIFY(std::abs(messages->mapTo(review, messages->rect().center()).x()
+                         - line->mapTo(review, line->rect().center()).x()) <= 1);
+        shot(wizard, QStringLiteral("screenshot-import-4-review-message"));
+        review->toggleEditing(row);
+        host = review->rowOf(row)->findChild<QLineEdit *>(QStringLiteral("Host"));
+        QTest::keyClicks(host, QStringLiteral("web-01.prod.example.com"));
+        QVERIFY(state.previewRows().first().status.errors.isEmpty());
+        review->toggleEditing(row);
+        QTRY_VERIFY(!review->rowOf(row)->findChild<RevealArea *>(QStringLiteral("rowEditorArea")));
 
         next->click();
         QCOMPARE(state.step(), ImageImportStep::confirm);
