@@ -41,7 +41,7 @@ struct RowLook {
 RowLook lookOf(const ImportPreviewRow &row)
 {
     if (!row.status.errors.isEmpty())
-        return {QStringLiteral("xmark.circle.fill"), failure, alpha(hex(failure), 0.05)};
+        return {QStringLiteral("xmark.circle.fill"), failure, alpha(hex(failure), 0.06)};
     if (row.status.isDuplicate)
         return {QStringLiteral("arrow.triangle.2.circlepath.circle.fill"), duplicate, alpha(hex(duplicate), 0.05)};
     if (!row.status.warnings.isEmpty())
