@@ -27,6 +27,11 @@ bool among(const QString &ext, std::initializer_list<const char *> list)
 
 } // namespace
 
+QString SFTPItem::shownName() const
+{
+    return isSymlink && !linkTarget.isEmpty() ? name + QStringLiteral(" -> ") + linkTarget : name;
+}
+
 QString SFTPItem::kindLabel() const
 {
     if (isDirectory)

@@ -17,6 +17,8 @@ struct SFTPItem {
 
     // "Folder", "Symbolic Link", "Python Script", "JPG File", "File", …
     QString kindLabel() const;
+    // The name as the table shows it: a link with where it points, "data -> /srv/data".
+    QString shownName() const;
     // The symbol of its icon: "link", "folder.fill", "photo.fill", …
     QString iconName() const;
 

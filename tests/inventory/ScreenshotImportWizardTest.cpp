@@ -275,6 +275,50 @@ private slots:
         QVERIFY(folding->shown().isMoving());
         QTRY_VERIFY(!folding);
         QCOMPARE(review->rowOf(row)->findChild<QPushButton *>(QStringLiteral("editRow"))->text(), QStringLiteral("Edit"));
+        // A closed row in error lists its message in a block as wide as its lines, centred under
+        // the row line, not stretched across it.
+        review->toggleEditing(row);
+        host = review->rowOf(row)->findChild<QLineEdit *>(QStringLiteral("Host"));
+        QVERIFY(host);
+        host->selectAll();
+        QTest::keyClick(host, Qt::Key_Delete);
+        review->toggleEditing(row);
+        QTRY_VERIFY(!review->rowOf(row)->findChild<RevealArea *>(QStringLiteral("rowEditorArea")));
+        auto *messages = review->rowOf(row)->findChild<QWidget *>(QStringLiteral("rowMessages"));
+        QVERIFY(messages);
+        QVERIFY(showsText(messages, QStringLiteral("Host is required")));
+        auto *line = review->rowOf(row)->findChild<QWidget *>(QStringLiteral("reviewRow"));
+        QTRY_VERIFY(messages->isVisible() && messages->width() > 0);
+        QVERIFY2(messages->width() < line->width(), qPrintable(QString::number(messages->width())));
+        QVERIFY(std::abs(messages->mapTo(review, messages->rect().center()).x()
+                         - line->mapTo(review, line->rect().center()).x()) <= 1);
+        shot(wizard, QStringLiteral("screenshot-import-4-review-message"));
+        // The line of an error row is tinted #F87171 at 6 %, a duplicate's #FB923C at 5 %, over
+        // what a plain row shows.
+        {
+            const QImage picture = wizard.grab().toImage();
+            const auto redOf = [&](const QUuid &id) {
+                auto *rowLine = review->rowOf(id)->findChild<QWidget *>(QStringLiteral("reviewRow"));
+                return qRed(picture.pixel(rowLine->mapTo(&wizard, QPoint(rowLine->width() - 100, 3))));
+            };
+            const auto rowWhere = [&](auto pick) {
+                return std::ranges::find_if(state.previewRows(), pick)->id;
+            };
+            const int plain = redOf(rowWhere([](const ImportPreviewRow &r) {
+                return r.status.errors.isEmpty() && !r.status.isDuplicate && r.status.warnings.isEmpty();
+            }));
+            const int dupl = redOf(rowWhere([](const ImportPreviewRow &r) { return r.status.isDuplicate; }));
+            // Within one step of the blend: a point of opacity more or less is two steps of red.
+            const auto tinted = [plain](int over, double opacity) { return over * opacity + plain * (1 - opacity); };
+            QVERIFY2(std::abs(redOf(row) - tinted(0xF8, 0.06)) < 1, qPrintable(QString::number(redOf(row))));
+            QVERIFY2(std::abs(dupl - tinted(0xFB, 0.05)) < 1, qPrintable(QString::number(dupl)));
+        }
+        review->toggleEditing(row);
+        host = review->rowOf(row)->findChild<QLineEdit *>(QStringLiteral("Host"));
+        QTest::keyClicks(host, QStringLiteral("web-01.prod.example.com"));
+        QVERIFY(state.previewRows().first().status.errors.isEmpty());
+        review->toggleEditing(row);
+        QTRY_VERIFY(!review->rowOf(row)->findChild<RevealArea *>(QStringLiteral("rowEditorArea")));
 
         next->click();
         QCOMPARE(state.step(), ImageImportStep::confirm);

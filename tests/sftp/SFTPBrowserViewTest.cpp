@@ -138,6 +138,15 @@ private slots:
         QCOMPARE(model.data(model.index(1, SFTPTableModel::size), Qt::DisplayRole).toString(),
                  localfiles::formatByteCount(2048));
         QCOMPARE(model.data(model.index(0, SFTPTableModel::size), Qt::DisplayRole).toString(), QStringLiteral("\u2014"));
+
+        // A link shows where it points; its name and path stay the link's own.
+        SFTPItem link = entry("data", false);
+        link.isSymlink = true;
+        link.linkTarget = "/srv/data";
+        model.setRows({link, entry("plain", false)}, {});
+        QCOMPARE(model.data(model.index(0, SFTPTableModel::name), Qt::DisplayRole).toString(),
+                 QStringLiteral("data -> /srv/data"));
+        QCOMPARE(model.data(model.index(1, SFTPTableModel::name), Qt::DisplayRole).toString(), QStringLiteral("plain"));
     }
 };
 

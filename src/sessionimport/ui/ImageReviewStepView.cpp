@@ -41,7 +41,7 @@ struct RowLook {
 RowLook lookOf(const ImportPreviewRow &row)
 {
     if (!row.status.errors.isEmpty())
-        return {QStringLiteral("xmark.circle.fill"), failure, alpha(hex(failure), 0.05)};
+        return {QStringLiteral("xmark.circle.fill"), failure, alpha(hex(failure), 0.06)};
     if (row.status.isDuplicate)
         return {QStringLiteral("arrow.triangle.2.circlepath.circle.fill"), duplicate, alpha(hex(duplicate), 0.05)};
     if (!row.status.warnings.isEmpty())
@@ -296,21 +296,25 @@ QWidget *ImageReviewStepView::makeRow(const ImportPreviewRow &row, bool editing)
     column->addWidget(lineWidget);
 
     if (!editing && (!row.status.errors.isEmpty() || !row.status.warnings.isEmpty())) {
-        auto *messages = new QVBoxLayout;
-        messages->setContentsMargins(40, 0, 14, 6);
+        // As wide as its longest line, under the middle of the row line.
+        auto *block = new QWidget;
+        block->setObjectName(QStringLiteral("rowMessages"));
+        auto *messages = new QVBoxLayout(block);
+        messages->setContentsMargins(40, 0, 14, 5);
         messages->setSpacing(2);
         const auto message = [&](const QString &symbol, const char *colour, const QString &text) {
             auto *rowLayout = new QHBoxLayout;
             rowLayout->setSpacing(4);
             rowLayout->addWidget(sheetParts::symbol(symbol, hex(colour), 10));
-            rowLayout->addWidget(sheetParts::text(text, 10, hex(colour)), 1);
+            rowLayout->addWidget(sheetParts::text(text, 10, hex(colour)));
+            rowLayout->addStretch(1);
             messages->addLayout(rowLayout);
         };
         for (const QString &error : row.status.errors)
             message(QStringLiteral("xmark.circle.fill"), failure, error);
         for (const QString &warningText : row.status.warnings)
             message(QStringLiteral("exclamationmark.triangle.fill"), warning, warningText);
-        column->addLayout(messages);
+        column->addWidget(block, 0, Qt::AlignHCenter);
     }
     auto *divider = separator(0.12);
     column->addWidget(divider);

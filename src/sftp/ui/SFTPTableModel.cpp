@@ -97,7 +97,7 @@ QVariant SFTPTableModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case name:
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
-            return item.name;
+            return item.shownName();
         if (role == fileRowPermissionsRole)
             return item.permissions;
         if (role == fileRowSymbolRole)
