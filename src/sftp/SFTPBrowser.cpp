@@ -258,9 +258,8 @@ QCoro::Task<> SFTPBrowser::changeAndReload(Change change)
         co_return;
     if (!allowed) {
         setLastError(change.failurePrefix + prodRefusal);
-        if (!change.action.isEmpty())
-            m_connection->audit(change.action, SFTPConnection::AuditOutcome::denied, change.targetName, change.auditFailure,
-                                change.path, prodRefusal);
+        m_connection->audit(change.action, SFTPConnection::AuditOutcome::denied, change.targetName, change.auditFailure,
+                            change.path, prodRefusal);
         co_return;
     }
     const Outcome outcome = co_await m_connection->runRemote(change.command);
@@ -273,14 +272,12 @@ QCoro::Task<> SFTPBrowser::changeAndReload(Change change)
         setLastError(failure);
         if (!change.failureLine.isEmpty())
             AppLogger::shared().error(change.failureLine + description, LogSource::files);
-        if (!change.action.isEmpty())
-            m_connection->audit(change.action, SFTPConnection::AuditOutcome::failure, change.targetName, change.auditFailure,
-                                change.path, description);
+        m_connection->audit(change.action, SFTPConnection::AuditOutcome::failure, change.targetName, change.auditFailure,
+                            change.path, description);
     } else {
         AppLogger::shared().activity(change.successLine, LogSource::files);
-        if (!change.action.isEmpty())
-            m_connection->audit(change.action, SFTPConnection::AuditOutcome::success, change.targetName, change.auditMessage,
-                                change.path);
+        m_connection->audit(change.action, SFTPConnection::AuditOutcome::success, change.targetName, change.auditMessage,
+                            change.path);
     }
     co_await navigate(m_currentPath);
     // The reload starts by clearing the error; the failed change is what the user must see.
@@ -310,6 +307,7 @@ QCoro::Task<> SFTPBrowser::renameItem(SFTPItem item, QString newName)
     const QString host = session().host;
     const QString target = remote::childPath(m_currentPath, newName);
     Change change;
+    change.action = QStringLiteral("file_renamed");
     change.command = remote::renameCommand(item.path, target);
     change.targetName = item.name;
     change.path = item.path;
@@ -317,6 +315,9 @@ QCoro::Task<> SFTPBrowser::renameItem(SFTPItem item, QString newName)
         + QStringLiteral("' on ") + host;
     change.failurePrefix = QStringLiteral("Rename failed: ");
     change.failureLine = QStringLiteral("SFTP rename '") + item.name + QStringLiteral("' failed: ");
+    change.auditMessage = QStringLiteral("Renamed '") + item.path + QStringLiteral("' to '") + target
+        + QStringLiteral("' on ") + host;
+    change.auditFailure = QStringLiteral("Rename failed for '") + item.path + QStringLiteral("' on ") + host;
     co_await changeAndReload(change);
 }
 
@@ -336,12 +337,16 @@ QCoro::Task<> SFTPBrowser::create(QString name, bool folder)
     const QString target = remote::childPath(m_currentPath, name);
     const QString what = folder ? QStringLiteral("folder") : QStringLiteral("file");
     Change change;
+    change.action = folder ? QStringLiteral("folder_created") : QStringLiteral("file_created");
     change.command = folder ? remote::createFolderCommand(target) : remote::createFileCommand(target);
     change.targetName = name;
     change.path = target;
     change.successLine = QStringLiteral("Created ") + what + QStringLiteral(" '") + name + QStringLiteral("' on ")
         + host + QStringLiteral(" [") + m_connection->environmentLabel() + QLatin1Char(']');
     change.failurePrefix = QStringLiteral("Create ") + what + QStringLiteral(" failed: ");
+    change.auditMessage = QStringLiteral("Created ") + what + QStringLiteral(" '") + target + QStringLiteral("' on ") + host;
+    change.auditFailure = QStringLiteral("Create ") + what + QStringLiteral(" failed for '") + target
+        + QStringLiteral("' on ") + host;
     co_await changeAndReload(change);
 }
 

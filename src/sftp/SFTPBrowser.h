@@ -160,7 +160,7 @@ private:
     QCoro::Task<> calculateFolderSizes(quint64 generation);
     QCoro::Task<> reloadAfterTransfers();
     struct Change {
-        QString action;      // the audit action; empty: the change is not audited
+        QString action;      // the audit action
         QString command;
         QString targetName;
         QString successLine;

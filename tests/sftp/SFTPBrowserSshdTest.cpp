@@ -350,14 +350,15 @@ private slots:
             QVERIFY2(!event.toJsonLine().contains(password.toUtf8()), event.toJsonLine().constData());
     }
 
-    // Create, rename and delete act on exactly the named entry for every hostile name, only a
-    // delete writes an audit event, and the listing is reloaded.
+    // Create, rename and delete act on exactly the named entry for every hostile name, each
+    // writes one audit event, and the listing is reloaded.
     void changesWithHostileNames()
     {
         const QString dir = f.folder("changes");
         SFTPBrowser *browser = &f.browser();
         QCoro::waitFor(browser->navigate(dir));
-        const qsizetype audited = f.m_audit->recentEvents().size();
+        const qsizetype created = f.auditCount("file_created", AuditResult::success);
+        const qsizetype renamed = f.auditCount("file_renamed", AuditResult::success);
         const qsizetype deleted = f.auditCount("file_deleted", AuditResult::success);
         // A few of the names: each change costs a remote round trip and a reload (the
         // command texts meet every name in RemoteCommandsTest).
@@ -373,7 +374,6 @@ private slots:
             QVERIFY(writeFile(dir + '/' + name + "/inside", "x"));
         }
         QCOMPARE(browser->items().size(), 2 * names.size());
-        QCOMPARE(f.m_audit->recentEvents().size(), audited);
         const QList<SFTPItem> listed = browser->items(); // each delete reloads the listing
         for (const SFTPItem &item : listed)
             QCoro::waitFor(browser->deleteItem(item));
@@ -381,6 +381,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir + "/pwned"));
         QCOMPARE(browser->items(), QList<SFTPItem>());
         const qsizetype n = names.size();
+        QCOMPARE(f.auditCount("file_created", AuditResult::success), created + n);
+        QCOMPARE(f.auditCount("file_renamed", AuditResult::success), renamed + n);
         QCOMPARE(f.auditCount("file_deleted", AuditResult::success), deleted + 2 * n);
 
         // A failure is told, audited and the listing reloaded.
