@@ -864,6 +864,9 @@ private slots:
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         saveShot(picker, QStringLiteral("namespace-picker"));
+        QCOMPARE(picker.searchField()->placeholderText(), QStringLiteral("Search namespaces…"));
+        QCOMPARE(picker.searchField()->palette().color(QPalette::PlaceholderText), QColor::fromRgbF(1, 1, 1, 0.40f));
+        QCOMPARE(picker.searchField()->palette().color(QPalette::Text), QColor::fromRgbF(1, 1, 1, 0.92f));
         QTest::keyClicks(picker.searchField(), QStringLiteral("AL"));
         QCOMPARE(picker.shown(), (QStringList{"", "all", "tall"}));
         QCOMPARE(picker.list()->item(0)->text(), QStringLiteral("All Namespaces"));

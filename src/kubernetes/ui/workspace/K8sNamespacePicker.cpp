@@ -119,7 +119,7 @@ K8sNamespacePicker::K8sNamespacePicker(const QStringList &choices, const QString
     setStyleSheet(QStringLiteral(
         "#K8sNamespacePicker { background: #1A1F2A; border: 1px solid #34373F; border-radius: 6px; }"
         "#K8sNamespaceSearch { border-bottom: 1px solid rgba(255,255,255,0.14); }"
-        "QLineEdit { background: transparent; color: rgba(255,255,255,0.92); border: none; font-size: 11.5px; }"
+        "QLineEdit { background: transparent; border: none; font-size: 11.5px; }"
         "QToolButton { background: transparent; border: none; }"
         "QListWidget { background: transparent; border: none; outline: none; }"));
     auto *column = new QVBoxLayout(this);
@@ -134,6 +134,11 @@ K8sNamespacePicker::K8sNamespacePicker(const QStringList &choices, const QString
     glass->setPixmap(Symbols::icon(QStringLiteral("magnifyingglass"), white(0.55)).pixmap(11, 11));
     searchRow->addWidget(glass);
     m_search->setPlaceholderText(QStringLiteral("Search namespaces…"));
+    // By the palette: a style sheet's text colour would give the placeholder half its alpha.
+    QPalette searchColours = m_search->palette();
+    searchColours.setColor(QPalette::Text, white(0.92));
+    searchColours.setColor(QPalette::PlaceholderText, white(0.40));
+    m_search->setPalette(searchColours);
     searchRow->addWidget(m_search, 1);
     m_clear->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), white(0.55)));
     m_clear->setIconSize(QSize(11, 11));
