@@ -9,8 +9,11 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace obre {
 
@@ -161,10 +164,17 @@ K8sNamespacePicker::K8sNamespacePicker(const QStringList &choices, const QString
         if (QListWidgetItem *item = m_list->currentItem() ? m_list->currentItem() : m_list->item(0))
             emit chosen(item->data(namespaceRole).toString());
     });
-    connect(m_list, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { emit chosen(item->data(namespaceRole).toString()); });
-    connect(m_list, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem *item) { emit chosen(item->data(namespaceRole).toString()); });
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        m_justClicked = item;
+        QTimer::singleShot(0, this, [this] { m_justClicked = nullptr; });
+        emit chosen(item->data(namespaceRole).toString());
+    });
+    // Where the desktop activates items on a single click, that click has chosen already.
+    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        if (std::exchange(m_justClicked, nullptr) == item)
+            return;
+        emit chosen(item->data(namespaceRole).toString());
+    });
     refill();
     m_search->setFocus();
 }
