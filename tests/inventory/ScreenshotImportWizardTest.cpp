@@ -157,6 +157,15 @@ private slots:
         QApplication::clipboard()->setText(QStringLiteral("not a picture"));
         auto *upload = qobject_cast<ImageUploadStepView *>(wizard.stepView());
         QVERIFY(upload);
+        // Ctrl+V pastes, also with Alt or Meta held as well.
+        QVERIFY(QTest::qWaitForWindowActive(&wizard));
+        for (const Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::AltModifier,
+              Qt::ControlModifier | Qt::MetaModifier}) {
+            QTest::keyClick(&wizard, Qt::Key_V, modifiers);
+            QCOMPARE(upload->pasteNotice(), QStringLiteral("Clipboard does not contain an image"));
+            upload->findChild<QLabel *>(QStringLiteral("pasteNotice"))->parentWidget()->hide();
+        }
         upload->paste();
         QCOMPARE(upload->pasteNotice(), QStringLiteral("Clipboard does not contain an image"));
         QCOMPARE(state.step(), ImageImportStep::upload);

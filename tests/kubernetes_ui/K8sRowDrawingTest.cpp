@@ -37,6 +37,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QPainter>
+#include <QProxyStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -51,6 +52,18 @@ using namespace obre;
 using namespace obre::test;
 
 namespace {
+
+// A desktop that activates list items on a single click.
+class SingleClickActivationStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returned) const override
+    {
+        if (hint == SH_ItemView_ActivateItemOnSingleClick)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
 
 template<class T>
 T decoded(const QByteArray &json)
@@ -864,6 +877,9 @@ private slots:
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         saveShot(picker, QStringLiteral("namespace-picker"));
+        QCOMPARE(picker.searchField()->placeholderText(), QStringLiteral("Search namespaces…"));
+        QCOMPARE(picker.searchField()->palette().color(QPalette::PlaceholderText), QColor::fromRgbF(1, 1, 1, 0.40f));
+        QCOMPARE(picker.searchField()->palette().color(QPalette::Text), QColor::fromRgbF(1, 1, 1, 0.92f));
         QTest::keyClicks(picker.searchField(), QStringLiteral("AL"));
         QCOMPARE(picker.shown(), (QStringList{"", "all", "tall"}));
         QCOMPARE(picker.list()->item(0)->text(), QStringLiteral("All Namespaces"));
@@ -883,6 +899,18 @@ private slots:
         QCOMPARE(chosen.count(), 2);
         QCOMPARE(chosen.at(0).first().toString(), "shop");
         QCOMPARE(chosen.at(1).first().toString(), "all");
+        // Where a single click activates the item as well, the click still chooses once; Enter
+        // on the list chooses the current entry.
+        SingleClickActivationStyle singleClick;
+        list.setStyle(&singleClick);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(2)).center());
+        QCOMPARE(chosen.count(), 3);
+        QCOMPARE(chosen.at(2).first().toString(), "default");
+        QCoreApplication::processEvents();
+        QTest::keyClick(&list, Qt::Key_Return);
+        QCOMPARE(chosen.count(), 4);
+        QCOMPARE(chosen.at(3).first().toString(), "default");
+        list.setStyle(nullptr);
     }
 
     // The pods, nodes and roles tables drawn, at the window's size and at 900 by 500, one with

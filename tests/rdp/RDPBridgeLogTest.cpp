@@ -3,6 +3,7 @@
 #include "rdp/bridge/RDPBridgeSession.h"
 
 #include <freerdp/autodetect.h>
+#include <winpr/wlog.h>
 
 #include <QStringList>
 #include <QTest>
@@ -71,6 +72,27 @@ private slots:
             QCOMPARE(rdp_bridge_get_rtt_ms(session), row.expected);
         }
         rdp_bridge_session_free(session);
+    }
+
+    // The engine's own lines: a warning reaches the sink as "[function] text", its debug
+    // chatter (that of the authentication functions included) does not. The crypto check
+    // writes its line at most once, however often it is called.
+    void engineLinesAndTheCryptoCheck()
+    {
+        rdp_bridge_install_wlog_appender();
+        wLog *log = WLog_Get("com.freerdp.core.nla");
+        QVERIFY(log);
+        WLog_Print(log, WLOG_DEBUG, "nla_client_begin step %d", 1);
+        WLog_Print(log, WLOG_WARN, "nla refused %d", 2);
+        QCOMPARE(lines, QStringList{QStringLiteral("[engineLinesAndTheCryptoCheck] nla refused 2")});
+
+        lines.clear();
+        rdp_bridge_load_legacy_crypto();
+        rdp_bridge_load_legacy_crypto();
+        QVERIFY2(lines.size() <= 1, qPrintable(lines.join(u'\n')));
+        for (const QString &line : std::as_const(lines))
+            QVERIFY2(line.startsWith(QStringLiteral("[obre_crypto] legacy=")) && line.contains(QStringLiteral(" -> NTLM ")),
+                     qPrintable(line));
     }
 };
 

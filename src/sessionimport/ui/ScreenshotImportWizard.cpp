@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <utility>
 
@@ -116,13 +117,17 @@ SSHScreenshotImportWizard::SSHScreenshotImportWizard(AppState &appState, std::fu
     styleScreenshotPrimary(m_forward);
 
     // Paste reaches the upload step whatever has the focus there.
-    installWizardKeys(
-        this,
-        [this] {
-            if (auto *upload = qobject_cast<ImageUploadStepView *>(stepView()))
-                upload->paste();
-        },
-        m_forward);
+    const auto pasteOnUpload = [this] {
+        if (auto *upload = qobject_cast<ImageUploadStepView *>(stepView()))
+            upload->paste();
+    };
+    installWizardKeys(this, pasteOnUpload, m_forward);
+    // Ctrl+V with Alt or Meta held as well is still a paste (with Shift it is another key).
+    for (const QKeyCombination keys :
+         {Qt::CTRL | Qt::ALT | Qt::Key_V, Qt::CTRL | Qt::META | Qt::Key_V, Qt::CTRL | Qt::ALT | Qt::META | Qt::Key_V}) {
+        auto *pasteKey = new QShortcut(QKeySequence(keys), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(pasteKey, &QShortcut::activated, this, pasteOnUpload);
+    }
 
     connect(m_state, &SSHImageImportState::changed, this, [this] {
         if (int(m_state->step()) != m_shownStep)

@@ -9,8 +9,11 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace obre {
 
@@ -119,7 +122,7 @@ K8sNamespacePicker::K8sNamespacePicker(const QStringList &choices, const QString
     setStyleSheet(QStringLiteral(
         "#K8sNamespacePicker { background: #1A1F2A; border: 1px solid #34373F; border-radius: 6px; }"
         "#K8sNamespaceSearch { border-bottom: 1px solid rgba(255,255,255,0.14); }"
-        "QLineEdit { background: transparent; color: rgba(255,255,255,0.92); border: none; font-size: 11.5px; }"
+        "QLineEdit { background: transparent; border: none; font-size: 11.5px; }"
         "QToolButton { background: transparent; border: none; }"
         "QListWidget { background: transparent; border: none; outline: none; }"));
     auto *column = new QVBoxLayout(this);
@@ -134,6 +137,11 @@ K8sNamespacePicker::K8sNamespacePicker(const QStringList &choices, const QString
     glass->setPixmap(Symbols::icon(QStringLiteral("magnifyingglass"), white(0.55)).pixmap(11, 11));
     searchRow->addWidget(glass);
     m_search->setPlaceholderText(QStringLiteral("Search namespaces…"));
+    // By the palette: a style sheet's text colour would give the placeholder half its alpha.
+    QPalette searchColours = m_search->palette();
+    searchColours.setColor(QPalette::Text, white(0.92));
+    searchColours.setColor(QPalette::PlaceholderText, white(0.40));
+    m_search->setPalette(searchColours);
     searchRow->addWidget(m_search, 1);
     m_clear->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), white(0.55)));
     m_clear->setIconSize(QSize(11, 11));
@@ -156,10 +164,17 @@ K8sNamespacePicker::K8sNamespacePicker(const QStringList &choices, const QString
         if (QListWidgetItem *item = m_list->currentItem() ? m_list->currentItem() : m_list->item(0))
             emit chosen(item->data(namespaceRole).toString());
     });
-    connect(m_list, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { emit chosen(item->data(namespaceRole).toString()); });
-    connect(m_list, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem *item) { emit chosen(item->data(namespaceRole).toString()); });
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        m_justClicked = item;
+        QTimer::singleShot(0, this, [this] { m_justClicked = nullptr; });
+        emit chosen(item->data(namespaceRole).toString());
+    });
+    // Where the desktop activates items on a single click, that click has chosen already.
+    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        if (std::exchange(m_justClicked, nullptr) == item)
+            return;
+        emit chosen(item->data(namespaceRole).toString());
+    });
     refill();
     m_search->setFocus();
 }

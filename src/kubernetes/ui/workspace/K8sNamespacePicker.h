@@ -5,6 +5,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QToolButton;
 
 namespace obre {
@@ -35,6 +36,7 @@ private:
     QLineEdit *m_search;
     QToolButton *m_clear;
     QListWidget *m_list;
+    QListWidgetItem *m_justClicked = nullptr; // the item of the click being handled
 };
 
 } // namespace obre
