@@ -1,6 +1,7 @@
 #include "runbooks/workbench/RunbookNewRunbook.h"
 
 #include "core/BlankText.h"
+#include "runbooks/model/RunbookRuntimeTraits.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,26 +17,7 @@ const QList<RunbookRuntime> &RunbookNewRunbook::offeredRuntimes()
 
 QString RunbookNewRunbook::starterScript(RunbookRuntime runtime)
 {
-    switch (runtime) {
-    case RunbookRuntime::bash:
-    case RunbookRuntime::local:
-        return u"#!/usr/bin/env bash\nset -euo pipefail\n"_s;
-    case RunbookRuntime::python:
-        return u"#!/usr/bin/env python3\n"_s;
-    case RunbookRuntime::powershell:
-        return u"# PowerShell script\n$ErrorActionPreference = 'Stop'\n"_s;
-    case RunbookRuntime::terraform:
-        return u"terraform {\n  required_version = \">= 1.0\"\n}\n"_s;
-    case RunbookRuntime::ansible:
-        return u"- hosts: all\n  tasks:\n"_s;
-    case RunbookRuntime::kubectl:
-        return u"apiVersion: v1\nkind: ConfigMap\nmetadata:\n  name: example\n"_s;
-    case RunbookRuntime::helm:
-        return u"# Helm values overrides\n"_s;
-    case RunbookRuntime::go:
-        return u"package main\n\nimport \"fmt\"\n\nfunc main() {\n    fmt.Println(\"hello\")\n}\n"_s;
-    }
-    return {};
+    return obre::starterScript(runtime);
 }
 
 bool RunbookNewRunbook::canCreate(const QString &name)
