@@ -640,6 +640,8 @@ QCoro::Task<bool> SFTPBrowser::saveRemoteFile(QString content, QString path)
         setLastError(QStringLiteral("Save failed: ") + message);
         AppLogger::shared().error(QStringLiteral("SFTP save '") + name + QStringLiteral("' failed: ") + message,
                                   LogSource::files);
+        m_connection->audit(QStringLiteral("file_saved"), SFTPConnection::AuditOutcome::failure, name,
+              QStringLiteral("Save failed for '") + path + QStringLiteral("' on ") + host, path, message);
         co_return false;
     }
     AppLogger::shared().activity(QStringLiteral("Saved '") + name + QStringLiteral("' on ") + host, LogSource::files);
