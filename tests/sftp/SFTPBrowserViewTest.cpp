@@ -938,11 +938,13 @@ private slots:
         // The save fails (the folder is gone): the editor stays, with the edits and the reason.
         QVERIFY(QDir(dir).removeRecursively());
         editor->askUnsaved = [](QWidget *, const QString &) { return RemoteFileEditorView::UnsavedAnswer::saveAndExit; };
+        const qsizetype failedSaves = f.auditCount("file_saved", AuditResult::failure);
         editor->requestExit();
         QTRY_VERIFY_WITH_TIMEOUT(!editor->isSaving(), hang);
         QCOMPARE(view->editor(), editor);
         QCOMPARE(editor->editedText(), QStringLiteral("port=2\n"));
         QVERIFY(view->browser().lastError()->startsWith("Save failed: "));
+        QCOMPARE(f.auditCount("file_saved", AuditResult::failure), failedSaves + 1); // the failed save is traced too
 
         // With the folder back it saves, keeps the file's mode, and then closes.
         QVERIFY(QDir().mkpath(dir));
