@@ -140,14 +140,17 @@ private slots:
 
     void ruleScopeTexts()
     {
+        // The core group as the API writes it (one empty text) is shown as written; only a
+        // rule naming no group at all reads "core".
         const auto role = read<Role>(R"({"rules":[{"apiGroups":[""],"resources":["pods","pods/log"]},{},)"
-                                     R"({"apiGroups":["apps","","batch"]}],"metadata":{}})");
+                                     R"({"apiGroups":["apps","batch"]},{"apiGroups":[]}],"metadata":{}})");
         const QList<PolicyRule> &rules = *role.rules;
-        QCOMPARE(policyRules::groupsText(rules[0]), QStringLiteral("core"));
+        QCOMPARE(policyRules::groupsText(rules[0]), QString());
         QCOMPARE(policyRules::resourcesText(rules[0]), QStringLiteral("pods, pods/log"));
         QCOMPARE(policyRules::groupsText(rules[1]), QStringLiteral("core"));
         QCOMPARE(policyRules::resourcesText(rules[1]), QStringLiteral("\u2014"));
-        QCOMPARE(policyRules::groupsText(rules[2]), QStringLiteral("apps, core, batch"));
+        QCOMPARE(policyRules::groupsText(rules[2]), QStringLiteral("apps, batch"));
+        QCOMPARE(policyRules::groupsText(rules[3]), QStringLiteral("core"));
         const auto urls = read<Role>(R"({"rules":[{"nonResourceURLs":["/z","/a"]},{"nonResourceURLs":["/a"]}]})");
         QCOMPARE(policyRules::nonResourceURLs(urls.rules), (QStringList{"/a", "/z"}));
     }

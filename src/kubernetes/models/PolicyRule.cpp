@@ -77,10 +77,15 @@ QStringList allVerbs(const std::optional<QList<PolicyRule>> &rules)
     return verbsOf(rules);
 }
 
+bool isEscalationVerb(const QString &verb)
+{
+    return escalationVerbSet().contains(verb);
+}
+
 QStringList escalationVerbs(const std::optional<QList<PolicyRule>> &rules)
 {
     QStringList verbs = verbsOf(rules);
-    verbs.removeIf([](const QString &verb) { return !escalationVerbSet().contains(verb); });
+    verbs.removeIf([](const QString &verb) { return !isEscalationVerb(verb); });
     return verbs;
 }
 
@@ -120,14 +125,7 @@ QStringList nonResourceURLs(const std::optional<QList<PolicyRule>> &rules)
 
 QString groupsText(const PolicyRule &rule)
 {
-    QStringList groups = rule.apiGroups.value_or(QStringList());
-    if (groups.isEmpty())
-        return QStringLiteral("core");
-    // The API writes the core group as the empty text.
-    for (QString &group : groups)
-        if (group.isEmpty())
-            group = QStringLiteral("core");
-    return groups.join(QStringLiteral(", "));
+    return joinedOr(rule.apiGroups, QStringLiteral("core"));
 }
 
 QString resourcesText(const PolicyRule &rule)

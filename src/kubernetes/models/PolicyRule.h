@@ -26,6 +26,8 @@ namespace policyRules {
 bool hasWildcard(const std::optional<QList<PolicyRule>> &rules);
 qint64 resourceCount(const std::optional<QList<PolicyRule>> &rules);
 QStringList allVerbs(const std::optional<QList<PolicyRule>> &rules);
+// "*", "bind", "escalate" or "impersonate", compared exactly.
+bool isEscalationVerb(const QString &verb);
 // Among "*", "bind", "escalate", "impersonate".
 QStringList escalationVerbs(const std::optional<QList<PolicyRule>> &rules);
 // Secrets, exec/attach/port-forward/proxy, tokens, accounts, RBAC itself, or "*".
@@ -34,8 +36,7 @@ bool touchesSensitiveResources(const std::optional<QList<PolicyRule>> &rules);
 QStringList sensitiveGrants(const std::optional<QList<PolicyRule>> &rules);
 // The non-resource URLs the rules grant, each once, in code-point order.
 QStringList nonResourceURLs(const std::optional<QList<PolicyRule>> &rules);
-// A rule's groups, "core" for the core group (written "" or left out); its resources, "—"
-// without any.
+// A rule's groups as written, "core" when it lists none; its resources, "—" without any.
 QString groupsText(const PolicyRule &rule);
 QString resourcesText(const PolicyRule &rule);
 // One rule with "*" for verbs, resources and groups alike.

@@ -13,11 +13,6 @@ namespace obre {
 
 namespace {
 
-bool isDangerousVerb(const QString &verb)
-{
-    return verb == u"*" || verb == u"impersonate" || verb == u"escalate" || verb == u"bind";
-}
-
 // "URLs" or "names" beside its text.
 QWidget *nestedLine(const QString &label, const QString &text, QWidget *parent)
 {
@@ -92,7 +87,7 @@ PolicyRuleRow::PolicyRuleRow(int index, const kube::PolicyRule &rule, QWidget *p
         auto *flow = new InspFlowLayout(4, chips);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const QString &verb : verbs) {
-            const bool dangerous = isDangerousVerb(verb);
+            const bool dangerous = kube::policyRules::isEscalationVerb(verb);
             const QColor color = dangerous ? InspStyle::error : InspStyle::tertiary;
             flow->addWidget(new InspTag(verb, color, withOpacity(dangerous ? InspStyle::error : InspStyle::border, 0.14),
                                         3, false, chips));
