@@ -153,7 +153,9 @@ QWidget *note(const QString &symbolName, const QString &body)
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 4, 0, 0);
     row->setSpacing(8);
-    row->addWidget(symbol(symbolName, muted, 11), 0, Qt::AlignTop);
+    auto *icon = symbol(symbolName, muted, 11);
+    icon->setFixedWidth(14);
+    row->addWidget(icon, 0, Qt::AlignTop);
     auto *title = text(QStringLiteral("Authentication"), 11, alpha(primary, 0.85), QFont::DemiBold);
     auto *bodyLabel = text(body, 10, secondary);
     bodyLabel->setWordWrap(true);
