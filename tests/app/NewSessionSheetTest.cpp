@@ -11,6 +11,7 @@
 #include "model/TunnelsStore.h"
 #include "model/ui/TypedConfirmationDialog.h"
 #include "platform/UserDefaults.h"
+#include "terminal/TerminalLaunch.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -220,6 +221,31 @@ private slots:
         QCOMPARE(state.inventory().sessions().size(), before + 1);
         QCOMPARE(state.inventory().sessions().last().name, QString("rdp-keys"));
         state.closeTab(state.inventory().sessions().last().id, true);
+    }
+
+    // Editing the local session shows its card, naming the shell a local terminal runs.
+    void localCardNamesTheLoginShell()
+    {
+        const QByteArray shellBefore = qgetenv("SHELL");
+        qputenv("SHELL", "/bin/inherited-shell");
+        auto view = makeView();
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] {
+            state.navigation().setEditingSession(std::nullopt);
+            qputenv("SHELL", shellBefore);
+        });
+        std::optional<Session> local;
+        for (const Session &session : state.inventory().sessions())
+            if (session.type == SessionType::local)
+                local = session;
+        QVERIFY(local);
+        state.navigation().setEditingSession(*local);
+        QTRY_VERIFY(sheet(*view));
+        const QString line = "Local terminal on this device · " + TerminalLaunch::loginShell();
+        QTRY_VERIFY(std::ranges::any_of(sheet(*view)->findChildren<QLabel *>(),
+                                        [&](QLabel *label) { return label->text() == line; }));
+        for (QLineEdit *field : sheet(*view)->findChildren<QLineEdit *>(QStringLiteral("name")))
+            QVERIFY(!field->isVisibleTo(sheet(*view)));
     }
 
     // A host the argument validator refuses is shown under its field and nothing is saved.

@@ -5,6 +5,7 @@
 
 #include "kubernetes/store/KubernetesStore.h"
 #include "newsession/ui/InlineKubernetesImport.h"
+#include "terminal/TerminalLaunch.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
 #include "sessionlist/ui/WorkspaceColors.h"
@@ -543,7 +544,8 @@ QWidget *NewSessionSheet::buildConnectionSection()
         row->setContentsMargins(10, 10, 10, 10);
         row->setSpacing(10);
         row->addWidget(symbol(QStringLiteral("desktopcomputer"), muted, 14));
-        const QString shell = qEnvironmentVariable("SHELL", QStringLiteral("/bin/bash"));
+        // The shell a local terminal runs, not whatever $SHELL this process inherited.
+        const QString shell = TerminalLaunch::loginShell();
         row->addWidget(column({text(QStringLiteral("My Computer"), 13, primary, QFont::Medium),
                                text(QStringLiteral("Local terminal on this device · ") + shell, 11, secondary)},
                               2),
