@@ -1,5 +1,7 @@
 #include "appstate/TerminalTabState.h"
 
+#include <algorithm>
+
 namespace obre {
 
 const TerminalRuntime *TerminalTabState::find(const QUuid &id) const
@@ -59,11 +61,22 @@ qsizetype TerminalTabState::contextStackCount() const
                          [](const TerminalRuntime &runtime) { return runtime.contextStack.has_value(); });
 }
 
+namespace {
+
+// The terminal's output names the directory: a control character in it (a line kill, a line
+// feed) would reach the shell as editing keys when a step types it.
+bool holdsControlCharacter(const QString &path)
+{
+    return std::any_of(path.cbegin(), path.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+} // namespace
+
 void TerminalTabState::recordDirectory(const QUuid &id, const QString &path)
 {
     TerminalRuntime &terminal = runtime(id);
     terminal.path = path;
-    if (!terminal.navigating) {
+    if (!terminal.navigating && !holdsControlCharacter(path)) {
         if (!terminal.history)
             terminal.history.emplace();
         terminal.history->push(path);

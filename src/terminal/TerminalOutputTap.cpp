@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QUrl>
 
+#include <cctype>
 #include <cstring>
 
 namespace obre {
@@ -19,6 +20,28 @@ bool holdsOpener(QStringView text)
         if (text[at - 1] == QChar(0x1b) && text.sliced(at + 1).startsWith(u"7;"))
             return true;
     return false;
+}
+
+// The text with its %XX escapes decoded; nothing when an escape is malformed or the bytes
+// are no UTF-8.
+std::optional<QString> percentDecoded(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    QByteArray decoded;
+    decoded.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '%') {
+            decoded.append(bytes[i]);
+            continue;
+        }
+        if (i + 2 >= bytes.size() || !isxdigit(uchar(bytes[i + 1])) || !isxdigit(uchar(bytes[i + 2])))
+            return std::nullopt;
+        decoded.append(char(QByteArray(bytes.constData() + i + 1, 2).toInt(nullptr, 16)));
+        i += 2;
+    }
+    if (!QByteArrayView(decoded).isValidUtf8())
+        return std::nullopt;
+    return QString::fromUtf8(decoded);
 }
 
 } // namespace
@@ -40,11 +63,7 @@ std::optional<WorkingDirectoryReport> Osc7Parser::parsePayload(const QString &pa
             report.host = host;
         rawPath = slash < 0 ? QStringLiteral("/") : rest.mid(slash);
     }
-    // Percent-decoding that yields invalid UTF-8 keeps the raw path.
-    const QByteArray decoded = QByteArray::fromPercentEncoding(rawPath.toUtf8());
-    QString path = QString::fromUtf8(decoded);
-    if (path.contains(QChar::ReplacementCharacter) && !rawPath.contains(QChar::ReplacementCharacter))
-        path = rawPath;
+    const QString path = percentDecoded(rawPath).value_or(rawPath);
     if (path.isEmpty())
         return std::nullopt;
     report.path = path;

@@ -8,11 +8,14 @@
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/StorageManager.h"
+#include "model/TunnelsStore.h"
 #include "model/ui/TypedConfirmationDialog.h"
 #include "platform/UserDefaults.h"
+#include "terminal/TerminalLaunch.h"
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -29,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace obre;
 
@@ -148,6 +152,100 @@ private slots:
         QCOMPARE(host->text(), QString("db1.example.org"));
         QVERIFY(host->hasFocus());
         state.navigation().setAddingSession(false);
+    }
+
+    // The RDP rows: the tunnel picker lists every saved tunnel and its hint shows while one is
+    // chosen; the eye unmasks the Vault reference; Return in the user name stays put while
+    // Return in the domain saves.
+    void rdpConnectionRows()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
+        TunnelConfig named;
+        named.label = "jump";
+        named.localPort = "13389";
+        named.type = TunnelForwardingType::remote;
+        TunnelConfig unnamed;
+        unnamed.localPort = "8080";
+        state.services().tunnelsStore->setTunnels({named, unnamed});
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        part<QPushButton>(*view, "kind.rdp")->click();
+
+        auto *picker = part<QComboBox>(*view, "tunnel");
+        QVERIFY(picker);
+        QStringList entries;
+        for (int i = 0; i < picker->count(); ++i)
+            entries << picker->itemText(i);
+        QCOMPARE(entries, QStringList({"Direct — no tunnel", "jump  ·  :13389", "Tunnel  ·  :8080"}));
+        const QString hint = "RDP connects through this tunnel (127.0.0.1:localPort). Start the tunnel before connecting.";
+        const auto hintShown = [&] {
+            QCoreApplication::processEvents();
+            for (QLabel *label : sheet(*view)->findChildren<QLabel *>())
+                if (label->isVisibleTo(sheet(*view)) && label->text() == hint)
+                    return true;
+            return false;
+        };
+        QVERIFY(!hintShown());
+        picker->setCurrentIndex(2);
+        emit picker->activated(2);
+        QTRY_VERIFY(hintShown());
+        picker = part<QComboBox>(*view, "tunnel");
+        QCOMPARE(picker->currentText(), QString("Tunnel  ·  :8080"));
+        picker->setCurrentIndex(0);
+        emit picker->activated(0);
+        QTRY_VERIFY(!hintShown());
+
+        auto *secret = part<QLineEdit>(*view, "secretRef");
+        QCOMPARE(secret->echoMode(), QLineEdit::Password);
+        QCOMPARE(part<QToolButton>(*view, "revealSecret")->toolTip(), QString("Reveal secret"));
+        part<QToolButton>(*view, "revealSecret")->click();
+        QTRY_COMPARE(part<QLineEdit>(*view, "secretRef")->echoMode(), QLineEdit::Normal);
+        QCOMPARE(part<QToolButton>(*view, "revealSecret")->toolTip(), QString("Hide secret"));
+        part<QToolButton>(*view, "revealSecret")->click();
+        QTRY_COMPARE(part<QLineEdit>(*view, "secretRef")->echoMode(), QLineEdit::Password);
+
+        QTest::keyClicks(part<QLineEdit>(*view, "name"), "rdp-keys");
+        QTest::keyClicks(part<QLineEdit>(*view, "host"), "127.0.0.1");
+        QTest::keyClicks(part<QLineEdit>(*view, "port"), "1");
+        auto *user = part<QLineEdit>(*view, "username");
+        QTest::keyClicks(user, "admin");
+        const qsizetype before = state.inventory().sessions().size();
+        QTest::keyClick(user, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(state.navigation().isAddingSession());
+        QCOMPARE(state.inventory().sessions().size(), before);
+        QTest::keyClick(part<QLineEdit>(*view, "domain"), Qt::Key_Return);
+        QTRY_VERIFY(!state.navigation().isAddingSession());
+        QCOMPARE(state.inventory().sessions().size(), before + 1);
+        QCOMPARE(state.inventory().sessions().last().name, QString("rdp-keys"));
+        state.closeTab(state.inventory().sessions().last().id, true);
+    }
+
+    // Editing the local session shows its card, naming the shell a local terminal runs.
+    void localCardNamesTheLoginShell()
+    {
+        const QByteArray shellBefore = qgetenv("SHELL");
+        qputenv("SHELL", "/bin/inherited-shell");
+        auto view = makeView();
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] {
+            state.navigation().setEditingSession(std::nullopt);
+            qputenv("SHELL", shellBefore);
+        });
+        std::optional<Session> local;
+        for (const Session &session : state.inventory().sessions())
+            if (session.type == SessionType::local)
+                local = session;
+        QVERIFY(local);
+        state.navigation().setEditingSession(*local);
+        QTRY_VERIFY(sheet(*view));
+        const QString line = "Local terminal on this device · " + TerminalLaunch::loginShell();
+        QTRY_VERIFY(std::ranges::any_of(sheet(*view)->findChildren<QLabel *>(),
+                                        [&](QLabel *label) { return label->text() == line; }));
+        for (QLineEdit *field : sheet(*view)->findChildren<QLineEdit *>(QStringLiteral("name")))
+            QVERIFY(!field->isVisibleTo(sheet(*view)));
     }
 
     // A host the argument validator refuses is shown under its field and nothing is saved.

@@ -73,6 +73,10 @@ private slots:
         QTest::newRow("quotes survive") << QStringList{"cd:/tmp/it's", "cd:/b", "<"}
                                         << QStringList{"cd '/tmp/it'\\''s'\n"} << QStringList{"/tmp/it's", "/b"} << 0
                                         << "/tmp/it's";
+        // A reported name with a line-kill and a line feed would type a command of its own.
+        QTest::newRow("a folder with control characters is never typed")
+            << QStringList{"cd:/a", "cd:/x\x15touch /tmp/owned\n", "cd:/b", "<"} << QStringList{"cd '/a'\n"}
+            << QStringList{"/a", "/b"} << 0 << "/a";
         QTest::newRow("same folder twice is one entry")
             << QStringList{"cd:/a", "cd:/a"} << QStringList{} << QStringList{"/a"} << 0 << "/a";
     }

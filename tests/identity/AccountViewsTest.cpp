@@ -96,6 +96,9 @@ private slots:
         QTest::newRow("first word without letters") << "-- alpha"
                                                     << "zed@y"
                                                     << "z";
+        QTest::newRow("words split at a non-ASCII space") << QString::fromUtf8("--\u2003alpha")
+                                                          << "zed@y"
+                                                          << "z";
         QTest::newRow("blank name") << "   "
                                     << "zed@y"
                                     << "z";

@@ -20,6 +20,13 @@ private slots:
         QTest::newRow("no host, ST") << QStringList{"\x1b]7;file:///tmp\x1b\\"} << Reports{r(std::nullopt, "/tmp")};
         QTest::newRow("host only") << QStringList{"\x1b]7;file://web1\x07"} << Reports{r("web1", "/")};
         QTest::newRow("percent-encoded space") << QStringList{"\x1b]7;file://h/a%20b\x07"} << Reports{r("h", "/a b")};
+        // A path that does not decode is reported as it came.
+        QTest::newRow("malformed escape keeps the raw path")
+            << QStringList{"\x1b]7;file:///a%41%zz\x07"} << Reports{r(std::nullopt, "/a%41%zz")};
+        QTest::newRow("escape cut at the end keeps the raw path")
+            << QStringList{"\x1b]7;file:///a%41%4\x07"} << Reports{r(std::nullopt, "/a%41%4")};
+        QTest::newRow("invalid UTF-8 keeps the raw path")
+            << QStringList{"\x1b]7;file:///x%ff\x07"} << Reports{r(std::nullopt, "/x%ff")};
         QTest::newRow("split across chunks") << QStringList{"prompt \x1b]7;fi", "le:///srv/da", "ta\x07$ "}
                                              << Reports{r(std::nullopt, "/srv/data")};
         QTest::newRow("opener split") << QStringList{"abc\x1b]", "7;file:///x\x07"} << Reports{r(std::nullopt, "/x")};

@@ -3,6 +3,7 @@
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "platform/UserDefaults.h"
+#include "security/AskpassSetup.h"
 #include "terminal/SudoPromptDetector.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
@@ -11,6 +12,7 @@
 #include "terminal/ui/TerminalSearchBarView.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -376,6 +378,21 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
         QVERIFY(exited && *exited == 3);
         QCOMPARE(observations.last(), Observation::ptyExit(1, 3));
+    }
+
+    // A Vault login's password materials go when the child ends, whoever else listens.
+    void exitRemovesTheVaultMaterialsWithoutAnObserver()
+    {
+        TerminalSession terminal;
+        const AskpassSetup materials = AskpassSetup::make(QStringLiteral("s3cret"), QStringLiteral("ssh-vault"));
+        QVERIFY(materials.tempDirURL && QFileInfo::exists(*materials.tempDirURL));
+        const QString folder = *materials.tempDirURL;
+        const auto cleanup = qScopeGuard([&] { materials.cleanup(QStringLiteral("test")); });
+        terminal.setVaultAskpass(materials);
+        QSignalSpy finished(&terminal, &TerminalSession::processFinished);
+        QVERIFY(terminal.start("/bin/sh", {"-c", "exit 0"}, QProcessEnvironment()));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+        QVERIFY(!QFileInfo::exists(folder));
     }
 
     void findBarSearchesAndClosesBackToTheTerminal()

@@ -69,7 +69,7 @@ QPushButton *menuRow(const QString &symbol, const QString &text, const QColor &c
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; padding: 10px 12px; border: none; "
-                                         "font-weight: 500; }")
+                                         "font-size: 12.5pt; font-weight: 500; }")
                               .arg(color.name()));
     return button;
 }
@@ -107,8 +107,9 @@ private:
 
 std::optional<QString> AccountIdentityChip::avatarInitial(const QString &displayName, const QString &email)
 {
-    const QStringList words =
-        displayName.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // Every Unicode space separates words, not only the ASCII ones.
+    static const QRegularExpression blanks(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    const QStringList words = displayName.trimmed().split(blanks, Qt::SkipEmptyParts);
     if (!words.isEmpty())
         if (auto initial = firstLetterOrNumber(words.first()))
             return initial;

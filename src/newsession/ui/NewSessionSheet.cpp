@@ -5,6 +5,7 @@
 
 #include "kubernetes/store/KubernetesStore.h"
 #include "newsession/ui/InlineKubernetesImport.h"
+#include "terminal/TerminalLaunch.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
 #include "sessionlist/ui/WorkspaceColors.h"
@@ -153,7 +154,9 @@ QWidget *note(const QString &symbolName, const QString &body)
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 4, 0, 0);
     row->setSpacing(8);
-    row->addWidget(symbol(symbolName, muted, 11), 0, Qt::AlignTop);
+    auto *icon = symbol(symbolName, muted, 11);
+    icon->setFixedWidth(14);
+    row->addWidget(icon, 0, Qt::AlignTop);
     auto *title = text(QStringLiteral("Authentication"), 11, alpha(primary, 0.85), QFont::DemiBold);
     auto *bodyLabel = text(body, 10, secondary);
     bodyLabel->setWordWrap(true);
@@ -541,7 +544,8 @@ QWidget *NewSessionSheet::buildConnectionSection()
         row->setContentsMargins(10, 10, 10, 10);
         row->setSpacing(10);
         row->addWidget(symbol(QStringLiteral("desktopcomputer"), muted, 14));
-        const QString shell = qEnvironmentVariable("SHELL", QStringLiteral("/bin/bash"));
+        // The shell a local terminal runs, not whatever $SHELL this process inherited.
+        const QString shell = TerminalLaunch::loginShell();
         row->addWidget(column({text(QStringLiteral("My Computer"), 13, primary, QFont::Medium),
                                text(QStringLiteral("Local terminal on this device · ") + shell, 11, secondary)},
                               2),
