@@ -1,6 +1,7 @@
 #include "model/LegacyMigration.h"
 
 #include "console/AppLogger.h"
+#include "model/SudoCredentialKey.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 
@@ -179,8 +180,10 @@ void migrateKeychainServices()
             continue;
         for (const QString &account : *accounts) {
             const auto secret = keychain.read(oldService, account);
-            // add() refuses an account the new service already holds: that item stays put.
-            if (secret && keychain.add(newService, account, *secret))
+            // A saved sudo password keeps the name new ones are given. add() refuses an account
+            // the new service already holds: that item stays put.
+            const std::optional<QString> label = sudoCredentialLabel(account);
+            if (secret && keychain.addNamed(newService, account, *secret, label.value_or(QString())))
                 keychain.remove(oldService, account);
         }
     }

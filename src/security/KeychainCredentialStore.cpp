@@ -2,6 +2,7 @@
 
 #include "console/AppLogger.h"
 #include "core/BackgroundPool.h"
+#include "model/SudoCredentialKey.h"
 #include "platform/Keychain.h"
 #include "platform/LocalAuthenticator.h"
 #include "platform/UserDefaults.h"
@@ -197,7 +198,7 @@ KeychainCredentialStore::KeychainCredentialStore(Keychain &keychain, UserDefault
 
 QString KeychainCredentialStore::credentialKey(const QString &host, qint64 port, const QString &username)
 {
-    return QLatin1String("sudo:") + username + QLatin1String("@") + host + QLatin1String(":") + QString::number(port);
+    return sudoCredentialKey(host, port, username);
 }
 
 void KeychainCredentialStore::purgeLegacyBiometricSSHEntries()
@@ -322,8 +323,7 @@ KeychainCredentialStore::save(const QString &host, qint64 port, const QString &u
         credentialLog(LogCategory::warning,
                       QLatin1String("[Credential] save: pre-delete status=") + QString::number(statusOf(removed))
                           + QLatin1String(" key=") + key + QStringLiteral(" — proceeding"));
-    const QString label = QStringLiteral("sudo Password \u2013 ") + username + QLatin1String("@") + host;
-    const auto added = m_keychain.addNamed(service, key, secret, label);
+    const auto added = m_keychain.addNamed(service, key, secret, sudoCredentialLabel(username, host));
     secret.fill('\0');
     if (!added) {
         const qint32 status = statusOf(added);

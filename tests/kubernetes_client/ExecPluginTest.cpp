@@ -191,6 +191,32 @@ private slots:
         QCOMPARE(fixture.server.http().requests().last().header("Authorization"), QByteArray("Bearer env-token"));
     }
 
+    // The survey of the program's own PATH warns of each plug-in folder it lacks.
+    void pathSurvey_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("lines");
+        const QString noLocalBin = "⚠️  ~/.local/bin ABSENT — kubelogin/gke-gcloud-auth-plugin via /usr/bin/env will "
+                                   "fail if installed into ~/.local/bin";
+        const QString noSdk = "⚠️  google-cloud-sdk ABSENT — gke-gcloud-auth-plugin via /usr/bin/env will fail if "
+                              "installed via gcloud SDK";
+        const QString hasLocal = "PATH has ~/.local/bin                        : ";
+        const QString hasSdk = "PATH has google-cloud-sdk                    : ";
+        QTest::newRow("both") << "/usr/bin:/home/ops/.local/bin/:/home/ops/google-cloud-sdk/bin"
+                              << QStringList{hasLocal + "true", hasSdk + "true"};
+        QTest::newRow("desktop session") << "/usr/local/bin:/usr/bin:/bin"
+                                         << QStringList{hasLocal + "false", hasSdk + "false", noLocalBin, noSdk};
+        QTest::newRow("another user's folder") << "/home/other/.local/bin:/usr/lib/google-cloud-sdk/bin"
+                                               << QStringList{hasLocal + "false", hasSdk + "true", noLocalBin};
+        QTest::newRow("unset") << "<nil>" << QStringList{hasLocal + "false", hasSdk + "false", noLocalBin, noSdk};
+    }
+
+    void pathSurvey()
+    {
+        QFETCH(QString, path);
+        QTEST(execPathSurvey(path, "/home/ops"), "lines");
+    }
+
     void missingPlugin()
     {
         K8sServerFixture fixture;

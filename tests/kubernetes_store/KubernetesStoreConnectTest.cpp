@@ -1061,9 +1061,20 @@ private slots:
         const QString asked = params.serverURL.toString() + QStringLiteral("/version");
         const QRegularExpression failLine(QStringLiteral("^\\[K8sTransport\\] FAIL server=") + QRegularExpression::escape(asked)
                                           + QStringLiteral(" class=[A-Z]+ reason=") + QRegularExpression::escape(summary)
-                                          + QStringLiteral(".* durationMs=\\d+ session=[0-9A-F]{8}( |$)"));
-        QVERIFY(std::ranges::any_of(K8sDebugLog::shared().entries(),
-                                    [&](const K8sDebugLog::Entry &e) { return failLine.match(e.message).hasMatch(); }));
+                                          + QStringLiteral(".* durationMs=\\d+ session=([0-9A-F]{8})( |$)"));
+        QString session;
+        for (const K8sDebugLog::Entry &e : K8sDebugLog::shared().entries())
+            if (const QRegularExpressionMatch match = failLine.match(e.message); match.hasMatch())
+                session = match.captured(1);
+        QVERIFY(!session.isEmpty());
+        // A server that answered saw the attempt's id in the request's User-Agent.
+        if (setup == "401" || setup == "500") {
+            const QList<HttpRequest> asks = server.server.http().requests();
+            const auto version =
+                std::ranges::find_if(asks, [](const HttpRequest &request) { return request.path == "/version"; });
+            QVERIFY(version != asks.end());
+            QCOMPARE(version->header("User-Agent"), "OBRE-K8sTransportProbe/" + session.toUtf8());
+        }
     }
 
     // The summaries of failures a live server is hard to make fail with: a name that does not

@@ -140,7 +140,15 @@ private slots:
         QVERIFY(m_keychain->add("com.obre.auth", "session", "new-token").has_value());
         QVERIFY(m_keychain->add("com.ferrun.pellum.sessions", "web-01", "pw").has_value());
         QVERIFY(m_keychain->add("com.kobre.auth", "session", "kobre").has_value());
+        // Saved sudo passwords arrive under the name the keyring shows for new ones.
+        QVERIFY(m_keychain->add("com.ferrun.pellum.biometric.v1", "sudo:alice@db-01:2222", "s1").has_value());
+        QVERIFY(m_keychain->add("com.ferrun.pellum.biometric.v1", "sudo:root@fe80::1:22", "s2").has_value());
         migrateKeychainServices();
+        QCOMPARE(m_keychain->read("com.ferrun.obre.biometric.v1", "sudo:alice@db-01:2222").value(), QByteArray("s1"));
+        QCOMPARE(m_keychain->label("com.ferrun.obre.biometric.v1", "sudo:alice@db-01:2222"),
+                 QString::fromUtf8("sudo Password \u2013 alice@db-01"));
+        QCOMPARE(m_keychain->label("com.ferrun.obre.biometric.v1", "sudo:root@fe80::1:22"),
+                 QString::fromUtf8("sudo Password \u2013 root@fe80::1"));
         QCOMPARE(m_keychain->read("com.obre.auth", "session").value(), QByteArray("new-token"));
         QCOMPARE(m_keychain->read("com.pellum.auth", "session").value(), QByteArray("old-token"));
         QCOMPARE(m_keychain->read("com.obre.auth", "refresh").value(), QByteArray("old-refresh"));

@@ -5,6 +5,7 @@
 
 using namespace obre;
 using Style = OBRETime::Style;
+using Value = OBRETimeText::Value;
 
 namespace {
 
@@ -82,6 +83,41 @@ private slots:
         QCOMPARE_NE(view.text(), before);
         QCOMPARE(view.text(), OBRETime::format(date, Style(style), now));
         view.hide();
+        QVERIFY(!timer.isActive());
+    }
+
+    // Every shown label refreshes on one timer; a hidden or deleted one leaves it, and the timer
+    // stops with the last.
+    void shownLabelsShareOneRefresh()
+    {
+        QDateTime now = timeTextNow;
+        const auto clock = [&now] { return now; };
+        const Value relative{timeTextNow.addSecs(-40), Style::relative, false, true};
+        QWidget window;
+        auto *first = new OBRETimeText(relative, &window, clock);
+        auto *second = new OBRETimeText(relative, &window, clock);
+        auto *third = new OBRETimeText(relative, &window, clock);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QTimer &timer = OBRETimeText::refreshTimer();
+        QVERIFY(timer.isActive());
+        QVERIFY(first->isRefreshing() && second->isRefreshing() && third->isRefreshing());
+
+        first->hide();
+        delete third;
+        const QString before = first->text();
+        now = now.addDays(2);
+        QMetaObject::invokeMethod(const_cast<QTimer *>(&timer), "timeout");
+        QCOMPARE(second->text(), OBRETime::format(relative.date, Style::relative, now));
+        QCOMPARE(first->text(), before);
+        QVERIFY(timer.isActive());
+
+        // Shown again, it catches up at once and refreshes with the others.
+        first->show();
+        QCOMPARE(first->text(), second->text());
+        QVERIFY(first->isRefreshing());
+        window.hide();
+        QVERIFY(!first->isRefreshing() && !second->isRefreshing());
         QVERIFY(!timer.isActive());
     }
 };

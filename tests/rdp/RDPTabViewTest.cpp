@@ -1090,6 +1090,8 @@ private slots:
                  "connection."_s);
         QCOMPARE(rig.find<QPushButton>(QStringLiteral("RDPActionsButton"))->toolTip(),
                  u"Lock, sign out, restart, or shut down the remote Windows machine"_s);
+        QCOMPARE(rig.find<QPushButton>(QStringLiteral("RDPActionsButton"))->property("symbolName").toString(),
+                 u"power.circle"_s);
         // The panel asks in its own words; the menu and the panel show the same four actions.
         QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::restart, true), u"Restart remote Windows?"_s);
         QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::shutDown, true), u"Shut down remote Windows?"_s);

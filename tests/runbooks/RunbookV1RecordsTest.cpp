@@ -7,6 +7,7 @@
 #include "runbooks/model/ScriptFileIcon.h"
 
 #include <QJsonDocument>
+#include <QSet>
 #include <QTest>
 
 using namespace obre;
@@ -198,6 +199,91 @@ private slots:
         QCOMPARE(next.has_value(), expected.isValid());
         if (next)
             QCOMPARE(next->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+    }
+
+    // Records compare and hash by every field, nested records included, so that any one change
+    // makes a second entry of a set; a rule by its case and the values that case carries.
+    void recordsHashByEveryField()
+    {
+        const auto differ = [](const auto &base, const auto &changed, const char *what) {
+            QVERIFY2(base != changed, what);
+            QVERIFY2(qHash(base) != qHash(changed), what);
+            QCOMPARE(qHash(base), qHash(std::decay_t<decltype(base)>(base)));
+            QCOMPARE(QSet({base, changed}).size(), 2);
+        };
+        using RunbookChange = std::function<void(Runbook &)>;
+        const Runbook runbook = builtInRunbooks().first();
+        const std::pair<const char *, RunbookChange> runbookChanges[] = {
+            {"id", [](Runbook &r) { r.id = QUuid::createUuid(); }},
+            {"name", [](Runbook &r) { r.name += u"x"_s; }},
+            {"description", [](Runbook &r) { r.description += u"x"_s; }},
+            {"category", [](Runbook &r) { r.category = r.category == RunbookCategory::gpu ? RunbookCategory::disk : RunbookCategory::gpu; }},
+            {"targetType", [](Runbook &r) { r.targetType = r.targetType == RunbookTargetType::web ? RunbookTargetType::file : RunbookTargetType::web; }},
+            {"source", [](Runbook &r) { r.source = r.source == RunbookSource::imported ? RunbookSource::custom : RunbookSource::imported; }},
+            {"riskLevel", [](Runbook &r) { r.riskLevel = r.riskLevel == RunbookRiskLevel::destructive ? RunbookRiskLevel::safe : RunbookRiskLevel::destructive; }},
+            {"environmentPolicy", [](Runbook &r) { r.environmentPolicy = r.environmentPolicy == RunbookEnvironmentPolicy::blockProd ? RunbookEnvironmentPolicy::requireProdAuth : RunbookEnvironmentPolicy::blockProd; }},
+            {"parameter", [](Runbook &r) { r.parameters.append(RunbookParameter{}); }},
+            {"step title", [](Runbook &r) { r.steps[0].title += u"x"_s; }},
+            {"step exit codes", [](Runbook &r) { r.steps[0].expectedExitCodes.append(2); }},
+            {"step command", [](Runbook &r) { r.steps[0].command = r.steps[0].command ? std::nullopt : std::optional(u"x"_s); }},
+            {"pipeline command", [](Runbook &r) { r.steps[0].pipeline = QList<RunbookPipelineCommand>{{}}; }},
+            {"step app action", [](Runbook &r) { r.steps[0].appAction = r.steps[0].appAction ? std::nullopt : std::optional(RunbookAppAction::openIssues); }},
+            {"createdAt", [](Runbook &r) { r.createdAt = r.createdAt.addSecs(1); }},
+            {"updatedAt", [](Runbook &r) { r.updatedAt = r.updatedAt.addSecs(1); }},
+            {"isEnabled", [](Runbook &r) { r.isEnabled = !r.isEnabled; }},
+            {"suggestedForIssues", [](Runbook &r) { r.suggestedForIssues.append(u"disk-full"_s); }},
+        };
+        for (const auto &[what, change] : runbookChanges) {
+            Runbook changed = runbook;
+            change(changed);
+            differ(runbook, changed, what);
+        }
+
+        RunbookRun run;
+        run.stepResults = {RunbookStepResult{}};
+        run.stepResults[0].subResults = {RunbookCommandResult{}};
+        using RunChange = std::function<void(RunbookRun &)>;
+        const std::pair<const char *, RunChange> runChanges[] = {
+            {"endedAt", [](RunbookRun &r) { r.endedAt = r.startedAt; }},
+            {"status", [](RunbookRun &r) { r.status = RunbookRunStatus::failed; }},
+            {"summary", [](RunbookRun &r) { r.summary = u"x"_s; }},
+            {"parameter value", [](RunbookRun &r) { r.parameterValues.insert(u"path"_s, u"/"_s); }},
+            {"triggeredBy", [](RunbookRun &r) { r.triggeredBy = RunbookTrigger::schedule; }},
+            {"step output", [](RunbookRun &r) { r.stepResults[0].output = u""_s; }},
+            {"command stderr", [](RunbookRun &r) { r.stepResults[0].subResults[0].stdErr = u"e"_s; }},
+            {"command exit code", [](RunbookRun &r) { r.stepResults[0].subResults[0].exitCode = 0; }},
+        };
+        for (const auto &[what, change] : runChanges) {
+            RunbookRun changed = run;
+            change(changed);
+            differ(run, changed, what);
+        }
+
+        RunbookSchedule schedule;
+        using ScheduleChange = std::function<void(RunbookSchedule &)>;
+        const std::pair<const char *, ScheduleChange> scheduleChanges[] = {
+            {"targetId", [](RunbookSchedule &s) { s.targetId = QUuid::createUuid(); }},
+            {"rule", [](RunbookSchedule &s) { s.schedule = RunbookScheduleRule::daily(9, 30); }},
+            {"parameters", [](RunbookSchedule &s) { s.parameters.insert(u"path"_s, u"/"_s); }},
+            {"lastStatus", [](RunbookSchedule &s) { s.lastStatus = RunbookRunStatus::completed; }},
+            {"notifyOn", [](RunbookSchedule &s) { s.notifyOn = RunbookNotifyPolicy::always; }},
+        };
+        for (const auto &[what, change] : scheduleChanges) {
+            RunbookSchedule changed = schedule;
+            change(changed);
+            differ(schedule, changed, what);
+        }
+
+        // A rule's values outside its case neither compare nor hash.
+        RunbookScheduleRule hourly = RunbookScheduleRule::hourlyRule();
+        RunbookScheduleRule stray = hourly;
+        stray.minutes = 15;
+        stray.hour = 3;
+        QCOMPARE(stray, hourly);
+        QCOMPARE(qHash(stray), qHash(hourly));
+        differ(RunbookScheduleRule::weekly(1, 9, 30), RunbookScheduleRule::weekly(2, 9, 30), "weekday");
+        differ(RunbookScheduleRule::daily(9, 30), RunbookScheduleRule::weekly(0, 9, 30), "case");
+        differ(RunbookScheduleRule::interval(15), RunbookScheduleRule::interval(16), "minutes");
     }
 
     void durationText()

@@ -334,6 +334,28 @@ private slots:
 
         view.browser().showError("Copy failed: the source host is not valid.");
         QVERIFY(!completion->isVisibleTo(&view));
+
+        // A long error shows two whole lines, the second cut, and nothing of a third.
+        QString longError = "Copy failed:";
+        for (int i = 0; i < 12; ++i)
+            longError += " the source host closed the connection before the copy of '/var/log/app" + QString::number(i) + "' ended.";
+        view.browser().showError(longError);
+        auto *error = view.findChild<QLabel *>("sftpErrorText");
+        QVERIFY(error && error->isVisibleTo(&view));
+        QCOMPARE(error->toolTip(), longError);
+        QTRY_VERIFY_WITH_TIMEOUT(error->text().contains(u'\n'), hang);
+        QVERIFY(error->text().endsWith(u'\u2026'));
+        const QFontMetrics metrics = error->fontMetrics();
+        const auto drawn = [&] {
+            return metrics.boundingRect(QRect(0, 0, error->contentsRect().width(), 10000), Qt::TextWordWrap, error->text())
+                .height();
+        };
+        QVERIFY2(drawn() <= 2 * metrics.lineSpacing(), qPrintable(error->text()));
+        QTRY_VERIFY2_WITH_TIMEOUT(drawn() <= error->contentsRect().height(),
+                                  qPrintable(QStringLiteral("%1 px drawn in %2").arg(drawn()).arg(error->contentsRect().height())),
+                                  hang);
+        QCOMPARE(test::clippedWidgets(view), QStringList());
+        saveShot(view, "sftp-long-error-" + QString(QTest::currentDataTag()));
     }
 
     // The tab lists its start folder first and only: no listing of "/" lands after it. Rows,

@@ -102,6 +102,30 @@ QStringList execPluginFolders(const QString &home, const std::optional<QString> 
     return folders;
 }
 
+QStringList execPathSurvey(const QString &path, const QString &home)
+{
+    const QString localBin = home + QStringLiteral("/.local/bin");
+    bool hasLocalBin = false;
+    for (QString entry : path.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        while (entry.size() > 1 && entry.endsWith(QLatin1Char('/')))
+            entry.chop(1);
+        hasLocalBin = hasLocalBin || entry == localBin;
+    }
+    const bool hasGcloud = path.contains(QStringLiteral("google-cloud-sdk"));
+    const auto yes = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    QStringList lines{
+        QStringLiteral("PATH has ~/.local/bin                        : ") + yes(hasLocalBin),
+        QStringLiteral("PATH has google-cloud-sdk                    : ") + yes(hasGcloud),
+    };
+    if (!hasLocalBin)
+        lines << QStringLiteral("⚠️  ~/.local/bin ABSENT — kubelogin/gke-gcloud-auth-plugin via /usr/bin/env will fail if "
+                                "installed into ~/.local/bin");
+    if (!hasGcloud)
+        lines << QStringLiteral("⚠️  google-cloud-sdk ABSENT — gke-gcloud-auth-plugin via /usr/bin/env will fail if "
+                                "installed via gcloud SDK");
+    return lines;
+}
+
 QByteArray redactExecCredentialOutput(const QByteArray &output)
 {
     static const QRegularExpression secretValue(
@@ -122,6 +146,8 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
                    QThread::currentThread()->objectName().isEmpty() ? QStringLiteral("main")
                                                                     : QThread::currentThread()->objectName()));
     trace(QStringLiteral("PATH         : ") + path0);
+    for (const QString &line : execPathSurvey(path0, environment.home))
+        trace(line);
     const auto report = [&environment, &command](const QString &event, const QString &error) {
         if (environment.failed)
             environment.failed({event, command, error, environment.loginShellPath});

@@ -38,6 +38,10 @@ struct ExecPluginEnvironment {
 
 // The folders searched for a plug-in given by bare name, in order.
 QStringList execPluginFolders(const QString &home, const std::optional<QString> &loginShellPath);
+// What the trace says of the program's own PATH (`path`, "<nil>" when unset): whether it holds
+// ~/.local/bin and a google-cloud-sdk folder, where plug-ins are often installed but which a
+// desktop session's PATH may lack, with a warning for each it does not hold.
+QStringList execPathSurvey(const QString &path, const QString &home);
 // The plug-in's output with the values of "token" and "clientKeyData" replaced by "[redacted]".
 QByteArray redactExecCredentialOutput(const QByteArray &output);
 

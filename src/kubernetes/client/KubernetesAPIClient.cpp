@@ -407,7 +407,7 @@ KubernetesError KubernetesAPIClient::transferError(QNetworkReply *reply)
 QCoro::Task<K8sResult<KubernetesAPIClient::Answer>>
 KubernetesAPIClient::exchange(QByteArray method, QString path, K8sQuery query, QByteArray body, QByteArray contentType,
                               QByteArray accept, QString requestLine, std::optional<int> timeoutMs,
-                              K8sRedaction redact)
+                              K8sRedaction redact, QByteArray userAgent)
 {
     for (int attempt = 0;; ++attempt) {
         const K8sResult<K8sToken> token = co_await freshToken();
@@ -415,6 +415,8 @@ KubernetesAPIClient::exchange(QByteArray method, QString path, K8sQuery query, Q
             co_return std::unexpected(token.error());
         const QUrl address = url(path, query);
         QNetworkRequest request = makeRequest(address, accept, *token, timeoutMs.value_or(m_params.requestTimeoutMs));
+        if (!userAgent.isEmpty())
+            request.setRawHeader("User-Agent", userAgent);
         if (!body.isEmpty() || method == "POST" || method == "PUT" || method == "PATCH")
             request.setRawHeader("Content-Type", contentType);
         debugLog(requestLine.isEmpty() ? QStringLiteral("→ %1 %2").arg(QString::fromLatin1(method), address.toString())
@@ -566,17 +568,22 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::send(QByteArray method, QSt
     co_return K8sBody{answer->body};
 }
 
-QCoro::Task<K8sResult<QString>> KubernetesAPIClient::serverVersion()
+QCoro::Task<K8sResult<QString>> KubernetesAPIClient::serverVersion(QString probeId)
 {
     debugLog(QStringLiteral("[K8sProbe] serverVersion() authKind=%1 sessionReady=%2")
                  .arg(authKindDescription(), hasSession() ? QStringLiteral("true") : QStringLiteral("false")));
-    const K8sResult<K8sBody> body = co_await getJson(QStringLiteral("/version"));
-    if (!body)
-        co_return std::unexpected(body.error());
-    const QJsonDocument document = QJsonDocument::fromJson(body->data);
+    const QString path = QStringLiteral("/version");
+    const QByteArray agent = probeId.isEmpty() ? QByteArray() : "OBRE-K8sTransportProbe/" + probeId.toUtf8();
+    const K8sResult<Answer> answer =
+        co_await exchange("GET", path, {}, {}, {}, "application/json", {}, std::nullopt, {}, agent);
+    if (!answer)
+        co_return std::unexpected(answer.error());
+    if (auto failure = checkResponse(answer->status, answer->body, path))
+        co_return std::unexpected(*failure);
+    const QJsonDocument document = QJsonDocument::fromJson(answer->body);
     if (!document.isObject())
-        co_return std::unexpected(reportDecodeFailure(QStringLiteral("/version"), QStringLiteral("VersionResponse"),
-                                                      QStringLiteral("the answer is not a JSON object"), body->data));
+        co_return std::unexpected(reportDecodeFailure(path, QStringLiteral("VersionResponse"),
+                                                      QStringLiteral("the answer is not a JSON object"), answer->body));
     const QJsonValue version = document.object().value(QStringLiteral("gitVersion"));
     co_return version.isString() ? version.toString() : QStringLiteral("unknown");
 }

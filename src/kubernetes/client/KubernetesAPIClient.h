@@ -113,8 +113,10 @@ public:
     std::optional<QDateTime> tokenExpiry() const { return m_tokenExpiry; }
     QCoro::Task<K8sResult<K8sToken>> freshToken();
 
-    // The server's gitVersion, "unknown" when it names none.
-    QCoro::Task<K8sResult<QString>> serverVersion();
+    // The server's gitVersion, "unknown" when it names none. With a `probeId` the request says
+    // "OBRE-K8sTransportProbe/<probeId>" as its User-Agent, so that the server's log ties it to
+    // the attempt's own log lines.
+    QCoro::Task<K8sResult<QString>> serverVersion(QString probeId = {});
     // A GET whose answer must be 2xx; the body is returned undecoded.
     QCoro::Task<K8sResult<K8sBody>> getJson(QString path, K8sQuery query = {});
     // A GET through the API server's service proxy to a service inside the cluster: a 10-second
@@ -181,7 +183,8 @@ private:
     KubernetesError transferError(QNetworkReply *reply);
     QCoro::Task<K8sResult<Answer>> exchange(QByteArray method, QString path, K8sQuery query, QByteArray body,
                                             QByteArray contentType, QByteArray accept, QString requestLine = {},
-                                            std::optional<int> timeoutMs = std::nullopt, K8sRedaction redact = {});
+                                            std::optional<int> timeoutMs = std::nullopt, K8sRedaction redact = {},
+                                            QByteArray userAgent = {});
     QCoro::Task<K8sResult<K8sBody>> write(K8sWrite what, QByteArray method, QString requestLine, QByteArray body,
                                           QByteArray contentType);
     void audit(const K8sWrite &what, const QString &action, const std::optional<KubernetesError> &failure) const;

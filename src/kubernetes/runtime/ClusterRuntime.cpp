@@ -148,7 +148,7 @@ QCoro::Task<> ClusterRuntime::runConnect(KubernetesConnectionParams params, quin
     const QString attemptId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(8);
     QElapsedTimer attemptTime;
     attemptTime.start();
-    const K8sResult<QString> version = co_await client->serverVersion();
+    const K8sResult<QString> version = co_await client->serverVersion(attemptId);
     const qint64 attemptMs = attemptTime.elapsed();
     if (!self || generation != m_connectGeneration)
         co_return;

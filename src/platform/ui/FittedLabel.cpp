@@ -58,6 +58,15 @@ FittedLabel::FittedLabel(const QString &text, int maxLines, QWidget *parent)
     setText(text);
 }
 
+void FittedLabel::setFullText(const QString &text)
+{
+    if (text == m_full)
+        return;
+    m_full = text;
+    relayout();
+    updateGeometry();
+}
+
 void FittedLabel::shrinkFrom(const QFont &largest, double minScale)
 {
     m_shrink = Shrink{largest, std::clamp(minScale, 0.1, 1.0)};

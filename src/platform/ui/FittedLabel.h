@@ -18,6 +18,7 @@ public:
     // `minScale` of its size.
     void shrinkFrom(const QFont &largest, double minScale);
     const QString &fullText() const { return m_full; }
+    void setFullText(const QString &text);
     // The pixel size the text is drawn at for the present width.
     int fittedSize() const { return font().pixelSize(); }
     // Its height from the lines it shows at its present width, for layouts that take sizes

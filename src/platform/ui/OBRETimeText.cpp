@@ -1,6 +1,55 @@
 #include "platform/ui/OBRETimeText.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSet>
+
 namespace obre {
+
+namespace {
+
+// The labels on screen whose texts change with time, and the one timer that refreshes them.
+struct SharedRefresh {
+    QPointer<QTimer> timer;
+    QSet<OBRETimeText *> shown;
+
+    QTimer &theTimer()
+    {
+        if (!timer) {
+            // Owned by the application, so that it goes with the event loop it runs on.
+            timer = new QTimer(QCoreApplication::instance());
+            timer->setInterval(OBRETimeText::refreshIntervalMs);
+            QObject::connect(timer, &QTimer::timeout, [this] {
+                // A refresh changes no membership, but a copy keeps the walk safe regardless.
+                const QSet<OBRETimeText *> labels = shown;
+                for (OBRETimeText *label : labels)
+                    label->refresh();
+            });
+        }
+        return *timer;
+    }
+
+    void add(OBRETimeText *label)
+    {
+        shown.insert(label);
+        if (!theTimer().isActive())
+            theTimer().start();
+    }
+
+    void remove(OBRETimeText *label)
+    {
+        if (shown.remove(label) && shown.isEmpty() && timer)
+            timer->stop();
+    }
+};
+
+SharedRefresh &sharedRefresh()
+{
+    static SharedRefresh refresh;
+    return refresh;
+}
+
+} // namespace
 
 OBRETimeText::OBRETimeText(Value value, QWidget *parent, std::function<QDateTime()> clock)
     : QLabel(parent)
@@ -8,9 +57,22 @@ OBRETimeText::OBRETimeText(Value value, QWidget *parent, std::function<QDateTime
     , m_clock(std::move(clock))
 {
     setTextFormat(Qt::PlainText);
-    m_refresh.setInterval(refreshIntervalMs);
-    connect(&m_refresh, &QTimer::timeout, this, &OBRETimeText::refresh);
     refresh();
+}
+
+OBRETimeText::~OBRETimeText()
+{
+    sharedRefresh().remove(this);
+}
+
+const QTimer &OBRETimeText::refreshTimer()
+{
+    return sharedRefresh().theTimer();
+}
+
+bool OBRETimeText::isRefreshing() const
+{
+    return sharedRefresh().shown.contains(const_cast<OBRETimeText *>(this));
 }
 
 bool OBRETimeText::refreshes() const
@@ -36,13 +98,13 @@ void OBRETimeText::showEvent(QShowEvent *event)
     if (refreshes()) {
         // The text may have aged while the label was away.
         refresh();
-        m_refresh.start();
+        sharedRefresh().add(this);
     }
 }
 
 void OBRETimeText::hideEvent(QHideEvent *event)
 {
-    m_refresh.stop();
+    sharedRefresh().remove(this);
     QLabel::hideEvent(event);
 }
 

@@ -13,7 +13,7 @@ namespace obre {
 // A moment shown in one of the OBRETime styles. With `showsTooltip` it carries the full date
 // and time as its tooltip (not for the full and raw styles, which show that already); with
 // `autoRefresh` a text that changes with time is computed afresh every 30 seconds while the
-// label is on screen.
+// label is on screen. All shown labels share one timer, which runs only while one is shown.
 class OBRETimeText : public QLabel {
     Q_OBJECT
 
@@ -29,11 +29,15 @@ public:
 
     explicit OBRETimeText(Value value, QWidget *parent = nullptr,
                           std::function<QDateTime()> clock = &QDateTime::currentDateTimeUtc);
+    ~OBRETimeText() override;
 
     const Value &value() const { return m_value; }
     // Whether the text changes with time, so that a refresh is worth its tick.
     bool refreshes() const;
-    const QTimer &refreshTimer() const { return m_refresh; }
+    // The timer every shown label refreshes on.
+    static const QTimer &refreshTimer();
+    // Whether this label is among those the shared timer refreshes.
+    bool isRefreshing() const;
 
     // Computes the text and tooltip against the clock's current time.
     void refresh();
@@ -45,7 +49,6 @@ protected:
 private:
     Value m_value;
     std::function<QDateTime()> m_clock;
-    QTimer m_refresh;
 };
 
 } // namespace obre

@@ -222,6 +222,7 @@ const QHash<QString, QString> &symbolTable()
         {u"plus.square.on.square"_s, u"copy"_s},
         {u"point.3.connected.trianglepath.dotted"_s, u"graph"_s},
         {u"power"_s, u"power"_s},
+        {u"power.circle"_s, u"power"_s},
         {u"puzzlepiece.extension"_s, u"puzzle-piece"_s},
         {u"questionmark.circle"_s, u"question"_s},
         {u"rectangle.badge.plus"_s, u"plus-square"_s},

@@ -38,6 +38,7 @@ QPushButton *barButton(const QString &text, const QString &symbol, const QString
     auto *b = new QPushButton(text);
     if (!symbol.isEmpty())
         b->setIcon(Symbols::icon(symbol, QColor(u"#E8E8E8"_s)));
+    b->setProperty("symbolName", symbol);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(style);
     return b;
@@ -94,7 +95,7 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     connect(m_specialKeys, &RDPSpecialKeysPopover::chosen, this, &RDPToolbar::sendSpecialKey);
     row->addWidget(input);
 
-    QPushButton *actions = barButton(u"Actions"_s, u"power"_s, plainStyle);
+    QPushButton *actions = barButton(u"Actions"_s, u"power.circle"_s, plainStyle);
     actions->setObjectName(u"RDPActionsButton"_s);
     actions->setToolTip(u"Lock, sign out, restart, or shut down the remote Windows machine"_s);
     m_actionsMenu = new QMenu(actions);

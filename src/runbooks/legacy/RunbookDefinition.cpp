@@ -1,5 +1,6 @@
 #include "runbooks/legacy/RunbookDefinition.h"
 
+#include "core/ValueHash.h"
 #include "runbooks/model/RunbookCoding.h"
 
 #include <QJsonArray>
@@ -224,6 +225,30 @@ std::optional<QUuid> RunbookExecutionTarget::targetId() const
     if (const TunnelConfig *t = tunnelConfig())
         return t->id;
     return std::nullopt;
+}
+
+size_t qHash(const RunbookParameter &p, size_t seed)
+{
+    return hashFields(seed, p.id, p.key, p.label, p.type, p.defaultValue, p.required, p.help, p.options);
+}
+
+size_t qHash(const RunbookPipelineCommand &c, size_t seed)
+{
+    return hashFields(seed, c.id, c.title, c.command, c.timeoutSeconds, c.optional, c.stopOnFailure);
+}
+
+size_t qHash(const RunbookStep &s, size_t seed)
+{
+    return hashFields(seed, s.id, s.title, s.description, s.type, s.command, s.pipeline, s.appAction,
+                      s.instructionText, s.optional, s.stopOnFailure, s.requiresConfirmation, s.timeoutSeconds,
+                      s.expectedExitCodes);
+}
+
+size_t qHash(const Runbook &r, size_t seed)
+{
+    return hashFields(seed, r.id, r.name, r.description, r.category, r.targetType, r.source, r.riskLevel,
+                      r.environmentPolicy, r.parameters, r.steps, r.createdAt, r.updatedAt, r.isEnabled,
+                      r.suggestedForIssues);
 }
 
 } // namespace obre

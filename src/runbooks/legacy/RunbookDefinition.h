@@ -139,6 +139,12 @@ struct Runbook {
     QJsonObject toJson() const;
 };
 
+// By all of their fields, as they compare.
+size_t qHash(const RunbookParameter &parameter, size_t seed = 0);
+size_t qHash(const RunbookPipelineCommand &command, size_t seed = 0);
+size_t qHash(const RunbookStep &step, size_t seed = 0);
+size_t qHash(const Runbook &runbook, size_t seed = 0);
+
 // What one first-generation run is aimed at: a saved SSH session, a saved tunnel, or nothing
 // in particular.
 struct RunbookExecutionTarget {

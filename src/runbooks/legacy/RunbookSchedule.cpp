@@ -1,5 +1,6 @@
 #include "runbooks/legacy/RunbookSchedule.h"
 
+#include "core/ValueHash.h"
 #include "runbooks/model/RunbookCoding.h"
 
 #include <QJsonArray>
@@ -325,6 +326,47 @@ QJsonObject RunbookRun::toJson() const
         o.insert(u"targetId"_s, runbookv1json::uuidValue(*targetId));
     putDate(o, "endedAt", endedAt);
     return o;
+}
+
+size_t qHash(const RunbookScheduleRule &rule, size_t seed)
+{
+    using Kind = RunbookScheduleRule::Kind;
+    // Only the values the case carries, as the rule compares.
+    switch (rule.kind) {
+    case Kind::intervalMinutes:
+        return hashFields(seed, rule.kind, rule.minutes);
+    case Kind::daily:
+        return hashFields(seed, rule.kind, rule.hour, rule.minute);
+    case Kind::weekly:
+        return hashFields(seed, rule.kind, rule.weekday, rule.hour, rule.minute);
+    case Kind::hourly:
+    case Kind::onAppLaunch:
+        break;
+    }
+    return hashFields(seed, rule.kind);
+}
+
+size_t qHash(const RunbookSchedule &s, size_t seed)
+{
+    return hashFields(seed, s.id, s.runbookId, s.runbookName, s.targetType, s.targetId, s.targetName, s.name,
+                      s.isEnabled, s.schedule, s.parameters, s.lastRunAt, s.nextRunAt, s.lastStatus, s.notifyOn);
+}
+
+size_t qHash(const RunbookCommandResult &r, size_t seed)
+{
+    return hashFields(seed, r.id, r.commandTitle, r.command, r.stdOut, r.stdErr, r.exitCode, r.status, r.durationMs);
+}
+
+size_t qHash(const RunbookStepResult &r, size_t seed)
+{
+    return hashFields(seed, r.id, r.stepId, r.title, r.startedAt, r.endedAt, r.status, r.output, r.error, r.exitCode,
+                      r.durationMs, r.parsedSummary, r.subResults);
+}
+
+size_t qHash(const RunbookRun &r, size_t seed)
+{
+    return hashFields(seed, r.id, r.runbookId, r.runbookName, r.targetType, r.targetId, r.targetName, r.startedAt,
+                      r.endedAt, r.status, r.summary, r.stepResults, r.parameterValues, r.triggeredBy);
 }
 
 } // namespace obre

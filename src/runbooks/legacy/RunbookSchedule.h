@@ -122,4 +122,11 @@ struct RunbookRun {
     QJsonObject toJson() const;
 };
 
+// By all of their fields and carried values, as they compare.
+size_t qHash(const RunbookScheduleRule &rule, size_t seed = 0);
+size_t qHash(const RunbookSchedule &schedule, size_t seed = 0);
+size_t qHash(const RunbookCommandResult &result, size_t seed = 0);
+size_t qHash(const RunbookStepResult &result, size_t seed = 0);
+size_t qHash(const RunbookRun &run, size_t seed = 0);
+
 } // namespace obre

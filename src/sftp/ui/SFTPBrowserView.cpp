@@ -10,6 +10,7 @@
 #include "files/ui/StyledBox.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "console/AppLogger.h"
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/Symbols.h"
@@ -376,8 +377,12 @@ QWidget *SFTPBrowserView::makeBanner()
         obre::makeBanner(u"sftpError"_s, {QColor(0xFF, 0x45, 0x3A), u"exclamationmark.triangle.fill"_s, u"#FF6B61"_s}, this);
     m_banner = banner.box;
     QHBoxLayout *row = banner.row;
-    m_bannerText = banner.text;
-    m_bannerText->setMaximumHeight(QFontMetrics(m_bannerText->font()).lineSpacing() * 2 + 4);
+    // At most two whole lines, the second cut at its end; the tooltip holds the whole text.
+    m_bannerText = new FittedLabel(QString(), 2, m_banner);
+    m_bannerText->setObjectName(u"sftpErrorText"_s);
+    m_bannerText->setTextInteractionFlags(banner.text->textInteractionFlags());
+    m_bannerText->setStyleSheet(banner.text->styleSheet());
+    delete banner.text;
     row->addWidget(m_bannerText, 1);
     // Offered only for a file the login was refused.
     m_sudoButtons = new QWidget(m_banner);
@@ -423,7 +428,7 @@ void SFTPBrowserView::refreshBanner()
     const std::optional<QString> error = m_browser->lastError();
     m_banner->setVisible(error.has_value());
     m_sudoButtons->setVisible(m_browser->permissionDeniedItem().has_value());
-    m_bannerText->setText(error.value_or(QString()));
+    m_bannerText->setFullText(error.value_or(QString()));
     m_bannerText->setToolTip(error.value_or(QString()));
 }
 

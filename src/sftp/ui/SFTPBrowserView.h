@@ -30,6 +30,7 @@ class QInputDialog;
 
 namespace obre {
 
+class FittedLabel;
 class RemoteFileEditorView;
 class SFTPDragStaging;
 class SFTPTableModel;
@@ -165,7 +166,7 @@ private:
     QToolButton *m_moreButton = nullptr;
     CrumbBar m_crumbs;
     QWidget *m_banner = nullptr;
-    QLabel *m_bannerText = nullptr;
+    FittedLabel *m_bannerText = nullptr;
     QWidget *m_completion = nullptr;
     QLabel *m_completionText = nullptr;
     QWidget *m_sudoButtons = nullptr;
