@@ -185,6 +185,29 @@ private slots:
         QVERIFY(!fixture->server.http().requests().last().peerCertificate.isNull());
     }
 
+    // The label the identity lines carry: the first marker that holds wins, and markers count
+    // only in text that is valid UTF-8.
+    void keyFormatLabels_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("EC before RSA") << QByteArray("-----BEGIN RSA PRIVATE KEY-----\n-----BEGIN EC PRIVATE KEY-----\n")
+                                       << "EC/SEC1";
+        QTest::newRow("encrypted before plain PKCS#8")
+            << QByteArray("-----BEGIN PRIVATE KEY-----\n-----BEGIN ENCRYPTED PRIVATE KEY-----\n") << "PKCS8-encrypted";
+        QTest::newRow("other PEM block") << QByteArray("-----BEGIN CERTIFICATE-----\nAAAA\n") << "unknown-PEM";
+        QTest::newRow("markers in invalid UTF-8") << QByteArray("\xff-----BEGIN EC PRIVATE KEY-----\n") << "unknown";
+        QTest::newRow("DER sequence, not UTF-8") << QByteArray("\x30\x82\x01\xff", 4) << "DER(unknown-type)";
+        QTest::newRow("neither") << QByteArray("\x02\x01\x00", 3) << "unknown";
+        QTest::newRow("empty") << QByteArray() << "unknown";
+    }
+    void keyFormatLabels()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QString, format);
+        QCOMPARE(detectKeyFormat(key), format);
+    }
+
     void unusableClientCertificates()
     {
         const TestCertificates &certs = k8sCertificates();
