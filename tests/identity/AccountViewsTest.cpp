@@ -7,6 +7,7 @@
 #include "identity/ui/SignInPanel.h"
 
 #include <QAccessible>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -229,6 +230,10 @@ private slots:
                 name = label;
         QVERIFY(name);
         QTRY_VERIFY(settings->isVisible() && signOut->isVisible());
+        // The window's point sizes are pixels: the name at 13, the rows at 12.5 (drawn at 13).
+        QCOMPARE(name->font().pixelSize(), 13);
+        QCOMPARE(QFontInfo(settings->font()).pixelSize(), 13);
+        QCOMPARE(QFontInfo(signOut->font()).pixelSize(), 13);
         const auto top = [&](QWidget *w) { return w->mapTo(chip->menu(), QPoint(0, 0)).y(); };
         // The header repeats the avatar, left of the name and the address, on their row.
         auto *avatar = chip->menu()->findChild<QWidget *>("AccountMenuAvatar");

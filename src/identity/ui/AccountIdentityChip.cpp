@@ -39,7 +39,8 @@ QLabel *menuLabel(const QString &text, double pointSize, QFont::Weight weight, c
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText); // names come from the backend
     QFont font = label->font();
-    font.setPointSizeF(pointSize);
+    // Sizes are in the window's points, which are pixels here as everywhere in the window.
+    font.setPixelSize(qRound(pointSize));
     font.setWeight(weight);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
@@ -69,7 +70,7 @@ QPushButton *menuRow(const QString &symbol, const QString &text, const QColor &c
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; padding: 10px 12px; border: none; "
-                                         "font-size: 12.5pt; font-weight: 500; }")
+                                         "font-size: 13px; font-weight: 500; }")
                               .arg(color.name()));
     return button;
 }
