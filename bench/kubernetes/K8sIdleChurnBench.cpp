@@ -13,9 +13,12 @@
 // both clusters hold every pod at the server's version, beside the first cluster's connect; the
 // longest UI turn across it; the peak resident memory across it, beside the peak of the two
 // connects; resident memory 10 s after it, beside before the first wake.
+// Before all that, the first connect's growth of resident memory: from before the connect until
+// its work has settled, the workspace on its Overview.
 // Run: QT_QPA_PLATFORM=offscreen build-rel/bench/obre_bench_k8s_idle_churn [--seconds N] (60 by
 // default, each stretch) [--pods N] [--nodes N] [--namespaces N] [--events] (the longest turns
-// of each stretch and each wake, event by event). Not run as a test.
+// of each stretch and each wake, event by event) [--connect-only] (ends after the first
+// connect's memory). Not run as a test.
 #include "BenchCluster.h"
 #include "BenchMeters.h"
 #include "BenchProgram.h"
@@ -244,10 +247,25 @@ int main(int argc, char **argv)
 
     TurnMeter turns;
     double connectMs = 0;
+    const qint64 beforeConnect = residentBytes();
+    const qint64 heapBeforeConnect = heapInUseBytes();
     if (!connectAndSettle(store, first.id, &connectMs)) {
         bench::printFailure("idle churn, one cluster: UI-thread CPU, %", "the 2% goal", "the first refresh did not end");
         stopServer();
         return 1;
+    }
+    const double connectGrowthMb = mb(residentBytes() - beforeConnect);
+    std::printf("memory: before the connect %.0f MB, settled after it %.0f MB (%+.0f MB; heap in use %+.0f MB)\n",
+                mb(beforeConnect), mb(beforeConnect) + connectGrowthMb, connectGrowthMb,
+                mb(heapInUseBytes() - heapBeforeConnect));
+    const auto printConnectGrowth = [&] {
+        bench::printSummary({"connect at 100,000 pods: resident memory growth, MB", connectGrowthMb, "400 MB allowed",
+                             400, "<= 1.0", connectGrowthMb <= 400});
+    };
+    if (app.arguments().contains(QStringLiteral("--connect-only"))) {
+        stopServer();
+        printConnectGrowth();
+        return 0;
     }
     std::printf("cluster: %d pods on %d nodes in %d namespaces, 5 pod events/s; %lld pods in the store; connect → "
                 "every list published %.0f ms\n",
@@ -302,6 +320,7 @@ int main(int argc, char **argv)
     }
     stopServer();
 
+    printConnectGrowth();
     bench::printSummary({"idle churn at 100,000 pods, one cluster: UI-thread CPU, %", one.cpuPercent, "the 2% goal", 2.0,
                          "<= 1.0", one.cpuPercent <= 2.0});
     bench::printSummary({"idle churn at 100,000 pods, two clusters: UI-thread CPU, %", two.cpuPercent, "the 4% goal",

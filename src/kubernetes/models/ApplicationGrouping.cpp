@@ -370,7 +370,7 @@ void formApplications(const ApplicationGroupingInput &input, Reserve reserve, Ta
         app.name = nameOrEmpty(pod->metadata);
         app.namespaceName = namespaceOrDefault(pod->metadata);
         app.source = WorkloadSource{QStringLiteral("Pod"), app.name};
-        app.pods.append(pod);
+        app.pods = {pod}; // room for the one pod only: appended, it got room for three
         app.id = QUuid::createUuidV5(applicationIds, QStringLiteral("solo|") + app.namespaceName + u'|' + app.name);
         app.contentVersion = contentVersionOf(app);
         take(std::move(app));

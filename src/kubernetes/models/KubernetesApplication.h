@@ -52,7 +52,9 @@ struct KubernetesApplication {
     QString name;
     QString namespaceName;
     ApplicationSource source;
-    std::optional<HelmRelease> helmRelease;
+    // Held apart: most applications have no release, and a large cluster has tens of thousands
+    // of applications.
+    SharedRecord<HelmRelease> helmRelease;
     QString chartName;
     QString chartVersion;
     QString appVersion;

@@ -65,6 +65,11 @@ void KubernetesStore::queueRemoval(const QUuid &clusterId, K8sResource kind, con
     enqueue({clusterId, kind, objectId, {}});
 }
 
+namespace {
+// A few minutes of a busy cluster's events.
+constexpr qsizetype changesPerTrim = 1'000;
+} // namespace
+
 void KubernetesStore::enqueue(QueuedChange change)
 {
     m_queue.append(std::move(change));
@@ -133,6 +138,15 @@ qsizetype KubernetesStore::applyQueued(qsizetype count, const std::function<bool
     }
     if (applied > 0)
         m_listenersPerChange = double(telling.nsecsElapsed()) / double(applied);
+    // An object a change replaces was mostly made on the workers that listed it, and is freed
+    // into their heaps, while its replacement is made here: the heaps keep the freed memory
+    // until told, and under steady churn resident memory would climb until every object was
+    // replaced once.
+    m_appliedSinceTrim += applied;
+    if (m_appliedSinceTrim >= changesPerTrim) {
+        m_appliedSinceTrim = 0;
+        trimHeapInBackground();
+    }
     return applied;
 }
 

@@ -331,6 +331,8 @@ private:
     // turn of the window may. `thenTrim`: the heaps give what is free back to the system after
     // (worker threads' heaps keep freed memory until told to).
     static void releaseInBackground(std::shared_ptr<void> garbage, bool thenTrim = false);
+    // Gives the heaps' free pages back to the system, on a worker.
+    static void trimHeapInBackground();
     // The CPU time the calling thread has used so far.
     static qint64 threadCpuNs();
     // The objects a merge replaced or removed, freed on a worker thread: freeing thousands of
@@ -397,6 +399,8 @@ private:
     int m_batchInterval = 100;
     // What telling one applied change cost its listeners in the last batch, in ns.
     double m_listenersPerChange = 0;
+    // Changes applied since the heap was last trimmed (see applyQueued).
+    qsizetype m_appliedSinceTrim = 0;
     std::chrono::nanoseconds m_sliceTime{9'000'000};
 
     QList<KubernetesClusterRecord> m_clusters;

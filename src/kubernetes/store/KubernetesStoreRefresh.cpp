@@ -264,7 +264,7 @@ QCoro::Task<> KubernetesStore::regroupApplications(QUuid clusterId)
     m_regroupings.remove(clusterId);
     // The replaced objects were freed on workers, whose heaps keep freed memory until told.
     if (grouped)
-        bulkPool()->start([] { malloc_trim(0); });
+        trimHeapInBackground();
 }
 
 QCoro::Task<> KubernetesStore::refresh(QUuid clusterId, K8sRefreshScope scope)
@@ -297,6 +297,11 @@ QCoro::Task<> KubernetesStore::refresh(QUuid clusterId, K8sRefreshScope scope)
         m_refreshes.remove(clusterId);
     for (const auto &waiter : std::as_const(refresh->waiters))
         waiter->finish();
+}
+
+void KubernetesStore::trimHeapInBackground()
+{
+    bulkPool()->start([] { malloc_trim(0); });
 }
 
 void KubernetesStore::releaseInBackground(std::shared_ptr<void> garbage, bool thenTrim)
@@ -564,7 +569,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
                  .arg((threadCpuNs() - listedAtCpuNs) / 1'000'000));
     // What the replaced lists and the spent listings held is free now, much of it in the
     // worker threads' heaps, which keep freed memory until told to give it back.
-    bulkPool()->start([] { malloc_trim(0); });
+    trimHeapInBackground();
 }
 
 } // namespace obre
