@@ -144,6 +144,38 @@ private slots:
         field->setFocus();
         QVERIFY(QTest::qWaitFor([&] { return completion->isListShown(); }));
     }
+
+    // The field's edge is amber while it has the focus and the form's own colour otherwise.
+    void focusedFieldHasAnAmberEdge()
+    {
+        auto defaults = freshDefaults();
+        HistoryStore store(*defaults);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new QLineEdit;
+        field->setStyleSheet(QStringLiteral("QLineEdit { background: #191A1B; border: 1px solid #34373F; "
+                                            "border-radius: 6px; padding: 10px; }"));
+        auto *next = new QLineEdit;
+        column->addWidget(field);
+        column->addWidget(next);
+        window.resize(300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RecentValuesCompletion::attach(field, Category::hosts, store);
+        const auto edgeIsAmber = [field] {
+            const QColor edge = field->grab().toImage().pixelColor(0, field->height() / 2);
+            return edge.red() > 150 && edge.green() > 90 && edge.blue() < 60;
+        };
+        next->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return next->hasFocus(); }));
+        QVERIFY(!edgeIsAmber());
+        field->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return field->hasFocus(); }));
+        QVERIFY(edgeIsAmber());
+        next->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return next->hasFocus(); }));
+        QVERIFY(!edgeIsAmber());
+    }
 };
 
 OBRE_TEST(RecentValuesTest)

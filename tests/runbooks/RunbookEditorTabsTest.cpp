@@ -108,6 +108,17 @@ private slots:
         image.fill(Qt::transparent);
         chip.render(&image, QPoint(), QRegion(), QWidget::RenderFlags()); // the chip alone, not its labels
         QCOMPARE(image.pixelColor(80, 16), fill);
+        // The title and its extension at 13, the title semibold only on the active tab.
+        int seen = 0;
+        for (QLabel *label : chip.findChildren<QLabel *>()) {
+            if (label->text() != u"check disk" && label->text() != u".sh")
+                continue;
+            ++seen;
+            QCOMPARE(label->font().pixelSize(), 13);
+            if (label->text() == u"check disk")
+                QCOMPARE(label->font().weight(), active ? QFont::DemiBold : QFont::Normal);
+        }
+        QCOMPARE(seen, 2);
     }
 
     void placeholderWithoutAnActiveStep()
@@ -118,9 +129,14 @@ private slots:
         view.show();
         QVERIFY(!view.breadcrumb()->isVisible());
         const auto texts = view.findChildren<QLabel *>();
-        QVERIFY(std::ranges::any_of(texts, [](QLabel *l) { return l->isVisible() && l->text() == u"No step open"; }));
+        // The title at 13 semibold over the message at 11.
         QVERIFY(std::ranges::any_of(texts, [](QLabel *l) {
-            return l->isVisible() && l->text() == u"Click a step in the Explorer to edit it.";
+            return l->isVisible() && l->text() == u"No step open" && l->font().pixelSize() == 13
+                && l->font().weight() == QFont::DemiBold;
+        }));
+        QVERIFY(std::ranges::any_of(texts, [](QLabel *l) {
+            return l->isVisible() && l->text() == u"Click a step in the Explorer to edit it."
+                && l->font().pixelSize() == 11;
         }));
         saveShot(view, u"runbook-editor-empty"_s);
     }

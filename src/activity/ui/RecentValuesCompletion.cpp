@@ -76,6 +76,9 @@ RecentValuesCompletion::RecentValuesCompletion(QLineEdit *field, HistoryStore::C
     , m_store(store)
 {
     field->installEventFilter(this);
+    // The field's edge turns amber while it has the focus, over whatever box the form gave it.
+    field->setStyleSheet(field->styleSheet()
+                         + QStringLiteral(" QLineEdit:focus { border: 1.5px solid rgba(245, 158, 11, 0.7); }"));
     connect(field, &QLineEdit::textChanged, this,
             [this] { setListShown(m_focused && !suggestions().isEmpty()); });
     m_focused = field->hasFocus();

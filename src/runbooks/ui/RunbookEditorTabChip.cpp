@@ -41,13 +41,13 @@ RunbookEditorTabChip::RunbookEditorTabChip(const RunbookPipelineStep &step, bool
     row->addWidget(P::symbol(runtimeSymbolName(step.runtime), P::hex(colorHex(step.runtime)), 12, this));
     auto *name = new QHBoxLayout;
     name->setSpacing(0);
-    m_title = P::label(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title, 12,
+    m_title = P::label(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title, 13,
                        isActive ? QFont::DemiBold : QFont::Normal, isActive ? P::primary : P::secondary, this);
     m_title->setMinimumWidth(20);
     // A long title is cut to what the 260-point tab leaves beside its extension.
     m_title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     m_title->setMaximumWidth(150);
-    m_extension = P::label(u'.' + scriptExtension(step.runtime), 12, QFont::Normal, P::muted, this);
+    m_extension = P::label(u'.' + scriptExtension(step.runtime), 13, QFont::Normal, P::muted, this);
     name->addWidget(m_title);
     name->addWidget(m_extension);
     name->addStretch(1);

@@ -37,7 +37,8 @@ RunbookEditorTabsView::RunbookEditorTabsView(RunbookExplorerModel &model, Monaco
     m_area = new QStackedWidget(this);
     m_placeholder = P::emptyState(QStringLiteral("text.and.command.macwindow"), P::muted, 28,
                                   QStringLiteral("No step open"), P::secondary, QFont::DemiBold,
-                                  QStringLiteral("Click a step in the Explorer to edit it."), P::muted, m_area);
+                                  QStringLiteral("Click a step in the Explorer to edit it."), P::muted, m_area,
+                                  {.title = 13, .message = 11, .spacing = 10});
     fillBackground(m_placeholder, Qt::black);
     m_area->addWidget(m_placeholder);
     m_editor = new PersistentMonacoView(hostKey, editors, m_area);
@@ -127,14 +128,14 @@ void RunbookEditorTabsView::rebuildBreadcrumb(const RunbookPipelineStep &step)
     row->setSpacing(4);
     row->addWidget(P::symbol(QStringLiteral("folder.fill"), P::withOpacity(P::hex(QStringLiteral("#3B82F6")), 0.75), 10,
                              m_breadcrumb));
-    row->addWidget(P::label(project ? project->metadata.name : QString(), 11, QFont::Normal, P::secondary, m_breadcrumb));
+    row->addWidget(P::label(project ? project->metadata.name : QString(), 11.5, QFont::Normal, P::secondary, m_breadcrumb));
     row->addWidget(P::symbol(QStringLiteral("chevron.right"), P::muted, 8, m_breadcrumb));
     row->addWidget(P::symbol(runtimeSymbolName(step.runtime), P::hex(colorHex(step.runtime)), 10, m_breadcrumb));
-    QLabel *title = P::label(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title, 11, QFont::Medium,
+    QLabel *title = P::label(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title, 11.5, QFont::Medium,
                              P::primary, m_breadcrumb);
     title->setObjectName(QStringLiteral("breadcrumbTitle"));
     row->addWidget(title);
-    row->addWidget(P::label(u'.' + scriptExtension(step.runtime), 11, QFont::Normal, P::muted, m_breadcrumb));
+    row->addWidget(P::label(u'.' + scriptExtension(step.runtime), 11.5, QFont::Normal, P::muted, m_breadcrumb));
     row->addStretch(1);
 }
 

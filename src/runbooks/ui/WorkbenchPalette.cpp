@@ -72,21 +72,21 @@ QLabel *mark(const QString &name, int size, QWidget *parent)
 
 QWidget *emptyState(const QString &symbolName, const QColor &symbolTint, int symbolSize, const QString &title,
                     const QColor &titleColor, QFont::Weight titleWeight, const QString &message,
-                    const QColor &messageColor, QWidget *parent)
+                    const QColor &messageColor, QWidget *parent, EmptyStateSizes sizes)
 {
     auto *block = new QWidget(parent);
     block->setObjectName(QStringLiteral("emptyState"));
     auto *column = new QVBoxLayout(block);
-    column->setSpacing(6);
+    column->setSpacing(sizes.spacing);
     column->addStretch();
     column->addWidget(symbol(symbolName, symbolTint, symbolSize, block), 0, Qt::AlignHCenter);
     if (!title.isEmpty()) {
-        QLabel *t = label(title, 11, titleWeight, titleColor, block);
+        QLabel *t = label(title, sizes.title, titleWeight, titleColor, block);
         t->setAlignment(Qt::AlignCenter);
         column->addWidget(t);
     }
     if (!message.isEmpty()) {
-        QLabel *m = label(message, 10, QFont::Normal, messageColor, block);
+        QLabel *m = label(message, sizes.message, QFont::Normal, messageColor, block);
         m->setAlignment(Qt::AlignCenter);
         m->setWordWrap(true);
         m->setMaximumWidth(320);

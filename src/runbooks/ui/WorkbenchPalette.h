@@ -34,10 +34,16 @@ QLabel *symbol(const QString &name, const QColor &tint, int size, QWidget *paren
 // A bundled image (a script language's "rbfile_…") in its own colours, `size` points across;
 // nullptr when it is not bundled.
 QLabel *mark(const QString &name, int size, QWidget *parent = nullptr);
+// The text sizes and gap of an empty-state block; most panes use the small ones.
+struct EmptyStateSizes {
+    qreal title = 11;
+    qreal message = 10;
+    int spacing = 6;
+};
 // The centred block a pane shows when it has nothing: symbol, title, message (either may be
 // empty).
 QWidget *emptyState(const QString &symbolName, const QColor &symbolTint, int symbolSize, const QString &title,
                     const QColor &titleColor, QFont::Weight titleWeight, const QString &message,
-                    const QColor &messageColor, QWidget *parent = nullptr);
+                    const QColor &messageColor, QWidget *parent = nullptr, EmptyStateSizes sizes = {});
 
 } // namespace obre::WorkbenchPalette
