@@ -14,6 +14,7 @@
 #include "kubernetes/models/MutatingWebhookConfiguration.h"
 #include "kubernetes/models/PodDisruptionBudget.h"
 #include "kubernetes/models/PriorityClass.h"
+#include "kubernetes/models/ReplicaSet.h"
 #include "kubernetes/models/ReplicationController.h"
 #include "kubernetes/models/ResourceQuota.h"
 #include "kubernetes/models/Role.h"
@@ -196,18 +197,45 @@ private slots:
         QCOMPARE(a.statusColor.constData(), b.statusColor.constData());
     }
 
-    // The workload rows colour the dot and the ready figure by the one health verdict.
+    // The workload rows colour the dot and the ready figure green only when replicas are wanted
+    // and ready: at least as many for deployments and replica sets, exactly as many for stateful
+    // and daemon sets; a workload scaled to zero is never green.
+    void workloadCells_data()
+    {
+        QTest::addColumn<K8sResource>("resource");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("ready");
+        QTest::addColumn<QString>("color");
+        using R = K8sResource;
+        QTest::newRow("deployment surge") << R::deployments << QByteArray(R"({"spec":{"replicas":3},"status":{"readyReplicas":4}})") << "4/3" << "#34C759";
+        QTest::newRow("stateful set surge") << R::statefulSets << QByteArray(R"({"spec":{"replicas":3},"status":{"readyReplicas":4}})") << "4/3" << "#F59E0B";
+        QTest::newRow("stateful set behind") << R::statefulSets << QByteArray(R"({"spec":{"replicas":3},"status":{"readyReplicas":2}})") << "2/3" << "#F59E0B";
+        QTest::newRow("deployment scaled to zero") << R::deployments << QByteArray(R"({"spec":{"replicas":0}})") << "0/0" << "#F59E0B";
+        QTest::newRow("deployment without status") << R::deployments << QByteArray(R"({"spec":{"replicas":3}})") << "0/3" << "#F59E0B";
+        QTest::newRow("deployment without spec") << R::deployments << QByteArray(R"({"status":{"readyReplicas":2}})") << "2/0" << "#F59E0B";
+        QTest::newRow("replica set surge") << R::replicaSets << QByteArray(R"({"spec":{"replicas":1},"status":{"readyReplicas":2}})") << "2/1" << "#34C759";
+        QTest::newRow("daemon set at zero") << R::daemonSets << QByteArray(R"({"status":{"desiredNumberScheduled":0,"numberReady":0}})") << "0" << "#F59E0B";
+        QTest::newRow("daemon set surge") << R::daemonSets << QByteArray(R"({"status":{"desiredNumberScheduled":2,"numberReady":3}})") << "3" << "#F59E0B";
+        QTest::newRow("daemon set ready") << R::daemonSets << QByteArray(R"({"status":{"desiredNumberScheduled":2,"numberReady":2}})") << "2" << "#34C759";
+    }
     void workloadCells()
     {
-        const K8sRow scaledDown = rowOf<kube::Deployment>(K8sResource::deployments, R"({"spec":{"replicas":0}})");
-        QCOMPARE(scaledDown.statusColor, "#34C759");
-        const K8sRow behind = rowOf<kube::StatefulSet>(K8sResource::statefulSets,
-                                                       R"({"spec":{"replicas":3},"status":{"readyReplicas":2}})");
-        QCOMPARE(behind.statusColor, "#F59E0B");
-        QCOMPARE(hex(behind.styles.at(columnOf(K8sResource::statefulSets, "ready")).color), "#F59E0B");
-        const K8sRow surge = rowOf<kube::StatefulSet>(K8sResource::statefulSets,
-                                                      R"({"spec":{"replicas":3},"status":{"readyReplicas":4}})");
-        QCOMPARE(surge.statusColor, "#34C759");
+        QFETCH(K8sResource, resource);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, ready);
+        QFETCH(QString, color);
+        const K8sRow row = resource == K8sResource::deployments    ? rowOf<kube::Deployment>(resource, json)
+                           : resource == K8sResource::statefulSets ? rowOf<kube::StatefulSet>(resource, json)
+                           : resource == K8sResource::replicaSets  ? rowOf<kube::ReplicaSet>(resource, json)
+                                                                   : rowOf<kube::DaemonSet>(resource, json);
+        const int at = columnOf(resource, "ready");
+        QCOMPARE(row.texts.at(at), ready);
+        QCOMPARE(hex(row.styles.at(at).color), color);
+        QCOMPARE(row.statusColor, color);
+    }
+
+    void jobAndCronJobCells()
+    {
         const K8sRow failing = rowOf<kube::Job>(K8sResource::jobs, R"({"status":{"failed":2,"succeeded":0}})");
         QCOMPARE(failing.statusColor, "#F87171");
         QCOMPARE(hex(failing.styles.at(columnOf(K8sResource::jobs, "failed")).color), "#F87171");
@@ -215,6 +243,12 @@ private slots:
         const K8sRow suspended =
             rowOf<kube::CronJob>(K8sResource::cronJobs, R"({"spec":{"suspend":true},"status":{"active":[{}]}})");
         QCOMPARE(suspended.texts.at(columnOf(K8sResource::cronJobs, "active")), "\u2014");
+        const K8sRow running = rowOf<kube::CronJob>(K8sResource::cronJobs, R"({"spec":{"suspend":false},"status":{"active":[{},{}]}})");
+        QCOMPARE(running.texts.at(columnOf(K8sResource::cronJobs, "active")), "2");
+        const K8sRow fresh = rowOf<kube::Job>(K8sResource::jobs, R"({})");
+        QCOMPARE(fresh.statusColor, "#34C759");
+        QCOMPARE(hex(fresh.styles.at(columnOf(K8sResource::jobs, "failed")).color), "#C4CAD4");
+        QCOMPARE(fresh.texts.at(columnOf(K8sResource::jobs, "succeeded")), "0");
     }
 
     // Chips, coloured verbs and the risk hint of the access rows.

@@ -5,6 +5,8 @@
 #include "kubernetes/models/ReplicaSet.h"
 #include "kubernetes/models/StatefulSet.h"
 
+#include <type_traits>
+
 namespace obre::kube {
 
 // The replicas a workload asks for and has ready; a missing figure counts as 0.
@@ -15,7 +17,14 @@ struct ReplicaCounts {
     // share: every desired replica is ready. A workload scaled to 0 asks for nothing and so is
     // healthy, and more ready than desired (a rollout's surge) is healthy too.
     bool isHealthy() const { return ready >= desired; }
+    // The resource tables' stricter verdict: at least one replica wanted and the ready count
+    // reaching it; `exact` (stateful and daemon sets) also takes a surge above it as unsettled.
+    bool isHealthyRow(bool exact) const { return desired > 0 && (exact ? ready == desired : ready >= desired); }
 };
+
+// Whether a table row of the kind wants exactly its desired count ready.
+template<class Workload>
+inline constexpr bool wantsExactlyReady = std::is_same_v<Workload, StatefulSet> || std::is_same_v<Workload, DaemonSet>;
 
 template<class Workload>
 ReplicaCounts replicaCounts(const Workload &workload)

@@ -85,7 +85,7 @@ K8sKindTable replicaKind(QString layoutKey, QString emptyText, QList<K8sExtraCel
             K8sRow row = kinds::baseRow(object.id(), meta ? meta->name : std::nullopt,
                                         meta ? meta->namespaceName : std::nullopt);
             const kube::ReplicaCounts counts = kube::replicaCounts(object);
-            const bool healthy = counts.isHealthy();
+            const bool healthy = counts.isHealthyRow(kube::wantsExactlyReady<T>);
             row.statusColor = healthy ? kinds::healthy : kinds::warning;
             kinds::addDot(row);
             kinds::add(row, row.name);
