@@ -170,6 +170,7 @@ class RunbookExecutorV2Test : public QObject {
     std::optional<RunbookExecution> m_result;
     std::optional<QCoro::Task<>> m_task;
     QList<AuditEventInput> m_audit;
+    std::chrono::milliseconds m_confirmationLimit = std::chrono::minutes(5);
 
     void start(const RunbookPipeline &pipeline, const QList<RunbookResolvedTarget> &targets,
                QMap<QString, QString> inputs = {}, std::shared_ptr<RunbookSecretResolver> resolver = nullptr,
@@ -177,6 +178,7 @@ class RunbookExecutorV2Test : public QObject {
     {
         RunbookExecutorV2::Settings settings;
         settings.audit = [this](const AuditEventInput &input) { m_audit << input; };
+        settings.confirmationTimeLimit = m_confirmationLimit;
         m_executor = std::make_unique<RunbookExecutorV2>(*m_drivers, settings);
         RunbookProject project{QUuid::createUuid(), makeTestFolder(QStringLiteral("rb-v2")), {}};
         project.metadata.name = QStringLiteral("Patch");
@@ -219,6 +221,7 @@ private slots:
         m_drivers->setDriver(RunbookRuntime::bash, RunbookResolvedTarget::Kind::operatorLocal,
                              [runs = m_runs] { return std::make_shared<FakeDriver>(runs); });
         m_audit.clear();
+        m_confirmationLimit = std::chrono::minutes(5);
     }
 
     void cleanup()
@@ -846,28 +849,30 @@ private slots:
         QCOMPARE(m_result->status, RunbookRunStatus::failed);
     }
 
-    // Only the step's confirmation flag asks: a destructive step on a production target runs
-    // without a request, and a flagged one asks for no typed phrase.
-    void onlyTheFlagAsksForConfirmation()
+    // A destructive step on a production target asks for the target's name typed, even
+    // without the confirmation flag; an unanswered request ends after its time limit.
+    void destructiveProductionStepsAskForTheTypedName()
     {
         m_runs->behaviour = [](FakeRun &run) { run.exit(0); };
         RunbookPipeline pipeline;
         pipeline.steps << step(QStringLiteral("drop"));
         pipeline.steps.first().riskLevel = RunbookRiskLevel::destructive;
         start(pipeline, {localTarget(QStringLiteral("db-1"), EnvironmentID::prod)});
+        QVERIFY(QTest::qWaitFor([&] { return m_state->pendingConfirmation().has_value(); }, runDeadlineMs));
+        const auto request = *m_state->pendingConfirmation();
+        QCOMPARE(request.requiresTypedPhrase, std::optional(u"db-1"_s));
+        QVERIFY(!m_executor->resolveConfirmation(request.id, true, QStringLiteral("db-2")));
+        QVERIFY(m_runs->started.isEmpty());
+        QVERIFY(m_executor->resolveConfirmation(request.id, true, QStringLiteral("db-1")));
         QVERIFY(waitForResult());
         QCOMPARE(m_runs->started.size(), 1);
         QCOMPARE(m_result->status, RunbookRunStatus::completed);
 
-        pipeline.steps.first().requiresConfirmation = true;
+        m_confirmationLimit = std::chrono::milliseconds(200);
         start(pipeline, {localTarget(QStringLiteral("db-1"), EnvironmentID::prod)});
-        QVERIFY(QTest::qWaitFor([&] { return m_state->pendingConfirmation().has_value(); }, runDeadlineMs));
-        const auto request = *m_state->pendingConfirmation();
-        QCOMPARE(request.message, u"This step requires confirmation before it runs on db-1."_s);
-        QCOMPARE(request.requiresTypedPhrase, std::nullopt);
-        QVERIFY(m_executor->resolveConfirmation(request.id, true));
         QVERIFY(waitForResult());
-        QCOMPARE(m_result->status, RunbookRunStatus::completed);
+        QCOMPARE(m_result->status, RunbookRunStatus::cancelled);
+        QVERIFY(!m_state->pendingConfirmation());
     }
 
     // Secrets never show: not split across chunks, not across the head's cap, not in a

@@ -713,7 +713,9 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
             result.stepResults << endedAs(step, RunbookStepStatus::skipped);
             continue;
         }
-        if (step.requiresConfirmation) {
+        const bool prodDestructive = step.riskLevel == RunbookRiskLevel::destructive
+                                     && target.environment == EnvironmentID::prod;
+        if (step.requiresConfirmation || prodDestructive) {
             const ConfirmationOutcome outcome = co_await requestConfirmation(step, target, state);
             if (outcome == ConfirmationOutcome::cancelled) {
                 result.stepResults << endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled by operator"));
@@ -1039,6 +1041,8 @@ RunbookExecutorV2::requestConfirmation(const RunbookPipelineStep &step, const Ru
     request.stepTitle = step.title;
     request.targetName = target.displayName;
     request.message = QStringLiteral("This step requires confirmation before it runs on %1.").arg(target.displayName);
+    if (step.riskLevel == RunbookRiskLevel::destructive && target.environment == EnvironmentID::prod)
+        request.requiresTypedPhrase = target.displayName;
     const QUuid id = request.id;
     m_confirmationQueue << id;
     // First come, first served: one request of the run on screen at a time.
@@ -1051,8 +1055,11 @@ RunbookExecutorV2::requestConfirmation(const RunbookPipelineStep &step, const Ru
     m_confirmationInFlight = true;
     m_confirmations.insert(id, PendingConfirmation{request, std::nullopt});
     state.ask(request);
-    // No time limit: the request waits for its answer or for the run's cancel.
-    while (!m_cancelled && !m_confirmations.value(id).answer)
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, this, &RunbookExecutorV2::notify);
+    limit.start(m_settings.confirmationTimeLimit);
+    while (!m_cancelled && limit.isActive() && !m_confirmations.value(id).answer)
         co_await nextWake();
     const bool approved = m_confirmations.value(id).answer.value_or(false) && !m_cancelled;
     m_confirmations.remove(id);
