@@ -222,6 +222,19 @@ private slots:
         QCOMPARE(nodesCard->toolTip(), QStringLiteral("Open Nodes"));
         QCOMPARE(view.findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard")).at(5)->toolTip(),
                  QStringLiteral("Open CrashLoop"));
+        {
+            // Under the pointer a card grows about its centre, just past its own edge.
+            QWidget *grid = nodesCard->parentWidget();
+            const QPoint beyond(nodesCard->geometry().right() + 1, nodesCard->geometry().center().y());
+            const auto edge = [&] { return grid->grab().toImage().pixel(beyond); };
+            const QRgb atRest = edge();
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), nodesCard->mapToGlobal(QPointF(5, 5)));
+            QCoreApplication::sendEvent(nodesCard, &enter);
+            QTRY_VERIFY(edge() != atRest);
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(nodesCard, &leave);
+            QTRY_COMPARE(edge(), atRest);
+        }
         // A card opens its kind's whole table: a filter typed before is cleared.
         view.state().setFilterText(QStringLiteral("gpu"));
         QTest::mouseClick(nodesCard, Qt::LeftButton);

@@ -598,15 +598,24 @@ private slots:
         s.view->resize(1100, 900);
         s.view->show();
         s.view->state().select(K8sResource::deployments);
+        K8sCreateButton *button = s.view->createButton();
+        // 20 from the trailing edge, and 20 from the bottom or from the drawer's top.
+        const auto insets = [&](int floor) {
+            const QRect buttonRect(button->mapTo(s.view.get(), QPoint(0, 0)), button->size());
+            return QPoint(s.view->width() - (buttonRect.x() + buttonRect.width()),
+                          floor - (buttonRect.y() + buttonRect.height()));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(button->isVisible(), hang);
+        QCOMPARE(insets(s.view->height()), QPoint(20, 20));
         s.f.store.setDrawerOpen(true);
         K8sBottomDrawer *drawer = s.view->drawer();
         QVERIFY(drawer);
-        K8sCreateButton *button = s.view->createButton();
         const auto clearOfDrawer = [&] {
             const QRect buttonRect(button->mapTo(s.view.get(), QPoint(0, 0)), button->size());
             return button->isVisible() && buttonRect.bottom() < drawer->mapTo(s.view.get(), QPoint(0, 0)).y();
         };
         QTRY_VERIFY_WITH_TIMEOUT(clearOfDrawer(), hang);
+        QCOMPARE(insets(drawer->mapTo(s.view.get(), QPoint(0, 0)).y()), QPoint(20, 20));
         QWidget *handle = drawer->resizeHandle();
         const QPoint grip = handle->rect().center();
         QTest::mousePress(handle, Qt::LeftButton, {}, grip);

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGraphicsEffect>
 #include <QGridLayout>
 #include <QHideEvent>
 #include <QShowEvent>
@@ -33,6 +34,50 @@ namespace obre {
 
 namespace {
 
+// Draws a card grown about its centre, so a lit card stands out a little from its neighbours.
+class CardGrowth : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+    void setScale(double scale)
+    {
+        if (scale == m_scale)
+            return;
+        m_scale = scale;
+        updateBoundingRect();
+        update();
+    }
+
+    QRectF boundingRectFor(const QRectF &rect) const override
+    {
+        const double dx = rect.width() * (m_scale - 1) / 2 + 1;
+        const double dy = rect.height() * (m_scale - 1) / 2 + 1;
+        return rect.adjusted(-dx, -dy, dx, dy);
+    }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        if (m_scale == 1.0) {
+            drawSource(painter);
+            return;
+        }
+        QPoint offset;
+        const QPixmap card = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QPointF centre = sourceBoundingRect(Qt::LogicalCoordinates).center();
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->translate(centre);
+        painter->scale(m_scale, m_scale);
+        painter->translate(-centre);
+        painter->drawPixmap(offset, card);
+        painter->restore();
+    }
+
+private:
+    double m_scale = 1.0;
+};
+
 // A summary card; its texts are filled in by `updateCards`. Its frame is drawn here rather than
 // by a style sheet: a change of colour is then a repaint, where a new sheet had the card and its
 // labels polished again (all eight at once the first time the page has a cluster's figures,
@@ -49,7 +94,13 @@ public:
         m_hover.setEasingCurve(QEasingCurve::OutQuad);
         m_hover.setStartValue(0.0);
         m_hover.setEndValue(1.0);
-        connect(&m_hover, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        // Lit, the card grows to 1.01 of its size.
+        m_growth = new CardGrowth(this);
+        setGraphicsEffect(m_growth);
+        connect(&m_hover, &QVariantAnimation::valueChanged, this, [this] {
+            m_growth->setScale(1.0 + 0.01 * lit());
+            update();
+        });
     }
 
     // How far the hover light is on, 0 to 1.
@@ -74,12 +125,14 @@ protected:
     {
         m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
             || event->reason() == Qt::ShortcutFocusReason;
+        m_growth->setScale(1.0 + 0.01 * lit());
         QPushButton::focusInEvent(event);
     }
 
     void focusOutEvent(QFocusEvent *event) override
     {
         m_keyboardFocus = false;
+        m_growth->setScale(1.0 + 0.01 * lit());
         QPushButton::focusOutEvent(event);
     }
 
@@ -88,7 +141,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         // A card reached by the keyboard is lit as one under the pointer.
-        const double lit = m_keyboardFocus && hasFocus() ? 1.0 : hover();
+        const double lit = this->lit();
         const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.setPen(Qt::NoPen);
         painter.setBrush(k8sstyle::panel);
@@ -103,7 +156,10 @@ protected:
     }
 
 private:
+    double lit() const { return m_keyboardFocus && hasFocus() ? 1.0 : hover(); }
+
     QVariantAnimation m_hover;
+    CardGrowth *m_growth = nullptr;
     bool m_keyboardFocus = false;
 };
 

@@ -914,9 +914,12 @@ void KubernetesClusterWorkspaceView::placeOverlays()
     const QRect page(m_pages->mapTo(this, QPoint(0, 0)), m_pages->size());
     int bottom = page.bottom() - 16;
     if (m_createButton) {
-        m_createButton->move(page.right() - 16 - m_createButton->width(), bottom - m_createButton->height());
+        // 20 clear of the trailing edge and of the page's foot, which is the drawer's top while it is open.
+        constexpr int inset = 20;
+        m_createButton->move(page.x() + page.width() - inset - m_createButton->width(),
+                             page.y() + page.height() - inset - m_createButton->height());
         m_createButton->raise();
-        bottom -= m_createButton->height() + 10;
+        bottom = m_createButton->y() - 10;
     }
     // The shown table scrolls its last rows clear of the button.
     if (auto *kind = qobject_cast<K8sKindPage *>(m_pages->currentWidget())) {
