@@ -89,6 +89,33 @@ QList<kube::Pod> pods(const QString &prefix, int count)
     return list;
 }
 
+// The ids inserted, changed and removed over every notice, each sorted.
+std::array<QStringList, 3> toldIds(const QList<QList<QVariant>> &notices)
+{
+    std::array<QStringList, 3> ids;
+    for (const QList<QVariant> &args : notices) {
+        const auto changes = args.at(2).value<K8sRowChanges>();
+        ids[0] += changes.inserted;
+        ids[1] += changes.changed;
+        ids[2] += changes.removed;
+    }
+    for (QStringList &list : ids)
+        list.sort();
+    return ids;
+}
+
+// The pods of `got` are those of `want`, by id, name and version.
+void compareByIdAndVersion(const K8sObjectList<kube::Pod> &got, const K8sObjectList<kube::Pod> &want)
+{
+    QCOMPARE(idsOf(got), idsOf(want));
+    for (qsizetype row = 0; row < want.size(); ++row) {
+        const kube::Pod *pod = got.find(want.idAt(row));
+        QVERIFY(pod);
+        QCOMPARE(pod->metadata->name, want.at(row).metadata->name);
+        QCOMPARE(pod->metadata->resourceVersion, want.at(row).metadata->resourceVersion);
+    }
+}
+
 // A pod list as a server sends it, of `pod`'s fields.
 QByteArray podListBody(const QList<kube::Pod> &items)
 {
@@ -208,27 +235,11 @@ private slots:
 
         const auto &want = merged.state(id).list<kube::Pod>();
         const auto &got = applied.state(id).list<kube::Pod>();
-        QCOMPARE(idsOf(got), idsOf(want));
-        for (qsizetype row = 0; row < want.size(); ++row) {
-            const kube::Pod *pod = got.find(want.idAt(row));
-            QVERIFY(pod);
-            QCOMPARE(pod->metadata->name, want.at(row).metadata->name);
-            QCOMPARE(pod->metadata->resourceVersion, want.at(row).metadata->resourceVersion);
-        }
+        compareByIdAndVersion(got, want);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(appliedNotices.size(), mergedNotices.size());
-        const auto told = [](const QSignalSpy &notices) {
-            std::array<QStringList, 3> ids;
-            for (const QList<QVariant> &args : notices) {
-                const auto changes = args.at(2).value<K8sRowChanges>();
-                ids[0] += changes.inserted;
-                ids[1] += changes.changed;
-                ids[2] += changes.removed;
-            }
-            for (QStringList &list : ids)
-                list.sort();
-            return ids;
-        };
-        QCOMPARE(told(appliedNotices), told(mergedNotices));
+        QCOMPARE(toldIds(appliedNotices), toldIds(mergedNotices));
         // An empty delta changes nothing, so the list keeps its generation.
         if (mergedNotices.isEmpty())
             QCOMPARE(got.generation(), before);
@@ -256,6 +267,57 @@ private slots:
         QVERIFY(!store.applyListDelta(id, std::move(large)));
         QCOMPARE(notices.size(), 0);
         QCOMPARE(idsOf(store.state(id).list<kube::Pod>()), (QStringList{"a", "b", "c"}));
+    }
+
+    void listDeltaInSlicesSpreadsOverTurnsAndLosesNoChange()
+    {
+        // Changes to a list a worker's copy shares, in slices as short as can be: each change
+        // may copy a part of the list, so even a delta of one turn's count is spread.
+        const QUuid id = QUuid::createUuid();
+        KubernetesStore merged, sliced;
+        sliced.setListingSliceTime(std::chrono::nanoseconds(1));
+        const QList<kube::Pod> base = pods("p", 1000);
+        QList<kube::Pod> fresh = base;
+        for (int i = 0; i < 150; ++i)
+            fresh[i * 4] = pod(QStringLiteral("p%1").arg(i * 4), QStringLiteral("p%1-b").arg(i * 4), "2");
+        fresh.remove(970, 30);
+        fresh += pods("new", 20);
+        merged.mergeListing<kube::Pod>(id, base);
+        sliced.mergeListing<kube::Pod>(id, base);
+        const K8sObjectList<kube::Pod> copy = sliced.state(id).list<kube::Pod>();
+        QSignalSpy mergedNotices(&merged, &KubernetesStore::kindRowsChanged);
+        QSignalSpy slicedNotices(&sliced, &KubernetesStore::kindRowsChanged);
+        merged.mergeListing<kube::Pod>(id, fresh);
+        K8sListDelta<kube::Pod> delta = k8sListDelta(copy, fresh);
+        QCOMPARE(delta.upserts.size() + delta.removed.size(), 200);
+        QVERIFY(delta.upserts.size() + delta.removed.size() <= KubernetesStore::largestListDelta);
+        int slices = 0;
+        while (!delta.isEmpty()) {
+            const qsizetype left = delta.upserts.size() + delta.removed.size();
+            QVERIFY(sliced.applyListDeltaSlice(id, delta));
+            QVERIFY(delta.upserts.size() + delta.removed.size() < left);
+            QCOMPARE(delta.base, sliced.state(id).list<kube::Pod>().generation());
+            ++slices;
+        }
+        QVERIFY(slices > 1);
+        QCOMPARE(slicedNotices.size(), slices);
+        compareByIdAndVersion(sliced.state(id).list<kube::Pod>(), merged.state(id).list<kube::Pod>());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(toldIds(slicedNotices), toldIds(mergedNotices));
+        // The copy reads the list as it was.
+        QCOMPARE(copy.size(), 1000);
+        QCOMPARE(copy.find("p0")->metadata->resourceVersion, "1");
+
+        // A slice of a delta made before the list changed changes nothing.
+        K8sListDelta<kube::Pod> stale = k8sListDelta(sliced.state(id).list<kube::Pod>(), base);
+        sliced.queueUpsert(id, pod("late", "late"));
+        sliced.flushQueuedChanges();
+        slicedNotices.clear();
+        QVERIFY(!sliced.applyListDeltaSlice(id, stale));
+        QCOMPARE(slicedNotices.size(), 0);
+        QCOMPARE(sliced.state(id).list<kube::Pod>().size(), merged.state(id).list<kube::Pod>().size() + 1);
+        QVERIFY(!sliced.applyListDeltaSlice(QUuid::createUuid(), stale));
     }
 
     void listDeltaCopiesOnlyTheObjectsThatChanged()

@@ -26,11 +26,13 @@ void debugLine(const QString &text)
 
 K8sIssueScanInput k8sIssueScanInput(const KubernetesStore &store)
 {
+    using namespace kube;
     K8sIssueScanInput input;
     input.clusters = store.clusters();
     for (const KubernetesClusterRecord &cluster : std::as_const(input.clusters))
         if (store.hasState(cluster.id))
-            input.states.insert(cluster.id, store.state(cluster.id));
+            input.states.insert(cluster.id,
+                                store.state(cluster.id).withListsOf<Pod, Job, Node, PersistentVolumeClaim>());
     return input;
 }
 

@@ -18,9 +18,9 @@ struct K8sDetectedIssue {
     QDateTime detectedAt;
 };
 
-// What a scan reads: the saved clusters and the live states of those that have one. Its lists
-// share the store's objects, so it is taken on the UI thread in little time and read on any
-// thread while the store goes on changing its own.
+// What a scan reads: the saved clusters and the live states of those that have one, with the
+// lists the rules read alone. Its lists share the store's objects, so it is taken on the UI
+// thread in little time and read on any thread while the store goes on changing its own.
 struct K8sIssueScanInput {
     QList<KubernetesClusterRecord> clusters;
     QHash<QUuid, KubernetesClusterRuntimeState> states;

@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QList>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -91,6 +93,19 @@ struct KubernetesClusterRuntimeState {
     }
     // The list of a registered kind, whatever its model type.
     const K8sObjectRows &rows(K8sResource kind) const;
+    // A copy whose lists are only those of the model types given (sharing their objects), for a
+    // worker that reads no other: while it lives, the store's other lists stay their own, and
+    // changing them copies nothing.
+    template<typename... T>
+    KubernetesClusterRuntimeState withListsOf() const
+    {
+        KubernetesClusterRuntimeState copy = *this;
+        const std::array<int, sizeof...(T)> kept{k8sListSlot<T>()...};
+        for (int slot = 0; slot < int(copy.m_lists.size()); ++slot)
+            if (std::find(kept.begin(), kept.end(), slot) == kept.end())
+                copy.m_lists[slot].reset(nullptr);
+        return copy;
+    }
 
     const K8sKindLoad &load(K8sResource kind) const;
 

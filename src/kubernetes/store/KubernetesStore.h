@@ -147,6 +147,19 @@ public:
     template<typename T>
     bool applyListDelta(const QUuid &clusterId, K8sListDelta<T> delta);
     static constexpr qsizetype largestListDelta = 256;
+    // The same over turns, for a delta of any size: applies the oldest of its changes, as many
+    // as a slice of a turn holds with what their listeners took for each change before (one at
+    // least, `largestListDelta` at most), tells them, and takes them out of `delta`, whose base becomes the list's new
+    // generation; the caller applies the rest in its next turns (`nextTurn`). A change to a
+    // part of the list a copy still shares (a worker reading the cluster) copies that part, so
+    // a few hundred changes to a large list can take longer than a turn may. False, changing
+    // nothing, when the list changed since the delta's base or the cluster has no state.
+    template<typename T>
+    bool applyListDeltaSlice(const QUuid &clusterId, K8sListDelta<T> &delta);
+    // Lets the event loop run once before going on. The slices of every listing and delta being
+    // applied (two clusters relisting after a wake, several kinds of one) take turns: one slice
+    // a turn, in the order they asked, so that their times do not add up in one turn.
+    QCoro::Task<> nextTurn();
     // How long the UI thread may work on one slice of a listing, what the slice leads to (the
     // tables painting its rows) counted in (9 ms; tests may make slices as small as can be).
     void setListingSliceTime(std::chrono::nanoseconds time) { m_sliceTime = time; }
@@ -323,10 +336,6 @@ private:
         QSet<QString> touched;
         QPromise<void> landed;
     };
-    // Lets the event loop run once before going on. The slices of every listing being merged
-    // (two clusters relisting after a wake, several kinds of one) take turns: one slice a turn,
-    // in the order they asked, so that their times do not add up in one turn.
-    QCoro::Task<> nextTurn();
     // Destroys `garbage` on a worker thread: freeing a large spent listing takes longer than a
     // turn of the window may. `thenTrim`: the heaps give what is free back to the system after
     // (worker threads' heaps keep freed memory until told to).
@@ -346,6 +355,11 @@ private:
     template<typename T>
     void removeUnlisted(KubernetesClusterRuntimeState &state, const QSet<QString> &listed, const K8sKeep &keep,
                         K8sRowChangeSet &changes, K8sSpent<T> *spent = nullptr);
+    // Applies the oldest changes of `delta` while `goOn(applied)` says so (one at least) and
+    // takes them out of it; false, changing nothing, as for applyListDelta.
+    template<typename T>
+    bool applyDeltaChanges(const QUuid &clusterId, K8sListDelta<T> &delta,
+                           const std::function<bool(qsizetype applied)> &goOn);
     ClusterRuntime &makeRuntime(const KubernetesClusterRecord &record);
     void handleStateChange(const QUuid &clusterId, const ClusterConnectionStatus &status);
     void noteWatchedChange(const QUuid &clusterId, K8sResource kind, const QString &objectId);
@@ -399,6 +413,8 @@ private:
     int m_batchInterval = 100;
     // What telling one applied change cost its listeners in the last batch, in ns.
     double m_listenersPerChange = 0;
+    // The same for the last slice of a list delta.
+    double m_deltaListenersPerChange = 0;
     // Changes applied since the heap was last trimmed (see applyQueued).
     qsizetype m_appliedSinceTrim = 0;
     std::chrono::nanoseconds m_sliceTime{9'000'000};
@@ -627,36 +643,69 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, kube::L
 template<typename T>
 bool KubernetesStore::applyListDelta(const QUuid &clusterId, K8sListDelta<T> delta)
 {
+    // Applied in one turn; a large change (a cluster's first grouping: thousands of
+    // applications) goes through the merge that spreads itself over turns.
+    if (delta.upserts.size() + delta.removed.size() > largestListDelta)
+        return false;
+    return applyDeltaChanges(clusterId, delta, {});
+}
+
+template<typename T>
+bool KubernetesStore::applyListDeltaSlice(const QUuid &clusterId, K8sListDelta<T> &delta)
+{
+    QElapsedTimer slice;
+    slice.start();
+    const double listeners = m_deltaListenersPerChange;
+    // The clock is read every few changes.
+    return applyDeltaChanges(clusterId, delta, [&](qsizetype applied) {
+        return applied < largestListDelta
+            && (applied % 4 != 0
+                || std::chrono::nanoseconds(slice.nsecsElapsed() + qint64(listeners * double(applied))) < m_sliceTime);
+    });
+}
+
+template<typename T>
+bool KubernetesStore::applyDeltaChanges(const QUuid &clusterId, K8sListDelta<T> &delta,
+                                        const std::function<bool(qsizetype applied)> &goOn)
+{
     if (!hasState(clusterId))
         return false;
     auto &list = mutableState(clusterId).template mutableList<T>();
     if (list.generation() != delta.base)
         return false;
-    // Applied in one turn; a large change (a cluster's first grouping: thousands of
-    // applications) goes through the merge that spreads itself over turns.
-    if (delta.upserts.size() + delta.removed.size() > largestListDelta)
-        return false;
+    if (delta.isEmpty())
+        return true;
     K8sRowChangeSet changes;
     K8sSpent<T> spent;
-    for (T &item : delta.upserts) {
-        const QString id = k8sObjectId(item);
+    const qsizetype total = delta.upserts.size() + delta.removed.size();
+    qsizetype applied = 0;
+    do {
         std::shared_ptr<const T> replaced;
-        if (list.upsert(std::move(item), &replaced) == K8sObjectList<T>::Upsert::inserted)
-            changes.inserted(id);
-        else
-            changes.changed(id);
-        if (replaced)
-            spent.append(std::move(replaced));
-    }
-    for (const QString &id : std::as_const(delta.removed))
-        if (std::shared_ptr<const T> taken = list.take(id)) {
-            spent.append(std::move(taken));
+        if (applied < delta.upserts.size()) {
+            T &item = delta.upserts[applied];
+            const QString id = k8sObjectId(item);
+            if (list.upsert(std::move(item), &replaced) == K8sObjectList<T>::Upsert::inserted)
+                changes.inserted(id);
+            else
+                changes.changed(id);
+        } else if (const QString &id = delta.removed.at(applied - delta.upserts.size()); (replaced = list.take(id))) {
             changes.removed(id);
         }
+        if (replaced)
+            spent.append(std::move(replaced));
+        ++applied;
+    } while (applied < total && (!goOn || goOn(applied)));
+    const qsizetype upserted = std::min(applied, delta.upserts.size());
+    delta.removed.remove(0, applied - upserted);
+    delta.upserts.remove(0, upserted);
+    delta.base = list.generation();
     if (!spent.isEmpty())
         releaseInBackground(std::make_shared<K8sSpent<T>>(std::move(spent)));
+    QElapsedTimer telling;
+    telling.start();
     if (!changes.isEmpty())
         emit kindRowsChanged(clusterId, k8sKindOf<T>(), changes.take());
+    m_deltaListenersPerChange = double(telling.nsecsElapsed()) / double(applied);
     return true;
 }
 

@@ -144,41 +144,38 @@ K8sApplicationRegrouping groupAndCompare(const GroupingLists &lists)
                                   std::max(KubernetesStore::largestListDelta, lists.applications.size() / 4));
 }
 
-// The whole grouping of the lists as `state` holds them now, for when a delta came too late.
-QFuture<QList<kube::KubernetesApplication>> groupWhole(const KubernetesClusterRuntimeState &state)
+// `work` over the lists as `state` holds them now, on a worker. The copies are let go there
+// before the result is told: a task's captures live until the task is deleted, after the UI
+// thread may have the result, and the store's changes to a list a copy shares copy it.
+template<typename Work>
+auto onWorker(const KubernetesClusterRuntimeState &state, Work work)
 {
-    return QtConcurrent::run(bulkPool(), [lists = GroupingLists(state)] {
-        return kube::groupApplications(lists.input());
+    return QtConcurrent::run(bulkPool(), [lists = std::make_shared<const GroupingLists>(state), work]() mutable {
+        const std::shared_ptr<const GroupingLists> held = std::move(lists);
+        return work(*held);
     });
 }
 
-// A regrouping's changes, `largestListDelta` of them a turn. False once the applications
-// changed otherwise meanwhile (or the cluster or the store went): what was applied stays, and
-// the caller merges a whole grouping instead.
+// The whole grouping of the lists as `state` holds them now, for when a delta came too late.
+QFuture<QList<kube::KubernetesApplication>> groupWhole(const KubernetesClusterRuntimeState &state)
+{
+    return onWorker(state, [](const GroupingLists &lists) { return kube::groupApplications(lists.input()); });
+}
+
+// A regrouping's changes, a slice of a turn at a time: while a copy of the applications lives
+// (an issue scan's, a grouping's), the first changes to each part of the list copy that part,
+// and at 100,000 applications a few hundred changes copy all of it. False once the
+// applications changed otherwise meanwhile (or the cluster or the store went): what was
+// applied stays, and the caller merges a whole grouping instead.
 QCoro::Task<bool> applyInSlices(QPointer<KubernetesStore> store, QUuid clusterId,
                                 K8sListDelta<kube::KubernetesApplication> delta)
 {
-    qsizetype upserted = 0;
-    qsizetype removed = 0;
-    quint64 base = delta.base;
     while (true) {
-        K8sListDelta<kube::KubernetesApplication> slice;
-        slice.base = base;
-        while (upserted < delta.upserts.size() && slice.upserts.size() < KubernetesStore::largestListDelta)
-            slice.upserts.append(std::move(delta.upserts[upserted++]));
-        while (removed < delta.removed.size()
-               && slice.upserts.size() + slice.removed.size() < KubernetesStore::largestListDelta)
-            slice.removed.append(delta.removed.at(removed++));
-        if (!store->applyListDelta(clusterId, std::move(slice)))
+        if (!store->applyListDeltaSlice(clusterId, delta))
             co_return false;
-        if (upserted == delta.upserts.size() && removed == delta.removed.size())
+        if (delta.isEmpty())
             co_return true;
-        base = store->state(clusterId).list<kube::KubernetesApplication>().generation();
-        QPromise<void> turn;
-        QFuture<void> next = turn.future();
-        turn.start();
-        QTimer::singleShot(0, [p = std::make_shared<QPromise<void>>(std::move(turn))] { p->finish(); });
-        co_await next;
+        co_await store->nextTurn();
         if (!store)
             co_return false;
     }
@@ -224,8 +221,7 @@ QCoro::Task<> KubernetesStore::regroupApplications(QUuid clusterId)
         // Not grouped yet: the refresh under way groups them.
         if (state(clusterId).m_groupedGenerations.empty() || generations == state(clusterId).m_groupedGenerations)
             break;
-        QFuture<K8sApplicationRegrouping> grouping = QtConcurrent::run(
-            bulkPool(), [lists = GroupingLists(state(clusterId))] { return groupAndCompare(lists); });
+        QFuture<K8sApplicationRegrouping> grouping = onWorker(state(clusterId), groupAndCompare);
         co_await grouping;
         if (superseded())
             break;
@@ -493,8 +489,7 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     // of the store's own list copies its storage.
     std::vector<quint64> generations = GroupingLists(state(clusterId)).generations();
     if (generations != state(clusterId).m_groupedGenerations) {
-        QFuture<K8sApplicationRegrouping> grouping = QtConcurrent::run(
-            bulkPool(), [lists = GroupingLists(state(clusterId))] { return groupAndCompare(lists); });
+        QFuture<K8sApplicationRegrouping> grouping = onWorker(state(clusterId), groupAndCompare);
         co_await grouping;
         if (superseded())
             co_return;
