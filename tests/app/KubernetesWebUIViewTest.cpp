@@ -16,6 +16,7 @@
 #include "web/ui/WebPageHost.h"
 #include "web/ui/WebWorkspaceView.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -142,6 +143,12 @@ private slots:
         narrow.show();
         QVERIFY(QTest::qWaitForWindowExposed(&narrow));
         const QString shown = narrow.findChild<QLabel *>(QStringLiteral("subtitle"))->text();
+        // The window's sizes are pixels: the title at 11.5 (drawn at 12), the subtitle at 10.
+        const auto labels = narrow.findChildren<QLabel *>();
+        const auto title = std::ranges::find_if(labels, [](QLabel *l) { return l->text().startsWith(u"[K8S] "); });
+        QVERIFY(title != labels.end());
+        QCOMPARE(QFontInfo((*title)->font()).pixelSize(), 12);
+        QCOMPARE(QFontInfo(narrow.findChild<QLabel *>(QStringLiteral("subtitle"))->font()).pixelSize(), 10);
         QVERIFY2(shown != narrow.subtitle() && shown.contains(QStringLiteral("…")), qPrintable(shown));
         QVERIFY2(shown.startsWith(QStringLiteral("produ")) && shown.endsWith(QStringLiteral("port-forward")),
                  qPrintable(shown));

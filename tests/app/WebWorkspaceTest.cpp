@@ -22,6 +22,7 @@
 #include "web/ui/WebPageHost.h"
 #include "web/ui/WebTLSFailureOverlay.h"
 
+#include <QFontInfo>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPushButton>
@@ -473,6 +474,11 @@ private slots:
             QVERIFY2(button->width() >= button->minimumSizeHint().width(), qPrintable(button->text()));
         }
         QVERIFY(QRect(card->mapTo(&tab, QPoint()), card->size()).right() < width);
+        // The card's texts are sized in the window's pixels: the title at 15.
+        const auto labels = card->findChildren<QLabel *>();
+        const auto title = std::ranges::find_if(labels, [](QLabel *l) { return l->text() == u"Secure Connection Warning"; });
+        QVERIFY(title != labels.end());
+        QCOMPARE(QFontInfo((*title)->font()).pixelSize(), 15);
     }
 
     void unreachablePageEndsWithoutAPage()

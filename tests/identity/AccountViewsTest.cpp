@@ -316,6 +316,11 @@ private slots:
                 {OBREIdentityState::AuthenticationFailure::Kind::backendError, "<b>x</b>"}));
         SignInPanel panel(failed);
         QVERIFY(shownTexts(&panel).contains("Authentication failed: <b>x</b>"));
+        // The title is 34 in the window's pixels, not 34 typographic points.
+        const auto labels = panel.findChildren<QLabel *>();
+        const auto title = std::ranges::find_if(labels, [](QLabel *l) { return l->text() == u"OBRE"; });
+        QVERIFY(title != labels.end());
+        QCOMPARE(QFontInfo((*title)->font()).pixelSize(), 34);
     }
 };
 

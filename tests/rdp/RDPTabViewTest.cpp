@@ -28,6 +28,7 @@
 #include "security/VaultKeychain.h"
 #include "security/VaultSettings.h"
 
+#include <QFontInfo>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -748,6 +749,10 @@ private slots:
         QVERIFY(content.hintPill()->testAttribute(Qt::WA_TransparentForMouseEvents));
         QCOMPARE(content.hintPill()->findChild<QLabel *>(QStringLiteral("RDPFullScreenHintText"))->text(),
                  QStringLiteral("Input released \u2014 click the desktop to resume  \u00B7  Ctrl+Shift+F to exit"));
+        // 11.5 in the window's pixels (a point size of 11.5 drew it a third larger).
+        QCOMPARE(QFontInfo(content.hintPill()->findChild<QLabel *>(QStringLiteral("RDPFullScreenHintText"))->font())
+                     .pixelSize(),
+                 12);
         QCOMPARE(content.hintPill()->geometry().bottom() + 1, content.height() - 40);
         test::saveShot(*window, QStringLiteral("rdp-full-screen-bar"));
         engine.setInputCaptured(true);

@@ -26,7 +26,7 @@ SignInPanel::SignInPanel(OBREIdentityState &identity, QWidget *parent)
     setObjectName(QStringLiteral("SignInPanel"));
     auto *title = new QLabel(QStringLiteral("OBRE"), this);
     QFont titleFont = title->font();
-    titleFont.setPointSize(34);
+    titleFont.setPixelSize(34);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     m_status->setWordWrap(true);

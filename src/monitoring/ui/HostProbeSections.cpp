@@ -235,7 +235,7 @@ QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownServ
             probe->setFlat(true);
             probe->setCursor(Qt::PointingHandCursor);
             probe->setStyleSheet(
-                u"QPushButton { color: %1; background: transparent; border: none; font-size: 10pt; }"_s.arg(
+                u"QPushButton { color: %1; background: transparent; border: none; font-size: 10px; }"_s.arg(
                     mc::secondaryText));
             QPointer<DashboardDrilldownService> guard(service);
             QObject::connect(probe, &QPushButton::clicked, probe, [guard, session, kind] {
@@ -267,7 +267,10 @@ QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownServ
                 entry->addWidget(label);
                 QLabel *text = monitoringLabel(sections->sections.value(name), 11, QFont::Normal,
                                                dashboardRgba(mc::primaryText, 0.8), nullptr);
-                text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+                // Columns of command output line up in a fixed face, at the section's 11.
+                QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+                fixed.setPixelSize(11);
+                text->setFont(fixed);
                 text->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 text->setContentsMargins(10, 10, 10, 10);
                 auto *box = hostSectionScroll(text, false);

@@ -160,7 +160,7 @@ RDPFullScreenContent::RDPFullScreenContent(Session session, RDPSession &engine, 
     auto *hint = new QLabel(u"Input released \u2014 click the desktop to resume  \u00B7  Ctrl+Shift+F to exit"_s, m_pill);
     hint->setObjectName(u"RDPFullScreenHintText"_s);
     QFont hintFont = hint->font();
-    hintFont.setPointSizeF(11.5);
+    hintFont.setPointSizeF(11.5 * 0.75); // 11.5 px: the window's sizes are pixels
     hintFont.setWeight(QFont::Medium);
     hint->setFont(hintFont);
     pillRow->addWidget(hint);
@@ -180,10 +180,10 @@ RDPFullScreenContent::RDPFullScreenContent(Session session, RDPSession &engine, 
                          " border: 0.5px solid rgba(255,255,255,31); border-radius: 12px; }"
                          "QPushButton#RDPFullScreenKey { color: white; background: rgba(255,255,255,26);"
                          " border: 0.5px solid rgba(255,255,255,36); border-radius: 5px; padding: 4px 9px;"
-                         " font-size: 11pt; font-weight: 500; }"
+                         " font-size: 11px; font-weight: 500; }"
                          "QPushButton#RDPFullScreenKey:pressed { background: rgba(255,255,255,46); }"
                          "QPushButton#RDPFullScreenExit { color: white; background: rgba(255,255,255,41);"
-                         " border: none; border-radius: 6px; padding: 4px 9px; font-size: 11pt; font-weight: 600; }"_s);
+                         " border: none; border-radius: 6px; padding: 4px 9px; font-size: 11px; font-weight: 600; }"_s);
     auto *row = new QHBoxLayout(m_bar);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(5);

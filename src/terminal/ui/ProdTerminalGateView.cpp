@@ -49,13 +49,13 @@ ProdTerminalGateView::ProdTerminalGateView(Session session, TerminalFactory make
     m_message = new QLabel(m_overlay);
     m_message->setObjectName(QStringLiteral("ProdGateMessage"));
     QFont messageFont = m_message->font();
-    messageFont.setPointSize(13);
+    messageFont.setPixelSize(13);
     m_message->setFont(messageFont);
     column->addWidget(m_message, 0, Qt::AlignHCenter);
     m_tryAgain = new QPushButton(tr("Try Again"), m_overlay);
     m_tryAgain->setFlat(true);
     QFont buttonFont = m_tryAgain->font();
-    buttonFont.setPointSize(12);
+    buttonFont.setPixelSize(12);
     m_tryAgain->setFont(buttonFont);
     m_tryAgain->setStyleSheet(QStringLiteral("color: palette(highlight); border: none;"));
     column->addWidget(m_tryAgain, 0, Qt::AlignHCenter);

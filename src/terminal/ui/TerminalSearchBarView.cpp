@@ -95,7 +95,7 @@ QToolButton *makeBarButton(const QString &title, int pointSize, double alpha, QW
     button->setFixedWidth(22);
     button->setFocusPolicy(Qt::NoFocus);
     QFont font = button->font();
-    font.setPointSize(pointSize);
+    font.setPixelSize(pointSize);
     button->setFont(font);
     button->setStyleSheet(QStringLiteral("QToolButton { color: rgba(255,255,255,%1); border: none; }").arg(alpha));
     return button;
@@ -119,7 +119,7 @@ TerminalSearchBarView::TerminalSearchBarView(PasswordAwareTerminalView *terminal
     m_nextButton = makeBarButton(QStringLiteral("›"), 18, 1.0, this);
     m_matchLabel = new QLabel(this);
     m_matchLabel->setFixedWidth(70);
-    m_matchLabel->setStyleSheet(QStringLiteral("color: rgba(255,255,255,115); font-size: 11pt;"));
+    m_matchLabel->setStyleSheet(QStringLiteral("color: rgba(255,255,255,115); font-size: 11px;"));
     m_closeButton = makeBarButton(QStringLiteral("✕"), 13, 0.55, this);
 
     auto *layout = new QHBoxLayout(this);

@@ -80,16 +80,16 @@ K8sWebUIContentLayer::K8sWebUIContentLayer(const QUuid &tabId, const WebUIReadin
         column->setSpacing(12);
         m_title = u"Web UI Stopped"_s;
         column->addWidget(panelSymbolLabel(u"pause.circle"_s, grey, 36, this));
-        column->addWidget(centredPanelLabel(m_title, u"color: #E8E8E8; font-size: 13pt; font-weight: 600;"_s, this));
+        column->addWidget(centredPanelLabel(m_title, u"color: #E8E8E8; font-size: 13px; font-weight: 600;"_s, this));
         column->addWidget(centredPanelLabel(u"The port-forward has been stopped.\nUse the Start control in the Connectivity "
                                     "workspace to resume."_s,
-                                    u"color: #A0A0A0; font-size: 11pt;"_s, this));
+                                    u"color: #A0A0A0; font-size: 11px;"_s, this));
     } else if (readiness.state == R::failed) {
         column->setSpacing(14);
         m_title = direct ? u"Ingress unreachable"_s : u"Web UI session failed"_s;
         column->addWidget(panelSymbolLabel(u"exclamationmark.triangle.fill"_s, QColor(0xEF, 0x44, 0x44), 36, this));
-        column->addWidget(centredPanelLabel(m_title, u"color: #E8E8E8; font-size: 13pt; font-weight: 600;"_s, this));
-        QLabel *reason = centredPanelLabel(readiness.reason, u"color: #6E6E6E; font-size: 11pt;"_s, this);
+        column->addWidget(centredPanelLabel(m_title, u"color: #E8E8E8; font-size: 13px; font-weight: 600;"_s, this));
+        QLabel *reason = centredPanelLabel(readiness.reason, u"color: #6E6E6E; font-size: 11px;"_s, this);
         reason->setContentsMargins(40, 0, 40, 0);
         reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(reason);
@@ -115,7 +115,7 @@ K8sWebUIContentLayer::K8sWebUIContentLayer(const QUuid &tabId, const WebUIReadin
             column->addSpacing(4);
             QLabel *note = centredPanelLabel(u"OBRE will not swap transports automatically \u2014 operational topology stays "
                                      "explicit."_s,
-                                     u"color: rgba(110, 110, 110, 178); font-size: 10pt;"_s, this);
+                                     u"color: rgba(110, 110, 110, 178); font-size: 10px;"_s, this);
             note->setContentsMargins(40, 0, 40, 0);
             column->addWidget(note);
         }
@@ -131,7 +131,7 @@ K8sWebUIContentLayer::K8sWebUIContentLayer(const QUuid &tabId, const WebUIReadin
         centred->addStretch(1);
         column->addLayout(centred);
         m_title = readiness.label();
-        column->addWidget(centredPanelLabel(m_title, u"color: #6E6E6E; font-size: 12pt; font-weight: 500;"_s, this));
+        column->addWidget(centredPanelLabel(m_title, u"color: #6E6E6E; font-size: 12px; font-weight: 500;"_s, this));
     }
     column->addStretch(1);
 }

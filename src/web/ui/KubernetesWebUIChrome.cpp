@@ -85,11 +85,13 @@ KubernetesWebUIChrome::KubernetesWebUIChrome(KubernetesWebUIContext context, Kub
     auto *column = new QVBoxLayout;
     column->setSpacing(1);
     auto *title = new QLabel(u"[K8S] "_s + m_context.displayName, this);
-    title->setStyleSheet(u"color: #E8E8E8; font-size: 11.5pt; font-weight: 600;"_s);
+    // The window's sizes are pixels; a style sheet takes whole pixels only, so the half sizes
+    // are given in points at 96 dpi (8.625pt is 11.5 px, 7.125pt is 9.5 px).
+    title->setStyleSheet(u"color: #E8E8E8; font-size: 8.625pt; font-weight: 600;"_s);
     // One line, shortened in its middle: the cluster and the transport stay in sight.
     m_subtitle = new ElidedLabel(this);
     m_subtitle->setObjectName(u"subtitle"_s);
-    m_subtitle->setStyleSheet(u"color: #6E6E6E; font-size: 10pt;"_s);
+    m_subtitle->setStyleSheet(u"color: #6E6E6E; font-size: 10px;"_s);
     m_subtitle->setElideMode(Qt::ElideMiddle);
     m_subtitle->setFullText(subtitle());
     column->addWidget(title);
@@ -175,7 +177,7 @@ void KubernetesWebUIChrome::refresh()
     const BadgeStyle style = badgeStyle(current);
     m_badgeIcon->setPixmap(Symbols::icon(style.symbol, style.colour).pixmap(10, 10));
     m_badgeWord->setText(style.word);
-    m_badgeWord->setStyleSheet(u"color: %1; font-size: 9.5pt; font-weight: 500;"_s.arg(style.colour.name()));
+    m_badgeWord->setStyleSheet(u"color: %1; font-size: 7.125pt; font-weight: 500;"_s.arg(style.colour.name()));
     m_badge->setStyleSheet(u"#badge { background: %1; border-radius: 4px; }"_s.arg(chromeRgba(style.colour, 0.15)));
     m_badge->setToolTip((current ? *current : WebUIReadiness{}).label());
     if (m_fallback) {
@@ -184,7 +186,7 @@ void KubernetesWebUIChrome::refresh()
         m_fallback->setIcon(Symbols::icon(u"arrow.left.arrow.right.circle"_s, tint));
         m_fallback->setStyleSheet(
             u"QToolButton { color: %1; background: %2; border: none; border-radius: 4px; padding: 2px 6px;"
-            " font-size: 9.5pt; font-weight: 500; }"_s.arg(tint.name(), failed ? chromeRgba(chromeAmber, 0.25) : u"transparent"_s));
+            " font-size: 7.125pt; font-weight: 500; }"_s.arg(tint.name(), failed ? chromeRgba(chromeAmber, 0.25) : u"transparent"_s));
     }
 }
 

@@ -36,7 +36,7 @@ QLabel *textLabel(const QString &text, const QString &style, QWidget *parent, bo
 QString buttonStyle(const QString &background, const QString &border, const QString &text)
 {
     return u"QPushButton { background: %1; border: 1px solid %2; border-radius: 5px; color: %3;"
-           " font-size: 10pt; padding: 4px 12px; }"
+           " font-size: 10px; padding: 4px 12px; }"
            "QPushButton:hover { border-color: #6E6E6E; }"
            "QPushButton:focus { border: 2px solid #5A9CF8; }"
            "QPushButton:disabled { color: #6E6E6E; }"_s.arg(background, border, text);
@@ -119,10 +119,10 @@ WebTLSFailureOverlay::WebTLSFailureOverlay(QWidget *parent)
     auto *symbol = new QLabel(m_card);
     symbol->setPixmap(Symbols::icon(u"lock.trianglebadge.exclamationmark.fill"_s, QColor(0xF5, 0x9E, 0x0B)).pixmap(22, 22));
     titleRow->addWidget(symbol);
-    titleRow->addWidget(textLabel(u"Secure Connection Warning"_s, u"color: #E8E8E8; font-size: 15pt; font-weight: 600;"_s, m_card), 1);
+    titleRow->addWidget(textLabel(u"Secure Connection Warning"_s, u"color: #E8E8E8; font-size: 15px; font-weight: 600;"_s, m_card), 1);
     header->addLayout(titleRow);
-    header->addWidget(textLabel(u"OBRE could not verify the identity of:"_s, u"color: #A0A0A0; font-size: 11pt;"_s, m_card));
-    m_url = textLabel({}, u"color: #E8E8E8; font-size: 12pt; font-weight: 500;"_s, m_card, true);
+    header->addWidget(textLabel(u"OBRE could not verify the identity of:"_s, u"color: #A0A0A0; font-size: 11px;"_s, m_card));
+    m_url = textLabel({}, u"color: #E8E8E8; font-size: 12px; font-weight: 500;"_s, m_card, true);
     m_url->setObjectName(u"TLSWarningURL"_s);
     header->addWidget(m_url);
     card->addLayout(header);
@@ -140,9 +140,9 @@ WebTLSFailureOverlay::WebTLSFailureOverlay(QWidget *parent)
     m_detailsToggle->setCheckable(true);
     m_detailsToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_detailsToggle->setArrowType(Qt::RightArrow);
-    m_detailsToggle->setStyleSheet(u"QToolButton { color: #A0A0A0; font-size: 11pt; font-weight: 500; border: none; }"
+    m_detailsToggle->setStyleSheet(u"QToolButton { color: #A0A0A0; font-size: 11px; font-weight: 500; border: none; }"
                                    "QToolButton:focus { border: 1px solid #5A9CF8; border-radius: 3px; }"_s);
-    m_underlying = textLabel({}, u"color: #A0A0A0; font-size: 10pt;"_s, m_card, true);
+    m_underlying = textLabel({}, u"color: #A0A0A0; font-size: 10px;"_s, m_card, true);
     m_underlying->hide();
     connect(m_detailsToggle, &QToolButton::toggled, this, [this](bool open) {
         m_detailsToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
@@ -177,7 +177,7 @@ WebTLSFailureOverlay::WebTLSFailureOverlay(QWidget *parent)
     buttons->addStretch(1);
     buttons->addWidget(m_trust);
     card->addLayout(buttons);
-    m_notice = textLabel({}, u"color: #F87171; font-size: 10pt;"_s, m_card);
+    m_notice = textLabel({}, u"color: #F87171; font-size: 10px;"_s, m_card);
     m_notice->hide();
     card->addWidget(m_notice);
 
@@ -249,7 +249,7 @@ void WebTLSFailureOverlay::rebuildDetails()
     grid->setColumnStretch(1, 1);
     int row = 0;
     const auto add = [&](const QString &label, const QString &value, const char *size) {
-        auto *name = textLabel(label, u"color: #A0A0A0; font-size: 10pt; font-weight: 500;"_s, m_details);
+        auto *name = textLabel(label, u"color: #A0A0A0; font-size: 10px; font-weight: 500;"_s, m_details);
         name->setFixedWidth(64);
         auto *text = new WrappedValue(value, u"color: #E8E8E8; font-size: %1pt;"_s.arg(QLatin1StringView(size)), m_details);
         text->setObjectName(u"TLSDetail:"_s + label);

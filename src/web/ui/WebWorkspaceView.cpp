@@ -161,13 +161,13 @@ QWidget *WebWorkspaceView::makePanel(const QString &symbol, int symbolSize, doub
         column->addWidget(label);
     };
     if (!title.isEmpty()) {
-        line(title, u"color: #E8E8E8; font-size: 15pt; font-weight: 600;"_s);
+        line(title, u"color: #E8E8E8; font-size: 15px; font-weight: 600;"_s);
         column->addSpacing(6);
-        line(message, u"color: #A0A0A0; font-size: 12pt;"_s);
+        line(message, u"color: #A0A0A0; font-size: 12px;"_s);
         column->addSpacing(10);
-        line(address, u"color: rgba(160, 160, 160, 128); font-size: 11pt;"_s);
+        line(address, u"color: rgba(160, 160, 160, 128); font-size: 11px;"_s);
     } else {
-        line(message, u"color: #A0A0A0; font-size: 13pt;"_s);
+        line(message, u"color: #A0A0A0; font-size: 13px;"_s);
     }
     column->addStretch(1);
     return panel;

@@ -35,7 +35,7 @@ QPen rulePen(double opacity)
 QFont chartFont(int points)
 {
     QFont font;
-    font.setPointSizeF(points);
+    font.setPixelSize(points);
     font.setWeight(QFont::Normal);
     return font;
 }

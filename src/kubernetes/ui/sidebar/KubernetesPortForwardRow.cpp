@@ -38,17 +38,17 @@ KubernetesPortForwardRow::KubernetesPortForwardRow(const kube::KubernetesPortFor
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto *label = new QLabel(pf.label, this);
-    label->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 12pt; font-weight: 500;"));
+    label->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 12px; font-weight: 500;"));
     texts->addWidget(label);
     const qint64 port = listeningPort ? *listeningPort : pf.localPort;
     m_route = new QLabel(QStringLiteral(":%1 → %2:%3").arg(port).arg(pf.targetName).arg(pf.remotePort), this);
-    m_route->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 10pt;"));
+    m_route->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 10px;"));
     texts->addWidget(m_route);
     if (state.state == Case::failed) {
         auto *reason = new QLabel(state.reason, this);
         reason->setObjectName(QStringLiteral("PortForwardFailure"));
         reason->setWordWrap(true);
-        reason->setStyleSheet(QStringLiteral("color: #F87171; font-size: 10pt;"));
+        reason->setStyleSheet(QStringLiteral("color: #F87171; font-size: 10px;"));
         texts->addWidget(reason);
     }
     line->addLayout(texts, 1);
@@ -56,7 +56,7 @@ KubernetesPortForwardRow::KubernetesPortForwardRow(const kube::KubernetesPortFor
     m_toggle = new QPushButton(running ? QStringLiteral("Stop") : QStringLiteral("Start"), this);
     m_toggle->setFlat(true);
     m_toggle->setCursor(Qt::PointingHandCursor);
-    m_toggle->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 10pt; font-weight: 500; border: none; }")
+    m_toggle->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 10px; font-weight: 500; border: none; }")
                                 .arg(running ? u"#F59E0B" : u"#34C759"));
     m_delete = new QPushButton(Symbols::icon(QStringLiteral("trash"), QColor(0x6E, 0x6E, 0x6E)), QString(), this);
     m_delete->setFlat(true);
