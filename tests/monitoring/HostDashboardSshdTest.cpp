@@ -10,6 +10,7 @@
 #include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"
 #include "platform/UserDefaults.h"
 
+#include <QFontInfo>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -119,6 +120,11 @@ private slots:
         view.findChild<QPushButton *>(u"sectionTab-raw"_s)->click();
         QVERIFY(shownTexts(view).contains(u"CPU_PROCS"_s));
         QCOMPARE(shownTexts(view).count(u"No data collected yet."_s), 4);
+        // The raw text and the probe buttons in the window's pixels: 11 and 10.
+        for (QLabel *label : view.findChildren<QLabel *>())
+            if (label->text().contains(u"%CPU"_s))
+                QCOMPARE(QFontInfo(label->font()).pixelSize(), 11);
+        QCOMPARE(QFontInfo(view.findChild<QPushButton *>(u"rawProbe-ram"_s)->font()).pixelSize(), 10);
         view.findChild<QPushButton *>(u"rawProbe-ram"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(shownTexts(view).count(u"No data collected yet."_s), 3, dashboardDeadline);
         QCoreApplication::sendPostedEvents(); // lay out what the last change added
