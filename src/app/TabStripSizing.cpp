@@ -11,24 +11,24 @@ TabStripSizing tabStripSizing(int tabCount, bool splitHasRightPane, double strip
     S s;
     s.chipCount = splitHasRightPane ? std::max(tabCount - 1, 1) : tabCount;
     const bool hasChips = splitHasRightPane || tabCount > 0;
-    const double available = std::max(stripWidth - S::reservedEndWidth, 0.0);
+    const double available = std::max(stripWidth - S::newSessionButtonReserve, 0.0);
     if (hasChips && stripWidth > 0)
-        s.tabWidth = std::clamp(available / s.chipCount, S::minimumTabWidth, S::maximumTabWidth);
-    s.isOverflowing = hasChips && stripWidth > 0 && s.chipCount * S::minimumTabWidth > stripWidth - S::reservedEndWidth;
+        s.tabWidth = std::clamp(available / s.chipCount, S::minTabWidth, S::maxTabWidth);
+    s.isOverflowing = hasChips && stripWidth > 0 && s.chipCount * S::minTabWidth > stripWidth - S::newSessionButtonReserve;
     if (s.isOverflowing)
-        s.tabWidth = S::minimumTabWidth;
+        s.tabWidth = S::minTabWidth;
     s.contentWidth = s.chipCount >= 1 ? (s.chipCount - 1) + s.chipCount * s.tabWidth : 0;
     if (stripWidth <= 0)
-        s.viewportWidth = 0;
+        s.scrollerWidth = 0;
     else if (s.isOverflowing)
-        s.viewportWidth = std::max(available - 2 * S::scrollButtonWidth, 0.0);
+        s.scrollerWidth = std::max(available - 2 * S::scrollButtonWidth, 0.0);
     else
-        s.viewportWidth = std::min(available, s.contentWidth);
-    if (s.tabWidth > 0 && s.viewportWidth > 0)
-        s.visibleChipCapacity = std::max(int(std::floor(s.viewportWidth / s.tabWidth)), 1);
-    s.firstVisibleChipIndex = std::max(int(std::floor((scrollOffset + 1) / s.tabWidth)), 0);
+        s.scrollerWidth = std::min(available, s.contentWidth);
+    if (s.tabWidth > 0 && s.scrollerWidth > 0)
+        s.visibleTabCount = std::max(int(std::floor(s.scrollerWidth / s.tabWidth)), 1);
+    s.firstVisibleIndex = std::max(int(std::floor((scrollOffset + 1) / s.tabWidth)), 0);
     s.canScrollLeft = s.isOverflowing && scrollOffset > 2;
-    s.canScrollRight = s.chipCount >= 1 && s.isOverflowing && s.contentWidth - 2 > scrollOffset + s.viewportWidth;
+    s.canScrollRight = s.chipCount >= 1 && s.isOverflowing && s.contentWidth - 2 > scrollOffset + s.scrollerWidth;
     return s;
 }
 

@@ -23,9 +23,9 @@ class ChromeRulesTest : public QObject {
             .arg(s.tabWidth)
             .arg(s.isOverflowing)
             .arg(s.contentWidth)
-            .arg(s.viewportWidth)
-            .arg(s.visibleChipCapacity)
-            .arg(s.firstVisibleChipIndex)
+            .arg(s.scrollerWidth)
+            .arg(s.visibleTabCount)
+            .arg(s.firstVisibleIndex)
             .arg(s.canScrollLeft)
             .arg(s.canScrollRight);
     }

@@ -186,7 +186,7 @@ private slots:
         QTRY_COMPARE(w.strip().chips().size(), 99);
         QTest::qWait(100); // whatever the split's selection scrolls has run
         bar->setValue(0);
-        const int step = w.strip().sizing().visibleChipCapacity;
+        const int step = w.strip().sizing().visibleTabCount;
         right->click();
         QTRY_COMPARE(bar->value(), w.chip(ids[step])->x());
         QCOMPARE(w.chip(ids[step])->x(), (step - 1) * (int(w.strip().sizing().tabWidth) + 1));

@@ -356,8 +356,8 @@ void ChromeTabStrip::relayout()
         m_scrollLeft->setGeometry(x, 0, int(TabStripSizing::scrollButtonWidth), h);
         x += int(TabStripSizing::scrollButtonWidth);
     }
-    m_scroller->setGeometry(x, 0, int(m_sizing.viewportWidth), h);
-    x += int(m_sizing.viewportWidth) + 4;
+    m_scroller->setGeometry(x, 0, int(m_sizing.scrollerWidth), h);
+    x += int(m_sizing.scrollerWidth) + 4;
     m_plus->setGeometry(x, 0, 28, h);
     x += 28 + 8;
     if (m_sizing.isOverflowing)
@@ -407,8 +407,8 @@ QWidget *ChromeTabStrip::chipAt(double x) const
 void ChromeTabStrip::scrollTabs(int direction)
 {
     // The targets are positions among the tabs, the split's right pane counted.
-    const int target = direction < 0 ? std::max(m_sizing.firstVisibleChipIndex - m_sizing.visibleChipCapacity, 0)
-                                     : m_sizing.firstVisibleChipIndex + m_sizing.visibleChipCapacity;
+    const int target = direction < 0 ? std::max(m_sizing.firstVisibleIndex - m_sizing.visibleTabCount, 0)
+                                     : m_sizing.firstVisibleIndex + m_sizing.visibleTabCount;
     QScrollBar *bar = m_scroller->horizontalScrollBar();
     if (direction > 0 && target >= m_items.size())
         scrollTo(bar->maximum(), true);
