@@ -78,8 +78,10 @@ private:
 // thread that calls it (the exporter's worker, or a test).
 class SyslogChannel {
 public:
-    SyslogChannel(const QString &host, quint16 port, std::optional<QSslConfiguration> tls, int timeoutMs)
+    SyslogChannel(const QString &host, const QString &peerName, quint16 port, std::optional<QSslConfiguration> tls,
+                  int timeoutMs)
         : m_host(host)
+        , m_peerName(peerName)
         , m_port(port)
         , m_tls(std::move(tls))
         , m_timeoutMs(timeoutMs)
@@ -94,7 +96,8 @@ public:
         const QString trimmed = host.trimmed();
         if (trimmed.isEmpty() || port < 1 || port > 65535)
             return nullptr;
-        return std::make_unique<SyslogChannel>(trimmed, quint16(port), std::move(tls),
+        // The address is looked up by the trimmed name; TLS names and checks the host as given.
+        return std::make_unique<SyslogChannel>(trimmed, host, quint16(port), std::move(tls),
                                                int(qBound(0.0, timeoutSeconds, 86400.0) * 1000));
     }
 
@@ -162,7 +165,7 @@ public:
                                                                    : tlsProblems));
             });
             deadline.start(m_timeoutMs);
-            ssl->connectToHostEncrypted(m_host, m_port, m_host);
+            ssl->connectToHostEncrypted(m_host, m_port, m_peerName);
         } else {
             deadline.start(m_timeoutMs);
             socket->connectToHost(m_host, m_port);
@@ -337,6 +340,7 @@ private:
     }
 
     QString m_host;
+    QString m_peerName;
     quint16 m_port;
     std::optional<QSslConfiguration> m_tls;
     int m_timeoutMs;

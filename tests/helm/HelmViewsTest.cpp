@@ -162,6 +162,29 @@ private slots:
 class HelmRepoBrandIconTest : public QObject {
     Q_OBJECT
 private slots:
+    // Ids match whole and exactly: anything else is the neutral Helm brand.
+    void brandLookupIsExact_data()
+    {
+        QTest::addColumn<QString>("repoId");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("accent");
+        QTest::newRow("known") << u"bitnami"_s << u"Bitnami"_s << u"#0FA9E6"_s;
+        QTest::newRow("dashboard") << u"kubernetes-dashboard"_s << u"Kubernetes"_s << u"#326CE5"_s;
+        QTest::newRow("capitalised") << u"Bitnami"_s << u"Helm"_s << u"#4B5563"_s;
+        QTest::newRow("leading space") << u" bitnami"_s << u"Helm"_s << u"#4B5563"_s;
+        QTest::newRow("longer") << u"bitnami-extra"_s << u"Helm"_s << u"#4B5563"_s;
+        QTest::newRow("empty") << QString() << u"Helm"_s << u"#4B5563"_s;
+        QTest::newRow("fallback's own id") << u"_fallback"_s << u"Helm"_s << u"#4B5563"_s;
+    }
+    void brandLookupIsExact()
+    {
+        QFETCH(QString, repoId);
+        QFETCH(QString, name);
+        QFETCH(QString, accent);
+        const HelmRepositoryBrand &brand = HelmRepositoryBrand::brand(repoId);
+        QCOMPARE(brand.displayName, name);
+        QCOMPARE(QColor(brand.accentColor), QColor(accent));
+    }
     void iconsAndRow_data()
     {
         QTest::addColumn<QString>("repoId");

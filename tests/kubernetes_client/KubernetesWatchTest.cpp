@@ -153,6 +153,11 @@ private slots:
                                  << "/apis/apps/v1/namespaces/team-a/deployments";
         QTest::newRow("version") << "/version"
                                  << "/version";
+        QTest::newRow("two pieces") << "/api/v1"
+                                    << "/api/v1";
+        // Cluster-wide kinds are the caller's business.
+        QTest::newRow("nodes") << "/api/v1/nodes"
+                               << "/api/v1/namespaces/team-a/nodes";
     }
     void namespacedPaths()
     {
@@ -169,6 +174,34 @@ private slots:
         QCOMPARE(KubernetesWatchEngine::watchKey("/api/v1/pods", std::nullopt, "app=web"),
                  QString("/api/v1/pods|app=web"));
         QCOMPARE(KubernetesWatchEngine::watchKey("/api/v1/pods", "all", std::nullopt), QString("/api/v1/pods|all"));
+    }
+
+    // "all" and the empty namespace watch the whole cluster, while still naming their own key.
+    void allNamespacesWatchTheClusterWidePath_data()
+    {
+        QTest::addColumn<QString>("namespaceName");
+        QTest::newRow("all") << "all";
+        QTest::newRow("empty") << "";
+    }
+    void allNamespacesWatchTheClusterWidePath()
+    {
+        QFETCH(QString, namespaceName);
+        K8sServerFixture server;
+        const std::unique_ptr<KubernetesAPIClient> client = server.client();
+        RecordingQueue queue;
+        KubernetesWatchEngine engine{client.get(), K8sWatchTiming{&queue, [] { return 0.5; }}};
+        K8sDebugLog::shared().clear();
+        const auto handle = engine.watch<kube::Pod>("/api/v1/pods", namespaceName, std::nullopt,
+                                                    [](K8sWatchBatch<kube::Pod> &&) { });
+        const QString key = "/api/v1/pods|" + namespaceName;
+        const auto connected = [&] {
+            const auto version = engine.resourceVersion(key);
+            return version
+                && WatchFixture::countLogLines(
+                       QStringLiteral("Watch[/api/v1/pods] stream connected (rv:%1)").arg(*version))
+                == 1;
+        };
+        QVERIFY(QTest::qWaitFor(connected, watchHang));
     }
 
     // The watch lists once and follows from the list's version: the objects arrive as a list,

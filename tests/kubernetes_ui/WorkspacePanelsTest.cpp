@@ -39,6 +39,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -1027,6 +1028,14 @@ private slots:
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(handle, &leave);
         QTRY_COMPARE(handle->barColor().rgba(), restingBar.rgba());
+        // A press and release without movement still reports one change, at the press, and one end.
+        QSignalSpy drags(handle, &K8sDrawerResizeHandle::dragged);
+        QSignalSpy ends(handle, &K8sDrawerResizeHandle::dragEnded);
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(5, 3));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(5, 3));
+        QCOMPARE(drags.size(), 1);
+        QCOMPARE(drags.first().at(0), drags.first().at(1));
+        QCOMPARE(ends.size(), 1);
 
         drawer->selectTab(K8sDrawerTab::yaml);
         K8sYamlPanel *panel = drawer->yamlPanel();

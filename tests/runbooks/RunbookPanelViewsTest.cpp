@@ -15,6 +15,8 @@
 #include "runbooks/ui/RunbooksV2Sidebar.h"
 #include "runbooks/ui/RunRowLayout.h"
 #include "runbooks/ui/RunsPane.h"
+#include "runbooks/ui/RunbookWelcomePane.h"
+#include "runbooks/workbench/RunbookWorkspaceState.h"
 #include "runbooks/workbench/RunStatusStyle.h"
 #include "runbooks/ui/SidebarRowButton.h"
 #include "runbooks/ui/TerminalPane.h"
@@ -653,6 +655,42 @@ private slots:
         QVERIFY(!panel.pane());
         layout.setBottomPanelOpen(true);
         QTRY_VERIFY(qobject_cast<OutputPane *>(panel.pane()));
+    }
+    // The empty workbench: the hint wraps within 320 and never grows wider, the shortcut row sits
+    // 18 above the bottom edge at any height, and "New Runbook" asks for the new-runbook page.
+    void welcomePaneLayout()
+    {
+        RunbookWorkspaceState workspace;
+        RunbookWelcomePane pane(workspace);
+        auto *hint = pane.findChild<QLabel *>(u"hint"_s);
+        QVERIFY(hint);
+        QCOMPARE(hint->text(), u"Select a Runbook from the Explorer, or create a new one."_s);
+        pane.show();
+        const auto shortcutBottom = [&] {
+            const QWidget *keycap = pane.findChild<QWidget *>(u"keycap"_s);
+            int bottom = keycap->mapTo(&pane, QPoint(0, keycap->height())).y();
+            for (QLabel *label : pane.findChildren<QLabel *>())
+                if (label->text() == u"Command Palette"_s)
+                    bottom = std::max(bottom, label->mapTo(&pane, QPoint(0, label->height())).y());
+            return bottom;
+        };
+        for (const QSize size : {QSize(1000, 650), QSize(240, 400), QSize(600, 900)}) {
+            pane.resize(size);
+            QTRY_COMPARE(pane.size(), size);
+            QCoreApplication::processEvents();
+            QVERIFY2(hint->width() <= 320, qPrintable(QString::number(hint->width())));
+            QCOMPARE(shortcutBottom(), size.height() - 18);
+        }
+        pane.resize(240, 400);
+        QTRY_VERIFY(hint->height() > hint->fontMetrics().height() * 3 / 2); // wrapped onto several lines
+        saveShot(pane, u"welcome-pane-narrow"_s);
+        QCOMPARE(pane.findChild<QWidget *>(u"keycap"_s)->findChild<QLabel *>(u"keycapText"_s)->text(),
+                 u"Ctrl+Shift+P"_s);
+
+        auto *newRunbook = pane.findChild<QAbstractButton *>(u"newRunbookButton"_s);
+        QVERIFY(newRunbook);
+        newRunbook->click();
+        QCOMPARE(workspace.workbenchOverlay(), std::optional(RunbookWorkspaceState::WorkbenchOverlay::newRunbook()));
     }
 };
 

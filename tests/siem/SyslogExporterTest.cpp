@@ -549,6 +549,9 @@ private slots:
         QTest::newRow("unknown issuer") << "localhost" << true << false << false;
         QTest::newRow("name mismatch") << "127.0.0.1" << true << true << false;
         QTest::newRow("verification off") << "127.0.0.1" << false << false << true;
+        // The address is found by the trimmed name, while the certificate must match the name as typed.
+        QTest::newRow("trailing space, verified") << "localhost " << true << true << false;
+        QTest::newRow("trailing space, verification off") << "localhost " << false << false << true;
     }
 
     void tlsTrustAndHostNameAreChecked()

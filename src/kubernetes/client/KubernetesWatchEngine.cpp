@@ -456,7 +456,7 @@ std::unique_ptr<K8sWatchHandle> KubernetesWatchEngine::start(QString path, std::
     state->timing = m_timing;
     state->versions = m_versions;
     state->key = watchKey(path, namespaceName, labelSelector);
-    const bool narrowed = namespaceName && !namespaceName->isEmpty();
+    const bool narrowed = namespaceName && !namespaceName->isEmpty() && *namespaceName != QStringLiteral("all");
     state->effectivePath = narrowed ? namespacedPath(path, *namespaceName) : path;
     state->path = std::move(path);
     state->labelSelector = std::move(labelSelector);
