@@ -247,7 +247,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), hang);
         QTRY_VERIFY_WITH_TIMEOUT(!manager.activeProcesses.contains(tunnel.id), hang);
         QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::stopped());
-        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", tunnel.id), 1, hang);
+        // The stop, and the child's end after it.
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", tunnel.id), 2, hang);
         QCOMPARE(auditCount("tunnel.started", tunnel.id), 1);
         QVERIFY(!m_store.tunnels().last().isRunning);
     }
@@ -686,10 +687,13 @@ private slots:
         manager.stopAll(cause);
         QTRY_VERIFY_WITH_TIMEOUT(!manager.activeProcesses.contains(tunnel.id), hang);
         QStringList messages;
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", tunnel.id), 2, hang);
         for (const AuditEvent &event : m_audit->recentEvents())
             if (event.action == u"tunnel.stopped" && event.targetId == tunnel.id)
                 messages << event.message;
-        QCOMPARE(messages, QStringList{QStringLiteral("Tunnel '%1' %2").arg(tunnel.label, said)});
+        messages.sort();
+        QCOMPARE(messages, (QStringList{QStringLiteral("Tunnel '%1' stopped").arg(tunnel.label),
+                                        QStringLiteral("Tunnel '%1' %2").arg(tunnel.label, said)}));
     }
 };
 
