@@ -305,6 +305,8 @@ void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, c
         QStringLiteral("Starting tunnel '%1': :%2 → %3 via %4").arg(label, tunnel.localPort, target, session.name),
         LogSource::tunnels);
 
+    // A child stopped before this one may end after it started: its stop mark is not this one's.
+    userStoppedTunnels.remove(id);
     activeProcesses.insert(id, child);
     child->start();
     if (!guard || !child->isRunning())
@@ -377,6 +379,7 @@ void TunnelManager::launchOverMaster(const TunnelConfig &tunnel, const Session &
     spec.timeout = std::chrono::seconds(30);
     spec.killGrace = m_environment.killGrace;
     auto *child = new ProcessRunner(spec, this);
+    userStoppedTunnels.remove(tunnel.id);
     activeProcesses.insert(tunnel.id, child);
     connect(child, &ProcessRunner::finished, this,
             [this, tunnel, session, route, trust, socket, child](const ProcessResult &result) {

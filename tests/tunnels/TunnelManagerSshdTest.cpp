@@ -430,6 +430,36 @@ private slots:
         QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::stopped());
     }
 
+    // Started again while the stopped child still lingers: the new child's own failure is a
+    // failure, not taken for the earlier stop.
+    void restartBeforeTheStoppedChildEnds()
+    {
+        const QString ssh = m_login.filePath("lingering-ssh");
+        QVERIFY(writeExecutable(ssh, "#!/bin/sh\ntrap '' TERM\n"
+                                     "if [ -e \"$0-first\" ]; then\n"
+                                     "  while [ ! -e \"$0-go\" ]; do sleep 0.1; done\n"
+                                     "  echo 'ssh: connect to host h port 22: Connection refused' >&2; exit 255\n"
+                                     "fi\n"
+                                     "touch \"$0-first\"\nwhile :; do sleep 1; done\n"));
+        TunnelManager::Environment e = environment();
+        e.sshProgram = ssh;
+        e.killGrace = std::chrono::milliseconds(1000);
+        TunnelManager manager(m_store, e);
+        const TunnelConfig tunnel = saved(TunnelForwardingType::remote, freePort(), 9);
+        manager.start(tunnel, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ssh + "-first"), hang);
+        QPointer<ProcessRunner> first = manager.activeProcesses.value(tunnel.id);
+        manager.stop(tunnel.id, true);
+        manager.start(tunnel, session());
+        QTRY_VERIFY_WITH_TIMEOUT(manager.activeProcesses.value(tunnel.id) != first, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        QTRY_VERIFY_WITH_TIMEOUT(!first, hang); // the first child has ended and been handled
+        QVERIFY(writeExecutable(ssh + "-go", ""));
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::failed, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.failed", tunnel.id), 1, hang);
+    }
+
     // The details pane of a real tunnel: started from its Start button it shows the ssh
     // child's process id and the local port it listens on, and the Stop button ends it.
     void detailsPaneShowsTheRunningTunnel()
