@@ -6,6 +6,7 @@
 #include "model/TunnelsStore.h"
 #include "platform/ProcessRunner.h"
 #include "security/AskpassSetup.h"
+#include "tunnels/TunnelErrorLines.h"
 #include "security/SecurityPolicy.h"
 #include "terminal/ConnectivityFailureCause.h"
 #include "terminal/SSHControlMasters.h"
@@ -27,15 +28,6 @@ constexpr qsizetype errorTail = 64 * 1024; // enough for the classifier and the 
 QString tagOf(const QString &label)
 {
     return QStringLiteral("tunnel[%1]").arg(label);
-}
-
-bool isErrorLine(const QString &line)
-{
-    const QString lower = line.toLower();
-    for (const char *word : {"error", "failed", "refused", "warning"})
-        if (lower.contains(QLatin1StringView(word)))
-            return true;
-    return false;
 }
 
 // "Permission denied (publickey,password)." with a method that a password could answer.
@@ -313,6 +305,8 @@ void TunnelManager::launch(const TunnelConfig &tunnel, const Session &session, c
         QStringLiteral("Starting tunnel '%1': :%2 → %3 via %4").arg(label, tunnel.localPort, target, session.name),
         LogSource::tunnels);
 
+    // A child stopped before this one may end after it started: its stop mark is not this one's.
+    userStoppedTunnels.remove(id);
     activeProcesses.insert(id, child);
     child->start();
     if (!guard || !child->isRunning())
@@ -385,6 +379,7 @@ void TunnelManager::launchOverMaster(const TunnelConfig &tunnel, const Session &
     spec.timeout = std::chrono::seconds(30);
     spec.killGrace = m_environment.killGrace;
     auto *child = new ProcessRunner(spec, this);
+    userStoppedTunnels.remove(tunnel.id);
     activeProcesses.insert(tunnel.id, child);
     connect(child, &ProcessRunner::finished, this,
             [this, tunnel, session, route, trust, socket, child](const ProcessResult &result) {
@@ -539,20 +534,18 @@ QCoro::Task<> TunnelManager::retryWithPassword(TunnelConfig tunnel, Session sess
 
 void TunnelManager::readErrors(ProcessRunner *child, const QString &label, const QByteArray &chunk)
 {
+    const auto lines = tunnelErrorLines(chunk);
+    if (!lines)
+        return; // not UTF-8: neither kept nor shown
     if (m_errors.contains(child)) {
         QByteArray &buffer = m_errors[child];
         buffer.append(chunk);
         if (buffer.size() > errorTail)
             buffer.remove(0, buffer.size() - errorTail);
     }
-    // Lines are split per chunk, as they arrive.
-    const QString text = QString::fromUtf8(chunk);
-    for (const QString &piece : text.split(QLatin1Char('\n'))) {
-        const QString line = piece.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1StringView("debug")))
-            continue;
-        const QString entry = QStringLiteral("[%1] %2").arg(label, line);
-        if (isErrorLine(line))
+    for (const TunnelErrorLine &line : *lines) {
+        const QString entry = QStringLiteral("[%1] %2").arg(label, line.text);
+        if (line.isError)
             AppLogger::shared().error(entry, LogSource::tunnels);
         else
             AppLogger::shared().info(entry, LogSource::tunnels);
@@ -582,9 +575,8 @@ void TunnelManager::handleExit(const QUuid &id, const QString &label, ProcessRun
     if (stoppedByUser || status == 0) {
         setState(id, TunnelLifecycleState::stopped());
         AppLogger::shared().activity(QStringLiteral("Tunnel '%1' stopped cleanly.").arg(label), LogSource::tunnels);
-        if (!stoppedByUser) // a user stop has written its one event already
-            audit(QStringLiteral("tunnel.stopped"), id, label, false, QStringLiteral("Tunnel '%1' stopped").arg(label),
-                  {});
+        // After a stop this is the child's end, recorded beside the stop itself.
+        audit(QStringLiteral("tunnel.stopped"), id, label, false, QStringLiteral("Tunnel '%1' stopped").arg(label), {});
         return;
     }
 

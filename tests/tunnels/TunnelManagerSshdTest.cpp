@@ -247,7 +247,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), hang);
         QTRY_VERIFY_WITH_TIMEOUT(!manager.activeProcesses.contains(tunnel.id), hang);
         QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::stopped());
-        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", tunnel.id), 1, hang);
+        // The stop, and the child's end after it.
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", tunnel.id), 2, hang);
         QCOMPARE(auditCount("tunnel.started", tunnel.id), 1);
         QVERIFY(!m_store.tunnels().last().isRunning);
     }
@@ -427,6 +428,36 @@ private slots:
         QVERIFY(clock.elapsed() >= 250); // it outlived SIGTERM until SIGKILL came
         QCOMPARE(finished.first().first().value<ProcessResult>().exit, ProcessExit::cancelled);
         QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::stopped());
+    }
+
+    // Started again while the stopped child still lingers: the new child's own failure is a
+    // failure, not taken for the earlier stop.
+    void restartBeforeTheStoppedChildEnds()
+    {
+        const QString ssh = m_login.filePath("lingering-ssh");
+        QVERIFY(writeExecutable(ssh, "#!/bin/sh\ntrap '' TERM\n"
+                                     "if [ -e \"$0-first\" ]; then\n"
+                                     "  while [ ! -e \"$0-go\" ]; do sleep 0.1; done\n"
+                                     "  echo 'ssh: connect to host h port 22: Connection refused' >&2; exit 255\n"
+                                     "fi\n"
+                                     "touch \"$0-first\"\nwhile :; do sleep 1; done\n"));
+        TunnelManager::Environment e = environment();
+        e.sshProgram = ssh;
+        e.killGrace = std::chrono::milliseconds(1000);
+        TunnelManager manager(m_store, e);
+        const TunnelConfig tunnel = saved(TunnelForwardingType::remote, freePort(), 9);
+        manager.start(tunnel, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(ssh + "-first"), hang);
+        QPointer<ProcessRunner> first = manager.activeProcesses.value(tunnel.id);
+        manager.stop(tunnel.id, true);
+        manager.start(tunnel, session());
+        QTRY_VERIFY_WITH_TIMEOUT(manager.activeProcesses.value(tunnel.id) != first, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        QTRY_VERIFY_WITH_TIMEOUT(!first, hang); // the first child has ended and been handled
+        QVERIFY(writeExecutable(ssh + "-go", ""));
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::failed, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.failed", tunnel.id), 1, hang);
     }
 
     // The details pane of a real tunnel: started from its Start button it shows the ssh
@@ -686,10 +717,13 @@ private slots:
         manager.stopAll(cause);
         QTRY_VERIFY_WITH_TIMEOUT(!manager.activeProcesses.contains(tunnel.id), hang);
         QStringList messages;
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", tunnel.id), 2, hang);
         for (const AuditEvent &event : m_audit->recentEvents())
             if (event.action == u"tunnel.stopped" && event.targetId == tunnel.id)
                 messages << event.message;
-        QCOMPARE(messages, QStringList{QStringLiteral("Tunnel '%1' %2").arg(tunnel.label, said)});
+        messages.sort();
+        QCOMPARE(messages, (QStringList{QStringLiteral("Tunnel '%1' stopped").arg(tunnel.label),
+                                        QStringLiteral("Tunnel '%1' %2").arg(tunnel.label, said)}));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "tunnels/OrphanedForwards.h"
 #include "tunnels/SavedTunnels.h"
 #include "tunnels/SshTunnelCommand.h"
+#include "tunnels/TunnelErrorLines.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelPresetStore.h"
 
@@ -167,6 +168,44 @@ private slots:
                  QStringLiteral("ssh could not set up the forward: Error: remote port forwarding failed for listen "
                                 "port 9000"));
         QCOMPARE(forwardFailureReason("Permission denied (publickey).\n", local), std::nullopt);
+    }
+
+    // The console lines one chunk of a child's error output gives.
+    void errorOutputLines_data()
+    {
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QList<bool>>("errors");
+        QTest::newRow("host key added") << QByteArray("Warning: Permanently added '[127.0.0.1]:22' (ED25519) to the "
+                                                      "list of known hosts.\r\n")
+                                        << QStringList{"Warning: Permanently added '[127.0.0.1]:22' (ED25519) to the "
+                                                       "list of known hosts."}
+                                        << QList<bool>{true};
+        QTest::newRow("blank line between, blanks around")
+            << QByteArray("first line\n\n \tsecond line\t \n") << QStringList{"first line", "second line"}
+            << QList<bool>{false, false};
+        QTest::newRow("any line break") << QByteArray("connect refused\rchannel 2: open failed\x0b"
+                                                      "Error here\xe2\x80\xa8plain")
+                                        << QStringList{"connect refused", "channel 2: open failed", "Error here", "plain"}
+                                        << QList<bool>{true, true, true, false};
+        QTest::newRow("not UTF-8: the whole chunk goes")
+            << QByteArray("fine line\n\xff\xfe broken\n") << QStringList{} << QList<bool>{};
+    }
+    void errorOutputLines()
+    {
+        QFETCH(QByteArray, chunk);
+        QFETCH(QStringList, lines);
+        QFETCH(QList<bool>, errors);
+        const auto got = tunnelErrorLines(chunk);
+        QCOMPARE(got.has_value(), !lines.isEmpty());
+        QStringList texts;
+        QList<bool> flags;
+        for (const TunnelErrorLine &line : got.value_or(QList<TunnelErrorLine>())) {
+            texts << line.text;
+            flags << line.isError;
+        }
+        QCOMPARE(texts, lines);
+        QCOMPARE(flags, errors);
     }
 
     void unifiedModel()
