@@ -97,6 +97,40 @@ private slots:
         QVERIFY(!view.rowOf(third)->findChild<QPropertyAnimation *>(QStringLiteral("motionFadeIn")));
     }
 
+    // A row shows its host exactly as read or typed, markup included; "Edit" turns it into a
+    // field without taking the keyboard from where it is.
+    void hostRowsShowTheirTextAsTyped()
+    {
+        SSHImageImportState state;
+        const QString host = QStringLiteral("<b>db</b>");
+        state.addHost(host);
+        DetectStepView view(state);
+        view.resize(700, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        const QUuid id = state.detectedEntries().first().id;
+        QLabel *shown = nullptr;
+        for (QLabel *label : view.rowOf(id)->findChildren<QLabel *>())
+            if (label->text() == host)
+                shown = label;
+        QVERIFY(shown);
+        QVERIFY2(shown->sizeHint().width() >= shown->fontMetrics().horizontalAdvance(host),
+                 "the host was drawn as markup");
+
+        view.newHostField()->setFocus();
+        QTRY_VERIFY(view.newHostField()->hasFocus());
+        QPushButton *edit = buttonNamed(*view.rowOf(id), QStringLiteral("Edit"));
+        QVERIFY(edit);
+        edit->click();
+        auto *field = view.rowOf(id)->findChild<QLineEdit *>();
+        QVERIFY(field);
+        QCOMPARE(field->text(), host);
+        QVERIFY(!field->hasFocus());
+        QVERIFY(view.newHostField()->hasFocus());
+    }
+
     // The forward button keeps its amber while disabled and shows it at 0.8 opacity over the
     // footer while pressed.
     void forwardButtonLook()

@@ -90,8 +90,9 @@ DetectStepView::DetectStepView(SSHImageImportState &state, QWidget *parent)
     chipRow->setSpacing(6);
     chipRow->addWidget(sheetParts::symbol(QStringLiteral("lightbulb.fill"), hex(accent), 10));
     m_chipText = sheetParts::text({}, 10, hex(secondaryText));
+    m_chipText->setTextFormat(Qt::PlainText);
     chipRow->addWidget(m_chipText);
-    m_chip = box(chipRow, hex(accent), 0.08, 6, 0);
+    m_chip = box(chipRow, hex(accent), 0.08, 6, 0, hex(accent), 0.3);
     m_chip->layout()->setContentsMargins(10, 5, 10, 5);
     header->addWidget(m_chip);
     column->addLayout(header);
@@ -141,6 +142,7 @@ DetectStepView::DetectStepView(SSHImageImportState &state, QWidget *parent)
     failure->addWidget(warningSymbol, 0, Qt::AlignHCenter);
     failure->addWidget(sheetParts::text(QStringLiteral("OCR Failed"), 15, hex(primaryText), QFont::DemiBold), 0, Qt::AlignHCenter);
     m_failureText = wrapped({}, 12, secondaryText);
+    m_failureText->setTextFormat(Qt::PlainText); // the platform's message, as it came
     m_failureText->setAlignment(Qt::AlignCenter);
     m_failureText->setContentsMargins(40, 0, 40, 0);
     failure->addWidget(m_failureText);
@@ -226,11 +228,9 @@ QWidget *DetectStepView::rowOf(const QUuid &id) const
 
 void DetectStepView::toggleEditing(const QUuid &id)
 {
+    // The field waits for a click: the keyboard stays where the user left it.
     m_editingId = m_editingId == id ? QUuid() : id;
     rebuildRows();
-    if (QWidget *row = rowOf(m_editingId))
-        if (auto *field = row->findChild<QLineEdit *>())
-            field->setFocus();
 }
 
 void DetectStepView::submitNewHost()
@@ -335,11 +335,14 @@ void DetectStepView::rebuildRows()
         } else {
             QLabel *host = entry.host.isEmpty() ? sheetParts::text(QStringLiteral("\u2014 (empty)"), 13, hex(mutedText))
                                                 : sheetParts::text(entry.host, 13, hex(primaryText));
+            // What recognition read or the user typed, never markup.
+            host->setTextFormat(Qt::PlainText);
             host->setTextInteractionFlags(Qt::TextSelectableByMouse);
             layout->addWidget(host, entry.name.isEmpty() ? 1 : 0);
             if (!entry.name.isEmpty()) {
                 // The name read beside the address, which the session is named after.
                 QLabel *name = sheetParts::text(entry.name, 12, hex(mutedText));
+                name->setTextFormat(Qt::PlainText);
                 name->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 layout->addSpacing(8);
                 layout->addWidget(name, 1);
