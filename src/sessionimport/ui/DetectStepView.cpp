@@ -77,11 +77,21 @@ DetectStepView::DetectStepView(SSHImageImportState &state, QWidget *parent)
     titles->addWidget(m_title);
     auto *counters = new QHBoxLayout;
     counters->setSpacing(10);
-    m_duplicates = sheetParts::text({}, 10, hex(duplicate));
-    m_noise = sheetParts::text({}, 10, hex(mutedText));
+    // A counter: its symbol beside its text, both in its colour.
+    const auto counter = [counters](const QString &symbolName, const char *colour, QLabel *&label) {
+        auto *holder = new QWidget;
+        auto *pair = new QHBoxLayout(holder);
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->setSpacing(4);
+        pair->addWidget(sheetParts::symbol(symbolName, hex(colour), 10));
+        label = sheetParts::text({}, 10, hex(colour));
+        pair->addWidget(label);
+        counters->addWidget(holder);
+        return holder;
+    };
+    m_duplicatesCounter = counter(QStringLiteral("doc.on.doc"), duplicate, m_duplicates);
+    m_noiseCounter = counter(QStringLiteral("xmark.circle"), mutedText, m_noise);
     m_hint = sheetParts::text(QStringLiteral("Review the list below. Edit or remove any incorrect entries."), 10, hex(mutedText));
-    counters->addWidget(m_duplicates);
-    counters->addWidget(m_noise);
     counters->addWidget(m_hint);
     counters->addStretch();
     titles->addLayout(counters);
@@ -261,9 +271,9 @@ void DetectStepView::refresh()
     }
     const qsizetype repeats = m_state.duplicatesRemovedCount();
     const qsizetype noise = m_state.noiseRemovedCount();
-    m_duplicates->setVisible(repeats > 0);
+    m_duplicatesCounter->setVisible(repeats > 0);
     m_duplicates->setText(plural(repeats, QStringLiteral(" duplicate")) + QStringLiteral(" removed"));
-    m_noise->setVisible(noise > 0);
+    m_noiseCounter->setVisible(noise > 0);
     m_noise->setText(plural(noise, QStringLiteral(" noise item")) + QStringLiteral(" filtered"));
     m_hint->setVisible(!processing && !failed && repeats == 0 && noise == 0);
     m_chip->setVisible(m_state.suggestedSubgroup().has_value());
@@ -317,7 +327,7 @@ void DetectStepView::rebuildRows()
         // Stripes follow the position, so a removal moves them.
         row->setStyleSheet(QStringLiteral("#hostRow { background: %1; border-bottom: 1px solid %2; }")
                                .arg(i % 2 ? alpha(hex(background), 0.3) : QStringLiteral("transparent"),
-                                    alpha(QStringLiteral("#FFFFFF"), 0.15 * 0.1)));
+                                    alpha(QStringLiteral("#8A8A8A"), 0.15))); // the list's divider, fainter
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(20, 8, 20, 8);
         layout->setSpacing(8);

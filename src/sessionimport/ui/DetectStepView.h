@@ -39,8 +39,10 @@ private:
     SSHImageImportState &m_state;
     QUuid m_editingId;
     QLabel *m_title;
-    QLabel *m_duplicates;
-    QLabel *m_noise;
+    QLabel *m_duplicates = nullptr;
+    QLabel *m_noise = nullptr;
+    QWidget *m_duplicatesCounter = nullptr;
+    QWidget *m_noiseCounter = nullptr;
     QLabel *m_hint;
     QWidget *m_chip;
     QLabel *m_chipText;
