@@ -209,7 +209,8 @@ DetectStepView::DetectStepView(SSHImageImportState &state, QWidget *parent)
     scrolledColumn->addWidget(addBox);
     scrolledColumn->addStretch();
     QScrollArea *scroll = scrollingColumn(scrolled);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // No bar: the wheel scrolls it, and Tab brings the next row into sight.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->addWidget(scroll, 1);
     m_content->addWidget(m_list);
     column->addLayout(m_content, 1);
