@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -129,6 +131,39 @@ private slots:
         QCOMPARE(field->text(), host);
         QVERIFY(!field->hasFocus());
         QVERIFY(view.newHostField()->hasFocus());
+    }
+
+    // A long list makes its rows as they scroll into sight; the add row still ends it, and a
+    // host typed in there gets its row at once.
+    void longListsMakeRowsAsTheyScrollIntoSight()
+    {
+        SSHImageImportState state;
+        for (int i = 0; i < 400; ++i)
+            state.addHost(QStringLiteral("host-%1").arg(i));
+        DetectStepView view(state);
+        view.resize(700, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QUuid first = state.detectedEntries().first().id;
+        const QUuid last = state.detectedEntries().last().id;
+        QVERIFY(view.rowOf(first));
+        QVERIFY(!view.rowOf(last));
+        auto *scroll = view.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     QScrollBar *bar = scroll->verticalScrollBar();
+                                     bar->setValue(bar->maximum());
+                                     return view.rowOf(last) != nullptr;
+                                 }()),
+                                 hang);
+        QWidget *lastRow = view.rowOf(last);
+        const QWidget *content = scroll->widget();
+        QVERIFY(view.newHostField()->mapTo(content, QPoint()).y() > lastRow->mapTo(content, QPoint()).y());
+
+        QTest::keyClicks(view.newHostField(), QStringLiteral("added"));
+        QTest::keyClick(view.newHostField(), Qt::Key_Return);
+        QCOMPARE(state.detectedEntries().size(), 401);
+        QVERIFY(view.rowOf(state.detectedEntries().last().id));
     }
 
     // The forward button keeps its amber while disabled and shows it at 0.8 opacity over the

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -206,9 +207,17 @@ DetectStepView::DetectStepView(SSHImageImportState &state, QWidget *parent)
     scrolledColumn->setContentsMargins(0, 0, 0, 0);
     scrolledColumn->setSpacing(0);
     scrolledColumn->addWidget(rowsHolder);
+    // Holds the place of the rows not made yet.
+    m_unbuiltRows = new QWidget;
+    m_unbuiltRows->hide();
+    scrolledColumn->addWidget(m_unbuiltRows);
     scrolledColumn->addWidget(addBox);
     scrolledColumn->addStretch();
-    QScrollArea *scroll = scrollingColumn(scrolled);
+    QScrollArea *scroll = m_scroll = scrollingColumn(scrolled);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &DetectStepView::growRows,
+            Qt::QueuedConnection);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &DetectStepView::growRows,
+            Qt::QueuedConnection);
     // No bar: the wheel scrolls it, and Tab brings the next row into sight.
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->addWidget(scroll, 1);
@@ -249,6 +258,9 @@ void DetectStepView::submitNewHost()
     const QString host = trimBlanks(m_newHost->text());
     if (host.isEmpty())
         return;
+    // Typed at the end of a list made in full, the new row is made at once.
+    if (m_rowWidgets.size() >= m_state.detectedEntries().size())
+        m_wantedRows = std::max(m_wantedRows, m_state.detectedEntries().size() + 1);
     m_state.addHost(host);
     m_newHost->clear();
 }
@@ -290,33 +302,36 @@ void DetectStepView::refresh()
 
 void DetectStepView::rebuildRows()
 {
-    // A change typed into the edited row lands here too: keep that row (and its focus).
     const QList<EditableHostEntry> &entries = m_state.detectedEntries();
-    bool same = entries.size() == m_rowWidgets.size();
-    for (qsizetype i = 0; same && i < entries.size(); ++i)
-        same = m_rowWidgets[i]->property("entryId").toUuid() == entries[i].id
+    const qsizetype built = std::min(entries.size(), m_wantedRows);
+    // A change typed into the edited row lands here too: keep that row (and its focus). Rows
+    // that still match stay; when only rows after them are wanted, those are added below.
+    const auto matches = [&](qsizetype i) {
+        return m_rowWidgets[i]->property("entryId").toUuid() == entries[i].id
             && m_rowWidgets[i]->property("editing").toBool() == (entries[i].id == m_editingId)
             && (entries[i].id == m_editingId || m_rowWidgets[i]->property("host").toString() == entries[i].host);
-    if (same)
-        return;
-    // Later: the row may hold the button or field whose signal brought us here.
-    QSet<QUuid> shown;
+    };
+    bool prefixSame = m_rowWidgets.size() <= built;
+    for (qsizetype i = 0; prefixSame && i < m_rowWidgets.size(); ++i)
+        prefixSame = matches(i);
     QSet<QUuid> listed;
     for (const EditableHostEntry &entry : entries)
         listed.insert(entry.id);
-    // A removed row folds away where it stood (a picture of it), the rows below moving up.
     QList<std::pair<qsizetype, QPixmap>> removed;
-    for (qsizetype i = 0; i < m_rowWidgets.size(); ++i) {
-        QWidget *row = m_rowWidgets[i];
-        const QUuid id = row->property("entryId").toUuid();
-        shown.insert(id);
-        if (!listed.contains(id) && row->isVisible())
-            removed.append({i, row->grab()});
-        row->hide();
-        row->deleteLater();
+    if (!prefixSame) {
+        // Later: the row may hold the button or field whose signal brought us here.
+        // A removed row folds away where it stood (a picture of it), the rows below moving up.
+        for (qsizetype i = 0; i < m_rowWidgets.size(); ++i) {
+            QWidget *row = m_rowWidgets[i];
+            const QUuid id = row->property("entryId").toUuid();
+            if (!listed.contains(id) && row->isVisible())
+                removed.append({i, row->grab()});
+            row->hide();
+            row->deleteLater();
+        }
+        m_rowWidgets.clear();
     }
-    m_rowWidgets.clear();
-    for (qsizetype i = 0; i < entries.size(); ++i) {
+    for (qsizetype i = m_rowWidgets.size(); i < built; ++i) {
         const EditableHostEntry entry = entries[i];
         const bool editing = entry.id == m_editingId;
         auto *row = new QWidget;
@@ -374,9 +389,18 @@ void DetectStepView::rebuildRows()
         layout->addWidget(remove);
         m_rows->addWidget(row);
         m_rowWidgets << row;
-        if (isVisible() && !shown.contains(entry.id)) // a host just added fades in
+        if (isVisible() && !m_listedIds.contains(entry.id)) // a host just added fades in
             fadeIn(row, Motion::easeInOut(0.12));
     }
+    m_listedIds = listed;
+    const qsizetype unbuilt = entries.size() - built;
+    const int rowHeight = m_rowWidgets.isEmpty() ? 34 : m_rowWidgets.first()->sizeHint().height();
+    m_unbuiltRows->setFixedHeight(int(std::min<qsizetype>(unbuilt * rowHeight, QWIDGETSIZE_MAX)));
+    m_unbuiltRows->setVisible(unbuilt > 0);
+    // Made rows take the place they held, so the scroll range need not change: look again
+    // once they are laid out.
+    if (unbuilt > 0)
+        QMetaObject::invokeMethod(this, &DetectStepView::growRows, Qt::QueuedConnection);
     for (const auto &[position, look] : std::as_const(removed)) {
         auto *picture = new QLabel;
         picture->setPixmap(look);
@@ -387,6 +411,18 @@ void DetectStepView::rebuildRows()
         connect(folding, &RevealArea::folded, folding, &QObject::deleteLater);
         folding->setOpen(false);
     }
+}
+
+void DetectStepView::growRows()
+{
+    // The next rows are made once the place they hold comes within a screen of sight.
+    if (!isVisible() || !m_unbuiltRows->isVisible())
+        return;
+    const int seen = m_scroll->verticalScrollBar()->value() + 2 * m_scroll->viewport()->height();
+    if (m_unbuiltRows->y() > seen)
+        return;
+    m_wantedRows = m_rowWidgets.size() + rowBatch;
+    rebuildRows();
 }
 
 } // namespace obre
