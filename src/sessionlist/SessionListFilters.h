@@ -11,9 +11,6 @@
 
 namespace obre {
 
-// The kind of work the session list serves.
-enum class SidebarContext { terminal, sftp };
-
 // Membership filters of the list's groups; every one keeps the input order and compares
 // names exactly.
 QList<Session> groupSessionsWithoutSubgroup(const QList<Session> &sessions, const QString &group);

@@ -18,6 +18,10 @@
 
 namespace obre {
 
+// The kind of work the session list serves: the sessions section's list, or the file browser's,
+// which leaves the clusters out.
+enum class SidebarContext { terminal, sftp };
+
 // What the session list shows, read from the window's model: the list never writes to it.
 struct SessionListInputs {
     QList<Session> sessions;               // stored order
@@ -35,6 +39,7 @@ struct SessionListInputs {
     std::optional<QUuid> selectedTunnelId;
     // The cluster port forward selected in the tunnels section while that section shows.
     std::optional<QUuid> selectedPortForwardId;
+    SidebarContext context = SidebarContext::terminal;
     bool operator==(const SessionListInputs &) const = default;
 };
 

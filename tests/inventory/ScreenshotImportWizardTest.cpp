@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -95,6 +97,73 @@ private slots:
         QCOMPARE(fade->endValue().toDouble(), 1.0);
         QTRY_VERIFY_WITH_TIMEOUT(!row->graphicsEffect(), hang); // opaque, the effect gone
         QVERIFY(!view.rowOf(third)->findChild<QPropertyAnimation *>(QStringLiteral("motionFadeIn")));
+    }
+
+    // A row shows its host exactly as read or typed, markup included; "Edit" turns it into a
+    // field without taking the keyboard from where it is.
+    void hostRowsShowTheirTextAsTyped()
+    {
+        SSHImageImportState state;
+        const QString host = QStringLiteral("<b>db</b>");
+        state.addHost(host);
+        DetectStepView view(state);
+        view.resize(700, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        const QUuid id = state.detectedEntries().first().id;
+        QLabel *shown = nullptr;
+        for (QLabel *label : view.rowOf(id)->findChildren<QLabel *>())
+            if (label->text() == host)
+                shown = label;
+        QVERIFY(shown);
+        QVERIFY2(shown->sizeHint().width() >= shown->fontMetrics().horizontalAdvance(host),
+                 "the host was drawn as markup");
+
+        view.newHostField()->setFocus();
+        QTRY_VERIFY(view.newHostField()->hasFocus());
+        QPushButton *edit = buttonNamed(*view.rowOf(id), QStringLiteral("Edit"));
+        QVERIFY(edit);
+        edit->click();
+        auto *field = view.rowOf(id)->findChild<QLineEdit *>();
+        QVERIFY(field);
+        QCOMPARE(field->text(), host);
+        QVERIFY(!field->hasFocus());
+        QVERIFY(view.newHostField()->hasFocus());
+    }
+
+    // A long list makes its rows as they scroll into sight; the add row still ends it, and a
+    // host typed in there gets its row at once.
+    void longListsMakeRowsAsTheyScrollIntoSight()
+    {
+        SSHImageImportState state;
+        for (int i = 0; i < 400; ++i)
+            state.addHost(QStringLiteral("host-%1").arg(i));
+        DetectStepView view(state);
+        view.resize(700, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QUuid first = state.detectedEntries().first().id;
+        const QUuid last = state.detectedEntries().last().id;
+        QVERIFY(view.rowOf(first));
+        QVERIFY(!view.rowOf(last));
+        auto *scroll = view.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     QScrollBar *bar = scroll->verticalScrollBar();
+                                     bar->setValue(bar->maximum());
+                                     return view.rowOf(last) != nullptr;
+                                 }()),
+                                 hang);
+        QWidget *lastRow = view.rowOf(last);
+        const QWidget *content = scroll->widget();
+        QVERIFY(view.newHostField()->mapTo(content, QPoint()).y() > lastRow->mapTo(content, QPoint()).y());
+
+        QTest::keyClicks(view.newHostField(), QStringLiteral("added"));
+        QTest::keyClick(view.newHostField(), Qt::Key_Return);
+        QCOMPARE(state.detectedEntries().size(), 401);
+        QVERIFY(view.rowOf(state.detectedEntries().last().id));
     }
 
     // The forward button keeps its amber while disabled and shows it at 0.8 opacity over the

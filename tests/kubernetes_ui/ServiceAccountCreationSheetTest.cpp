@@ -5,6 +5,7 @@
 #include "kubernetes/ui/rbac/KVPairEditor.h"
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 #include "kubernetes/ui/rbac/ServiceAccountCreationSheet.h"
+#include "platform/ui/SwitchToggle.h"
 #include "platform/ui/RevealArea.h"
 #include "platform/ui/Symbols.h"
 

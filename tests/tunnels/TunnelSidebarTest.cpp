@@ -18,7 +18,7 @@
 #include "tunnels/ui/ConnectivityCard.h"
 #include "tunnels/ui/KubernetesPortForwardCardView.h"
 #include "tunnels/ui/KubernetesWebUICardView.h"
-#include "tunnels/ui/SwitchToggle.h"
+#include "platform/ui/SwitchToggle.h"
 #include "tunnels/ui/TunnelCardView.h"
 #include "tunnels/ui/TunnelMasterControlBar.h"
 #include "tunnels/ui/TunnelsSidebarPanel.h"

@@ -86,7 +86,7 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
             AppState &model = *state;
             auto *panel = new SessionListPanel(model, nullptr, parent);
             panel->setObjectName(viewName(key));
-            panel->setListsClusters(key == ViewKey::sessionListPanel);
+            panel->setContext(key == ViewKey::sessionListPanel ? SidebarContext::terminal : SidebarContext::sftp);
             panel->setShareMenu(
                 [panel, sharedInventory = model.services().sharedInventory](QMenu &menu, const Session &session) {
                     addSessionShareMenu(menu, session, sharedInventory ? sharedInventory() : nullptr, panel);

@@ -203,8 +203,10 @@ void AutomationOperationDetailView::build(QVBoxLayout *column)
     // their widths) keeps the Run button whole beside them.
     titleStack->addWidget(text(m_operation.title, primary, 17, 600, true));
     auto *meta = hbox(6);
-    meta->addWidget(dot(riskTierLook(m_operation.environment.riskTier).colour, 6));
-    meta->addWidget(text(m_operation.target.label(), primary, 11));
+    auto *target = hbox(5, {6, 2, 6, 2});
+    target->addWidget(dot(riskTierLook(m_operation.environment.riskTier).colour, 6));
+    target->addWidget(text(m_operation.target.label(), primary, 11));
+    meta->addWidget(card(target, background, 0.5, 4));
     meta->addWidget(text(u"\u00b7"_s, muted, 11));
     meta->addWidget(text(domainLabel(m_operation.domain), secondary, 11, 400, true), 1);
     titleStack->addLayout(meta);

@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -77,11 +78,21 @@ DetectStepView::DetectStepView(SSHImageImportState &state, QWidget *parent)
     titles->addWidget(m_title);
     auto *counters = new QHBoxLayout;
     counters->setSpacing(10);
-    m_duplicates = sheetParts::text({}, 10, hex(duplicate));
-    m_noise = sheetParts::text({}, 10, hex(mutedText));
+    // A counter: its symbol beside its text, both in its colour.
+    const auto counter = [counters](const QString &symbolName, const char *colour, QLabel *&label) {
+        auto *holder = new QWidget;
+        auto *pair = new QHBoxLayout(holder);
+        pair->setContentsMargins(0, 0, 0, 0);
+        pair->setSpacing(4);
+        pair->addWidget(sheetParts::symbol(symbolName, hex(colour), 10));
+        label = sheetParts::text({}, 10, hex(colour));
+        pair->addWidget(label);
+        counters->addWidget(holder);
+        return holder;
+    };
+    m_duplicatesCounter = counter(QStringLiteral("doc.on.doc"), duplicate, m_duplicates);
+    m_noiseCounter = counter(QStringLiteral("xmark.circle"), mutedText, m_noise);
     m_hint = sheetParts::text(QStringLiteral("Review the list below. Edit or remove any incorrect entries."), 10, hex(mutedText));
-    counters->addWidget(m_duplicates);
-    counters->addWidget(m_noise);
     counters->addWidget(m_hint);
     counters->addStretch();
     titles->addLayout(counters);
@@ -90,8 +101,9 @@ DetectStepView::DetectStepView(SSHImageImportState &state, QWidget *parent)
     chipRow->setSpacing(6);
     chipRow->addWidget(sheetParts::symbol(QStringLiteral("lightbulb.fill"), hex(accent), 10));
     m_chipText = sheetParts::text({}, 10, hex(secondaryText));
+    m_chipText->setTextFormat(Qt::PlainText);
     chipRow->addWidget(m_chipText);
-    m_chip = box(chipRow, hex(accent), 0.08, 6, 0);
+    m_chip = box(chipRow, hex(accent), 0.08, 6, 0, hex(accent), 0.3);
     m_chip->layout()->setContentsMargins(10, 5, 10, 5);
     header->addWidget(m_chip);
     column->addLayout(header);
@@ -141,6 +153,7 @@ DetectStepView::DetectStepView(SSHImageImportState &state, QWidget *parent)
     failure->addWidget(warningSymbol, 0, Qt::AlignHCenter);
     failure->addWidget(sheetParts::text(QStringLiteral("OCR Failed"), 15, hex(primaryText), QFont::DemiBold), 0, Qt::AlignHCenter);
     m_failureText = wrapped({}, 12, secondaryText);
+    m_failureText->setTextFormat(Qt::PlainText); // the platform's message, as it came
     m_failureText->setAlignment(Qt::AlignCenter);
     m_failureText->setContentsMargins(40, 0, 40, 0);
     failure->addWidget(m_failureText);
@@ -194,10 +207,19 @@ DetectStepView::DetectStepView(SSHImageImportState &state, QWidget *parent)
     scrolledColumn->setContentsMargins(0, 0, 0, 0);
     scrolledColumn->setSpacing(0);
     scrolledColumn->addWidget(rowsHolder);
+    // Holds the place of the rows not made yet.
+    m_unbuiltRows = new QWidget;
+    m_unbuiltRows->hide();
+    scrolledColumn->addWidget(m_unbuiltRows);
     scrolledColumn->addWidget(addBox);
     scrolledColumn->addStretch();
-    QScrollArea *scroll = scrollingColumn(scrolled);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QScrollArea *scroll = m_scroll = scrollingColumn(scrolled);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &DetectStepView::growRows,
+            Qt::QueuedConnection);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &DetectStepView::growRows,
+            Qt::QueuedConnection);
+    // No bar: the wheel scrolls it, and Tab brings the next row into sight.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->addWidget(scroll, 1);
     m_content->addWidget(m_list);
     column->addLayout(m_content, 1);
@@ -226,11 +248,9 @@ QWidget *DetectStepView::rowOf(const QUuid &id) const
 
 void DetectStepView::toggleEditing(const QUuid &id)
 {
+    // The field waits for a click: the keyboard stays where the user left it.
     m_editingId = m_editingId == id ? QUuid() : id;
     rebuildRows();
-    if (QWidget *row = rowOf(m_editingId))
-        if (auto *field = row->findChild<QLineEdit *>())
-            field->setFocus();
 }
 
 void DetectStepView::submitNewHost()
@@ -238,6 +258,9 @@ void DetectStepView::submitNewHost()
     const QString host = trimBlanks(m_newHost->text());
     if (host.isEmpty())
         return;
+    // Typed at the end of a list made in full, the new row is made at once.
+    if (m_rowWidgets.size() >= m_state.detectedEntries().size())
+        m_wantedRows = std::max(m_wantedRows, m_state.detectedEntries().size() + 1);
     m_state.addHost(host);
     m_newHost->clear();
 }
@@ -261,9 +284,9 @@ void DetectStepView::refresh()
     }
     const qsizetype repeats = m_state.duplicatesRemovedCount();
     const qsizetype noise = m_state.noiseRemovedCount();
-    m_duplicates->setVisible(repeats > 0);
+    m_duplicatesCounter->setVisible(repeats > 0);
     m_duplicates->setText(plural(repeats, QStringLiteral(" duplicate")) + QStringLiteral(" removed"));
-    m_noise->setVisible(noise > 0);
+    m_noiseCounter->setVisible(noise > 0);
     m_noise->setText(plural(noise, QStringLiteral(" noise item")) + QStringLiteral(" filtered"));
     m_hint->setVisible(!processing && !failed && repeats == 0 && noise == 0);
     m_chip->setVisible(m_state.suggestedSubgroup().has_value());
@@ -279,33 +302,36 @@ void DetectStepView::refresh()
 
 void DetectStepView::rebuildRows()
 {
-    // A change typed into the edited row lands here too: keep that row (and its focus).
     const QList<EditableHostEntry> &entries = m_state.detectedEntries();
-    bool same = entries.size() == m_rowWidgets.size();
-    for (qsizetype i = 0; same && i < entries.size(); ++i)
-        same = m_rowWidgets[i]->property("entryId").toUuid() == entries[i].id
+    const qsizetype built = std::min(entries.size(), m_wantedRows);
+    // A change typed into the edited row lands here too: keep that row (and its focus). Rows
+    // that still match stay; when only rows after them are wanted, those are added below.
+    const auto matches = [&](qsizetype i) {
+        return m_rowWidgets[i]->property("entryId").toUuid() == entries[i].id
             && m_rowWidgets[i]->property("editing").toBool() == (entries[i].id == m_editingId)
             && (entries[i].id == m_editingId || m_rowWidgets[i]->property("host").toString() == entries[i].host);
-    if (same)
-        return;
-    // Later: the row may hold the button or field whose signal brought us here.
-    QSet<QUuid> shown;
+    };
+    bool prefixSame = m_rowWidgets.size() <= built;
+    for (qsizetype i = 0; prefixSame && i < m_rowWidgets.size(); ++i)
+        prefixSame = matches(i);
     QSet<QUuid> listed;
     for (const EditableHostEntry &entry : entries)
         listed.insert(entry.id);
-    // A removed row folds away where it stood (a picture of it), the rows below moving up.
     QList<std::pair<qsizetype, QPixmap>> removed;
-    for (qsizetype i = 0; i < m_rowWidgets.size(); ++i) {
-        QWidget *row = m_rowWidgets[i];
-        const QUuid id = row->property("entryId").toUuid();
-        shown.insert(id);
-        if (!listed.contains(id) && row->isVisible())
-            removed.append({i, row->grab()});
-        row->hide();
-        row->deleteLater();
+    if (!prefixSame) {
+        // Later: the row may hold the button or field whose signal brought us here.
+        // A removed row folds away where it stood (a picture of it), the rows below moving up.
+        for (qsizetype i = 0; i < m_rowWidgets.size(); ++i) {
+            QWidget *row = m_rowWidgets[i];
+            const QUuid id = row->property("entryId").toUuid();
+            if (!listed.contains(id) && row->isVisible())
+                removed.append({i, row->grab()});
+            row->hide();
+            row->deleteLater();
+        }
+        m_rowWidgets.clear();
     }
-    m_rowWidgets.clear();
-    for (qsizetype i = 0; i < entries.size(); ++i) {
+    for (qsizetype i = m_rowWidgets.size(); i < built; ++i) {
         const EditableHostEntry entry = entries[i];
         const bool editing = entry.id == m_editingId;
         auto *row = new QWidget;
@@ -317,7 +343,7 @@ void DetectStepView::rebuildRows()
         // Stripes follow the position, so a removal moves them.
         row->setStyleSheet(QStringLiteral("#hostRow { background: %1; border-bottom: 1px solid %2; }")
                                .arg(i % 2 ? alpha(hex(background), 0.3) : QStringLiteral("transparent"),
-                                    alpha(QStringLiteral("#FFFFFF"), 0.15 * 0.1)));
+                                    alpha(QStringLiteral("#8A8A8A"), 0.15))); // the list's divider, fainter
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(20, 8, 20, 8);
         layout->setSpacing(8);
@@ -335,11 +361,14 @@ void DetectStepView::rebuildRows()
         } else {
             QLabel *host = entry.host.isEmpty() ? sheetParts::text(QStringLiteral("\u2014 (empty)"), 13, hex(mutedText))
                                                 : sheetParts::text(entry.host, 13, hex(primaryText));
+            // What recognition read or the user typed, never markup.
+            host->setTextFormat(Qt::PlainText);
             host->setTextInteractionFlags(Qt::TextSelectableByMouse);
             layout->addWidget(host, entry.name.isEmpty() ? 1 : 0);
             if (!entry.name.isEmpty()) {
                 // The name read beside the address, which the session is named after.
                 QLabel *name = sheetParts::text(entry.name, 12, hex(mutedText));
+                name->setTextFormat(Qt::PlainText);
                 name->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 layout->addSpacing(8);
                 layout->addWidget(name, 1);
@@ -360,9 +389,18 @@ void DetectStepView::rebuildRows()
         layout->addWidget(remove);
         m_rows->addWidget(row);
         m_rowWidgets << row;
-        if (isVisible() && !shown.contains(entry.id)) // a host just added fades in
+        if (isVisible() && !m_listedIds.contains(entry.id)) // a host just added fades in
             fadeIn(row, Motion::easeInOut(0.12));
     }
+    m_listedIds = listed;
+    const qsizetype unbuilt = entries.size() - built;
+    const int rowHeight = m_rowWidgets.isEmpty() ? 34 : m_rowWidgets.first()->sizeHint().height();
+    m_unbuiltRows->setFixedHeight(int(std::min<qsizetype>(unbuilt * rowHeight, QWIDGETSIZE_MAX)));
+    m_unbuiltRows->setVisible(unbuilt > 0);
+    // Made rows take the place they held, so the scroll range need not change: look again
+    // once they are laid out.
+    if (unbuilt > 0)
+        QMetaObject::invokeMethod(this, &DetectStepView::growRows, Qt::QueuedConnection);
     for (const auto &[position, look] : std::as_const(removed)) {
         auto *picture = new QLabel;
         picture->setPixmap(look);
@@ -373,6 +411,18 @@ void DetectStepView::rebuildRows()
         connect(folding, &RevealArea::folded, folding, &QObject::deleteLater);
         folding->setOpen(false);
     }
+}
+
+void DetectStepView::growRows()
+{
+    // The next rows are made once the place they hold comes within a screen of sight.
+    if (!isVisible() || !m_unbuiltRows->isVisible())
+        return;
+    const int seen = m_scroll->verticalScrollBar()->value() + 2 * m_scroll->viewport()->height();
+    if (m_unbuiltRows->y() > seen)
+        return;
+    m_wantedRows = m_rowWidgets.size() + rowBatch;
+    rebuildRows();
 }
 
 } // namespace obre

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QUuid>
 #include <QWidget>
 
@@ -7,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -35,12 +37,15 @@ public:
 private:
     void refresh();
     void rebuildRows();
+    void growRows();
 
     SSHImageImportState &m_state;
     QUuid m_editingId;
     QLabel *m_title;
-    QLabel *m_duplicates;
-    QLabel *m_noise;
+    QLabel *m_duplicates = nullptr;
+    QLabel *m_noise = nullptr;
+    QWidget *m_duplicatesCounter = nullptr;
+    QWidget *m_noiseCounter = nullptr;
     QLabel *m_hint;
     QWidget *m_chip;
     QLabel *m_chipText;
@@ -55,7 +60,13 @@ private:
     QVBoxLayout *m_rows;
     QLineEdit *m_newHost;
     QPushButton *m_add;
-    QList<QWidget *> m_rowWidgets;
+    QList<QWidget *> m_rowWidgets; // the rows made so far, from the first
+    // Rows are made as the list scrolls to them, this many at a time.
+    static constexpr qsizetype rowBatch = 50;
+    qsizetype m_wantedRows = rowBatch;
+    QSet<QUuid> m_listedIds; // the entries at the last rebuild, made into rows or not
+    QWidget *m_unbuiltRows = nullptr;
+    QScrollArea *m_scroll = nullptr;
 };
 
 } // namespace obre

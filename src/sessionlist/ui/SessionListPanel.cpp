@@ -668,9 +668,9 @@ void SessionListPanel::setTunnelSources(TunnelsStore &tunnels, TunnelManager &ma
     refreshInputs();
 }
 
-void SessionListPanel::setListsClusters(bool lists)
+void SessionListPanel::setContext(SidebarContext context)
 {
-    if (std::exchange(m_listsClusters, lists) != lists)
+    if (std::exchange(m_context, context) != context)
         refreshInputs();
 }
 
@@ -683,7 +683,8 @@ void SessionListPanel::refreshInputs()
         inputs.subgroups.insert(group, m_appState.inventory().subgroups(group));
     inputs.groupColors = m_appState.inventory().groupColors();
     inputs.subgroupColors = m_appState.inventory().subgroupColors();
-    if (m_listsClusters) {
+    inputs.context = m_context;
+    if (listsClusters()) {
         inputs.clusters = m_kubernetes->clusters();
         inputs.navSelection = m_kubernetes->navSelection();
     }

@@ -60,10 +60,11 @@ public:
     {
         m_onSelectCluster = std::move(onSelect);
     }
-    // Whether the saved clusters stand in the list (with their port forwards and trees); they
-    // do unless told otherwise.
-    void setListsClusters(bool lists);
-    bool listsClusters() const { return m_listsClusters; }
+    // The saved clusters stand in the list (with their port forwards and trees) in the
+    // terminal context, the one it starts in, and not in the file browser's.
+    void setContext(SidebarContext context);
+    SidebarContext context() const { return m_context; }
+    bool listsClusters() const { return m_context == SidebarContext::terminal; }
     // Applies a dropped payload onto a group (and subgroup); false when refused.
     bool dropText(const QString &text, const QString &group, const QString &subgroup);
 
@@ -107,7 +108,7 @@ private:
     ReachabilityCoordinator *m_reachability;
     KubernetesStore *m_kubernetes;
     std::function<void(const std::optional<QUuid> &)> m_onSelectCluster;
-    bool m_listsClusters = true;
+    SidebarContext m_context = SidebarContext::terminal;
     ShareMenu m_shareMenu;
     VisibleHostProbes *m_probes;
     TunnelsStore *m_tunnels = nullptr;

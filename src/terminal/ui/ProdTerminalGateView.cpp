@@ -1,9 +1,9 @@
 #include "terminal/ui/ProdTerminalGateView.h"
 
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -37,11 +37,8 @@ ProdTerminalGateView::ProdTerminalGateView(Session session, TerminalFactory make
     column->setSpacing(14);
     m_overlayRightMargin = column->contentsMargins().right();
     column->addStretch();
-    m_spinner = new QProgressBar(m_overlay);
-    m_spinner->setRange(0, 0); // busy
-    m_spinner->setTextVisible(false);
-    m_spinner->setMaximumWidth(90);
-    m_spinner->setMaximumHeight(6);
+    // The usual spinner at nine tenths of its size.
+    m_spinner = new ProgressArc(28, 22, overlayText, 80, m_overlay);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
     m_lock = new QLabel(m_overlay);
     m_lock->setPixmap(Symbols::icon(QStringLiteral("lock.fill"), overlayText).pixmap(18, 18));

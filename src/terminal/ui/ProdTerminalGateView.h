@@ -7,7 +7,6 @@
 #include <functional>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QStackedLayout;
 
@@ -43,7 +42,7 @@ private:
     QStackedLayout *m_stack = nullptr;
     QWidget *m_overlay = nullptr;
     int m_overlayRightMargin = 0;
-    QProgressBar *m_spinner = nullptr;
+    QWidget *m_spinner = nullptr;
     QLabel *m_lock = nullptr;
     QLabel *m_message = nullptr;
     QPushButton *m_tryAgain = nullptr;

@@ -6,7 +6,7 @@
 #include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/Symbols.h"
 #include "model/ConnectivitySelection.h"
-#include "tunnels/ui/SwitchToggle.h"
+#include "platform/ui/SwitchToggle.h"
 #include "tunnels/ui/WizardStyle.h"
 
 #include <QContextMenuEvent>

@@ -12,7 +12,7 @@
 #include "tunnels/TunnelCardRules.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelWizardSave.h"
-#include "tunnels/ui/SwitchToggle.h"
+#include "platform/ui/SwitchToggle.h"
 #include "tunnels/ui/TunnelHealthCheck.h"
 #include "tunnels/ui/WizardStyle.h"
 

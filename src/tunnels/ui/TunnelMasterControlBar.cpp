@@ -8,7 +8,7 @@
 #include "tunnels/TunnelCardRules.h"
 #include "tunnels/TunnelManager.h"
 #include "tunnels/TunnelWizardForm.h"
-#include "tunnels/ui/SwitchToggle.h"
+#include "platform/ui/SwitchToggle.h"
 #include "tunnels/ui/WizardStyle.h"
 
 #include <QHBoxLayout>

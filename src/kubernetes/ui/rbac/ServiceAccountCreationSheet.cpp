@@ -7,9 +7,9 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/RevealArea.h"
 #include "platform/ui/SheetParts.h"
+#include "platform/ui/SwitchToggle.h"
 #include "platform/ui/Symbols.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -113,11 +113,16 @@ ServiceAccountCreationSheet::ServiceAccountCreationSheet(K8sResource resource, Q
 
     auto *automount = new QHBoxLayout;
     automount->setSpacing(10);
-    m_automount = new QCheckBox;
+    m_automount = new SwitchToggle;
     m_automount->setObjectName(u"RBACAutomount"_s);
     m_automount->setChecked(true);
-    m_automount->setFixedWidth(36);
-    automount->addWidget(m_automount);
+    m_automount->setMotion(Motion::easeInOut(0.15));
+    auto *switchFrame = new QWidget;
+    switchFrame->setFixedWidth(36);
+    auto *switchCentre = new QHBoxLayout(switchFrame);
+    switchCentre->setContentsMargins(0, 0, 0, 0);
+    switchCentre->addWidget(m_automount, 0, Qt::AlignCenter);
+    automount->addWidget(switchFrame);
     auto *automountText = new QVBoxLayout;
     automountText->setSpacing(2);
     automountText->addWidget(sheetParts::text(u"Automount service account token"_s, 11, u"#E8E8E8"_s, QFont::Medium));
@@ -127,7 +132,10 @@ ServiceAccountCreationSheet::ServiceAccountCreationSheet(K8sResource resource, Q
     automountText->addWidget(note);
     automount->addLayout(automountText, 1);
     section->addLayout(automount);
-    connect(m_automount, &QCheckBox::toggled, this, [this](bool on) { m_form.automountServiceAccountToken = on; });
+    connect(m_automount, &SwitchToggle::switched, this, [this](bool on) {
+        m_automount->setChecked(on);
+        m_form.automountServiceAccountToken = on;
+    });
 
     m_labels = new KVPairEditor(u"LABELS"_s, u"app"_s, u"my-app"_s);
     section->addWidget(m_labels);

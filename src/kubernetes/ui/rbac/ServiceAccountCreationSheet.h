@@ -4,7 +4,6 @@
 #include "kubernetes/models/RBACCreationForm.h"
 #include "kubernetes/ui/rbac/RBACCreationSheet.h"
 
-class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -14,6 +13,7 @@ class QPushButton;
 namespace obre {
 
 class RevealArea;
+class SwitchToggle;
 
 class KVPairEditor;
 
@@ -35,7 +35,7 @@ public:
     // "chevron.down" while the section is open, "chevron.right" while it is closed.
     QLabel *advancedChevron() const { return m_chevron; }
     RBACTokenizedInput *pullSecrets() const { return m_pullSecrets; }
-    QCheckBox *automount() const { return m_automount; }
+    SwitchToggle *automount() const { return m_automount; }
     KVPairEditor *labels() const { return m_labels; }
     KVPairEditor *annotations() const { return m_annotations; }
     // The suggestion chip of a secret, or null when it is not suggested.
@@ -66,7 +66,7 @@ private:
     RBACTokenizedInput *m_pullSecrets = nullptr;
     QWidget *m_chipStrip = nullptr;
     QHBoxLayout *m_chips = nullptr;
-    QCheckBox *m_automount = nullptr;
+    SwitchToggle *m_automount = nullptr;
     KVPairEditor *m_labels = nullptr;
     KVPairEditor *m_annotations = nullptr;
 };

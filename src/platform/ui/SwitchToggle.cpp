@@ -1,4 +1,4 @@
-#include "tunnels/ui/SwitchToggle.h"
+#include "platform/ui/SwitchToggle.h"
 
 #include <QPainter>
 #include <QPainterPath>
