@@ -94,6 +94,20 @@ private slots:
         QCOMPARE(run(anonymous->getJson("/api/v1/pods")).error().kind, KubernetesError::Kind::authFailed);
     }
 
+    // A request that runs past its whole-transfer time fails as a transfer error, though the
+    // server is still busy answering; the next request has its own time.
+    void requestsEndAtTheirWholeTransferTime()
+    {
+        K8sServerFixture fixture;
+        fixture.server.slowResourceMs.insert(QStringLiteral("pods"), KubernetesTestServer::neverAnswerMs);
+        KubernetesClientServices services;
+        services.resourceTimeout = std::chrono::milliseconds(400);
+        auto client = fixture.client({KubernetesAuth::BearerToken{"static-token"}}, std::move(services));
+        const auto pods = run(client->getJson("/api/v1/pods"));
+        QCOMPARE(pods.error(), KubernetesError::transport(QStringLiteral("The request did not finish within 0.4 s")));
+        QCOMPARE(run(client->serverVersion()).value(), QString("v1.29.3"));
+    }
+
     // Every request names the program and its version, as kubectl names itself, so a cluster's
     // audit log tells it apart: version, discovery, lists and watch streams alike.
     void everyRequestNamesTheProgram()

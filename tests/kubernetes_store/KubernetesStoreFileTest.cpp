@@ -202,7 +202,12 @@ private slots:
         const auto b = make(QStringLiteral("b"));
         QVERIFY(store.upsertPortForward(a));
         QVERIFY(store.upsertPortForward(b));
+        // Observers hear both changes: the old entry gone, then the new one at the end.
+        QList<qsizetype> seen;
+        connect(&store, &KubernetesStore::portForwardsChanged, this,
+                [&] { seen << store.portForwards().size(); });
         QVERIFY(store.upsertPortForward(a));
+        QCOMPARE(seen, (QList<qsizetype>{1, 2}));
         QCOMPARE(store.portForwards().size(), 2);
         QCOMPARE(store.portForwards().last().id, a.id);
         QVERIFY(store.removePortForward(a.id));
