@@ -334,6 +334,34 @@ private slots:
         QVERIFY(state.tabs().tab(a) && state.tabs().tab(b));
     }
 
+    // The pair's chip: each half selects its own tab, a right half still being chosen reads
+    // "Choose…" and selects nothing, and the close button only ends the split.
+    void splitGroupChipHalves()
+    {
+        const QUuid left = QUuid::createUuid();
+        const QUuid right = QUuid::createUuid();
+        ChipLook api;
+        api.title = QStringLiteral("api");
+        ChipLook db;
+        db.title = QStringLiteral("db");
+        for (const bool chosen : {false, true}) {
+            SplitGroupTabChip chip(api, chosen ? std::optional(db) : std::nullopt, left,
+                                   chosen ? std::optional(right) : std::nullopt, true, false, 0, nullptr);
+            chip.resize(260, 40);
+            QCOMPARE(chip.toolTip(), chosen ? QStringLiteral("Split view: api  |  db")
+                                            : QStringLiteral("Split view: api  |  choose second pane"));
+            QList<QUuid> selected;
+            int exits = 0;
+            connect(&chip, &SplitGroupTabChip::selectRequested, this, [&](const QUuid &id) { selected << id; });
+            connect(&chip, &SplitGroupTabChip::exitSplitRequested, this, [&] { ++exits; });
+            QTest::mouseClick(&chip, Qt::LeftButton, {}, chip.rightHalf().center());
+            QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(20, 20));
+            QTest::mouseClick(&chip, Qt::LeftButton, {}, chip.closeButtonRect().center());
+            QCOMPARE(selected, chosen ? (QList<QUuid>{right, left}) : QList<QUuid>{left});
+            QCOMPARE(exits, 1);
+        }
+    }
+
     // The chooser tells each candidate apart: My Computer's terminal and its Files tab are
     // two rows that say which is which, and no tab is offered twice.
     void splitChooserTellsTabsApart()

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <array>
+
 using namespace obre;
 using namespace obre::test;
 
@@ -92,6 +94,20 @@ private slots:
         auto anonymous = fixture.client({KubernetesAuth::None{}});
         QVERIFY(run(anonymous->serverVersion()));
         QCOMPARE(run(anonymous->getJson("/api/v1/pods")).error().kind, KubernetesError::Kind::authFailed);
+    }
+
+    // A request that runs past its whole-transfer time fails as a transfer error, though the
+    // server is still busy answering; the next request has its own time.
+    void requestsEndAtTheirWholeTransferTime()
+    {
+        K8sServerFixture fixture;
+        fixture.server.slowResourceMs.insert(QStringLiteral("pods"), KubernetesTestServer::neverAnswerMs);
+        KubernetesClientServices services;
+        services.resourceTimeout = std::chrono::milliseconds(400);
+        auto client = fixture.client({KubernetesAuth::BearerToken{"static-token"}}, std::move(services));
+        const auto pods = run(client->getJson("/api/v1/pods"));
+        QCOMPARE(pods.error(), KubernetesError::transport(QStringLiteral("The request did not finish within 0.4 s")));
+        QCOMPARE(run(client->serverVersion()).value(), QString("v1.29.3"));
     }
 
     // Every request names the program and its version, as kubectl names itself, so a cluster's
@@ -255,6 +271,55 @@ private slots:
         KubernetesAPIClient plain(blank, brokenServices);
         QVERIFY(run(plain.getJson("/api/v1/nodes")));
         QCOMPARE(broken.reads, 1);
+    }
+
+    // The set-up line names the server, the kind of credentials and what the client could make
+    // of them; a client that will reach the server as asked logs it as info, others as errors.
+    void setUpLine_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("skipTLS");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("isError");
+        const QString head = QStringLiteral("━━ SETUP ━━  server:");
+        QTest::newRow("no port, http") << "http://10.0.0.1" << 0 << false
+                                       << head + "10.0.0.1:443  auth:bearerToken  hasCA:false  identity:false  skipTLS:false"
+                                       << false;
+        QTest::newRow("own port, exec") << "https://api.example.org:6443" << 3 << true
+                                        << head + "api.example.org:6443  auth:exec  hasCA:false  identity:false  skipTLS:true"
+                                        << false;
+        QTest::newRow("basic") << "https://api.example.org:6443" << 2 << false
+                               << head + "api.example.org:6443  auth:basic  hasCA:false  identity:false  skipTLS:false"
+                               << true;
+        QTest::newRow("none, no host") << "/only/a/path" << 4 << false
+                                       << head + "?:443  auth:none  hasCA:false  identity:false  skipTLS:false" << true;
+    }
+    void setUpLine()
+    {
+        QFETCH(QString, server);
+        QFETCH(int, kind);
+        QFETCH(bool, skipTLS);
+        QFETCH(QString, line);
+        QFETCH(bool, isError);
+        KubernetesConnectionParams params;
+        params.serverURL = QUrl(server);
+        params.skipTLSVerify = skipTLS;
+        const std::array<KubernetesAuth, 5> auths{
+            KubernetesAuth{KubernetesAuth::BearerToken{"t"}},
+            KubernetesAuth{KubernetesAuth::ClientCert{}},
+            KubernetesAuth{KubernetesAuth::Basic{"u", "p"}},
+            KubernetesAuth{KubernetesAuth::Exec{"aws", {}, {}, "client.authentication.k8s.io/v1"}},
+            KubernetesAuth{KubernetesAuth::None{}}};
+        params.auth = auths.at(kind);
+        K8sDebugLog::shared().clear();
+        KubernetesAPIClient client(params);
+        const QList<K8sDebugLog::Entry> &entries = K8sDebugLog::shared().entries();
+        const auto setUp = std::find_if(entries.cbegin(), entries.cend(),
+                                        [](const K8sDebugLog::Entry &e) { return e.message.startsWith("━━ SETUP"); });
+        QVERIFY(setUp != entries.cend());
+        QCOMPARE(setUp->message, line);
+        QCOMPARE(setUp->level, isError ? K8sDebugLog::Level::error : K8sDebugLog::Level::info);
     }
 
     void addresses()

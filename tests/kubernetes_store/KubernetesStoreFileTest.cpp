@@ -1,9 +1,11 @@
 #include "TestRegistry.h"
 
+#include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/store/KubernetesStore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -202,11 +204,45 @@ private slots:
         const auto b = make(QStringLiteral("b"));
         QVERIFY(store.upsertPortForward(a));
         QVERIFY(store.upsertPortForward(b));
+        // Observers hear both changes: the old entry gone, then the new one at the end.
+        QList<qsizetype> seen;
+        connect(&store, &KubernetesStore::portForwardsChanged, this,
+                [&] { seen << store.portForwards().size(); });
         QVERIFY(store.upsertPortForward(a));
+        QCOMPARE(seen, (QList<qsizetype>{1, 2}));
         QCOMPARE(store.portForwards().size(), 2);
         QCOMPARE(store.portForwards().last().id, a.id);
         QVERIFY(store.removePortForward(a.id));
         QCOMPARE(KubernetesStoreFile(dir.path()).load().data.portForwards.size(), 1);
+    }
+
+    // A change of the selected cluster writes one line naming both clusters by context; an
+    // assignment that changes nothing writes none, and an id no record has reads "nil".
+    void selectionChangesAreLogged()
+    {
+        QTemporaryDir dir;
+        KubernetesStorageData data;
+        data.clusters = {record(QStringLiteral("prod-eu"))};
+        QVERIFY(KubernetesStoreFile(dir.path()).save(data));
+        KubernetesStore store;
+        store.load(KubernetesStoreFile(dir.path()));
+        const QUuid known = store.clusters()[0].id;
+        K8sDebugLog::shared().clear();
+        const auto lines = [] {
+            QStringList found;
+            for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+                if (entry.message.startsWith(QStringLiteral("[UIState] t=")) && entry.level == K8sDebugLog::Level::info)
+                    found << entry.message.section(QLatin1Char(' '), 2);
+            return found;
+        };
+        store.setSelectedClusterId(std::nullopt);
+        store.setSelectedClusterId(QUuid::createUuid());
+        store.setSelectedClusterId(known);
+        store.setSelectedClusterId(known);
+        QCOMPARE(lines(), (QStringList{QStringLiteral("thread=main selectedCluster: 'nil' \u2192 'nil'"),
+                                       QStringLiteral("thread=main selectedCluster: 'nil' \u2192 'prod-eu'")}));
+        const QRegularExpression time(QStringLiteral("^\\[UIState\\] t=\\d+\\.\\d{3} thread="));
+        QVERIFY(time.match(K8sDebugLog::shared().entries().last().message).hasMatch());
     }
 
     void rawIPHosts_data()

@@ -182,8 +182,8 @@ private slots:
         QTRY_COMPARE(app->navigation().selectedRunbookProjectId(), std::nullopt);
     }
 
-    // Deleting asks first, naming the runbook; a deletion is audited; one that fails is
-    // shown and keeps the project and the selection.
+    // Deleting asks first, naming the runbook; a deletion is audited; the selection is let go
+    // of first; one that fails is shown and keeps the project.
     void sidebarDeletesAfterConfirmation()
     {
         AuditedStore s;
@@ -215,7 +215,7 @@ private slots:
         confirmed();
         unpin();
         QCOMPARE(titles(sidebar.projectRows()), (QStringList{QStringLiteral("Vacuum db"), QStringLiteral("Restart web")}));
-        QCOMPARE(app->navigation().selectedRunbookProjectId(), web.id);
+        QCOMPARE(app->navigation().selectedRunbookProjectId(), std::nullopt); // let go of even when it stays
         QVERIFY2(sidebar.errorText().startsWith(QStringLiteral("Could not delete \"Restart web\": ")),
                  qPrintable(sidebar.errorText()));
         QCOMPARE(s.audit.size(), 1);
@@ -223,6 +223,7 @@ private slots:
         QVERIFY(s.audit[0].error.has_value());
         saveShot(sidebar, QStringLiteral("runbooks-sidebar-delete-failed"));
 
+        app->navigation().setSelectedRunbookProjectId(web.id);
         sidebar.requestDelete(web);
         confirmed();
         QCOMPARE(titles(sidebar.projectRows()), QStringList{QStringLiteral("Vacuum db")});

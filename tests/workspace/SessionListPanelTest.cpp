@@ -267,6 +267,53 @@ private slots:
 
     // Moved together from the selection's menu, a PROD session among DEV ones still asks
     // for PROD to be typed before anything moves.
+    // The selection's menu counts the selection in its first line and in its duplicate and
+    // delete items; a group with subgroups offers its root, a divider and each subgroup.
+    void bulkMenuCountsAndOffersSubgroups()
+    {
+        InventoryWindow w;
+        QList<Session> four;
+        for (const char *name : {"a", "b", "c", "d"})
+            four << sessionIn(name, "DEV");
+        w.seed(four + QList<Session>{sessionIn("e", "Apps", "edge"), sessionIn("f", "Apps", "core")});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 900);
+        panel.show();
+        for (const Session &session : std::as_const(four))
+            panel.clickRow(panel.model().rowOfSession(session.id), Qt::ControlModifier);
+        QMenu menu;
+        panel.fillRowMenu(menu, panel.model().rowOfSession(four[2].id));
+        QStringList items;
+        QMenu *move = nullptr;
+        for (QAction *action : menu.actions()) {
+            if (action->isSeparator())
+                continue;
+            items << action->text();
+            if (action->text() == "Move to Environment")
+                move = action->menu();
+        }
+        QCOMPARE(items, (QStringList{"4 sessions selected", "Duplicate 4 Sessions", "Move to Environment",
+                                     "Delete 4 Sessions"}));
+        QVERIFY(move);
+        QMenu *apps = nullptr;
+        for (QAction *group : move->actions())
+            if (group->text() == "Apps")
+                apps = group->menu();
+        QVERIFY(apps);
+        QStringList entries;
+        for (QAction *entry : apps->actions())
+            entries << (entry->isSeparator() ? QStringLiteral("—") : entry->text());
+        QCOMPARE(entries.mid(0, 2), (QStringList{"Root of Apps", "—"}));
+        QCOMPARE(QSet<QString>(entries.begin() + 2, entries.end()), (QSet<QString>{"edge", "core"}));
+        for (QAction *entry : apps->actions())
+            if (entry->text() == "edge")
+                entry->trigger();
+        for (const Session &session : std::as_const(four)) {
+            QTRY_COMPARE_WITH_TIMEOUT(find(*w.state, session.id).subgroup, QStringLiteral("edge"), 120000);
+            QCOMPARE(find(*w.state, session.id).group, QStringLiteral("Apps"));
+        }
+    }
+
     void aBulkMoveAsksForItsProtectedSession()
     {
         InventoryWindow w;

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QStringDecoder>
 #include <QSysInfo>
+#include <QTimer>
 
 namespace obre {
 
@@ -24,6 +25,8 @@ using Level = K8sDebugLog::Level;
 
 // The verification errors of a reply's handshake, kept on the reply until it is answered.
 constexpr const char *kSslErrorsProperty = "obreSslErrors";
+// Set on a reply that ran out of its whole-transfer time.
+constexpr const char *kOutOfTimeProperty = "obreOutOfTime";
 
 void debugLog(const QString &message, Level level = Level::info)
 {
@@ -397,6 +400,9 @@ KubernetesError KubernetesAPIClient::transferError(QNetworkReply *reply)
     }
     if (reply->error() == QNetworkReply::SslHandshakeFailedError)
         return KubernetesError::tlsError(reply->errorString());
+    if (reply->property(kOutOfTimeProperty).toBool())
+        return KubernetesError::transport(QStringLiteral("The request did not finish within %1 s")
+                                              .arg(m_services.resourceTimeout.count() / 1000.0));
     // Nothing here aborts a request: a cancelled one ran out of its transfer time.
     if (reply->error() == QNetworkReply::OperationCanceledError)
         return KubernetesError::transport(QStringLiteral("The request timed out after %1 s without an answer")
@@ -433,9 +439,18 @@ KubernetesAPIClient::exchange(QByteArray method, QString path, K8sQuery query, Q
         auto pieces = std::make_shared<K8sResponseBody>();
         QNetworkReply *raw = reply.get();
         connect(raw, &QNetworkReply::readyRead, raw, [raw, pieces] { pieces->append(raw->readAll()); });
+        QTimer outOfTime;
+        outOfTime.setSingleShot(true);
+        connect(&outOfTime, &QTimer::timeout, raw, [raw] {
+            raw->setProperty(kOutOfTimeProperty, true);
+            raw->abort();
+        });
+        outOfTime.start(m_services.resourceTimeout);
         co_await reply.get();
+        outOfTime.stop();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
+        // An answer cut off after its head (out of time, or silent too long) is no answer.
+        if (!status.isValid() || reply->error() == QNetworkReply::OperationCanceledError)
             co_return std::unexpected(transferError(reply.get()));
         pieces->append(reply->readAll());
         pieces->gzip = reply->rawHeader("Content-Encoding").trimmed().compare("gzip", Qt::CaseInsensitive) == 0;

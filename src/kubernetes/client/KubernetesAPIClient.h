@@ -72,6 +72,8 @@ struct KubernetesClientServices {
     std::function<void(const ExecPluginFailure &failure)> execPluginFailed;
     std::chrono::milliseconds execTimeout{60'000};
     std::function<QDateTime()> clock;
+    // The longest a request and its answer may take as a whole, however steadily bytes arrive.
+    std::chrono::milliseconds resourceTimeout{300'000};
 };
 
 // The REST client of one API server: TLS trust from the kubeconfig's CA beside the system

@@ -49,7 +49,9 @@ bool KubernetesStore::save()
 
 bool KubernetesStore::upsertPortForward(const kube::KubernetesPortForward &forward)
 {
+    // Two changes, two notifications: the old entries go, then the new one comes last.
     m_portForwards.removeIf([&](const kube::KubernetesPortForward &f) { return f.id == forward.id; });
+    emit portForwardsChanged();
     m_portForwards.append(forward);
     emit portForwardsChanged();
     return save();

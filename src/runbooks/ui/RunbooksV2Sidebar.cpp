@@ -277,15 +277,13 @@ void RunbooksV2Sidebar::requestDelete(const RunbookProject &project)
         if (!guard)
             return;
         guard->showError({});
-        // The store records the deletion, failed or not, in the audit log. The selection
-        // moves only once the project is really gone.
-        if (auto removed = guard->m_store.deleteProject(project); !removed) {
-            guard->showError(QStringLiteral("Could not delete \"%1\": %2")
-                                 .arg(project.metadata.name, removed.error().description()));
-            return;
-        }
+        // The workbench lets go of the project before its folder goes, whether or not that works.
         if (guard->m_navigation.selectedRunbookProjectId() == project.id)
             guard->m_navigation.setSelectedRunbookProjectId(std::nullopt);
+        // The store records the deletion, failed or not, in the audit log.
+        if (auto removed = guard->m_store.deleteProject(project); !removed)
+            guard->showError(QStringLiteral("Could not delete \"%1\": %2")
+                                 .arg(project.metadata.name, removed.error().description()));
     });
 }
 

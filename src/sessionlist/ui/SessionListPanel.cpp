@@ -39,6 +39,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QWidgetAction>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
@@ -1167,10 +1168,18 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
             QObject::connect(addDestructiveAction(menu, QStringLiteral("Delete"), QStringLiteral("trash")),
                              &QAction::triggered, this, [this, session] { deleteSessions({session}); });
             break;
-        case selectionCount:
-            menu.addAction(n + QStringLiteral(" sessions selected"))->setEnabled(false);
+        case selectionCount: {
+            // A line of text in the list's grey, not an item.
+            auto *count = new QWidgetAction(&menu);
+            count->setText(n + QStringLiteral(" sessions selected"));
+            auto *line = new QLabel(count->text());
+            line->setStyleSheet(QStringLiteral("QLabel { color: #A0A0A0; padding: 4px 12px; }"));
+            count->setDefaultWidget(line);
+            count->setEnabled(false);
+            menu.addAction(count);
             menu.addSeparator();
             break;
+        }
         case duplicateSelection:
             menu.addAction(icon("plus.square.on.square"),
                            QStringLiteral("Duplicate ") + n + QStringLiteral(" Sessions"), this, [this] {

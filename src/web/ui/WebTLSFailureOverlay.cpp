@@ -130,7 +130,7 @@ WebTLSFailureOverlay::WebTLSFailureOverlay(QWidget *parent)
     m_details = new QWidget(m_card);
     m_details->setObjectName(u"TLSWarningDetails"_s);
     m_details->setAttribute(Qt::WA_StyledBackground);
-    m_details->setStyleSheet(u"#TLSWarningDetails { background: rgba(37, 38, 40, 153); border-radius: 6px; }"_s);
+    m_details->setStyleSheet(u"#TLSWarningDetails { background: rgba(25, 26, 27, 153); border-radius: 6px; }"_s);
     card->addWidget(m_details);
 
     auto *underlyingBox = new QVBoxLayout;
