@@ -810,14 +810,23 @@ private slots:
             QVERIFY(stillKept);
             QTRY_COMPARE(header->refreshTurn(), 0.0);
         }
+        // The namespace button's border turns blue while its picker is open, grey again after.
+        const auto borderIsBlue = [&] {
+            const QColor top = header->namespaceButton()->grab().toImage().pixelColor(
+                header->namespaceButton()->width() / 2, 0);
+            return top.blue() > top.red() + 60;
+        };
+        QVERIFY(!borderIsBlue());
         QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
         auto *picker = qobject_cast<K8sNamespacePicker *>(view.namespacePicker());
         QVERIFY(picker);
+        QVERIFY(borderIsBlue());
         QCOMPARE(picker->shown(), (QStringList{"", "default", "kube-system", "shop"}));
         QTest::keyClicks(picker->searchField(), QStringLiteral("SH"));
         QCOMPARE(picker->shown(), QStringList{QStringLiteral("shop")});
         picker->close();
         QTRY_VERIFY(!view.namespacePicker());
+        QVERIFY(!borderIsBlue());
         QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
         picker = qobject_cast<K8sNamespacePicker *>(view.namespacePicker());
         QCOMPARE(picker->searchField()->text(), QString());

@@ -192,9 +192,7 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     m_namespace->setIcon(Symbols::icon(QStringLiteral("cube"), k8sstyle::secondary));
     m_namespace->setLayoutDirection(Qt::LeftToRight);
     m_namespace->setCursor(Qt::PointingHandCursor);
-    m_namespace->setStyleSheet(QStringLiteral("QPushButton { color: #E8E8E8; font-size: 10px; font-weight: 500;"
-                                              " padding: 4px 8px; background: #191A1B; border: 1px solid #34373F;"
-                                              " border-radius: 5px; }"));
+    setNamespacePickerShown(false);
     connect(m_namespace, &QPushButton::clicked, this, &K8sWorkspaceHeader::namespacePickerRequested);
     row->addWidget(m_namespace);
     row->addSpacing(2);
@@ -281,6 +279,15 @@ void K8sWorkspaceHeader::update()
     m_hasVersion = !version.isEmpty();
     fitToWidth();
     setLoading(clusterState.isLoading);
+}
+
+void K8sWorkspaceHeader::setNamespacePickerShown(bool shown)
+{
+    const QString border = shown ? k8sstyle::css(QColor(QStringLiteral("#3B82F6")), 0.6) : QStringLiteral("#34373F");
+    m_namespace->setStyleSheet(QStringLiteral("QPushButton { color: #E8E8E8; font-size: 10px; font-weight: 500;"
+                                              " padding: 4px 8px; background: #191A1B; border: 1px solid %1;"
+                                              " border-radius: 5px; }")
+                                   .arg(border));
 }
 
 void K8sWorkspaceHeader::setLoading(bool loading)

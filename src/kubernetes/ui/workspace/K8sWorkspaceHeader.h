@@ -38,6 +38,8 @@ public:
     K8sClusterMark *providerMark() const { return m_providerMark; }
 
     void update();
+    // While the namespace picker is open the namespace button wears a blue border.
+    void setNamespacePickerShown(bool shown);
 
 signals:
     void paletteRequested();
