@@ -11,12 +11,16 @@
 #include "platform/ui/RevealArea.h"
 #include "platform/ui/TwoLineText.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace obre;
@@ -404,6 +408,57 @@ private slots:
         QTRY_VERIFY(pods.paints > duringBurst); // the burst's last change is painted
         QTest::qWait(300);
         QCOMPARE(cluster.paints, 0);
+    }
+
+    // A cluster row's menu: "Refresh", "Reconnect", a divider, then "Delete Cluster" in the
+    // destructive style; each item runs its own action.
+    void clusterRowMenu()
+    {
+        QStringList ran;
+        K8sClusterRow::Inputs inputs;
+        inputs.cluster.contextName = u"kind-dev"_s;
+        inputs.onRefresh = [&] { ran << u"refresh"_s; };
+        inputs.onReconnect = [&] { ran << u"reconnect"_s; };
+        inputs.onDelete = [&] { ran << u"delete"_s; };
+        K8sClusterRow row(inputs);
+        row.resize(260, 46);
+        row.show();
+        for (const QString &choice : {u"Refresh"_s, u"Reconnect"_s, u"Delete Cluster"_s}) {
+            QStringList shown;
+            QTimer::singleShot(0, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                QAction *chosen = nullptr;
+                for (QAction *action : menu->actions()) {
+                    shown << (action->isSeparator() ? u"--"_s : action->text())
+                                 + (action->property("destructive").toBool() ? u"!"_s : QString());
+                    if (action->text() == choice)
+                        chosen = action;
+                }
+                if (chosen)
+                    chosen->trigger();
+                menu->close();
+            });
+            QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 20), row.mapToGlobal(QPoint(20, 20)));
+            QApplication::sendEvent(&row, &rightClick);
+            QCOMPARE(shown, (QStringList{u"Refresh"_s, u"Reconnect"_s, u"--"_s, u"Delete Cluster!"_s}));
+        }
+        QCOMPARE(ran, (QStringList{u"refresh"_s, u"reconnect"_s, u"delete"_s}));
+    }
+
+    // A flat row answers clicks on its row only, not on the blank line above it.
+    void flatRowTapsBelowItsBlank()
+    {
+        int taps = 0;
+        K8sFlatNavRow row(K8sSection::nodes, K8sResource::nodes, false, {});
+        row.onTap = [&] { ++taps; };
+        row.resize(260, row.height());
+        row.show();
+        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(130, 2));
+        QCOMPARE(taps, 0);
+        QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(130, row.height() - 4));
+        QCOMPARE(taps, 1);
     }
 
     // Deleting asks first, naming the cluster; declined, nothing changes; confirmed, the

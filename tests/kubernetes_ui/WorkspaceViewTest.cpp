@@ -762,6 +762,20 @@ private slots:
         });
         QVERIFY(header->versionChip()->isVisibleTo(&view));
         QVERIFY(header->versionChip()->text().contains(QStringLiteral("v1.29.2")));
+        // The status dot is a plain 5-point circle in the colour of the connection's state.
+        using S = ClusterConnectionStatus;
+        const QList<std::pair<ClusterConnectionStatus, QString>> dots{
+            {S::connected(QStringLiteral("v1.29.2")), QStringLiteral("#34c759")},
+            {S::of(S::Kind::connecting), QStringLiteral("#f59e0b")},
+            {S::of(S::Kind::unauthorized), QStringLiteral("#f87171")},
+            {S::of(S::Kind::metricsUnavailable), QStringLiteral("#6e6e6e")},
+            {S::connected(QStringLiteral("v1.29.2")), QStringLiteral("#34c759")},
+        };
+        for (const auto &[status, hex] : dots) {
+            f.store.updateState(f.record.id, [&](KubernetesClusterRuntimeState &state) { state.connectionStatus = status; });
+            QCOMPARE(header->statusDot()->size(), QSize(5, 5));
+            QTRY_COMPARE(header->statusDot()->grab().toImage().pixelColor(2, 2).name(), hex);
+        }
         // While the cluster loads the refresh arrow turns, and comes to rest when it is done.
         QCOMPARE(header->refreshTurn(), 0.0);
         f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &state) { state.isLoading = true; });
@@ -810,14 +824,24 @@ private slots:
             QVERIFY(stillKept);
             QTRY_COMPARE(header->refreshTurn(), 0.0);
         }
+        // The namespace button's border turns blue while its picker is open, grey again after.
+        const auto borderIsBlue = [&] {
+            const QColor top = header->namespaceButton()->grab().toImage().pixelColor(
+                header->namespaceButton()->width() / 2, 0);
+            return top.blue() > top.red() + 60;
+        };
+        QVERIFY(!borderIsBlue());
         QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
         auto *picker = qobject_cast<K8sNamespacePicker *>(view.namespacePicker());
         QVERIFY(picker);
+        QVERIFY(borderIsBlue());
+        saveShot(*header, QStringLiteral("header-namespace-picker-open"));
         QCOMPARE(picker->shown(), (QStringList{"", "default", "kube-system", "shop"}));
         QTest::keyClicks(picker->searchField(), QStringLiteral("SH"));
         QCOMPARE(picker->shown(), QStringList{QStringLiteral("shop")});
         picker->close();
         QTRY_VERIFY(!view.namespacePicker());
+        QVERIFY(!borderIsBlue());
         QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
         picker = qobject_cast<K8sNamespacePicker *>(view.namespacePicker());
         QCOMPARE(picker->searchField()->text(), QString());

@@ -265,6 +265,9 @@ private slots:
         QCOMPARE(m_result->summary, u"4 target(s) — status: failed"_s);
         QCOMPARE(audited(u"runbook_started"_s).first().runPolicy, std::optional(u"parallel(2)"_s));
         QCOMPARE(audited(u"runbook_failed"_s).size(), 1);
+        // Each step's end event is named after how it ended.
+        QCOMPARE(audited(u"runbook_step_succeeded"_s).size(), 3);
+        QCOMPARE(audited(u"runbook_step_failed"_s).size(), 1);
     }
 
     // Rolling batches pause between them and stop starting targets once the failure limit
@@ -334,8 +337,8 @@ private slots:
         QCOMPARE(result.exitCode, std::optional<qint64>(code));
         const auto startedEvents = audited(u"runbook_step_started"_s);
         QCOMPARE(startedEvents.size(), attempts);
-        QCOMPARE(audited(u"runbook_step_completed"_s).size(), attempts);
-        QCOMPARE(audited(u"runbook_step_completed"_s).last().errorMessage, std::optional(why));
+        QCOMPARE(audited(u"runbook_step_failed"_s).size(), attempts);
+        QCOMPARE(audited(u"runbook_step_failed"_s).last().errorMessage, std::optional(why));
         QSet<QUuid> correlations;
         for (const auto &e : startedEvents)
             correlations << e.correlationId;

@@ -98,6 +98,27 @@ bool shouldRunStep(const RunbookCondition &condition, const QList<RunbookStepRes
     return true;
 }
 
+// The action word of a step attempt's end event, after how the attempt ended.
+QString stepEndAction(RunbookStepStatus status)
+{
+    switch (status) {
+    case RunbookStepStatus::success:
+    case RunbookStepStatus::warning:
+        return QStringLiteral("runbook_step_succeeded");
+    case RunbookStepStatus::failed:
+        return QStringLiteral("runbook_step_failed");
+    case RunbookStepStatus::skipped:
+        return QStringLiteral("runbook_step_skipped");
+    case RunbookStepStatus::cancelled:
+        return QStringLiteral("runbook_step_cancelled");
+    case RunbookStepStatus::pending:
+    case RunbookStepStatus::running:
+    case RunbookStepStatus::waitingForUser:
+        break;
+    }
+    return QStringLiteral("runbook_step_completed");
+}
+
 bool isRetriedExitCode(qint32 code)
 {
     return code == 124 || code == 137 || code == 143 || code == 255;
@@ -785,7 +806,7 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runStep(const RunbookRunRequ
         output = {};
         result = co_await runAttempt(request, target, step, outputs, state, output, lane);
         result.retriesUsed = attempt - 1;
-        event.action = QStringLiteral("runbook_step_completed");
+        event.action = stepEndAction(result.status);
         event.outcome = result.status;
         event.exitCode = result.exitCode;
         event.durationMs = result.durationMs;

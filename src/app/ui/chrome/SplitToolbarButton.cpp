@@ -4,6 +4,7 @@
 #include "appstate/AppState.h"
 #include "platform/ui/Symbols.h"
 
+#include <QCursor>
 #include <QMenu>
 #include <QPainter>
 #include <QTimer>
@@ -51,7 +52,8 @@ void SplitToolbarButton::showMenu()
             m_openLook.setTarget(0.0);
         });
     });
-    menu->popup(mapToGlobal(rect().bottomLeft()));
+    // As a context menu, where the click was.
+    menu->popup(QCursor::pos());
 }
 
 void SplitToolbarButton::paintEvent(QPaintEvent *)

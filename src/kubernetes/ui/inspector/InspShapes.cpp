@@ -13,6 +13,14 @@ InspDot::InspDot(const QColor &color, int size, QWidget *parent)
     setFixedSize(size, size);
 }
 
+void InspDot::setColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
 void InspDot::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

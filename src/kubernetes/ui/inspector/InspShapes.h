@@ -12,6 +12,7 @@ class InspDot : public QWidget {
 public:
     InspDot(const QColor &color, int size, QWidget *parent = nullptr);
     const QColor &color() const { return m_color; }
+    void setColor(const QColor &color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,6 +1,7 @@
 #include "kubernetes/ui/sidebar/K8sSidebarRows.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 
+#include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/Symbols.h"
 #include "platform/ui/TwoLineText.h"
 
@@ -166,13 +167,14 @@ void K8sSidebarRow::resizeEvent(QResizeEvent *event)
 
 void K8sSidebarRow::mousePressEvent(QMouseEvent *event)
 {
-    m_pressed = event->button() == Qt::LeftButton;
+    m_pressed = event->button() == Qt::LeftButton && hitArea().contains(event->position().toPoint());
     event->accept();
 }
 
 void K8sSidebarRow::mouseReleaseEvent(QMouseEvent *event)
 {
-    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click =
+        m_pressed && event->button() == Qt::LeftButton && hitArea().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();
     // The action may rebuild the sidebar and delete this row: nothing after it.
@@ -298,7 +300,8 @@ void K8sClusterRow::contextMenuEvent(QContextMenuEvent *event)
     menu.addAction(u"Refresh"_s, this, [&] { chosen = m_inputs.onRefresh; });
     menu.addAction(u"Reconnect"_s, this, [&] { chosen = m_inputs.onReconnect; });
     menu.addSeparator();
-    menu.addAction(u"Delete Cluster"_s, this, [&] { chosen = m_inputs.onDelete; });
+    connect(addDestructiveAction(menu, u"Delete Cluster"_s), &QAction::triggered, this,
+            [&] { chosen = m_inputs.onDelete; });
     menu.exec(event->globalPos());
     if (chosen)
         chosen();

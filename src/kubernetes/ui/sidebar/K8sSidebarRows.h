@@ -42,6 +42,8 @@ protected:
         return 0;
     }
     void fitHeight();
+    // Where a click on the row counts: the whole row unless it keeps a blank of its own.
+    virtual QRect hitArea() const { return rect(); }
     // From a paint, with the height its title needs: the height follows once the paint is done.
     void fitHeightWhenChanged(int needed);
     void resizeEvent(QResizeEvent *event) override;
@@ -165,6 +167,8 @@ public:
 
 protected:
     int heightFor(int width) const override;
+    // Below the blank line that separates it from the row above.
+    QRect hitArea() const override { return rect().adjusted(0, 6, 0, 0); }
     std::optional<QString> liveFace() const override;
     void paintEvent(QPaintEvent *event) override;
 

@@ -7,6 +7,7 @@
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "kubernetes/ui/workspace/K8sVisibility.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
+#include "kubernetes/ui/inspector/InspShapes.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
@@ -115,7 +116,7 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     , m_state(state)
     , m_clusterPart(new QWidget(this))
     , m_badge(new QLabel(m_clusterPart))
-    , m_dot(new ClusterStatusDot(m_clusterPart))
+    , m_dot(new InspDot(k8sstyle::tertiary, 5, m_clusterPart))
     , m_context(new ElidedLabel(m_clusterPart))
     , m_kindIcon(new QLabel(this))
     , m_kind(text({}, 10, k8sstyle::primary, 600, this))
@@ -192,9 +193,7 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     m_namespace->setIcon(Symbols::icon(QStringLiteral("cube"), k8sstyle::secondary));
     m_namespace->setLayoutDirection(Qt::LeftToRight);
     m_namespace->setCursor(Qt::PointingHandCursor);
-    m_namespace->setStyleSheet(QStringLiteral("QPushButton { color: #E8E8E8; font-size: 10px; font-weight: 500;"
-                                              " padding: 4px 8px; background: #191A1B; border: 1px solid #34373F;"
-                                              " border-radius: 5px; }"));
+    setNamespacePickerShown(false);
     connect(m_namespace, &QPushButton::clicked, this, &K8sWorkspaceHeader::namespacePickerRequested);
     row->addWidget(m_namespace);
     row->addSpacing(2);
@@ -211,7 +210,7 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     rule->setFixedSize(1, 14);
     rule->setStyleSheet(QStringLiteral("background: %1;").arg(k8sstyle::css(k8sstyle::border, 0.6)));
     row->addWidget(rule);
-    row->addSpacing(3);
+    row->addSpacing(5);
 
     m_refresh->setObjectName(QStringLiteral("K8sRefreshButton"));
     m_refresh->setToolTip(QStringLiteral("Refresh (Ctrl+Shift+R)"));
@@ -269,7 +268,7 @@ void K8sWorkspaceHeader::update()
         m_badge->setStyleSheet(badgeStyle(badgeColor));
         m_context->setFullText(record->contextName);
     }
-    m_dot->setState(visual);
+    m_dot->setColor(color(visual));
     m_kindIcon->setPixmap(Symbols::icon(icon(resource), QColor(59, 130, 246, 204)).pixmap(10, 10));
     m_kind->setText(title(resource));
     // The page's name is never cut: its width is taken from the styled (semibold) font.
@@ -281,6 +280,20 @@ void K8sWorkspaceHeader::update()
     m_hasVersion = !version.isEmpty();
     fitToWidth();
     setLoading(clusterState.isLoading);
+}
+
+QWidget *K8sWorkspaceHeader::statusDot() const
+{
+    return m_dot;
+}
+
+void K8sWorkspaceHeader::setNamespacePickerShown(bool shown)
+{
+    const QString border = shown ? k8sstyle::css(QColor(QStringLiteral("#3B82F6")), 0.6) : QStringLiteral("#34373F");
+    m_namespace->setStyleSheet(QStringLiteral("QPushButton { color: #E8E8E8; font-size: 10px; font-weight: 500;"
+                                              " padding: 4px 8px; background: #191A1B; border: 1px solid %1;"
+                                              " border-radius: 5px; }")
+                                   .arg(border));
 }
 
 void K8sWorkspaceHeader::setLoading(bool loading)

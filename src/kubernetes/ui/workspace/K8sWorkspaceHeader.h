@@ -14,7 +14,7 @@ class QVariantAnimation;
 
 namespace obre {
 
-class ClusterStatusDot;
+class InspDot;
 class K8sClusterMark;
 class K8sWorkspaceState;
 
@@ -28,6 +28,8 @@ public:
 
     QLabel *contextLabel() const { return m_context; }
     QLabel *badge() const { return m_badge; }
+    // The connection status: a plain 5-point dot in the status colour.
+    QWidget *statusDot() const;
     QPushButton *namespaceButton() const { return m_namespace; }
     QLabel *versionChip() const { return m_version; }
     QToolButton *refreshButton() const { return m_refresh; }
@@ -38,6 +40,8 @@ public:
     K8sClusterMark *providerMark() const { return m_providerMark; }
 
     void update();
+    // While the namespace picker is open the namespace button wears a blue border.
+    void setNamespacePickerShown(bool shown);
 
 signals:
     void paletteRequested();
@@ -63,7 +67,7 @@ private:
     K8sWorkspaceState &m_state;
     QWidget *m_clusterPart;
     QLabel *m_badge;
-    ClusterStatusDot *m_dot;
+    InspDot *m_dot;
     ElidedLabel *m_context;
     QLabel *m_kindIcon;
     QLabel *m_kind;

@@ -615,6 +615,8 @@ void KubernetesClusterWorkspaceView::openNamespacePicker()
     picker->move(button->mapToGlobal(QPoint(button->width() - picker->width(), button->height() + 4)));
     picker->show();
     m_namespacePicker = picker;
+    m_header->setNamespacePickerShown(true);
+    connect(picker, &QObject::destroyed, m_header, [header = m_header] { header->setNamespacePickerShown(false); });
 }
 
 namespace {
