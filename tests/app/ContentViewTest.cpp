@@ -672,6 +672,12 @@ private slots:
         state.navigation().setAddingSession(true);
         auto *modal = view->findChild<ModalOverlay *>();
         QVERIFY(modal && modal->isVisible());
+        // The dimmed area covers the whole window, its corners too, also after a resize.
+        view->resize(view->size() + QSize(10, 10));
+        for (const QPoint corner : {QPoint(20, view->height() - 20), QPoint(view->width() - 20, 20)}) {
+            QWidget *hit = view->childAt(corner);
+            QVERIFY2(hit == modal || modal->isAncestorOf(hit), qPrintable(hit ? hit->metaObject()->className() : ""));
+        }
         QTest::keyClick(modal, Qt::Key_Escape);
         QVERIFY(!state.navigation().isAddingSession());
         QTRY_VERIFY(!view->findChild<ModalOverlay *>());

@@ -196,6 +196,26 @@ private slots:
         saveShot(view, u"yaml-tab-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
+    // A name too long for the header is shortened in its middle: both its ends stay readable.
+    void aLongNameIsShortenedInTheMiddle()
+    {
+        WorkspaceFixture f;
+        KubernetesYAMLTabData tab = podTab(f.record.id);
+        const QString name = u"payments-gateway-"_s + QString(60, u'x') + u"-canary-7f9c"_s;
+        tab.resourceName = name;
+        KubernetesYAMLTabView view(tab, {&f.store, nullptr, {}, [](const QUuid &) { return nullptr; }});
+        view.resize(420, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QLabel *shown = nullptr;
+        for (const QLabel *label : view.header()->findChildren<QLabel *>())
+            if (label->text().startsWith(u"payments-"_s))
+                shown = label;
+        QVERIFY(shown);
+        QVERIFY(shown->text().contains(u'…'));
+        QVERIFY(shown->text().endsWith(u"canary-7f9c"_s));
+    }
+
     // Opened before its cluster connected: it says so, and loads once the cluster is there.
     void loadsOnceTheClusterConnects()
     {

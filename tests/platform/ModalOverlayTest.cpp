@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 using namespace obre;
+using namespace Qt::StringLiterals;
 
 class ModalOverlayTest : public QObject {
     Q_OBJECT
@@ -56,6 +57,50 @@ private slots:
 
         QTest::keyClick(field, Qt::Key_Escape);
         QTRY_VERIFY(!shown());
+    }
+
+    // The form takes its own clicks and keys; a click on the dimmed area closes it, and so does
+    // the exit command (Ctrl+Shift+.), but only while the focus is inside the modal.
+    void clicksOutsideAndTheExitCommandClose()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        auto *elsewhere = new QLineEdit(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointer<QLineEdit> field;
+        const auto present = [&] {
+            return QPointer<ModalOverlay>(ModalOverlay::present(&window, [&](std::function<void()>) {
+                auto *form = new QWidget;
+                auto *layout = new QVBoxLayout(form);
+                field = new QLineEdit(form);
+                layout->addWidget(field);
+                return form;
+            }));
+        };
+        QPointer<ModalOverlay> overlay = present();
+        QVERIFY(overlay);
+        QWidget *form = field->parentWidget();
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, form->geometry().center());
+        QTest::keyClicks(field, u"db-1"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(overlay && overlay->isVisible());
+        QCOMPARE(field->text(), u"db-1"_s);
+
+        elsewhere->setFocus();
+        QTest::keyClick(elsewhere, Qt::Key_Greater, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(overlay && overlay->isVisible());
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Greater, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!overlay->isVisible());
+        QTRY_VERIFY(!overlay);
+
+        overlay = present();
+        QVERIFY(overlay);
+        QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(4, 4));
+        QTRY_VERIFY(!overlay || !overlay->isVisible());
     }
 };
 

@@ -868,9 +868,14 @@ void ContentView::placeOverlays()
     m_sidebarFooter->raise();
     if (m_globalSearch)
         m_globalSearch->setGeometry(rect());
+    // The forms' dimmed area lies over the whole window, the footer included.
     for (QWidget *overlay : modals())
-        if (overlay)
+        if (overlay) {
             overlay->setGeometry(rect());
+            overlay->raise();
+        }
+    if (m_globalSearch && m_globalSearch->isVisible())
+        m_globalSearch->raise();
 }
 
 std::array<QWidget *, 5> ContentView::modals() const

@@ -82,6 +82,20 @@ void ModalOverlay::dismiss()
     m_onDismiss();
 }
 
+bool ModalOverlay::isExitCommand(const QKeyEvent *event)
+{
+    // Shift turns the full stop into ">" on most layouts.
+    const bool fullStop = event->key() == Qt::Key_Period || event->key() == Qt::Key_Greater;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return fullStop && modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+bool ModalOverlay::holdsFocus() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == this || isAncestorOf(focus));
+}
+
 bool ModalOverlay::isTopmost() const
 {
     // The last shown overlay among the window's children lies on top.
@@ -98,6 +112,14 @@ bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::Resize && watched == parent()) {
         setGeometry(parentWidget()->rect());
         return false;
+    }
+    // The platform's exit command (Ctrl+Shift+.) closes the modal the focus is in.
+    if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && isExitCommand(static_cast<QKeyEvent *>(event))
+        && isVisible() && !m_dismissed && holdsFocus()) {
+        if (type == QEvent::KeyPress)
+            dismiss();
+        event->accept();
+        return true;
     }
     // Escape closes the top modal before any widget (a text field, the terminal, a shortcut)
     // sees it; not while it closes a menu or a list open over it, or what an editor holds it for.

@@ -4,12 +4,15 @@
 
 #include <functional>
 
+class QKeyEvent;
+
 namespace obre {
 
 // A form laid over the whole window: the window dimmed behind it, the form centred. A click
 // on the dimmed area or the Escape key closes it, and only it: that Escape reaches nothing
-// else, wherever the focus is; every other key reaches the form. Closing runs none of the
-// form's own buttons. The overlay keeps its parent's size.
+// else, wherever the focus is; so does Ctrl+Shift+. while the focus is inside it. Every other
+// key reaches the form. Closing runs none of the form's own buttons. The overlay keeps its
+// parent's size.
 class ModalOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -28,6 +31,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static bool isExitCommand(const QKeyEvent *event);
+    bool holdsFocus() const;
     bool isTopmost() const;
     void dismiss();
 

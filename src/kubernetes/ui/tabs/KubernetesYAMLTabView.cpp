@@ -3,6 +3,7 @@
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -16,15 +17,22 @@ namespace {
 
 QLabel *crumb(const QString &text, int weight, double opacity, QWidget *parent, bool elideable = false)
 {
-    auto *label = new QLabel(text, parent);
+    QLabel *label = nullptr;
+    if (elideable) {
+        // The last crumb gives way to the room left, keeping both ends of the name.
+        auto *elided = new ElidedLabel(parent);
+        elided->setElideMode(Qt::ElideMiddle);
+        elided->setFullText(text);
+        elided->setMinimumWidth(24);
+        elided->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label = elided;
+    } else {
+        label = new QLabel(text, parent);
+    }
     label->setStyleSheet(QStringLiteral("color: rgba(232, 232, 232, %1); font-size: 11px; font-weight: %2;"
                                         " background: transparent;")
                              .arg(opacity)
                              .arg(weight));
-    if (elideable) {
-        label->setMinimumWidth(24);
-        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
     return label;
 }
 
