@@ -344,7 +344,7 @@ void SFTPBrowserView::applyToolbarLayout()
 
 QWidget *SFTPBrowserView::makeBreadcrumbs()
 {
-    m_crumbs = makeCrumbBar(u"sftpPathBar"_s, 36, this);
+    m_crumbs = makeCrumbBar(u"sftpPathBar"_s, this);
     return m_crumbs.bar;
 }
 
