@@ -1,6 +1,7 @@
 // The RDP tab over recording drivers: every status card, the certificate question, the
 // one-time password, Vault, the standard-security permission, the live desktop's input and the
 // toolbar's remote actions.
+#include "DrawnFontSize.h"
 #include "FakeRDPDriver.h"
 #include "SaveShot.h"
 #include "TestHome.h"
@@ -434,6 +435,7 @@ private slots:
         const auto line = [&rig] { return rig.find<CountingLabel>(QStringLiteral("RDPReconnectAttempt")); };
         QTRY_VERIFY(line());
         QCOMPARE(line()->text(), QStringLiteral("Reconnecting\u2026 Attempt 1 of 5"));
+        QCOMPARE(test::drawnPixelSize(*line()), 11.5);
         QVERIFY(!line()->roll().isMoving());
 
         rig.event(RDPSessionEvent::reconnectingAt(2, 5));
