@@ -1036,6 +1036,33 @@ private slots:
         }
     }
 
+    // The buttons' titles give way before the endpoint is cut: wherever the titles show, the
+    // endpoint shows whole.
+    void toolbarCutsTitlesBeforeTheEndpoint()
+    {
+        TabRig rig;
+        rig.session.host = QStringLiteral("192.168.10.20");
+        rig.session.port = 0;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(K::connected));
+        rig.driver().rtt = 42;
+        rig.engine().metricsTick();
+        RDPToolbar *toolbar = rig.surface().toolbar();
+        QVERIFY(toolbar);
+        auto *endpoint = rig.find<QLabel>(QStringLiteral("RDPEndpoint"));
+        for (int width = 1280; width >= 440; width -= 20) {
+            rig.view->resize(width, 680);
+            QTRY_COMPARE_WITH_TIMEOUT(toolbar->width(), width, deadlineMs);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QVERIFY2(toolbar->isCompact() || endpoint->text() == u"192.168.10.20:3389"_s,
+                     qPrintable(u"\"%1\" at %2"_s.arg(endpoint->text()).arg(width)));
+            if (width == 1280)
+                QVERIFY(!toolbar->isCompact());
+        }
+    }
+
     // The capture pill names the state at once and eases its colours to it.
     void capturePillFollowsTheInput()
     {
