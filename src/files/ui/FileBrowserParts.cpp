@@ -94,7 +94,11 @@ void fillCrumbBar(const CrumbBar &crumbs, const QList<CrumbEntry> &entries, cons
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const bool current = i == entries.size() - 1;
         auto *crumb = new PathCrumb(entries[i].title,
-                                    entries[i].symbol.isEmpty() ? QIcon() : Symbols::icon(entries[i].symbol, symbolColour),
+                                    entries[i].symbol.isEmpty()
+                                        ? QIcon()
+                                        : Symbols::icon(entries[i].symbol, entries[i].symbolColour.isValid()
+                                                                               ? entries[i].symbolColour
+                                                                               : symbolColour),
                                     current, crumbs.row);
         crumb->setToolTip(entries[i].path);
         QObject::connect(crumb, &PathCrumb::clicked, crumb, [onClick, path = entries[i].path] { onClick(path); });
