@@ -11,6 +11,7 @@
 #include "files/transfer/SFTPTransferCoordinator.h"
 #include "files/ui/LocalFileBrowserView.h"
 #include "files/ui/LocalFileTableModel.h"
+#include "files/ui/PathCrumb.h"
 #include "files/ui/SFTPTransferConfirmationSheet.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -192,6 +195,64 @@ class LocalFileBrowserViewTest : public QObject {
     };
 
 private slots:
+    // The path bar: black at 15 % over the pane, crumbs padded 8 by 4, the current folder's crumb
+    // white on white at 12 % whatever the pointer does, another crumb easing to white at 7 % with
+    // its title at 90 % while the pointer is over it; only the title clicks.
+    void crumbBarLook()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home + u"/src"_qs, {&f.places, f.sizes.get(), true, 0});
+        view.resize(900, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading(), hang);
+        QWidget *bar = view.findChild<QWidget *>(u"localFilesPathBar"_qs);
+        QVERIFY(bar);
+        QCOMPARE(bar->height(), 40);
+        QImage under(bar->size(), QImage::Format_ARGB32_Premultiplied);
+        under.fill(QColor(200, 200, 200));
+        bar->render(&under, QPoint(), QRegion(), QWidget::DrawChildren); // drawn as in the window, over the pane
+        QCOMPARE(under.pixelColor(bar->width() - 2, 15), QColor(170, 170, 170));
+
+        const QList<PathCrumb *> crumbs = bar->findChildren<PathCrumb *>();
+        QCOMPARE(crumbs.size(), 3);
+        PathCrumb *ann = crumbs[1];
+        PathCrumb *src = crumbs[2];
+        QVERIFY(src->isCurrent() && !ann->isCurrent());
+        QCOMPARE(ann->sizeHint().height(), std::max(14, QFontMetrics(ann->font()).height()) + 2 * 4);
+        QCOMPARE(src->font().weight(), QFont::DemiBold);
+        QCOMPARE(ann->font().weight(), QFont::Normal);
+        QCOMPARE(src->fillColor().rgba(), qRgba(255, 255, 255, 31));
+        QCOMPARE(ann->fillColor().alpha(), 0);
+        QCOMPARE(ann->titleColor().rgba(), QColor(u"#A0A0A0"_qs).rgba());
+
+        QCOMPARE(ann->hoverMotion().curve, Motion::Curve::easeInOut);
+        QCOMPARE(ann->hoverMotion().durationMs, 120);
+        for (PathCrumb *crumb : {ann, src}) {
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+            QCoreApplication::sendEvent(crumb, &enter);
+        }
+        QVERIFY(ann->isHovered());
+        QVERIFY(ann->hoverShown() < 1.0); // it eases in, it does not jump
+        QTRY_COMPARE_WITH_TIMEOUT(ann->hoverShown(), 1.0, hang);
+        QCOMPARE(ann->fillColor().rgba(), qRgba(255, 255, 255, 18));
+        QCOMPARE(ann->titleColor().rgba(), qRgba(255, 255, 255, 230));
+        QCOMPARE(src->fillColor().rgba(), qRgba(255, 255, 255, 31));
+        QCOMPARE(src->titleColor().rgba(), qRgba(255, 255, 255, 255));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(ann, &leave);
+        QTRY_COMPARE_WITH_TIMEOUT(ann->hoverShown(), 0.0, hang);
+
+        // A click on the symbol or the padding is no click; one on the title goes to the folder.
+        QSignalSpy clicks(ann, &PathCrumb::clicked);
+        QTest::mouseClick(ann, Qt::LeftButton, {}, QPoint(10, ann->height() / 2));
+        QTest::mouseClick(ann, Qt::LeftButton, {}, QPoint(ann->width() - 3, ann->height() / 2));
+        QCOMPARE(clicks.count(), 0);
+        QTest::mouseClick(ann, Qt::LeftButton, {}, QPoint(ann->width() - 12, ann->height() / 2));
+        QCOMPARE(clicks.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(view.browser().currentPath(), f.home, hang);
+    }
+
     void opensByKindAndAnswersKeys()
     {
         Fixture f;

@@ -11,6 +11,7 @@
 #include "platform/ui/RevealArea.h"
 #include "sessionimport/ui/SSHImportWizard.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -248,8 +249,19 @@ private slots:
         QVERIFY(showsText(&view, QStringLiteral("Auto-detected 2 column mappings. Adjust below if needed.")));
         QCOMPARE(picker(QStringLiteral("Port"))->itemData(0, Qt::ForegroundRole).value<QColor>(), QColor(u"#6E6E6E"));
         const int mappedArrow = arrowAlpha(QStringLiteral("Port"));
+        // The chosen "— Not mapped —" shows in its grey, a chosen column in the picker's own text.
+        const auto shownIn = [&](const QString &field) {
+            picker(field)->ensurePolished();
+            return picker(field)->palette().color(QPalette::ButtonText);
+        };
+        QVERIFY(shownIn(QStringLiteral("Port")) != QColor(u"#6E6E6E"));
+        QCOMPARE(shownIn(QStringLiteral("Username")), QColor(u"#6E6E6E"));
         choose(QStringLiteral("Port"), {});
         QVERIFY(!state.fieldMapping().contains(ImportTargetField::port));
+        QCOMPARE(shownIn(QStringLiteral("Port")), QColor(u"#6E6E6E"));
+        QComboBox *port = picker(QStringLiteral("Port"));
+        port->view()->ensurePolished();
+        QVERIFY(port->view()->palette().color(QPalette::Text) != QColor(u"#6E6E6E"));
         QVERIFY(showsText(&view, QStringLiteral("Auto-detected 1 column mapping. Adjust below if needed.")));
         QVERIFY(!chipIsAmber(QStringLiteral("port")));
         QVERIFY(std::abs(mappedArrow - 0.8 * arrowAlpha(QStringLiteral("Port"))) <= 3);

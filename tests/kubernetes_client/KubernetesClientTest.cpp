@@ -349,6 +349,17 @@ private slots:
             QVERIFY2(!answer, qPrintable(server.toString()));
             QCOMPARE(answer.error(), KubernetesError::httpError(0, "bad proxy URL: " + query));
         }
+        // With no token to be had either, the token's failure is the one told.
+        FakeSecretSource broken;
+        broken.answer = std::unexpected(QStringLiteral("Vault is not configured"));
+        KubernetesClientServices brokenServices;
+        brokenServices.secrets = &broken;
+        params.serverURL = QUrl("api.example.org:6443");
+        params.secretRef = QStringLiteral("secret/missing");
+        KubernetesAPIClient neither(params, brokenServices);
+        QCOMPARE(run(neither.proxyGet(query, {{"query", "up"}})).error(),
+                 KubernetesError::tokenSource("Vault is not configured"));
+        QCOMPARE(broken.reads, 1);
     }
 
     void errorBodySummaries_data()

@@ -1,6 +1,7 @@
 // The RDP tab over recording drivers: every status card, the certificate question, the
 // one-time password, Vault, the standard-security permission, the live desktop's input and the
 // toolbar's remote actions.
+#include "DrawnFontSize.h"
 #include "FakeRDPDriver.h"
 #include "SaveShot.h"
 #include "TestHome.h"
@@ -435,6 +436,7 @@ private slots:
         const auto line = [&rig] { return rig.find<CountingLabel>(QStringLiteral("RDPReconnectAttempt")); };
         QTRY_VERIFY(line());
         QCOMPARE(line()->text(), QStringLiteral("Reconnecting\u2026 Attempt 1 of 5"));
+        QCOMPARE(test::drawnPixelSize(*line()), 11.5);
         QVERIFY(!line()->roll().isMoving());
 
         rig.event(RDPSessionEvent::reconnectingAt(2, 5));
@@ -1036,6 +1038,33 @@ private slots:
             }
             QVERIFY(rig.find<QPushButton>(QStringLiteral("RDPFullScreenButton")));
             test::saveShot(*toolbar, u"rdp-toolbar-%1"_s.arg(width));
+        }
+    }
+
+    // The buttons' titles give way before the endpoint is cut: wherever the titles show, the
+    // endpoint shows whole.
+    void toolbarCutsTitlesBeforeTheEndpoint()
+    {
+        TabRig rig;
+        rig.session.host = QStringLiteral("192.168.10.20");
+        rig.session.port = 0;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(K::connected));
+        rig.driver().rtt = 42;
+        rig.engine().metricsTick();
+        RDPToolbar *toolbar = rig.surface().toolbar();
+        QVERIFY(toolbar);
+        auto *endpoint = rig.find<QLabel>(QStringLiteral("RDPEndpoint"));
+        for (int width = 1280; width >= 440; width -= 20) {
+            rig.view->resize(width, 680);
+            QTRY_COMPARE_WITH_TIMEOUT(toolbar->width(), width, deadlineMs);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QVERIFY2(toolbar->isCompact() || endpoint->text() == u"192.168.10.20:3389"_s,
+                     qPrintable(u"\"%1\" at %2"_s.arg(endpoint->text()).arg(width)));
+            if (width == 1280)
+                QVERIFY(!toolbar->isCompact());
         }
     }
 

@@ -1,5 +1,6 @@
 // The workbench's editor tabs: the title bar's chips over the workbench state, and the step's
 // script in a real editor page, where every edit becomes the step's draft.
+#include "DrawnFontSize.h"
 #include "EditorPageScript.h"
 #include "RunbookTestSupport.h"
 #include "SaveShot.h"
@@ -220,6 +221,22 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QTest::qWait(0);
         QVERIFY(shown && title() == shown);
+        // Its texts at 11.5; the bar 26 high on "#191A1B" with a rule of half a point of
+        // "#34373F" along its bottom edge: at one pixel to the point, a pixel at half strength.
+        for (QLabel *label : view.breadcrumb()->findChildren<QLabel *>()) {
+            if (label->text().isEmpty())
+                continue;
+            const qreal pixels = drawnPixelSize(*label);
+            QVERIFY2(std::abs(pixels - 11.5) < 0.01, qPrintable(label->text() + u" at "_s + QString::number(pixels)));
+        }
+        QCOMPARE(view.breadcrumb()->height(), 26);
+        const QImage bar = view.grab(QRect(0, 0, view.width(), 28)).toImage();
+        const int x = view.width() - 20;
+        QCOMPARE(bar.pixelColor(x, 24), QColor(u"#191A1B"_s));
+        const QColor rule = bar.pixelColor(x, 25);
+        const QColor half((0x19 + 0x34) / 2, (0x1A + 0x37) / 2, (0x1B + 0x3F) / 2);
+        QVERIFY2(std::abs(rule.red() - half.red()) <= 1 && std::abs(rule.blue() - half.blue()) <= 1, qPrintable(rule.name()));
+        QVERIFY(bar.pixelColor(x, 26) != QColor(u"#34373F"_s));
         f.workspace.openStep(f.steps[1].id);
         QTRY_COMPARE(title()->text(), u"Untitled"_s);
     }

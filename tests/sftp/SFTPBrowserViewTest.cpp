@@ -11,6 +11,7 @@
 #include "files/transfer/SFTPTransferCoordinator.h"
 #include "files/ui/SFTPTransferConfirmationSheet.h"
 #include "files/transfer/SFTPTransferRequest.h"
+#include "files/ui/PathCrumb.h"
 #include "sftp/SFTPDisplayOrder.h"
 #include "sftp/ui/RemoteFileEditorView.h"
 #include "sftp/ui/SFTPBrowserView.h"
@@ -399,6 +400,15 @@ private slots:
                  QStringList({"Logs", "alpha", "Zeta.conf", "notes link", "notes.txt", "syslog.1"}));
         QTRY_COMPARE_WITH_TIMEOUT(view.browser().folderSizes().value(m_dir + "/Logs").state,
                                   FolderSizeState::Case::calculated, hang);
+        // The path bar, 40 high: the drive symbol on "/", a folder symbol on every other crumb.
+        QWidget *bar = view.findChild<QWidget *>("sftpPathBar");
+        QVERIFY(bar);
+        QCOMPARE(bar->height(), 40);
+        const QList<PathCrumb *> crumbs = bar->findChildren<PathCrumb *>();
+        QVERIFY(crumbs.size() > 1);
+        QCOMPARE(crumbs.first()->text(), QString("/"));
+        for (const PathCrumb *crumb : crumbs)
+            QVERIFY2(!crumb->icon().isNull(), qPrintable(crumb->text()));
         saveShot(view, "sftp-tab-1440x900");
 
         view.setFilterText("LOG");

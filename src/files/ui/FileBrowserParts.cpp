@@ -1,5 +1,6 @@
 #include "files/ui/FileBrowserParts.h"
 
+#include "files/ui/PathCrumb.h"
 #include "files/ui/StyledBox.h"
 #include "platform/ui/Symbols.h"
 
@@ -57,12 +58,14 @@ void setToolbarButtonLook(QToolButton *button, bool withTitle, int pixelSize)
     button->setFont(font);
 }
 
-CrumbBar makeCrumbBar(const QString &objectName, int height, QWidget *parent)
+CrumbBar makeCrumbBar(const QString &objectName, QWidget *parent)
 {
     CrumbBar crumbs;
-    crumbs.bar = styledBox(objectName, u"#%1 { background: #141516; border-bottom: 1px solid rgba(52, 55, 63, 0.5); }"_s.arg(objectName),
+    // Black at 15 % darkens whatever the pane is drawn on.
+    crumbs.bar = styledBox(objectName,
+                           u"#%1 { background: rgba(0, 0, 0, 0.15); border-bottom: 1px solid rgba(52, 55, 63, 0.5); }"_s.arg(objectName),
                            parent);
-    crumbs.bar->setFixedHeight(height);
+    crumbs.bar->setFixedHeight(40);
     auto *layout = new QHBoxLayout(crumbs.bar);
     layout->setContentsMargins(0, 0, 0, 1);
     crumbs.scroll = new QScrollArea(crumbs.bar);
@@ -90,23 +93,15 @@ void fillCrumbBar(const CrumbBar &crumbs, const QList<CrumbEntry> &entries, cons
     }
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const bool current = i == entries.size() - 1;
-        auto *crumb = new QToolButton(crumbs.row);
-        crumb->setText(entries[i].title);
-        if (!entries[i].symbol.isEmpty())
-            crumb->setIcon(Symbols::icon(entries[i].symbol, symbolColour));
-        crumb->setIconSize(QSize(14, 14));
-        crumb->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        crumb->setCursor(Qt::PointingHandCursor);
+        auto *crumb = new PathCrumb(entries[i].title,
+                                    entries[i].symbol.isEmpty()
+                                        ? QIcon()
+                                        : Symbols::icon(entries[i].symbol, entries[i].symbolColour.isValid()
+                                                                               ? entries[i].symbolColour
+                                                                               : symbolColour),
+                                    current, crumbs.row);
         crumb->setToolTip(entries[i].path);
-        crumb->setFocusPolicy(Qt::TabFocus);
-        crumb->setStyleSheet(current ? u"QToolButton { color: white; font-size: 13px; font-weight: 600; padding: 3px 8px;"
-                                       " border: none; border-radius: 6px; background: rgba(255, 255, 255, 0.12); }"
-                                       "QToolButton:focus { border: 1px solid #64B5F6; }"_s
-                                     : u"QToolButton { color: #A0A0A0; font-size: 13px; padding: 3px 8px; border: none;"
-                                       " border-radius: 6px; background: transparent; }"
-                                       "QToolButton:hover { color: rgba(255, 255, 255, 0.9); background: rgba(255, 255, 255, 0.07); }"
-                                       "QToolButton:focus { border: 1px solid #64B5F6; }"_s);
-        QObject::connect(crumb, &QToolButton::clicked, crumb, [onClick, path = entries[i].path] { onClick(path); });
+        QObject::connect(crumb, &PathCrumb::clicked, crumb, [onClick, path = entries[i].path] { onClick(path); });
         crumbs.layout->addWidget(crumb);
         if (!current) {
             auto *chevron = new QLabel(crumbs.row);

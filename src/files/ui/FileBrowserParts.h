@@ -32,18 +32,19 @@ FileBrowserField makeFileBrowserField(const QString &objectName, const QString &
 // A toolbar button with its title beside the symbol or the symbol alone, both at `pixelSize`.
 void setToolbarButtonLook(QToolButton *button, bool withTitle, int pixelSize);
 
-// The bar of path crumbs, scrolled to its deepest crumb.
+// The bar of path crumbs, 40 high, scrolled to its deepest crumb.
 struct CrumbBar {
     QWidget *bar = nullptr;
     QScrollArea *scroll = nullptr;
     QWidget *row = nullptr;
     QHBoxLayout *layout = nullptr;
 };
-CrumbBar makeCrumbBar(const QString &objectName, int height, QWidget *parent);
+CrumbBar makeCrumbBar(const QString &objectName, QWidget *parent);
 struct CrumbEntry {
     QString title;
     QString path;
     QString symbol; // none when empty
+    QColor symbolColour = QColor(); // the bar's own when not given
 };
 // Replaces the crumbs; the last is the current folder. A click hands the crumb's path on.
 void fillCrumbBar(const CrumbBar &crumbs, const QList<CrumbEntry> &entries, const QColor &symbolColour,

@@ -216,7 +216,7 @@ void LocalFileBrowserView::applyToolbarLayout()
 
 QWidget *LocalFileBrowserView::makeBreadcrumbs()
 {
-    m_crumbs = makeCrumbBar(u"localFilesPathBar"_s, 40, this);
+    m_crumbs = makeCrumbBar(u"localFilesPathBar"_s, this);
     return m_crumbs.bar;
 }
 

@@ -413,10 +413,14 @@ KubernetesError KubernetesAPIClient::transferError(QNetworkReply *reply)
 QCoro::Task<K8sResult<KubernetesAPIClient::Answer>>
 KubernetesAPIClient::exchange(QByteArray method, QString path, K8sQuery query, QByteArray body, QByteArray contentType,
                               QByteArray accept, QString requestLine, std::optional<int> timeoutMs,
-                              K8sRedaction redact, QByteArray userAgent)
+                              K8sRedaction redact, QByteArray userAgent, std::optional<K8sToken> firstToken)
 {
     for (int attempt = 0;; ++attempt) {
-        const K8sResult<K8sToken> token = co_await freshToken();
+        K8sResult<K8sToken> token = K8sToken{};
+        if (attempt == 0 && firstToken)
+            token = *firstToken;
+        else
+            token = co_await freshToken();
         if (!token)
             co_return std::unexpected(token.error());
         const QUrl address = url(path, query);
@@ -546,8 +550,12 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::getJson(QString path, K8sQu
 
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::proxyGet(QString path, K8sQuery query)
 {
-    // A server address without a scheme and host, or one that gives no absolute URL for the
-    // proxy path, gives no address to send to: nothing is sent.
+    // The token comes first: when it cannot be had, that is the failure told, whatever the
+    // address. A server address without a scheme and host, or one that gives no absolute URL
+    // for the proxy path, gives no address to send to: nothing is sent.
+    const K8sResult<K8sToken> token = co_await freshToken();
+    if (!token)
+        co_return std::unexpected(token.error());
     const QUrl &server = m_params.serverURL;
     const QUrl address = url(path, query);
     if (!server.isValid() || server.scheme().isEmpty() || server.host().isEmpty() || !address.isValid()
@@ -555,7 +563,7 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::proxyGet(QString path, K8sQ
         co_return std::unexpected(KubernetesError::httpError(0, QStringLiteral("bad proxy URL: ") + path));
     const QString requestLine = QStringLiteral("→ PROXY ") + address.toString();
     const K8sResult<Answer> answer =
-        co_await exchange("GET", path, query, {}, {}, "application/json", requestLine, proxyTimeoutMs);
+        co_await exchange("GET", path, query, {}, {}, "application/json", requestLine, proxyTimeoutMs, {}, {}, *token);
     if (!answer)
         co_return std::unexpected(answer.error());
     const Level level = answer->status >= 400 ? Level::error : Level::info;

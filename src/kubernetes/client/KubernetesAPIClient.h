@@ -186,7 +186,9 @@ private:
     QCoro::Task<K8sResult<Answer>> exchange(QByteArray method, QString path, K8sQuery query, QByteArray body,
                                             QByteArray contentType, QByteArray accept, QString requestLine = {},
                                             std::optional<int> timeoutMs = std::nullopt, K8sRedaction redact = {},
-                                            QByteArray userAgent = {});
+                                            QByteArray userAgent = {},
+                                            // The token of the first attempt, when the caller already has it.
+                                            std::optional<K8sToken> firstToken = std::nullopt);
     QCoro::Task<K8sResult<K8sBody>> write(K8sWrite what, QByteArray method, QString requestLine, QByteArray body,
                                           QByteArray contentType);
     void audit(const K8sWrite &what, const QString &action, const std::optional<KubernetesError> &failure) const;

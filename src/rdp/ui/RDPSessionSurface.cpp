@@ -1,5 +1,6 @@
 #include "rdp/ui/RDPSessionSurface.h"
 
+#include "platform/ui/DesignFont.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/CountingLabel.h"
 #include "platform/ui/Motion.h"
@@ -499,9 +500,7 @@ QWidget *RDPSessionSurface::reconnectingBody()
     // showed.
     auto *attempt = new CountingLabel(u"Reconnecting\u2026 Attempt "_s, state.attempt,
                                       u" of "_s + QString::number(state.max), Motion::easeInOut(0.2));
-    QFont font = attempt->font();
-    font.setPixelSize(12);
-    attempt->setFont(font);
+    attempt->setFont(designFont(11.5));
     attempt->setStyleSheet(u"color: #A0A0A0; background: transparent; border: none;"_s);
     attempt->setAlignment(Qt::AlignHCenter);
     attempt->setObjectName(u"RDPReconnectAttempt"_s);

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace obre {
 
 using namespace Qt::StringLiterals;
@@ -141,6 +143,7 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     connect(m_captureLook, &MotionValue::changed, this, &RDPToolbar::paintCapturePill);
     row->addWidget(m_capture);
     ElidedLabel *endpoint = secondaryLine();
+    m_endpoint = endpoint;
     endpoint->setObjectName(u"RDPEndpoint"_s);
     endpoint->setFullText(rdpCard::endpoint(session));
     endpoint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -207,8 +210,11 @@ void RDPToolbar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layout()->activate();
-    if (!m_compact && width() < layout()->minimumSize().width()) {
-        m_fullMinimum = layout()->minimumSize().width();
+    // The buttons' titles give way before the endpoint does: the labelled row is kept only
+    // while the endpoint shows whole in it.
+    const int endpointCut = std::max(0, m_endpoint->sizeHint().width() - m_endpoint->minimumSizeHint().width());
+    if (!m_compact && width() < layout()->minimumSize().width() + endpointCut) {
+        m_fullMinimum = layout()->minimumSize().width() + endpointCut;
         setCompact(true);
     } else if (m_compact && width() >= m_fullMinimum) {
         setCompact(false);

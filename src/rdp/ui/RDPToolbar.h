@@ -85,9 +85,10 @@ private:
     QLabel *m_qualityText = nullptr;
     QLabel *m_capture = nullptr;
     ElidedLabel *m_notice = nullptr;
+    ElidedLabel *m_endpoint = nullptr;
     QList<std::pair<QPushButton *, QString>> m_labelled; // buttons with a symbol, and their names
     bool m_compact = false;
-    int m_fullMinimum = 0;    // the row's minimum width with every label, when it went compact
+    int m_fullMinimum = 0;    // the width the labelled row needs with the endpoint whole, when it went compact
     int m_compactMinimum = 0; // the row's minimum width without the labels
 };
 

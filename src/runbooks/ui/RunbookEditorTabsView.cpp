@@ -1,18 +1,47 @@
 #include "runbooks/ui/RunbookEditorTabsView.h"
 
 #include "files/editor/ui/EditorHostView.h"
+#include "platform/ui/DesignFont.h"
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/Hairline.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace obre {
 
 namespace P = WorkbenchPalette;
+
+namespace {
+
+// The breadcrumb's bar: its background with the rule along its bottom edge.
+class RunbookBreadcrumbBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), P::background);
+        paintBottomHairline(painter, QRectF(rect()), P::line, devicePixelRatioF());
+    }
+};
+
+// The breadcrumb's texts at their design size, fraction kept.
+QLabel *breadcrumbText(const QString &text, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    QLabel *label = P::label(text, 11.5, weight, color, parent);
+    label->setFont(designFont(11.5, weight));
+    return label;
+}
+
+} // namespace
 
 RunbookEditorTabsView::RunbookEditorTabsView(RunbookExplorerModel &model, MonacoHostStore &editors, QWidget *parent)
     : QWidget(parent), m_model(model), m_workspace(model.workspace())
@@ -23,16 +52,11 @@ RunbookEditorTabsView::RunbookEditorTabsView(RunbookExplorerModel &model, Monaco
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_breadcrumb = new QWidget(this);
+    m_breadcrumb = new RunbookBreadcrumbBar(this);
     m_breadcrumb->setObjectName(QStringLiteral("breadcrumb"));
     m_breadcrumb->setFixedHeight(26);
-    fillBackground(m_breadcrumb, P::background);
     new QHBoxLayout(m_breadcrumb);
     column->addWidget(m_breadcrumb);
-    m_breadcrumbRule = new QWidget(this);
-    m_breadcrumbRule->setFixedHeight(1);
-    fillBackground(m_breadcrumbRule, P::line);
-    column->addWidget(m_breadcrumbRule);
 
     m_area = new QStackedWidget(this);
     m_placeholder = P::emptyState(QStringLiteral("text.and.command.macwindow"), P::muted, 28,
@@ -91,7 +115,6 @@ void RunbookEditorTabsView::refresh()
 {
     const RunbookPipelineStep *step = activeStep();
     m_breadcrumb->setVisible(step != nullptr);
-    m_breadcrumbRule->setVisible(step != nullptr);
     if (!step) {
         m_shownStep.reset();
         m_area->setCurrentWidget(m_placeholder);
@@ -128,14 +151,14 @@ void RunbookEditorTabsView::rebuildBreadcrumb(const RunbookPipelineStep &step)
     row->setSpacing(4);
     row->addWidget(P::symbol(QStringLiteral("folder.fill"), P::withOpacity(P::hex(QStringLiteral("#3B82F6")), 0.75), 10,
                              m_breadcrumb));
-    row->addWidget(P::label(project ? project->metadata.name : QString(), 11.5, QFont::Normal, P::secondary, m_breadcrumb));
+    row->addWidget(breadcrumbText(project ? project->metadata.name : QString(), QFont::Normal, P::secondary, m_breadcrumb));
     row->addWidget(P::symbol(QStringLiteral("chevron.right"), P::muted, 8, m_breadcrumb));
     row->addWidget(P::symbol(runtimeSymbolName(step.runtime), P::hex(colorHex(step.runtime)), 10, m_breadcrumb));
-    QLabel *title = P::label(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title, 11.5, QFont::Medium,
-                             P::primary, m_breadcrumb);
+    QLabel *title = breadcrumbText(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title, QFont::Medium,
+                                   P::primary, m_breadcrumb);
     title->setObjectName(QStringLiteral("breadcrumbTitle"));
     row->addWidget(title);
-    row->addWidget(P::label(u'.' + scriptExtension(step.runtime), 11.5, QFont::Normal, P::muted, m_breadcrumb));
+    row->addWidget(breadcrumbText(u'.' + scriptExtension(step.runtime), QFont::Normal, P::muted, m_breadcrumb));
     row->addStretch(1);
 }
 

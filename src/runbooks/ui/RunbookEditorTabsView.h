@@ -39,7 +39,6 @@ private:
     RunbookExplorerModel &m_model;
     RunbookWorkspaceState &m_workspace;
     QWidget *m_breadcrumb = nullptr;
-    QWidget *m_breadcrumbRule = nullptr;
     QStackedWidget *m_area = nullptr;
     QWidget *m_placeholder = nullptr;
     PersistentMonacoView *m_editor = nullptr;

@@ -210,6 +210,11 @@ void MappingStepView::refresh()
         }
         const int index = row.picker->findData(m_state.fieldMapping().value(field));
         row.picker->setCurrentIndex(std::max(index, 0));
+        // "— Not mapped —" keeps its grey once chosen; a column's name reads as the picker's own
+        // text, and so do the names in the list below.
+        row.picker->setStyleSheet(index <= 0 ? QStringLiteral("QComboBox { color: %1; } QComboBox QAbstractItemView { color: palette(text); }")
+                                                   .arg(QLatin1String(mutedText))
+                                             : QString());
     }
     m_shownHeaders = headers;
 }

@@ -54,6 +54,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QColor actionBlue = QColor::fromRgbF(0.35f, 0.78f, 1.0f);
+const QColor folderBlue(0x64, 0xB5, 0xF6); // the folder symbol of the file lists
 const QColor badgeBlue(0x64, 0xB5, 0xF6);
 // Larger files are offered for download instead of the editor.
 constexpr qint64 editorSizeLimit = 10 * 1024 * 1024;
@@ -344,7 +345,7 @@ void SFTPBrowserView::applyToolbarLayout()
 
 QWidget *SFTPBrowserView::makeBreadcrumbs()
 {
-    m_crumbs = makeCrumbBar(u"sftpPathBar"_s, 36, this);
+    m_crumbs = makeCrumbBar(u"sftpPathBar"_s, this);
     return m_crumbs.bar;
 }
 
@@ -352,8 +353,9 @@ void SFTPBrowserView::rebuildCrumbs()
 {
     QList<CrumbEntry> entries;
     for (const Breadcrumb &crumb : breadcrumbTrail(m_browser->currentPath()))
-        entries.append({crumb.title, crumb.path, entries.isEmpty() ? u"externaldrive.fill"_s : QString()});
-    fillCrumbBar(m_crumbs, entries, actionBlue, [this](const QString &path) { navigate(path); });
+        entries.append(entries.isEmpty() ? CrumbEntry{crumb.title, crumb.path, u"externaldrive.fill"_s, actionBlue}
+                                         : CrumbEntry{crumb.title, crumb.path, u"folder.fill"_s, folderBlue});
+    fillCrumbBar(m_crumbs, entries, folderBlue, [this](const QString &path) { navigate(path); });
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "core/SidebarPerfTrace.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
+#include "platform/ui/Hairline.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -26,13 +27,10 @@ QColor headerAlpha(QColor color, double alpha)
 
 const QColor headerSeparator = headerAlpha(QColor(0x34, 0x37, 0x3F), 0.4);
 
-// The bar's bottom rule, half a point of "#34373F" at half strength, over `rect`'s bottom edge:
-// at least one device pixel high, its strength scaled down to match where that is more.
+// The bar's bottom rule, half a point of "#34373F" at half strength, over `rect`'s bottom edge.
 void paintBottomRule(QPainter &painter, const QRectF &rect, qreal devicePixelRatio)
 {
-    const qreal height = std::max(0.5, 1.0 / std::max(devicePixelRatio, 1.0));
-    painter.fillRect(QRectF(rect.left(), rect.bottom() - height, rect.width(), height),
-                     headerAlpha(QColor(0x34, 0x37, 0x3F), 0.5 * 0.5 / height));
+    paintBottomHairline(painter, rect, headerAlpha(QColor(0x34, 0x37, 0x3F), 0.5), devicePixelRatio);
 }
 const QColor headerSortedLabel = headerAlpha(Qt::white, 0.75);
 const QColor headerDropBar = headerAlpha(QColor(0x3B, 0x82, 0xF6), 0.7);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QColor>
+#include <QRectF>
+
+class QPainter;
+
+namespace obre {
+
+// A rule half a point high along the bottom of `rect`. Where half a point is less than a device
+// pixel it is drawn one device pixel high with its colour's strength scaled down to match, so it
+// reads as thin as it should without being smeared over two pixels or dropped.
+void paintBottomHairline(QPainter &painter, const QRectF &rect, const QColor &color, qreal devicePixelRatio);
+
+} // namespace obre
