@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 #include <yaml-cpp/yaml.h>
 
@@ -232,6 +233,22 @@ private slots:
         QCOMPARE(popover->pinnedHeader()->text(), QStringLiteral("BATCH"));
         bar->setValue(0);
         QVERIFY(popover->pinnedHeader()->isHidden());
+        // API groups are not searched: "apps" finds nothing.
+        QTest::keyClicks(popover->search(), QStringLiteral("apps"));
+        QTRY_VERIFY(popover->emptyLabel()->isVisible());
+        QCOMPARE(popover->emptyLabel()->text(), QStringLiteral("No resources found"));
+        QVERIFY(!popover->findChild<QLabel *>(QStringLiteral("RBACResourceSection:Workloads")));
+        QVERIFY(popover->list()->isHidden());
+        QVERIFY2(popover->height() < 120, qPrintable(QString::number(popover->height())));
+        saveShot(*popover, QStringLiteral("rbac-resource-popover-empty"));
+        // Cleared, the whole list comes back and the clear button goes.
+        auto *clear = popover->findChild<QToolButton *>();
+        QVERIFY(clear->isVisible());
+        clear->click();
+        QVERIFY(clear->isHidden());
+        QTRY_VERIFY(popover->list()->isVisible());
+        QVERIFY(popover->height() > 200);
+        QVERIFY(popover->findChild<QLabel *>(QStringLiteral("RBACResourceSection:Workloads")));
         popover->hide();
     }
 

@@ -533,6 +533,10 @@ void RBACResourcePicker::refill()
     m_popover->setSectionHeaders(headers);
     m_popover->emptyLabel()->setText(u"No resources found"_s);
     m_popover->emptyLabel()->setVisible(groups.isEmpty());
+    // The popover fits what the search keeps: the text alone when nothing is left.
+    m_popover->list()->setVisible(!groups.isEmpty());
+    m_popover->layout()->activate();
+    m_popover->adjustSize();
 }
 
 } // namespace obre
