@@ -280,6 +280,13 @@ private slots:
         QCOMPARE(tab.textFile()->path, std::optional<QString>("/tmp/notes.txt"));
         QCOMPARE(tab.session, w.local());
         QCOMPARE(w.state->navigation().sidebarSection(), SidebarSection::sessions);
+        // With no local session saved, a placeholder of the tab's own id.
+        w.state->inventory().setSessions({});
+        w.state->openLocalTextFile(QUrl::fromLocalFile("/tmp/other.txt"));
+        const WorkspaceTab placeholder = w.state->tabs().activeTabs().last();
+        QCOMPARE(placeholder.textFile()->path, std::optional<QString>("/tmp/other.txt"));
+        QCOMPARE(placeholder.session.name, QString("My Computer"));
+        QCOMPARE(placeholder.session.id, placeholder.id);
     }
 };
 

@@ -14,7 +14,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 #include <yaml-cpp/yaml.h>
 
@@ -183,6 +187,69 @@ private slots:
         const YAML::Node doc = YAML::Load(applied.first().toStdString());
         QCOMPARE(QString::fromStdString(doc["kind"].as<std::string>()), "ClusterRole");
         QVERIFY(!doc["metadata"]["namespace"]);
+    }
+
+    // The resource popover: a 280-point list, chosen rows lit, section headers in 8.5-point
+    // type, and the header of the section under the list's top edge pinned there.
+    void theResourcePopoverMarksChoicesAndPinsHeaders()
+    {
+        RBACResourcePicker picker;
+        kube::RoleCreationFormModel::PolicyRuleEntry rule;
+        rule.resources = {QStringLiteral("deployments")};
+        picker.setRule(rule);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        picker.openPopover();
+        RBACPickerPopover *popover = picker.popover();
+        QTRY_VERIFY(popover->isVisible());
+        QCOMPARE(popover->list()->maximumHeight(), 280);
+
+        const auto row = [&](const char *name) {
+            return popover->findChild<QPushButton *>(QStringLiteral("RBACResourceRow:") + QLatin1String(name));
+        };
+        const auto lightness = [](QWidget *w) { return w->grab().toImage().pixelColor(2, w->height() / 2).lightness(); };
+        QVERIFY(lightness(row("deployments")) > lightness(row("daemonsets")));
+
+        auto *workloads = popover->findChild<QLabel *>(QStringLiteral("RBACResourceSection:Workloads"));
+        QVERIFY(workloads);
+        QCOMPARE(workloads->text(), QStringLiteral("WORKLOADS"));
+        QCOMPARE(workloads->font().pointSizeF() / 0.75, 8.5);
+        QCOMPARE(row("daemonsets")->findChildren<QLabel *>().last()->font().pointSizeF() / 0.75, 8.5);
+
+        QScrollBar *bar = popover->list()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY(popover->pinnedHeader()->isHidden());
+        bar->setValue(row("daemonsets")->y());
+        QVERIFY(popover->pinnedHeader()->isVisible());
+        QCOMPARE(popover->pinnedHeader()->text(), QStringLiteral("WORKLOADS"));
+        QCOMPARE(popover->pinnedHeader()->y(), 0);
+        saveShot(*popover, QStringLiteral("rbac-resource-popover-pinned"));
+        // The next header pushes it up as it reaches the top.
+        auto *batch = popover->findChild<QLabel *>(QStringLiteral("RBACResourceSection:Batch"));
+        bar->setValue(batch->y() - batch->height() / 2);
+        QCOMPARE(popover->pinnedHeader()->text(), QStringLiteral("WORKLOADS"));
+        QVERIFY(popover->pinnedHeader()->y() < 0);
+        bar->setValue(row("jobs")->y());
+        QCOMPARE(popover->pinnedHeader()->text(), QStringLiteral("BATCH"));
+        bar->setValue(0);
+        QVERIFY(popover->pinnedHeader()->isHidden());
+        // API groups are not searched: "apps" finds nothing.
+        QTest::keyClicks(popover->search(), QStringLiteral("apps"));
+        QTRY_VERIFY(popover->emptyLabel()->isVisible());
+        QCOMPARE(popover->emptyLabel()->text(), QStringLiteral("No resources found"));
+        QVERIFY(!popover->findChild<QLabel *>(QStringLiteral("RBACResourceSection:Workloads")));
+        QVERIFY(popover->list()->isHidden());
+        QVERIFY2(popover->height() < 120, qPrintable(QString::number(popover->height())));
+        saveShot(*popover, QStringLiteral("rbac-resource-popover-empty"));
+        // Cleared, the whole list comes back and the clear button goes.
+        auto *clear = popover->findChild<QToolButton *>();
+        QVERIFY(clear->isVisible());
+        clear->click();
+        QVERIFY(clear->isHidden());
+        QTRY_VERIFY(popover->list()->isVisible());
+        QVERIFY(popover->height() > 200);
+        QVERIFY(popover->findChild<QLabel *>(QStringLiteral("RBACResourceSection:Workloads")));
+        popover->hide();
     }
 
     // The tables' create button opens the sheet of their kind; its preview opens the drawer's

@@ -559,6 +559,21 @@ private slots:
                        issueFor(QUuid::createUuid(), IssueSeverity::warning, u"elsewhere"_s)});
         rig.navigation().setSelectedMonitoringSection(S::issues);
         QCOMPARE(page.shownTexts(), (QStringList{u"Issues (1)"_s, u"Certificate changed"_s}));
+        // The issue cards stand 6 points apart, the first 8 below the section title.
+        rig.setIssues({issueFor(desk.id, IssueSeverity::critical, u"Unreachable"_s),
+                       issueFor(desk.id, IssueSeverity::warning, u"Certificate changed"_s)});
+        page.resize(1000, 650);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        settleLayouts();
+        QList<MonitoringIssueRow *> cards = page.findChildren<MonitoringIssueRow *>();
+        cards.removeIf([](const MonitoringIssueRow *card) { return card->isHidden(); });
+        QCOMPARE(cards.size(), 2);
+        std::ranges::sort(cards, {}, [](const MonitoringIssueRow *card) { return card->y(); });
+        QCOMPARE(cards[1]->y() - cards[0]->geometry().bottom() - 1, 6);
+        const auto *title = cards[0]->parentWidget()->findChild<QLabel *>();
+        QCOMPARE(cards[0]->y() - title->geometry().bottom() - 1, 8);
+        saveShot(page, u"monitoring-rdp-issues"_s);
     }
 
     // Items expand to their message, source and sorted details; a fix is offered only

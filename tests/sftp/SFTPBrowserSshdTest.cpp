@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QUuid>
 
 namespace {
@@ -988,6 +989,36 @@ private slots:
         browser.reset();
         QTRY_COMPARE_WITH_TIMEOUT(processesMentioning(pipe), QList<qint64>(), hang);
         releaseReaders(pipe);
+    }
+
+    // A download of a file that is not there fails with the remote complaint, whole, and
+    // leaves no local file; its exit line carries the complaint's first 512 characters.
+    void failedDownloadKeepsTheComplaintAndNoFile()
+    {
+        const QString dir = f.folder("missing-download");
+        QString missing = dir;
+        for (int i = 0; i < 4; ++i)
+            missing += u'/' + QString(150, QChar(u'a' + i));
+        QTemporaryDir local;
+        QVERIFY(local.isValid());
+        const QString target = local.filePath("never.bin");
+        SFTPBrowser *browser = &f.browser();
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
+        browser->downloadItem(itemFor(missing), target);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QVERIFY(!finished[0][1].toBool());
+        QCOMPARE(QDir(local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        const QString error = *browser->lastError();
+        QVERIFY2(error.contains(missing) && error.contains(QStringLiteral("No such file or directory")), qPrintable(error));
+        const QList<LogMessage> &logs = AppLogger::shared().logs();
+        const auto exit = std::find_if(logs.crbegin(), logs.crend(), [](const LogMessage &m) {
+            return m.text.startsWith(QStringLiteral("[download.exit] exitCode=1 localBytesWritten="));
+        });
+        QVERIFY(exit != logs.crend());
+        const QString logged = exit->text.mid(exit->text.indexOf(QStringLiteral("stderr=")) + 7);
+        QCOMPARE(logged.size(), 512);
+        QVERIFY(logged.contains(QStringLiteral("aaaa")));
+        QVERIFY(!logged.contains(QStringLiteral("No such file")));
     }
 };
 

@@ -2,7 +2,6 @@
 
 #include "kubernetes/models/PolicyRuleEdits.h"
 #include "kubernetes/ui/rbac/RBACResourceCatalog.h"
-#include "kubernetes/ui/rbac/RBACSheetFrame.h"
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 
 #include "platform/ui/FlowLayout.h"
@@ -14,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -134,18 +134,23 @@ RBACPickerPopover::RBACPickerPopover(int width, const QString &placeholder, QWid
     line->setFixedHeight(1);
     line->setStyleSheet(u"background: rgba(255,255,255,0.1); border: none;"_s);
     column->addWidget(line);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setMaximumHeight(240);
-    scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: #1C2333; }"_s);
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setMaximumHeight(240);
+    m_scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: #1C2333; }"_s);
     auto *list = new QWidget;
     m_rows = new QVBoxLayout(list);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     m_rows->addStretch();
-    scroll->setWidget(list);
-    column->addWidget(scroll);
+    m_scroll->setWidget(list);
+    column->addWidget(m_scroll);
+    m_pinned = new QLabel(m_scroll->viewport());
+    m_pinned->setAutoFillBackground(true);
+    m_pinned->hide();
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RBACPickerPopover::placePinnedHeader);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RBACPickerPopover::placePinnedHeader);
     m_empty = sheetParts::text(QString(), 11, u"#6E6E6E"_s);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setContentsMargins(16, 16, 16, 16);
@@ -159,11 +164,53 @@ RBACPickerPopover::RBACPickerPopover(int width, const QString &placeholder, QWid
 
 void RBACPickerPopover::clearRows()
 {
+    m_headers.clear();
+    m_pinned->hide();
     while (m_rows->count() > 1) {
         QLayoutItem *item = m_rows->takeAt(0);
         delete item->widget();
         delete item;
     }
+}
+
+void RBACPickerPopover::setSectionHeaders(const QList<QLabel *> &headers)
+{
+    m_headers.clear();
+    for (QLabel *header : headers)
+        m_headers.append(header);
+    placePinnedHeader();
+}
+
+void RBACPickerPopover::placePinnedHeader()
+{
+    const int top = m_scroll->verticalScrollBar()->value();
+    QLabel *current = nullptr;
+    QLabel *next = nullptr;
+    for (const QPointer<QLabel> &header : std::as_const(m_headers)) {
+        if (!header)
+            continue;
+        if (header->y() <= top) {
+            current = header;
+        } else {
+            next = header;
+            break;
+        }
+    }
+    if (!current || top <= 0) {
+        m_pinned->hide();
+        return;
+    }
+    m_pinned->setText(current->text());
+    m_pinned->setFont(current->font());
+    m_pinned->setStyleSheet(current->styleSheet());
+    m_pinned->setContentsMargins(current->contentsMargins());
+    m_pinned->setPalette(current->palette());
+    const int height = current->height();
+    // The next section's header pushes the pinned one up and out as it arrives.
+    const int y = next ? std::min(0, next->y() - top - height) : 0;
+    m_pinned->setGeometry(0, y, m_scroll->viewport()->width(), height);
+    m_pinned->show();
+    m_pinned->raise();
 }
 
 // ---- Roles ----
@@ -419,6 +466,7 @@ RBACResourcePicker::RBACResourcePicker(QWidget *parent)
     row->addWidget(sheetParts::text(u"Add resource"_s, 10, u"#A0A0A0"_s, QFont::Medium));
     setMinimumWidth(row->sizeHint().width());
     m_popover = new RBACPickerPopover(320, u"Search resources\u2026"_s, this);
+    m_popover->list()->setMaximumHeight(280);
     connect(m_popover, &RBACPickerPopover::searchChanged, this, &RBACResourcePicker::refill);
     connect(this, &QPushButton::clicked, this, &RBACResourcePicker::openPopover);
 }
@@ -442,13 +490,26 @@ void RBACResourcePicker::refill()
 {
     m_popover->clearRows();
     const auto groups = kube::ruleEdits::catalogGroups(m_popover->search()->text());
+    const auto smallText = [](QLabel *label) {
+        QFont font = label->font();
+        font.setPointSizeF(8.5 * 0.75);
+        label->setFont(font);
+        return label;
+    };
+    QList<QLabel *> headers;
     for (const auto &group : groups) {
-        QLabel *header = RBACSheetFrame::capsText(group.category.toUpper(), 9, u"#6E6E6E"_s);
+        QLabel *header = smallText(sheetParts::text(group.category.toUpper(), 9, u"#6E6E6E"_s, QFont::Bold));
+        QFont spaced = header->font();
+        spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+        header->setFont(spaced);
+        header->setObjectName(u"RBACResourceSection:"_s + group.category);
+        header->setStyleSheet(u"color: #6E6E6E; background: #1C2333; border: none;"_s);
         header->setContentsMargins(10, 5, 10, 5);
+        headers.append(header);
         m_popover->rows()->insertWidget(m_popover->rows()->count() - 1, header);
         for (const auto &entry : group.entries) {
             const bool selected = m_rule.resources.contains(entry.name);
-            QPushButton *row = rowButton(u"RBACResourceRow:"_s + entry.name, false, 0, 6);
+            QPushButton *row = rowButton(u"RBACResourceRow:"_s + entry.name, selected, 0.04, 6);
             auto *content = new QHBoxLayout(row);
             content->setContentsMargins(10, 6, 10, 6);
             content->setSpacing(8);
@@ -456,7 +517,8 @@ void RBACResourcePicker::refill()
                                         : sheetParts::symbol(u"square"_s, u"#6E6E6E"_s, 11));
             content->addWidget(sheetParts::text(entry.label, 11, u"#E8E8E8"_s));
             content->addStretch();
-            QLabel *apiGroup = sheetParts::text(kube::ruleEdits::apiGroupDisplayName(entry.apiGroup), 9, u"#6E6E6E"_s);
+            QLabel *apiGroup =
+                smallText(sheetParts::text(kube::ruleEdits::apiGroupDisplayName(entry.apiGroup), 9, u"#6E6E6E"_s));
             apiGroup->setTextFormat(Qt::PlainText);
             content->addWidget(apiGroup);
             connect(row, &QPushButton::clicked, this, [this, entry] {
@@ -468,8 +530,13 @@ void RBACResourcePicker::refill()
             m_popover->rows()->insertWidget(m_popover->rows()->count() - 1, row);
         }
     }
+    m_popover->setSectionHeaders(headers);
     m_popover->emptyLabel()->setText(u"No resources found"_s);
     m_popover->emptyLabel()->setVisible(groups.isEmpty());
+    // The popover fits what the search keeps: the text alone when nothing is left.
+    m_popover->list()->setVisible(!groups.isEmpty());
+    m_popover->layout()->activate();
+    m_popover->adjustSize();
 }
 
 } // namespace obre

@@ -3,10 +3,12 @@
 #include "kubernetes/models/RBACCreationForm.h"
 
 #include <QFrame>
+#include <QPointer>
 #include <QPushButton>
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -33,16 +35,27 @@ public:
     QLineEdit *search() const { return m_search; }
     QVBoxLayout *rows() const { return m_rows; }
     QLabel *emptyLabel() const { return m_empty; }
+    QScrollArea *list() const { return m_scroll; }
     void clearRows();
+    // Section headers among the rows: the one whose section is under the list's top edge stays
+    // drawn there while its rows scroll by, until the next header pushes it out.
+    void setSectionHeaders(const QList<QLabel *> &headers);
+    // The header drawn over the list's top edge; hidden while none has scrolled up to it.
+    QLabel *pinnedHeader() const { return m_pinned; }
 
 signals:
     void searchChanged();
 
 private:
+    void placePinnedHeader();
+
     QLineEdit *m_search;
     QToolButton *m_clear;
+    QScrollArea *m_scroll;
     QVBoxLayout *m_rows;
     QLabel *m_empty;
+    QLabel *m_pinned;
+    QList<QPointer<QLabel>> m_headers;
 };
 
 // The one Role or ClusterRole a new binding refers to.

@@ -41,6 +41,7 @@ MonitoringRDPContentView::MonitoringRDPContentView(const Session &session, Windo
     m_body = new QVBoxLayout(content);
     m_body->setContentsMargins(20, 20, 20, 20);
     m_body->setSpacing(16);
+    m_body->addSpacing(20);
     m_body->addStretch(1);
     column->addWidget(monitoringScroll(content, this), 1);
 
@@ -162,8 +163,15 @@ void MonitoringRDPContentView::redraw()
             m_texts << u"No problems detected for this RDP connection."_s;
         }
         WindowModelPointer state = m_state;
+        QVBoxLayout *rows = nullptr;
         for (const AppIssue &issue : issues) {
-            column->addWidget(new MonitoringIssueRow(
+            if (!rows) {
+                rows = new QVBoxLayout;
+                rows->setContentsMargins(0, 0, 0, 0);
+                rows->setSpacing(6);
+                column->addLayout(rows);
+            }
+            rows->addWidget(new MonitoringIssueRow(
                 issue,
                 [state](const MonitoringTarget &target, MonitoringSection s) {
                     if (state)
