@@ -366,6 +366,60 @@ private slots:
         QVERIFY(quiet->sizeHint().height() < row->sizeHint().height());
     }
 
+    // A host-section issue offers a button that opens that host's page at the same section;
+    // every other target, and none, offers nothing though it has an action title.
+    void issueRowOpensTheHostSection()
+    {
+        MonitoringRig rig;
+        const Session db = ssh(u"db01"_s, u"db01.example"_s);
+        rig.setSessions({db});
+        const auto open = [&rig](const MonitoringTarget &target, MonitoringSection section) {
+            rig.state->openMonitoring(target, section);
+        };
+        using D = DashboardSection;
+        using S = MonitoringSection;
+        const struct {
+            D section;
+            QString text;
+            S opened;
+        } cases[] = {
+            {D::overview, u"Open Monitoring"_s, S::overview},    {D::cpu, u"Open CPU Monitoring"_s, S::cpu},
+            {D::ram, u"Open RAM Monitoring"_s, S::ram},          {D::disk, u"Open Disk Monitoring"_s, S::disk},
+            {D::gpu, u"Open GPU Monitoring"_s, S::gpu},          {D::processes, u"Open Processes"_s, S::processes},
+            {D::thermal, u"Open Thermal Monitoring"_s, S::thermal}, {D::raw, u"Open Monitoring"_s, S::raw},
+        };
+        for (const auto &c : cases) {
+            rig.state->openMonitoring(MonitoringTarget::global(), S::issues);
+            rig.navigation().setSidebarSection(SidebarSection::sessions);
+            AppIssue issue = issueFor(db.id, IssueSeverity::warning, u"w"_s);
+            issue.navigationTarget = IssueNavigationTarget{IssueNavigationTarget::HostDashboard{db.id, c.section}};
+            MonitoringIssueRow row(issue, open);
+            QVERIFY2(row.actionButton(), qPrintable(c.text));
+            QCOMPARE(row.actionButton()->text(), c.text);
+            row.actionButton()->click();
+            QCOMPARE(rig.navigation().selectedMonitoringTarget(), MonitoringTarget::host(db.id));
+            QCOMPARE(rig.navigation().selectedMonitoringSection(), c.opened);
+            QCOMPARE(rig.navigation().sidebarSection(), SidebarSection::monitoring);
+        }
+
+        using N = IssueNavigationTarget;
+        const std::optional<N> elsewhere[] = {
+            N{N::Tunnel{QUuid::createUuid()}},
+            N{N::KubernetesPortForward{QUuid::createUuid()}},
+            N{N::KubernetesPod{QUuid::createUuid(), u"default"_s, u"web"_s}},
+            N{N::KubernetesCluster{QUuid::createUuid()}},
+            N{N::RdpSession{QUuid::createUuid()}},
+            std::nullopt,
+        };
+        for (const auto &target : elsewhere) {
+            AppIssue issue = issueFor(db.id, IssueSeverity::critical, u"c"_s);
+            issue.navigationTarget = target;
+            MonitoringIssueRow row(issue, open);
+            QVERIFY(!row.actionButton());
+            QVERIFY(row.findChildren<QPushButton *>().isEmpty());
+        }
+    }
+
     void workspaceShowsThePageOfTheTarget()
     {
         MonitoringRig rig;
