@@ -152,9 +152,9 @@ private slots:
                                              << transport(E::DecodeFailed{"body is not a String"});
         QTest::newRow("nothing") << QVariant() << transport(E::DecodeFailed{"body is not a String"});
         QTest::newRow("exactly the limit is read")
-            << QVariant(contentChangedOfSize(EditorProtocol::maxInboundBytes)) << EditorInboundEvent{};
-        QTest::newRow("one byte over the limit") << QVariant(contentChangedOfSize(EditorProtocol::maxInboundBytes + 1))
-                                                 << transport(E::PayloadTooLarge{EditorProtocol::maxInboundBytes + 1});
+            << QVariant(contentChangedOfSize(1'048'576)) << EditorInboundEvent{};
+        QTest::newRow("one byte over the limit") << QVariant(contentChangedOfSize(1'048'577))
+                                                 << transport(E::PayloadTooLarge{1'048'577});
     }
     void readsInboundMessages()
     {

@@ -35,12 +35,14 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QJsonObject>
+#include <QImage>
 #include <QLabel>
 #include <QTextDocument>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QPointer>
@@ -965,6 +967,30 @@ private slots:
         QVERIFY(longCap.sizeHint().width() > shortCap.sizeHint().width() + 60);
         QCOMPARE(windowsLogoGap(14), 1.05);
         QCOMPARE(windowsLogoGap(10), 1.0);
+        // Every era with artwork of its own draws it, in its own colours: never the tint, never
+        // the drawn mark.
+        const auto logo = [](WindowsEra era, const QColor &tint) {
+            QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            WindowsLogo::paint(painter, QRectF(0, 0, 48, 48), tint, era);
+            return image;
+        };
+        const QColor magenta(u"#FF00FF"_s);
+        const QImage classicMark = logo(WindowsEra::classic, magenta);
+        for (WindowsEra era : {WindowsEra::win11, WindowsEra::win10, WindowsEra::winServer, WindowsEra::win7,
+                               WindowsEra::winXP, WindowsEra::win95}) {
+            const QImage drawn = logo(era, magenta);
+            QVERIFY2(drawn != classicMark, qPrintable(windowsEraAsset(era)));
+            bool tinted = false, painted = false;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor pixel = drawn.pixelColor(x, y);
+                    painted = painted || pixel.alpha() == 255;
+                    tinted = tinted || (pixel.alpha() == 255 && pixel.rgb() == magenta.rgb());
+                }
+            QVERIFY2(painted && !tinted, qPrintable(windowsEraAsset(era)));
+        }
 
         using Q = RDPConnectionQuality;
         const struct {

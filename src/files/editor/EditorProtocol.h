@@ -14,10 +14,10 @@ namespace obre {
 // {"protocolVersion": 1, "messageKind": …, "payload": {…}}.
 namespace EditorProtocol {
 inline constexpr qint64 version = 1;
-// Inbound messages larger than this many UTF-8 bytes are refused unread. An edit or an
-// answer carries the whole document, so the limit leaves room for the largest file the
-// editor opens for editing, escaped.
-inline constexpr qsizetype maxInboundBytes = 64 * 1'048'576;
+// Inbound messages larger than this many UTF-8 bytes are refused unread; one of exactly this
+// size is still read. The page posts a long text by key ("textRef"), never inline, so no
+// message of its own comes near the limit.
+inline constexpr qsizetype maxInboundBytes = 1'048'576;
 // A command's text longer than this many characters is not written into the command: the
 // page reads it from the address the command names instead ("textURL" in place of "text").
 inline constexpr qsizetype inlineTextLimit = 64 * 1024;

@@ -1,24 +1,11 @@
 #include "monitoring/ui/SessionIconView.h"
 
 #include "platform/ui/Symbols.h"
+#include "platform/ui/WindowsLogo.h"
 
 #include <QPainter>
 
 namespace obre {
-
-namespace {
-
-void paintWindowsLogo(QPainter &painter, const QRectF &square, const QColor &colour)
-{
-    const double gap = square.width() * 0.06;
-    const double half = (square.width() - gap) / 2;
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 2; ++column)
-            painter.fillRect(
-                QRectF(square.left() + column * (half + gap), square.top() + row * (half + gap), half, half), colour);
-}
-
-} // namespace
 
 SessionIconView::SessionIconView(const SessionIconLook &look, double size, QWidget *parent)
     : QWidget(parent)
@@ -42,10 +29,10 @@ void SessionIconView::paint(QPainter &painter, const QRectF &square, const Sessi
     using K = SessionIconLook::Kind;
     const QColor colour(look.colourHex);
     if (look.kind == K::windowsLogo) {
-        paintWindowsLogo(
+        WindowsLogo::paint(
             painter,
             square.adjusted(square.width() * 0.1, square.height() * 0.1, -square.width() * 0.1, -square.height() * 0.1),
-            colour);
+            colour, WindowsEra::modern);
         return;
     }
     const double side = square.width() * look.scale();

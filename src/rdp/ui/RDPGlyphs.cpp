@@ -1,13 +1,9 @@
 #include "rdp/ui/RDPGlyphs.h"
 
-#include "platform/ui/Symbols.h"
-
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
-#include <array>
 
 namespace obre {
 
@@ -27,77 +23,7 @@ QFont capFont(const QFont &base)
     return font;
 }
 
-void paintMark(QPainter &painter, const QRectF &frame, const std::array<QColor, 4> &panes)
-{
-    const qreal side = std::min(frame.width(), frame.height());
-    const QRectF square(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side);
-    const qreal gap = windowsLogoGap(side);
-    const qreal pane = (side - gap) / 2;
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 4; ++i) {
-        painter.setBrush(panes.at(i));
-        painter.drawRoundedRect(QRectF(square.left() + (i % 2) * (pane + gap), square.top() + (i / 2) * (pane + gap),
-                                       pane, pane),
-                                1.5, 1.5);
-    }
-}
-
-const std::array<QColor, 4> classicPanes{QColor(u"#F35325"_s), QColor(u"#7FBA00"_s), QColor(u"#00A4EF"_s),
-                                         QColor(u"#FFB900"_s)};
-
 } // namespace
-
-QString windowsEraAsset(WindowsEra era)
-{
-    switch (era) {
-    case WindowsEra::modern:
-    case WindowsEra::classic:
-        return {};
-    case WindowsEra::win11:
-        return u"platform_windows11"_s;
-    case WindowsEra::win10:
-        return u"platform_windows10"_s;
-    case WindowsEra::winServer:
-        return u"platform_windows_server"_s;
-    case WindowsEra::win7:
-        return u"platform_windows7"_s;
-    case WindowsEra::winXP:
-        return u"platform_windowsxp"_s;
-    case WindowsEra::win95:
-        return u"platform_windows95"_s;
-    }
-    return {};
-}
-
-qreal windowsLogoGap(qreal width)
-{
-    return std::max(1.0, width * 0.075);
-}
-
-WindowsLogo::WindowsLogo(const QColor &tint, WindowsEra era, QWidget *parent)
-    : QWidget(parent)
-    , m_tint(tint)
-    , m_era(era)
-{
-    setAttribute(Qt::WA_TranslucentBackground);
-}
-
-void WindowsLogo::paint(QPainter &painter, const QRectF &frame, const QColor &tint, WindowsEra era)
-{
-    if (const QString asset = windowsEraAsset(era); !asset.isEmpty() && Symbols::paintMark(painter, asset, frame))
-        return;
-    if (era == WindowsEra::modern)
-        paintMark(painter, frame, {tint, tint, tint, tint});
-    else
-        paintMark(painter, frame, classicPanes);
-}
-
-void WindowsLogo::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paint(painter, QRectF(rect()), m_tint, m_era);
-}
 
 RDPKeyCap::RDPKeyCap(const QString &label, QWidget *parent)
     : QWidget(parent)
@@ -127,18 +53,18 @@ void RDPKeyCap::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(cap, 5, 5);
     painter.fillPath(shape, QColor(u"#191A1B"_s));
-    // Both outlines lie inside the cap's edge.
+    // The border lies wholly inside the cap's edge; the highlight is centred on a line 0.5 in.
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(u"#34373F"_s), 1));
     painter.drawRoundedRect(cap.adjusted(0.5, 0.5, -0.5, -0.5), 4.5, 4.5);
     QColor highlight(Qt::white);
     highlight.setAlphaF(0.08);
     painter.setPen(QPen(highlight, 0.5));
-    painter.drawRoundedRect(cap.adjusted(0.75, 0.75, -0.75, -0.75), 4.5, 4.5);
+    painter.drawRoundedRect(cap.adjusted(0.5, 0.5, -0.5, -0.5), 4.5, 4.5);
     if (showsLogo(m_label)) {
-        const QColor tint(u"#E8E8E8"_s);
-        paintMark(painter, QRectF((width() - logoSide) / 2.0, (height() - logoSide) / 2.0, logoSide, logoSide),
-                  {tint, tint, tint, tint});
+        WindowsLogo::paint(painter,
+                           QRectF((width() - logoSide) / 2.0, (height() - logoSide) / 2.0, logoSide, logoSide),
+                           QColor(u"#E8E8E8"_s), WindowsEra::modern);
         return;
     }
     painter.setFont(capFont(font()));

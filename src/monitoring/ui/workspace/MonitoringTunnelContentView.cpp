@@ -8,6 +8,7 @@
 #include "model/TunnelStates.h"
 
 #include <QLabel>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -26,11 +27,14 @@ MonitoringTunnelContentView::MonitoringTunnelContentView(const TunnelConfig &tun
     column->addWidget(m_header);
     m_tabs = addMonitoringSectionTabs(*column, state, MonitoringTarget::Kind::tunnel, this);
     auto *content = new QWidget;
-    m_body = new QVBoxLayout(content);
-    m_body->setContentsMargins(20, 20, 20, 20);
+    auto *page = new QVBoxLayout(content);
+    page->setContentsMargins(20, 20, 20, 20);
+    page->setSpacing(16);
+    m_body = new QVBoxLayout;
     m_body->setSpacing(12);
     m_body->addWidget(monitoringSectionTitle(u"Tunnel Details"_s, content));
-    m_body->addStretch(1);
+    page->addLayout(m_body);
+    page->addSpacerItem(new QSpacerItem(0, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
     column->addWidget(monitoringScroll(content, this), 1);
     // The live state is the engine's, not the saved flag: it changes without the list.
     if (m_stores.tunnelStates)
