@@ -41,9 +41,11 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
     , m_store(store)
     , m_issues(issues)
 {
+    m_timer.setObjectName(QStringLiteral("K8sIssueFeed scan"));
     m_timer.setSingleShot(true);
     m_timer.setInterval(defaultInterval);
     connect(&m_timer, &QTimer::timeout, this, &K8sIssueFeed::scanNow);
+    m_ageing.setObjectName(QStringLiteral("K8sIssueFeed ageing"));
     m_ageing.setSingleShot(true);
     connect(&m_ageing, &QTimer::timeout, this, &K8sIssueFeed::schedule);
     connect(&m_watcher, &QFutureWatcher<Scan>::finished, this, [this] {
