@@ -165,10 +165,12 @@ AutomationOperationStore::AutomationOperationStore(KubernetesStore &kubernetes, 
     loadRuns();
     rebuildCatalog();
     syncWorkspace();
+    m_rebuildSoon.setObjectName(QStringLiteral("AutomationOperationStore catalog"));
     m_rebuildSoon.setSingleShot(true);
     m_rebuildSoon.setInterval(250);
     connect(&m_rebuildSoon, &QTimer::timeout, this, &AutomationOperationStore::rebuildCatalog);
     connect(&m_kubernetes, &KubernetesStore::clustersChanged, this, &AutomationOperationStore::rebuildCatalog);
+    m_targetStateQuiet.setObjectName(QStringLiteral("AutomationOperationStore target state"));
     m_targetStateQuiet.setSingleShot(true);
     m_targetStateQuiet.setInterval(250);
     connect(&m_targetStateQuiet, &QTimer::timeout, this, [this] {

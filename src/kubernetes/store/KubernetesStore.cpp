@@ -87,12 +87,14 @@ void KubernetesStore::flushQueuedChanges()
 void KubernetesStore::applyQueuedSlice()
 {
     m_batchTimer.setInterval(m_batchInterval);
+    const std::chrono::nanoseconds budget = m_sliceBudget.begin();
     QElapsedTimer slice;
     slice.start();
     const double listeners = m_listenersPerChange;
     applyQueued(m_queue.size(), [&](qsizetype applied) {
-        return std::chrono::nanoseconds(slice.nsecsElapsed() + qint64(listeners * double(applied))) < m_sliceTime;
+        return std::chrono::nanoseconds(slice.nsecsElapsed() + qint64(listeners * double(applied))) < budget;
     });
+    m_sliceBudget.end();
     // A flood of events (streams resuming after an outage) goes on in the next turn, not this one.
     if (!m_queue.isEmpty())
         m_batchTimer.start(0);

@@ -9,6 +9,7 @@
 #include "kubernetes/runtime/K8sProviders.h"
 #include "kubernetes/store/K8sListDelta.h"
 #include "kubernetes/store/K8sRowChanges.h"
+#include "kubernetes/store/K8sSliceBudget.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 #include "kubernetes/store/KubernetesStoreFile.h"
 
@@ -162,7 +163,7 @@ public:
     QCoro::Task<> nextTurn();
     // How long the UI thread may work on one slice of a listing, what the slice leads to (the
     // tables painting its rows) counted in (9 ms; tests may make slices as small as can be).
-    void setListingSliceTime(std::chrono::nanoseconds time) { m_sliceTime = time; }
+    void setListingSliceTime(std::chrono::nanoseconds time) { m_sliceBudget.setSliceTime(time); }
 
     // Queues one object change; applied and told with the next batch.
     template<typename T>
@@ -417,7 +418,8 @@ private:
     double m_deltaListenersPerChange = 0;
     // Changes applied since the heap was last trimmed (see applyQueued).
     qsizetype m_appliedSinceTrim = 0;
-    std::chrono::nanoseconds m_sliceTime{9'000'000};
+    // Every slice's time: what follows one slice (the paint of what it changed) comes out of the next.
+    K8sSliceBudget m_sliceBudget;
 
     QList<KubernetesClusterRecord> m_clusters;
     std::optional<KubernetesNavigationSelection> m_navSelection;
@@ -523,12 +525,6 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, kube::L
     // What the listeners (tables, feeds) spend on each merged object, learnt from the slice
     // before: a slice's turn is its merge and their work together. The first slice is one chunk.
     std::optional<double> listenersPerItem;
-    // What the UI thread did from the end of one slice to the start of the next (mostly the
-    // tables painting what the slice changed, in the turn of the slice) comes out of the next
-    // slice's time: the most it was after any slice so far, as it swings from slice to slice
-    // (a paint may follow one slice and not the next).
-    std::optional<qint64> sliceEndCpuNs;
-    std::chrono::nanoseconds aftermath{0};
     // What the listing no longer holds is looked for with the last slice when the listing is
     // one slice; after several, in a turn of its own, as looking through a large list costs
     // about as much as a slice.
@@ -542,9 +538,7 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, kube::L
             state.template mutableList<T>().reserve(items.size());
             changes.listingOf(items.size());
         }
-        if (sliceEndCpuNs)
-            aftermath = std::max(aftermath, std::chrono::nanoseconds(threadCpuNs() - *sliceEndCpuNs));
-        const std::chrono::nanoseconds budget = std::max(m_sliceTime - aftermath, m_sliceTime / 4);
+        const std::chrono::nanoseconds budget = m_sliceBudget.begin();
         QElapsedTimer slice;
         slice.start();
         const qsizetype from = next;
@@ -570,7 +564,7 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, kube::L
             emit kindRowsChanged(clusterId, kind, changes.take());
         if (next > from)
             listenersPerItem = double(slice.nsecsElapsed() - merged) / double(next - from);
-        sliceEndCpuNs = threadCpuNs();
+        m_sliceBudget.end();
         if (removed)
             break;
         co_await nextTurn();
@@ -590,6 +584,7 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, kube::L
                 co_return false;
             const auto &list = state(clusterId).template list<T>();
             row = row < 0 ? list.size() : std::min(row, list.size());
+            const std::chrono::nanoseconds budget = m_sliceBudget.begin();
             QElapsedTimer slice;
             slice.start();
             do {
@@ -598,7 +593,8 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, kube::L
                     if (!listed.contains(id) && !(keep && keep(id)))
                         gone.insert(std::move(id));
                 }
-            } while (row > 0 && std::chrono::nanoseconds(slice.nsecsElapsed()) < m_sliceTime);
+            } while (row > 0 && std::chrono::nanoseconds(slice.nsecsElapsed()) < budget);
+            m_sliceBudget.end();
             co_await nextTurn();
             if (row == 0)
                 break;
@@ -612,6 +608,7 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, kube::L
             K8sRowChangeSet changes;
             K8sSpent<T> spent;
             auto &list = mutableState(clusterId).template mutableList<T>();
+            const std::chrono::nanoseconds budget = m_sliceBudget.begin();
             QElapsedTimer slice;
             slice.start();
             do {
@@ -622,7 +619,7 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, kube::L
                     spent.append(std::move(taken));
                     changes.removed(id);
                 }
-            } while (at < goneIds.size() && std::chrono::nanoseconds(slice.nsecsElapsed()) < m_sliceTime);
+            } while (at < goneIds.size() && std::chrono::nanoseconds(slice.nsecsElapsed()) < budget);
             // What events took out or changed meanwhile needs no turn of its own.
             while (at < goneIds.size() && ((keep && keep(goneIds.at(at))) || !list.find(goneIds.at(at))))
                 ++at;
@@ -630,6 +627,7 @@ QCoro::Task<bool> KubernetesStore::mergeListingInSlices(QUuid clusterId, kube::L
                 emit kindRowsChanged(clusterId, kind, changes.take());
             if (!spent.isEmpty())
                 releaseInBackground(std::make_shared<K8sSpent<T>>(std::move(spent)));
+            m_sliceBudget.end();
             if (at < goneIds.size())
                 co_await nextTurn();
         }
@@ -653,15 +651,18 @@ bool KubernetesStore::applyListDelta(const QUuid &clusterId, K8sListDelta<T> del
 template<typename T>
 bool KubernetesStore::applyListDeltaSlice(const QUuid &clusterId, K8sListDelta<T> &delta)
 {
+    const std::chrono::nanoseconds budget = m_sliceBudget.begin();
     QElapsedTimer slice;
     slice.start();
     const double listeners = m_deltaListenersPerChange;
     // The clock is read every few changes.
-    return applyDeltaChanges(clusterId, delta, [&](qsizetype applied) {
+    const bool applied = applyDeltaChanges(clusterId, delta, [&](qsizetype applied) {
         return applied < largestListDelta
             && (applied % 4 != 0
-                || std::chrono::nanoseconds(slice.nsecsElapsed() + qint64(listeners * double(applied))) < m_sliceTime);
+                || std::chrono::nanoseconds(slice.nsecsElapsed() + qint64(listeners * double(applied))) < budget);
     });
+    m_sliceBudget.end();
+    return applied;
 }
 
 template<typename T>

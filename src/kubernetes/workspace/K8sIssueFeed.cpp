@@ -41,9 +41,11 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
     , m_store(store)
     , m_issues(issues)
 {
+    m_timer.setObjectName(QStringLiteral("K8sIssueFeed scan"));
     m_timer.setSingleShot(true);
     m_timer.setInterval(defaultInterval);
     connect(&m_timer, &QTimer::timeout, this, &K8sIssueFeed::scanNow);
+    m_ageing.setObjectName(QStringLiteral("K8sIssueFeed ageing"));
     m_ageing.setSingleShot(true);
     connect(&m_ageing, &QTimer::timeout, this, &K8sIssueFeed::schedule);
     connect(&m_watcher, &QFutureWatcher<Scan>::finished, this, [this] {
@@ -55,7 +57,7 @@ K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, 
             // longer than a turn of the window may, so the last hold on them goes to a worker
             // (as does that on a new list equal to the one kept).
             QList<KubernetesIssueRef> replaced = m_issues.issues();
-            m_issues.setIssues(scan.issues, scan.before, scan.changedClusters);
+            m_issues.setIssues(scan.issues, scan.before, scan.changedClusters, scan.counts);
             scheduleAgeing(scan.nextDue);
             backgroundPool()->start([replaced = std::move(replaced), scan = std::move(scan)]() mutable {
                 replaced = {};
@@ -105,6 +107,7 @@ void K8sIssueFeed::scanNow()
             scan.issues.append(issueRef(std::move(issue)));
         scan.nextDue = found.nextPendingDue;
         scan.changedClusters = clustersWithChangedIssues(scan.before, scan.issues);
+        scan.counts = issueCountsOf(scan.issues, scan.changedClusters);
         // The copy may hold the last reference to objects the store has replaced meanwhile:
         // they are freed here, off the UI thread.
         input.reset();

@@ -39,6 +39,7 @@ private:
         QList<KubernetesIssueRef> issues;
         QList<KubernetesIssueRef> before; // the list when the scan began
         QList<QUuid> changedClusters;     // whose issues differ from `before`
+        QHash<QUuid, qsizetype> counts;   // of those clusters' issues
         std::optional<QDateTime> nextDue;
     };
     void schedule();

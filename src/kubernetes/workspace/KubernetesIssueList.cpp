@@ -47,30 +47,46 @@ QList<QUuid> clustersWithChangedIssues(const QList<KubernetesIssueRef> &before, 
     return changed;
 }
 
+QHash<QUuid, qsizetype> issueCountsOf(const QList<KubernetesIssueRef> &issues, const QList<QUuid> &clusters)
+{
+    QHash<QUuid, qsizetype> counts;
+    if (clusters.isEmpty())
+        return counts;
+    // Read through a const view: the list may be shared, and a detach would copy every issue.
+    for (const KubernetesIssueRef &issue : std::as_const(issues)) {
+        const QUuid cluster = clusterKey(issue);
+        if (clusters.contains(cluster))
+            ++counts[cluster];
+    }
+    return counts;
+}
+
 void KubernetesIssueList::setIssues(const QList<KubernetesIssueRef> &issues)
 {
-    publish(issues, clustersWithChangedIssues(m_issues, issues));
+    const QList<QUuid> changed = clustersWithChangedIssues(m_issues, issues);
+    publish(issues, changed, issueCountsOf(issues, changed));
 }
 
 void KubernetesIssueList::setIssues(const QList<KubernetesIssueRef> &issues, const QList<KubernetesIssueRef> &before,
-                                    const QList<QUuid> &changedClusters)
+                                    const QList<QUuid> &changedClusters, const QHash<QUuid, qsizetype> &counts)
 {
-    publish(issues, m_issues.isSharedWith(before) ? changedClusters : clustersWithChangedIssues(m_issues, issues));
+    if (m_issues.isSharedWith(before))
+        publish(issues, changedClusters, counts);
+    else
+        setIssues(issues);
 }
 
-void KubernetesIssueList::publish(const QList<KubernetesIssueRef> &issues, const QList<QUuid> &changedClusters)
+void KubernetesIssueList::publish(const QList<KubernetesIssueRef> &issues, const QList<QUuid> &changedClusters,
+                                  const QHash<QUuid, qsizetype> &counts)
 {
     if (changedClusters.isEmpty())
         return;
     m_issues = issues;
-    for (const QUuid &cluster : changedClusters)
-        m_counts.remove(cluster);
-    // Read through a const view: the list is shared with the caller's, and a detach would copy
-    // every issue of every cluster.
-    for (const KubernetesIssueRef &issue : std::as_const(m_issues)) {
-        const QUuid cluster = clusterKey(issue);
-        if (changedClusters.contains(cluster))
-            ++m_counts[cluster];
+    for (const QUuid &cluster : changedClusters) {
+        if (const qsizetype count = counts.value(cluster))
+            m_counts.insert(cluster, count);
+        else
+            m_counts.remove(cluster);
     }
     for (const QUuid &cluster : changedClusters)
         emit clusterIssuesChanged(cluster);

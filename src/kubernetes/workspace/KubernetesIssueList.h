@@ -46,6 +46,9 @@ bool issueBelongsToCluster(const KubernetesIssueRef &issue, const QUuid &cluster
 // large cluster's rescan compares them off the UI thread.
 QList<QUuid> clustersWithChangedIssues(const QList<KubernetesIssueRef> &before,
                                        const QList<KubernetesIssueRef> &after);
+// How many of `issues` belong to each of `clusters`: a pass over the whole list, which a large
+// cluster's rescan makes off the UI thread.
+QHash<QUuid, qsizetype> issueCountsOf(const QList<KubernetesIssueRef> &issues, const QList<QUuid> &clusters);
 
 // The detected issues of every cluster, in the detector's order. Whatever detects them sets
 // the list; the issues pages and counts read it. A list set equal to the one it holds changes
@@ -57,10 +60,11 @@ public:
 
     const QList<KubernetesIssueRef> &issues() const { return m_issues; }
     void setIssues(const QList<KubernetesIssueRef> &issues);
-    // As above, with the clusters whose issues differ from those of `before` already found;
-    // they are found again when the list no longer is `before`.
+    // As above, with the clusters whose issues differ from those of `before` already found and
+    // their issues counted (`issueCountsOf`); both are found again when the list no longer is
+    // `before`.
     void setIssues(const QList<KubernetesIssueRef> &issues, const QList<KubernetesIssueRef> &before,
-                   const QList<QUuid> &changedClusters);
+                   const QList<QUuid> &changedClusters, const QHash<QUuid, qsizetype> &counts);
     // The issues that belong to one cluster, in order.
     QList<KubernetesIssueRef> issuesOf(const QUuid &clusterId) const;
     // How many issues belong to one cluster, without copying them.
@@ -72,7 +76,8 @@ signals:
     void clusterIssuesChanged(const QUuid &clusterId);
 
 private:
-    void publish(const QList<KubernetesIssueRef> &issues, const QList<QUuid> &changedClusters);
+    void publish(const QList<KubernetesIssueRef> &issues, const QList<QUuid> &changedClusters,
+                 const QHash<QUuid, qsizetype> &counts);
 
     QList<KubernetesIssueRef> m_issues;
     QHash<QUuid, qsizetype> m_counts;
