@@ -372,7 +372,11 @@ void formApplications(const ApplicationGroupingInput &input, Reserve reserve, Ta
         app.source = WorkloadSource{QStringLiteral("Pod"), app.name};
         app.pods = {pod}; // room for the one pod only: appended, it got room for three
         app.id = QUuid::createUuidV5(applicationIds, QStringLiteral("solo|") + app.namespaceName + u'|' + app.name);
-        app.contentVersion = contentVersionOf(app);
+        // All a lone pod's application holds comes from its pod, so the pod's own version
+        // tells when it changed: shared with the pod rather than a digest of its own (a large
+        // cluster's lone pods are most of its applications).
+        if (pod->metadata && pod->metadata->uid && pod->metadata->resourceVersion)
+            app.contentVersion = *pod->metadata->resourceVersion;
         take(std::move(app));
     };
     // The two sorted runs merged; where namespace and name are equal, the bucket was formed first.

@@ -67,8 +67,8 @@ struct KubernetesApplication {
     QList<PersistentVolumeClaim> pvcs;
     QList<ServiceAccount> serviceAccounts;
     // Differs whenever the members differ or one of them changed (their uids and resource
-    // versions, in order); empty when a member carries no version, so that it never reads as
-    // unchanged.
+    // versions, in order; a lone pod's application takes its pod's version); empty when a
+    // member carries no version, so that it never reads as unchanged.
     QString contentVersion;
 
     ApplicationStatus health() const;
