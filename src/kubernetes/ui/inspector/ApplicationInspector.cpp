@@ -128,9 +128,9 @@ void appendProperties(QList<InspBlock> &blocks, const KubernetesApplication &app
         blocks.append(row);
     }
     blocks.append(insp::colouredRow(QStringLiteral("Status"), healthText, healthColor));
-    if (const QString application = app.chartName.isEmpty() ? app.name : app.chartName; !application.isEmpty())
+    if (const QString application = app.parts().chartName.isEmpty() ? app.name : app.parts().chartName; !application.isEmpty())
         blocks.append(insp::row(QStringLiteral("Application"), application));
-    if (const QString version = app.appVersion.isEmpty() ? app.chartVersion : app.appVersion; !version.isEmpty())
+    if (const QString version = app.parts().appVersion.isEmpty() ? app.parts().chartVersion : app.parts().appVersion; !version.isEmpty())
         blocks.append(insp::row(QStringLiteral("Version"), version));
     blocks.append(insp::row(QStringLiteral("Managed By"), app.sourceText()));
     if (const QString partOf = app.partOf(); !partOf.isEmpty())
@@ -172,18 +172,18 @@ InspectorContent applicationContent(const KubernetesApplication &app, const K8sI
     }
 
     QList<ResourceEntry> workloads;
-    addEntries(workloads, app.deployments, QStringLiteral("Deployment"));
-    addEntries(workloads, app.statefulSets, QStringLiteral("StatefulSet"));
-    addEntries(workloads, app.daemonSets, QStringLiteral("DaemonSet"));
+    addEntries(workloads, app.parts().deployments, QStringLiteral("Deployment"));
+    addEntries(workloads, app.parts().statefulSets, QStringLiteral("StatefulSet"));
+    addEntries(workloads, app.parts().daemonSets, QStringLiteral("DaemonSet"));
     if (!workloads.isEmpty()) {
         blocks.append(InspSectionTitle{QStringLiteral("WORKLOAD RESOURCES")});
         blocks.append(resourceTable(std::move(workloads)));
     }
     QList<ResourceEntry> others;
-    addEntries(others, app.serviceAccounts, QStringLiteral("ServiceAccount"));
-    addEntries(others, app.services, QStringLiteral("Service"));
-    addEntries(others, app.ingresses, QStringLiteral("Ingress"));
-    addEntries(others, app.pvcs, QStringLiteral("PVC"));
+    addEntries(others, app.parts().serviceAccounts, QStringLiteral("ServiceAccount"));
+    addEntries(others, app.parts().services, QStringLiteral("Service"));
+    addEntries(others, app.parts().ingresses, QStringLiteral("Ingress"));
+    addEntries(others, app.parts().pvcs, QStringLiteral("PVC"));
     if (!others.isEmpty()) {
         blocks.append(InspSectionTitle{QStringLiteral("OTHER RESOURCES")});
         blocks.append(resourceTable(std::move(others)));
