@@ -87,11 +87,24 @@ private:
     QJsonObject m_object;
 };
 
+template<typename T, typename F>
+void writeFieldOf(ObjectWriter &writer, const F &f, const T &record)
+{
+    writer.add(f.key, record.*(f.member));
+}
+// A side record's fields are written into the record's own object.
+template<typename T, typename R>
+void writeFieldOf(ObjectWriter &writer, const SideFields<T, R> &f, const T &record)
+{
+    if (const SharedRecord<R> &side = record.*(f.member))
+        std::apply([&](const auto &...g) { (writeFieldOf(writer, g, *side), ...); }, R::fields());
+}
+
 template<FieldRecord T>
 QJsonValue toJsonValue(const T &record)
 {
     ObjectWriter writer;
-    std::apply([&](const auto &...f) { (writer.add(f.key, record.*(f.member)), ...); }, T::fields());
+    std::apply([&](const auto &...f) { (writeFieldOf(writer, f, record), ...); }, T::fields());
     return writer.take();
 }
 

@@ -206,6 +206,19 @@ concept FieldRecord = requires
     T::fields();
 };
 
+// Fields most records of a kind leave out, kept together in one record behind a pointer so
+// that records without them spend a pointer's room on all of them: the side record's fields
+// are read from the record's own object, and it is made only when one of them is present.
+// `json::sideFields(&Container::seldom)` in a field list; the side record has a field list.
+template<typename T, typename R>
+struct SideFields : Field<T, SharedRecord<R>> {
+};
+template<typename T, typename R>
+constexpr SideFields<T, R> sideFields(SharedRecord<R> T::*member)
+{
+    return {{"", member}};
+}
+
 template<typename T, typename E>
 void readFieldOf(ObjectReader &r, const ContentSharedListField<T, E> &f, T &record)
 {
@@ -402,6 +415,18 @@ template<typename T>
 void readFieldOf(ObjectReader &r, const RepeatedTextField<T> &f, T &record)
 {
     record.*(f.member) = r.repeatedText(f.key);
+}
+
+template<typename T, typename R>
+void readFieldOf(ObjectReader &r, const SideFields<T, R> &f, T &record)
+{
+    const bool anyPresent = std::apply(
+        [&](const auto &...g) { return ((r.presence(g.key) == Presence::present) || ...); }, R::fields());
+    if (!anyPresent)
+        return;
+    R side;
+    std::apply([&](const auto &...g) { (readFieldOf(r, g, side), ...); }, R::fields());
+    record.*(f.member) = std::move(side);
 }
 
 template<typename T>

@@ -74,6 +74,21 @@ struct Object {
     QJsonObject toJson() const { return ObjectWriter().add("spec", spec).take(); }
 };
 
+// Fields most objects leave out, kept behind one pointer.
+struct Seldom {
+    std::optional<QString> hostname;
+    std::optional<QStringList> args;
+    static constexpr auto fields()
+    {
+        return std::tuple{field("hostname", &Seldom::hostname), field("args", &Seldom::args)};
+    }
+};
+struct Node {
+    std::optional<QString> name;
+    SharedRecord<Seldom> seldom;
+    static constexpr auto fields() { return std::tuple{field("name", &Node::name), sideFields(&Node::seldom)}; }
+};
+
 Document parsed(const QByteArray &json)
 {
     auto document = Document::parse(json);
@@ -560,6 +575,43 @@ private slots:
         const QByteArray pod = R"({"name":"p","labels":{"app":"web","tier":"front"}})";
         QVERIFY(labelsOf(pod).isSharedWith(labelsOf(pod)));
     }
+    // A side record's fields are read from the object itself; it is made only when one of
+    // them is there, fails the object where one does not read, and is written back in place.
+    void sideFieldsReadFromTheObjectItself_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("side");
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("none") << QByteArray(R"({"name":"n"})") << false << QString() << QByteArray(R"({"name":"n"})");
+        QTest::newRow("null") << QByteArray(R"({"name":"n","hostname":null})") << false << QString()
+                              << QByteArray(R"({"name":"n"})");
+        QTest::newRow("one") << QByteArray(R"({"args":["-v"],"name":"n"})") << true << QString()
+                             << QByteArray(R"({"args":["-v"],"name":"n"})");
+        QTest::newRow("both") << QByteArray(R"({"hostname":"h","args":[],"name":"n"})") << true << QString()
+                              << QByteArray(R"({"args":[],"hostname":"h","name":"n"})");
+        QTest::newRow("wrong type") << QByteArray(R"({"name":"n","args":"x"})") << false << QStringLiteral("args")
+                                    << QByteArray();
+    }
+    void sideFieldsReadFromTheObjectItself()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, side);
+        QFETCH(QString, failure);
+        QFETCH(QByteArray, written);
+        const Document document = parsed(json);
+        const auto node = decode<Node>(document.root());
+        if (!failure.isEmpty()) {
+            QVERIFY(!node);
+            QCOMPARE(node.error().pathText(), failure);
+            return;
+        }
+        QVERIFY(node);
+        QCOMPARE(node->name, QStringLiteral("n"));
+        QCOMPARE(node->seldom.has_value(), side);
+        QCOMPARE(compact(toJson(*node)), written);
+    }
+
     // Nested records and lists of records kept behind one pointer: equal ones of a document
     // share it, lists equal in what their records keep share it though their objects differ
     // in members left out, anything kept that differs (a text, one absent, an order) is its

@@ -185,43 +185,43 @@ private slots:
         const auto *cart = named(apps, "shop", "cart");
         QVERIFY(cart);
         QCOMPARE(cart->helmRelease->revision, 3);
-        QCOMPARE(cart->chartName, "cart");
-        QCOMPARE(cart->appVersion, "v3");
+        QCOMPARE(cart->parts().chartName, "cart");
+        QCOMPARE(cart->parts().appVersion, "v3");
         QCOMPARE(cart->source, ApplicationSource(HelmSource{"cart"}));
-        QCOMPARE(cart->deployments.size(), 1);
+        QCOMPARE(cart->parts().deployments.size(), 1);
         QCOMPARE(cart->sourceText(), "Helm / cart");
         // By selector, and by the release label alone.
         QCOMPARE(podNames(*cart), QStringList({"cart-api-1", "cart-hook"}));
-        QCOMPARE(cart->services.size(), 1);
-        QCOMPARE(nameOrEmpty(cart->services.first().metadata), "cart");
+        QCOMPARE(cart->parts().services.size(), 1);
+        QCOMPARE(nameOrEmpty(cart->parts().services.first().metadata), "cart");
 
         const auto *empty = named(apps, "shop", "empty-release");
-        QVERIFY(empty->deployments.isEmpty() && empty->pods.isEmpty());
+        QVERIFY(empty->parts().deployments.isEmpty() && empty->pods.isEmpty());
         QCOMPARE(empty->health(), ApplicationStatus::unknown);
 
         // The same instance in two namespaces: two applications.
         const auto *web = named(apps, "shop", "web");
         QCOMPARE(web->source, ApplicationSource(LabelInstanceSource{"web-prod"}));
         QCOMPARE(podNames(*web), QStringList({"web-1"}));
-        QCOMPARE(web->ingresses.size(), 1);
+        QCOMPARE(web->parts().ingresses.size(), 1);
         QVERIFY(named(apps, "other", "web"));
 
         const auto *api = named(apps, "shop", "api");
         QCOMPARE(api->source, ApplicationSource(WorkloadSource{"Deployment", "api"}));
         QVERIFY(podNames(*api).isEmpty()); // web-1 went to the first application that selects it
-        QCOMPARE(api->services.size(), 1);
-        QCOMPARE(nameOrEmpty(api->services.first().metadata), "api");
-        QCOMPARE(api->serviceAccounts.size(), 1);
+        QCOMPARE(api->parts().services.size(), 1);
+        QCOMPARE(nameOrEmpty(api->parts().services.first().metadata), "api");
+        QCOMPARE(api->parts().serviceAccounts.size(), 1);
 
         // A pod in another namespace does not join; it forms its own application.
         const auto *otherPod = named(apps, "other", "api-1");
         QCOMPARE(otherPod->source, ApplicationSource(WorkloadSource{"Pod", "api-1"}));
-        QCOMPARE(otherPod->services.size(), 0);
+        QCOMPARE(otherPod->parts().services.size(), 0);
 
         // Stateful sets own pods by their own labels. One named by an empty label is dropped,
         // and an empty label owns no pod: its pod stands alone.
         QCOMPARE(podNames(*named(apps, "shop", "db")), QStringList({"db-0"}));
-        QCOMPARE(named(apps, "shop", "db")->pvcs.size(), 1);
+        QCOMPARE(named(apps, "shop", "db")->parts().pvcs.size(), 1);
         QVERIFY(!named(apps, "shop", "cache"));
         QCOMPARE(named(apps, "shop", "cache-0")->source, ApplicationSource(WorkloadSource{"Pod", "cache-0"}));
 
@@ -236,13 +236,13 @@ private slots:
         const auto *ui = named(apps, "shop", "ui");
         QCOMPARE(ui->source, ApplicationSource(HelmSource{"gone"}));
         QVERIFY(!ui->helmRelease);
-        QCOMPARE(ui->chartName, QString());
+        QCOMPARE(ui->parts().chartName, QString());
         QCOMPARE(ui->sourceText(), "Helm");
 
         // "kubernetes" services and services nobody matches are in no application.
         qsizetype services = 0;
         for (const auto &app : apps)
-            services += app.services.size();
+            services += app.parts().services.size();
         QCOMPARE(services, 2);
     }
 
@@ -331,7 +331,7 @@ private slots:
         QFETCH(ApplicationStatus, status);
         KubernetesApplication app;
         if (!workload.isEmpty())
-            app.deployments = {read<Deployment>(workload)};
+            app.editParts().deployments = {read<Deployment>(workload)};
         const QByteArray waiting =
             crashLoop ? ",\"containerStatuses\":[{\"state\":{\"waiting\":{\"reason\":\"CrashLoopBackOff\"}}}]" : "";
         for (const QString &phase : phases) {
@@ -345,27 +345,27 @@ private slots:
     void textsOfAnApplication()
     {
         KubernetesApplication app;
-        app.deployments = {read<Deployment>(R"({"metadata":{"creationTimestamp":"2025-03-02T00:00:00Z",
+        app.editParts().deployments = {read<Deployment>(R"({"metadata":{"creationTimestamp":"2025-03-02T00:00:00Z",
             "labels":{"app.kubernetes.io/version":"","app.kubernetes.io/part-of":"shop"}}})"),
                            read<Deployment>(R"({"metadata":{"creationTimestamp":"2025-03-01T00:00:00Z",
             "labels":{"app.kubernetes.io/version":"2.1"}}})")};
         app.pods = {std::make_shared<const Pod>(
             read<Pod>(R"({"spec":{"containers":[{"name":"c","image":"registry:5000/team/app:9"}]}})"))};
-        app.services = {
+        app.editParts().services = {
             read<Service>(R"({"spec":{"clusterIP":"None","ports":[{"port":1}]}})"),
             read<Service>(
                 R"({"spec":{"clusterIP":"10.0.0.5"},"status":{"loadBalancer":{"ingress":[{"hostname":"lb"}]}}})"),
             read<Service>(
                 R"({"spec":{"clusterIP":"10.0.0.6","externalIPs":["5.5.5.5"],"ports":[{"port":1},{"port":2,"protocol":"UDP"},
                 {"port":3},{"port":4},{},{"port":6}]},"status":{"loadBalancer":{"ingress":[{"ip":"9.9.9.9"}]}}})")};
-        app.ingresses = {read<Ingress>(R"({"spec":{"rules":[{"host":"shop.example"},{},{"host":""}]}})")};
+        app.editParts().ingresses = {read<Ingress>(R"({"spec":{"rules":[{"host":"shop.example"},{},{"host":""}]}})")};
 
         QCOMPARE(app.oldestCreationTimestamp(), std::optional<QString>("2025-03-01T00:00:00Z"));
         QCOMPARE(app.partOf(), "shop");
         QCOMPARE(app.versionText(), "2.1");
-        app.chartVersion = "1.0.0";
+        app.editParts().chartVersion = "1.0.0";
         QCOMPARE(app.versionText(), "1.0.0");
-        app.appVersion = "v7";
+        app.editParts().appVersion = "v7";
         QCOMPARE(app.versionText(), "v7");
         QCOMPARE(app.serviceEndpoints(),
                  QStringList({"10.0.0.5", "10.0.0.6:1/TCP", "10.0.0.6:2/UDP", "10.0.0.6:3/TCP", "10.0.0.6:4/TCP"}));
@@ -374,7 +374,7 @@ private slots:
 
         KubernetesApplication helm;
         helm.helmRelease = release("ns", "r", 1);
-        helm.deployments = app.deployments;
+        helm.editParts().deployments = app.parts().deployments;
         QCOMPARE(helm.ageText(), "—");
 
         QCOMPARE(imageTag("nginx:1.25"), "1.25");

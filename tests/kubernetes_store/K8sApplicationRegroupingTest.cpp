@@ -163,13 +163,13 @@ QString described(const KubernetesApplication &app)
                        app.namespaceName,
                        app.name,
                        app.sourceText(),
-                       app.chartName,
+                       app.parts().chartName,
                        app.helmRelease ? app.helmRelease->contentVersion : "no release",
-                       names(app.deployments).join(','),
-                       names(app.statefulSets).join(','),
+                       names(app.parts().deployments).join(','),
+                       names(app.parts().statefulSets).join(','),
                        pods.join(','),
-                       names(app.services).join(','),
-                       names(app.serviceAccounts).join(','),
+                       names(app.parts().services).join(','),
+                       names(app.parts().serviceAccounts).join(','),
                        app.contentVersion}
         .join(" | ");
 }

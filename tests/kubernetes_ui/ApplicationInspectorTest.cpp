@@ -28,11 +28,11 @@ kube::KubernetesApplication webApplication(int pods)
     app.name = u"web"_s;
     app.namespaceName = u"shop"_s;
     app.source = kube::WorkloadSource{u"Deployment"_s, u"web"_s};
-    app.chartVersion = u"1.4.0"_s;
-    app.deployments = {decodedObject<kube::Deployment>(R"({"metadata":{"name":"web","namespace":"shop",
+    app.editParts().chartVersion = u"1.4.0"_s;
+    app.editParts().deployments = {decodedObject<kube::Deployment>(R"({"metadata":{"name":"web","namespace":"shop",
         "creationTimestamp":"2026-11-30T12:00:00Z","labels":{"app.kubernetes.io/component":"frontend"}},
         "spec":{"replicas":1},"status":{"readyReplicas":1}})")};
-    app.services = {decodedObject<kube::Service>(R"({"metadata":{"name":"web","namespace":"shop"},
+    app.editParts().services = {decodedObject<kube::Service>(R"({"metadata":{"name":"web","namespace":"shop"},
         "spec":{"clusterIP":"None","ports":[{"port":80}]}})")};
     for (int i = 0; i < pods; ++i)
         app.pods.append(podNamed(u"web-%1"_s.arg(i)));
@@ -72,7 +72,7 @@ private slots:
 
         kube::KubernetesApplication helm = webApplication(0);
         helm.source = kube::HelmSource{u"web-release"_s};
-        helm.deployments.clear();
+        helm.editParts().deployments.clear();
         const InspectorContent servicesOnly = contentOf(K8sResource::applications, helm);
         QCOMPARE(chipsOf(servicesOnly).last(), u"Helm"_s);
         QCOMPARE(sectionTitles(servicesOnly), (QStringList{u"PROPERTIES"_s, u"OTHER RESOURCES"_s}));

@@ -324,9 +324,10 @@ private slots:
         web.resources->requests = kube::Labels{{u"cpu"_s, u"500m"_s}, {u"memory"_s, u"256Mi"_s}};
         web.resources->limits = kube::Labels{{u"cpu"_s, u"1"_s}};
         web.env = QList<kube::EnvVar>{{u"MODE"_s, u"prod"_s}, {u"TOKEN"_s, std::nullopt}};
-        web.command = QStringList{u"/bin/web"_s, u"--serve"_s};
-        web.args = QStringList{u"--port"_s, u"80"_s};
-        web.livenessProbe = kube::Probe{};
+        web.seldom = kube::ContainerSeldom{};
+        web.seldom->command = QStringList{u"/bin/web"_s, u"--serve"_s};
+        web.seldom->args = QStringList{u"--port"_s, u"80"_s};
+        web.seldom->livenessProbe = kube::Probe{};
         kube::Container side = container(u"side"_s);
         kube::ContainerStatus webStatus = waiting(u"web"_s, u"ImagePullBackOff"_s);
         webStatus.restartCount = 6;

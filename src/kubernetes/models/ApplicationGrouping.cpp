@@ -52,13 +52,13 @@ struct AppBucket {
                     return false;
             return true;
         };
-        for (const auto &d : app.deployments)
+        for (const auto &d : app.parts().deployments)
             if (selects(d.spec ? d.spec->selector : std::nullopt))
                 return true;
-        for (const auto &d : app.daemonSets)
+        for (const auto &d : app.parts().daemonSets)
             if (selects(d.spec ? d.spec->selector : std::nullopt))
                 return true;
-        for (const auto &s : app.statefulSets) {
+        for (const auto &s : app.parts().statefulSets) {
             const Labels own = labelsOf(s.metadata);
             for (const QString &key : {appLabel, instanceLabel, nameLabel}) {
                 const QString value = own.value(key);
@@ -133,7 +133,7 @@ std::optional<QString> label(const std::optional<Labels> &labels, const QString 
 
 template<typename Workload>
 void addWorkloads(Buckets &buckets, const QList<Workload> &workloads, const QString &kind,
-                  QList<Workload> KubernetesApplication::*list)
+                  QList<Workload> ApplicationParts::*list)
 {
     for (const Workload &workload : workloads) {
         const std::optional<Labels> labels = workload.metadata ? workload.metadata->labels : std::nullopt;
@@ -145,7 +145,7 @@ void addWorkloads(Buckets &buckets, const QList<Workload> &workloads, const QStr
             bucket.app.namespaceName = namespaceName;
             bucket.app.source = applicationSource(labels, kind, name);
         }
-        (bucket.app.*list).append(workload);
+        (bucket.app.editParts().*list).append(workload);
     }
 }
 
@@ -168,7 +168,7 @@ AttachTargets attachTargets(Buckets &buckets)
 
 template<typename Object>
 void attach(Buckets &buckets, const AttachTargets &targets, const QList<Object> &objects,
-            QList<Object> KubernetesApplication::*list, bool skipKubernetesService = false)
+            QList<Object> ApplicationParts::*list, bool skipKubernetesService = false)
 {
     for (const Object &object : objects) {
         if (skipKubernetesService && nameOrEmpty(object.metadata) == u"kubernetes")
@@ -176,7 +176,7 @@ void attach(Buckets &buckets, const AttachTargets &targets, const QList<Object> 
         const Labels labels = labelsOf(object.metadata);
         for (const qsizetype index : targets.byNamespace.value(namespaceOrDefault(object.metadata)))
             if (AppBucket::matchesLabels(targets.grouping.value(index), labels)) {
-                (buckets[index].app.*list).append(object);
+                (buckets[index].app.editParts().*list).append(object);
                 break;
             }
     }
@@ -204,10 +204,11 @@ QString contentVersionOf(const KubernetesApplication &app)
             return {};
         text += u'h' + app.helmRelease->contentVersion + u'\n';
     }
-    const bool versioned = addVersions(text, u'd', app.deployments) && addVersions(text, u's', app.statefulSets)
-        && addVersions(text, u'a', app.daemonSets) && addVersions(text, u'v', app.services)
-        && addVersions(text, u'i', app.ingresses) && addVersions(text, u'c', app.pvcs)
-        && addVersions(text, u'n', app.serviceAccounts);
+    const ApplicationParts &parts = app.parts();
+    const bool versioned = addVersions(text, u'd', parts.deployments) && addVersions(text, u's', parts.statefulSets)
+        && addVersions(text, u'a', parts.daemonSets) && addVersions(text, u'v', parts.services)
+        && addVersions(text, u'i', parts.ingresses) && addVersions(text, u'c', parts.pvcs)
+        && addVersions(text, u'n', parts.serviceAccounts);
     if (!versioned)
         return {};
     for (const SharedPod &pod : app.pods) {
@@ -292,14 +293,14 @@ void formApplications(const ApplicationGroupingInput &input, Reserve reserve, Ta
         bucket.app.namespaceName = release.namespaceName;
         bucket.app.source = HelmSource{release.name};
         bucket.app.helmRelease = release;
-        bucket.app.chartName = chartNameWithoutVersion(release.chart);
-        bucket.app.chartVersion = release.chartVersion;
-        bucket.app.appVersion = release.appVersion;
+        bucket.app.editParts().chartName = chartNameWithoutVersion(release.chart);
+        bucket.app.editParts().chartVersion = release.chartVersion;
+        bucket.app.editParts().appVersion = release.appVersion;
     }
 
-    addWorkloads(buckets, input.deployments, QStringLiteral("Deployment"), &KubernetesApplication::deployments);
-    addWorkloads(buckets, input.statefulSets, QStringLiteral("StatefulSet"), &KubernetesApplication::statefulSets);
-    addWorkloads(buckets, input.daemonSets, QStringLiteral("DaemonSet"), &KubernetesApplication::daemonSets);
+    addWorkloads(buckets, input.deployments, QStringLiteral("Deployment"), &ApplicationParts::deployments);
+    addWorkloads(buckets, input.statefulSets, QStringLiteral("StatefulSet"), &ApplicationParts::statefulSets);
+    addWorkloads(buckets, input.daemonSets, QStringLiteral("DaemonSet"), &ApplicationParts::daemonSets);
 
     // Only the buckets of workloads and releases can own pods, and only those of the pod's
     // namespace. A pod none owns forms an application of its own, unless its key is taken.
@@ -317,10 +318,10 @@ void formApplications(const ApplicationGroupingInput &input, Reserve reserve, Ta
     }
 
     const AttachTargets targets = attachTargets(buckets);
-    attach(buckets, targets, input.services, &KubernetesApplication::services, true);
-    attach(buckets, targets, input.ingresses, &KubernetesApplication::ingresses);
-    attach(buckets, targets, input.pvcs, &KubernetesApplication::pvcs);
-    attach(buckets, targets, input.serviceAccounts, &KubernetesApplication::serviceAccounts);
+    attach(buckets, targets, input.services, &ApplicationParts::services, true);
+    attach(buckets, targets, input.ingresses, &ApplicationParts::ingresses);
+    attach(buckets, targets, input.pvcs, &ApplicationParts::pvcs);
+    attach(buckets, targets, input.serviceAccounts, &ApplicationParts::serviceAccounts);
 
     // The buckets' positions are sorted, not the applications: sorting those would hold
     // another copy of them all.
@@ -372,7 +373,11 @@ void formApplications(const ApplicationGroupingInput &input, Reserve reserve, Ta
         app.source = WorkloadSource{QStringLiteral("Pod"), app.name};
         app.pods = {pod}; // room for the one pod only: appended, it got room for three
         app.id = QUuid::createUuidV5(applicationIds, QStringLiteral("solo|") + app.namespaceName + u'|' + app.name);
-        app.contentVersion = contentVersionOf(app);
+        // All a lone pod's application holds comes from its pod, so the pod's own version
+        // tells when it changed: shared with the pod rather than a digest of its own (a large
+        // cluster's lone pods are most of its applications).
+        if (pod->metadata && pod->metadata->uid && pod->metadata->resourceVersion)
+            app.contentVersion = *pod->metadata->resourceVersion;
         take(std::move(app));
     };
     // The two sorted runs merged; where namespace and name are equal, the bucket was formed first.

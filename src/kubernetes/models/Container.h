@@ -53,19 +53,31 @@ struct Probe {
     }
 };
 
+// What most containers leave out.
+struct ContainerSeldom {
+    std::optional<QStringList> command;
+    std::optional<QStringList> args;
+    SharedRecord<Probe> livenessProbe;
+    SharedRecord<Probe> startupProbe;
+
+    static constexpr auto fields()
+    {
+        using T = ContainerSeldom;
+        return std::tuple{field("command", &T::command), field("args", &T::args),
+                          field("livenessProbe", &T::livenessProbe), field("startupProbe", &T::startupProbe)};
+    }
+};
+
 // Identified among its pod's containers by its name.
 struct Container {
     QString name;
     std::optional<QString> image;
-    std::optional<QStringList> command;
-    std::optional<QStringList> args;
     std::optional<QList<EnvVar>> env;
     std::optional<QList<ContainerPort>> ports;
     std::optional<ResourceRequirements> resources;
     std::optional<QList<VolumeMount>> volumeMounts;
     SharedRecord<Probe> readinessProbe;
-    SharedRecord<Probe> livenessProbe;
-    SharedRecord<Probe> startupProbe;
+    SharedRecord<ContainerSeldom> seldom;
 
     const QString &id() const { return name; }
 
@@ -74,15 +86,12 @@ struct Container {
         using T = Container;
         return std::tuple{field("name", &T::name),
                           json::repeatedText("image", &T::image),
-                          field("command", &T::command),
-                          field("args", &T::args),
                           field("env", &T::env),
                           field("ports", &T::ports),
                           field("resources", &T::resources),
                           field("volumeMounts", &T::volumeMounts),
                           field("readinessProbe", &T::readinessProbe),
-                          field("livenessProbe", &T::livenessProbe),
-                          field("startupProbe", &T::startupProbe)};
+                          json::sideFields(&T::seldom)};
     }
 };
 

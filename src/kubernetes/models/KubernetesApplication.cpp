@@ -48,16 +48,30 @@ bool KubernetesApplication::hasCrashLoopingPod() const
     return std::ranges::any_of(pods, [](const SharedPod &pod) { return pod->isCrashLooping(); });
 }
 
+const ApplicationParts &KubernetesApplication::parts() const
+{
+    static const ApplicationParts none;
+    return heldParts ? *heldParts : none;
+}
+
+ApplicationParts &KubernetesApplication::editParts()
+{
+    if (!heldParts)
+        heldParts.emplace();
+    return *heldParts;
+}
+
 ApplicationStatus KubernetesApplication::health() const
 {
     if (hasCrashLoopingPod() || failedPodCount() != 0)
         return ApplicationStatus::failed;
-    const bool hasWorkloads = !deployments.isEmpty() || !statefulSets.isEmpty() || !daemonSets.isEmpty();
+    const ApplicationParts &own = parts();
+    const bool hasWorkloads = !own.deployments.isEmpty() || !own.statefulSets.isEmpty() || !own.daemonSets.isEmpty();
     if (pods.isEmpty() && !hasWorkloads)
         return ApplicationStatus::unknown;
-    const bool someShort = std::ranges::any_of(deployments, [](const auto &w) { return isShort(w); })
-        || std::ranges::any_of(statefulSets, [](const auto &w) { return isShort(w); })
-        || std::ranges::any_of(daemonSets, [](const auto &w) { return isShort(w); });
+    const bool someShort = std::ranges::any_of(own.deployments, [](const auto &w) { return isShort(w); })
+        || std::ranges::any_of(own.statefulSets, [](const auto &w) { return isShort(w); })
+        || std::ranges::any_of(own.daemonSets, [](const auto &w) { return isShort(w); });
     if (someShort) {
         if (pods.isEmpty())
             return ApplicationStatus::degraded;
@@ -92,21 +106,21 @@ QString KubernetesApplication::sourceText() const
 QList<Labels> KubernetesApplication::workloadLabels() const
 {
     QList<Labels> labels;
-    for (const auto &w : deployments)
+    for (const auto &w : parts().deployments)
         labels.append(labelsOf(w.metadata));
-    for (const auto &w : statefulSets)
+    for (const auto &w : parts().statefulSets)
         labels.append(labelsOf(w.metadata));
-    for (const auto &w : daemonSets)
+    for (const auto &w : parts().daemonSets)
         labels.append(labelsOf(w.metadata));
     return labels;
 }
 
 QString KubernetesApplication::versionText() const
 {
-    if (!appVersion.isEmpty())
-        return appVersion;
-    if (!chartVersion.isEmpty())
-        return chartVersion;
+    if (!parts().appVersion.isEmpty())
+        return parts().appVersion;
+    if (!parts().chartVersion.isEmpty())
+        return parts().chartVersion;
     for (const Labels &labels : workloadLabels())
         if (const QString version = labels.value(QStringLiteral("app.kubernetes.io/version")); !version.isEmpty())
             return version;
@@ -123,11 +137,11 @@ std::optional<QString> KubernetesApplication::oldestCreationTimestamp() const
         if (metadata && metadata->creationTimestamp && (!oldest || *metadata->creationTimestamp < *oldest))
             oldest = *metadata->creationTimestamp;
     };
-    for (const auto &w : deployments)
+    for (const auto &w : parts().deployments)
         consider(w.metadata);
-    for (const auto &w : statefulSets)
+    for (const auto &w : parts().statefulSets)
         consider(w.metadata);
-    for (const auto &w : daemonSets)
+    for (const auto &w : parts().daemonSets)
         consider(w.metadata);
     return oldest;
 }
@@ -143,7 +157,7 @@ QString KubernetesApplication::partOf() const
 QStringList KubernetesApplication::serviceEndpoints() const
 {
     QStringList endpoints;
-    for (const Service &service : services) {
+    for (const Service &service : parts().services) {
         if (!service.spec || !service.spec->clusterIP || service.spec->clusterIP->isEmpty()
             || *service.spec->clusterIP == u"None")
             continue;
@@ -163,9 +177,9 @@ QStringList KubernetesApplication::serviceEndpoints() const
 QStringList KubernetesApplication::externalHosts() const
 {
     QStringList hosts;
-    for (const Ingress &ingress : ingresses)
+    for (const Ingress &ingress : parts().ingresses)
         hosts += ingress.hosts();
-    for (const Service &service : services)
+    for (const Service &service : parts().services)
         if (const QString address = service.externalAddress(); !address.isEmpty())
             hosts.append(address);
     return hosts;

@@ -44,6 +44,21 @@ enum class ApplicationStatus { healthy, degraded, progressing, failed, unknown }
 // than copy them (a large cluster's pods are most of its memory, and they are regrouped often).
 using SharedPod = std::shared_ptr<const Pod>;
 
+// What workloads and releases bring to an application, and what attaches to them; a lone
+// pod's application has none of it.
+struct ApplicationParts {
+    QString chartName;
+    QString chartVersion;
+    QString appVersion;
+    QList<Deployment> deployments;
+    QList<StatefulSet> statefulSets;
+    QList<DaemonSet> daemonSets;
+    QList<Service> services;
+    QList<Ingress> ingresses;
+    QList<PersistentVolumeClaim> pvcs;
+    QList<ServiceAccount> serviceAccounts;
+};
+
 // One application of a cluster: workloads that belong together and what is attached to them.
 struct KubernetesApplication {
     // Derived from what grouped the application, so the same application keeps its id from
@@ -55,21 +70,18 @@ struct KubernetesApplication {
     // Held apart: most applications have no release, and a large cluster has tens of thousands
     // of applications.
     SharedRecord<HelmRelease> helmRelease;
-    QString chartName;
-    QString chartVersion;
-    QString appVersion;
-    QList<Deployment> deployments;
-    QList<StatefulSet> statefulSets;
-    QList<DaemonSet> daemonSets;
     QList<SharedPod> pods;
-    QList<Service> services;
-    QList<Ingress> ingresses;
-    QList<PersistentVolumeClaim> pvcs;
-    QList<ServiceAccount> serviceAccounts;
+    // Held apart too, made by the first change (most of a large cluster's applications are
+    // lone pods): read through parts(), changed through editParts().
+    SharedRecord<ApplicationParts> heldParts;
     // Differs whenever the members differ or one of them changed (their uids and resource
-    // versions, in order); empty when a member carries no version, so that it never reads as
-    // unchanged.
+    // versions, in order; a lone pod's application takes its pod's version); empty when a
+    // member carries no version, so that it never reads as unchanged.
     QString contentVersion;
+
+    // Empty ones when the application has none.
+    const ApplicationParts &parts() const;
+    ApplicationParts &editParts();
 
     ApplicationStatus health() const;
     qint64 runningPodCount() const;

@@ -31,31 +31,54 @@ struct PodCondition {
     }
 };
 
-struct PodSpec {
-    std::optional<QList<Container>> containers;
+// What most pods' specs leave out.
+struct PodSpecSeldom {
     std::optional<QList<Container>> initContainers;
-    std::optional<QString> nodeName;
     std::optional<Labels> nodeSelector;
-    std::optional<QList<Toleration>> tolerations;
-    std::optional<QList<Volume>> volumes;
-    std::optional<QString> serviceAccountName;
-    std::optional<QString> restartPolicy;
     std::optional<QString> hostname;
     std::optional<QString> priorityClassName;
 
     static constexpr auto fields()
     {
+        using T = PodSpecSeldom;
+        return std::tuple{field("initContainers", &T::initContainers), field("nodeSelector", &T::nodeSelector),
+                          field("hostname", &T::hostname), field("priorityClassName", &T::priorityClassName)};
+    }
+};
+
+struct PodSpec {
+    std::optional<QList<Container>> containers;
+    std::optional<QString> nodeName;
+    std::optional<QList<Toleration>> tolerations;
+    std::optional<QList<Volume>> volumes;
+    std::optional<QString> serviceAccountName;
+    std::optional<QString> restartPolicy;
+    SharedRecord<PodSpecSeldom> seldom;
+
+    static constexpr auto fields()
+    {
         using T = PodSpec;
         return std::tuple{field("containers", &T::containers),
-                          field("initContainers", &T::initContainers),
                           field("nodeName", &T::nodeName),
-                          field("nodeSelector", &T::nodeSelector),
                           field("tolerations", &T::tolerations),
                           field("volumes", &T::volumes),
                           field("serviceAccountName", &T::serviceAccountName),
                           field("restartPolicy", &T::restartPolicy),
-                          field("hostname", &T::hostname),
-                          field("priorityClassName", &T::priorityClassName)};
+                          json::sideFields(&T::seldom)};
+    }
+};
+
+// What most pods' statuses leave out.
+struct PodStatusSeldom {
+    std::optional<QList<ContainerStatus>> initContainerStatuses;
+    std::optional<QString> message;
+    std::optional<QString> reason;
+
+    static constexpr auto fields()
+    {
+        using T = PodStatusSeldom;
+        return std::tuple{field("initContainerStatuses", &T::initContainerStatuses), field("message", &T::message),
+                          field("reason", &T::reason)};
     }
 };
 
@@ -67,9 +90,7 @@ struct PodStatus {
     std::optional<QString> startTime;
     std::optional<QList<PodCondition>> conditions;
     std::optional<QList<ContainerStatus>> containerStatuses;
-    std::optional<QList<ContainerStatus>> initContainerStatuses;
-    std::optional<QString> message;
-    std::optional<QString> reason;
+    SharedRecord<PodStatusSeldom> seldom;
 
     static constexpr auto fields()
     {
@@ -81,9 +102,7 @@ struct PodStatus {
                           field("startTime", &T::startTime),
                           json::contentSharedList("conditions", &T::conditions),
                           field("containerStatuses", &T::containerStatuses),
-                          field("initContainerStatuses", &T::initContainerStatuses),
-                          field("message", &T::message),
-                          field("reason", &T::reason)};
+                          json::sideFields(&T::seldom)};
     }
 };
 

@@ -128,9 +128,10 @@ void appendProperties(QList<InspBlock> &blocks, const KubernetesApplication &app
         blocks.append(row);
     }
     blocks.append(insp::colouredRow(QStringLiteral("Status"), healthText, healthColor));
-    if (const QString application = app.chartName.isEmpty() ? app.name : app.chartName; !application.isEmpty())
+    const kube::ApplicationParts &parts = app.parts();
+    if (const QString application = parts.chartName.isEmpty() ? app.name : parts.chartName; !application.isEmpty())
         blocks.append(insp::row(QStringLiteral("Application"), application));
-    if (const QString version = app.appVersion.isEmpty() ? app.chartVersion : app.appVersion; !version.isEmpty())
+    if (const QString version = parts.appVersion.isEmpty() ? parts.chartVersion : parts.appVersion; !version.isEmpty())
         blocks.append(insp::row(QStringLiteral("Version"), version));
     blocks.append(insp::row(QStringLiteral("Managed By"), app.sourceText()));
     if (const QString partOf = app.partOf(); !partOf.isEmpty())
@@ -171,19 +172,20 @@ InspectorContent applicationContent(const KubernetesApplication &app, const K8sI
         blocks.append(podTable(std::move(pods), app.pods.size() - std::min(shownPods, app.pods.size())));
     }
 
+    const kube::ApplicationParts &parts = app.parts();
     QList<ResourceEntry> workloads;
-    addEntries(workloads, app.deployments, QStringLiteral("Deployment"));
-    addEntries(workloads, app.statefulSets, QStringLiteral("StatefulSet"));
-    addEntries(workloads, app.daemonSets, QStringLiteral("DaemonSet"));
+    addEntries(workloads, parts.deployments, QStringLiteral("Deployment"));
+    addEntries(workloads, parts.statefulSets, QStringLiteral("StatefulSet"));
+    addEntries(workloads, parts.daemonSets, QStringLiteral("DaemonSet"));
     if (!workloads.isEmpty()) {
         blocks.append(InspSectionTitle{QStringLiteral("WORKLOAD RESOURCES")});
         blocks.append(resourceTable(std::move(workloads)));
     }
     QList<ResourceEntry> others;
-    addEntries(others, app.serviceAccounts, QStringLiteral("ServiceAccount"));
-    addEntries(others, app.services, QStringLiteral("Service"));
-    addEntries(others, app.ingresses, QStringLiteral("Ingress"));
-    addEntries(others, app.pvcs, QStringLiteral("PVC"));
+    addEntries(others, parts.serviceAccounts, QStringLiteral("ServiceAccount"));
+    addEntries(others, parts.services, QStringLiteral("Service"));
+    addEntries(others, parts.ingresses, QStringLiteral("Ingress"));
+    addEntries(others, parts.pvcs, QStringLiteral("PVC"));
     if (!others.isEmpty()) {
         blocks.append(InspSectionTitle{QStringLiteral("OTHER RESOURCES")});
         blocks.append(resourceTable(std::move(others)));

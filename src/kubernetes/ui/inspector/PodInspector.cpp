@@ -150,8 +150,8 @@ void appendProperties(QList<InspBlock> &blocks, const kube::Pod &pod, const K8sI
         qos.color = podfacts::qosColor(*status->qosClass);
         blocks.append(qos);
     }
-    if (spec && spec->priorityClassName && !spec->priorityClassName->isEmpty())
-        blocks.append(insp::row(QStringLiteral("Priority Class"), *spec->priorityClassName));
+    if (spec && spec->seldom && spec->seldom->priorityClassName && !spec->seldom->priorityClassName->isEmpty())
+        blocks.append(insp::row(QStringLiteral("Priority Class"), *spec->seldom->priorityClassName));
     if (spec && spec->serviceAccountName && !spec->serviceAccountName->isEmpty() &&
         *spec->serviceAccountName != u"default")
         blocks.append(insp::row(QStringLiteral("Service Account"), *spec->serviceAccountName));

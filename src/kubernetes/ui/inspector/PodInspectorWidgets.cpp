@@ -267,16 +267,17 @@ PodContainerCard::PodContainerCard(const Input &input, const InspBuild &build)
                            list->addWidget(line);
                        }
                    });
+    const kube::ContainerSeldom seldom = container.seldom.value_or(kube::ContainerSeldom{});
     const std::pair<const char *, const kube::SharedRecord<kube::Probe> *> probes[] = {
-        {"Liveness", &container.livenessProbe},
+        {"Liveness", &seldom.livenessProbe},
         {"Readiness", &container.readinessProbe},
-        {"Startup", &container.startupProbe}};
+        {"Startup", &seldom.startupProbe}};
     for (const auto &[label, probe] : probes)
         if (*probe)
             column->addWidget(new InspRow(plainRow(QLatin1StringView(label), podfacts::probeText(**probe)), this));
-    if (container.command && !container.command->isEmpty()) {
-        const QStringList lines = *container.command + container.args.value_or(QStringList());
-        expandable(QStringLiteral("Command"), QStringLiteral("cmd:"), 0, container.command->first(),
+    if (seldom.command && !seldom.command->isEmpty()) {
+        const QStringList lines = *seldom.command + seldom.args.value_or(QStringList());
+        expandable(QStringLiteral("Command"), QStringLiteral("cmd:"), 0, seldom.command->first(),
                    [lines](QVBoxLayout *list) {
                        auto *block = new InspRuledRow(withOpacity(InspStyle::border, 0.15), nullptr);
                        block->setBackground(withOpacity(InspStyle::panel, 0.5));
