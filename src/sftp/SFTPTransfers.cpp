@@ -38,6 +38,21 @@ QString scpTarget(const QString &user, const QString &host, const QString &path)
     return (user.isEmpty() ? QString() : user + QLatin1Char('@')) + h + QLatin1Char(':') + path;
 }
 
+// One line for every folder download that ran, however it ended: ssh's status and the local
+// tar's (-1 when it never ran), with the start of each one's error text.
+void logTarDownloadExit(int sshStatus, const QString &sshError, int tarStatus, const QString &tarError)
+{
+    const auto shown = [](const QString &text) {
+        const QString trimmed = text.trimmed();
+        return trimmed.isEmpty() ? QStringLiteral("<empty>") : trimmed.left(256);
+    };
+    AppLogger::shared().info(QStringLiteral("[tar-download.exit] ssh=%1 tar=%2 sshStderr=%3 tarStderr=%4")
+                                 .arg(sshStatus)
+                                 .arg(tarStatus)
+                                 .arg(shown(sshError), shown(tarError)),
+                             LogSource::files);
+}
+
 } // namespace
 
 SFTPRemoteSource SFTPRemoteSource::of(const QUuid &sessionId, const QString &host, qint64 port,
@@ -360,7 +375,11 @@ QCoro::Task<> SFTPTransfers::runDownload(QUuid id, SFTPItem item, QString localP
     if (!made) {
     } else if (outcome.error) {
         failure = m_stalled.contains(id) ? QStringLiteral("No data arrived for too long; the transfer was stopped.")
-                                         : transferFailureMessage(*outcome.error, QStringLiteral("ssh download failed"));
+                                         : transferFailureMessage(*outcome.error,
+                                                                  item.isDirectory ? QStringLiteral("ssh tar-download failed")
+                                                                                   : QStringLiteral("ssh download failed"));
+        if (item.isDirectory)
+            logTarDownloadExit(outcome.error->exitStatus, outcome.error->message, -1, {});
     } else if (item.isDirectory) {
         failure = co_await unpackFolder(id, partial, remote::lastComponent(item.path), localPath);
         if (!self) {
@@ -610,9 +629,11 @@ QCoro::Task<std::optional<QString>> SFTPTransfers::unpackFolder(QUuid id, QStrin
     std::optional<QString> failure;
     const QString unpacked = fresh + QLatin1Char('/') + name;
     const QFileInfo unpackedInfo(unpacked);
+    const QString tarError = QString::fromLocal8Bit(result.standardError).trimmed();
+    logTarDownloadExit(0, {}, result.exit == ProcessExit::exited ? result.exitCode : -1, tarError);
     if (result.exit != ProcessExit::exited || result.exitCode != 0) {
         failure = QStringLiteral("The folder archive could not be unpacked: ")
-            + QString::fromLocal8Bit(result.standardError).trimmed();
+            + (tarError.isEmpty() ? QStringLiteral("local tar failed") : tarError);
     } else if (!unpackedInfo.isDir() || unpackedInfo.isSymLink()) {
         failure = QStringLiteral("The folder archive did not hold '") + name + QStringLiteral("'.");
     } else if (std::rename(QFile::encodeName(unpacked).constData(), QFile::encodeName(destination).constData()) != 0) {

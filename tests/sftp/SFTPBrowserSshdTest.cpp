@@ -661,6 +661,7 @@ private slots:
         QCOMPARE(QFileInfo(target).ownerId(), ::getuid());
         // Nothing of the archive or the unpacking folder stays beside it.
         QCOMPARE(entries(f.m_login.folder()).filter("obre").size(), 0);
+        QVERIFY(consoleHas(LogCategory::info, "[tar-download.exit] ssh=0 tar=0 sshStderr=<empty> tarStderr=<empty>"));
 
         const QString existing = f.m_login.filePath("occupied");
         QVERIFY(QDir().mkpath(existing + "/-conf 'dir'"));
@@ -673,6 +674,16 @@ private slots:
         QCOMPARE(entries(existing), QStringList({"-conf 'dir'", "mine.txt"}));
         QCOMPARE(entries(f.m_login.folder()).filter("obre").size(), 0);
         QCOMPARE(f.auditCount("file_downloaded", AuditResult::failure), 1);
+
+        // Gone on the host after it was listed: the remote tar's complaint is the failure, and
+        // the local tar never ran.
+        QVERIFY(QDir(top).removeRecursively());
+        browser->downloadItem(folder, f.m_login.filePath("vanished"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, hang);
+        QVERIFY(!finished[2][1].toBool());
+        QVERIFY2(finished[2][2].toString().contains("-conf 'dir'"), qPrintable(finished[2][2].toString()));
+        QVERIFY(consoleHas(LogCategory::info, "[tar-download.exit] ssh=2 tar=-1 sshStderr=tar: "));
+        QVERIFY(!QFileInfo::exists(f.m_login.filePath("vanished")));
     }
 
     // leaves the remote file as it was and no staging file behind.
