@@ -1,5 +1,6 @@
 #include "app/ui/ContentView.h"
 
+#include "platform/ui/Hairline.h"
 #include "platform/ui/Motion.h"
 
 #include "app/AppInfo.h"
@@ -68,6 +69,24 @@ QWidget *hairline(Qt::Orientation orientation, int thickness, QWidget *parent)
         line->setFixedWidth(thickness);
     return line;
 }
+
+// The half-point rule under the sidebar's header: one device pixel at half strength where half
+// a point is less than a pixel.
+class HalfPointRule : public QWidget {
+public:
+    explicit HalfPointRule(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintBottomHairline(painter, QRectF(rect()), QColor(0x34, 0x37, 0x3F), devicePixelRatioF());
+    }
+};
 
 QString shortId(const std::optional<QUuid> &id)
 {
@@ -339,7 +358,9 @@ void ContentView::buildChrome()
     m_sidebarTitle->setStyleSheet(
         QStringLiteral("color: #BFBFBF; font-size: 13px; font-weight: 600; letter-spacing: 0.6px;"));
     sidebar->addWidget(m_sidebarTitle);
-    sidebar->addWidget(hairline(Qt::Horizontal, 1, m_sidebarColumn));
+    auto *headerRule = new HalfPointRule(m_sidebarColumn);
+    headerRule->setObjectName(QStringLiteral("SidebarHeaderRule"));
+    sidebar->addWidget(headerRule);
     m_sidebarPanelLayout = new QVBoxLayout;
     sidebar->addLayout(m_sidebarPanelLayout, 1);
     left->addWidget(m_sidebarColumn);
