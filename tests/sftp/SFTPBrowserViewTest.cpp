@@ -874,6 +874,28 @@ private slots:
         sheet->cancelButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!sheet, hang);
 
+        // Cancelled during its attempt, the attempt runs on, and a sheet opened meanwhile
+        // starts no second one until it ends.
+        view->openAsSudo(itemFor(dir + "/gone.conf"));
+        sheet = view->sudoSheet();
+        QVERIFY(sheet);
+        QTest::keyClicks(sheet->passwordField(), "pw");
+        QTest::keyClick(sheet->passwordField(), Qt::Key_Return);
+        QVERIFY(sheet->isAuthenticating());
+        sheet->cancelButton()->click();
+        view->openAsSudo(itemFor(dir + "/gone.conf"));
+        QPointer<SudoPasswordSheet> next = view->sudoSheet();
+        QVERIFY(next && next != sheet);
+        QVERIFY(next->isAuthenticating());
+        QTest::keyClicks(next->passwordField(), "pw");
+        QTest::keyClick(next->passwordField(), Qt::Key_Return);
+        QVERIFY(!next->confirmButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!next->isAuthenticating(), hang);
+        QCOMPARE(f.auditCount("file_opened", AuditResult::failure), failures + 2);
+        QVERIFY(next->confirmButton()->isEnabled());
+        next->cancelButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!next, hang);
+
         // The row menu offers it for files only.
         std::unique_ptr<QMenu> menu(view->rowMenu(item, view.get()));
         QAction *openAsSudo = nullptr;

@@ -872,6 +872,7 @@ void SFTPBrowserView::presentSudoSheet(const SFTPItem &item, const std::optional
     auto *sheet = new SudoPasswordSheet(item, m_session, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sudoSheet = sheet;
+    sheet->setAuthenticating(m_sudoAuthenticating);
     sheet->onAuthenticate = [this, item, destination](const QString &password) {
         authenticateSudo(item, destination, password);
     };
@@ -882,15 +883,21 @@ QCoro::Task<> SFTPBrowserView::authenticateSudo(SFTPItem item, std::optional<QSt
 {
     QPointer<SFTPBrowserView> self(this);
     QPointer<SudoPasswordSheet> sheet = m_sudoSheet;
-    if (!sheet || sheet->isAuthenticating())
+    if (!sheet || m_sudoAuthenticating)
         co_return;
+    m_sudoAuthenticating = true;
     sheet->setAuthError(std::nullopt);
     sheet->setAuthenticating(true);
     QPointer<SFTPBrowser> browser = m_browser;
     // A sheet closed meanwhile does not stop the attempt: its result still applies.
     const bool succeeded = destination ? co_await browser->sudoDownload(item, *destination, password)
                                        : co_await browser->sudoOpen(item, password);
-    if (!self || !browser)
+    if (!self)
+        co_return;
+    m_sudoAuthenticating = false;
+    if (m_sudoSheet && m_sudoSheet != sheet)
+        m_sudoSheet->setAuthenticating(false);
+    if (!browser)
         co_return;
     if (succeeded) {
         if (sheet)

@@ -171,6 +171,9 @@ private:
     QLabel *m_completionText = nullptr;
     QWidget *m_sudoButtons = nullptr;
     QPointer<SudoPasswordSheet> m_sudoSheet;
+    // One sudo attempt per view: a sheet cancelled during its attempt leaves it running, and a
+    // sheet opened meanwhile waits for it.
+    bool m_sudoAuthenticating = false;
     QWidget *m_area = nullptr;
     QWidget *m_busy = nullptr;
     QLabel *m_busyCaption = nullptr;

@@ -44,7 +44,6 @@ SuggestionRow::SuggestionRow(const RemotePathSuggestion &suggestion, QWidget *pa
     setMinimumHeight(40);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover);
-    setToolTip(suggestion.path);
     for (MotionValue *motion : {&m_hoverMotion, &m_selectMotion}) {
         motion->jumpTo(0.0);
         connect(motion, &MotionValue::changed, this, qOverload<>(&QWidget::update));
