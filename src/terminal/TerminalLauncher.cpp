@@ -114,7 +114,7 @@ QCoro::Task<void> runConnectGate(Session session, QPointer<TerminalSession> term
             terminal->feedText(text);
     };
     display.isInWindow = [terminal] { return !terminal.isNull(); };
-    const auto outcome = co_await SSHConnectGate::run(session, display, terminal.data(), QStringLiteral("terminalTab"),
+    const auto outcome = co_await SSHConnectGate::run(session, display, terminal.data(), QStringLiteral("makeNSView"),
                                                       config.reachability);
     if (!terminal)
         co_return;

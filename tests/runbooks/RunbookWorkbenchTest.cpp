@@ -1069,6 +1069,15 @@ private slots:
         QTest::keyClick(page->nameField(), Qt::Key_Return);
         QCOMPARE(bench.store.projects().size(), 1);
         QVERIFY(!page->errorLabel()->isVisible());
+        // Line breaks are blank too.
+        page->nameField()->setText(u" \n\t\r\n "_s);
+        QVERIFY(!page->createButton()->isEnabled());
+        QTest::keyClick(page->nameField(), Qt::Key_Return);
+        QCOMPARE(bench.store.projects().size(), 1);
+        // The language row names the editor's language shortcut (a label only).
+        const QLabel *shortcutHint = page->languageButton()->findChild<QLabel *>(u"languageShortcutHint"_s);
+        QVERIFY(shortcutHint && shortcutHint->isVisibleTo(page));
+        QCOMPARE(shortcutHint->text(), u"Ctrl+Shift+M"_s);
         button(*page, u"cancelButton"_s)->click();
         QCOMPARE(view->currentPage(), u"welcome"_s);
 

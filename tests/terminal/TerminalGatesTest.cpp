@@ -199,6 +199,8 @@ private slots:
 
         const Session session = sessionOf(SessionType(type), EnvironmentID::dev, "127.0.0.1", freeLoopbackPort());
         TerminalSession terminal;
+        QStringList gateLines;
+        const TaggedLineCapture capture{u"SSH-Gate", gateLines};
         KeychainCredentialStore credentials(Keychain::shared(), UserDefaults::standard(), LocalAuthenticator::shared());
         launchTerminal(session, terminal, {}, {}, credentials, config);
         const auto screen = [&terminal] {
@@ -217,6 +219,9 @@ private slots:
         QVERIFY(screen().contains("No network"));
         QCOMPARE(terminal.processId(), 0); // ssh never started
         QTRY_COMPARE(terminal.launch(), TerminalSession::Launch::refused);
+        QVERIFY(!gateLines.isEmpty());
+        for (const QString &line : gateLines)
+            QVERIFY2(line.contains(" path=makeNSView") || line.startsWith("[SSH-Gate] skipped "), qPrintable(line));
 
         // A launch with no coordinator to ask never starts a remote host's shell.
         TerminalSession unchecked;

@@ -237,6 +237,10 @@ void RunbookNewProjectTabView::refreshLanguage()
     layout->addWidget(name);
     layout->addWidget(P::label(u'.' + scriptExtension(m_runtime), 11, QFont::Normal, P::muted, m_languageRow));
     layout->addStretch(1);
+    // A reminder of the editor's language shortcut; the page itself binds no key to it.
+    auto *hint = P::label(QStringLiteral("Ctrl+Shift+M"), 9, QFont::DemiBold, P::muted, m_languageRow);
+    hint->setObjectName(QStringLiteral("languageShortcutHint"));
+    layout->addWidget(hint);
     layout->addWidget(P::symbol(QStringLiteral("chevron.right"), P::muted, 8, m_languageRow));
     m_stepExtension->setText(u'.' + scriptExtension(m_runtime));
 }

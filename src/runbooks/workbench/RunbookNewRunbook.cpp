@@ -1,6 +1,5 @@
 #include "runbooks/workbench/RunbookNewRunbook.h"
 
-#include "core/BlankText.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
 
 using namespace Qt::StringLiterals;
@@ -22,13 +21,13 @@ QString RunbookNewRunbook::starterScript(RunbookRuntime runtime)
 
 bool RunbookNewRunbook::canCreate(const QString &name)
 {
-    return !trimBlanks(name).isEmpty();
+    return !name.trimmed().isEmpty();
 }
 
 std::expected<RunbookProject, QString> RunbookNewRunbook::create(const QString &name, const QString &firstStepName,
                                                                  RunbookRuntime runtime)
 {
-    const QString trimmedName = trimBlanks(name);
+    const QString trimmedName = name.trimmed();
     if (trimmedName.isEmpty())
         return std::unexpected(QString());
     RunbookProject project;
@@ -41,7 +40,7 @@ std::expected<RunbookProject, QString> RunbookNewRunbook::create(const QString &
             return std::unexpected(made.error().description());
         project = *made;
     }
-    QString stepTitle = trimBlanks(firstStepName);
+    QString stepTitle = firstStepName.trimmed();
     if (stepTitle.isEmpty())
         stepTitle = defaultFirstStep.toString();
     RunbookPipeline pipeline;

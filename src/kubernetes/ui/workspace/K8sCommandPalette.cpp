@@ -109,11 +109,13 @@ private:
     }
 };
 
-QLabel *keyCap(const QString &text, QWidget *parent)
+QLabel *keyCap(const QString &text, QWidget *parent, const char *color = "#6E6E6E", int verticalInset = 1)
 {
     auto *label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: #6E6E6E; font-size: 9px; padding: 1px 4px; background: #191A1B;"
-                                        " border: 0.5px solid #34373F; border-radius: 3px;"));
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: 9px; padding: %2px 4px; background: #191A1B;"
+                                        " border: 0.5px solid #34373F; border-radius: 3px;")
+                             .arg(QLatin1StringView(color))
+                             .arg(verticalInset));
     return label;
 }
 
@@ -165,9 +167,7 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     m_clear->hide();
     connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
     barRow->addWidget(m_clear);
-    QLabel *esc = keyCap(QStringLiteral("ESC"), bar);
-    esc->setStyleSheet(esc->styleSheet().replace(QStringLiteral("#6E6E6E"), QStringLiteral("#A0A0A0")));
-    barRow->addWidget(esc);
+    barRow->addWidget(keyCap(QStringLiteral("ESC"), bar, "#A0A0A0", 2));
     column->addWidget(bar);
 
     m_list->setObjectName(QStringLiteral("K8sPaletteList"));
