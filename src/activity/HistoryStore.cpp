@@ -2,7 +2,24 @@
 
 #include "platform/UserDefaults.h"
 
+#include <QTextBoundaryFinder>
+
 namespace obre {
+
+namespace {
+// Both in the same normal form; the prefix must end between two characters of the text, so
+// "cafe" does not begin "cafe\u0301".
+bool beginsWithWholeCharacters(const QString &text, const QString &prefix)
+{
+    if (!text.startsWith(prefix))
+        return false;
+    if (text.size() == prefix.size())
+        return true;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(prefix.size());
+    return characters.isAtBoundary();
+}
+} // namespace
 
 HistoryStore::HistoryStore(UserDefaults &defaults)
     : m_defaults(defaults)
@@ -62,12 +79,15 @@ QStringList HistoryStore::suggestions(const QString &input, Category category) c
     const QString trimmed = input.trimmed();
     if (trimmed.isEmpty())
         return {};
-    const QString prefix = trimmed.toLower();
     const QString exact = trimmed.normalized(QString::NormalizationForm_C);
+    const QString prefix = exact.toLower().normalized(QString::NormalizationForm_C);
     QStringList found;
-    for (const QString &entry : values(category))
-        if (entry.toLower().startsWith(prefix) && entry.normalized(QString::NormalizationForm_C) != exact)
+    for (const QString &entry : values(category)) {
+        const QString canonical = entry.normalized(QString::NormalizationForm_C);
+        if (canonical != exact
+            && beginsWithWholeCharacters(canonical.toLower().normalized(QString::NormalizationForm_C), prefix))
             found << entry;
+    }
     return found;
 }
 

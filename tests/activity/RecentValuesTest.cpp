@@ -83,6 +83,20 @@ private slots:
         QCOMPARE(store.suggestions("web01", Category::hosts), QStringList{"web010"});
         QCOMPARE(store.suggestions("  ", Category::hosts), QStringList{});
         QCOMPARE(store.suggestions("we", Category::usernames), QStringList{});
+
+        // Beginnings and equality are those of canonically equivalent text, whole characters only.
+        const QString composed = QString::fromUtf8("caf\u00e9-01");
+        const QString decomposed = QString::fromUtf8("cafe\u0301-02");
+        store.addRecentValue(composed, Category::usernames);
+        store.addRecentValue(decomposed, Category::usernames);
+        const QStringList both{decomposed, composed};
+        QCOMPARE(store.suggestions(QString::fromUtf8("CAFE\u0301"), Category::usernames), both);
+        QCOMPARE(store.suggestions(QString::fromUtf8("caf\u00e9-0"), Category::usernames), both);
+        QCOMPARE(store.suggestions(QString::fromUtf8("cafe\u0301-01"), Category::usernames), QStringList{});
+        const QString accentedQ = QString::fromUtf8("q\u0301z"); // no composed form exists
+        store.addRecentValue(accentedQ, Category::tunnelAddresses);
+        QCOMPARE(store.suggestions("q", Category::tunnelAddresses), QStringList{});
+        QCOMPARE(store.suggestions(QString::fromUtf8("Q\u0301"), Category::tunnelAddresses), QStringList{accentedQ});
     }
 
     void tabTakesTheFirstSuggestion()

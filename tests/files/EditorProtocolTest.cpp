@@ -232,6 +232,9 @@ private slots:
         QTest::newRow("zero byte early") << QByteArray("ab\0cd", 5) << false;
         QTest::newRow("zero byte after 4096") << QByteArray(4096, 'a') + QByteArray(1, '\0') << true;
         QTest::newRow("character cut at 4096") << QByteArray(4095, 'a') + euro << false;
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFkey: 1\n") << true;
+        QTest::newRow("a replacement character in the text") << QByteArray("a\xEF\xBF\xBD" "b") << true;
+        QTest::newRow("encoded surrogate") << QByteArray("a\xED\xA0\x80" "b") << false;
     }
     void looksLikeText()
     {

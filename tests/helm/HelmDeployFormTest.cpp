@@ -83,7 +83,7 @@ private slots:
         failed.loadingDefaults = true;
         failed.applyChartDefaults(std::nullopt);
         QVERIFY(!failed.loadingDefaults);
-        QCOMPARE(failed.customValues, HelmDeployForm::defaultsFailedText);
+        QCOMPARE(failed.customValues, u"# Could not fetch chart defaults \u2014 enter overrides here.\n"_s);
         QCOMPARE(failed.customValues.toUtf8().size(), 59);
         QVERIFY(!failed.showValuesEditor);
         failed.customValues = u"typed: 1"_s;

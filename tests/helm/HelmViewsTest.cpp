@@ -685,7 +685,7 @@ private slots:
         QVERIFY(spinner && !spinner->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(!panel.form().loadingDefaults, viewHang);
         QVERIFY(spinner->isHidden());
-        QCOMPARE(panel.form().customValues, HelmDeployForm::defaultsFailedText);
+        QCOMPARE(panel.form().customValues, u"# Could not fetch chart defaults \u2014 enter overrides here.\n"_s);
         panel.findChild<QComboBox *>(u"HelmVersionMenu"_s)->setCurrentText(u"16.0.0"_s);
         panel.loadChartDefaults();
         QTRY_VERIFY_WITH_TIMEOUT(!panel.form().loadingDefaults, viewHang);

@@ -604,6 +604,8 @@ private slots:
         QCOMPARE(rig.surface().card(), Card::vaultFetch);
         QVERIFY(rig.texts().contains(QStringLiteral("Fetching credentials from Vault\u2026")));
         QVERIFY(rig.texts().contains(QStringLiteral("rdp/web01")));
+        QCOMPARE(test::drawnPixelSize(*rig.find<QLabel>(QStringLiteral("RDPVaultFetchTitle"))), 12.5);
+        QCOMPARE(test::drawnPixelSize(*rig.find<QLabel>(QStringLiteral("RDPVaultFetchPath"))), 10.5);
         test::saveShot(*rig.view, QStringLiteral("rdp-card-vault"));
         QTRY_COMPARE_WITH_TIMEOUT(rig.driver().connects, 1, deadlineMs);
         QCOMPARE(rig.driver().lastPassword, QStringLiteral("from-vault"));
@@ -617,6 +619,7 @@ private slots:
         QVERIFY(error);
         QVERIFY2(error->text().startsWith(QStringLiteral("Vault: ")), qPrintable(error->text()));
         QVERIFY(error->text().endsWith(QStringLiteral(" \u2014 enter the password manually.")));
+        QCOMPARE(test::drawnPixelSize(*error), 10.5);
         QCOMPARE(locked.driver().connects, 0);
         test::saveShot(*locked.view, QStringLiteral("rdp-card-vault-error"));
         locked.connectWith(QStringLiteral("typed"));

@@ -1,5 +1,6 @@
 #include "FreePort.h"
 #include "RsyslogFixture.h"
+#include "SiemCertificates.h"
 #include "TestRegistry.h"
 #include "logging/SIEMKeychain.h"
 #include "logging/SIEMSettings.h"
@@ -18,6 +19,7 @@
 
 using namespace obre;
 using obre::test::RsyslogFixture;
+using obre::test::SiemCertificates;
 
 namespace {
 void clearSiemKeys()
@@ -110,6 +112,50 @@ private slots:
         QCOMPARE(block.section.testStatus(), SIEMSettingsSection::TestStatus::failure);
         QCOMPARE(block.section.statusText(), QString("Selected file is not a valid certificate."));
         QVERIFY(!SIEMSettings::customCAInstalled());
+
+        // An installed authority survives a later bad file, and so does its label.
+        auto certs = SiemCertificates::shared();
+        QVERIFY2(certs.has_value(), qPrintable(certs.error()));
+        block.section.importCustomCA(certs->caPem());
+        QVERIFY(SIEMSettings::customCAInstalled());
+        QCOMPARE(block.find<QLabel>("SIEMCALabel")->text(), QString("Custom CA installed"));
+        QVERIFY(block.shown("SIEMRemoveCAButton"));
+        block.section.importCustomCA(text.fileName());
+        QCOMPARE(block.section.statusText(), QString("Selected file is not a valid certificate."));
+        QVERIFY(SIEMSettings::customCAInstalled());
+        QCOMPARE(block.find<QLabel>("SIEMCALabel")->text(), QString("Custom CA installed"));
+        SIEMSettings::removeCustomCA();
+    }
+
+    void importsAClientIdentityOnlyWithItsPassPhrase()
+    {
+        auto certs = SiemCertificates::shared();
+        QVERIFY2(certs.has_value(), qPrintable(certs.error()));
+        Block block;
+        block.settings.setEnabled(true);
+        auto *passphrase = block.find<QLineEdit>("SIEMPassphraseField");
+        QTest::keyClicks(passphrase, "wrong");
+        block.section.importClientIdentity(certs->clientP12(), passphrase->text());
+        QCOMPARE(block.section.testStatus(), SIEMSettingsSection::TestStatus::failure);
+        QCOMPARE(block.section.statusText(), QString("PKCS#12 import failed — check the passphrase."));
+        QVERIFY(!block.keychain.hasStoredIdentity());
+        QVERIFY(!block.settings.hasClientIdentity());
+        QVERIFY(block.shown("SIEMImportP12Button"));
+        QCOMPARE(passphrase->text(), QString("wrong"));
+
+        passphrase->clear();
+        QTest::keyClicks(passphrase, certs->p12Passphrase());
+        block.section.importClientIdentity(certs->clientP12(), passphrase->text());
+        QVERIFY(block.keychain.identity().has_value());
+        QVERIFY(block.settings.hasClientIdentity());
+        QVERIFY(!block.shown("SIEMImportP12Button"));
+        QVERIFY(passphrase->text().isEmpty());
+        QCOMPARE(block.find<QLabel>("SIEMIdentityLabel")->text(), QString("Client identity installed"));
+
+        QTest::mouseClick(block.find<QPushButton>("SIEMRemoveIdentityButton"), Qt::LeftButton);
+        QVERIFY(!block.keychain.hasStoredIdentity());
+        QCOMPARE(block.find<QLabel>("SIEMIdentityLabel")->text(), QString("No client certificate (optional mTLS)"));
+        QVERIFY(block.shown("SIEMImportP12Button"));
     }
 
     void testConnectionShowsTheRealOutcome()

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
 
 namespace obre {
 
@@ -72,8 +73,11 @@ bool looksLikeText(const QByteArray &bytes)
     const QByteArray head = bytes.left(4096);
     if (head.contains('\0'))
         return false;
-    // Invalid or cut-off sequences decode to U+FFFD, which does not encode back to them.
-    return QString::fromUtf8(head).toUtf8() == head;
+    // Stateless, so a sequence cut off at the end counts as an error; a byte-order mark or a
+    // U+FFFD written in the file is valid text.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString decoded = decoder.decode(head);
+    return !decoder.hasError();
 }
 
 } // namespace obre

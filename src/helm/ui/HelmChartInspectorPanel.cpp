@@ -504,7 +504,7 @@ void HelmChartInspectorPanel::fadeValuesEditor()
     m_valuesEditor->setVisible(true);
     m_valuesFading = true;
     auto *animation = new QPropertyAnimation(fade, "opacity", this);
-    animation->setDuration(200);
+    animation->setDuration(150);
     animation->setEasingCurve(QEasingCurve::InOutQuad);
     animation->setStartValue(fade->opacity());
     animation->setEndValue(m_valuesShown ? 1.0 : 0.0);

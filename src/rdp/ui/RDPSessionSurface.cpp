@@ -429,6 +429,7 @@ QWidget *RDPSessionSurface::passwordForm()
         QLabel *text = sheetParts::text(u"Vault: "_s + *m_vaultError + u" \u2014 enter the password manually."_s, 11,
                                         u"#A0A0A0"_s);
         text->setObjectName(u"RDPVaultError"_s);
+        text->setFont(designFont(10.5));
         text->setWordWrap(true);
         row->addWidget(text, 1);
     }
@@ -455,10 +456,14 @@ QWidget *RDPSessionSurface::passwordForm()
 QWidget *RDPSessionSurface::vaultFetchView()
 {
     QLabel *title = sheetParts::text(u"Fetching credentials from Vault\u2026"_s, 13, u"#E8E8E8"_s, QFont::Medium);
+    title->setObjectName(u"RDPVaultFetchTitle"_s);
+    title->setFont(designFont(12.5, QFont::Medium));
     title->setAlignment(Qt::AlignHCenter);
     QLabel *path = nullptr;
     if (m_session.secretRef) {
         path = sheetParts::text(SecretReference::parse(*m_session.secretRef).path, 11, u"#6E6E6E"_s);
+        path->setObjectName(u"RDPVaultFetchPath"_s);
+        path->setFont(designFont(10.5));
         path->setAlignment(Qt::AlignHCenter);
     }
     return column(12, {centredSpinner(), title, path});
