@@ -325,6 +325,35 @@ private slots:
         for (const QLabel *label : modal.findChildren<QLabel *>())
             labels << label->text();
         QVERIFY(labels.contains("20 results"));
+        // The Kubernetes header shows the logo: its blue a fifth of the way to grey, its white wheel.
+        auto *model = static_cast<GlobalSearchListModel *>(modal.list()->model());
+        int header = -1;
+        for (int row = 0; row < model->rowCount() && header < 0; ++row)
+            if (model->index(row).data().toString() == "KUBERNETES")
+                header = row;
+        QVERIFY(header >= 0);
+        modal.list()->scrollTo(model->index(header), QAbstractItemView::PositionAtTop);
+        const QRect headerRect = modal.list()->visualRect(model->index(header));
+        const QImage icon = modal.list()->viewport()->grab(QRect(headerRect.left() + 20, headerRect.top() + 16, 20, 20)).toImage();
+        QHash<QRgb, int> counts;
+        bool white = false;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor c = icon.pixelColor(x, y);
+                white = white || (c.red() > 230 && c.green() > 230 && c.blue() > 230);
+                if (c != QColor("#282929"))
+                    ++counts[c.rgb()];
+            }
+        QRgb most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(most))
+                most = it.key();
+        const QColor greyedBlue("#3D6BCC"); // #326CE5 with 20 % greyscale
+        QVERIFY2(std::abs(qRed(most) - greyedBlue.red()) <= 3 && std::abs(qGreen(most) - greyedBlue.green()) <= 3
+                     && std::abs(qBlue(most) - greyedBlue.blue()) <= 3,
+                 qPrintable(QColor(most).name()));
+        QVERIFY(white);
+        modal.list()->scrollToTop();
         QTest::keyClick(modal.field(), Qt::Key_Down);
         const QString dir = qEnvironmentVariable("OBRE_SCREENSHOT_DIR");
         if (!dir.isEmpty())
