@@ -353,6 +353,8 @@ private slots:
                      && std::abs(qBlue(most) - greyedBlue.blue()) <= 3,
                  qPrintable(QColor(most).name()));
         QVERIFY(white);
+        if (const QString shots = qEnvironmentVariable("OBRE_SCREENSHOT_DIR"); !shots.isEmpty())
+            window.grab().save(shots + "/global-search-kubernetes-header.png");
         modal.list()->scrollToTop();
         QTest::keyClick(modal.field(), Qt::Key_Down);
         const QString dir = qEnvironmentVariable("OBRE_SCREENSHOT_DIR");
