@@ -371,6 +371,14 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(modal.field(), Qt::Key_Down);
         QCOMPARE(modal.state().selectedIndex(), 19);
+        // In a 1000 by 650 window the list gives up height: the footer stays inside the window.
+        window.resize(1000, 650);
+        modal.setGeometry(window.rect());
+        QTRY_VERIFY2(modal.panel()->geometry().bottom() < 650, qPrintable(QString::number(modal.panel()->geometry().bottom())));
+        QCOMPARE(modal.panel()->geometry().top(), 80);
+        QVERIFY(modal.list()->height() >= 100);
+        if (!dir.isEmpty())
+            window.grab().save(dir + "/global-search-20-hits-1000x650.png");
     }
 
     void sessionHitOfAWebSessionSelectsItsTab()
