@@ -514,6 +514,9 @@ private slots:
         QVERIFY(!overview.findChild<QAbstractButton *>(u"summaryRow-Warning"_s));
         QCOMPARE(overview.hostRows().first()->face().issueText, u"1 issue"_s);
         QCOMPARE(overview.hostRows().first()->face().state, MonitoringHealthState::critical);
+        // The host's symbol wears its environment's colour.
+        QCOMPARE(overview.hostRows().first()->face().icon.colourHex, hot.environmentColorHex());
+        QVERIFY(hot.environmentColorHex() != u"#A0A0A0"_s);
         saveShot(overview, u"monitoring-overview"_s);
 
         overview.show();

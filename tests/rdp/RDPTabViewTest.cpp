@@ -649,6 +649,27 @@ private slots:
                  (QList<P>{{0x9000, 640, 400, false}, {0x1000, 640, 400, false}, {0xA000, 20, 0, false},
                            {0x2000, 20, 0, false}}));
 
+        // A plain move counts only while the window is active; a drag always does.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(!desktop.isActiveWindow());
+        const qsizetype before = driver.pointers.size();
+        QMouseEvent hover(QEvent::MouseMove, QPointF(320, 400), desktop.mapToGlobal(QPointF(320, 400)), Qt::NoButton,
+                          Qt::NoButton, {});
+        QApplication::sendEvent(&desktop, &hover);
+        QCOMPARE(driver.pointers.size(), before);
+        QMouseEvent drag(QEvent::MouseMove, QPointF(320, 400), desktop.mapToGlobal(QPointF(320, 400)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(&desktop, &drag);
+        QCOMPARE(driver.pointers.last(), (P{0x0800, 640, 400, false}));
+        desktop.activateWindow();
+        QTRY_VERIFY(desktop.isActiveWindow());
+        QMouseEvent hoverActive(QEvent::MouseMove, QPointF(10, 50), desktop.mapToGlobal(QPointF(10, 50)), Qt::NoButton,
+                                Qt::NoButton, {});
+        QApplication::sendEvent(&desktop, &hoverActive);
+        QCOMPARE(driver.pointers.last(), (P{0x0800, 20, 0, false}));
+
         QWheelEvent wheel(QPointF(320, 400), desktop.mapToGlobal(QPointF(320, 400)), {}, QPoint(0, -120),
                           Qt::NoButton, {}, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&desktop, &wheel);

@@ -252,6 +252,10 @@ private slots:
             return u"%1px %2 %3"_s.arg(font.pixelSize()).arg(font.weight()).arg(colour.name());
         };
         QCOMPARE(look(u"reviewProjectName"_s), u"24px 600 #e8e8e8"_s);
+        QCOMPARE(look(u"reviewTitle"_s), u"12px 600 #e8e8e8"_s);
+        auto *shield = tab->findChild<QLabel *>(u"reviewTitleSymbol"_s);
+        QVERIFY(shield);
+        QCOMPARE(shield->size(), QSize(10, 10));
         QVERIFY(m_coordinator->requestApproval(change.id));
         tab->toggleDetails();
         QCOMPARE(look(u"reviewProjectName"_s), u"24px 600 #e8e8e8"_s);

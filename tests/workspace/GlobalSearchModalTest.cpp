@@ -325,6 +325,37 @@ private slots:
         for (const QLabel *label : modal.findChildren<QLabel *>())
             labels << label->text();
         QVERIFY(labels.contains("20 results"));
+        // The Kubernetes header shows the logo: its blue a fifth of the way to grey, its white wheel.
+        auto *model = static_cast<GlobalSearchListModel *>(modal.list()->model());
+        int header = -1;
+        for (int row = 0; row < model->rowCount() && header < 0; ++row)
+            if (model->index(row).data().toString() == "KUBERNETES")
+                header = row;
+        QVERIFY(header >= 0);
+        modal.list()->scrollTo(model->index(header), QAbstractItemView::PositionAtTop);
+        const QRect headerRect = modal.list()->visualRect(model->index(header));
+        const QImage icon = modal.list()->viewport()->grab(QRect(headerRect.left() + 20, headerRect.top() + 16, 20, 20)).toImage();
+        QHash<QRgb, int> counts;
+        bool white = false;
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x) {
+                const QColor c = icon.pixelColor(x, y);
+                white = white || (c.red() > 230 && c.green() > 230 && c.blue() > 230);
+                if (c != QColor("#282929"))
+                    ++counts[c.rgb()];
+            }
+        QRgb most = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(most))
+                most = it.key();
+        const QColor greyedBlue("#3D6BCC"); // #326CE5 with 20 % greyscale
+        QVERIFY2(std::abs(qRed(most) - greyedBlue.red()) <= 3 && std::abs(qGreen(most) - greyedBlue.green()) <= 3
+                     && std::abs(qBlue(most) - greyedBlue.blue()) <= 3,
+                 qPrintable(QColor(most).name()));
+        QVERIFY(white);
+        if (const QString shots = qEnvironmentVariable("OBRE_SCREENSHOT_DIR"); !shots.isEmpty())
+            window.grab().save(shots + "/global-search-kubernetes-header.png");
+        modal.list()->scrollToTop();
         QTest::keyClick(modal.field(), Qt::Key_Down);
         const QString dir = qEnvironmentVariable("OBRE_SCREENSHOT_DIR");
         if (!dir.isEmpty())
@@ -340,6 +371,14 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(modal.field(), Qt::Key_Down);
         QCOMPARE(modal.state().selectedIndex(), 19);
+        // In a 1000 by 650 window the list gives up height: the footer stays inside the window.
+        window.resize(1000, 650);
+        modal.setGeometry(window.rect());
+        QTRY_VERIFY2(modal.panel()->geometry().bottom() < 650, qPrintable(QString::number(modal.panel()->geometry().bottom())));
+        QCOMPARE(modal.panel()->geometry().top(), 80);
+        QVERIFY(modal.list()->height() >= 100);
+        if (!dir.isEmpty())
+            window.grab().save(dir + "/global-search-20-hits-1000x650.png");
     }
 
     void sessionHitOfAWebSessionSelectsItsTab()

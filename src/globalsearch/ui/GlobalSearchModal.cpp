@@ -23,6 +23,7 @@ namespace {
 constexpr int panelWidth = 700;
 constexpr int panelTop = 80;
 constexpr int listMaxHeight = 520;
+constexpr int panelBottomMargin = 8; // the least space under the panel
 
 QLabel *searchText(const QString &value, int pixelSize, const char *color, QFont::Weight weight = QFont::Normal)
 {
@@ -228,15 +229,23 @@ void GlobalSearchModal::refreshResults()
     // Rows are as tall as their titles need at the list's width.
     if (QLayout *layout = m_panel->layout())
         layout->activate();
-    int height = 10; // space under the last row
-    for (int row = 0; row < m_model->rowCount() && height < listMaxHeight; ++row)
-        height += m_list->sizeHintForRow(row);
-    m_list->setFixedHeight(std::min(height, listMaxHeight));
+    m_listContentHeight = 10; // space under the last row
+    for (int row = 0; row < m_model->rowCount() && m_listContentHeight < listMaxHeight; ++row)
+        m_listContentHeight += m_list->sizeHintForRow(row);
+    fitList();
     m_count->setVisible(!hits.isEmpty());
     m_count->setText(QString::number(hits.size())
                      + (hits.size() == 1 ? QStringLiteral(" result") : QStringLiteral(" results")));
     placePanel();
     showSelection();
+}
+
+void GlobalSearchModal::fitList()
+{
+    // At most 520 tall, and in a low window no taller than leaves the footer on screen.
+    const int others = m_panel->layout() ? m_panel->layout()->sizeHint().height() - m_list->height() : 0;
+    const int room = height() - panelTop - panelBottomMargin - others;
+    m_list->setFixedHeight(std::max(0, std::min({m_listContentHeight, listMaxHeight, room})));
 }
 
 void GlobalSearchModal::showSelection()
@@ -324,7 +333,9 @@ void GlobalSearchModal::mousePressEvent(QMouseEvent *event)
 void GlobalSearchModal::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitList();
     placePanel();
+    showSelection();
 }
 
 void GlobalSearchModal::showEvent(QShowEvent *event)

@@ -52,6 +52,7 @@ private:
     void queryChanged(const QString &text);
     void showSelection();
     void refreshResults();
+    void fitList();
     void placePanel();
 
     Hooks m_hooks;
@@ -65,6 +66,7 @@ private:
     QWidget *m_noResults;
     QLabel *m_noResultsText;
     QLabel *m_count;
+    int m_listContentHeight = 0;
 };
 
 } // namespace obre

@@ -5,6 +5,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractItemView>
+#include <QImage>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -44,12 +45,36 @@ QColor dotColor(ClusterConnectionVisualState state)
     return searchMuted;
 }
 
-QIcon headerIcon(const QString &category)
+// The image moved a fifth of the way to its grey (Rec. 709 luminance), alpha kept.
+QImage partlyGreyed(QImage image, double amount)
+{
+    image = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = line[x];
+            const double grey = 0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c);
+            const auto mix = [&](int channel) { return int(std::lround(channel * (1 - amount) + grey * amount)); };
+            line[x] = qRgba(mix(qRed(c)), mix(qGreen(c)), mix(qBlue(c)), qAlpha(c));
+        }
+    }
+    return image;
+}
+
+// The category's symbol in its frame; the Kubernetes category shows the bundled logo in its
+// own colours, slightly greyed.
+void paintHeaderIcon(QPainter *p, const QString &category, const QRect &frame)
 {
     const CategorySymbol symbol = categorySymbol(category);
-    if (symbol.colorHex.isEmpty()) // the Kubernetes mark keeps its own blue
-        return Symbols::icon(QStringLiteral("square.3.layers.3d"), QColor(QStringLiteral("#326CE5")));
-    return Symbols::icon(symbol.symbol, QColor(symbol.colorHex));
+    if (!symbol.colorHex.isEmpty()) {
+        Symbols::icon(symbol.symbol, QColor(symbol.colorHex)).paint(p, frame.adjusted(2, 2, -2, -2));
+        return;
+    }
+    const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const QPixmap logo = Symbols::kubernetesLogo(frame.width(), ratio);
+    QImage greyed = partlyGreyed(logo.toImage(), 0.2);
+    greyed.setDevicePixelRatio(logo.devicePixelRatio());
+    p->drawImage(QRectF(frame), greyed);
 }
 
 QFont titleFont()
@@ -141,8 +166,7 @@ void SearchResultRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt
         break;
     case SearchRow::header: {
         const QRect iconRect(r.left() + 20, r.top() + 16, 20, 20);
-        headerIcon(index.data(GlobalSearchListModel::CategoryRole).toString())
-            .paint(p, iconRect.adjusted(2, 2, -2, -2));
+        paintHeaderIcon(p, index.data(GlobalSearchListModel::CategoryRole).toString(), iconRect);
         QFont f = searchFont(15, QFont::DemiBold);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         p->setFont(f);

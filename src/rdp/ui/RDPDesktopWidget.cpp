@@ -129,6 +129,9 @@ void RDPDesktopWidget::mouseMoveEvent(QMouseEvent *event)
 {
     if (!connected())
         return;
+    // Plain moves count only while the window is the active one; drags always do.
+    if (event->buttons() == Qt::NoButton && !window()->isActiveWindow())
+        return;
     if (const auto at = rdpRemotePoint(event->position(), QSizeF(size()), m_image.size()))
         m_engine->driver().sendPointer(F::pointerMove, at->x(), at->y());
 }

@@ -392,10 +392,7 @@ void HostDashboardPanel::addIdentity(QVBoxLayout *column)
         if (found != m_services.inventory->inventories().constEnd())
             known = &found.value();
     }
-    SessionIconLook look = sessionIconLook(m_session, nullptr, known);
-    // A symbol takes the environment's colour here; logos keep their own.
-    if (look.kind == SessionIconLook::Kind::symbol || look.kind == SessionIconLook::Kind::platformSymbol)
-        look.colourHex = m_session.environmentColorHex();
+    const SessionIconLook look = sessionIconLook(m_session, nullptr, known).withSymbolTint(m_session.environmentColorHex());
     auto *icon = new SessionIconView(look, 11, block);
     icon->setObjectName(u"HostIcon"_s);
     titleRow->addWidget(icon);

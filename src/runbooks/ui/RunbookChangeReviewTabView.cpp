@@ -206,7 +206,9 @@ RunbookChangeReviewTabView::RunbookChangeReviewTabView(QUuid changeId, QString p
     auto *titleLayout = new QHBoxLayout(title);
     titleLayout->setContentsMargins(10, 0, 10, 0);
     titleLayout->setSpacing(5);
-    titleLayout->addWidget(titleLooks.symbol(QStringLiteral("shield.lefthalf.filled"), amber, 12));
+    QLabel *shield = titleLooks.symbol(QStringLiteral("shield.lefthalf.filled"), amber, 10);
+    shield->setObjectName(QStringLiteral("reviewTitleSymbol"));
+    titleLayout->addWidget(shield);
     QLabel *titleText = titleLooks.text(QStringLiteral("Review · ") + m_projectName, 12, QFont::DemiBold, textColour);
     titleText->setObjectName(QStringLiteral("reviewTitle"));
     titleLayout->addWidget(titleText);
