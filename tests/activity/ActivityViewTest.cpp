@@ -150,6 +150,45 @@ class ActivityViewTest : public QObject {
     }
 
 private slots:
+    // The column titles pick the sort (a new column starts descending, the same one flips);
+    // the handles after DATE, STATUS and TARGET resize their column within 60 ... 480 when the
+    // drag ends, over their 26-high grip only; the divider before STATUS and the user column
+    // never change.
+    void columnHeaderSortsAndResizes()
+    {
+        LogColumnWidths widths;
+        LogColumnHeaderRow header(widths);
+        header.resize(1400, header.height());
+        QCOMPARE(header.height(), 34);
+        QList<std::pair<ActivitySortColumn, bool>> sorts;
+        connect(&header, &LogColumnHeaderRow::sortChanged, this,
+                [&](ActivitySortColumn column, bool newestFirst) { sorts.append({column, newestFirst}); });
+        const auto click = [&](int x) { QTest::mouseClick(&header, Qt::LeftButton, {}, QPoint(x, 17)); };
+        click(50); // DATE
+        click(50);
+        click(1290); // USER
+        QCOMPARE(sorts, (QList<std::pair<ActivitySortColumn, bool>>{{ActivitySortColumn::date, false},
+                                                                    {ActivitySortColumn::date, true},
+                                                                    {ActivitySortColumn::user, true}}));
+
+        const auto drag = [&](int x, int dx, int y = 17) {
+            QTest::mousePress(&header, Qt::LeftButton, {}, QPoint(x, y));
+            QTest::mouseMove(&header, QPoint(x + dx / 2, y));
+            QTest::mouseRelease(&header, Qt::LeftButton, {}, QPoint(x + dx, y));
+        };
+        const auto all = [&] { return std::array{widths.date, widths.status, widths.target, widths.user}; };
+        drag(809, 100); // the divider
+        drag(192, 100, 2); // above the date handle's grip
+        QCOMPARE(all(), (std::array{160, 90, 240, 120}));
+        drag(936, -50); // status
+        QCOMPARE(all(), (std::array{160, 60, 240, 120}));
+        drag(192, 100); // date
+        QCOMPARE(all(), (std::array{260, 60, 240, 120}));
+        drag(14 + 260 + 18, 400);
+        QCOMPARE(all(), (std::array{480, 60, 240, 120}));
+        QCOMPARE(sorts.size(), 3);
+    }
+
     void listsEveryDayAndFilters()
     {
         Fixture f;

@@ -334,6 +334,33 @@ private slots:
         QCOMPARE(view.table().sizeText(documents), u"\u2014"_qs);
     }
 
+    // Leaving the tab stops the measuring under way; that folder can be measured again later,
+    // and sizes already known stay.
+    void leavingStopsMeasuring()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), false, 0});
+        view.resize(900, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading() && !view.table().items().isEmpty(), hang);
+        const auto item = [&](const QString &name) {
+            return *std::ranges::find(view.browser().items(), name, &LocalFileItem::name);
+        };
+        view.calculateSize(item(u"Documents"_qs));
+        QTRY_COMPARE_WITH_TIMEOUT(view.browser().folderSizes().value(item(u"Documents"_qs).path()),
+                                  FolderSizeState::failed(), hang);
+        view.calculateSize(item(u"src"_qs));
+        QCOMPARE(view.browser().folderSizes().value(item(u"src"_qs).path()), FolderSizeState::calculating());
+        view.hide();
+        QVERIFY(!view.browser().folderSizes().contains(item(u"src"_qs).path()));
+        QCOMPARE(view.browser().folderSizes().value(item(u"Documents"_qs).path()), FolderSizeState::failed());
+        view.show();
+        view.calculateSize(item(u"src"_qs));
+        QTRY_COMPARE_WITH_TIMEOUT(view.browser().folderSizes().value(item(u"src"_qs).path()),
+                                  FolderSizeState::calculated(3800), hang);
+    }
+
     // A menu opened below the rows is the selected row's; with nothing selected there is none,
     // even while the keyboard's place is on a row.
     void menuBelowTheRowsFollowsTheSelection()

@@ -223,10 +223,17 @@ private slots:
         QCOMPARE(ready, 7000);
     }
 
-    // A provider check still running when its store goes writes nothing once it ends: the
-    // diagnostics it wrote to are its owner's, who may let them go with the store.
-    void providerCheckEndingAfterItsStoreWritesNothing()
+    // A provider check still running when its store goes still writes its findings into a log
+    // that outlives the store; the store's own log goes with the store and gets nothing.
+    void providerCheckEndingAfterItsStore_data()
     {
+        QTest::addColumn<bool>("sharedLog");
+        QTest::newRow("the owner's log") << true;
+        QTest::newRow("the store's own log") << false;
+    }
+    void providerCheckEndingAfterItsStore()
+    {
+        QFETCH(bool, sharedLog);
         QTemporaryDir dir;
         const QString tools = dir.filePath(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(tools));
@@ -244,7 +251,8 @@ private slots:
         K8sConnectionDiagnostics diagnostics;
         auto store = std::make_unique<KubernetesStore>();
         KubernetesStore::Environment environment;
-        environment.diagnostics = &diagnostics;
+        if (sharedLog)
+            environment.diagnostics = &diagnostics;
         environment.toolSearch = [tools] {
             K8sToolSearch search;
             search.loginShellPath = tools;
@@ -256,8 +264,8 @@ private slots:
         store->setEnvironment(std::move(environment));
         const QUuid cluster = QUuid::createUuid();
         store->validateProviderDependencies(cluster, KubernetesClusterRecord::CloudProvider::gke);
-        const qsizetype before = diagnostics.events(cluster).size();
-        QVERIFY(before > 0);
+        const K8sConnectionDiagnostics &log = store->diagnostics();
+        QCOMPARE(log.events(cluster).size(), 1); // "Validating provider dependencies…"
         store.reset();
         {
             QFile opened(QFile::decodeName(gate)); // open waits for gcloud to read
@@ -270,7 +278,12 @@ private slots:
         QSignalSpy delivered(&after, &QFutureWatcherBase::finished);
         after.setFuture(QtFuture::makeReadyFuture());
         QVERIFY(delivered.wait(30'000));
-        QCOMPARE(diagnostics.events(cluster).size(), before);
+        if (!sharedLog)
+            return;
+        QStringList messages;
+        for (const K8sConnectionEvent &event : diagnostics.events(cluster))
+            messages << event.message;
+        QVERIFY2(messages.contains("No active Google Cloud account"), qPrintable(messages.join(" | ")));
     }
 
     void connectListsEveryKindAndForbiddenOnesShowNoAccess()

@@ -7,6 +7,7 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
+#include "platform/ui/DesignFont.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/OutputPane.h"
@@ -601,7 +602,15 @@ private slots:
         QTest::mouseClick(panel.tabButtons()[5], Qt::LeftButton);
         QCOMPARE(workspace.bottomPanelTab(), RunbookWorkspaceState::BottomTab::runs);
         const auto labels = panel.pane()->findChildren<QLabel *>();
-        QVERIFY(std::any_of(labels.cbegin(), labels.cend(), [](QLabel *l) { return l->text() == u"No runbook open"; }));
+        const auto drawnSize = [&](const QString &text) {
+            const auto found = std::ranges::find(labels, text, &QLabel::text);
+            return found == labels.cend() ? 0.0 : QFontInfo((*found)->font()).pixelSize() + 0.0;
+        };
+        QCOMPARE(drawnSize(QStringLiteral("No runbook open")), 12.0);
+        // 10.5: between the two whole sizes, not rounded up to 11.
+        QCOMPARE(designSize(std::ranges::find(labels, QStringLiteral("Open a runbook on the left to see its recent runs."),
+                                              &QLabel::text)[0]->font()),
+                 10.5);
         const RunbookProject project = projectNamed(QStringLiteral("Restart web"));
         panel.setProject(project, {});
         QVERIFY(qobject_cast<RunsPane *>(panel.pane()));

@@ -825,8 +825,8 @@ private slots:
     }
 
     // The palette: Ctrl+Shift+P shows it; typing narrows the list by title or subtitle in the
-    // list's order; Return runs the first match and closes; the query stays; a click on the
-    // backdrop closes it.
+    // list's order; Return runs the first match and closes; the query stays; Escape leaves it
+    // open, a click on the backdrop closes it.
     void commandPalette()
     {
         QCOMPARE(RunbookPaletteCommands::all().size(), 24);
@@ -868,6 +868,8 @@ private slots:
         QTest::keyClicks(view->palette()->queryField(), u"zzz"_s);
         QTRY_VERIFY(view->palette()->findChild<QLabel *>(u"noCommands"_s));
         QTest::keyClick(view->palette()->queryField(), Qt::Key_Return);
+        QVERIFY(bench.workspace.isPaletteVisible());
+        QTest::keyClick(view->palette()->queryField(), Qt::Key_Escape); // no key of its own
         QVERIFY(bench.workspace.isPaletteVisible());
         QTest::mouseClick(view->palette(), Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(!bench.workspace.isPaletteVisible());

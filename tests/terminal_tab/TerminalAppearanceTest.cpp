@@ -3,6 +3,9 @@
 #include "TestRegistry.h"
 #include "platform/UserDefaults.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/TerminalLauncher.h"
+
+#include <memory>
 
 #include <QFontInfo>
 #include <QTest>
@@ -51,34 +54,53 @@ private slots:
         QCOMPARE(view.fontPointSize(), 15.0);
     }
 
-    // A terminal follows the settings while it lives: theme and cursor at once, a family change
-    // at its own (zoomed) size, a size change to the new size.
-    void viewsFollowThePreferences()
+    // A terminal takes the settings when it is made; an open one keeps its colours, cursor and
+    // keys when they change afterwards, and a family change alone leaves its font.
+    void openViewsKeepTheirAppearance()
     {
-        UserDefaults defaults(test::makeTestFolder("follow") + "/OBRE.conf");
+        UserDefaults defaults(test::makeTestFolder("keep") + "/OBRE.conf");
         TerminalPreferences preferences(defaults);
-        PasswordAwareTerminalView view;
-        view.setPreferences(preferences);
-        applyFont(view, 13, view.fontFamily());
-        applyTerminalAppearance(view, preferences);
-        followTerminalPreferences(view, preferences);
-        view.applyFontPointSize(18); // the user's zoom
+        preferences.setCursorShape(TerminalPreferences::CursorShape::underline);
+        preferences.setCursorBlink(false);
+        TerminalSession terminal;
+        TerminalServices services;
+        services.preferences = &preferences;
+        std::unique_ptr<PasswordAwareTerminalView> view(makeTerminalView(terminal, 13, services, nullptr));
+        QCOMPARE(view->cursorStyle(), TerminalView::CursorStyle::SteadyUnderline);
+        const QColor background = view->backgroundColor();
+        const QColor blue = view->paletteColor(4);
+        const QString family = view->terminalFont().family();
 
         preferences.setThemeId("solarized.dark");
         preferences.setCursorShape(TerminalPreferences::CursorShape::bar);
-        preferences.setOptionAsMeta(false);
-        QCOMPARE(view.backgroundColor(), QColor("#002B36"));
-        QCOMPARE(view.paletteColor(4), QColor("#268BD2"));
-        QCOMPARE(view.cursorStyle(), TerminalView::CursorStyle::BlinkingBar);
-        preferences.setCursorShape(TerminalPreferences::CursorShape::underline);
-        preferences.setCursorBlink(false);
-        QCOMPARE(view.cursorStyle(), TerminalView::CursorStyle::SteadyUnderline);
-        QVERIFY(!view.altAsMeta());
-
+        preferences.setOptionAsMeta(!preferences.optionAsMeta());
+        const bool altAsMeta = !preferences.optionAsMeta();
         preferences.setFontFamily("Courier New");
-        QCOMPARE(view.fontPointSize(), 18.0);
-        preferences.setFontSize(15);
-        QCOMPARE(view.fontPointSize(), 15.0);
+        QCOMPARE(view->backgroundColor(), background);
+        QCOMPARE(view->paletteColor(4), blue);
+        QCOMPARE(view->cursorStyle(), TerminalView::CursorStyle::SteadyUnderline);
+        QCOMPARE(view->altAsMeta(), altAsMeta);
+        QCOMPARE(view->terminalFont().family(), family);
+
+        // A new terminal gets them.
+        std::unique_ptr<PasswordAwareTerminalView> next(makeTerminalView(terminal, 13, services, nullptr));
+        QCOMPARE(next->backgroundColor(), QColor("#002B36"));
+        QCOMPARE(next->paletteColor(4), QColor("#268BD2"));
+        QCOMPARE(next->cursorStyle(), TerminalView::CursorStyle::SteadyBar);
+        QCOMPARE(next->altAsMeta(), !altAsMeta);
+        next.reset();
+        view.reset();
+    }
+
+    // The size is the window's pixels: 13 draws 13 pixels high, 13.5 keeps its fraction.
+    void fontSizeIsInPixels()
+    {
+        PasswordAwareTerminalView view;
+        applyFont(view, 13, "Menlo");
+        QCOMPARE(view.terminalFont().pixelSize(), 13);
+        applyFont(view, 13.5, "Menlo");
+        QCOMPARE(view.fontPointSize(), 13.5);
+        QCOMPARE(QFontInfo(view.terminalFont()).pixelSize(), 14);
     }
 };
 

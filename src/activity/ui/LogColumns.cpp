@@ -81,7 +81,8 @@ void LogColumnHeaderRow::layoutCells(QList<Cell> &cells, QList<Handle> &handles)
     // of a row's 1-point separator, and its 8-point grip reaches into the gaps either side.
     constexpr int gap = 18;
     const int h = height();
-    const auto grip = [h](int lineX) { return QRect(lineX - 4, 0, 8, h); };
+    // A handle takes the pointer over 8 by 26 points around its line.
+    const auto grip = [h](int lineX) { return QRect(lineX - 4, (h - 26) / 2, 8, 26); };
     int right = width() - 14 - 16 - gap; // the chevron's place
     const auto fixedFromRight = [&](int w) {
         const QRect r(right - w, 0, w, h);

@@ -311,6 +311,25 @@ void LocalFileBrowser::cancelSizeCalculations()
     m_flushTimer.stop();
 }
 
+void LocalFileBrowser::stopSizeCalculations()
+{
+    if (!m_pendingSizes.isEmpty())
+        flushPendingSizes();
+    const QStringList running = m_sizeTasks.keys();
+    cancelSizeCalculations();
+    bool changed = false;
+    for (const QString &path : running) {
+        const auto found = m_folderSizes.constFind(path);
+        if (found != m_folderSizes.cend() && found->is(FolderSizeState::Case::calculating)) {
+            m_folderSizes.remove(path);
+            changed = true;
+        }
+        changed = m_partialSizes.remove(path) > 0 || changed;
+    }
+    if (changed)
+        emit folderSizesChanged();
+}
+
 void LocalFileBrowser::setLoading(bool loading)
 {
     if (m_loading == loading)

@@ -62,6 +62,9 @@ public:
     // already measured or being measured.
     void calculateFolderSize(const LocalFileItem &item);
     void cancelSizeCalculations();
+    // Cancels the measuring under way and forgets the folders it was measuring, so that they can
+    // be measured again; the sizes already known stay.
+    void stopSizeCalculations();
 
 signals:
     void itemsChanged();

@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -472,6 +473,14 @@ void LocalFileBrowserView::showEvent(QShowEvent *event)
     m_browser.load();
     if (onPathChanged)
         onPathChanged(m_browser.currentPath());
+}
+
+void LocalFileBrowserView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Leaving the tab stops measuring folders; a minimised window goes on.
+    if (!event->spontaneous())
+        m_browser.stopSizeCalculations();
 }
 
 void LocalFileBrowserView::resizeEvent(QResizeEvent *event)

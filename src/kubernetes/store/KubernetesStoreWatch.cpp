@@ -55,15 +55,15 @@ std::function<K8sToolSearch()> KubernetesStore::toolSearch() const
 
 QCoro::Task<> KubernetesStore::checkProvider(QUuid clusterId, Provider provider)
 {
-    K8sConnectionDiagnostics *log = &diagnostics();
+    // The log outlives the store when its owner gives it one; the store's own goes with the store.
+    QPointer<K8sConnectionDiagnostics> log(&diagnostics());
     QPointer<KubernetesStore> self(this);
     QFuture<std::optional<K8sProviderDiagnosticReport>> checking =
         QtConcurrent::run(backgroundPool(), [provider, search = toolSearch()] { return diagnoseProvider(provider, search()); });
     const std::optional<K8sProviderDiagnosticReport> report = co_await checking;
-    {
-        // The diagnostics are the store owner's, who may let them go with the store.
-        if (!self || !report)
-            co_return;
+    if (!report)
+        co_return;
+    if (log) {
         using S = K8sConnectionEventSeverity;
         for (const K8sDepCheck &c : report->depChecks) {
             if (c.isFound()) {
@@ -89,9 +89,9 @@ QCoro::Task<> KubernetesStore::checkProvider(QUuid clusterId, Provider provider)
                             QStringLiteral("Application Default Credentials not configured"), std::nullopt,
                             QStringLiteral("gcloud auth application-default login"));
         }
-        if (self)
-            self->updateState(clusterId, [&](KubernetesClusterRuntimeState &s) { s.providerDiagnostic = report; });
     }
+    if (self)
+        self->updateState(clusterId, [&](KubernetesClusterRuntimeState &s) { s.providerDiagnostic = report; });
 }
 
 QCoro::Task<> KubernetesStore::recheckProvider(QUuid clusterId)

@@ -7,17 +7,35 @@
 
 namespace obre {
 
-QFont designFont(qreal pixels, QFont::Weight weight)
+namespace {
+qreal designDotsPerInch()
 {
-    QFont font;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInchY() : 96.0;
+}
+} // namespace
+
+void setDesignSize(QFont &font, qreal pixels)
+{
     if (pixels == std::floor(pixels)) {
         font.setPixelSize(int(pixels));
     } else {
         // Pixel sizes are whole; a point size is not, and the screen turns it into pixels.
-        const QScreen *screen = QGuiApplication::primaryScreen();
-        const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-        font.setPointSizeF(pixels * 72.0 / dpi);
+        font.setPointSizeF(pixels * 72.0 / designDotsPerInch());
     }
+}
+
+qreal designSize(const QFont &font)
+{
+    if (font.pixelSize() > 0)
+        return font.pixelSize();
+    return font.pointSizeF() * designDotsPerInch() / 72.0;
+}
+
+QFont designFont(qreal pixels, QFont::Weight weight)
+{
+    QFont font;
+    setDesignSize(font, pixels);
     font.setWeight(weight);
     return font;
 }

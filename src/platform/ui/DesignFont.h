@@ -8,4 +8,8 @@ namespace obre {
 // resolution; a size between two whole pixels (11.5) keeps its fraction.
 QFont designFont(qreal pixels, QFont::Weight weight = QFont::Normal);
 
+// The same sizing for a font chosen by family, and the design size it was given back.
+void setDesignSize(QFont &font, qreal pixels);
+qreal designSize(const QFont &font);
+
 } // namespace obre

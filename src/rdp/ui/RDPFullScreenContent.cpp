@@ -1,6 +1,7 @@
 #include "rdp/ui/RDPFullScreenContent.h"
 
 #include "logging/AuditLogStore.h"
+#include "platform/ui/DesignFont.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 #include "rdp/RDPAuditEvents.h"
@@ -159,10 +160,7 @@ RDPFullScreenContent::RDPFullScreenContent(Session session, RDPSession &engine, 
     pillRow->addWidget(pointer);
     auto *hint = new QLabel(u"Input released \u2014 click the desktop to resume  \u00B7  Ctrl+Shift+F to exit"_s, m_pill);
     hint->setObjectName(u"RDPFullScreenHintText"_s);
-    QFont hintFont = hint->font();
-    hintFont.setPointSizeF(11.5 * 0.75); // 11.5 px: the window's sizes are pixels
-    hintFont.setWeight(QFont::Medium);
-    hint->setFont(hintFont);
+    hint->setFont(designFont(11.5, QFont::Medium));
     pillRow->addWidget(hint);
     m_pillFade = new QPropertyAnimation(opacityOf(m_pill), "opacity", this);
     m_pillFade->setDuration(200);

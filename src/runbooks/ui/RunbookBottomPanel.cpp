@@ -393,7 +393,8 @@ QWidget *RunbookBottomPanel::makePane(Tab tab)
             return new RunsPane(*m_project, m_stores.appState, m_stores.registry, this);
         return P::emptyState(QStringLiteral("clock.arrow.circlepath"), P::muted, 22, QStringLiteral("No runbook open"),
                              P::secondary, QFont::DemiBold,
-                             QStringLiteral("Open a runbook on the left to see its recent runs."), P::muted, this);
+                             QStringLiteral("Open a runbook on the left to see its recent runs."), P::muted, this,
+                             {12, 10.5, 8});
     case Tab::timeline:
         return new RunbookTimelinePane(m_project ? std::optional(m_project->id) : std::nullopt, m_stores.changes, {},
                                        this);

@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -80,10 +79,6 @@ RunbookCommandPalette::RunbookCommandPalette(RunbookWorkspaceState &workspace, D
 
     connect(m_query, &QLineEdit::textEdited, &m_workspace, &RunbookWorkspaceState::setPaletteQuery);
     connect(m_query, &QLineEdit::returnPressed, this, &RunbookCommandPalette::runSelected);
-    // Escape leaves the palette as on every other overlay of the desktop.
-    auto *leave = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    leave->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(leave, &QShortcut::activated, this, &RunbookCommandPalette::close);
     connect(&m_workspace, &RunbookWorkspaceState::changed, this, &RunbookCommandPalette::follow);
     parent->installEventFilter(this);
     setGeometry(parent->rect());

@@ -1,5 +1,6 @@
 #include "runbooks/ui/WorkbenchPalette.h"
 
+#include "platform/ui/DesignFont.h"
 #include "platform/ui/Symbols.h"
 
 #include <QLabel>
@@ -27,9 +28,8 @@ QColor withOpacity(QColor color, qreal opacity)
 QFont font(qreal pointSize, QFont::Weight weight, qreal letterSpacing)
 {
     // The sizes are the design's points, which are pixels on screen.
-    QFont f;
-    f.setPixelSize(std::max(1, int(std::lround(pointSize))));
-    f.setWeight(weight);
+    // A size between two whole pixels (10.5) keeps its fraction.
+    QFont f = designFont(std::max<qreal>(1, pointSize), weight);
     if (letterSpacing != 0)
         f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/terminal/ui/TerminalView.h"
+#include "platform/ui/DesignFont.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/TerminalSession.h"
 #include "terminal/ui/TerminalSearchBarView.h"
@@ -40,7 +41,7 @@ public:
     static constexpr double minimumFontSize = 9;
     static constexpr double maximumFontSize = 32;
     static constexpr double resetFontSize = 13;
-    double fontPointSize() const { return terminalFont().pointSizeF(); }
+    double fontPointSize() const { return designSize(terminalFont()); }
     // The preferences whose font family the zoom keeps; without them, the default family.
     void setPreferences(TerminalPreferences &preferences) { m_preferences = &preferences; }
     QString fontFamily() const;

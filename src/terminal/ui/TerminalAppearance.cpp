@@ -1,11 +1,10 @@
 #include "terminal/ui/TerminalAppearance.h"
 
+#include "platform/ui/DesignFont.h"
+
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
-#include <QPointer>
-
-#include <memory>
 
 namespace obre {
 
@@ -49,7 +48,8 @@ QFont terminalFontFor(const QString &family, double pointSize)
         terminalFontName(family, [](const QString &candidate) { return QFontDatabase::hasFamily(candidate); });
     QFont font = name.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont(name);
     font.setStyleHint(QFont::Monospace);
-    font.setPointSizeF(pointSize);
+    // The size is the window's: pixels, as every other text of it.
+    setDesignSize(font, pointSize);
     return font;
 }
 
@@ -85,25 +85,6 @@ void applyTerminalAppearance(TerminalView &view, const TerminalPreferences &pref
     view.installPalette(palette);
     view.setCursorStyle(cursorStyleFor(preferences.cursorShape(), preferences.cursorBlink()));
     view.setAltAsMeta(preferences.optionAsMeta());
-}
-
-void followTerminalPreferences(TerminalView &view, TerminalPreferences &preferences)
-{
-    QPointer<TerminalPreferences> source(&preferences);
-    QObject::connect(&preferences, &TerminalPreferences::appearanceChanged, &view, [&view, source] {
-        if (source)
-            applyTerminalAppearance(view, *source);
-    });
-    auto followedSize = std::make_shared<double>(preferences.fontSize());
-    QObject::connect(&preferences, &TerminalPreferences::fontChanged, &view, [&view, source, followedSize] {
-        if (!source)
-            return;
-        // Only a changed size setting resizes: a zoomed terminal keeps its size otherwise.
-        const double points =
-            *followedSize != source->fontSize() ? source->fontSize() : view.terminalFont().pointSizeF();
-        *followedSize = source->fontSize();
-        applyFont(view, points, source->fontFamily());
-    });
 }
 
 } // namespace obre

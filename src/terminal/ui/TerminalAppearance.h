@@ -28,13 +28,9 @@ inline const QStringList terminalFallbackFonts = {QStringLiteral("SFMono-Regular
 void applyFont(TerminalView &view, double pointSize, const QString &family);
 QFont terminalFontFor(const QString &family, double pointSize);
 
-// Theme colours, the 16-colour palette, the cursor style and Alt as Meta.
+// Theme colours, the 16-colour palette, the cursor style and Alt as Meta. Read once, when a
+// terminal is made: later changes of the settings reach only new terminals.
 void applyTerminalAppearance(TerminalView &view, const TerminalPreferences &preferences);
 TerminalView::CursorStyle cursorStyleFor(TerminalPreferences::CursorShape shape, bool blink);
-
-// Keeps the view in step with the preferences for as long as both live: a theme, cursor or
-// key change is applied at once; a font family change keeps the view's own (zoomed) size, a
-// font size change sets it.
-void followTerminalPreferences(TerminalView &view, TerminalPreferences &preferences);
 
 } // namespace obre

@@ -38,7 +38,6 @@ PasswordAwareTerminalView *makeTerminalView(TerminalSession &terminal, double fo
     view->setPreferences(*services.preferences);
     applyFont(*view, fontSize, view->fontFamily());
     applyTerminalAppearance(*view, *services.preferences);
-    followTerminalPreferences(*view, *services.preferences);
     new TerminalScrollToBottomButton(*view);
     view->attachSession(&terminal);
     return view;

@@ -1,5 +1,7 @@
 #include "kubernetes/ui/inspector/InspText.h"
 
+#include "platform/ui/DesignFont.h"
+
 #include <QPainter>
 #include <QTextLayout>
 
@@ -7,11 +9,7 @@ namespace obre {
 
 QFont inspFont(double points, QFont::Weight weight)
 {
-    QFont font;
-    // One point of the design is one pixel at the standard resolution.
-    font.setPointSizeF(points * 0.75);
-    font.setWeight(weight);
-    return font;
+    return designFont(points, weight);
 }
 
 QColor withOpacity(QColor color, double opacity)
