@@ -89,6 +89,13 @@ QString chipBadgeText(const WorkspaceTab &tab, ChipDensity density)
     return {};
 }
 
+ChipBadgeLook chipBadgeLook(ChipDensity density, bool isActive)
+{
+    if (density == ChipDensity::wide)
+        return {8, isActive ? 0.9 : 0.55, isActive ? 0.18 : 0.1, 4, 2, 3};
+    return {7, isActive ? 0.85 : 0.5, isActive ? 0.16 : 0.09, 3, 1.5, 2};
+}
+
 QString chipTooltip(const WorkspaceTab &tab)
 {
     const TabDisplayInfo info = tab.displayInfo();

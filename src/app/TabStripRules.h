@@ -24,6 +24,15 @@ int chipLeadingPadding(ChipDensity density, bool isPinned);
 // The environment badge's text for the density: the group name, its short form, or none
 // (narrow chips show a dot, icon-only chips nothing; web tabs never have one).
 QString chipBadgeText(const WorkspaceTab &tab, ChipDensity density);
+// How that badge's text box is drawn: wide chips larger than regular and compact ones.
+struct ChipBadgeLook {
+    int fontPixelSize = 0; // bold
+    qreal textOpacity = 0; // of the environment colour
+    qreal fillOpacity = 0;
+    qreal padX = 0, padY = 0, cornerRadius = 0;
+    bool operator==(const ChipBadgeLook &) const = default;
+};
+ChipBadgeLook chipBadgeLook(ChipDensity density, bool isActive);
 // The colour of that badge: the environment's colour of the label a cluster's or program's tab
 // carries, else its session's.
 QString chipEnvironmentColorHex(const WorkspaceTab &tab);

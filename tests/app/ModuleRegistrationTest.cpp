@@ -71,7 +71,7 @@ private slots:
                                      << u"folder.fill"_s << QStringList{u"Files"_s, u"My Files"_s};
         QTest::newRow("web") << TabKind::web << u"Web|globe|2|2|1|0|3|1|0|0|2||0"_s << int(ViewKey::webWorkspace) << -1
                              << u"globe"_s << QStringList{u"Sessions"_s, u"Web Tab"_s};
-        QTest::newRow("dashboard") << TabKind::dashboard << u"Dashboard|chart.bar|3|3|1|0|0|1|1|0|0|#A78BFA|1"_s
+        QTest::newRow("dashboard") << TabKind::dashboard << u"Dashboard|chart.bar|3|3|1|0|0|1|1|0|0|#A78BFA|0"_s
                                    << int(ViewKey::hostDashboardWorkspace) << -1 << u"chart.bar.fill"_s
                                    << QStringList{u"Sessions"_s, u"My Computer Dashboard"_s};
         QTest::newRow("cluster") << TabKind::kubernetes << u"Kubernetes|shippingbox|4|7|0|0|0|0|1|1|4|#38BDF8|0"_s

@@ -72,6 +72,11 @@ private slots:
         QCOMPARE(chipBadgeText(prod, ChipDensity::narrow), QString());
         QCOMPARE(chipBadgeText(tab('l', TabKind::terminal, SessionType::local), ChipDensity::compact), "LCL");
         QCOMPARE(chipBadgeText(tab('w', TabKind::web), ChipDensity::wide), QString());
+        // The badge's bold text: 8 px on wide chips, 7 px on regular and compact ones.
+        QCOMPARE(chipBadgeLook(ChipDensity::wide, true), (ChipBadgeLook{8, 0.9, 0.18, 4, 2, 3}));
+        QCOMPARE(chipBadgeLook(ChipDensity::wide, false), (ChipBadgeLook{8, 0.55, 0.1, 4, 2, 3}));
+        QCOMPARE(chipBadgeLook(ChipDensity::regular, true), (ChipBadgeLook{7, 0.85, 0.16, 3, 1.5, 2}));
+        QCOMPARE(chipBadgeLook(ChipDensity::compact, false), (ChipBadgeLook{7, 0.5, 0.09, 3, 1.5, 2}));
 
         // A cluster's tab and a program tab reaching a cluster carry a local placeholder
         // session: their badge takes the colour of the environment they name.

@@ -655,7 +655,8 @@ private slots:
         state.tabs().setSelectedTabId(last);
         QTRY_COMPARE(state.tabs().activeTabs().size(), qsizetype(10));
         QTRY_COMPARE(w.strip().chips().size(), 9); // the split's right pane has no chip
-        QCOMPARE(w.chip(dashboard)->look().title, QStringLiteral("db-staging Dashboard"));
+        // A dashboard's chip names its host by the session's name, as every non-web tab does.
+        QCOMPARE(w.chip(dashboard)->look().title, QStringLiteral("db-staging"));
         QCOMPARE(w.chip(local.id)->look().title, QStringLiteral("My Computer"));
         QCOMPARE(w.chip(notes)->look().title, QStringLiteral("notes.txt"));
         QVERIFY(w.strip().sizing().tabWidth < 220);

@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 #include "files/editor/EditorClipboardController.h"
 #include "sftp/ui/RemoteFileEditorView.h"
+#include "platform/ui/Motion.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -158,7 +159,14 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("port = 8080\n"));
         QCOMPARE(lines, QStringList{QStringLiteral("[editor.copy] mode=all bytesCopied=12 fileName='app.conf'")});
         QCOMPARE(copy->text(), QStringLiteral("Copied"));
+        // The button's colours turn to the copied look, ease-in-out over 0.15 s, and back.
+        QVERIFY(view.copyFeedback().isMoving());
+        QCOMPARE(view.copyFeedback().motion().curve, Motion::Curve::easeInOut);
+        QCOMPARE(view.copyFeedback().motion().durationMs, 150);
+        QTRY_COMPARE(view.copyFeedback().number(), 1.0);
         QTRY_COMPARE(copy->text(), QStringLiteral("Copy All"));
+        QVERIFY(view.copyFeedback().isMoving());
+        QTRY_COMPARE(view.copyFeedback().number(), 0.0);
     }
 
     // In the file browser's pane beside the summary column (430 px at a 1000 px window) the

@@ -88,6 +88,7 @@ private slots:
             QCOMPARE(restarts->color, QColor(u"#F87171"_s));
         // The card on #191A1B, outlined red while crash-looping.
         QCOMPARE(row->fills(QColor(u"#191A1B"_s)).size(), 1);
+        QCOMPARE(row->fills(QColor(u"#191A1B"_s)).first().bounds, QRectF(0, 0, 420, podCompactRowHeight()));
         const QList<PaintedItem> outline = row->of(PaintedItem::Kind::stroke);
         QCOMPARE(outline.size(), 1);
         QCOMPARE(outline.first().color, redBorder ? at("#F87171", 0.4) : at("#34373F", 0.5));

@@ -496,7 +496,10 @@ QWidget *RunbookLiveRunView::buildTargetsColumn()
         auto *row = new QHBoxLayout(button);
         row->setContentsMargins(12, 7, 12, 7);
         row->setSpacing(8);
-        row->addWidget(P::symbol(style.symbol, P::hex(style.colorHex), 13, button), 0, Qt::AlignVCenter);
+        QLabel *statusSymbol = P::symbol(style.symbol, P::hex(style.colorHex), 13, button);
+        statusSymbol->setObjectName(QStringLiteral("targetStatusSymbol"));
+        statusSymbol->setFixedWidth(14); // a slot of one width, so every name starts in one column
+        row->addWidget(statusSymbol, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
         QLabel *name = P::label(target.state.targetName, 12, selected ? QFont::DemiBold : QFont::Normal,

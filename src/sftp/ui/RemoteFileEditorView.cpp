@@ -6,6 +6,7 @@
 #include "files/editor/EditorLanguage.h"
 #include "files/editor/ui/EditorHostView.h"
 #include "platform/ui/ElidedLabel.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>
@@ -135,6 +136,9 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
                                                 this);
     m_clipboard->attach(m_editor, {[this] { return m_editedText; }, [this] { return m_editor->selectionLength(); }},
                         m_fileName);
+    m_copyFeedback = new MotionValue(Motion::easeInOut(0.15), this);
+    m_copyFeedback->jumpTo(0.0);
+    connect(m_copyFeedback, &MotionValue::changed, this, &RemoteFileEditorView::paintCopyButton);
     connect(m_clipboard, &EditorClipboardController::lastCopyModeChanged, this, &RemoteFileEditorView::refresh);
 
     const auto key = [this](const QKeySequence &sequence, auto slot) {
@@ -233,12 +237,32 @@ void RemoteFileEditorView::refresh()
     m_copyButton->setText(copied ? u"Copied"_s : u"Copy All"_s);
     m_copyButton->setIcon(Symbols::icon(copied ? u"checkmark.circle.fill"_s : u"doc.on.doc"_s,
                                         copied ? QColor(0x22, 0xC5, 0x5E) : QColor(255, 255, 255, 217)));
+    m_copyFeedback->setTarget(copied ? 1.0 : 0.0);
+    paintCopyButton();
+}
+
+// The copy button's colours, from its normal look (0) to its "Copied" look (1).
+void RemoteFileEditorView::paintCopyButton()
+{
+    const double t = m_copyFeedback->number();
+    const auto white = [](double alpha) {
+        QColor c(Qt::white);
+        c.setAlphaF(alpha);
+        return c;
+    };
+    const auto green = [](double alpha) {
+        QColor c(0x22, 0xC5, 0x5E);
+        c.setAlphaF(alpha);
+        return c;
+    };
+    const auto css = [](const QColor &c) {
+        return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+    };
     m_copyButton->setStyleSheet(
-        copied ? u"QToolButton { color: #22C55E; background: rgba(34, 197, 94, 0.12); border: 1px solid rgba(34, 197, 94, 0.35);"
-                 " border-radius: 4px; padding: 3px 8px; font-size: 11px; font-weight: 500; }"_s
-               : u"QToolButton { color: rgba(255, 255, 255, 0.85); background: rgba(255, 255, 255, 0.08);"
-                 " border: 1px solid rgba(255, 255, 255, 0.18); border-radius: 4px; padding: 3px 8px; font-size: 11px;"
-                 " font-weight: 500; } QToolButton:focus { border: 1px solid #64B5F6; }"_s);
+        u"QToolButton { color: %1; background: %2; border: 1px solid %3; border-radius: 4px; padding: 3px 8px;"
+        " font-size: 11px; font-weight: 500; } QToolButton:focus { border: 1px solid #64B5F6; }"_s
+            .arg(css(mixColors(white(0.85), green(1), t)), css(mixColors(white(0.08), green(0.12), t)),
+                 css(mixColors(white(0.18), green(0.35), t))));
 }
 
 } // namespace obre

@@ -11,6 +11,7 @@ namespace obre {
 
 class EditorClipboardController;
 class EditorHostView;
+class MotionValue;
 
 // A remote text file open in the code editor over the browser: a header bar (title, the
 // modified marker, Copy All, the file name, Save and Exit) above the editor. It edits in
@@ -39,6 +40,8 @@ public:
     bool isSaving() const { return m_saving; }
     EditorHostView *editor() const { return m_editor; }
     EditorClipboardController *clipboard() const { return m_clipboard; }
+    // How far the copy button has turned to its "Copied" look (0 … 1).
+    const MotionValue &copyFeedback() const { return *m_copyFeedback; }
 
     // The user's edit (the editor's own signal lands here).
     void setEditedText(const QString &text);
@@ -54,6 +57,7 @@ protected:
 
 private:
     void refresh();
+    void paintCopyButton();
     bool m_sudoMode = false;
     // Narrower than the whole header: the buttons go without their key hints.
     bool m_compactHeader = false;
@@ -72,6 +76,7 @@ private:
     QToolButton *m_saveButton = nullptr;
     QToolButton *m_exitButton = nullptr;
     EditorClipboardController *m_clipboard = nullptr;
+    MotionValue *m_copyFeedback = nullptr;
 };
 
 } // namespace obre

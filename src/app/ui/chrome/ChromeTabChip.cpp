@@ -179,20 +179,19 @@ void ChromeTabChip::paintEvent(QPaintEvent *)
             painter.setBrush(withOpacity(m_look.envColor, active ? 0.9 : 0.55));
             painter.drawEllipse(QRectF(badgeLeft, mid - 2.5, 5, 5));
         } else if (!m_look.badge.isEmpty()) {
-            const bool large = d == ChipDensity::wide;
-            const QFont f = chipFont(this, large ? 9 : 8, QFont::Bold);
-            const qreal padX = large ? 4 : 3;
-            const qreal padY = large ? 2 : 1.5;
+            const ChipBadgeLook badge = chipBadgeLook(d, active);
+            const QFont f = chipFont(this, badge.fontPixelSize, QFont::Bold);
             const QFontMetricsF metrics(f);
-            const QRectF box(contentRight - metrics.horizontalAdvance(m_look.badge) - 2 * padX,
-                             mid - (metrics.height() + 2 * padY) / 2,
-                             metrics.horizontalAdvance(m_look.badge) + 2 * padX, metrics.height() + 2 * padY);
+            const qreal textWidth = metrics.horizontalAdvance(m_look.badge);
+            const QRectF box(contentRight - textWidth - 2 * badge.padX,
+                             mid - (metrics.height() + 2 * badge.padY) / 2, textWidth + 2 * badge.padX,
+                             metrics.height() + 2 * badge.padY);
             badgeLeft = box.left();
             painter.setPen(Qt::NoPen);
-            painter.setBrush(withOpacity(m_look.envColor, large ? (active ? 0.18 : 0.1) : (active ? 0.16 : 0.09)));
-            painter.drawRoundedRect(box, large ? 3 : 2, large ? 3 : 2);
+            painter.setBrush(withOpacity(m_look.envColor, badge.fillOpacity));
+            painter.drawRoundedRect(box, badge.cornerRadius, badge.cornerRadius);
             painter.setFont(f);
-            painter.setPen(withOpacity(m_look.envColor, large ? (active ? 0.9 : 0.55) : (active ? 0.85 : 0.5)));
+            painter.setPen(withOpacity(m_look.envColor, badge.textOpacity));
             painter.drawText(box, Qt::AlignCenter, m_look.badge);
         }
         badgeLeft -= 4;

@@ -35,12 +35,15 @@ QColor borderOf(bool crashLooping)
 
 void paintCard(QPainter &painter, const QRectF &rect, bool crashLooping)
 {
-    // The 1-point border lies inside the card's rounded edge.
-    const QRectF card = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(card, 6, 6);
-    painter.fillPath(shape, hex("#191A1B"));
-    painter.strokePath(shape, QPen(borderOf(crashLooping), 1));
+    QPainterPath card;
+    card.addRoundedRect(rect, 6, 6);
+    painter.fillPath(card, hex("#191A1B"));
+    // The 1-point border lies wholly inside the card's rounded edge.
+    QPainterPath border;
+    border.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 5.5, 5.5);
+    QPen pen(borderOf(crashLooping), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    painter.strokePath(border, pen);
 }
 
 } // namespace

@@ -42,7 +42,6 @@ TabKindDescriptor dashboardTabKind()
     d.duplicates = true;
     d.chipSymbol = fixedChipSymbol(u"chart.bar.fill"_s);
     d.chipTint = u"#A78BFA"_s;
-    d.chipShowsTabTitle = true;
     d.breadcrumbs = [](const WorkspaceTab &t, const SessionCrumb &) -> QList<WorkspaceBreadcrumbItem> {
         const QString host = t.session.type == SessionType::local ? u"My Computer"_s : t.session.name;
         return {sectionCrumb(SidebarSection::sessions),
