@@ -661,7 +661,9 @@ private slots:
         QCOMPARE(QFileInfo(target).ownerId(), ::getuid());
         // Nothing of the archive or the unpacking folder stays beside it.
         QCOMPARE(entries(f.m_login.folder()).filter("obre").size(), 0);
-        QVERIFY(consoleHas(LogCategory::info, "[tar-download.exit] ssh=0 tar=0 sshStderr=<empty> tarStderr=<empty>"));
+        // Console lines land on a later turn.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            consoleHas(LogCategory::info, "[tar-download.exit] ssh=0 tar=0 sshStderr=<empty> tarStderr=<empty>"), hang);
 
         const QString existing = f.m_login.filePath("occupied");
         QVERIFY(QDir().mkpath(existing + "/-conf 'dir'"));
@@ -682,7 +684,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, hang);
         QVERIFY(!finished[2][1].toBool());
         QVERIFY2(finished[2][2].toString().contains("-conf 'dir'"), qPrintable(finished[2][2].toString()));
-        QVERIFY(consoleHas(LogCategory::info, "[tar-download.exit] ssh=2 tar=-1 sshStderr=tar: "));
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::info, "[tar-download.exit] ssh=2 tar=-1 sshStderr=tar: "), hang);
         QVERIFY(!QFileInfo::exists(f.m_login.filePath("vanished")));
     }
 
