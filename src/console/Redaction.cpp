@@ -77,6 +77,11 @@ std::vector<Rule> sharedRules(const QString &marker)
     rules.push_back(rule(QLatin1String("(Authorization\\s*:\\s*") + schemes + QLatin1String("\\s+)") + notDone
                              + QLatin1String("\\S+"),
                          marker));
+    // Authorization: <word> <credentials> with a word that is no known scheme: the value after
+    // it is a secret too (the word itself is taken by the next rule, as it may be a bare token).
+    rules.push_back(rule(QLatin1String("(Authorization\\s*:\\s*(?!") + schemes + QLatin1String("\\s)") + notDone
+                             + QLatin1String("\\S+\\s+)") + notDone + QLatin1String("(?!Authorization\\s*:)\\S+"),
+                         marker));
     // Authorization: <credentials> with no scheme word.
     rules.push_back(rule(QLatin1String("(Authorization\\s*:\\s*)(?!") + schemes + QLatin1String("\\s)") + notDone
                              + QLatin1String("\\S+"),

@@ -2,6 +2,7 @@
 #include "newsession/ui/InlineKubernetesImport.h"
 #include "AppTestSupport.h"
 #include "ClippedWidgets.h"
+#include "SaveShot.h"
 #include "TestRegistry.h"
 #include "activity/HistoryStore.h"
 #include "app/ui/ContentView.h"
@@ -360,6 +361,26 @@ private slots:
             pane.findChild<QPushButton *>(name)->click();
             QVERIFY2(left == 1, name);
         }
+    }
+
+    // The logo and title are centred in the room right of "Back", not across the whole bar.
+    void headerCentresItsTitleBesideBack()
+    {
+        InlineKubernetesImport pane([](const QString &, const QString &, EnvironmentID, InlineKubernetesImport::Done) {},
+                                    [] {}, [] {});
+        pane.resize(1000, 650);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        saveShot(pane, "kubernetes-import-header");
+        auto *header = pane.findChild<QWidget *>("importHeader");
+        const auto right = [header](const QWidget *w) { return w->mapTo(header, QPoint(w->width(), 0)).x(); };
+        const int backRight = right(pane.findChild<QWidget *>("kubernetesBack"));
+        auto *logo = pane.findChild<QWidget *>("kubernetesLogo");
+        const int groupLeft = logo->mapTo(header, QPoint(0, 0)).x();
+        const int groupRight = right(pane.findChild<QWidget *>("importTitle"));
+        const int roomRight = header->width() - header->layout()->contentsMargins().right();
+        const int off = (groupLeft + groupRight) / 2 - (backRight + roomRight) / 2;
+        QVERIFY2(std::abs(off) <= 6, qPrintable(QString::number(off)));
     }
 
     // While an import runs its button is off and turns a spinner before "Importing…"; a

@@ -259,6 +259,19 @@ private slots:
         const QModelIndex nameCell = proxy.index(0, header.sectionOf("name"));
         QCOMPARE(view.visualRect(nameCell).left(), header.sectionViewportPosition(header.sectionOf("name")));
         QVERIFY(m_settings->contains("obre.k8s.cols.small"));
+        // Dragged off the bar, over the rows, a label is over no cell: released there it moves nothing.
+        {
+            const QStringList order = visualIds(header);
+            const QPoint below = sectionPoint(header, "namespace") + QPoint(0, 3 * header.height());
+            QTest::mousePress(header.viewport(), Qt::LeftButton, {}, sectionPoint(header, "restarts"));
+            QTest::mouseMove(header.viewport(), sectionPoint(header, "namespace"));
+            QCOMPARE(header.dropTargetId(), QStringLiteral("namespace"));
+            QTest::mouseMove(header.viewport(), below);
+            QVERIFY(!header.dropTargetId());
+            QTest::mouseRelease(header.viewport(), Qt::LeftButton, {}, below);
+            QCOMPARE(visualIds(header), order);
+            QTRY_VERIFY(!header.columnMove().isMoving());
+        }
 
         // Namespace (110, at least 60) dragged 100 to the left by its handle stops at its
         // minimum, or where its label would clip when that is wider.

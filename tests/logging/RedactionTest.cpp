@@ -34,6 +34,11 @@ private slots:
                                              << "Authorization: Basic [REDACTED]" << true;
         QTest::newRow("authorization bare token") << "Authorization: abc123"
                                                   << "Authorization: [REDACTED]" << true;
+        // A word that is no known scheme may be a scheme or a token: neither it nor what follows stays.
+        QTest::newRow("authorization unknown scheme") << "Authorization: ApiKey s3cr3t"
+                                                      << "Authorization: [REDACTED] [REDACTED]" << true;
+        QTest::newRow("authorization unknown scheme, already redacted")
+            << "Authorization: [REDACTED] [REDACTED]" << "Authorization: [REDACTED] [REDACTED]" << false;
         QTest::newRow("password = value") << "Password = hunter2 and more"
                                           << "Password = [REDACTED] and more" << true;
         QTest::newRow("password: value") << "password: hunter2"

@@ -157,10 +157,12 @@ QWidget *InlineKubernetesImport::buildHeader()
     logo->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     row->addWidget(logo);
     row->addSpacing(6);
-    row->addWidget(text(QStringLiteral("Import Kubernetes Cluster"), 14, primary, QFont::DemiBold));
+    logo->setObjectName(QStringLiteral("kubernetesLogo"));
+    QLabel *title = text(QStringLiteral("Import Kubernetes Cluster"), 14, primary, QFont::DemiBold);
+    title->setObjectName(QStringLiteral("importTitle"));
+    row->addWidget(title);
+    // Logo and title sit in the middle of the room right of the button, not of the whole bar.
     row->addStretch();
-    // Keeps logo and title in the middle of the room beside the button.
-    row->addSpacing(back->sizeHint().width());
     return header;
 }
 

@@ -195,7 +195,8 @@ void K8sTableHeader::mouseMoveEvent(QMouseEvent *event)
         m_dragging = true;
         const int target = logicalIndexAt(pos.x());
         std::optional<QString> dropTarget;
-        if (target >= 0 && !m_columns.at(target).isFixed)
+        // Off the bar (over the rows, say) the drag is over no cell: a release there moves nothing.
+        if (viewport()->rect().contains(pos) && target >= 0 && !m_columns.at(target).isFixed)
             dropTarget = m_columns.at(target).id;
         if (dropTarget != m_dropTarget) {
             m_dropTarget = dropTarget;
