@@ -2,6 +2,8 @@
 
 #include <QAbstractScrollArea>
 
+#include <utility>
+
 namespace obre {
 
 class K8sOverviewPods;
