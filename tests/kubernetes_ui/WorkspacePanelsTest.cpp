@@ -30,12 +30,16 @@
 #include "kubernetes/workspace/K8sLogStreamer.h"
 #include "kubernetes/workspace/K8sOverview.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
+#include "kubernetes/ui/overview/K8sCrashLoopList.h"
 #include "kubernetes/ui/overview/K8sOverviewPage.h"
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/ui/workspace/PodCompactRow.h"
 #include "kubernetes/workspace/K8sOverviewPods.h"
 
 #include <QAbstractItemModelTester>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -59,6 +63,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 using namespace obre;
 using namespace obre::test;
@@ -368,6 +373,103 @@ private slots:
         QVERIFY(page->isActive());
         QCOMPARE(crashLooping.rowCount(), expected - 1000);
         QTRY_COMPARE(crashCard(), QString::number(expected - 1000));
+    }
+
+    // The crash-loop list repaints what a change moved or changed in sight and nothing else,
+    // and what it shows is always the model's rows in the model's order.
+    void crashLoopListRepaintsOnlyWhatAChangeTouched()
+    {
+        WorkspaceFixture f;
+        const auto pod = [](int i, bool crashLooping, int restarts) {
+            return overviewPod(QStringLiteral("loop-%1").arg(i, 3, 10, QChar(u'0')), QStringLiteral("Running"),
+                               crashLooping, restarts);
+        };
+        // The pod listed at `row` now, changed.
+        const auto listed = [](const K8sOverviewPods &rows, int row, bool crashLooping, int restarts) {
+            return overviewPod(*rows.podAt(row).metadata->name, QStringLiteral("Running"), crashLooping, restarts);
+        };
+        QList<kube::Pod> pods;
+        for (int i = 0; i < 40; ++i)
+            pods << pod(i, true, 1);
+        f.store.mergeListing(f.record.id, pods);
+        K8sOverviewPods model(f.store, f.record.id);
+        model.setFollowing(true);
+        QCOMPARE(model.rowCount(), 40);
+        K8sCrashLoopList list(model);
+        const int height = list.rowHeight();
+        list.resize(600, 4 * height);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QCOMPARE(list.rowsInSight(), std::make_pair(0, 3));
+        QRegion painted;
+        struct PaintLog : QObject {
+            QRegion *painted;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    *painted += static_cast<QPaintEvent *>(event)->region();
+                return false;
+            }
+        } log;
+        log.painted = &painted;
+        list.viewport()->installEventFilter(&log);
+        // The rows in sight as a fresh paint of the model's first rows draws them.
+        const auto expectedImage = [&] {
+            QImage image(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            for (int row = 0; row < 4 && row < model.rowCount(); ++row) {
+                const QRect rect(0, row * height, image.width(), height);
+                painter.fillRect(rect, row % 2 == 0 ? QColor(0x25, 0x25, 0x25) : QColor(0x1E, 0x1E, 0x1E));
+                paintPodCompactRow(painter, rect, model.podAt(row));
+            }
+            return image;
+        };
+        const auto shownImage = [&] {
+            QImage image(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            list.viewport()->render(&image, {}, {}, QWidget::RenderFlags());
+            return image;
+        };
+        const int width = list.viewport()->width();
+        const auto rows = [&](int first, int last) { return QRegion(0, first * height, width, (last - first + 1) * height); };
+        const struct {
+            const char *what;
+            std::function<void()> change;
+            QRegion repainted;
+        } cases[] = {
+            {"a row out of sight changes", [&] { f.store.queueUpsert(f.record.id, listed(model, 20, true, 5)); }, {}},
+            {"a pod starts crash-looping, listed last", [&] { f.store.queueUpsert(f.record.id, pod(50, true, 1)); }, {}},
+            {"a row out of sight goes", [&] { f.store.queueUpsert(f.record.id, listed(model, 30, false, 2)); }, {}},
+            {"a row in sight changes", [&] { f.store.queueUpsert(f.record.id, listed(model, 2, true, 7)); }, rows(2, 2)},
+            {"a row in sight goes: it and the rows below move up",
+             [&] { f.store.queueUpsert(f.record.id, listed(model, 1, false, 2)); }, rows(1, 3)},
+        };
+        // A pixel marked with each change: once it is painted, so is whatever the change asked for.
+        const QRegion marker(width - 1, 0, 1, 1);
+        list.viewport()->update(marker.boundingRect());
+        QTRY_VERIFY(painted.contains(marker.boundingRect()));
+        for (const auto &step : cases) {
+            painted = {};
+            step.change();
+            f.store.flushQueuedChanges();
+            list.viewport()->update(marker.boundingRect());
+            QTRY_VERIFY(painted.contains(marker.boundingRect()));
+            QVERIFY2(painted == (step.repainted | marker),
+                     qPrintable(QStringLiteral("%1: painted %2 rects, bounds %3,%4 %5x%6")
+                                    .arg(QLatin1StringView(step.what))
+                                    .arg(painted.rectCount())
+                                    .arg(painted.boundingRect().x())
+                                    .arg(painted.boundingRect().y())
+                                    .arg(painted.boundingRect().width())
+                                    .arg(painted.boundingRect().height())));
+            QVERIFY2(shownImage() == expectedImage(), step.what);
+        }
+        QCOMPARE(model.rowCount(), 39);
+        QCOMPARE(model.podAt(model.rowCount() - 1).metadata->name, QStringLiteral("loop-050"));
+        // Scrolled to the end, the last rows are in sight.
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+        QCOMPARE(list.rowsInSight(), std::make_pair(model.rowCount() - 4, model.rowCount() - 1));
     }
 
     // The recent events: a line for each of the first ten the cluster holds, lines that come

@@ -3,6 +3,7 @@
 #include "kubernetes/models/KubeEvent.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/overview/K8sCrashLoopList.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "kubernetes/ui/workspace/PodCompactRow.h"
@@ -19,10 +20,8 @@
 #include <QHideEvent>
 #include <QShowEvent>
 #include <QLabel>
-#include <QListView>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -161,29 +160,6 @@ private:
     QVariantAnimation m_hover;
     CardGrowth *m_growth = nullptr;
     bool m_keyboardFocus = false;
-};
-
-// The crash-looping pods, each a compact pod row on its stripe.
-class CrashLoopDelegate : public QStyledItemDelegate {
-public:
-    CrashLoopDelegate(const K8sOverviewPods &pods, QObject *parent)
-        : QStyledItemDelegate(parent)
-        , m_pods(pods)
-        , m_height(podCompactRowHeight())
-    {
-    }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        if (index.row() >= m_pods.rowCount())
-            return;
-        painter->fillRect(option.rect, index.row() % 2 == 0 ? QColor(0x25, 0x25, 0x25) : QColor(0x1E, 0x1E, 0x1E));
-        paintPodCompactRow(*painter, option.rect, m_pods.podAt(index.row()));
-    }
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {0, m_height}; }
-
-private:
-    const K8sOverviewPods &m_pods;
-    int m_height;
 };
 
 // The page's widgets get their fonts and colours set on them, not from style sheets: a sheet
@@ -580,17 +556,8 @@ void K8sOverviewPage::makeCrashSection()
 {
     QWidget *crashTable = nullptr;
     m_crashSection = makeSection(QStringLiteral("CrashLoopBackOff Pods"), &crashTable);
-    m_crashList = new QListView(crashTable);
+    m_crashList = new K8sCrashLoopList(*m_pods, crashTable);
     m_crashList->setObjectName(QStringLiteral("K8sCrashLoopList"));
-    m_crashList->setModel(m_pods);
-    m_crashList->setItemDelegate(new CrashLoopDelegate(*m_pods, m_crashList));
-    m_crashList->setUniformItemSizes(true);
-    m_crashList->setSelectionMode(QAbstractItemView::NoSelection);
-    m_crashList->setFocusPolicy(Qt::NoFocus);
-    m_crashList->setFrameShape(QFrame::NoFrame);
-    m_crashList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_crashList->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_crashList->viewport()->setAutoFillBackground(false);
     crashTable->layout()->addWidget(m_crashList);
     m_body->layout()->addWidget(m_crashSection);
     m_crashSection->ensurePolished();

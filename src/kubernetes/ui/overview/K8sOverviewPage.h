@@ -9,13 +9,13 @@
 class QDateTime;
 class QGridLayout;
 class QLabel;
-class QListView;
 class QPushButton;
 class QTimer;
 class QVBoxLayout;
 
 namespace obre {
 
+class K8sCrashLoopList;
 class K8sOverviewPods;
 class K8sWorkspaceState;
 
@@ -23,8 +23,8 @@ class K8sWorkspaceState;
 // events (a click inspects one) and the crash-looping pods.
 //
 // Its widgets are made once (an event line the first time there is an event for it) and
-// updated in place. The crash-looping pods, which may be thousands, are a list view over a
-// model that follows the store pod by pod and paints only the rows in sight. While the page is not active (not the shown page of a shown workspace)
+// updated in place. The crash-looping pods, which may be thousands, are a list over a model
+// that follows the store pod by pod; it paints only the rows in sight that a change touched. While the page is not active (not the shown page of a shown workspace)
 // it does no work at all.
 //
 // Its parts are made a few at a time, in turns of their own, from the time it is made: the
@@ -52,7 +52,7 @@ public:
     void setBuilding(bool building);
 
     K8sOverviewPods &crashLoopingPods() const { return *m_pods; }
-    QListView *crashLoopList() const { return m_crashList; }
+    K8sCrashLoopList *crashLoopList() const { return m_crashList; }
 
     // Rows of the crash-loop list in sight at most; a longer list scrolls inside its frame.
     static constexpr int visibleCrashLoopRows = 8;
@@ -122,7 +122,7 @@ private:
     QWidget *m_eventsTable = nullptr;
     QList<EventLine> m_events;
     QWidget *m_crashSection = nullptr;
-    QListView *m_crashList = nullptr;
+    K8sCrashLoopList *m_crashList = nullptr;
 };
 
 } // namespace obre
