@@ -2,12 +2,14 @@
 #include "AppTestSupport.h"
 #include "ClippedWidgets.h"
 #include "ClusterWithPods.h"
+#include "DiagnosticCapture.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "app/AppInfo.h"
 #include "app/SessionToolbarValues.h"
 #include "app/TabStripRules.h"
 #include "app/ui/MainWindow.h"
+#include "core/SidebarPerfTrace.h"
 #include "web/ActiveWebMirror.h"
 #include "identity/IdentityState.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -39,6 +41,7 @@
 #include <QListView>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QToolButton>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -508,10 +511,24 @@ private slots:
     {
         auto view = makeView();
         AppState &state = view->appState();
-        const bool sidebar = state.navigation().isSidebarVisible();
-        view->toggleSidebarShortcut();
-        view->toggleSidebarShortcut();
-        QCOMPARE(state.navigation().isSidebarVisible(), sidebar);
+        QVERIFY(state.navigation().isSidebarVisible());
+        QToolButton *gear = view->findChild<QToolButton *>("SettingsGearButton");
+        QVERIFY(gear && gear->isVisible());
+        {
+            // The trace names the change about to happen; the footer goes and comes with the sidebar.
+            SidebarPerfTrace::shared().setLogEnabled(true);
+            QStringList traces;
+            test::TaggedLineCapture capture(u"SBPERF", traces);
+            view->toggleSidebarShortcut();
+            QVERIFY(!state.navigation().isSidebarVisible());
+            QVERIFY(!gear->isVisible());
+            view->toggleSidebarShortcut();
+            SidebarPerfTrace::shared().setLogEnabled(false);
+            QVERIFY(state.navigation().isSidebarVisible());
+            QVERIFY(gear->isVisible());
+            QStringList begins = traces.filter("BEGIN");
+            QCOMPARE(begins, QStringList({"[SBPERF] ▶ BEGIN Alt+← shortcut → hide", "[SBPERF] ▶ BEGIN Alt+← shortcut → show"}));
+        }
 
         state.navigation().setDashboardVisible(true);
         QCOMPARE(view->layers().dashboard, DashboardPlacement::beside);
