@@ -31,6 +31,7 @@
 #include "rightcolumn/ui/KubernetesInspectorContainer.h"
 #include "sessionlist/ui/SessionListPanel.h"
 #include "terminal/ui/TerminalTabView.h"
+#include "files/ui/LocalTextFileTabView.h"
 #include "tunnels/ui/TunnelDetailsView.h"
 #include "tunnels/ui/TunnelWizardView.h"
 #include "tunnels/ui/WizardFormControls.h"
@@ -46,6 +47,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace obre;
@@ -561,6 +563,44 @@ private slots:
 
     // The sidebar and dashboard toggles work while a terminal has the keyboard; Alt+arrows
     // stay with the terminal.
+    // A text file's page stays built while another tab is selected, shown only while its tab
+    // is; closing the selected tab removes its page alone.
+    void textFilePagesStayWhileHidden()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        QTemporaryDir dir;
+        for (const char *name : {"a.txt", "b.txt"}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("text\n");
+        }
+        state.openLocalTextFile(QUrl::fromLocalFile(dir.filePath("a.txt")));
+        const QUuid first = state.tabs().selectedTabId().value();
+        state.openLocalTextFile(QUrl::fromLocalFile(dir.filePath("b.txt")));
+        const QUuid second = state.tabs().selectedTabId().value();
+        QVERIFY(first != second);
+        const auto shownPage = [&]() -> LocalTextFileTabView * {
+            QList<LocalTextFileTabView *> shown = view->findChildren<LocalTextFileTabView *>();
+            shown.removeIf([&](LocalTextFileTabView *page) { return !page->isVisibleTo(view.get()); });
+            return shown.size() == 1 ? shown.first() : nullptr;
+        };
+        QTRY_VERIFY(shownPage());
+        const QPointer<LocalTextFileTabView> secondPage = shownPage();
+        state.tabs().setSelectedTabId(first);
+        QTRY_VERIFY(shownPage() && shownPage() != secondPage);
+        const QPointer<LocalTextFileTabView> firstPage = shownPage();
+        QVERIFY(secondPage);
+        QCOMPARE(view->findChildren<LocalTextFileTabView *>().size(), 2);
+        state.tabs().setSelectedTabId(second);
+        QTRY_COMPARE(shownPage(), secondPage.data());
+
+        state.closeTab(second);
+        QTRY_VERIFY(!secondPage);
+        state.tabs().setSelectedTabId(first);
+        QTRY_COMPARE(shownPage(), firstPage.data());
+    }
+
     void panelTogglesFromATerminal()
     {
         auto signedIn = signedInWindowWithATerminal();
