@@ -781,8 +781,7 @@ private slots:
                     return label->text();
             return {};
         };
-        QTRY_VERIFY2_WITH_TIMEOUT(longChart().startsWith(u"nginx-with"_s) && longChart().endsWith(u'\u2026'),
-                                  qPrintable(longChart()), viewHang);
+        QVERIFY2(longChart().startsWith(u"nginx-with"_s) && longChart().endsWith(u'\u2026'), qPrintable(longChart()));
         saveShot(panel, u"helm-release-inspector"_s);
 
         // The managed resources follow the store's lists.
