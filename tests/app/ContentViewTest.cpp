@@ -2,12 +2,14 @@
 #include "AppTestSupport.h"
 #include "ClippedWidgets.h"
 #include "ClusterWithPods.h"
+#include "DiagnosticCapture.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "app/AppInfo.h"
 #include "app/SessionToolbarValues.h"
 #include "app/TabStripRules.h"
 #include "app/ui/MainWindow.h"
+#include "core/SidebarPerfTrace.h"
 #include "web/ActiveWebMirror.h"
 #include "identity/IdentityState.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -29,6 +31,7 @@
 #include "rightcolumn/ui/KubernetesInspectorContainer.h"
 #include "sessionlist/ui/SessionListPanel.h"
 #include "terminal/ui/TerminalTabView.h"
+#include "files/ui/LocalTextFileTabView.h"
 #include "tunnels/ui/TunnelDetailsView.h"
 #include "tunnels/ui/TunnelWizardView.h"
 #include "tunnels/ui/WizardFormControls.h"
@@ -39,10 +42,12 @@
 #include <QListView>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QToolButton>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace obre;
@@ -508,10 +513,24 @@ private slots:
     {
         auto view = makeView();
         AppState &state = view->appState();
-        const bool sidebar = state.navigation().isSidebarVisible();
-        view->toggleSidebarShortcut();
-        view->toggleSidebarShortcut();
-        QCOMPARE(state.navigation().isSidebarVisible(), sidebar);
+        QVERIFY(state.navigation().isSidebarVisible());
+        QToolButton *gear = view->findChild<QToolButton *>("SettingsGearButton");
+        QVERIFY(gear && gear->isVisible());
+        {
+            // The trace names the change about to happen; the footer goes and comes with the sidebar.
+            SidebarPerfTrace::shared().setLogEnabled(true);
+            QStringList traces;
+            test::TaggedLineCapture capture(u"SBPERF", traces);
+            view->toggleSidebarShortcut();
+            QVERIFY(!state.navigation().isSidebarVisible());
+            QVERIFY(!gear->isVisible());
+            view->toggleSidebarShortcut();
+            SidebarPerfTrace::shared().setLogEnabled(false);
+            QVERIFY(state.navigation().isSidebarVisible());
+            QVERIFY(gear->isVisible());
+            QStringList begins = traces.filter("BEGIN");
+            QCOMPARE(begins, QStringList({"[SBPERF] ▶ BEGIN Alt+← shortcut → hide", "[SBPERF] ▶ BEGIN Alt+← shortcut → show"}));
+        }
 
         state.navigation().setDashboardVisible(true);
         QCOMPARE(view->layers().dashboard, DashboardPlacement::beside);
@@ -544,6 +563,44 @@ private slots:
 
     // The sidebar and dashboard toggles work while a terminal has the keyboard; Alt+arrows
     // stay with the terminal.
+    // A text file's page stays built while another tab is selected, shown only while its tab
+    // is; closing the selected tab removes its page alone.
+    void textFilePagesStayWhileHidden()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        QTemporaryDir dir;
+        for (const char *name : {"a.txt", "b.txt"}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("text\n");
+        }
+        state.openLocalTextFile(QUrl::fromLocalFile(dir.filePath("a.txt")));
+        const QUuid first = state.tabs().selectedTabId().value();
+        state.openLocalTextFile(QUrl::fromLocalFile(dir.filePath("b.txt")));
+        const QUuid second = state.tabs().selectedTabId().value();
+        QVERIFY(first != second);
+        const auto shownPage = [&]() -> LocalTextFileTabView * {
+            QList<LocalTextFileTabView *> shown = view->findChildren<LocalTextFileTabView *>();
+            shown.removeIf([&](LocalTextFileTabView *page) { return !page->isVisibleTo(view.get()); });
+            return shown.size() == 1 ? shown.first() : nullptr;
+        };
+        QTRY_VERIFY(shownPage());
+        const QPointer<LocalTextFileTabView> secondPage = shownPage();
+        state.tabs().setSelectedTabId(first);
+        QTRY_VERIFY(shownPage() && shownPage() != secondPage);
+        const QPointer<LocalTextFileTabView> firstPage = shownPage();
+        QVERIFY(secondPage);
+        QCOMPARE(view->findChildren<LocalTextFileTabView *>().size(), 2);
+        state.tabs().setSelectedTabId(second);
+        QTRY_COMPARE(shownPage(), secondPage.data());
+
+        state.closeTab(second);
+        QTRY_VERIFY(!secondPage);
+        state.tabs().setSelectedTabId(first);
+        QTRY_COMPARE(shownPage(), firstPage.data());
+    }
+
     void panelTogglesFromATerminal()
     {
         auto signedIn = signedInWindowWithATerminal();

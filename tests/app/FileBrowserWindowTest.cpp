@@ -210,6 +210,7 @@ private slots:
         QTRY_VERIFY(shown() && shown()->objectName() == "FileBrowserSessionList");
         SessionListPanel *files = shown();
         QVERIFY(!files->listsClusters());
+        QCOMPARE(files->context(), SidebarContext::terminal); // it opens sessions as the sessions section does
         QCOMPARE(files->model().rowOfCluster(cluster.id), -1);
         QCOMPARE(files->model().inputs().clusters.size(), 0);
         QCOMPARE(files->model().visibleSessionsInOrder(), listed);

@@ -746,7 +746,7 @@ private slots:
         m_helm.setCanned({{u"get values"_s, helmValues::answer(u"replicaCount: 2\n"_s)},
                           {u"get notes"_s, helmValues::answer(u"Visit http://web.shop.svc\n"_s)},
                           {u"history"_s, helmValues::answer(u"REVISION\tUPDATED\tSTATUS\tCHART\tAPP VERSION\tDESCRIPTION\n"
-                                                "1\tMon Jan  1 10:00:00 2024\tsuperseded\tnginx-15.0.0\t1.25\tInstall\n"
+                                                "1\tMon Jan  1 10:00:00 2024\tsuperseded\tnginx-with-a-chart-name-far-wider-than-its-column-15.0.0\t1.25\tInstall\n"
                                                 "2\tTue Jan  2 10:00:00 2024\tdeployed\tnginx-16.0.0\t1.25\tUpgrade\n"_s)},
                           {u"uninstall"_s, helmValues::answer({}, u"Error: uninstall: timed out waiting for the condition\n"_s, 1)}});
         kube::HelmRelease release;
@@ -774,6 +774,14 @@ private slots:
                                     u"current"_s, u"rev 2"_s, u"app 1.25"_s, u"Chart Ver"_s})
             QVERIFY2(shown.contains(text), qPrintable(text));
         QCOMPARE(panel.findChildren<QToolButton *>(u"HelmRollback"_s).size(), 1);
+        // A chart name wider than its column stays on one line, cut at its end.
+        const auto longChart = [&]() -> QString {
+            for (auto *label : panel.findChildren<QLabel *>(u"HelmRevisionChart"_s))
+                if (label->toolTip().startsWith(u"nginx-with"_s))
+                    return label->text();
+            return {};
+        };
+        QVERIFY2(longChart().startsWith(u"nginx-with"_s) && longChart().endsWith(u'\u2026'), qPrintable(longChart()));
         saveShot(panel, u"helm-release-inspector"_s);
 
         // The managed resources follow the store's lists.

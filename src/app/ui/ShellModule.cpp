@@ -86,7 +86,7 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
             AppState &model = *state;
             auto *panel = new SessionListPanel(model, nullptr, parent);
             panel->setObjectName(viewName(key));
-            panel->setContext(key == ViewKey::sessionListPanel ? SidebarContext::terminal : SidebarContext::sftp);
+            panel->setListsClusters(key == ViewKey::sessionListPanel);
             panel->setShareMenu(
                 [panel, sharedInventory = model.services().sharedInventory](QMenu &menu, const Session &session) {
                     addSessionShareMenu(menu, session, sharedInventory ? sharedInventory() : nullptr, panel);

@@ -509,7 +509,13 @@ QWidget *HelmReleaseInspectorPanel::historySection()
             s->addWidget(dot, 0, Qt::AlignVCenter);
             s->addWidget(text(revision.status, 9.5, statusColor), 1);
             r->addWidget(status);
-            auto *chart = text(revision.chart, 9.5, secondary);
+            // One line, shortened at its end when the row is too narrow.
+            auto *chart = new ElidedLabel;
+            chart->setObjectName(u"HelmRevisionChart"_s);
+            chart->setTextFormat(Qt::PlainText);
+            chart->setFont(helmParts::font(9.5));
+            chart->setStyleSheet(u"color: %1; background: transparent;"_s.arg(helmParts::rgba(secondary)));
+            chart->setFullText(revision.chart);
             chart->setMinimumWidth(10);
             r->addWidget(chart, 1);
             auto *updated = text(revision.updated, 9, muted);

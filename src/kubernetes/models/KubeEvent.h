@@ -13,7 +13,7 @@ struct EventSource {
     }
 };
 
-// A core/v1 Event. Timestamps stay the API's text.
+// A core/v1 Event. Timestamps stay the API's text; readers make their own texts of them.
 struct KubeEvent {
     static constexpr auto kind = "Event";
 
@@ -28,7 +28,6 @@ struct KubeEvent {
     std::optional<EventSource> source;
 
     QString id() const { return kube::id(*this); }
-    QString age(const QDateTime &now = QDateTime::currentDateTimeUtc()) const { return ageText(metadata, now); }
 
     static constexpr auto fields()
     {

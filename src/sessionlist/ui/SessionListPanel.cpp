@@ -675,6 +675,12 @@ void SessionListPanel::setContext(SidebarContext context)
         refreshInputs();
 }
 
+void SessionListPanel::setListsClusters(bool lists)
+{
+    if (std::exchange(m_listsClusters, lists) != lists)
+        refreshInputs();
+}
+
 void SessionListPanel::refreshInputs()
 {
     SessionListInputs inputs;

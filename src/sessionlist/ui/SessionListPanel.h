@@ -60,11 +60,13 @@ public:
     {
         m_onSelectCluster = std::move(onSelect);
     }
-    // The saved clusters stand in the list (with their port forwards and trees) in the
-    // terminal context, the one it starts in, and not in the file browser's.
     void setContext(SidebarContext context);
     SidebarContext context() const { return m_context; }
-    bool listsClusters() const { return m_context == SidebarContext::terminal; }
+    // The saved clusters stand in the list (with their port forwards and trees) unless this
+    // is switched off, as the file browser section's list does: it opens sessions as the
+    // sessions section's does, in the terminal context.
+    void setListsClusters(bool lists);
+    bool listsClusters() const { return m_listsClusters; }
     // Applies a dropped payload onto a group (and subgroup); false when refused.
     bool dropText(const QString &text, const QString &group, const QString &subgroup);
 
@@ -109,6 +111,7 @@ private:
     KubernetesStore *m_kubernetes;
     std::function<void(const std::optional<QUuid> &)> m_onSelectCluster;
     SidebarContext m_context = SidebarContext::terminal;
+    bool m_listsClusters = true;
     ShareMenu m_shareMenu;
     VisibleHostProbes *m_probes;
     TunnelsStore *m_tunnels = nullptr;

@@ -50,7 +50,7 @@ Verdict decodes(const QList<QByteArray> &lines, const char *kind)
             || event.type == K8sWatchEventType::error)
             return QStringLiteral("line %1 of a %2 watch gave an event it does not hold").arg(line).arg(QLatin1StringView(kind));
         const QDateTime now(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc());
-        event.object.id(), event.object.age(now);
+        event.object.id(), kube::ageText(event.object.metadata, now);
     }
     return {};
 }

@@ -744,7 +744,7 @@ void K8sOverviewPage::fillEventLine(qsizetype i, const QDateTime &now)
     }
     const QStringList texts{event.reason.value_or(QString()),
                             event.involvedObject ? event.involvedObject->name.value_or(QString()) : QString(),
-                            event.message.value_or(QString()), event.age(now)};
+                            event.message.value_or(QString()), kube::ageText(event.metadata, now)};
     for (int cell = 0; cell < texts.size(); ++cell) {
         auto *label = static_cast<ElidedLabel *>(line.cells.at(cell + 1));
         if (label->fullText() != texts.at(cell))
