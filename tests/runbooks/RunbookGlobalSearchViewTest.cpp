@@ -64,7 +64,9 @@ private slots:
             for (const QLabel *label : row->findChildren<QLabel *>())
                 if (label->text() == u"RUNBOOK" || label->text() == u"STEP" || label->text() == u"SCRIPT")
                     QVERIFY2(label->width() >= label->sizeHint().width(),
-                             qPrintable(label->text() + u" %1 %2 %3"_s.arg(label->width()).arg(label->sizeHint().width()).arg(label->parentWidget()->width())));
+                             qPrintable(u"%1 drawn %2 wide, needs %3"_s.arg(label->text())
+                                            .arg(label->width())
+                                            .arg(label->sizeHint().width())));
 
         QTest::keyClick(view.field(), Qt::Key_Up);
         QCOMPARE(view.selectedIndex(), 2);
