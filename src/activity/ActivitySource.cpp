@@ -666,6 +666,8 @@ QByteArray formatted(const AuditEvent &event, ActivityExportFormat format)
     if (object.endsWith('\n'))
         object.chop(1);
     object.replace("\n", "\n    ");
+    // A slash stands only inside a string: escaped like the quick writer's.
+    object.replace("/", "\\/");
     return "    " + object;
 }
 

@@ -176,7 +176,8 @@ bool validUuid(const QString &text, QUuid &out)
     return !out.isNull() || text == QLatin1String("00000000-0000-0000-0000-000000000000");
 }
 
-// The JSON document writer's escaping of a text (valid UTF-16 only).
+// The JSON document writer's escaping of a text (valid UTF-16 only), except that every forward
+// slash is escaped as "\/".
 void appendEscaped(QByteArray &out, const QString &text)
 {
     out += '"';
@@ -185,7 +186,7 @@ void appendEscaped(QByteArray &out, const QString &text)
     const char *end = p + utf8.size();
     while (p < end) {
         const char *run = p;
-        while (p < end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\')
+        while (p < end && static_cast<unsigned char>(*p) >= 0x20 && *p != '"' && *p != '\\' && *p != '/')
             ++p;
         out.append(run, p - run);
         if (p == end)
@@ -198,6 +199,9 @@ void appendEscaped(QByteArray &out, const QString &text)
             break;
         case '\\':
             out += '\\';
+            break;
+        case '/':
+            out += '/';
             break;
         case '\b':
             out += 'b';

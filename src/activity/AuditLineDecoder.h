@@ -20,7 +20,8 @@ std::optional<AuditEvent> decodeIndexedAuditLine(QByteArrayView line, const Acti
 std::optional<QString> indexedLineText(QByteArrayView line, QByteArrayView key);
 
 // Appends the event as one element of the exported JSON array: the text the JSON document
-// writer gives for event.toJson(), pretty-printed with sorted keys, one level deeper.
+// writer gives for event.toJson(), pretty-printed with sorted keys, one level deeper, every
+// forward slash escaped as "\/".
 // False (and nothing appended) when the event holds text whose order or escaping is left to
 // that writer (keys of details beyond ASCII, text that is not valid UTF-16).
 bool appendExportedEventJson(QByteArray &out, const AuditEvent &event);

@@ -56,8 +56,10 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
     const auto transport = FilesystemTransport::resolve(top, stack, endpoint, terminalHostAliases(tab));
     if (!transport)
         return std::unexpected(transport.error());
-    const SshHop last = transport->chain.last();
-    const QString lastHost = last.host.text();
+    // A chain without hops lands nowhere: an empty host on the default port.
+    const std::optional<SshHop> last =
+        transport->chain.isEmpty() ? std::nullopt : std::optional(transport->chain.last());
+    const QString lastHost = last ? last->host.text() : QString();
 
     AppLogger &log = AppLogger::shared();
     const QString description = transport->logDescription();
@@ -71,7 +73,9 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
     attachment.originTerminalSessionID = terminalTabId;
     attachment.runtimeIdentity = identity;
     attachment.transportEndpoint =
-        TransportEndpoint{lastHost, last.user ? std::optional(last.user->text()) : std::nullopt, last.port.value()};
+        last ? TransportEndpoint{lastHost, last->user ? std::optional(last->user->text()) : std::nullopt,
+                                 last->port.value()}
+             : TransportEndpoint{QString(), std::nullopt, 22};
     attachment.transport = *transport;
     attachment.kind = SFTPAttachment::AttachmentKind::sshSession;
     attachment.lifecycle = SFTPAttachment::Lifecycle::active();
@@ -85,7 +89,7 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
                         QString::number(m_files->sftpAttachments.size())));
 
     const QList<SshHop> hops = transport->chain;
-    const QString target = last.text();
+    const QString target = last ? last->text() : QStringLiteral("@:22");
     diagnostic(u"SFTP-DIAG-CHAIN",
                QStringLiteral("\nattachment=%1\ntransport=%2\nhops=[\n%3\n]\ndepth=%4\ntargetHost=%5\n"
                               "transportEndpoint.host='%6'")

@@ -1,20 +1,38 @@
 #include "identity/OAuthCallback.h"
 
-#include <QUrlQuery>
+#include <algorithm>
 
 namespace obre::OAuthCallback {
 
 namespace {
 
-using Items = QList<std::pair<QString, QString>>;
+// A parameter without "=" has no value, which is not the same as an empty one.
+using Items = QList<std::pair<QString, std::optional<QString>>>;
+
+// The parameters of an encoded query, in order, names and values percent-decoded.
+Items itemsOf(const QString &encodedQuery)
+{
+    Items items;
+    for (const QString &part : encodedQuery.split(u'&', Qt::SkipEmptyParts)) {
+        const qsizetype equals = part.indexOf(u'=');
+        const auto decoded = [](const QString &text) { return QUrl::fromPercentEncoding(text.toUtf8()); };
+        if (equals < 0)
+            items.append({decoded(part), std::nullopt});
+        else
+            items.append({decoded(part.left(equals)), decoded(part.mid(equals + 1))});
+    }
+    return items;
+}
 
 Items queryItems(const QUrl &url)
 {
     if (!url.hasQuery())
         return {};
-    return QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    return itemsOf(url.query(QUrl::FullyEncoded));
 }
 
+// The value of the first parameter of that name; none when there is no such parameter or
+// it has no value.
 std::optional<QString> firstValue(const Items &items, const QString &name)
 {
     for (const auto &[key, value] : items)
@@ -25,7 +43,7 @@ std::optional<QString> firstValue(const Items &items, const QString &name)
 
 bool hasName(const Items &items, const QString &name)
 {
-    return firstValue(items, name).has_value();
+    return std::ranges::any_of(items, [&](const auto &item) { return item.first == name; });
 }
 
 QString sortedNames(const Items &items)
@@ -53,7 +71,7 @@ OAuthCallbackOutcome parse(const QUrl &url)
 {
     Items items = queryItems(url);
     if (url.hasFragment()) {
-        const Items fragment = QUrlQuery(url.fragment(QUrl::FullyEncoded)).queryItems(QUrl::FullyDecoded);
+        const Items fragment = itemsOf(url.fragment(QUrl::FullyEncoded));
         for (const auto &item : fragment)
             if (!hasName(items, item.first))
                 items.append(item);
@@ -98,9 +116,9 @@ QString describeAuthorizeURL(const QUrl &url)
     QStringList parts{QStringLiteral("scheme=") + orQuestionMark(url.scheme()),
                       QStringLiteral("host=") + orQuestionMark(url.host()), QStringLiteral("path=") + url.path(),
                       sortedNames(items)};
-    if (const auto scopes = firstValue(items, QStringLiteral("scopes")); scopes && !scopes->isEmpty())
+    if (const auto scopes = firstValue(items, QStringLiteral("scopes")))
         parts << QStringLiteral("scopes=\"") + *scopes + QLatin1Char('"');
-    if (const auto provider = firstValue(items, QStringLiteral("provider")); provider && !provider->isEmpty())
+    if (const auto provider = firstValue(items, QStringLiteral("provider")))
         parts << QStringLiteral("provider=") + *provider;
     parts << QStringLiteral("has_code_challenge=") + flag(hasName(items, QStringLiteral("code_challenge")));
     parts << QStringLiteral("has_redirect_to=") + flag(hasName(items, QStringLiteral("redirect_to")));

@@ -20,38 +20,35 @@ SecurityPolicy::SecurityPolicy(UserDefaults &defaults, QObject *parent)
                                        .value_or(forceKeyOnlyAuthenticationByDefault);
 }
 
-bool SecurityPolicy::assign(bool &field, bool value, const char *key)
+void SecurityPolicy::assign(bool &field, bool value, const char *key)
 {
-    // Every assignment is written, also one that keeps the value.
-    m_defaults.setValue(QString::fromLatin1(key), value);
-    if (field == value)
-        return false;
+    // Every assignment is written and published, also one that keeps the value.
     field = value;
-    return true;
+    m_defaults.setValue(QString::fromLatin1(key), value);
 }
 
 void SecurityPolicy::setBlockUnverifiedTrustForProtected(bool value)
 {
-    if (assign(m_blockUnverifiedTrustForProtected, value, blockUnverifiedTrustForProtectedKey))
-        emit blockUnverifiedTrustForProtectedChanged(value);
+    assign(m_blockUnverifiedTrustForProtected, value, blockUnverifiedTrustForProtectedKey);
+    emit blockUnverifiedTrustForProtectedChanged(value);
 }
 
 void SecurityPolicy::setRequireLocalAuthForProtected(bool value)
 {
-    if (assign(m_requireLocalAuthForProtected, value, requireLocalAuthForProtectedKey))
-        emit requireLocalAuthForProtectedChanged(value);
+    assign(m_requireLocalAuthForProtected, value, requireLocalAuthForProtectedKey);
+    emit requireLocalAuthForProtectedChanged(value);
 }
 
 void SecurityPolicy::setRequireFreshAuthForProd(bool value)
 {
-    if (assign(m_requireFreshAuthForProd, value, requireFreshAuthForProdKey))
-        emit requireFreshAuthForProdChanged(value);
+    assign(m_requireFreshAuthForProd, value, requireFreshAuthForProdKey);
+    emit requireFreshAuthForProdChanged(value);
 }
 
 void SecurityPolicy::setForceKeyOnlyAuthentication(bool value)
 {
-    if (assign(m_forceKeyOnlyAuthentication, value, forceKeyOnlyAuthenticationKey))
-        emit forceKeyOnlyAuthenticationChanged(value);
+    assign(m_forceKeyOnlyAuthentication, value, forceKeyOnlyAuthenticationKey);
+    emit forceKeyOnlyAuthenticationChanged(value);
 }
 
 } // namespace obre

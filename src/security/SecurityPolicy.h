@@ -49,7 +49,7 @@ signals:
     void forceKeyOnlyAuthenticationChanged(bool value);
 
 private:
-    bool assign(bool &field, bool value, const char *key);
+    void assign(bool &field, bool value, const char *key);
 
     UserDefaults &m_defaults;
     bool m_blockUnverifiedTrustForProtected = blockUnverifiedTrustForProtectedByDefault;

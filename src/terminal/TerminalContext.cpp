@@ -88,6 +88,13 @@ QList<RuntimeContext> TerminalContextStack::ancestors() const
 
 RuntimeIdentity::RuntimeIdentity(const RuntimeContext &context)
     : kind(context.kind.kind)
+    , podHint(context.kind.kind == RuntimeContextKind::Case::kubernetesExec && context.kind.podHint
+                  ? std::optional(context.kind.podHint->toLower())
+                  : std::nullopt)
+    , engineHint(context.kind.kind == RuntimeContextKind::Case::container ? context.kind.engineHint : std::nullopt)
+    , containerId(context.kind.kind == RuntimeContextKind::Case::container && context.kind.containerId
+                      ? std::optional(context.kind.containerId->toLower())
+                      : std::nullopt)
     , primaryHost(context.kind.hostKey().toLower())
     , user(context.kind.kind == RuntimeContextKind::Case::sshHost ? context.kind.user : std::nullopt)
     , aliases(sortedLowered(context.aliases))
@@ -96,8 +103,10 @@ RuntimeIdentity::RuntimeIdentity(const RuntimeContext &context)
 
 size_t qHash(const RuntimeIdentity &identity, size_t seed)
 {
-    return qHashMulti(seed, int(identity.kind), identity.primaryHost, identity.user.value_or(QString()),
-                      identity.user.has_value());
+    // Absent and present-but-empty payloads hash alike; equality tells them apart.
+    return qHashMulti(seed, int(identity.kind), identity.podHint.value_or(QString()),
+                      identity.engineHint ? int(*identity.engineHint) + 1 : 0, identity.containerId.value_or(QString()),
+                      identity.primaryHost, identity.user.value_or(QString()), identity.user.has_value());
 }
 
 } // namespace obre

@@ -104,10 +104,13 @@ struct TerminalContextStack {
     bool operator==(const TerminalContextStack &) const = default;
 };
 
-// The machine a runtime layer runs on. Host names are lower-cased, the user is kept as typed;
-// two identities that differ only in their aliases are the same machine.
+// The machine a runtime layer runs on. Host names, pod hints and container ids are lower-cased,
+// the user is kept as typed; two identities that differ only in their aliases are the same machine.
 struct RuntimeIdentity {
     RuntimeContextKind::Case kind = RuntimeContextKind::Case::localShell;
+    std::optional<QString> podHint;                 // kubernetesExec
+    std::optional<ContainerEngine> engineHint = {}; // container
+    std::optional<QString> containerId = {};        // container
     QString primaryHost;
     std::optional<QString> user;
     QStringList aliases;
@@ -117,7 +120,8 @@ struct RuntimeIdentity {
 
     bool operator==(const RuntimeIdentity &other) const
     {
-        return kind == other.kind && primaryHost == other.primaryHost && user == other.user;
+        return kind == other.kind && podHint == other.podHint && engineHint == other.engineHint
+            && containerId == other.containerId && primaryHost == other.primaryHost && user == other.user;
     }
 };
 

@@ -241,8 +241,17 @@ private slots:
         QJsonArray array;
         for (const AuditEvent &e : obre::test::goldenEvents())
             array.append(e.toJson());
-        QCOMPARE(readAll(json), QJsonDocument(array).toJson(QJsonDocument::Indented));
+        // Forward slashes are escaped, which the document writer leaves alone.
+        QVERIFY(readAll(json).contains(R"("x\/y")"));
+        QCOMPARE(readAll(json), QJsonDocument(array).toJson(QJsonDocument::Indented).replace("/", "\\/"));
         QCOMPARE(activityExportText(source, ActivityExportFormat::json), readAll(json));
+        // Also in an event whose text is left to the document writer (a key beyond ASCII).
+        AuditEvent beyondAscii = obre::test::goldenEvents().first();
+        beyondAscii.details = {{QString::fromUtf8("ключ"), QStringLiteral("a/b")}};
+        const QByteArray written =
+            activityExportText(ActivitySource(nullptr, {beyondAscii}), ActivityExportFormat::json);
+        QVERIFY(written.contains(R"("a\/b")"));
+        QVERIFY(!written.contains("a/b"));
 
         const ActivitySource none(nullptr, {});
         QCOMPARE(activityExportText(none, ActivityExportFormat::json), QByteArray("[\n]\n"));
@@ -503,7 +512,8 @@ private slots:
         }
         // Written out, the same text as the document writer's, or left to it.
         QByteArray written;
-        const QByteArray document = QJsonDocument(QJsonArray{full->toJson()}).toJson(QJsonDocument::Indented);
+        const QByteArray document =
+            QJsonDocument(QJsonArray{full->toJson()}).toJson(QJsonDocument::Indented).replace("/", "\\/");
         if (appendExportedEventJson(written, *full))
             QCOMPARE(written, document.mid(2, document.size() - 5));
         else

@@ -28,6 +28,10 @@ private slots:
             << "obre://auth/callback?error=server_error&error_description=Database+error+saving&error_code=unexpected_failure"
             << int(K::error) << "server_error" << "Database error saving [error_code=unexpected_failure]";
         QTest::newRow("only an error code") << "obre://auth/callback?error=x&error_code=y" << int(K::error) << "x" << "error_code=y";
+        QTest::newRow("a description without a value is none")
+            << "obre://auth/callback?error=x&error_description&error_code=y" << int(K::error) << "x" << "error_code=y";
+        QTest::newRow("an empty description is one")
+            << "obre://auth/callback?error=x&error_description=&error_code=y" << int(K::error) << "x" << " [error_code=y]";
         QTest::newRow("neither") << "obre://auth/callback?state=s" << int(K::malformed) << "" << "";
     }
 
@@ -74,6 +78,9 @@ private slots:
                                     "param_names=[code_challenge,code_challenge_method,provider,redirect_to,scopes] "
                                     "scopes=\"openid email profile\" provider=azure has_code_challenge=true has_redirect_to=true"));
         QVERIFY(!OAuthCallback::describeAuthorizeURL(google).contains("scopes"));
+        // An empty value is a value; a name alone is not.
+        QVERIFY(OAuthCallback::describeAuthorizeURL(QUrl("https://h/p?scopes=&provider")).contains("scopes=\"\" has_"));
+        QVERIFY(!OAuthCallback::describeAuthorizeURL(QUrl("https://h/p?scopes=&provider")).contains("provider="));
         QVERIFY(!described.contains(pkce.challenge));
 
         const QString callback = OAuthCallback::describeCallbackURL(QUrl("obre://auth/callback?code=SECRETCODE&state=x#"));

@@ -182,6 +182,42 @@ private slots:
         QCOMPARE(a.w.state->files().sftpAttachmentStateByIdentity.size(), 1);
     }
 
+    void identityOfALayer_data()
+    {
+        QTest::addColumn<RuntimeContext>("a");
+        QTest::addColumn<RuntimeContext>("b");
+        QTest::addColumn<bool>("same");
+        using C = RuntimeContextKind::Case;
+        const auto pod = [](std::optional<QString> hint) {
+            return RuntimeContext{RuntimeContextKind{C::kubernetesExec, {}, {}, std::move(hint)}, 1};
+        };
+        const auto container = [](std::optional<ContainerEngine> engine, std::optional<QString> id) {
+            return RuntimeContext{RuntimeContextKind{C::container, {}, {}, {}, engine, std::move(id)}, 1};
+        };
+        RuntimeContext aliased = ssh("web01", "root");
+        aliased.aliases = {"Web01.Example"};
+        QTest::newRow("host names differing in capitals") << ssh("WEB01", "root") << ssh("web01", "root") << true;
+        QTest::newRow("users differing in capitals") << ssh("web01", "Root") << ssh("web01", "root") << false;
+        QTest::newRow("only the aliases differ") << aliased << ssh("web01", "root") << true;
+        QTest::newRow("pod hints differing in capitals") << pod("API-0") << pod("api-0") << true;
+        QTest::newRow("a pod without a hint and one with an empty hint") << pod(std::nullopt) << pod(QString()) << false;
+        QTest::newRow("one container id under two engines")
+            << container(ContainerEngine::docker, "ABC") << container(ContainerEngine::podman, "abc") << false;
+        QTest::newRow("container ids differing in capitals")
+            << container(ContainerEngine::docker, "ABC") << container(ContainerEngine::docker, "abc") << true;
+    }
+    void identityOfALayer()
+    {
+        QFETCH(RuntimeContext, a);
+        QFETCH(RuntimeContext, b);
+        QFETCH(bool, same);
+        const RuntimeIdentity first(a);
+        const RuntimeIdentity second(b);
+        QCOMPARE(first == second, same);
+        QHash<RuntimeIdentity, int> folders{{first, 1}};
+        QCOMPARE(folders.contains(second), same);
+    }
+
     void anOrphanedAttachmentIsNotReusedButItsFolderIs()
     {
         AttachWindow a({ssh("db.internal", "root")});

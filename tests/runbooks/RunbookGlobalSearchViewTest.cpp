@@ -1,5 +1,6 @@
 // The workbench's global search panel over a live index of a real project store.
 #include "AppStateHarness.h"
+#include "DrawnFontSize.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
@@ -53,8 +54,19 @@ private slots:
         QCOMPARE(view.rows().size(), 3);
         QCOMPARE(view.hits()[2].snippet, std::optional(u"#!/bin/bash ⏎ systemctl reload nginx ⏎ "_s));
         QCOMPARE(view.rows()[2]->findChild<QLabel *>(u"hitTitle"_s)->text(), u"reload nginx.sh"_s);
+        // The title and the snippet keep their half pixels.
+        QCOMPARE(drawnPixelSize(*view.rows()[2]->findChild<QLabel *>(u"hitTitle"_s)), 11.5);
+        QCOMPARE(drawnPixelSize(*view.rows()[2]->findChild<QLabel *>(u"hitSnippet"_s)), 10.5);
         QCoreApplication::processEvents();
         saveShot(view, u"runbook-global-search"_s);
+        // No badge is cut, whatever the font draws it at.
+        for (QWidget *row : view.rows())
+            for (const QLabel *label : row->findChildren<QLabel *>())
+                if (label->text() == u"RUNBOOK" || label->text() == u"STEP" || label->text() == u"SCRIPT")
+                    QVERIFY2(label->width() >= label->sizeHint().width(),
+                             qPrintable(u"%1 drawn %2 wide, needs %3"_s.arg(label->text())
+                                            .arg(label->width())
+                                            .arg(label->sizeHint().width())));
 
         QTest::keyClick(view.field(), Qt::Key_Up);
         QCOMPARE(view.selectedIndex(), 2);

@@ -48,9 +48,11 @@ private slots:
             policy.setBlockUnverifiedTrustForProtected(false);
             QCOMPARE(defaults.boolValue("secpol.blockUnverifiedTrustForProtected"), false);
             QCOMPARE(spy.count(), 1);
-            // The value already held is still written: the absent key becomes present.
+            // The value already held is still written and published: the absent key becomes present.
+            QSignalSpy keyOnlySpy(&policy, &SecurityPolicy::forceKeyOnlyAuthenticationChanged);
             policy.setForceKeyOnlyAuthentication(false);
             QCOMPARE(defaults.boolValue("secpol.forceKeyOnlyAuthentication"), false);
+            QCOMPARE(keyOnlySpy.count(), 1);
         }
         UserDefaults reopened(file);
         SecurityPolicy next(reopened);

@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookGlobalSearchView.h"
 
+#include "platform/ui/DesignFont.h"
 #include "platform/ui/FilledBackground.h"
 #include "window/Navigation.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
@@ -14,6 +15,8 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace obre {
 
@@ -30,6 +33,31 @@ QString snippetHtml(const RunbookSearchHit &hit)
     return QStringLiteral("<span style=\"color:#6E6E6E\">%1</span><span style=\"color:#F59E0B;font-weight:600\">%2</span>"
                           "<span style=\"color:#6E6E6E\">%3</span>")
         .arg(text.left(at).toHtmlEscaped(), text.mid(at, length).toHtmlEscaped(), text.mid(at + length).toHtmlEscaped());
+}
+
+// The kind's badge: its name in the kind's colour on a tint of it.
+QLabel *kindBadge(RunbookSearchHit::Kind kind, QWidget *parent)
+{
+    const QColor kindColor = P::hex(RunbookSearchHit::badgeColor(kind));
+    QLabel *badge = P::label(RunbookSearchHit::badge(kind), 8, QFont::DemiBold, kindColor, parent);
+    badge->setFont(P::font(8, QFont::DemiBold, 0.4));
+    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 3px; padding: 1px 4px; }")
+                             .arg(P::withOpacity(kindColor, 0.14).name(QColor::HexArgb)));
+    return badge;
+}
+
+// 56 wide, or as wide as the widest badge where the font draws them wider: every row's
+// text starts at the same place and no badge is cut.
+int badgeColumnWidth()
+{
+    int widest = 56;
+    for (const RunbookSearchHit::Kind kind :
+         {RunbookSearchHit::Kind::runbook, RunbookSearchHit::Kind::step, RunbookSearchHit::Kind::script}) {
+        const std::unique_ptr<QLabel> probe(kindBadge(kind, nullptr));
+        probe->ensurePolished();
+        widest = std::max(widest, probe->sizeHint().width());
+    }
+    return widest;
 }
 
 } // namespace
@@ -151,13 +179,9 @@ QWidget *RunbookGlobalSearchView::hitRow(const RunbookSearchHit &hit, int positi
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(10, 5, 10, 5);
     line->setSpacing(8);
-    const QColor kindColor = P::hex(RunbookSearchHit::badgeColor(hit.kind));
-    QLabel *badge = P::label(RunbookSearchHit::badge(hit.kind), 8, QFont::DemiBold, kindColor, row);
-    badge->setFont(P::font(8, QFont::DemiBold, 0.4));
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 3px; padding: 1px 4px; }")
-                             .arg(P::withOpacity(kindColor, 0.14).name(QColor::HexArgb)));
+    QLabel *badge = kindBadge(hit.kind, row);
     auto *badgeBox = new QWidget(row);
-    badgeBox->setFixedWidth(56);
+    badgeBox->setFixedWidth(badgeColumnWidth());
     auto *badgeRow = new QHBoxLayout(badgeBox);
     badgeRow->setContentsMargins(0, 1, 0, 0);
     badgeRow->addWidget(badge, 0, Qt::AlignLeft | Qt::AlignTop);
@@ -170,7 +194,9 @@ QWidget *RunbookGlobalSearchView::hitRow(const RunbookSearchHit &hit, int positi
     if (hit.runtime)
         first->addWidget(P::symbol(runtimeSymbolName(*hit.runtime), P::hex(colorHex(*hit.runtime)), 9, row));
     const QString title = hit.stepTitle ? *hit.stepTitle + u'.' + scriptExtension(*hit.runtime) : hit.projectName;
-    QLabel *titleLabel = P::label(title, 11, selected ? QFont::DemiBold : QFont::Medium, selected ? P::primary : P::secondary, row);
+    const QFont::Weight titleWeight = selected ? QFont::DemiBold : QFont::Medium;
+    QLabel *titleLabel = P::label(title, 11.5, titleWeight, selected ? P::primary : P::secondary, row);
+    titleLabel->setFont(designFont(11.5, titleWeight));
     titleLabel->setObjectName(QStringLiteral("hitTitle"));
     first->addWidget(titleLabel);
     if (hit.stepTitle)
@@ -181,7 +207,7 @@ QWidget *RunbookGlobalSearchView::hitRow(const RunbookSearchHit &hit, int positi
         auto *snippet = new QLabel(row);
         snippet->setObjectName(QStringLiteral("hitSnippet"));
         snippet->setTextFormat(Qt::RichText);
-        snippet->setFont(P::font(10));
+        snippet->setFont(designFont(10.5));
         snippet->setText(snippetHtml(hit));
         texts->addWidget(snippet);
     }
