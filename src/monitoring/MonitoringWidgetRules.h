@@ -26,7 +26,8 @@ inline const QString amber = QStringLiteral("#F59E0B");
 inline const QString red = QStringLiteral("#F87171");
 inline const QString evenRow = QStringLiteral("#252525");
 inline const QString oddRow = QStringLiteral("#1E1E1E");
-// The platform's standard blue, teal and purple, and the disk accent.
+// The platform's standard green, blue, teal and purple, and the disk accent.
+inline const QString systemGreen = QStringLiteral("#34C759");
 inline const QString systemBlue = QStringLiteral("#0A84FF");
 inline const QString systemTeal = QStringLiteral("#40C8E0");
 inline const QString systemPurple = QStringLiteral("#BF5AF2");

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <bit>
+#include <initializer_list>
 #include <cstring>
 
 namespace obre {
@@ -37,6 +38,14 @@ QString ShellIntegrationMarker::phaseRaw(Phase phase)
         return QStringLiteral("shellExit");
     }
     return {};
+}
+
+std::optional<ShellIntegrationMarker::Phase> ShellIntegrationMarker::phaseFromRaw(const QString &raw)
+{
+    for (Phase phase : {Phase::promptStart, Phase::commandStart, Phase::commandEnd, Phase::shellExit})
+        if (phaseRaw(phase) == raw)
+            return phase;
+    return std::nullopt;
 }
 
 std::optional<ParsedUserHost> parseUserHost(const QString &text)

@@ -16,6 +16,14 @@ class ShellPrompts;
 // How sure a statement about the machine a shell runs on is; ordered by raw value.
 enum class IdentityConfidence { cosmetic = 0, heuristic = 1, strong = 2, authoritative = 3 };
 
+// The confidence of raw value 0 to 3; none for any other value.
+constexpr std::optional<IdentityConfidence> identityConfidenceFromRaw(int raw)
+{
+    if (raw < int(IdentityConfidence::cosmetic) || raw > int(IdentityConfidence::authoritative))
+        return std::nullopt;
+    return IdentityConfidence(raw);
+}
+
 // A statement, read from the output, that the shell now runs on `host`.
 struct IdentityClaim {
     std::optional<QString> user;
@@ -43,6 +51,8 @@ struct ShellIntegrationMarker {
 
     // "promptStart", "commandStart", "commandEnd", "shellExit".
     static QString phaseRaw(Phase phase);
+    // The phase of one of those four texts; none for any other.
+    static std::optional<Phase> phaseFromRaw(const QString &raw);
     bool operator==(const ShellIntegrationMarker &) const = default;
 };
 

@@ -17,6 +17,7 @@
 #include "helm/ui/HelmInstallSheet.h"
 #include "helm/ui/HelmLayoutProbes.h"
 #include "helm/ui/HelmMarkdownView.h"
+#include "helm/ui/HelmPanelParts.h"
 #include "helm/ui/HelmRepoBrandIcon.h"
 #include "helm/catalog/HelmRepositoryBrand.h"
 #include "helm/ui/HelmReleaseInspectorPanel.h"
@@ -154,6 +155,39 @@ private slots:
                  (QList<QRect>{QRect(5, 5, 300, 14), QRect(5, 23, 10, 14)}));
         QCOMPARE(FlowLayout::place({QSize(100, 14), QSize(96, 20), QSize(10, 10)}, QRect(0, 0, 200, 100), 4),
                  (QList<QRect>{QRect(0, 0, 100, 14), QRect(104, 0, 96, 20), QRect(0, 24, 10, 10)}));
+    }
+};
+
+// A section's failed state keeps the first three lines of a long message.
+class HelmInlineStatesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void errorKeepsItsFirstLines()
+    {
+        // Two lines of wide letters, then many lines of dots.
+        QString message = QStringList(12, QStringLiteral("WWWW")).join(u' ');
+        for (int i = 0; i < 600; ++i)
+            message += QStringLiteral(" .");
+        std::unique_ptr<QWidget> row(helmParts::inlineError(message));
+        row->resize(300, row->heightForWidth(300) > 0 ? row->heightForWidth(300) : 80);
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        QLabel *label = nullptr;
+        for (QLabel *candidate : row->findChildren<QLabel *>())
+            if (candidate->text().startsWith(u"WWWW"))
+                label = candidate;
+        QVERIFY(label);
+        QVERIFY(label->height() <= QFontMetricsF(label->font()).lineSpacing() * 3 + 2);
+        const QImage shot = label->grab().toImage();
+        const int band = QFontMetrics(label->font()).lineSpacing();
+        int ink = 0;
+        for (int y = 0; y < std::min(band, shot.height()); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                ink += c.red() > 150 && c.red() > c.green() + 40 ? 1 : 0;
+            }
+        // The wide letters of the first line, not the dots of a middle one.
+        QVERIFY2(ink > 150, qPrintable(QString::number(ink)));
     }
 };
 
@@ -838,6 +872,7 @@ private slots:
 };
 
 OBRE_TEST(HelmMarkdownViewTest)
+OBRE_TEST(HelmInlineStatesTest)
 OBRE_TEST(FlowLayoutTest)
 OBRE_TEST(HelmRepoBrandIconTest)
 OBRE_TEST(HelmRepoBrandGlyphTest)

@@ -61,6 +61,9 @@ private slots:
         QCOMPARE(card->groupChips(), QStringList{"core"});
         QCOMPARE(card->resourcesMessage()->text(), QStringLiteral("— Add at least one resource"));
         QCOMPARE(card->verbsMessage()->text(), QStringLiteral("— Add at least one verb"));
+        // The rule's messages are set at 9.5 px, under the section titles' 9.
+        QCOMPARE(card->resourcesMessage()->font().pointSizeF() / 0.75, 9.5);
+        QCOMPARE(card->verbsMessage()->font().pointSizeF() / 0.75, 9.5);
         QVERIFY(!sheet.createButton()->isEnabled());
         saveShot(sheet, QStringLiteral("rbac-role-sheet-fresh"));
 

@@ -505,13 +505,18 @@ private slots:
                     reasons << event.reason.value_or(QString());
             return reasons;
         };
+        const auto seen = [](int seconds) {
+            return QDateTime::currentDateTimeUtc().addSecs(seconds).toString(Qt::ISODate);
+        };
         const auto listEvents = [&](int count) {
             QJsonArray objects;
             for (int i = 0; i < count; ++i)
                 objects.append(QJsonObject{
                     {"kind", "Event"},
                     {"metadata", QJsonObject{{"name", QStringLiteral("e-%1").arg(i)}, {"namespace", "shop"},
-                                             {"uid", QStringLiteral("event-%1").arg(i)}}},
+                                             {"uid", QStringLiteral("event-%1").arg(i)},
+                                             {"creationTimestamp", seen(-3 * 86400)}}},
+                    {"lastTimestamp", seen(-125)},
                     {"type", i % 2 == 0 ? "Normal" : "Warning"},
                     {"reason", QStringLiteral("Reason%1").arg(i)},
                     {"message", QStringLiteral("message %1").arg(i)},
@@ -527,9 +532,19 @@ private slots:
         QTest::mouseClick(shownLines().last(), Qt::LeftButton);
         QCOMPARE(selected.size(), 1);
         QCOMPARE(selected.at(0).at(0).toString(), f.store.state(f.record.id).list<kube::KubeEvent>().at(9).id());
+        // The inspected event's line is marked over its stripe; the others keep theirs.
+        const auto shownColour = [](QWidget *line) { return line->grab().toImage().pixelColor(4, 4); };
+        QTRY_VERIFY(page->isEventLineSelected(9));
+        QVERIFY(shownColour(shownLines().last()) != QColor(0x1E, 0x1E, 0x1E));
+        QCOMPARE(shownColour(shownLines().at(8)), QColor(0x25, 0x25, 0x25));
+        QVERIFY(!page->isEventLineSelected(8));
 
         listEvents(1);
         QTRY_COMPARE(shownReasons(), QStringList{"Reason0"});
+        // The age is of the event's last sighting, not of its object, and names the moment in full.
+        const QLabel *age = shownLines().first()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).last();
+        QCOMPARE(age->text(), QString("2m"));
+        QVERIFY(!age->toolTip().isEmpty() && age->toolTip() != age->text());
         QTest::mouseClick(shownLines().first(), Qt::LeftButton);
         QCOMPARE(selected.size(), 2);
         QCOMPARE(selected.at(1).at(0).toString(), f.store.state(f.record.id).list<kube::KubeEvent>().at(0).id());
@@ -1444,6 +1459,22 @@ private slots:
         QCOMPARE(sheet->form().localPort, QString());
         QCOMPARE(sheet->form().namespaceName, QStringLiteral("default"));
         QCOMPARE(sheet->form().targetKind, QStringLiteral("service"));
+        field(sheet, QStringLiteral("Local Port"))->setText(QStringLiteral("18081"));
+        sheet->reject();
+
+        // A pod's "Port Forward…" names the pod; the label and ports stay as they were left.
+        QVERIFY(!f.store.state(f.record.id).list<kube::Pod>().isEmpty());
+        const kube::Pod *pod = &f.store.state(f.record.id).list<kube::Pod>().at(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const K8sMenuDef &entry : view.rowMenu(K8sResource::pods, pod->id()))
+            if (entry.title == u"Port Forward…")
+                entry.handler();
+        sheet = view.findChild<K8sAddPortForwardSheet *>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->form().targetKind, QStringLiteral("pod"));
+        QCOMPARE(sheet->form().targetName, kube::nameOrEmpty(pod->metadata));
+        QCOMPARE(sheet->form().namespaceName, kube::namespaceOrDefault(pod->metadata));
+        QCOMPARE(sheet->form().localPort, QStringLiteral("18081"));
         sheet->reject();
     }
 

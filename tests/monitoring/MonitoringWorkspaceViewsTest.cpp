@@ -341,6 +341,22 @@ private slots:
         QVERIFY(static_cast<MonitoringRowButton *>(sidebar.rowFor(MonitoringTarget::global()))->isSelected());
     }
 
+    // A tunnel row's dot is green while the tunnel runs and grey otherwise, a failed one included.
+    void tunnelRowDotFollowsRunning()
+    {
+        const std::pair<TunnelLifecycleState, QString> cases[] = {
+            {TunnelLifecycleState::active(), u"#34C759"_s},
+            {TunnelLifecycleState::starting(), u"#34C759"_s},
+            {TunnelLifecycleState::stopped(), u"#6E6E6E"_s},
+            {TunnelLifecycleState::failed(u"port in use"_s), u"#6E6E6E"_s},
+        };
+        MonitoringForwardRow row(u"Tunnel :8080"_s, u":8080"_s);
+        for (const auto &[state, dot] : cases) {
+            row.setState(state);
+            QCOMPARE(row.dotColor(), dot);
+        }
+    }
+
     // Figures against the thresholds; the issue count leaves out ignored issues and others'.
     void hostRowShowsFiguresAndIssues()
     {

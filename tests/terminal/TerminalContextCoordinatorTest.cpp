@@ -223,6 +223,19 @@ private slots:
         QCOMPARE(promptyKindOfLine("Last login: Tue Dec 15 08:00:00 2026 from 192.168.1.20"),
                  PromptyKind::loginBanner(std::nullopt));
     }
+
+    void rawValues()
+    {
+        QCOMPARE(identityConfidenceFromRaw(0), std::optional(IdentityConfidence::cosmetic));
+        QCOMPARE(identityConfidenceFromRaw(3), std::optional(IdentityConfidence::authoritative));
+        QVERIFY(!identityConfidenceFromRaw(4));
+        QVERIFY(!identityConfidenceFromRaw(-1));
+        QVERIFY(IdentityConfidence::heuristic < IdentityConfidence::strong);
+        QCOMPARE(ShellIntegrationMarker::phaseFromRaw("commandEnd"), std::optional(ShellIntegrationMarker::Phase::commandEnd));
+        QCOMPARE(ShellIntegrationMarker::phaseFromRaw("shellExit"), std::optional(ShellIntegrationMarker::Phase::shellExit));
+        QVERIFY(!ShellIntegrationMarker::phaseFromRaw("PromptStart"));
+        QVERIFY(!ShellIntegrationMarker::phaseFromRaw(""));
+    }
 };
 
 OBRE_TEST(TerminalContextCoordinatorTest)

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString dash = u"\u2014"_s;
-const QString systemGreen = u"#34C759"_s;
+using MonitoringColors::systemGreen;
 } // namespace
 
 QString forwardStatusText(const TunnelLifecycleState &state)

@@ -1,5 +1,7 @@
 #include "kubernetes/ui/overview/K8sOverviewPage.h"
 
+#include "core/OBRETime.h"
+
 #include "kubernetes/models/KubeEvent.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -232,15 +234,30 @@ QColor translucent(QColor color, qreal opacity)
     return color;
 }
 
-// A table line: its stripe, or the accent's tint under the pointer.
+// A table line: its stripe, and over it the accent's tint while it is the selected line or
+// under the pointer. A header bar keeps its colour and has a hairline along its bottom.
 class LineButton : public QPushButton {
 public:
-    LineButton(QColor stripe, QWidget *parent)
+    LineButton(QColor stripe, bool header, QWidget *parent)
         : QPushButton(parent)
         , m_stripe(stripe)
+        , m_header(header)
     {
         setFlat(true);
+        if (header)
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+        else
+            setCursor(Qt::PointingHandCursor);
     }
+
+    void setSelected(bool selected)
+    {
+        if (selected != m_selected) {
+            m_selected = selected;
+            update();
+        }
+    }
+    bool isSelected() const { return m_selected; }
 
 protected:
     bool event(QEvent *event) override
@@ -253,11 +270,21 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), underMouse() ? translucent(k8sstyle::accent, 0.1) : m_stripe);
+        painter.fillRect(rect(), m_stripe);
+        if (m_header) {
+            painter.fillRect(QRectF(0, height() - 0.5, width(), 0.5), translucent(k8sstyle::border, 0.4));
+            return;
+        }
+        if (m_selected)
+            painter.fillRect(rect(), translucent(k8sstyle::accent, 0.2));
+        else if (underMouse())
+            painter.fillRect(rect(), translucent(k8sstyle::accent, 0.1));
     }
 
 private:
     QColor m_stripe;
+    bool m_header;
+    bool m_selected = false;
 };
 
 // Recent events shown at most, and the widths of an event line's cells (0: the rest).
@@ -296,7 +323,7 @@ QPushButton *line(const QStringList &cells, const QList<int> &widths, int index,
 {
     const QColor stripe =
         header ? QColor(0x19, 0x1A, 0x1B) : (index % 2 == 0 ? QColor(0x25, 0x25, 0x25) : QColor(0x1E, 0x1E, 0x1E));
-    auto *row = new LineButton(stripe, parent);
+    auto *row = new LineButton(stripe, header, parent);
     row->setFixedHeight(header ? 26 : 30);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 0, 12, 0);
@@ -742,16 +769,34 @@ void K8sOverviewPage::fillEventLine(qsizetype i, const QDateTime &now)
                           QColor::fromString(warning ? QStringLiteral("#F59E0B") : QStringLiteral("#3B82F6")))
                 .pixmap(9, 9));
     }
+    // The age counts from when the event was last seen; its tooltip is that moment in full.
+    const std::optional<QDateTime> lastSeen =
+        event.lastTimestamp ? OBRETime::parseISO(*event.lastTimestamp) : std::nullopt;
     const QStringList texts{event.reason.value_or(QString()),
                             event.involvedObject ? event.involvedObject->name.value_or(QString()) : QString(),
-                            event.message.value_or(QString()), kube::ageText(event.metadata, now)};
+                            event.message.value_or(QString()),
+                            OBRETime::format(lastSeen, OBRETime::Style::relativeShort, now)};
     for (int cell = 0; cell < texts.size(); ++cell) {
         auto *label = static_cast<ElidedLabel *>(line.cells.at(cell + 1));
         if (label->fullText() != texts.at(cell))
             label->setFullText(texts.at(cell));
     }
+    line.cells.last()->setToolTip(lastSeen && lastSeen->isValid() ? OBRETime::fullText(*lastSeen) : QString());
     line.id = event.id();
+    static_cast<LineButton *>(line.row)->setSelected(!m_selectedEventId.isEmpty() && line.id == m_selectedEventId);
     line.row->show();
+}
+
+void K8sOverviewPage::setSelectedEventId(const QString &id)
+{
+    m_selectedEventId = id;
+    for (const EventLine &line : std::as_const(m_events))
+        static_cast<LineButton *>(line.row)->setSelected(!id.isEmpty() && line.id == id);
+}
+
+bool K8sOverviewPage::isEventLineSelected(qsizetype index) const
+{
+    return index < m_events.size() && static_cast<LineButton *>(m_events.at(index).row)->isSelected();
 }
 
 void K8sOverviewPage::updateCrashLoopHeight()

@@ -51,6 +51,10 @@ public:
     // the pods) until it is chosen again.
     void setBuilding(bool building);
 
+    // The id of the object the window's inspector highlights: its event line, if shown, is marked.
+    void setSelectedEventId(const QString &id);
+    bool isEventLineSelected(qsizetype index) const;
+
     K8sOverviewPods &crashLoopingPods() const { return *m_pods; }
     K8sCrashLoopList *crashLoopList() const { return m_crashList; }
 
@@ -121,6 +125,7 @@ private:
     QWidget *m_eventsSection = nullptr;
     QWidget *m_eventsTable = nullptr;
     QList<EventLine> m_events;
+    QString m_selectedEventId;
     QWidget *m_crashSection = nullptr;
     K8sCrashLoopList *m_crashList = nullptr;
 };

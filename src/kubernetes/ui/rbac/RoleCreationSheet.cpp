@@ -8,6 +8,7 @@
 #include "kubernetes/ui/rbac/RBACPickers.h"
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 #include "platform/ui/SheetParts.h"
+#include "platform/ui/DesignFont.h"
 #include "platform/ui/Symbols.h"
 
 #include <QComboBox>
@@ -27,7 +28,7 @@ namespace {
 
 // A quick group, verb or "*" button: orange while on.
 void styleToggle(QPushButton *button, bool on, int pixelSize, const QString &padding, int radius, double offBackground,
-                 double onOutline, bool boldWhenOn)
+                 double onOutline, int weightOn, int weightOff)
 {
     button->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: %4px;"
                           " font-size: %5px; font-weight: %6; padding: %7; }"_s.arg(
@@ -35,7 +36,7 @@ void styleToggle(QPushButton *button, bool on, int pixelSize, const QString &pad
                               on ? u"rgba(249,115,22,0.12)"_s : u"rgba(255,255,255,%1)"_s.arg(offBackground),
                               on ? u"rgba(249,115,22,%1)"_s.arg(onOutline) : u"rgba(255,255,255,0.06)"_s,
                               QString::number(radius), QString::number(pixelSize),
-                              boldWhenOn && on ? u"600"_s : u"500"_s, padding));
+                              QString::number(on ? weightOn : weightOff), padding));
 }
 
 QPushButton *plainButton(const QString &text, const QString &objectName)
@@ -49,6 +50,7 @@ QPushButton *plainButton(const QString &text, const QString &objectName)
 QLabel *validationLine()
 {
     QLabel *line = sheetParts::text(QString(), 10, u"#F87171"_s);
+    line->setFont(designFont(9.5));
     line->hide();
     return line;
 }
@@ -189,7 +191,9 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
     verbs->addLayout(verbFlow);
     auto *presets = new QHBoxLayout;
     presets->setSpacing(6);
-    presets->addWidget(sheetParts::text(u"Preset:"_s, 10, u"#6E6E6E"_s));
+    QLabel *presetCaption = sheetParts::text(u"Preset:"_s, 10, u"#6E6E6E"_s);
+    presetCaption->setFont(designFont(9.5));
+    presets->addWidget(presetCaption);
     for (const auto &preset : kube::RoleCreationFormModel::verbPresets()) {
         QPushButton *button = plainButton(preset.title, u"RBACPreset:"_s + preset.title);
         button->setStyleSheet(u"QPushButton { color: #A0A0A0; background: rgba(255,255,255,0.05); border: none;"
@@ -283,10 +287,10 @@ void RBACRuleEditor::refresh()
     const auto &groups = edits::commonAPIGroups();
     for (qsizetype i = 0; i < groups.size(); ++i)
         styleToggle(m_groupButtons[i], m_rule.apiGroups.contains(groups[i].value), 10, u"4px 7px"_s, 4, 0.05, 0.3,
-                    false);
+                    500, 500);
     for (QPushButton *button : std::as_const(m_verbButtons))
-        styleToggle(button, m_rule.verbs.contains(button->text()), 10, u"4px 8px"_s, 4, 0.04, 0.35, true);
-    styleToggle(m_allResources, m_rule.resources.contains(u"*"_s), 11, u"0"_s, 5, 0.05, 0.3, true);
+        styleToggle(button, m_rule.verbs.contains(button->text()), 10, u"4px 8px"_s, 4, 0.04, 0.35, 600, 400);
+    styleToggle(m_allResources, m_rule.resources.contains(u"*"_s), 11, u"0"_s, 5, 0.05, 0.3, 600, 600);
     m_picker->setRule(m_rule);
     m_names->setTokens(m_rule.resourceNames);
     m_names->setVisible(m_showResourceNames);

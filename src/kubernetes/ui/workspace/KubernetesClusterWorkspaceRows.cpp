@@ -116,7 +116,16 @@ KubernetesClusterWorkspaceView::rowWiring(K8sResource resource, const QString &i
             view.m_state->setPodScope(scope);
         });
     if (const auto form = made(wiring->portForward))
-        hooks.portForward = whileShown([form = *form](auto &view) { view.openAddPortForward(form); });
+        hooks.portForward = whileShown([form = *form](auto &view) {
+            // A pod's entry names only the target: the label and ports keep what the sheet held.
+            PortForwardForm prefill = form;
+            if (prefill.targetKind == u"pod") {
+                prefill.label = view.m_portForwardDraft.label;
+                prefill.localPort = view.m_portForwardDraft.localPort;
+                prefill.remotePort = view.m_portForwardDraft.remotePort;
+            }
+            view.openAddPortForward(prefill);
+        });
     if (m_services.openWebUI)
         if (auto ingress = made(wiring->webUI))
             hooks.openWebUI = [open = m_services.openWebUI, ingress = std::move(*ingress),

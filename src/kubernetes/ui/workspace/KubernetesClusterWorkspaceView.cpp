@@ -234,6 +234,8 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
         connect(m_services.inspector, &K8sInspectorStore::selectedIdChanged, this, [this] {
             if (K8sKindPage *page = m_kindPages.value(m_state->selectedResource()))
                 page->table()->selectUid(m_services.inspector->selectedId());
+            if (m_overview)
+                m_overview->setSelectedEventId(m_services.inspector->selectedId());
         });
         m_navigator = new K8sNavigator(*m_services.store, *m_services.inspector, this);
         connect(m_navigator, &K8sNavigator::revealInspector, this, [this] {
@@ -415,6 +417,8 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
         });
         connect(m_overview, &K8sOverviewPage::eventSelected, this,
                 [this](const QString &id) { openInInspector(K8sResource::events, id); });
+        if (m_services.inspector)
+            m_overview->setSelectedEventId(m_services.inspector->selectedId());
         connect(m_overview, &K8sOverviewPage::built, this, [this] {
             if (std::exchange(m_overviewPending, false) && m_state->selectedResource() == K8sResource::overview)
                 presentPage(m_overview);

@@ -228,8 +228,9 @@ void MonitoringForwardRow::setTexts(const QString &title, const QString &portLin
 
 void MonitoringForwardRow::setState(const TunnelLifecycleState &state)
 {
-    const QString dot = forwardStatusColor(state);
-    const bool running = state.state == TunnelLifecycleState::Case::active;
+    // Green while the tunnel runs, grey otherwise; the tooltip names the state in full.
+    const bool running = state.isRunning();
+    const QString dot = running ? mc::systemGreen : mc::mutedText;
     if (dot == m_dot && running == m_running)
         return;
     m_dot = dot;

@@ -105,6 +105,7 @@ public:
     void setState(const TunnelLifecycleState &state);
     QString title() const { return m_title; }
     bool isRunning() const { return m_running; }
+    const QString &dotColor() const { return m_dot; }
     QSize sizeHint() const override;
 
 protected:
