@@ -200,19 +200,24 @@ private slots:
     }
 
     // Real shells in the window: switching tabs while the theme changes keeps every bash (same
-    // pid, same view) and repaints each terminal in the new theme at once.
+    // pid, same view). Open terminals keep the colours they were made with; a terminal opened
+    // afterwards takes the theme chosen last.
     void shellsKeepRunningAcrossSwitchesWhileTheThemeChanges()
     {
         ContentView view(apptest::makeAppState(), nullptr, ContentView::Options{});
         view.resize(1000, 640);
         view.show();
         AppState &state = view.appState();
-        const Session a = apptest::localSession("a"), b = apptest::localSession("b");
+        const Session a = apptest::localSession("a"), b = apptest::localSession("b"), c = apptest::localSession("c");
         const auto terminal = [&](const Session &s) -> PasswordAwareTerminalView * {
             QWidget *pane = view.terminalStack().pane(s.id);
             auto *tab = pane ? pane->findChild<TerminalTabView *>() : nullptr;
             return tab ? tab->terminalView() : nullptr;
         };
+        TerminalPreferences &preferences = apptest::root().terminalPreferences();
+        const auto restore = qScopeGuard([&] { preferences.setThemeId("iterm2.default"); });
+        preferences.setThemeId("solarized.dark");
+        const TerminalTheme first = TerminalTheme::theme("solarized.dark", {});
         apptest::openTerminalTab(state, a);
         apptest::openTerminalTab(state, b);
         QTRY_VERIFY_WITH_TIMEOUT(terminal(a) && terminal(b), 60000);
@@ -220,16 +225,14 @@ private slots:
         const QPointer<PasswordAwareTerminalView> viewA = terminal(a), viewB = terminal(b);
         const pid_t pidA = viewA->processId(), pidB = viewB->processId();
 
-        TerminalPreferences &preferences = apptest::root().terminalPreferences();
-        const QStringList themes = {"solarized.dark", "one.dark", "snazzy", "tokyo.night"};
+        const QStringList themes = {"one.dark", "snazzy", "tokyo.night"};
         for (const QString &id : themes) {
-            state.openSession(id == "one.dark" || id == "tokyo.night" ? a : b);
+            state.openSession(id == "snazzy" ? b : a);
             preferences.setThemeId(id);
-            const TerminalTheme theme = TerminalTheme::theme(id, {});
             for (PasswordAwareTerminalView *terminalView : {viewA.data(), viewB.data()}) {
                 QVERIFY(terminalView);
-                QCOMPARE(terminalView->backgroundColor(), theme.background.toRgb());
-                QCOMPARE(terminalView->paletteColor(1), theme.ansi.at(1).toRgb());
+                QCOMPARE(terminalView->backgroundColor(), first.background.toRgb());
+                QCOMPARE(terminalView->paletteColor(1), first.ansi.at(1).toRgb());
             }
             QCOMPARE(terminal(a), viewA.data());
             QCOMPARE(terminal(b), viewB.data());
@@ -237,15 +240,20 @@ private slots:
             QCOMPARE(viewB->processId(), pidB);
             QVERIFY(::kill(pidA, 0) == 0 && ::kill(pidB, 0) == 0);
         }
+        const TerminalTheme last = TerminalTheme::theme("tokyo.night", {});
+        QVERIFY(last.background.toRgb() != first.background.toRgb());
+        apptest::openTerminalTab(state, c);
+        QTRY_VERIFY_WITH_TIMEOUT(terminal(c), 60000);
+        QCOMPARE(terminal(c)->backgroundColor(), last.background.toRgb());
+        QCOMPARE(terminal(c)->paletteColor(1), last.ansi.at(1).toRgb());
 
-        // The shell still answers, in colour, in the last theme.
+        // The shell still answers, in colour.
         viewA->sendText(
             "printf '\\033[31mred \\033[32mgreen \\033[34mblue \\033[35mmagenta\\033[0m %s\\n' ok-$((6*7))\n");
         QTRY_VERIFY_WITH_TIMEOUT(containerScreenText(*viewA).contains("ok-42"), 60000);
         const QString folder = qEnvironmentVariable("OBRE_SCREENSHOT_DIR");
         if (!folder.isEmpty())
             view.grab().save(QDir(folder).filePath("themed-terminal.png"));
-        preferences.setThemeId("iterm2.default");
     }
 };
 
