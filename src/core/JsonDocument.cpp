@@ -8,8 +8,11 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory_resource>
+#include <tuple>
 #include <unordered_map>
 
 namespace obre::json {
@@ -54,8 +57,33 @@ DecodeError syntaxError(simdjson::error_code error)
 // Short texts repeat across the objects of a list (images, keys, quantities, kinds);
 // reading each once keeps one copy. Longer ones are mostly unique (uids, names, messages)
 // and not worth the lookup.
+//
+// One document's cache keeps its entries, the keys of its decoded values and their scratch
+// room in blocks of its own, given back whole with the document: made in the heap between the
+// objects read, whose storage outlives the document, the hundreds of thousands of them a large
+// list makes would leave it riddled with holes smaller than a page once freed, which the heap
+// cannot give back. A pool, which lives on and lets its entries go one by one, keeps them in
+// the heap.
 class TextCache {
 public:
+    // A pool's cache.
+    TextCache()
+        : TextCache(std::pmr::new_delete_resource())
+    {
+    }
+    // One document's, its blocks starting at `firstBlock` bytes.
+    explicit TextCache(std::size_t firstBlock)
+        : m_blocks(std::in_place, firstBlock)
+        , m_memory(&*m_blocks)
+        , m_texts(m_memory)
+        , m_values(m_memory)
+        , m_scratch(m_memory)
+    {
+    }
+    ~TextCache() { releaseValues(); }
+    TextCache(const TextCache &) = delete;
+    TextCache &operator=(const TextCache &) = delete;
+
     QString textOf(std::string_view view) { return textOf(view, sharedTextLength); }
     // Keys and texts that records repeat whatever their length (label keys, images).
     QString repeatedTextOf(std::string_view view) { return textOf(view, repeatedTextLength); }
@@ -67,7 +95,9 @@ public:
         if (it == m_texts.end()) {
             if (m_pruneAt && m_texts.size() >= m_pruneAt)
                 prune();
-            it = m_texts.emplace(std::string(view), Pooled{text(view)}).first;
+            it = m_texts.emplace(std::piecewise_construct, std::forward_as_tuple(view),
+                                 std::forward_as_tuple(text(view)))
+                     .first;
         } else {
             it->second.seen = true;
         }
@@ -80,29 +110,38 @@ public:
     // Decoded values by their text (see Value::decodeShared). One document keeps whole
     // containers and lists; a pool, whose values outlive any one document, only small ones.
     std::size_t longestSharedValue() const { return m_pruneAt ? pooledValueLength : sharedValueLength; }
-    const Value::Kept *kept(const std::string &key) const
+    const Value::Kept *kept(std::string_view key) const
     {
         const auto it = m_values.find(key);
-        return it == m_values.end() ? nullptr : it->second.get();
+        return it == m_values.end() ? nullptr : it->second;
     }
-    void keep(std::string key, std::unique_ptr<Value::Kept> value)
+    void keep(std::pmr::string key, Value::Kept *value)
     {
         if (m_valuesPruneAt && m_values.size() >= m_valuesPruneAt) {
             // As with texts: a value the cache holds with one object at most is shared with
             // nothing. Objects read one a document (a watch's events) each hold some of their
             // own (their conditions, their containers' states), and keeping those would grow
             // the pool with every object read until it starts afresh.
-            std::erase_if(m_values, [](const auto &entry) { return entry.second->holders() <= 2; });
+            std::erase_if(m_values, [this](const auto &entry) {
+                if (entry.second->holders() > 2)
+                    return false;
+                entry.second->release(m_memory);
+                return true;
+            });
             if (m_values.size() > mostKept)
-                m_values.clear();
+                releaseValues();
             // A fixed number of insertions past what is still held: a decoded value can be
             // large, and between two prunes the pool keeps the ones of each event's old object.
             m_valuesPruneAt = m_values.size() + valuesBetweenPrunes;
         }
-        key.shrink_to_fit();
-        m_values.emplace(std::move(key), std::move(value));
+        const auto [it, added] = m_values.emplace(std::move(key), value);
+        if (!added)
+            value->release(m_memory);
     }
     std::size_t valueCount() const { return m_values.size(); }
+
+    std::pmr::memory_resource *memory() const { return m_memory; }
+    std::pmr::string &scratch() { return m_scratch; }
 
 private:
     static constexpr std::size_t sharedTextLength = 24;
@@ -118,6 +157,10 @@ private:
 
     // A text and whether a document met it again since it came or since the last prune.
     struct Pooled {
+        explicit Pooled(QString text)
+            : held(std::move(text))
+        {
+        }
         QString held;
         bool seen = false;
     };
@@ -148,23 +191,55 @@ private:
         m_pruneAt = std::max(minimumPruneAt, 2 * m_texts.size());
     }
 
+    void releaseValues()
+    {
+        for (const auto &entry : m_values)
+            entry.second->release(m_memory);
+        m_values.clear();
+    }
+
     static int sharers(const QString &text)
     {
         const QArrayData *data = const_cast<QString &>(text).data_ptr().d_ptr();
         return data ? data->ref_.loadRelaxed() : 0;
     }
 
+    explicit TextCache(std::pmr::memory_resource *memory)
+        : m_memory(memory)
+        , m_texts(memory)
+        , m_values(memory)
+        , m_scratch(memory)
+    {
+    }
+
+    // Declared first: it outlives the containers made in it.
+    std::optional<std::pmr::monotonic_buffer_resource> m_blocks;
+    std::pmr::memory_resource *m_memory;
     std::size_t m_pruneAt = 0; // 0: one document's, never pruned
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view view) const { return std::hash<std::string_view>()(view); }
     };
-    std::unordered_map<std::string, Pooled, Hash, std::equal_to<>> m_texts;
+    std::pmr::unordered_map<std::pmr::string, Pooled, Hash, std::equal_to<>> m_texts;
     std::size_t m_valuesPruneAt = 0;
-    std::unordered_map<std::string, std::unique_ptr<Value::Kept>> m_values;
+    std::pmr::unordered_map<std::pmr::string, Value::Kept *, Hash, std::equal_to<>> m_values;
+    std::pmr::string m_scratch;
 };
 
+// The first block of a document's cache: about what reading a list of objects keeps in it
+// for each byte of its text, so that a large list's blocks are few, and large enough that the
+// heap maps each on its own.
+static std::size_t firstCacheBlock(qsizetype textSize)
+{
+    return std::clamp<std::size_t>(std::size_t(std::max<qsizetype>(textSize, 0)) / 4, 1024, std::size_t(64) << 20);
+}
+
 struct DocumentData {
+    explicit DocumentData(qsizetype textSize = 0)
+        : ownTexts(firstCacheBlock(textSize))
+    {
+    }
+
     dom::document document;
     dom::element root;
     mutable TextCache ownTexts;
@@ -362,14 +437,14 @@ static constexpr std::size_t sharedValueSlots = 512;
 static constexpr std::size_t sharedValueMembers = 16;
 
 template<typename T>
-static void appendBytes(std::string &key, const T &value)
+static void appendBytes(std::pmr::string &key, const T &value)
 {
     key.append(reinterpret_cast<const char *>(&value), sizeof value);
 }
 
 // A value's content in a form that is equal exactly for equal values: each value led by its
 // type, texts by their length. False once it grows beyond `longest`.
-static bool appendContent(std::string &key, const dom::element &element, std::size_t longest)
+static bool appendContent(std::pmr::string &key, const dom::element &element, std::size_t longest)
 {
     const auto appendText = [&key](std::string_view text) {
         appendBytes(key, quint32(text.size()));
@@ -422,7 +497,7 @@ static bool appendContent(std::string &key, const dom::element &element, std::si
     return key.size() <= longest;
 }
 
-std::string Value::sharingKey(const void *tag) const
+std::string_view Value::sharingKey(const void *tag) const
 {
     if (!m_document || isEmpty(m_element))
         return {};
@@ -431,21 +506,37 @@ std::string Value::sharingKey(const void *tag) const
     if (element.is_array() ? element.get_array().value_unsafe().number_of_slots() > sharedValueSlots
                            : element.is_object() && element.get_object().value_unsafe().size() > sharedValueMembers)
         return {};
-    std::string key(reinterpret_cast<const char *>(&tag), sizeof tag);
-    key.reserve(256);
+    std::pmr::string &key = scratchKey(tag);
     if (!appendContent(key, element, m_document->texts->longestSharedValue()))
         return {};
     return key;
 }
 
-const Value::Kept *Value::kept(const std::string &key) const
+std::pmr::string &Value::scratchKey(const void *tag) const
+{
+    std::pmr::string &key = m_document->texts->scratch();
+    key.assign(reinterpret_cast<const char *>(&tag), sizeof tag);
+    return key;
+}
+
+const Value::Kept *Value::kept(std::string_view key) const
 {
     return m_document->texts->kept(key);
 }
 
-void Value::keep(std::string key, std::unique_ptr<Kept> value) const
+std::pmr::string Value::heldKey(std::string_view key) const
 {
-    m_document->texts->keep(std::move(key), std::move(value));
+    return std::pmr::string(key, m_document->texts->memory());
+}
+
+std::pmr::memory_resource *Value::keptMemory() const
+{
+    return m_document->texts->memory();
+}
+
+void Value::keepMade(std::pmr::string key, Kept *value) const
+{
+    m_document->texts->keep(std::move(key), value);
 }
 
 QJsonValue Value::toQt() const
@@ -524,7 +615,7 @@ qsizetype TextPool::valueCount() const
 
 std::expected<Document, DecodeError> Document::parse(QByteArrayView json, bool padded, TextCache *texts)
 {
-    auto data = std::make_unique<DocumentData>();
+    auto data = std::make_unique<DocumentData>(texts ? 0 : json.size());
     if (texts)
         data->texts = texts;
     simdjson::error_code error;
@@ -710,7 +801,7 @@ std::expected<bool, DecodeError> streamObject(QByteArray &&json, std::string_vie
     if (json.capacity() - size < qsizetype(simdjson::SIMDJSON_PADDING))
         json.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
 
-    TextCache texts;
+    TextCache texts(firstCacheBlock(size));
     dom::parser pieceParser;
     // Each piece is parsed in place: the bytes after it belong to the same padded text.
     auto readPiece = [&](const char *begin, const char *finish, const auto &visit) -> std::optional<DecodeError> {

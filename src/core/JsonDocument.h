@@ -11,9 +11,11 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace obre::json {
 
@@ -88,16 +90,21 @@ public:
     auto decodeShared(Decode &&decode) const -> decltype(decode());
 
     // As decodeShared, for a value already decoded whose decoded form drops members that tell
-    // equal values apart: equal ones by `content` (the decoded form's own key) get one copy.
-    // A long content is not kept.
-    template<typename T>
-    T shareDecoded(const std::string &content, T decoded) const;
+    // equal values apart: equal ones by their content (the decoded form's own key, which
+    // `appendContent(std::pmr::string &key, const T &decoded)` appends) get one copy. A long
+    // content is not kept.
+    template<typename T, typename AppendContent>
+    T shareDecoded(T decoded, AppendContent &&appendContent) const;
 
-    // A decoded value kept for equal values after it.
+    // A decoded value kept for equal values after it, made in its cache's memory.
     struct Kept {
-        virtual ~Kept() = default;
         // How many hold its storage, the cache among them.
         virtual int holders() const = 0;
+        // Ends it and gives its room back to `memory`, which it was made in.
+        virtual void release(std::pmr::memory_resource *memory) = 0;
+
+    protected:
+        ~Kept() = default;
     };
 
     // The parser's element and iterators (a document pointer and a tape index each), held
@@ -114,8 +121,17 @@ private:
 
     template<typename T>
     struct KeptValue final : Kept {
+        explicit KeptValue(const T &decoded)
+            : value(decoded)
+        {
+        }
         T value;
         int holders() const override { return holdersOf(value); }
+        void release(std::pmr::memory_resource *memory) override
+        {
+            this->~KeptValue();
+            memory->deallocate(this, sizeof(KeptValue), alignof(KeptValue));
+        }
     };
     // Qt's containers offer no count of their holders. Lists and maps alike begin with the
     // pointer to their shared header, and the header begins with that count.
@@ -137,10 +153,23 @@ private:
     template<typename T>
     static inline const char decodedSharingTag = 0;
     static constexpr std::size_t longestDecodedContent = 512;
-    // The value's text after the address of its type's tag; empty when it is not kept.
-    std::string sharingKey(const void *tag) const;
-    const Kept *kept(const std::string &key) const;
-    void keep(std::string key, std::unique_ptr<Kept> value) const;
+    // The value's text after the address of its type's tag, in the cache's scratch room, which
+    // the next key made overwrites; empty when it is not kept.
+    std::string_view sharingKey(const void *tag) const;
+    // The scratch room, holding the tag alone, for a key the caller appends to.
+    std::pmr::string &scratchKey(const void *tag) const;
+    const Kept *kept(std::string_view key) const;
+    // A lasting copy of a key, for keeping the value decoded after it.
+    std::pmr::string heldKey(std::string_view key) const;
+    template<typename T>
+    void keep(std::pmr::string key, const T &decoded) const
+    {
+        std::pmr::memory_resource *memory = keptMemory();
+        void *room = memory->allocate(sizeof(KeptValue<T>), alignof(KeptValue<T>));
+        keepMade(std::move(key), new (room) KeptValue<T>(decoded));
+    }
+    std::pmr::memory_resource *keptMemory() const;
+    void keepMade(std::pmr::string key, Kept *value) const;
 
     bool firstMember(Cursor &cursor, QString &key, Value &value) const;
     bool nextMember(Cursor &cursor, QString &key, Value &value) const;
@@ -217,33 +246,32 @@ std::expected<bool, DecodeError> streamObject(QByteArray &&json, std::string_vie
 template<typename T, typename Decode>
 auto Value::decodeShared(Decode &&decode) const -> decltype(decode())
 {
-    std::string key = sharingKey(&sharingTag<T>);
+    const std::string_view key = sharingKey(&sharingTag<T>);
     if (key.empty())
         return decode();
     if (const Kept *found = kept(key))
         return static_cast<const KeptValue<T> *>(found)->value;
+    // Copied before the decode, whose nested values make keys of their own in the scratch room.
+    std::pmr::string held = heldKey(key);
     auto result = decode();
-    if (result) {
-        auto held = std::make_unique<KeptValue<T>>();
-        held->value = *result;
-        keep(std::move(key), std::move(held));
-    }
+    if (result)
+        keep(std::move(held), *result);
     return result;
 }
 
-template<typename T>
-T Value::shareDecoded(const std::string &content, T decoded) const
+template<typename T, typename AppendContent>
+T Value::shareDecoded(T decoded, AppendContent &&appendContent) const
 {
-    if (!m_document || content.size() > longestDecodedContent)
+    if (!m_document)
         return decoded;
-    const void *tag = &decodedSharingTag<T>;
-    std::string key(reinterpret_cast<const char *>(&tag), sizeof tag);
-    key += content;
+    std::pmr::string &key = scratchKey(&decodedSharingTag<T>);
+    const std::size_t tagSize = key.size();
+    appendContent(key, std::as_const(decoded));
+    if (key.size() - tagSize > longestDecodedContent)
+        return decoded;
     if (const Kept *found = kept(key))
         return static_cast<const KeptValue<T> *>(found)->value;
-    auto held = std::make_unique<KeptValue<T>>();
-    held->value = decoded;
-    keep(std::move(key), std::move(held));
+    keep(heldKey(key), decoded);
     return decoded;
 }
 

@@ -314,7 +314,7 @@ SharedRecord<T> ObjectReader::sharedRecord(std::string_view key)
 
 // The texts of a record's fields, each marked present or absent, for finding equal records.
 template<typename T>
-void appendContentKey(std::string &key, const T &record)
+void appendContentKey(std::pmr::string &key, const T &record)
 {
     std::apply(
         [&](const auto &...f) {
@@ -349,10 +349,10 @@ std::optional<QList<T>> ObjectReader::contentSharedList(std::string_view key)
         failAt(key, std::move(result.error()));
         return std::nullopt;
     }
-    std::string content;
-    for (const T &record : *result)
-        appendContentKey(content, record);
-    return member->shareDecoded(content, std::move(*result));
+    return member->shareDecoded(std::move(*result), [](std::pmr::string &key, const QList<T> &records) {
+        for (const T &record : records)
+            appendContentKey(key, record);
+    });
 }
 
 // One field by its type: text, integer, flag, text list and text map read as such; a

@@ -36,4 +36,9 @@ void tuneProcessHeap()
     mallopt(M_MXFAST, fastListsUpTo);
 }
 
+void giveBackFreePages()
+{
+    malloc_trim(0);
+}
+
 } // namespace obre

@@ -8,4 +8,8 @@ namespace obre {
 // freeing them gives their memory back.
 void tuneProcessHeap();
 
+// Gives the system back the whole pages that lie free in every heap. Some milliseconds at a
+// large cluster, and each heap is held meanwhile: for workers, after they freed much.
+void giveBackFreePages();
+
 } // namespace obre

@@ -1,6 +1,7 @@
 #include "monitoring/IssuesStore.h"
 
 #include "core/BackgroundPool.h"
+#include "core/ProcessHeap.h"
 #include "core/Trace.h"
 #include "platform/MainQueue.h"
 #include "platform/UserDefaults.h"
@@ -90,8 +91,13 @@ QSet<QString> storedIds(const QVariant &value)
 // Thousands of issues are freed off the UI thread.
 void release(QList<AppIssue> issues)
 {
+    // Each rescan of a large cluster replaces thousands of issues, whose many small pieces lie
+    // among the objects made meanwhile once freed: the heaps keep those pages until told.
     if (issues.size() > 512)
-        backgroundPool()->start([issues = std::move(issues)]() mutable { issues = {}; });
+        backgroundPool()->start([issues = std::move(issues)]() mutable {
+            issues = {};
+            giveBackFreePages();
+        });
 }
 
 } // namespace

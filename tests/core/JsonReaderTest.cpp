@@ -575,6 +575,26 @@ private slots:
         const QByteArray pod = R"({"name":"p","labels":{"app":"web","tier":"front"}})";
         QVERIFY(labelsOf(pod).isSharedWith(labelsOf(pod)));
     }
+    // A shared list whose records hold shared values of their own is shared whole, and each
+    // value inside it is shared with its equals elsewhere, whatever it sits in.
+    void nestedEqualValuesShareAtEveryLevel()
+    {
+        const Document document = parsed(R"({"items":[
+            {"containers":[{"name":"a","args":["-v"],"labels":{"app":"web"}}]},
+            {"containers":[{"name":"a","args":["-v"],"labels":{"app":"web"}}]},
+            {"containers":[{"name":"b","args":["-v"],"labels":{"app":"web"}}]}]})");
+        QList<Spec> specs;
+        document.root().member("items")->forEachElement(
+            [&](qsizetype, const Value &item) { specs << decode<Spec>(item).value(); });
+        QCOMPARE(specs.size(), 3);
+        QVERIFY(specs[0].containers->isSharedWith(*specs[1].containers));
+        QVERIFY(!specs[0].containers->isSharedWith(*specs[2].containers));
+        const Container &first = specs[0].containers->first(), &other = specs[2].containers->first();
+        QCOMPARE(other.name, QStringLiteral("b"));
+        QCOMPARE(*other.args, QStringList({"-v"}));
+        QVERIFY(other.args->isSharedWith(*first.args));
+        QVERIFY(other.labels->isSharedWith(*first.labels));
+    }
     // A side record's fields are read from the object itself; it is made only when one of
     // them is there, fails the object where one does not read, and is written back in place.
     void sideFieldsReadFromTheObjectItself_data()
