@@ -150,7 +150,9 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(screenText(view).contains(echoed), qPrintable(screenText(view)), 10000);
         QTest::keyClicks(&view, "echo done-$((20+1))");
         QTest::keyClick(&view, Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(screenText(view).contains("\ndone-21\n"), 10000);
+        // The next prompt, not just the output, is awaited: bash turns bracketed paste back on
+        // as it draws the prompt, and a paste before that would be read as typed keys.
+        QTRY_VERIFY_WITH_TIMEOUT(screenText(view).contains("\ndone-21\n$"), 10000);
         QVERIFY(!QFile::exists(marker));
 
         QGuiApplication::clipboard()->setText("echo \"[p\tq]\" | cat -A\r\necho second-$((2+3))\n");
