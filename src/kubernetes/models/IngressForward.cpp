@@ -18,7 +18,7 @@ void takeService(IngressBackendRef &ref, const IngressServiceBackend &service)
 
 WebUIError unresolvable(const QString &text)
 {
-    return {WebUIError::Kind::ingressBackendUnresolvable, text};
+    return {WebUIError::Case::ingressBackendUnresolvable, text, 0};
 }
 
 QStringList graphemes(const QString &text)
@@ -34,13 +34,6 @@ QStringList graphemes(const QString &text)
 }
 
 } // namespace
-
-QString WebUIError::description() const
-{
-    if (kind == Kind::ingressHasNoBackend)
-        return QStringLiteral("Ingress has no backend service to forward to.");
-    return QStringLiteral("Could not resolve ingress backend: ") + text;
-}
 
 IngressBackendRef resolveIngressBackend(const Ingress &ingress)
 {
@@ -116,7 +109,7 @@ std::variant<IngressForwardTarget, WebUIError, ServiceLookup> planIngressForward
 {
     const IngressBackendRef backend = resolveIngressBackend(ingress);
     if (!backend.serviceName)
-        return WebUIError{WebUIError::Kind::ingressHasNoBackend, QString()};
+        return WebUIError{WebUIError::Case::ingressHasNoBackend, {}, 0};
     if (backend.portNumber)
         return makeForwardTarget(ingress, backend, *backend.portNumber);
     if (!backend.portName)

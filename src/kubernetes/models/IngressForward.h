@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kubernetes/models/Ingress.h"
+#include "kubernetes/models/WebUIError.h"
 
 #include <expected>
 #include <variant>
@@ -24,17 +25,6 @@ struct IngressForwardTarget {
     bool useTLS = false; // open the local address over HTTPS
     QString displayName;
     QString path; // never empty
-};
-
-// The failures of opening a web UI that the resolution produces.
-struct WebUIError {
-    enum class Kind { ingressHasNoBackend, ingressBackendUnresolvable };
-    Kind kind = Kind::ingressHasNoBackend;
-    QString text; // what could not be resolved
-
-    // "Ingress has no backend service to forward to.", "Could not resolve ingress backend: " + text.
-    QString description() const;
-    bool operator==(const WebUIError &) const = default;
 };
 
 // The first rule path that names a Service, else the default backend.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kubernetes/models/WebUIError.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -20,27 +22,6 @@ struct WebUIReadiness {
     bool operator==(const WebUIReadiness &) const = default;
 };
 
-// What can go wrong opening a cluster web UI; description() is the text the user sees.
-struct WebUIError {
-    enum class Case {
-        ingressBackendUnresolvable,
-        portForwardSpawnFailed,
-        portForwardExitedBeforeReady,
-        readinessProbeTimeout,
-        ingressHasNoBackend,
-        kubectlMissing,
-        portAllocationFailed,
-        clusterContextMissing,
-        kubeconfigMissing,
-    };
-
-    Case error = Case::kubectlMissing;
-    QString text;      // the first three cases
-    int localPort = 0; // readinessProbeTimeout
-
-    QString description() const;
-
-    bool operator==(const WebUIError &) const = default;
-};
+using kube::WebUIError;
 
 } // namespace obre
