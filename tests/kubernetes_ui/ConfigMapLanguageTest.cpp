@@ -64,6 +64,10 @@ private slots:
         QTest::newRow("one line") << u"hello world!"_s << u"12 chars"_s;
         QTest::newRow("empty") << QString() << u"0 chars"_s;
         QTest::newRow("trailing line feed") << u"a\n"_s << u"2 chars · 2 lines"_s;
+        QTest::newRow("two lines") << u"a\nb"_s << u"3 chars · 2 lines"_s;
+        // A carriage return and line feed is one character, and splits no line.
+        QTest::newRow("CRLF") << u"a\r\nb"_s << u"3 chars"_s;
+        QTest::newRow("CRLF then LF") << u"a\r\nb\nc"_s << u"5 chars · 2 lines"_s;
         QTest::newRow("combining mark counts once") << u"e\u0301x"_s << u"2 chars"_s;
         QTest::newRow("emoji counts once") << u"\U0001F600"_s << u"1 chars"_s;
     }

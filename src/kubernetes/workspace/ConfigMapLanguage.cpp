@@ -76,7 +76,12 @@ QString configMapValueSizeText(const QString &value)
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, value);
     while (finder.toNextBoundary() > 0)
         ++characters;
-    const qsizetype lines = value.count(u'\n') + 1;
+    // Lines split at line feeds that stand alone: a carriage return and line feed is one
+    // character, so it splits nothing.
+    qsizetype lines = 1;
+    for (qsizetype i = 0; i < value.size(); ++i)
+        if (value[i] == u'\n' && (i == 0 || value[i - 1] != u'\r'))
+            ++lines;
     if (lines < 2)
         return QString::number(characters) + QStringLiteral(" chars");
     return QStringLiteral("%1 chars \u00B7 %2 lines").arg(characters).arg(lines);
