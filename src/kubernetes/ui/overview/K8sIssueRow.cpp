@@ -37,6 +37,25 @@ const QFont &messageFont()
     return font;
 }
 
+// How many lines, one or two, the message takes at `width`.
+int messageLines(const QString &text, int width)
+{
+    QTextLayout layout(text, messageFont());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    int lines = 1;
+    if (first.isValid()) {
+        first.setLineWidth(width);
+        if (first.textStart() + first.textLength() < text.size())
+            lines = 2;
+    }
+    layout.endLayout();
+    return lines;
+}
+
 // The message in at most two lines of `width`, the second ending in "…" when more is left.
 void drawMessage(QPainter &painter, const QString &text, const QPointF &origin, int width)
 {
@@ -107,21 +126,25 @@ void K8sIssueRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     painter->setPen(QPen(edge, 1));
     painter->drawPath(card);
 
-    const QRect inner = option.rect.adjusted(padX, padY, -padX, -padY);
+    QRect inner = option.rect.adjusted(padX, padY, -padX, -padY);
     Symbols::icon(symbolOf(severity), color)
         .paint(painter, QRect(inner.left(), inner.center().y() - iconSize / 2, iconSize, iconSize));
     const int left = inner.left() + iconSize + gap;
     const int right = inner.right();
     const int width = std::max(0, right - left + 1);
     const QFontMetrics titleMetrics(titleFont());
+    // Cards share one height, made for two lines of message: a one-line message keeps the
+    // title and message centred beside the icon, as a card sized to its text would.
+    const QString message = index.data(K8sClusterIssueModel::MessageRole).toString();
+    if (messageLines(message, width) < 2)
+        inner.translate(0, QFontMetrics(messageFont()).lineSpacing() / 2);
     painter->setFont(titleFont());
     painter->setPen(QColor(0xE8, 0xE8, 0xE8));
     painter->drawText(QRect(left, inner.top(), width, titleMetrics.lineSpacing()), Qt::AlignLeft | Qt::AlignVCenter,
                       titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, width));
     painter->setFont(messageFont());
     painter->setPen(QColor(0xA0, 0xA0, 0xA0));
-    drawMessage(*painter, index.data(K8sClusterIssueModel::MessageRole).toString(),
-                QPointF(left, inner.top() + titleMetrics.lineSpacing() + 2), width);
+    drawMessage(*painter, message, QPointF(left, inner.top() + titleMetrics.lineSpacing() + 2), width);
     painter->restore();
 }
 
