@@ -454,6 +454,20 @@ private slots:
         };
         QTRY_VERIFY(panel->list()->isVisible());
         const QImage named = firstCard();
+        // With a one-line message the title and message sit centred in the card, beside the
+        // icon: the light text's rows are as far from the top as from the bottom.
+        int textTop = -1;
+        int textBottom = -1;
+        for (int y = 0; y < named.height(); ++y)
+            for (int x = 30; x < named.width() - 20; ++x)
+                if (qGray(named.pixel(x, y)) > 120) {
+                    textTop = textTop < 0 ? y : textTop;
+                    textBottom = y;
+                    break;
+                }
+        QVERIFY(textTop > 0);
+        QVERIFY2(std::abs(textTop - (named.height() - 1 - textBottom)) <= 3,
+                 qPrintable(QStringLiteral("text rows %1-%2 of %3").arg(textTop).arg(textBottom).arg(named.height())));
         KubernetesIssueRef unnamed = issue(s.f.record.id, QStringLiteral("CrashLoopBackOff web"));
         unnamed.targetName.clear();
         s.issues.setIssues({unnamed, issue(s.f.record.id, QStringLiteral("ImagePullBackOff cart"))});
