@@ -791,11 +791,14 @@ void SFTPBrowserView::uploadFiles(const QStringList &files, TransferOrigin origi
     qint64 bytes = 0;
     for (const QString &file : files) {
         const QFileInfo info(file);
-        if (!info.isFile())
+        // A file gone since it was picked or dragged still goes in: its upload then reports
+        // the failure like any other.
+        if (info.exists() && !info.isFile())
             continue;
         readable << info.absoluteFilePath();
         request.sources << SFTPTransferEndpoint::local(QUrl::fromLocalFile(info.absoluteFilePath()));
-        bytes += info.size();
+        if (info.exists())
+            bytes += info.size();
     }
     if (readable.isEmpty()) {
         m_browser->showError(u"Only files can be uploaded; folders are not supported."_s);
