@@ -558,7 +558,7 @@ private slots:
     }
 
     // Local files dropped on the table upload into the shown folder after the confirmation
-    // (drops always ask); a cancelled one uploads nothing. Text alone is refused.
+    // (drops always ask); a cancelled one uploads nothing. Text alone, or a web link, is refused.
     void dropsUploadAfterConfirmation()
     {
         const QString target = f.folder("drops");
@@ -571,6 +571,9 @@ private slots:
         QMimeData text;
         text.setText("just text");
         QVERIFY(!view->table().canDropMimeData(&text, Qt::CopyAction, -1, -1, {}));
+        QMimeData link;
+        link.setUrls({QUrl("https://example.com/file.bin")});
+        QVERIFY(!view->table().canDropMimeData(&link, Qt::CopyAction, -1, -1, {}));
 
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile(local)});

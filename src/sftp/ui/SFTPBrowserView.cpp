@@ -464,7 +464,11 @@ QWidget *SFTPBrowserView::makeListing()
     m_model = new SFTPTableModel(this);
     m_model->makeDragData = [this](const QList<SFTPItem> &items) { return dragData(items); };
     m_model->acceptsDrop = [](const QMimeData *data) {
-        return remoteDragPayloads(data).has_value() || (data && data->hasUrls());
+        if (remoteDragPayloads(data).has_value())
+            return true;
+        // Local files only: a dragged web link is not something to upload.
+        const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+        return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); });
     };
     m_model->dropData = [this](const QMimeData *data) { return drop(data); };
     connect(m_model, &SFTPTableModel::sortRequested, this, &SFTPBrowserView::setSortOrder);
