@@ -813,6 +813,42 @@ private slots:
         button.setState(false, HealthStatus::unknown);
         QCOMPARE(button.iconName(), u"stethoscope"_s);
         QCOMPARE(button.toolTip(), u"Run health diagnostics for this resource"_s);
+
+        // The pointer over it fades the fill from 60 % to full and the label from grey to white.
+        button.resize(button.sizeHint());
+        const auto drawn = [&button] {
+            QImage image(button.size(), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            button.render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        // Inside the border, left of the icon: the fill alone.
+        const auto fill = [&](const QImage &image) { return image.pixelColor(3, button.height() / 2); };
+        // The brightest text pixel (its small glyphs are a few steps darker than their colour).
+        const auto label = [&](const QImage &image) {
+            int brightest = 0;
+            for (int x = 25; x < image.width() - 8; ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    brightest = std::max(brightest, image.pixelColor(x, y).red());
+            return brightest;
+        };
+        const QImage before = drawn();
+        QCOMPARE(fill(before).alpha(), qRound(255 * 0.6));
+        const QColor panel(u"#191A1B"_s);
+        QVERIFY2(qAbs(fill(before).red() - panel.red()) <= 1 && qAbs(fill(before).green() - panel.green()) <= 1
+                     && qAbs(fill(before).blue() - panel.blue()) <= 1,
+                 qPrintable(fill(before).name()));
+        QVERIFY2(qAbs(label(before) - 0xA0) <= 8, qPrintable(QString::number(label(before))));
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        QCoreApplication::sendEvent(&button, &enter);
+        QTRY_COMPARE(button.hover(), 1.0);
+        const QImage hovered = drawn();
+        QCOMPARE(fill(hovered).alpha(), 255);
+        QVERIFY2(qAbs(label(hovered) - 0xE8) <= 8, qPrintable(QString::number(label(hovered))));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&button, &leave);
+        QTRY_COMPARE(button.hover(), 0.0);
+        QCOMPARE(fill(drawn()).alpha(), qRound(255 * 0.6));
     }
 
     // The host page's check leaves no audit record (only the dashboard's does), and its fixes

@@ -558,7 +558,7 @@ private slots:
     }
 
     // Local files dropped on the table upload into the shown folder after the confirmation
-    // (drops always ask); a cancelled one uploads nothing. Text alone is refused.
+    // (drops always ask); a cancelled one uploads nothing. Text alone, or a web link, is refused.
     void dropsUploadAfterConfirmation()
     {
         const QString target = f.folder("drops");
@@ -571,6 +571,9 @@ private slots:
         QMimeData text;
         text.setText("just text");
         QVERIFY(!view->table().canDropMimeData(&text, Qt::CopyAction, -1, -1, {}));
+        QMimeData link;
+        link.setUrls({QUrl("https://example.com/file.bin")});
+        QVERIFY(!view->table().canDropMimeData(&link, Qt::CopyAction, -1, -1, {}));
 
         QMimeData files;
         files.setUrls({QUrl::fromLocalFile(local)});
@@ -587,6 +590,19 @@ private slots:
         QVERIFY(waitUntil([&] { return readFile(target + "/-dropped 'file'.bin") == bytes; }));
         QTRY_VERIFY_WITH_TIMEOUT(view->table().items().size() == 1 && !view->browser().isTransferring(), hang);
         QCOMPARE(view->browser().lastError(), std::nullopt);
+
+        // A dropped file that is gone by then still asks, without a size, and its upload fails
+        // in the banner.
+        QMimeData vanished;
+        vanished.setUrls({QUrl::fromLocalFile(f.m_login.filePath("vanished.txt"))});
+        QVERIFY(view->table().dropMimeData(&vanished, Qt::CopyAction, -1, -1, {}));
+        QVERIFY(m_coordinator->pendingRequest());
+        QCOMPARE(m_coordinator->pendingRequest()->sources.size(), 1);
+        QCOMPARE(m_coordinator->pendingRequest()->estimatedBytes, std::nullopt);
+        m_coordinator->confirm();
+        QTRY_VERIFY_WITH_TIMEOUT(view->browser().lastError() && !view->browser().isTransferring(), hang);
+        QVERIFY2(view->browser().lastError()->startsWith("Upload failed: "), qPrintable(*view->browser().lastError()));
+        QCOMPARE(entries(target).size(), 1);
     }
 
     // Files dragged from the desktop's file manager (text/uri-list, offered as copy or move)

@@ -464,7 +464,11 @@ QWidget *SFTPBrowserView::makeListing()
     m_model = new SFTPTableModel(this);
     m_model->makeDragData = [this](const QList<SFTPItem> &items) { return dragData(items); };
     m_model->acceptsDrop = [](const QMimeData *data) {
-        return remoteDragPayloads(data).has_value() || (data && data->hasUrls());
+        if (remoteDragPayloads(data).has_value())
+            return true;
+        // Local files only: a dragged web link is not something to upload.
+        const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+        return std::any_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); });
     };
     m_model->dropData = [this](const QMimeData *data) { return drop(data); };
     connect(m_model, &SFTPTableModel::sortRequested, this, &SFTPBrowserView::setSortOrder);
@@ -791,11 +795,14 @@ void SFTPBrowserView::uploadFiles(const QStringList &files, TransferOrigin origi
     qint64 bytes = 0;
     for (const QString &file : files) {
         const QFileInfo info(file);
-        if (!info.isFile())
+        // A file gone since it was picked or dragged still goes in: its upload then reports
+        // the failure like any other.
+        if (info.exists() && !info.isFile())
             continue;
         readable << info.absoluteFilePath();
         request.sources << SFTPTransferEndpoint::local(QUrl::fromLocalFile(info.absoluteFilePath()));
-        bytes += info.size();
+        if (info.exists())
+            bytes += info.size();
     }
     if (readable.isEmpty()) {
         m_browser->showError(u"Only files can be uploaded; folders are not supported."_s);
