@@ -83,16 +83,26 @@ private slots:
         QCOMPARE(streamer.lines().size(), 5);
     }
 
+    void refusedLog_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("403") << 403 << u"HTTP 403: Forbidden"_s;
+        QTest::newRow("407") << 407 << u"HTTP 407: Proxy Authentication Required"_s;
+        QTest::newRow("511") << 511 << u"HTTP 511: Network Authentication Required"_s;
+    }
     void refusedLog()
     {
+        QFETCH(int, status);
+        QFETCH(QString, error);
         test::K8sServerFixture served;
-        served.server.failResource.insert(u"pods"_s, 403);
+        served.server.failResource.insert(u"pods"_s, status);
         const auto client = served.client();
         K8sLogStreamer streamer;
         streamer.start(*client, u"shop"_s, u"db-0"_s, u"postgres"_s, 500);
         QTRY_VERIFY_WITH_TIMEOUT(!streamer.isLoading(), hang);
         QVERIFY(!streamer.isStreaming());
-        QCOMPARE(streamer.error(), u"HTTP 403: Forbidden"_s);
+        QCOMPARE(streamer.error(), error);
     }
 
     // Opening a log and the start of its stream are written to the audit log, named by the
