@@ -3,8 +3,11 @@
 #include "TestRegistry.h"
 
 #include "kubernetes/ui/rbac/KVPairEditor.h"
+#include "kubernetes/ui/rbac/RBACSheetChoices.h"
+#include "kubernetes/ui/rbac/RBACSheetFrame.h"
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 #include "kubernetes/ui/rbac/ServiceAccountCreationSheet.h"
+#include "platform/ui/DesignFont.h"
 #include "platform/ui/SwitchToggle.h"
 #include "platform/ui/RevealArea.h"
 #include "platform/ui/Symbols.h"
@@ -127,6 +130,58 @@ private slots:
         sheet.namespacePicker()->setCurrentText(QStringLiteral("kube-system"));
         QCOMPARE(sheet.form().imagePullSecrets, QStringList{"regcred"});
         QVERIFY(!sheet.suggestion("regcred"));
+    }
+
+    // The pair editor: its title as given at 9.5 pt bold, "Add " and the title in lower case,
+    // no rows until one is added; rows alike in key and value are still separate rows.
+    void pairEditorRows()
+    {
+        KVPairEditor editor(u"ANNOTATIONS"_s, u"key"_s, u"value"_s, QColor::fromRgbF(1, 1, 1, 0.07f));
+        auto *title = editor.findChild<QLabel *>(u"KVPairTitle"_s);
+        QVERIFY(title);
+        QCOMPARE(title->text(), u"ANNOTATIONS"_s);
+        QCOMPARE(designSize(title->font()), 9.5);
+        QCOMPARE(title->font().weight(), QFont::Bold);
+        QVERIFY(qAbs(title->font().letterSpacing() - 0.7) < 0.02); // kept in 64ths
+        QStringList buttonTexts;
+        for (const QLabel *label : editor.addButton()->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                buttonTexts << label->text();
+        QCOMPARE(buttonTexts, QStringList{u"Add annotations"_s});
+        QVERIFY(!editor.keyField(0));
+
+        editor.addButton()->click();
+        editor.addButton()->click();
+        QCOMPARE(editor.pairs().size(), 2);
+        QCOMPARE(editor.keyField(1)->placeholderText(), u"key"_s);
+        QCOMPARE(editor.valueField(1)->placeholderText(), u"value"_s);
+        for (qsizetype row : {0, 1}) {
+            QTest::keyClicks(editor.keyField(row), u"team"_s);
+            QTest::keyClicks(editor.valueField(row), u" a "_s);
+        }
+        const QUuid kept = editor.pairs().at(1).id;
+        editor.removeButton(0)->click();
+        QCOMPARE(editor.pairs().size(), 1);
+        QCOMPARE(editor.pairs().first().id, kept);
+        QCOMPARE(editor.pairs().first().value, u" a "_s);
+    }
+
+    // A namespace the cluster does not offer shows as no choice, and nothing is written back;
+    // one it offers shows as chosen.
+    void namespacePickerShowsOnlyAnOfferedChoice()
+    {
+        WorkspaceFixture w;
+        seed(w.store, w.record.id);
+        const std::unique_ptr<QComboBox> picker(RBACSheetFrame::namespacePickerControl());
+        QStringList written;
+        connect(picker.get(), &QComboBox::currentTextChanged, this, [&written](const QString &text) { written << text; });
+        rbacChoices::fillNamespaceChoices(picker.get(), w.store.state(w.record.id), u"gone"_s);
+        QCOMPARE(picker->count(), 2);
+        QCOMPARE(picker->currentIndex(), -1);
+        QCOMPARE(picker->currentText(), QString());
+        rbacChoices::fillNamespaceChoices(picker.get(), w.store.state(w.record.id), u"team-a"_s);
+        QCOMPARE(picker->currentText(), u"team-a"_s);
+        QVERIFY(written.isEmpty());
     }
 
     // Labels, annotations and automount reach the manifest, also with the section folded again;

@@ -491,9 +491,13 @@ private slots:
         f.scheduler->tick(); // before start: nothing
         QVERIFY(f.runs.isEmpty());
         f.scheduler->start();
-        QCOMPARE(f.runs.size(), 2); // the launch schedule and the due interval one
+        QCOMPARE(f.runs.size(), 1); // the launch schedule; the due interval one waits for the first tick
         QCOMPARE(f.schedule(0).lastRunAt, f.clock);
         QVERIFY(!f.schedule(0).nextRunAt);
+        QVERIFY(!f.schedule(1).lastRunAt);
+        f.clock = f.clock.addSecs(60);
+        f.scheduler->tick();
+        QCOMPARE(f.runs.size(), 2);
         QCOMPARE(f.schedule(1).nextRunAt, f.clock.addSecs(15 * 60));
         QVERIFY(!f.schedule(2).lastRunAt);
         QVERIFY(!f.schedule(3).lastRunAt); // a switched-off launch schedule stays quiet

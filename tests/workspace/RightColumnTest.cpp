@@ -18,6 +18,7 @@
 #include "monitoring/ui/DashboardHealthCheckButton.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/DashboardEnvPill.h"
+#include "platform/ui/DesignFont.h"
 #include "rightcolumn/HostColumnRules.h"
 #include "rightcolumn/RightColumnChoice.h"
 #include "rightcolumn/WebColumnRules.h"
@@ -41,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -690,6 +692,68 @@ private slots:
         // Between title and outline only the fill: 12 % of the colour.
         const QColor inside = image.pixelColor(3, mid);
         QVERIFY2(qAbs(inside.alphaF() - 0.12) < 0.03, qPrintable(QString::number(inside.alphaF())));
+    }
+
+    // The sub-tab bar: the tabs in order, the chosen one semibold and light on its rounded
+    // ground, the others regular and grey on none, all at 10.5 pt; a click names its tab, the
+    // chosen one's too. Raw values match their titles exactly.
+    void subTabBar()
+    {
+        QCOMPARE(dashboardViewTabs.fromRaw(u"Overview"), DashboardViewTab::overview);
+        QCOMPARE(dashboardViewTabs.fromRaw(u"overview"), std::nullopt);
+        QCOMPARE(dashboardViewTabs.fromRaw(u"Runbooks"), DashboardViewTab::runbooks);
+
+        DashboardTabBar bar(DashboardViewTab::overview);
+        QList<DashboardViewTab> clicked;
+        connect(&bar, &DashboardTabBar::selected, this, [&clicked](DashboardViewTab tab) { clicked << tab; });
+        const QList<QPushButton *> buttons = bar.findChildren<QPushButton *>();
+        QStringList titles;
+        for (const QPushButton *button : buttons)
+            titles << button->text();
+        QCOMPARE(titles, (QStringList{u"Overview"_s, u"Linked"_s, u"Runbooks"_s}));
+        const auto looksChosen = [](const QPushButton *button, bool chosen) {
+            QCOMPARE(designSize(button->font()), 10.5);
+            QCOMPARE(button->font().weight(), chosen ? QFont::DemiBold : QFont::Normal);
+            const QString style = button->styleSheet();
+            QVERIFY2(style.contains(chosen ? u"#E8E8E8"_s : u"#A0A0A0"_s), qPrintable(style));
+            QVERIFY2(style.contains(u"border-radius: 5px"_s), qPrintable(style));
+            QVERIFY2(style.contains(chosen ? dashRgba(u"#34373F"_s, 0.5) : u"transparent"_s), qPrintable(style));
+        };
+        looksChosen(buttons[0], true);
+        looksChosen(buttons[1], false);
+        if (QTest::currentTestFailed())
+            return;
+
+        buttons[1]->click();
+        QCOMPARE(clicked, QList<DashboardViewTab>{DashboardViewTab::linked});
+        QCOMPARE(bar.selection(), DashboardViewTab::linked);
+        looksChosen(buttons[0], false);
+        looksChosen(buttons[1], true);
+        if (QTest::currentTestFailed())
+            return;
+        buttons[1]->click();
+        QCOMPARE(clicked, (QList<DashboardViewTab>{DashboardViewTab::linked, DashboardViewTab::linked}));
+    }
+
+    // Choosing the sub-tab on show again leaves the panel as it is: the same widgets.
+    void choosingTheShownSubTabKeepsTheContent()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        HostDashboardPanel::Services services;
+        services.appState = state.get();
+        HostDashboardPanel panel(makeSession(u"db-1"_s, SessionType::ssh), services);
+        panel.resize(240, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QPointer<QScrollArea> scroll = panel.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        panel.findChild<QPushButton *>(u"Overview"_s)->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(scroll);
+        QCOMPARE(panel.findChildren<QScrollArea *>().size(), 1);
+        QCOMPARE(panel.dashboardTab(), DashboardViewTab::overview);
     }
 
     // The header's "Open" button is outlined by half a point inside its edge: the edge pixel

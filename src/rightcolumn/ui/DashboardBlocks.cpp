@@ -1,5 +1,6 @@
 #include "rightcolumn/ui/DashboardBlocks.h"
 
+#include "platform/ui/DesignFont.h"
 #include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"
 
@@ -431,10 +432,7 @@ void DashboardTabBar::restyle()
 {
     for (QAbstractButton *button : m_buttons->buttons()) {
         const bool on = m_buttons->id(button) == int(m_selection);
-        QFont font = button->font();
-        font.setPixelSize(11);
-        font.setWeight(on ? QFont::DemiBold : QFont::Normal);
-        button->setFont(font);
+        button->setFont(designFont(10.5, on ? QFont::DemiBold : QFont::Normal));
         button->setStyleSheet(u"QPushButton { color: %1; background: %2; border: none; border-radius: 5px;"
                               " padding: 4px 10px; }"_s.arg(on ? u"#E8E8E8"_s : u"#A0A0A0"_s,
                                                              on ? dashRgba(u"#34373F"_s, 0.5) : u"transparent"_s));

@@ -158,6 +158,9 @@ void HostDashboardPanel::openInMonitoring()
 
 void HostDashboardPanel::selectTab(DashboardViewTab tab)
 {
+    // The tab on show chosen again keeps its content (and where it is scrolled to).
+    if (tab == m_dashboardTab)
+        return;
     m_dashboardTab = tab;
     render();
 }

@@ -169,6 +169,9 @@ void WebDashboardPanel::openTunnelSettings(const QUuid &tunnelId)
 
 void WebDashboardPanel::selectTab(DashboardViewTab tab)
 {
+    // The tab on show chosen again keeps its content (and where it is scrolled to).
+    if (tab == m_dashboardTab)
+        return;
     m_dashboardTab = tab;
     render();
 }

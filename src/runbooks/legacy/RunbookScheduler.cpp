@@ -40,9 +40,8 @@ void RunbookScheduler::start()
         for (const RunbookSchedule &schedule : QList<RunbookSchedule>(m_store.schedules()))
             if (schedule.isEnabled && schedule.schedule.kind == RunbookScheduleRule::Kind::onAppLaunch)
                 fire(schedule, launched);
-        // What came due while the program was closed runs now, not a minute later.
-        tick();
     }
+    // The first pass comes a minute after start: a launch run has the executor to itself first.
     m_timer.start();
 }
 

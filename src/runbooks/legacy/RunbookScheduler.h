@@ -12,7 +12,7 @@ namespace obre {
 class RunbookStore;
 
 // Fires the first-generation schedules without anyone at the keyboard: the launch schedules
-// once per process, and every due schedule at start and then every minute. Runbooks that are
+// once per process, and every due schedule every minute from a minute after start. Runbooks that are
 // destructive or stop to ask, and schedules whose host or tunnel is gone, are skipped; every
 // skip and every run the executor could not take is written to the history with its reason.
 class RunbookScheduler : public QObject {
@@ -35,8 +35,8 @@ public:
     // until the next start, so no schedule is judged against an empty inventory.
     void setSessions(std::function<QList<Session>()> sessions);
 
-    // Fires the launch schedules on the first call, ticks, and starts the minute timer;
-    // a later call restarts the timer only.
+    // Fires the launch schedules on the first call and starts the minute timer, whose first
+    // tick comes a minute later; a later call restarts the timer only.
     void start();
     // One pass over the schedules.
     void tick();

@@ -2,6 +2,7 @@
 
 #include "kubernetes/ui/rbac/RBACSheetChoices.h"
 #include "kubernetes/ui/rbac/RBACSheetFrame.h"
+#include "platform/ui/DesignFont.h"
 #include "platform/ui/SheetParts.h"
 
 #include <QHBoxLayout>
@@ -16,22 +17,31 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString pairFieldStyle = u"QLineEdit { background: rgba(255,255,255,0.05); color: #E8E8E8; font-size: 11px;"
-                               " border-radius: 5px; padding: 6px 8px; border: 1px solid rgba(255,255,255,0.07); }"_s;
+QString cssColor(const QColor &color)
+{
+    return u"rgba(%1,%2,%3,%4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
+}
 
 } // namespace
 
 KVPairEditor::KVPairEditor(const QString &label, const QString &keyPlaceholder, const QString &valuePlaceholder,
-                           QWidget *parent)
+                           const QColor &border, QWidget *parent)
     : QWidget(parent)
     , m_keyPlaceholder(keyPlaceholder)
     , m_valuePlaceholder(valuePlaceholder)
+    , m_fieldStyle(u"QLineEdit { background: rgba(255,255,255,0.05); color: #E8E8E8; font-size: 11px;"
+                   " border-radius: 5px; padding: 6px 8px; border: 1px solid %1; }"_s.arg(cssColor(border)))
 {
     setObjectName(u"KVPairEditor:"_s + label);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
-    column->addWidget(RBACSheetFrame::capsText(label, 10, u"#A0A0A0"_s));
+    QLabel *title = sheetParts::text(label, 10, u"#A0A0A0"_s);
+    title->setObjectName(u"KVPairTitle"_s);
+    QFont titleFont = designFont(9.5, QFont::Bold);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
+    title->setFont(titleFont);
+    column->addWidget(title);
     m_rows = new QVBoxLayout;
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(4);
@@ -41,8 +51,8 @@ KVPairEditor::KVPairEditor(const QString &label, const QString &keyPlaceholder, 
     m_add->setObjectName(u"KVPairAdd"_s);
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setFixedHeight(28);
-    m_add->setStyleSheet(u"QPushButton { background: rgba(255,255,255,0.04); border: 1px solid rgba(255,255,255,0.07);"
-                         " border-radius: 5px; padding: 0 8px; }"_s);
+    m_add->setStyleSheet(u"QPushButton { background: rgba(255,255,255,0.04); border: 1px solid %1;"
+                         " border-radius: 5px; padding: 0 8px; }"_s.arg(cssColor(border)));
     auto *addRowLayout = new QHBoxLayout(m_add);
     addRowLayout->setContentsMargins(8, 0, 8, 0);
     addRowLayout->setSpacing(5);
@@ -71,7 +81,7 @@ void KVPairEditor::addRow(const Entry &entry)
         edit->setObjectName(objectName);
         edit->setFrame(false);
         edit->setPlaceholderText(placeholder);
-        edit->setStyleSheet(pairFieldStyle);
+        edit->setStyleSheet(m_fieldStyle);
         connect(edit, &QLineEdit::textEdited, this, [this, id, member](const QString &text) {
             if (const qsizetype at = indexOf(id); at >= 0) {
                 m_pairs[at].*member = text;

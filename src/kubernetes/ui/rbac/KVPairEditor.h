@@ -2,6 +2,7 @@
 
 #include "kubernetes/models/RBACCreationForm.h"
 
+#include <QColor>
 #include <QWidget>
 
 class QLineEdit;
@@ -16,8 +17,9 @@ class KVPairEditor : public QWidget {
 public:
     using Entry = kube::ServiceAccountCreationFormModel::KVEntry;
 
+    // `border` outlines the key and value fields and the add button.
     KVPairEditor(const QString &label, const QString &keyPlaceholder, const QString &valuePlaceholder,
-                 QWidget *parent = nullptr);
+                 const QColor &border, QWidget *parent = nullptr);
 
     const QList<Entry> &pairs() const { return m_pairs; }
     QPushButton *addButton() const { return m_add; }
@@ -36,6 +38,7 @@ private:
 
     QString m_keyPlaceholder;
     QString m_valuePlaceholder;
+    QString m_fieldStyle;
     QList<Entry> m_pairs;
     QList<QWidget *> m_rowWidgets;
     QVBoxLayout *m_rows;

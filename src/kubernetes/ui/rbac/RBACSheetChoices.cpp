@@ -42,7 +42,9 @@ void fillNamespaceChoices(QComboBox *picker, const KubernetesClusterRuntimeState
     const QSignalBlocker quiet(picker);
     picker->clear();
     picker->addItems(namespaceOptions(state));
-    picker->setCurrentText(current);
+    // A namespace the cluster no longer offers shows as no choice: the first item would read as
+    // chosen while the form still holds the old one.
+    picker->setCurrentIndex(picker->findText(current));
 }
 
 QStringList namespaceOptions(const KubernetesClusterRuntimeState &state)

@@ -18,7 +18,8 @@ namespace rbacChoices {
 
 // The cluster's live state, or an empty one while the store has none (or there is no store).
 const KubernetesClusterRuntimeState &clusterState(const KubernetesStore *store, const QUuid &cluster);
-// Fills a namespace picker with the cluster's choices, `current` chosen, without telling of it.
+// Fills a namespace picker with the cluster's choices, `current` chosen (no choice when it is not
+// among them), without telling of it.
 void fillNamespaceChoices(QComboBox *picker, const KubernetesClusterRuntimeState &state, const QString &current);
 // The active namespaces by name in code-point order; "default" alone when there is none.
 QStringList namespaceOptions(const KubernetesClusterRuntimeState &state);

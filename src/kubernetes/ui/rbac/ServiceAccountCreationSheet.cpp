@@ -137,11 +137,11 @@ ServiceAccountCreationSheet::ServiceAccountCreationSheet(K8sResource resource, Q
         m_form.automountServiceAccountToken = on;
     });
 
-    m_labels = new KVPairEditor(u"LABELS"_s, u"app"_s, u"my-app"_s);
+    m_labels = new KVPairEditor(u"LABELS"_s, u"app"_s, u"my-app"_s, QColor::fromRgbF(1, 1, 1, 0.07f));
     section->addWidget(m_labels);
     connect(m_labels, &KVPairEditor::pairsChanged, this,
             [this](const QList<KVPairEditor::Entry> &pairs) { m_form.labels = pairs; });
-    m_annotations = new KVPairEditor(u"ANNOTATIONS"_s, u"key"_s, u"value"_s);
+    m_annotations = new KVPairEditor(u"ANNOTATIONS"_s, u"key"_s, u"value"_s, QColor::fromRgbF(1, 1, 1, 0.07f));
     section->addWidget(m_annotations);
     connect(m_annotations, &KVPairEditor::pairsChanged, this,
             [this](const QList<KVPairEditor::Entry> &pairs) { m_form.annotations = pairs; });
