@@ -178,7 +178,7 @@ private slots:
 
     // With the command field empty the shells are tried in turn, each only after the one
     // before could not start at all; when none starts the output says so and that is audited
-    // under its own action.
+    // as a failed start.
     void automaticShell_data()
     {
         QTest::addColumn<QStringList>("missing");
@@ -215,11 +215,12 @@ private slots:
         QVERIFY(!panel.inAutoShellMode());
         QCOMPARE(panel.connectButton()->text(), u"Connect"_s);
         const QList<AuditEvent> events = x.written.events();
-        QCOMPARE(events.last().action, u"kubectl_exec_no_shell"_s);
+        QCOMPARE(events.last().action, u"kubectl_exec_started"_s);
         QCOMPARE(events.last().result, AuditResult::failure);
         QCOMPARE(events.last().message, u"Exec failed — no interactive shell found in shop/db-0"_s);
         QCOMPARE(events.last().details.value(u"container"_s), u"postgres"_s);
-        QCOMPARE(x.auditLines().count(u"kubectl_exec_started failure"_s), 4);
+        // Four failed starts, then the one that says no shell was found.
+        QCOMPARE(x.auditLines().count(u"kubectl_exec_started failure"_s), 5);
     }
 
     // A shell in a pod of a PROD cluster passes the PROD gate first; a refusal opens nothing.

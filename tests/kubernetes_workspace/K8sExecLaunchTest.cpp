@@ -174,7 +174,7 @@ private slots:
         QTest::newRow("no shell at all")
             << u"db-0"_s << QStringList{u"/bin/bash"_s, u"/bin/sh"_s, u"/bin/ash"_s, u"busybox"_s}
             << QStringList{u"/bin/bash"_s, u"/bin/sh"_s, u"/bin/ash"_s, u"busybox"_s} << QStringList{}
-            << u"kubectl_exec_no_shell"_s << u"No interactive shell found in container"_s;
+            << u"kubectl_exec_started"_s << u"No interactive shell found in container"_s;
         // "not found" in kubectl's text is not a missing shell.
         QTest::newRow("no such pod") << u"ghost"_s << QStringList{} << QStringList{u"/bin/bash"_s} << QStringList{}
                                      << u"kubectl_exec_started"_s
@@ -207,7 +207,7 @@ private slots:
             QCOMPARE(launch.error().description(), error);
             QCOMPARE(event.result, AuditResult::failure);
             QCOMPARE(event.severity, AuditSeverity::warning);
-            if (auditAction == u"kubectl_exec_no_shell"_s)
+            if (error == u"No interactive shell found in container"_s)
                 QCOMPARE(event.message, u"Exec failed — no interactive shell found in shop/db-0"_s);
             else
                 QCOMPARE(event.errorMessage, std::optional<QString>(error));

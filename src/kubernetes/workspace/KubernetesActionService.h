@@ -160,7 +160,7 @@ public:
     // PROD gate is asked first, as for a PROD SSH shell. With no command, each shell of
     // k8sFallbackShells() is tried without a terminal until one starts; only a start that
     // kubectl reports as a missing program moves on to the next. Audited: the start
-    // ("kubectl_exec_started"), a refused or failed start, and "kubectl_exec_no_shell".
+    // ("kubectl_exec_started"), a refused or failed start, and no shell found (a failed "kubectl_exec_started").
     QCoro::Task<K8sExecResult> openExec(K8sExecRequest request);
     // Prepares `kubectl debug -it` with the busybox image on a pod (`target.kind` "Pod": an
     // ephemeral container is added to it for the rest of its life) or a node ("Node": a debug

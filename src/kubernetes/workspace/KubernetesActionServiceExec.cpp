@@ -110,7 +110,7 @@ QCoro::Task<K8sExecResult> KubernetesActionService::openExec(K8sExecRequest exec
     auto fail = [&](K8sActionError error) {
         logger.warning(logLine + u" failed: "_s + error.description(), LogSource::kubernetes);
         if (error.kind == K8sActionError::Kind::noShell) {
-            request.auditAction = u"kubectl_exec_no_shell"_s;
+            request.auditAction = u"kubectl_exec_started"_s;
             audit(request, AuditResult::failure, u"Exec failed — no interactive shell found in "_s + where, std::nullopt,
                   details);
         } else {

@@ -261,7 +261,7 @@ void KubernetesExecPanel::tryNextFallbackShell()
     m_vm.setOutput(u"[No interactive shell found in container]\n"_s);
     const QString where = namespaceName();
     if (m_services.actions)
-        m_services.actions->auditExec(u"kubectl_exec_no_shell"_s, {m_clusterId, u"Pod"_s, where, m_pod},
+        m_services.actions->auditExec(u"kubectl_exec_started"_s, {m_clusterId, u"Pod"_s, where, m_pod},
                                       AuditResult::failure,
                                       u"Exec failed — no interactive shell found in "_s + where + u'/' + m_pod,
                                       std::nullopt, {{u"container"_s, container()}});
