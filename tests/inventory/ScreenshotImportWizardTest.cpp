@@ -8,6 +8,10 @@
 #include "platform/ui/RevealArea.h"
 #include "sessionimport/ui/ImageConfirmStepView.h"
 #include "sessionimport/ui/ImageDetailsStepView.h"
+#include "activity/ui/RecentValuesCompletion.h"
+#include "AppStateHarness.h"
+#include "platform/UserDefaults.h"
+#include "activity/HistoryStore.h"
 #include "sessionimport/ui/ImageReviewStepView.h"
 #include "sessionimport/ui/ImageUploadStepView.h"
 #include "sessionimport/ui/ScreenshotImportWizard.h"
@@ -420,6 +424,27 @@ private slots:
         shot(wizard, QStringLiteral("screenshot-import-6-result"));
         buttonNamed(wizard, QStringLiteral("Close"))->click();
         QVERIFY(closed);
+    }
+
+    // The details step's user-name field offers the user names used lately, and only those.
+    void detailsOfferRecentUserNames()
+    {
+        AppStateHarness h;
+        UserDefaults defaults(h.folder.filePath(QStringLiteral("recent.ini")));
+        HistoryStore recent(defaults);
+        recent.addRecentValue(QStringLiteral("ops-admin"), HistoryStore::Category::usernames);
+        recent.addRecentValue(QStringLiteral("ops.example.org"), HistoryStore::Category::hosts);
+        AppStateServices services = h.services();
+        services.recentValues = &recent;
+        AppState state(services);
+        SSHScreenshotImportWizard wizard(state, [] {});
+        wizard.state().setStep(ImageImportStep::details);
+        auto *details = qobject_cast<DetailsStepView *>(wizard.stepView());
+        QVERIFY(details);
+        auto *completion = details->usernameField()->findChild<RecentValuesCompletion *>();
+        QVERIFY(completion);
+        details->usernameField()->setText(QStringLiteral("ops"));
+        QCOMPARE(completion->suggestions(), QStringList{QStringLiteral("ops-admin")});
     }
 
     // A picture that cannot be read shows the failure and "Retry with new image" back to the upload.
