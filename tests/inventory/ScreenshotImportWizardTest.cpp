@@ -8,6 +8,10 @@
 #include "platform/ui/RevealArea.h"
 #include "sessionimport/ui/ImageConfirmStepView.h"
 #include "sessionimport/ui/ImageDetailsStepView.h"
+#include "activity/ui/RecentValuesCompletion.h"
+#include "AppStateHarness.h"
+#include "platform/UserDefaults.h"
+#include "activity/HistoryStore.h"
 #include "sessionimport/ui/ImageReviewStepView.h"
 #include "sessionimport/ui/ImageUploadStepView.h"
 #include "sessionimport/ui/ScreenshotImportWizard.h"
@@ -420,6 +424,74 @@ private slots:
         shot(wizard, QStringLiteral("screenshot-import-6-result"));
         buttonNamed(wizard, QStringLiteral("Close"))->click();
         QVERIFY(closed);
+    }
+
+    // The details step's user-name field offers the user names used lately, and only those.
+    void detailsOfferRecentUserNames()
+    {
+        AppStateHarness h;
+        UserDefaults defaults(h.folder.filePath(QStringLiteral("recent.ini")));
+        HistoryStore recent(defaults);
+        recent.addRecentValue(QStringLiteral("ops-admin"), HistoryStore::Category::usernames);
+        recent.addRecentValue(QStringLiteral("ops.example.org"), HistoryStore::Category::hosts);
+        AppStateServices services = h.services();
+        services.recentValues = &recent;
+        AppState state(services);
+        SSHScreenshotImportWizard wizard(state, [] {});
+        wizard.state().setStep(ImageImportStep::details);
+        auto *details = qobject_cast<DetailsStepView *>(wizard.stepView());
+        QVERIFY(details);
+        auto *completion = details->usernameField()->findChild<RecentValuesCompletion *>();
+        QVERIFY(completion);
+        details->usernameField()->setText(QStringLiteral("ops"));
+        QCOMPARE(completion->suggestions(), QStringList{QStringLiteral("ops-admin")});
+    }
+
+    // The prefix card shows until it is answered; the badge follows the subgroup as typed, with
+    // letter case ignored and nothing trimmed. The port texts and the domain follow the type.
+    void detailsSuggestionAndSessionType()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        SSHImageImportState &state = wizard.state();
+        HostRecognition found;
+        found.hosts = {QStringLiteral("web-01"), QStringLiteral("web-02")};
+        found.suggestedSubgroup = QStringLiteral("web");
+        state.applyRecognitionResult(found);
+        state.setStep(ImageImportStep::details);
+        auto *details = qobject_cast<DetailsStepView *>(wizard.stepView());
+        QVERIFY(details);
+        QVERIFY(details->suggestionCard()->isVisibleTo(details));
+        QCOMPARE(details->findChild<QPushButton *>(QStringLiteral("useSuggestion"))->text(), QStringLiteral("Use \"web\""));
+        QVERIFY(showsText(details, QStringLiteral("The hosts share the prefix \"web\". Accept it as a subgroup to keep them grouped.")));
+        const auto typeSubgroup = [&](const QString &text) {
+            details->subgroupField()->selectAll();
+            QTest::keyClick(details->subgroupField(), Qt::Key_Backspace);
+            QTest::keyClicks(details->subgroupField(), text);
+            return details->suggestedBadge()->isVisibleTo(details);
+        };
+        QVERIFY(!details->suggestedBadge()->isVisibleTo(details));
+        QVERIFY(typeSubgroup(QStringLiteral("WEB")));
+        QVERIFY(!typeSubgroup(QStringLiteral("web ")));
+        QVERIFY(!typeSubgroup(QStringLiteral("db")));
+        details->findChild<QPushButton *>(QStringLiteral("useSuggestion"))->click();
+        QCOMPARE(state.details().subgroup, QStringLiteral("web"));
+        QCOMPARE(details->subgroupField()->text(), QStringLiteral("web"));
+        QVERIFY(!details->suggestionCard()->isVisibleTo(details));
+        QVERIFY(details->suggestedBadge()->isVisibleTo(details));
+        QVERIFY(!typeSubgroup(QString()));
+        QVERIFY(!details->suggestionCard()->isVisibleTo(details));
+
+        QVERIFY(showsText(details, QStringLiteral("Port (default 22)")));
+        QCOMPARE(details->portField()->placeholderText(), QStringLiteral("22"));
+        QVERIFY(!details->domainRow()->isVisibleTo(details));
+        state.selectSessionType(SessionType::rdp);
+        QVERIFY(showsText(details, QStringLiteral("Port (default 3389)")));
+        QCOMPARE(details->portField()->placeholderText(), QStringLiteral("3389"));
+        QVERIFY(details->domainRow()->isVisibleTo(details));
+        // Letters stay in the port field, with no message.
+        QTest::keyClicks(details->portField(), QStringLiteral("ab"));
+        QCOMPARE(state.details().port.right(2), QStringLiteral("ab"));
     }
 
     // A picture that cannot be read shows the failure and "Retry with new image" back to the upload.

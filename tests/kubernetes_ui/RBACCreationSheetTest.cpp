@@ -110,6 +110,14 @@ private slots:
         QCOMPARE(input.tokens(), (QStringList{"alice", "carol"}));
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.first().first().toStringList(), (QStringList{"alice", "carol"}));
+
+        // A click on the box's padding puts the caret in the field.
+        input.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&input));
+        input.field()->clearFocus();
+        QVERIFY(!input.field()->hasFocus());
+        QTest::mouseClick(&input, Qt::LeftButton, {}, QPoint(3, 3));
+        QVERIFY(input.field()->hasFocus());
     }
 
     void pickersSearchAndSayWhyTheyAreEmpty()

@@ -26,6 +26,9 @@ struct Recorder {
     QStringList texts;
     QStringList files;
     QStringList transfers; // "phase direction name size error"
+    quint32 capabilityFlags = 0;
+    QList<QList<std::pair<quint32, QString>>> formatLists;
+    QList<std::pair<quint16, QByteArray>> contentResponses; // flags, data
 };
 
 Recorder *recorder = nullptr;
@@ -51,6 +54,32 @@ UINT recordDataResponse(CliprdrClientContext *, const CLIPRDR_FORMAT_DATA_RESPON
 
 UINT accept(CliprdrClientContext *, const CLIPRDR_FORMAT_LIST_RESPONSE *)
 {
+    return CHANNEL_RC_OK;
+}
+
+UINT recordCapabilities(CliprdrClientContext *, const CLIPRDR_CAPABILITIES *caps)
+{
+    const auto *general = reinterpret_cast<const CLIPRDR_GENERAL_CAPABILITY_SET *>(caps->capabilitySets);
+    recorder->capabilityFlags = caps->cCapabilitiesSets == 1 && general->capabilitySetType == CB_CAPSTYPE_GENERAL
+            && general->capabilitySetLength == 12 && general->version == CB_CAPS_VERSION_2
+        ? general->generalFlags
+        : 0xFFFFFFFF;
+    return CHANNEL_RC_OK;
+}
+
+UINT recordFormatList(CliprdrClientContext *, const CLIPRDR_FORMAT_LIST *list)
+{
+    QList<std::pair<quint32, QString>> formats;
+    for (UINT32 i = 0; i < list->numFormats; ++i)
+        formats.append({list->formats[i].formatId, QString::fromUtf8(list->formats[i].formatName)});
+    recorder->formatLists.append(formats);
+    return CHANNEL_RC_OK;
+}
+
+UINT recordContentsResponse(CliprdrClientContext *, const CLIPRDR_FILE_CONTENTS_RESPONSE *response)
+{
+    recorder->contentResponses.append(
+        {response->msgFlags, QByteArray(reinterpret_cast<const char *>(response->requestedData), response->cbRequested)});
     return CHANNEL_RC_OK;
 }
 
@@ -86,6 +115,9 @@ struct Channel {
         context.ClientFileContentsRequest = recordContentsRequest;
         context.ClientFormatDataResponse = recordDataResponse;
         context.ClientFormatListResponse = accept;
+        context.ClientCapabilities = recordCapabilities;
+        context.ClientFormatList = recordFormatList;
+        context.ClientFileContentsResponse = recordContentsResponse;
         rdpbridge::wireClipboard(session, &context);
         rdp_bridge_set_clipboard_text_callback(
             session, [](void *, const char *text) { recorder->texts.append(QString::fromUtf8(text)); }, nullptr);
@@ -139,6 +171,17 @@ struct Channel {
         response.cbRequested = UINT32(data.size());
         response.requestedData = reinterpret_cast<const BYTE *>(data.constData());
         context.ServerFileContentsResponse(&context, &response);
+    }
+    void serverAsks(quint32 index, quint32 flags, quint64 position = 0, quint32 length = 0)
+    {
+        CLIPRDR_FILE_CONTENTS_REQUEST request{};
+        request.streamId = index + 7;
+        request.listIndex = index;
+        request.dwFlags = flags;
+        request.nPositionLow = UINT32(position & 0xFFFFFFFF);
+        request.nPositionHigh = UINT32(position >> 32);
+        request.cbRequested = length;
+        context.ServerFileContentsRequest(&context, &request);
     }
     QString folder() const
     {
@@ -233,6 +276,105 @@ private slots:
         QCOMPARE(channel.record.transfers.at(1), QStringLiteral("2 1 one 4 server ended transfer before completion"));
         QCOMPARE(channel.record.files, QStringList{channel.folder() + "/two"});
         QVERIFY(!QFile::exists(channel.folder() + "/one"));
+    }
+
+    // Local text and files offered to the remote side, and the files served when it pastes.
+    void localOffersAreAnnouncedAndServed()
+    {
+        const QString dir = obre::test::makeTestFolder(QStringLiteral("rdp-uploads"));
+        QFile ten(dir + QStringLiteral("/ten.bin"));
+        QVERIFY(ten.open(QIODevice::WriteOnly));
+        ten.write("0123456789");
+        ten.close();
+        QFile gone(dir + QStringLiteral("/gone.txt"));
+        QVERIFY(gone.open(QIODevice::WriteOnly));
+        gone.write("x");
+        gone.close();
+        const QByteArray tenPath = QFile::encodeName(ten.fileName()), gonePath = QFile::encodeName(gone.fileName()),
+                         dirPath = QFile::encodeName(dir);
+
+        Channel channel(dir, 0);
+        // A folder alone is nothing the remote side can paste: an empty list.
+        const char *folderOnly[] = {dirPath.constData()};
+        rdp_bridge_set_local_file_list(channel.session, folderOnly, 1);
+        channel.context.MonitorReady(&channel.context, nullptr);
+        QCOMPARE(channel.record.capabilityFlags, quint32(0x2E));
+        QCOMPARE(channel.record.formatLists.size(), 1);
+        QVERIFY(channel.record.formatLists.last().isEmpty());
+
+        rdp_bridge_set_local_clipboard_text(channel.session, "hi");
+        const char *files[] = {tenPath.constData(), nullptr, dirPath.constData(), gonePath.constData()};
+        rdp_bridge_set_local_file_list(channel.session, files, 4);
+        rdpbridge::sendFormatList(channel.session);
+        QCOMPARE(channel.record.formatLists.last(),
+                 (QList<std::pair<quint32, QString>>{{13, QString()}, {1, QString()}, {49393, "FileGroupDescriptorW"}}));
+
+        CLIPRDR_FORMAT_DATA_REQUEST paste{};
+        paste.requestedFormatId = 49393;
+        channel.context.ServerFormatDataRequest(&channel.context, &paste);
+        QCOMPARE(channel.record.lastFlags, quint16(CB_RESPONSE_OK));
+        FILEDESCRIPTORW *list = nullptr;
+        UINT32 count = 0;
+        QCOMPARE(cliprdr_parse_file_list(reinterpret_cast<const BYTE *>(channel.record.lastData.constData()),
+                                         UINT32(channel.record.lastData.size()), &list, &count),
+                 UINT(CHANNEL_RC_OK));
+        QCOMPARE(count, 2u);
+        QCOMPARE(list[0].dwFlags, DWORD(0x4044));
+        QCOMPARE(list[0].dwFileAttributes, DWORD(0x80));
+        QCOMPARE(list[0].nFileSizeHigh, DWORD(0));
+        QCOMPARE(list[0].nFileSizeLow, DWORD(10));
+        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(list[0].cFileName)), QStringLiteral("ten.bin"));
+        QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(list[1].cFileName)), QStringLiteral("gone.txt"));
+        free(list);
+
+        auto &responses = channel.record.contentResponses;
+        channel.serverAsks(0, FILECONTENTS_SIZE);
+        QCOMPARE(responses.last(), (std::pair<quint16, QByteArray>{CB_RESPONSE_OK, QByteArray("\x0a\0\0\0\0\0\0\0", 8)}));
+        channel.serverAsks(0, FILECONTENTS_RANGE, 0, 4);
+        QCOMPARE(responses.last(), (std::pair<quint16, QByteArray>{CB_RESPONSE_OK, "0123"}));
+        channel.serverAsks(0, FILECONTENTS_RANGE, 20, 4); // past the end: nothing, and still not complete
+        QCOMPARE(responses.last(), (std::pair<quint16, QByteArray>{CB_RESPONSE_OK, {}}));
+        QCOMPARE(channel.record.transfers, QStringList{"0 0 ten.bin 10 "});
+        channel.serverAsks(0, FILECONTENTS_RANGE, 4, 100); // fewer bytes at the end of the file
+        QCOMPARE(responses.last(), (std::pair<quint16, QByteArray>{CB_RESPONSE_OK, "456789"}));
+        QCOMPARE(channel.record.transfers, (QStringList{"0 0 ten.bin 10 ", "1 0 ten.bin 10 "}));
+
+        QVERIFY(QFile::remove(gone.fileName()));
+        channel.serverAsks(1, FILECONTENTS_RANGE, 0, 1);
+        QCOMPARE(responses.last().first, quint16(CB_RESPONSE_FAIL));
+        QCOMPARE(channel.record.transfers.mid(2), (QStringList{"0 0 gone.txt 1 ", "2 0 gone.txt 1 file read failed"}));
+        channel.serverAsks(5, FILECONTENTS_SIZE); // no such entry
+        QCOMPARE(responses.last().first, quint16(CB_RESPONSE_FAIL));
+        QCOMPARE(channel.record.transfers.size(), 4);
+    }
+
+    // A large remote file comes in ranges of at most 1 MiB, each from where the last ended.
+    void largeRemoteFileComesInChunks()
+    {
+        Channel channel(obre::test::makeTestFolder(QStringLiteral("rdp-downloads")), 0);
+        channel.serverOffers({{0xC0FF, "FileGroupDescriptorW"}});
+        const quint64 size = 3 * 1048576 + 5;
+        const std::vector<FILEDESCRIPTORW> list{descriptor(QStringLiteral("big.bin"), size)};
+        BYTE *data = nullptr;
+        UINT32 length = 0;
+        cliprdr_serialize_file_list_ex(0x24, list.data(), UINT32(list.size()), &data, &length);
+        channel.serverAnswers(QByteArray(reinterpret_cast<const char *>(data), int(length)));
+        free(data);
+        auto &requests = channel.record.contentRequests;
+        for (quint64 received = 0; received < size;) {
+            QVERIFY(!requests.isEmpty());
+            const CLIPRDR_FILE_CONTENTS_REQUEST last = requests.last();
+            QCOMPARE(last.dwFlags, UINT32(FILECONTENTS_RANGE));
+            QCOMPARE(last.streamId, 1u);
+            QCOMPARE(last.listIndex, 0u);
+            QCOMPARE((quint64(last.nPositionHigh) << 32) | last.nPositionLow, received);
+            QCOMPARE(quint64(last.cbRequested), std::min<quint64>(size - received, 1048576));
+            channel.serverSends(QByteArray(int(last.cbRequested), 'b'));
+            received += last.cbRequested;
+        }
+        QCOMPARE(requests.size(), 4);
+        QCOMPARE(channel.record.files, QStringList{channel.folder() + "/big.bin"});
+        QCOMPARE(QFileInfo(channel.folder() + "/big.bin").size(), qint64(size));
     }
 
     void textBothWays()

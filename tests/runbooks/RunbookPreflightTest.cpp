@@ -251,6 +251,36 @@ private slots:
         QCOMPARE(QCoro::waitFor(RunbookGitRevisionProbe::commit(project)), std::nullopt);
     }
 
+    // git gets the folder by "-C" and an environment of its own: nothing of this program's leaks in.
+    void gitRunsWithItsOwnEnvironment()
+    {
+        const QString folder = makeTestFolder(QStringLiteral("git-env"));
+        const QString seen = folder + QStringLiteral("/seen");
+        const QString fake = writeScript(folder, QStringLiteral("git"),
+                                         QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > %1.args\n/usr/bin/env > %1.env\n"
+                                                        "printf '0123456789ab\\n'\n")
+                                             .arg(seen)
+                                             .toUtf8());
+        qputenv("OBRE_PROBE_LEAK", "1");
+        const auto cleanup = qScopeGuard([] { qunsetenv("OBRE_PROBE_LEAK"); });
+        const QString repo = folder + QStringLiteral("/repo dir");
+        QCOMPARE(QCoro::waitFor(RunbookGitRevisionProbe::shortHead(repo, fake)), std::optional<QString>("0123456789ab"));
+
+        const auto lines = [](const QString &path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                                  : QStringList();
+        };
+        QCOMPARE(lines(seen + QStringLiteral(".args")),
+                 (QStringList{"-C", repo, "rev-parse", "--short=12", "HEAD"}));
+        QStringList environment = lines(seen + QStringLiteral(".env"));
+        // The shell running the stand-in adds its own PWD: the folder the probe started it in.
+        QVERIFY(environment.removeOne(QStringLiteral("PWD=") + QDir::currentPath()));
+        environment.sort();
+        QCOMPARE(environment, (QStringList{"GIT_ASKPASS=/bin/true", "GIT_TERMINAL_PROMPT=0", "HOME=" + QDir::homePath(),
+                                           "PATH=/usr/bin:/bin"}));
+    }
+
     void slowGitIsStopped()
     {
         const QString folder = makeTestFolder(QStringLiteral("slow-git"));

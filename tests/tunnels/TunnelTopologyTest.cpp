@@ -24,6 +24,10 @@
 #include "platform/LocalPortAllocator.h"
 
 #include <QDesktopServices>
+#include <QTimer>
+#include <QMenu>
+#include <QContextMenuEvent>
+#include <QApplication>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -320,6 +324,53 @@ private slots:
         QTest::mouseClick(row.get(), Qt::LeftButton, {}, row->targetRect().center());
         QCOMPARE(sink.opened.value(1), QUrl(QStringLiteral("rdp://127.0.0.1:8443")));
         QDesktopServices::unsetUrlHandler(QStringLiteral("rdp"));
+    }
+
+    // The target's menu: "Open" only where a click would open something, "Open In Browser" only
+    // on a healthy forward that is not a proxy; the copies always; "Edit Tunnel" when given.
+    // "~" marks a disabled entry.
+    void targetMenu_data()
+    {
+        QTest::addColumn<TunnelConfig>("tunnel");
+        QTest::addColumn<bool>("healthy");
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<QStringList>("entries");
+        const QStringList copies{u"-"_s, u"Copy URL"_s, u"Copy Tunnel Endpoint"_s};
+        const QStringList edit{u"-"_s, u"Edit Tunnel"_s};
+        QTest::newRow("healthy https") << tunnelTo(u"443"_s) << true << true
+                                       << QStringList{u"Open"_s, u"Open In Browser"_s} + copies + edit;
+        QTest::newRow("unverified https") << tunnelTo(u"443"_s) << false << true
+                                          << QStringList{u"~Open"_s, u"~Open In Browser"_s} + copies + edit;
+        QTest::newRow("healthy database") << tunnelTo(u"5432"_s) << true << false
+                                          << QStringList{u"~Open"_s, u"Open In Browser"_s} + copies;
+        QTest::newRow("healthy proxy") << tunnelTo(u"0"_s, TunnelForwardingType::dynamic) << true << false
+                                       << QStringList{u"~Open"_s, u"~Open In Browser"_s} + copies;
+    }
+    void targetMenu()
+    {
+        QFETCH(TunnelConfig, tunnel);
+        QFETCH(bool, healthy);
+        QFETCH(bool, editable);
+        QFETCH(QStringList, entries);
+        TopologyWindow w;
+        std::unique_ptr<TunnelTopologyRow> row(makeSshTopologyRow(
+            tunnel, healthy ? TopologyHealth::forState(TunnelLifecycleState::active()) : TopologyHealth::unverified,
+            w.state.get(), editable ? std::function<void()>([] {}) : std::function<void()>(), nullptr));
+        row->resize(row->sizeHint());
+        row->show();
+        QStringList shown;
+        QTimer::singleShot(0, row.get(), [&shown] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (const QAction *action : menu->actions())
+                shown << (action->isSeparator() ? u"-"_s : (action->isEnabled() ? QString() : u"~"_s) + action->text());
+            menu->close();
+        });
+        const QPoint at = row->targetRect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, row->mapToGlobal(at));
+        QApplication::sendEvent(row.get(), &event);
+        QCOMPARE(shown, entries);
     }
 
     // This computer opens the local terminal; the server opens its session's terminal and selects it.

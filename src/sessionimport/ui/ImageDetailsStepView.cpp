@@ -44,7 +44,7 @@ QLineEdit *input(const QString &placeholder)
     auto *edit = new QLineEdit;
     edit->setPlaceholderText(placeholder);
     edit->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; border: 1px solid %3; border-radius: 6px;"
-                                       " padding: 8px 10px; font-size: 13px; } QLineEdit:focus { border-color: %4; }")
+                                       " padding: 9px; font-size: 13px; } QLineEdit:focus { border-color: %4; }")
                             .arg(hex(primaryText), hex(background), hex(line), hex(accent)));
     return edit;
 }
@@ -103,14 +103,21 @@ DetailsStepView::DetailsStepView(SSHImageImportState &state, std::function<void(
     m_suggestion = box(card, hex(accent), 0.06, 8, 12, hex(accent), 0.3);
     column->addWidget(m_suggestion);
 
-    QVBoxLayout *connection = section(column, QStringLiteral("CONNECTION DEFAULTS"));
+    // The section's fields, 12 apart, each centred across the form's width.
+    auto *connection = new QVBoxLayout;
+    connection->setSpacing(12);
+    section(column, QStringLiteral("CONNECTION DEFAULTS"))->addLayout(connection);
     m_username = input(QStringLiteral("e.g. ubuntu, admin, ec2-user"));
     field(connection, QStringLiteral("Username (applied to all hosts)"))->addWidget(m_username);
     if (decorateUsername)
         decorateUsername(m_username);
     m_port = input({});
     m_port->setFixedWidth(110);
-    field(connection, {}, &m_portLabel)->addWidget(m_port);
+    auto *portField = new QWidget;
+    auto *portColumn = new QVBoxLayout(portField);
+    portColumn->setContentsMargins(0, 0, 0, 0);
+    field(portColumn, {}, &m_portLabel)->addWidget(m_port);
+    connection->addWidget(portField, 0, Qt::AlignHCenter);
     m_domainRow = new QWidget;
     auto *domainColumn = new QVBoxLayout(m_domainRow);
     domainColumn->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,6 @@
 #include "sessionimport/ui/ScreenshotImportWizard.h"
 
+#include "activity/ui/RecentValuesCompletion.h"
 #include "appstate/AppState.h"
 #include "core/BlankText.h"
 #include "platform/ui/Symbols.h"
@@ -159,7 +160,10 @@ void SSHScreenshotImportWizard::showStep()
         step = new DetectStepView(*m_state);
         break;
     case ImageImportStep::details:
-        step = new DetailsStepView(*m_state);
+        step = new DetailsStepView(*m_state, [this](QLineEdit *field) {
+            if (HistoryStore *recent = m_appState.services().recentValues)
+                RecentValuesCompletion::attach(field, HistoryStore::Category::usernames, *recent);
+        });
         break;
     case ImageImportStep::review:
         step = new ImageReviewStepView(*m_state, [this] { return m_appState.inventory().sessions(); });

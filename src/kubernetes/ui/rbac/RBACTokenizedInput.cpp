@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -123,8 +124,21 @@ void RBACTokenizedInput::resizeEvent(QResizeEvent *event)
 
 void RBACTokenizedInput::paintOutline(bool focused)
 {
-    setStyleSheet(u"QFrame#RBACTokenizedInput { background: rgba(255,255,255,0.06); border-radius: 6px;"
-                  " border: 1px solid %1; }"_s.arg(focused ? u"rgba(249,115,22,0.45)"_s : u"rgba(255,255,255,0.07)"_s));
+    m_focused = focused;
+    setStyleSheet(u"QFrame#RBACTokenizedInput { background: rgba(255,255,255,0.06); border-radius: 6px; border: none; }"_s);
+    update();
+}
+
+// A hairline outline: half a point, which a style sheet border can't draw.
+void RBACTokenizedInput::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(m_focused ? QColor(0xF9, 0x73, 0x16, qRound(0.45 * 255)) : QColor(255, 255, 255, qRound(0.07 * 255)),
+                        0.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 6, 6);
 }
 
 bool RBACTokenizedInput::eventFilter(QObject *watched, QEvent *event)

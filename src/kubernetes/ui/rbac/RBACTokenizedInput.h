@@ -33,6 +33,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void rebuildChips();
@@ -44,6 +45,7 @@ private:
     FlowLayout *m_flow = nullptr;
     QLineEdit *m_field = nullptr;
     QPushButton *m_add = nullptr;
+    bool m_focused = false;
 };
 
 // A chip of a list: the text and a remove button named `removeName`.
