@@ -306,6 +306,7 @@ private slots:
         auto identity = identityWithBackend(server, broker);
         broker->setParent(identity.get());
         AuthWelcomeView view(*identity);
+        view.resize(1000, 650);
         view.show();
         view.googleButton()->click();
         QTRY_COMPARE(identity->phase().kind, Phase::Kind::failed);
@@ -324,6 +325,10 @@ private slots:
         view.diagnosticsToggle()->click();
         QVERIFY(copy->isVisibleTo(&view));
         QCOMPARE(view.diagnosticsToggle()->text(), QString("Show diagnostics"));
+        view.animation().showFinalState();
+        for (int pass = 0; pass < 3; ++pass) // the opened panel's layout requests, down to the page
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        obre::test::saveShot(view, "welcome-diagnostics-open");
         QApplication::clipboard()->setText("held before");
         copy->click();
         QCOMPARE(QApplication::clipboard()->text(), diagnostics);

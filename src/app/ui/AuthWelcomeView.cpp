@@ -361,14 +361,19 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     m_showDiagnostics->setFlat(true);
     m_showDiagnostics->setIconSize(QSize(9, 9));
     m_showDiagnostics->setStyleSheet(
-        QStringLiteral("font-size: 11px; font-weight: 500; color: #A0A0A0; text-align: left; padding: 6px 0 0 0;"));
+        QStringLiteral("QPushButton { font-size: 11px; font-weight: 500; color: #A0A0A0; text-align: left;"
+                       " padding: 6px 0 0 0; border: none; background: transparent; }"
+                       "QPushButton:checked, QPushButton:pressed { background: transparent; }"));
     failure->addWidget(m_showDiagnostics);
     m_diagnosticsPanel = new QWidget(m_failure);
     auto *panel = new QVBoxLayout(m_diagnosticsPanel);
     panel->setContentsMargins(0, 0, 0, 0);
     m_diagnostics = new QPlainTextEdit(m_diagnosticsPanel);
     m_diagnostics->setReadOnly(true);
-    m_diagnostics->setMaximumHeight(180);
+    // The region keeps its 180 however short the window: the page scrolls instead.
+    m_diagnostics->setFixedHeight(180);
+    m_diagnostics->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_diagnostics->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_diagnostics->setStyleSheet(
         QStringLiteral("QPlainTextEdit { font-size: 10px; color: #A0A0A0; background: rgba(0,0,0,38);"
                        " border: 1px solid rgba(255,255,255,15); border-radius: 4px; padding: 8px; }"));
