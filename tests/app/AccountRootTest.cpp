@@ -306,12 +306,32 @@ private slots:
         auto identity = identityWithBackend(server, broker);
         broker->setParent(identity.get());
         AuthWelcomeView view(*identity);
+        view.resize(1000, 650);
         view.show();
         view.googleButton()->click();
         QTRY_COMPARE(identity->phase().kind, Phase::Kind::failed);
         const QString expected("Authentication failed: Google sign-in failed: <b>x</b><img src=y> [access_denied]");
         QCOMPARE(view.failureText()->text(), expected);
         QCOMPARE(shownText(view.failureText()), expected);
+
+        // The attempt left its step lines: a collapsed disclosure whose label stays as it is
+        // when opened, and whose copy puts exactly those lines on the clipboard.
+        const QString diagnostics = identity->diagnostics();
+        QVERIFY(diagnostics.contains('\n'));
+        QVERIFY(view.diagnosticsToggle()->isVisibleTo(&view));
+        QCOMPARE(view.diagnosticsToggle()->text(), QString("Show diagnostics"));
+        auto *copy = view.findChild<QPushButton *>("CopyDiagnostics");
+        QVERIFY(copy && !copy->isVisibleTo(&view));
+        view.diagnosticsToggle()->click();
+        QVERIFY(copy->isVisibleTo(&view));
+        QCOMPARE(view.diagnosticsToggle()->text(), QString("Show diagnostics"));
+        view.animation().showFinalState();
+        for (int pass = 0; pass < 3; ++pass) // the opened panel's layout requests, down to the page
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        obre::test::saveShot(view, "welcome-diagnostics-open");
+        QApplication::clipboard()->setText("held before");
+        copy->click();
+        QCOMPARE(QApplication::clipboard()->text(), diagnostics);
     }
 
     // In the smallest window the cards still show their whole message.

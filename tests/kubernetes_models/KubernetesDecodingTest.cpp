@@ -157,6 +157,12 @@ private slots:
                   "ports":[{"containerPort":8080}]}]},"status":{"phase":"Running","containerStatuses":[
                   {"name":"c","restartCount":9007199254740993}]}})");
         reads("pod: empty", "Pod", "{}", "{}");
+        reads("metadata: every key kept", "Pod",
+              R"({"metadata":{"name":"web-1","generateName":"web-","finalizers":["a/b"],"ownerReferences":[
+                  {"kind":"ReplicaSet","name":"web","controller":true,"blockOwnerDeletion":true}]}})",
+              R"({"metadata":{"name":"web-1","generateName":"web-","finalizers":["a/b"],"ownerReferences":[
+                  {"kind":"ReplicaSet","name":"web","controller":true,"blockOwnerDeletion":true}]}})");
+        fails("metadata: finalizer not text", "Pod", R"({"metadata":{"finalizers":[1]}})", "metadata.finalizers[0]");
         fails("pod: restart count as text", "Pod",
               R"({"status":{"containerStatuses":[{"name":"a"},{"name":"b","restartCount":"3"}]}})",
               "status.containerStatuses[1].restartCount");

@@ -359,15 +359,21 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     m_showDiagnostics = new QPushButton(QStringLiteral("Show diagnostics"), m_failure);
     m_showDiagnostics->setCheckable(true);
     m_showDiagnostics->setFlat(true);
+    m_showDiagnostics->setIconSize(QSize(9, 9));
     m_showDiagnostics->setStyleSheet(
-        QStringLiteral("font-size: 11px; font-weight: 500; color: #A0A0A0; text-align: left; padding: 6px 0 0 0;"));
+        QStringLiteral("QPushButton { font-size: 11px; font-weight: 500; color: #A0A0A0; text-align: left;"
+                       " padding: 6px 0 0 0; border: none; background: transparent; }"
+                       "QPushButton:checked, QPushButton:pressed { background: transparent; }"));
     failure->addWidget(m_showDiagnostics);
     m_diagnosticsPanel = new QWidget(m_failure);
     auto *panel = new QVBoxLayout(m_diagnosticsPanel);
     panel->setContentsMargins(0, 0, 0, 0);
     m_diagnostics = new QPlainTextEdit(m_diagnosticsPanel);
     m_diagnostics->setReadOnly(true);
-    m_diagnostics->setMaximumHeight(180);
+    // The region keeps its 180 however short the window: the page scrolls instead.
+    m_diagnostics->setFixedHeight(180);
+    m_diagnostics->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_diagnostics->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_diagnostics->setStyleSheet(
         QStringLiteral("QPlainTextEdit { font-size: 10px; color: #A0A0A0; background: rgba(0,0,0,38);"
                        " border: 1px solid rgba(255,255,255,15); border-radius: 4px; padding: 8px; }"));
@@ -376,6 +382,7 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     copyRow->addStretch();
     auto *copy = new QPushButton(Symbols::icon(QStringLiteral("doc.on.doc"), AppPalette::secondaryText),
                                  QStringLiteral("Copy diagnostics"), m_diagnosticsPanel);
+    copy->setObjectName(QStringLiteral("CopyDiagnostics"));
     copy->setFlat(true);
     copy->setStyleSheet(QStringLiteral("font-size: 11px; color: #A0A0A0;"));
     copyRow->addWidget(copy);
@@ -461,8 +468,10 @@ void AuthWelcomeView::refresh()
     }
     const QString diagnostics = m_identity.diagnostics();
     m_showDiagnostics->setVisible(!diagnostics.isEmpty());
-    m_showDiagnostics->setText(m_showDiagnostics->isChecked() ? QStringLiteral("Hide diagnostics")
-                                                              : QStringLiteral("Show diagnostics"));
+    // A disclosure: the label stays, the chevron tells whether it is open.
+    m_showDiagnostics->setIcon(
+        Symbols::icon(m_showDiagnostics->isChecked() ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                      AppPalette::secondaryText));
     m_diagnosticsPanel->setVisible(!diagnostics.isEmpty() && m_showDiagnostics->isChecked());
     if (m_diagnostics->toPlainText() != diagnostics)
         m_diagnostics->setPlainText(diagnostics);

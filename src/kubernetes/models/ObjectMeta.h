@@ -29,6 +29,7 @@ struct OwnerReference {
     std::optional<QString> name;
     std::optional<QString> uid;
     std::optional<bool> controller;
+    std::optional<bool> blockOwnerDeletion;
 
     static constexpr auto fields()
     {
@@ -37,7 +38,8 @@ struct OwnerReference {
                           field("kind", &T::kind),
                           field("name", &T::name),
                           field("uid", &T::uid),
-                          field("controller", &T::controller)};
+                          field("controller", &T::controller),
+                          field("blockOwnerDeletion", &T::blockOwnerDeletion)};
     }
 };
 
@@ -51,11 +53,14 @@ struct ObjectMeta {
     std::optional<Labels> labels;
     std::optional<Labels> annotations;
     std::optional<QList<OwnerReference>> ownerReferences;
+    std::optional<QString> generateName;
+    std::optional<QStringList> finalizers;
 
     static constexpr auto fields()
     {
         using T = ObjectMeta;
         return std::tuple{field("name", &T::name),
+                          field("generateName", &T::generateName),
                           field("namespace", &T::namespaceName),
                           field("uid", &T::uid),
                           field("resourceVersion", &T::resourceVersion),
@@ -63,7 +68,8 @@ struct ObjectMeta {
                           field("deletionTimestamp", &T::deletionTimestamp),
                           field("labels", &T::labels),
                           field("annotations", &T::annotations),
-                          field("ownerReferences", &T::ownerReferences)};
+                          field("ownerReferences", &T::ownerReferences),
+                          field("finalizers", &T::finalizers)};
     }
 };
 
