@@ -254,6 +254,18 @@ private slots:
         QCOMPARE(MonitoringProcessTable(processes, 5).rowCount(), 5);
         QCOMPARE(MonitoringProcessTable(processes, 0).rowCount(), 0);
         QCOMPARE(MonitoringProcessTable(processes.mid(0, 2), 5).rowCount(), 2);
+        // The rows' stripes stay inside the table's rounded corners: the last row's corner
+        // shows no stripe, its middle does.
+        {
+            MonitoringProcessTable table(processes, 5);
+            table.resize(300, table.sizeHint().height());
+            table.layout()->activate();
+            const QImage image = table.grab().toImage();
+            const QColor stripe(QStringLiteral("#252525"));
+            QCOMPARE(image.pixelColor(image.width() / 2, image.height() - 4), stripe);
+            QVERIFY(image.pixelColor(1, image.height() - 2) != stripe);
+            QVERIFY(image.pixelColor(image.width() - 2, image.height() - 2) != stripe);
+        }
         QCOMPARE(processCpuText(0), QStringLiteral("0.0%"));
         QCOMPARE(processCpuText(3.14159), QStringLiteral("3.1%"));
         QCOMPARE(processRowBackground(4), QStringLiteral("#252525"));
