@@ -90,9 +90,9 @@ private slots:
         QTest::newRow("surge") << std::optional<qint64>(2) << std::optional<qint64>(4) << std::optional<qint64>(0)
                                << std::optional<qint64>(0) << u"Healthy"_s
                                << QStringList{u"Desired 2"_s, u"Ready 4"_s, u"Available 0"_s, u"Updated 0"_s};
-        QTest::newRow("scaled to zero") << std::optional<qint64>(0) << none << none << none << u"Healthy"_s
+        QTest::newRow("scaled to zero") << std::optional<qint64>(0) << none << none << none << u"Degraded"_s
                                         << QStringList{u"Desired 0"_s, u"Ready 0"_s, u"Available 0"_s};
-        QTest::newRow("no replica count") << none << std::optional<qint64>(1) << none << none << u"Healthy"_s
+        QTest::newRow("no replica count") << none << std::optional<qint64>(1) << none << none << u"Degraded"_s
                                           << QStringList{u"Desired 0"_s, u"Ready 1"_s, u"Available 0"_s};
     }
     void deploymentHealthAndFigures()

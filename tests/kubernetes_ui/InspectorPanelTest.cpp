@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace obre;
@@ -321,6 +322,10 @@ private slots:
         QCOMPARE(clicks, 0);
         QCOMPARE(band.actionButtons().at(0)->toolTip(), u"Restart"_s);
         QCOMPARE(band.actionButtons().at(1)->toolTip(), u"Scaling…"_s);
+        // The loading action's spinner turns; nothing moves on the other.
+        const QImage spinning = band.actionButtons().at(1)->grab().toImage();
+        QTRY_VERIFY(band.actionButtons().at(1)->grab().toImage() != spinning);
+        QVERIFY(!band.actionButtons().at(0)->findChild<QTimer *>());
 
         // In a panel's column: an empty row keeps the least height, entries make it taller.
         QWidget column;

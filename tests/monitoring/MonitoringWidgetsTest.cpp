@@ -217,10 +217,55 @@ private slots:
         QCOMPARE(chart.caption(), QStringLiteral("Last 10m · 3 samples"));
         QCOMPARE(chart.plottedValues(), (QList<double>{0, 120, 50}));
 
+        // The line fills the body: 0 % on its bottom edge, 100 % and above on its top edge, the
+        // first point on its left edge and the last on its right, whatever their times.
+        struct Drawn {
+            QList<std::pair<int, double>> points;
+            QPoint at; // in the body, edges written as -1 (right, bottom) and 0 (left, top)
+        };
+        for (const Drawn &drawn : {Drawn{{{0, 120}, {5, 120}}, {-2, 0}}, Drawn{{{0, 0}, {5, 0}}, {-2, -1}},
+                                   Drawn{{{0, 50}, {10, 50}, {600, 50}}, {0, -3}},
+                                   Drawn{{{0, 50}, {10, 50}, {600, 50}}, {-1, -3}}}) {
+            MonitoringMetricChart lined(MonitoringMetricKind::cpu, metricSeries(drawn.points), QColor(255, 0, 0),
+                                        std::nullopt, 40);
+            lined.resize(300, lined.sizeHint().height());
+            lined.layout()->activate();
+            QWidget *body = lined.findChild<QWidget *>(QStringLiteral("MetricChartBody"));
+            QVERIFY(body);
+            QCOMPARE(body->height(), 40);
+            const QImage image = body->grab().toImage();
+            const auto edge = [](int at, int size) { return at < 0 ? size + at : at; };
+            // Across a 3-pixel band from the named spot inward, some pixel is the line's red.
+            bool red = false;
+            const int x0 = drawn.at.x() == -2 ? image.width() / 2 : edge(drawn.at.x(), image.width());
+            const int y0 = drawn.at.y() == -3 ? image.height() / 2 : edge(drawn.at.y(), image.height());
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = -2; dy <= 2; ++dy) {
+                    const QPoint p(x0 + dx, y0 + dy);
+                    if (image.rect().contains(p)) {
+                        const QColor c = image.pixelColor(p);
+                        red = red || (c.red() > 120 && c.green() < 80 && c.blue() < 80);
+                    }
+                }
+            QVERIFY2(red, qPrintable(QStringLiteral("no line at %1,%2 of %3x%4").arg(x0).arg(y0).arg(image.width()).arg(image.height())));
+        }
+
         const QList<MonitoringProcessTable::Process> processes{{"a", 0}, {"b", 100}, {"c", 3.14159}, {"d", 1}, {"e", 2}, {"f", 3}};
         QCOMPARE(MonitoringProcessTable(processes, 5).rowCount(), 5);
         QCOMPARE(MonitoringProcessTable(processes, 0).rowCount(), 0);
         QCOMPARE(MonitoringProcessTable(processes.mid(0, 2), 5).rowCount(), 2);
+        // The rows' stripes stay inside the table's rounded corners: the last row's corner
+        // shows no stripe, its middle does.
+        {
+            MonitoringProcessTable table(processes, 5);
+            table.resize(300, table.sizeHint().height());
+            table.layout()->activate();
+            const QImage image = table.grab().toImage();
+            const QColor stripe(QStringLiteral("#252525"));
+            QCOMPARE(image.pixelColor(image.width() / 2, image.height() - 4), stripe);
+            QVERIFY(image.pixelColor(1, image.height() - 2) != stripe);
+            QVERIFY(image.pixelColor(image.width() - 2, image.height() - 2) != stripe);
+        }
         QCOMPARE(processCpuText(0), QStringLiteral("0.0%"));
         QCOMPARE(processCpuText(3.14159), QStringLiteral("3.1%"));
         QCOMPARE(processRowBackground(4), QStringLiteral("#252525"));

@@ -254,6 +254,26 @@ private slots:
         const QStringList texts = rig.texts();
         for (const QString &text : shown)
             QVERIFY2(texts.contains(text), qPrintable(text + u" not in: "_s + texts.join(u" | ")));
+        // The outcome panels: a 14-pixel title over an action labelled in 13-pixel semibold
+        // beside an 11-pixel symbol.
+        const QMap<QString, std::pair<QString, QString>> outcomes{
+            {"disconnected", {"Session ended", "RDPReconnectButton"}},
+            {"tcp", {"Couldn't connect", "RDPReconnectButton"}},
+            {"auth", {"Authentication failed", "RDPTryAgainButton"}}};
+        if (outcomes.contains(scenario)) {
+            const auto [titleText, actionName] = outcomes.value(scenario);
+            const QList<QLabel *> labels = rig.surface().findChildren<QLabel *>();
+            const auto title = std::find_if(labels.begin(), labels.end(),
+                                            [&](const QLabel *label) { return label->text() == titleText; });
+            QVERIFY(title != labels.end());
+            QCOMPARE(QFontInfo((*title)->font()).pixelSize(), 14);
+            auto *action = rig.find<QPushButton>(actionName);
+            QVERIFY(action);
+            action->ensurePolished();
+            QCOMPARE(QFontInfo(action->font()).pixelSize(), 13);
+            QCOMPARE(action->font().weight(), QFont::DemiBold);
+            QCOMPARE(action->iconSize(), QSize(11, 11));
+        }
         test::saveShot(*rig.view, u"rdp-card-"_s + scenario);
         if (card == int(Card::certificate))
             for (const QSize size : {QSize(1000, 650), QSize(1600, 1000)}) {

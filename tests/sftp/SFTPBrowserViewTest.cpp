@@ -359,6 +359,86 @@ private slots:
         saveShot(view, "sftp-long-error-" + QString(QTest::currentDataTag()));
     }
 
+    // The toolbar gives way as the tab narrows; every threshold already holds at its own width.
+    void toolbarAdaptsToItsWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("badgeTitle");
+        QTest::addColumn<int>("filterWidth");
+        QTest::addColumn<bool>("deepSearch");
+        QTest::addColumn<bool>("buttons");
+        QTest::newRow("279") << 279 << false << 110 << false << false;
+        QTest::newRow("280") << 280 << true << 110 << false << false;
+        QTest::newRow("339") << 339 << true << 110 << false << false;
+        QTest::newRow("340") << 340 << true << 110 << false << true;
+        QTest::newRow("379") << 379 << true << 110 << false << true;
+        QTest::newRow("380") << 380 << true << 150 << false << true;
+        QTest::newRow("529") << 529 << true << 150 << false << true;
+        QTest::newRow("530") << 530 << true << 180 << true << true;
+        QTest::newRow("1000") << 1000 << true << 180 << true << true;
+    }
+    void toolbarAdaptsToItsWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, badgeTitle);
+        QFETCH(int, filterWidth);
+        QFETCH(bool, deepSearch);
+        QFETCH(bool, buttons);
+        // In a holder without a layout, so the view takes exactly the width it is given.
+        QWidget holder;
+        holder.resize(1200, 500);
+        SFTPBrowserView view(f.session(), SFTPBrowserView::Options{std::nullopt, m_dir, f.environment(), m_coordinator.get()},
+                             &holder);
+        view.setGeometry(0, 0, width, 500);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        QCOMPARE(view.width(), width);
+        QWidget *badge = view.findChild<QWidget *>("sftpBadge");
+        QVERIFY(badge);
+        const QList<QLabel *> badgeLabels = badge->findChildren<QLabel *>();
+        const auto title = std::find_if(badgeLabels.begin(), badgeLabels.end(),
+                                        [](const QLabel *label) { return label->text() == QStringLiteral("SFTP"); });
+        QVERIFY(title != badgeLabels.end());
+        QCOMPARE(!(*title)->isHidden(), badgeTitle);
+        QCOMPARE(view.findChild<QWidget *>("sftpFilter")->maximumWidth(), filterWidth);
+        QCOMPARE(!view.findChild<QWidget *>("sftpSearch")->isHidden(), deepSearch);
+        QToolButton *upload = nullptr;
+        QToolButton *more = nullptr;
+        for (QToolButton *button : view.findChildren<QToolButton *>()) {
+            if (button->toolTip() == QStringLiteral("Upload file(s)"))
+                upload = button;
+            if (button->toolTip() == QStringLiteral("More actions"))
+                more = button;
+        }
+        QVERIFY(upload && more);
+        QCOMPARE(!upload->isHidden(), buttons);
+        QCOMPARE(!more->isHidden(), !buttons);
+        if (width >= 1000)
+            QCOMPARE(upload->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        else if (buttons)
+            QCOMPARE(upload->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        if (width < 1000)
+            return;
+        // The filter field takes a blue tint while it has the focus, and stands 6 above and
+        // below its line.
+        QWidget *box = view.findChild<QWidget *>("sftpFilter");
+        auto *edit = box->findChild<QLineEdit *>();
+        QVERIFY(box->height() >= edit->height() + 12);
+        const auto fill = [&] {
+            const QPoint spot = box->mapTo(&holder, QPoint(3, box->height() / 2));
+            return holder.grab(QRect(spot, QSize(1, 1))).toImage().pixelColor(0, 0);
+        };
+        view.tableView()->setFocus();
+        QTRY_VERIFY(view.tableView()->hasFocus());
+        const QColor resting = fill();
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        QVERIFY2(fill().blue() > resting.blue() + 10,
+                 qPrintable(fill().name() + QStringLiteral(" focused, ") + resting.name() + QStringLiteral(" resting")));
+        view.tableView()->setFocus();
+        QTRY_COMPARE(fill(), resting);
+    }
+
     // The tab lists its start folder first and only: no listing of "/" lands after it. Rows,
     // filter, header sort and the keys.
     void opensAtItsStartFolder()

@@ -21,16 +21,12 @@ FileBrowserField makeFileBrowserField(const QString &objectName, const QString &
                                       QWidget *parent)
 {
     FileBrowserField field;
-    field.box = styledBox(objectName, u"#%1 { background: %2; border-radius: 6px; border: 1px solid transparent; }"
-                                      "QLineEdit { background: transparent; border: none; color: #E8E8E8; font-size: 12px; }"_s
-                                          .arg(objectName, background),
-                          parent);
+    field.box = styledBox(objectName, QString(), parent);
     auto *row = new QHBoxLayout(field.box);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(6);
-    auto *icon = new QLabel(field.box);
-    icon->setPixmap(Symbols::icon(symbol, symbolColour).pixmap(11, 11));
-    row->addWidget(icon);
+    field.icon = new QLabel(field.box);
+    row->addWidget(field.icon);
     field.edit = new QLineEdit(field.box);
     field.edit->setPlaceholderText(placeholder);
     row->addWidget(field.edit, 1);
@@ -46,7 +42,17 @@ FileBrowserField makeFileBrowserField(const QString &objectName, const QString &
         QObject::connect(field.edit, &QLineEdit::textChanged, field.clear,
                          [clear = field.clear](const QString &text) { clear->setVisible(!text.isEmpty()); });
     }
+    setFileBrowserFieldLook(field, background, symbol, symbolColour);
     return field;
+}
+
+void setFileBrowserFieldLook(const FileBrowserField &field, const QString &background, const QString &symbol,
+                             const QColor &symbolColour)
+{
+    field.box->setStyleSheet(u"#%1 { background: %2; border-radius: 6px; border: 1px solid transparent; }"
+                             "QLineEdit { background: transparent; border: none; color: #E8E8E8; font-size: 12px; }"_s
+                                 .arg(field.box->objectName(), background));
+    field.icon->setPixmap(Symbols::icon(symbol, symbolColour).pixmap(11, 11));
 }
 
 void setToolbarButtonLook(QToolButton *button, bool withTitle, int pixelSize)

@@ -22,12 +22,16 @@ namespace obre {
 // shows while there is text.
 struct FileBrowserField {
     QWidget *box = nullptr;
+    QLabel *icon = nullptr;
     QLineEdit *edit = nullptr;
     QToolButton *clear = nullptr; // null when not clearable
 };
 FileBrowserField makeFileBrowserField(const QString &objectName, const QString &background, const QString &symbol,
                                       const QColor &symbolColour, const QString &placeholder, bool clearable,
                                       QWidget *parent);
+// The box's fill and the symbol's colour, set again (a field that shows its focus).
+void setFileBrowserFieldLook(const FileBrowserField &field, const QString &background, const QString &symbol,
+                             const QColor &symbolColour);
 
 // A toolbar button with its title beside the symbol or the symbol alone, both at `pixelSize`.
 void setToolbarButtonLook(QToolButton *button, bool withTitle, int pixelSize);

@@ -1,14 +1,10 @@
 #include "monitoring/ui/MonitoringMetricChart.h"
 
 #include "monitoring/MonitoringTimeText.h"
+#include "monitoring/ui/MonitoringSparkline.h"
 
-#include <QChart>
-#include <QChartView>
-#include <QGraphicsLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineSeries>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -43,51 +39,12 @@ MonitoringMetricChart::MonitoringMetricChart(MonitoringMetricKind kind, const QL
         return;
     }
 
-    auto *chart = new QChart;
-    chart->legend()->hide();
-    chart->setBackgroundVisible(false);
-    chart->setPlotAreaBackgroundVisible(false);
-    chart->setMargins(QMargins(0, 0, 0, 0));
-    chart->layout()->setContentsMargins(0, 0, 0, 0);
-    chart->setBackgroundRoundness(0);
-
-    // The baseline along the bottom edge, then the line over it.
-    auto *baseline = new QLineSeries;
-    baseline->append(0, 0);
-    baseline->append(double(points.size() - 1), 0);
-    baseline->setPen(QPen(QColor(MonitoringColors::hairline), 1));
-    auto *line = new QLineSeries;
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        const double value = points[i].second;
-        m_values.append(value);
-        line->append(double(i), std::min(std::max(value, 0.0), 100.0)); // outside 0–100 at the nearer edge
-    }
-    line->setPen(QPen(tint, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    chart->addSeries(baseline);
-    chart->addSeries(line);
-
-    auto *x = new QValueAxis;
-    x->setRange(0, double(points.size() - 1));
-    auto *y = new QValueAxis;
-    y->setRange(0, 100);
-    for (QValueAxis *axis : {x, y}) {
-        axis->setVisible(false);
-        axis->setGridLineVisible(false);
-    }
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    for (QLineSeries *series : {baseline, line}) {
-        series->attachAxis(x);
-        series->attachAxis(y);
-    }
-
-    auto *view = new QChartView(chart, this);
-    view->setObjectName(QStringLiteral("MetricChartView"));
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setStyleSheet(QStringLiteral("background: transparent;"));
-    view->setFixedHeight(bodyHeight);
-    column->addWidget(view);
+    for (const MetricPoint &point : points)
+        m_values.append(point.second);
+    // The trend line over its baseline, the body's whole width and height.
+    auto *body = new MonitoringSparklineView(points, tint, bodyHeight, true, this);
+    body->setObjectName(QStringLiteral("MetricChartBody"));
+    column->addWidget(body);
 }
 
 QString MonitoringMetricChart::caption() const

@@ -4,6 +4,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -33,12 +35,9 @@ private:
     QString m_full;
 };
 
-QWidget *tableRow(QWidget *parent, QWidget *name, QWidget *cpu, const QString &background, int cpuWidth)
+QWidget *tableRow(QWidget *parent, QWidget *name, QWidget *cpu, int cpuWidth)
 {
     auto *row = new QWidget(parent);
-    if (!background.isEmpty()) {
-        fillBackground(row, QColor(background));
-    }
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(12, 6, 12, 6);
     line->setSpacing(0);
@@ -71,7 +70,7 @@ MonitoringProcessTable::MonitoringProcessTable(const QList<Process> &processes, 
     int cpuWidth = 56;
     for (int i = 0; i < m_rows; ++i)
         cpuWidth = std::max(cpuWidth, figures.horizontalAdvance(processCpuText(processes[i].cpuPercent)) + 2);
-    column->addWidget(tableRow(this, processHeader, cpuHeader, {}, cpuWidth));
+    column->addWidget(tableRow(this, processHeader, cpuHeader, cpuWidth));
 
     for (int i = 0; i < m_rows; ++i) {
         auto *name = new ProcessNameLabel(processes[i].name, this);
@@ -82,11 +81,27 @@ MonitoringProcessTable::MonitoringProcessTable(const QList<Process> &processes, 
         auto *cpu = monitoringLabel(processCpuText(processes[i].cpuPercent), 12, QFont::Medium,
                                     MonitoringColors::secondaryText, this);
         cpu->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        column->addWidget(tableRow(this, name, cpu, processRowBackground(i), cpuWidth));
+        QWidget *row = tableRow(this, name, cpu, cpuWidth);
+        m_stripes.append({row, QColor(processRowBackground(i))});
+        column->addWidget(row);
     }
+}
+
+void MonitoringProcessTable::paintEvent(QPaintEvent *event)
+{
+    {
+        // The stripes are the table's own, clipped to its rounded corners.
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 8, 8);
+        painter.setClipPath(shape);
+        for (const auto &[row, colour] : std::as_const(m_stripes))
+            painter.fillRect(row->geometry(), colour);
+    }
+    MonitoringPanel::paintEvent(event);
 }
 
 } // namespace obre
 
 #include "moc_MonitoringProcessTable.cpp"
-#include "platform/ui/FilledBackground.h"

@@ -2,6 +2,7 @@
 
 #include "monitoring/ui/MonitoringPainting.h"
 
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -21,8 +22,12 @@ public:
 
     int rowCount() const { return m_rows; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     int m_rows = 0;
+    QList<std::pair<QWidget *, QColor>> m_stripes;
 };
 
 } // namespace obre

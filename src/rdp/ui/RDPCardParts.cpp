@@ -35,7 +35,7 @@ QString endpoint(const Session &session)
 
 QLabel *title(const QString &text)
 {
-    QLabel *label = sheetParts::text(text, 15, u"#E8E8E8"_s, QFont::DemiBold);
+    QLabel *label = sheetParts::text(text, 14, u"#E8E8E8"_s, QFont::DemiBold);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
     return label;
@@ -52,6 +52,15 @@ QLabel *detail(const QString &text)
 
 namespace {
 
+// Padding and text size of a button's look: those setActionLabel gave it, else the plain ones.
+QString labelMetrics(const QPushButton *button)
+{
+    const QVariant padding = button->property("verticalPadding");
+    if (!padding.isValid())
+        return u"padding: 10px; font-weight: 600;"_s;
+    return u"padding: %1px 10px; font-size: 13px; font-weight: 600;"_s.arg(padding.toInt());
+}
+
 // `ready` (0 … 1) of the way from the muted look to the one filled in the session colour. Both
 // looks keep a 1-point outline so the button does not change size while it moves.
 void paintPrimaryLook(QPushButton *button, const QColor &colour, double ready)
@@ -60,9 +69,8 @@ void paintPrimaryLook(QPushButton *button, const QColor &colour, double ready)
     const QColor text = mixColors(QColor(u"#A0A0A0"_s), QColor(Qt::white), ready);
     const QColor outline = mixColors(QColor(u"#34373F"_s), colour, ready);
     button->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 9px; "
-                          "padding: 10px; font-weight: 600; }"_s.arg(text.name(QColor::HexArgb),
-                                                                     background.name(QColor::HexArgb),
-                                                                     outline.name(QColor::HexArgb)));
+                          "%4 }"_s.arg(text.name(QColor::HexArgb), background.name(QColor::HexArgb),
+                                       outline.name(QColor::HexArgb), labelMetrics(button)));
     button->setIcon(Symbols::icon(button->property("symbol").toString(), text));
 }
 
@@ -74,10 +82,11 @@ void setPrimaryLook(QPushButton *button, const QString &colorHex, bool ready)
         look->setTarget(ready ? 1.0 : 0.0);
         return;
     }
+    button->setProperty("ready", ready);
     button->setStyleSheet(ready ? u"QPushButton { color: white; background: %1; border: none; border-radius: 9px; "
-                                  "padding: 10px; font-weight: 600; }"_s.arg(colorHex)
+                                  "%2 }"_s.arg(colorHex, labelMetrics(button))
                                 : u"QPushButton { color: #A0A0A0; background: #191A1B; border: 1px solid #34373F; "
-                                  "border-radius: 9px; padding: 10px; font-weight: 600; }"_s);
+                                  "border-radius: 9px; %1 }"_s.arg(labelMetrics(button)));
     button->setIcon(Symbols::icon(button->property("symbol").toString(),
                                   ready ? QColor(Qt::white) : QColor(u"#A0A0A0"_s)));
 }
@@ -91,6 +100,16 @@ void easePrimaryLook(QPushButton *button, const QString &colorHex, bool ready)
                      [button, look, colour] { paintPrimaryLook(button, colour, look->number()); });
     look->jumpTo(ready ? 1.0 : 0.0);
     paintPrimaryLook(button, colour, look->number());
+}
+
+void setActionLabel(QPushButton *button, const QString &colorHex, int verticalPadding)
+{
+    button->setProperty("verticalPadding", verticalPadding);
+    button->setIconSize(QSize(11, 11));
+    if (auto *look = button->findChild<MotionValue *>(u"RDPReadyLook"_s, Qt::FindDirectChildrenOnly))
+        paintPrimaryLook(button, QColor(colorHex), look->number());
+    else
+        setPrimaryLook(button, colorHex, button->property("ready").toBool());
 }
 
 QPushButton *button(const QString &text, const QString &symbol, const QString &colorHex, bool primary)

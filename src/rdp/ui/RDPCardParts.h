@@ -31,6 +31,9 @@ QLabel *detail(const QString &text);
 // A full-width button: filled in the session colour when primary, outlined otherwise.
 QPushButton *button(const QString &text, const QString &symbol, const QString &colorHex, bool primary);
 void setPrimaryLook(QPushButton *button, const QString &colorHex, bool ready);
+// The label of a session-coloured action (Connect, Reconnect, Try Again): 13-pixel semibold
+// text, an 11-pixel symbol and `verticalPadding` above and below.
+void setActionLabel(QPushButton *button, const QString &colorHex, int verticalPadding);
 // From now on the button's changes of look ease over 0.15 s instead of jumping.
 void easePrimaryLook(QPushButton *button, const QString &colorHex, bool ready);
 // The password box: a key symbol, a masked field with "Password" and an eye that reveals it.

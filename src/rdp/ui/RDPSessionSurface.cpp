@@ -103,6 +103,15 @@ QWidget *column(int spacing, std::initializer_list<QWidget *> parts)
     return w;
 }
 
+QWidget *paddedAbove(QWidget *part, int top)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, top, 0, 0);
+    layout->addWidget(part);
+    return holder;
+}
+
 QWidget *centred(QWidget *part)
 {
     auto *holder = new QWidget;
@@ -443,6 +452,7 @@ QWidget *RDPSessionSurface::passwordForm()
         rdpCard::setPrimaryLook(connectButton, m_session.colorHex, !m_session.host.isEmpty() && !m_password.isEmpty());
     };
     rdpCard::easePrimaryLook(connectButton, m_session.colorHex, !m_session.host.isEmpty() && !m_password.isEmpty());
+    rdpCard::setActionLabel(connectButton, m_session.colorHex, 11);
     connect(field, &QLineEdit::textChanged, this, [this, look](const QString &text) {
         m_password = text;
         look();
@@ -530,14 +540,21 @@ QWidget *RDPSessionSurface::reconnectingBody()
                        buttonPair(now, cancel)});
 }
 
-QWidget *RDPSessionSurface::endedBody()
+QPushButton *RDPSessionSurface::reconnectButton()
 {
     QPushButton *reconnect = rdpCard::button(u"Reconnect"_s, u"arrow.clockwise"_s, m_session.colorHex, true);
     reconnect->setObjectName(u"RDPReconnectButton"_s);
+    rdpCard::setActionLabel(reconnect, m_session.colorHex, 10);
     connect(reconnect, &QPushButton::clicked, this, [this] { retry(m_password); });
+    return reconnect;
+}
+
+QWidget *RDPSessionSurface::endedBody()
+{
+    QPushButton *reconnect = reconnectButton();
     return column(12, {centred(cardSymbol(u"bolt.horizontal.circle.fill"_s, u"#6E6E6E"_s, 26)),
                        rdpCard::title(u"Session ended"_s),
-                       rdpCard::detail(u"The remote desktop connection was closed."_s), reconnect});
+                       rdpCard::detail(u"The remote desktop connection was closed."_s), paddedAbove(reconnect, 2)});
 }
 
 QWidget *RDPSessionSurface::failureBody()
@@ -545,9 +562,7 @@ QWidget *RDPSessionSurface::failureBody()
     const RDPError error = m_engine ? m_engine->state().error : RDPError();
     QLabel *description = rdpCard::detail(error.description());
     description->setObjectName(u"RDPFailureText"_s);
-    QPushButton *reconnect = rdpCard::button(u"Reconnect"_s, u"arrow.clockwise"_s, m_session.colorHex, true);
-    reconnect->setObjectName(u"RDPReconnectButton"_s);
-    connect(reconnect, &QPushButton::clicked, this, [this] { retry(m_password); });
+    QPushButton *reconnect = reconnectButton();
     QPushButton *allow = nullptr;
     // A server that speaks only standard RDP security fails the negotiation; the user may allow
     // that weaker security for this host alone (it has no certificate to check).
@@ -561,7 +576,7 @@ QWidget *RDPSessionSurface::failureBody()
         connect(allow, &QPushButton::clicked, this, &RDPSessionSurface::allowStandardSecurityAndRetry);
     }
     return column(12, {centred(cardSymbol(u"exclamationmark.triangle.fill"_s, u"#F87171"_s, 24)),
-                       rdpCard::title(u"Couldn't connect"_s), description, reconnect, allow});
+                       rdpCard::title(u"Couldn't connect"_s), description, paddedAbove(reconnect, 2), allow});
 }
 
 QWidget *RDPSessionSurface::authFailureBody()
@@ -575,6 +590,7 @@ QWidget *RDPSessionSurface::authFailureBody()
     tryAgain->setObjectName(u"RDPTryAgainButton"_s);
     tryAgain->setEnabled(false);
     rdpCard::easePrimaryLook(tryAgain, m_session.colorHex, false);
+    rdpCard::setActionLabel(tryAgain, m_session.colorHex, 11);
     connect(field, &QLineEdit::textChanged, this, [this, tryAgain](const QString &value) {
         m_password = value;
         tryAgain->setEnabled(!value.isEmpty());

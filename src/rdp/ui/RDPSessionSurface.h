@@ -11,6 +11,7 @@
 #include <optional>
 
 class QLineEdit;
+class QPushButton;
 class QStackedLayout;
 
 namespace obre {
@@ -56,6 +57,7 @@ private:
     QWidget *vaultFetchView();
     QWidget *connectingBody();
     QWidget *reconnectingBody();
+    QPushButton *reconnectButton();
     QWidget *endedBody();
     QWidget *failureBody();
     QWidget *authFailureBody();

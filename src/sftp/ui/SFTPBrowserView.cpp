@@ -267,7 +267,9 @@ QWidget *SFTPBrowserView::makeToolbar()
     const FileBrowserField filter = makeFileBrowserField(u"sftpFilter"_s, u"rgba(0, 0, 0, 0.2)"_s,
                                                          u"line.3.horizontal.decrease.circle"_s, secondary,
                                                          u"Filter (Ctrl+F)"_s, true, m_toolbar);
+    m_filterField = filter;
     m_filterBox = filter.box;
+    m_filterBox->layout()->setContentsMargins(8, 6, 8, 6);
     m_filter = filter.edit;
     m_filter->installEventFilter(this);
     connect(m_filter, &QLineEdit::textChanged, this, &SFTPBrowserView::refreshRows);
@@ -277,6 +279,7 @@ QWidget *SFTPBrowserView::makeToolbar()
                                                          u"magnifyingglass"_s, secondary, u"Deep search..."_s, false,
                                                          m_toolbar);
     m_searchBox = search.box;
+    m_searchBox->layout()->setContentsMargins(8, 6, 8, 6);
     m_searchBox->setFixedWidth(180);
     m_search = search.edit;
     connect(m_search, &QLineEdit::returnPressed, this, [this] { runDeepSearch(m_search->text()); });
@@ -1216,6 +1219,13 @@ bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_table && event->type() == QEvent::ContextMenu) {
         showRowMenu({}, true);
         return true;
+    }
+    if (watched == m_filter && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // The field shows its focus: the accent in its symbol and, faintly, in its fill.
+        const bool focused = event->type() == QEvent::FocusIn;
+        setFileBrowserFieldLook(m_filterField, focused ? u"rgba(10, 132, 255, 0.12)"_s : u"rgba(0, 0, 0, 0.2)"_s,
+                                u"line.3.horizontal.decrease.circle"_s,
+                                focused ? QColor(0x0A, 0x84, 0xFF) : QColor(0x8E, 0x8E, 0x93));
     }
     if (watched == m_filter && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);

@@ -156,6 +156,7 @@ private:
     QWidget *m_toolbar = nullptr;
     QLabel *m_badgeTitle = nullptr;
     QWidget *m_filterBox = nullptr;
+    FileBrowserField m_filterField;
     QLineEdit *m_filter = nullptr;
     QWidget *m_searchBox = nullptr;
     QLineEdit *m_search = nullptr;

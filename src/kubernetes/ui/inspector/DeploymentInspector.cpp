@@ -17,9 +17,10 @@ InspectorContent deploymentContent(const kube::Deployment &deployment, const K8s
     const bool hasUpdated = status && status->updatedReplicas;
     const qint64 updated = hasUpdated ? *status->updatedReplicas : 0;
     const qint64 unavailable = status ? status->unavailableReplicas.value_or(0) : 0;
-    // The verdict the tables and the sidebar give the same deployment: one scaled to 0 on
-    // purpose asks for nothing and is not shown degraded in one view and healthy in another.
-    const bool healthy = counts.isHealthy();
+    // Healthy only when it wants at least one replica and has that many ready, as the table
+    // rows tell it: one scaled to 0, or without a wanted count, is not shown green.
+    const bool healthy = kube::isFullyReady(deployment.spec ? deployment.spec->replicas : std::nullopt,
+                                            status ? status->readyReplicas : std::nullopt);
     const QColor health = healthy ? InspStyle::healthy : InspStyle::warning;
 
     InspectorContent content;

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,6 +38,17 @@ InspHeaderActionButton::InspHeaderActionButton(const InspectorAction &action, QW
     setAttribute(Qt::WA_Hover);
     if (plainHover)
         HoverHighlight::apply(this, 10, 0.1);
+    if (action.isLoading) {
+        // The spinner turns for as long as the action runs (the panel makes the button anew
+        // when it ends).
+        auto *turn = new QTimer(this);
+        turn->setInterval(80);
+        connect(turn, &QTimer::timeout, this, [this] {
+            m_spinAngle = (m_spinAngle + 30) % 360;
+            update();
+        });
+        turn->start();
+    }
 }
 
 QSize InspHeaderActionButton::sizeHint() const
@@ -82,7 +94,7 @@ void InspHeaderActionButton::paintEvent(QPaintEvent *)
         // A small spinner in place of the symbol.
         painter.setPen(QPen(color, 1.2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawArc(QRectF(x + 1.5, middle - 3.5, 7, 7), 90 * 16, 270 * 16);
+        painter.drawArc(QRectF(x + 1.5, middle - 3.5, 7, 7), (90 - m_spinAngle) * 16, 270 * 16);
         x += 10 + 3;
     } else if (m_action.icon) {
         painter.drawPixmap(x, middle - symbolSize / 2,

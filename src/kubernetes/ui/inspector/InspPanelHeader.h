@@ -36,6 +36,7 @@ protected:
 private:
     InspectorAction m_action;
     bool m_plainHover = false;
+    int m_spinAngle = 0;
 };
 
 // The square "xmark" button that closes a panel.
