@@ -522,6 +522,10 @@ private slots:
         QCOMPARE(f.queue.delays, expected);
         QVERIFY(debugLogMentions("Watch[/api/v1/pods] attempt 7 error: "));
         QVERIFY(debugLogMentions(" — retry in 30s"));
+        // A refused stream fails with its status and the path asked for, and never connected.
+        QVERIFY(debugLogMentions("Watch[/api/v1/pods] attempt 2 error: HTTP 403: watch /api/v1/namespaces/shop/pods"));
+        QCOMPARE(f.connectedLines(*f.engine.resourceVersion(f.key)), 1);
+        QCOMPARE(f.events().size(), 0);
 
         f.server.server.failResource.remove("pods");
         f.queue.fire();
