@@ -283,6 +283,34 @@ private slots:
         obre::test::saveShot(window, "activity-small-window");
     }
 
+    // Without events the list says so and offers nothing to clear; a sidebar selection that
+    // matches nothing is not the view's own filter, so the same state stays.
+    void emptyLogOffersNoClearing()
+    {
+        Fixture f;
+        f.open();
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *sidebar = new HistorySidebarPanel(f.filters, *f.store, &window);
+        row->addWidget(sidebar);
+        auto *view = new HistoryMainView(f.filters, *f.store, f.defaults, f.logger, &window);
+        row->addWidget(view, 1);
+        window.resize(1000, 650);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(settled(view->log(), 0));
+        auto *title = view->findChild<QLabel *>("emptyTitle");
+        auto *clear = view->findChild<QPushButton *>("emptyClearFilters");
+        QTRY_COMPARE(title->text(), QStringLiteral("No history yet"));
+        QVERIFY(!clear->isVisibleTo(view));
+
+        sidebar->findChild<QAbstractButton *>("quick.Failures")->click();
+        QCOMPARE(f.filters.value().result, AuditResult::failure);
+        QVERIFY(QTest::qWaitFor([&] { return !view->log().isQuerying(); }));
+        QCOMPARE(title->text(), QStringLiteral("No history yet"));
+        QVERIFY(!clear->isVisibleTo(view));
+    }
+
     // An opened row shows every detail whole: a value of several lines takes as many lines.
     // In the view's share of a 1000x650 window the list is narrower than its columns and
     // scrolls sideways; the days' headers keep to the part that shows, so their titles and

@@ -349,6 +349,12 @@ private slots:
         state.navigation().setSidebarSection(SidebarSection::runbooksV2);
         QCOMPARE(strip(), "RunbookAppTitleBarTabStrip");
         QCOMPARE(bar->headerSlot()->width(), 224);
+        // The title bar past the strip's last tab moves the window.
+        QTRY_VERIFY(bar->tabStrip()->isVisible());
+        const QWidget *runbookStrip = bar->tabStrip();
+        const QPoint pastTabs(runbookStrip->geometry().right() + 10, bar->height() / 2);
+        QVERIFY2(qobject_cast<WindowDragRegion *>(bar->childAt(pastTabs)),
+                 bar->childAt(pastTabs) ? bar->childAt(pastTabs)->metaObject()->className() : "nothing");
         QCOMPARE(bar->bottomToggle()->toolTip(), "Toggle Runbook bottom panel (Ctrl+J)");
         RunbookDrawerLayoutState &drawer = *state.services().runbookDrawerLayout;
         const bool bottom = drawer.isBottomPanelOpen();

@@ -413,8 +413,17 @@ private slots:
         QCOMPARE(log.entries().size(), K8sDebugLog::maxEntries);
         QCOMPARE(log.entries().first().message, QString("401"));
         QCOMPARE(log.entries().last().message, QString("1000"));
-        log.log(QString());
-        QCOMPARE(log.entries().last().message, QString());
+        // Every entry is echoed as it is: an empty one as the bare prefix, one of several lines
+        // with the prefix on its first line only.
+        QStringList echoed;
+        {
+            TaggedLineCapture capture(u"K8sDebug", echoed);
+            log.log(QString());
+            log.log(QStringLiteral("first\nsecond"), K8sDebugLog::Level::error);
+        }
+        QCOMPARE(log.entries().last().message, QStringLiteral("first\nsecond"));
+        QCOMPARE(log.entries().at(log.entries().size() - 2).message, QString());
+        QCOMPARE(echoed, (QStringList{QStringLiteral("[K8sDebug] "), QStringLiteral("[K8sDebug] first\nsecond")}));
     }
 
     void kubectlDiscovery()

@@ -272,6 +272,62 @@ private slots:
         QCOMPARE(f.events()[0].type, K8sWatchEventType::added);
     }
 
+    // Each line of the stream on its own: what moves the resume point, what reaches the
+    // consumer, what is only warned about. A line that is not JSON follows every case; its
+    // warning says the lines before it were read.
+    void linesOfTheStream_data()
+    {
+        QTest::addColumn<QByteArrayList>("lines");
+        QTest::addColumn<QString>("version"); // empty: the list's version stays
+        QTest::addColumn<int>("events");
+        QTest::addColumn<int>("decodeWarnings");
+        QTest::newRow("added") << QByteArrayList{R"({"type":"ADDED","object":{"apiVersion":"v1","kind":"Pod",
+            "metadata":{"name":"raw","namespace":"shop","resourceVersion":"912346"}}})"}
+                               << "912346" << 1 << 0;
+        QTest::newRow("bookmark") << QByteArrayList{R"({"type":"BOOKMARK","object":{"kind":"Pod",
+            "metadata":{"resourceVersion":"912345"}}})"} << "912345" << 0 << 0;
+        QTest::newRow("object that does not decode")
+            << QByteArrayList{R"({"type":"MODIFIED","object":{"metadata":{"name":7,"resourceVersion":"912347"}}})"}
+            << "912347" << 0 << 1;
+        QTest::newRow("unknown type")
+            << QByteArrayList{R"({"type":"RENAMED","object":{"metadata":{"resourceVersion":"912348"}}})"} << ""
+            << 0 << 1;
+        QTest::newRow("not JSON") << QByteArrayList{"{\"type\":"} << "" << 0 << 1;
+        QTest::newRow("empty lines") << QByteArrayList{"", "  ", ""} << "" << 0 << 0;
+        QTest::newRow("error without version")
+            << QByteArrayList{R"({"type":"ERROR","object":{"kind":"Status","code":500,"metadata":{}}})"} << "" << 0
+            << 0;
+        QTest::newRow("error with version") << QByteArrayList{R"({"type":"ERROR","object":{"kind":"Status",
+            "code":500,"metadata":{"resourceVersion":"912349"}}})"} << "912349" << 0 << 0;
+    }
+    void linesOfTheStream()
+    {
+        QFETCH(QByteArrayList, lines);
+        QFETCH(QString, version);
+        QFETCH(int, events);
+        QFETCH(int, decodeWarnings);
+        WatchFixture f;
+        QVERIFY(f.waitForWatch());
+        const QString listVersion = *f.engine.resourceVersion(f.key);
+        QVERIFY(QTest::qWaitFor([&] { return f.connectedLines(listVersion) == 1; }, watchHang));
+        const auto warnings = [] {
+            int count = 0;
+            for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+                count += entry.level == K8sDebugLog::Level::warn
+                    && entry.message.startsWith(QStringLiteral("Watch decode[/api/v1/namespaces/shop/pods]: "));
+            return count;
+        };
+        for (const QByteArray &line : std::as_const(lines))
+            f.server.server.writeToWatches(QByteArray(line).replace('\n', ' '));
+        f.server.server.writeToWatches("sentinel");
+        QVERIFY(QTest::qWaitFor([&] { return warnings() == decodeWarnings + 1; }, watchHang));
+        QCOMPARE(*f.engine.resourceVersion(f.key), version.isEmpty() ? listVersion : version);
+        QCOMPARE(f.events().size(), events);
+        // No line ends the stream.
+        QCOMPARE(f.server.server.openWatches("pods"), 1);
+        QCOMPARE(f.relists(), 1);
+    }
+
     // An expired version is not asked for again: after a healthy stream, a fresh list replaces
     // the consumer's objects at once (a change missed meanwhile included) and the watch goes on
     // from it. Expired again before a stream ran healthily, it lists only after a wait, so that
@@ -466,6 +522,10 @@ private slots:
         QCOMPARE(f.queue.delays, expected);
         QVERIFY(debugLogMentions("Watch[/api/v1/pods] attempt 7 error: "));
         QVERIFY(debugLogMentions(" — retry in 30s"));
+        // A refused stream fails with its status and the path asked for, and never connected.
+        QVERIFY(debugLogMentions("Watch[/api/v1/pods] attempt 2 error: HTTP 403: watch /api/v1/namespaces/shop/pods"));
+        QCOMPARE(f.connectedLines(*f.engine.resourceVersion(f.key)), 1);
+        QCOMPARE(f.events().size(), 0);
 
         f.server.server.failResource.remove("pods");
         f.queue.fire();

@@ -42,6 +42,10 @@ private slots:
             R"([{"verbs":["get"],"resources":["pods"]},{"verbs":["list","get"],"resources":["pods","pods/log"]}])")
                                                 << false << qint64(2) << QStringList({"get", "list"}) << QStringList()
                                                 << false << false;
+        // Canonically equivalent spellings are one resource; a different case is another.
+        QTest::newRow("equivalent spellings counted once")
+            << QByteArray(R"([{"verbs":["get"],"resources":["caf\u00e9","cafe\u0301","Caf\u00e9"]}])") << false
+            << qint64(2) << QStringList({"get"}) << QStringList() << false << false;
         QTest::newRow("wildcards without every group")
             << QByteArray(R"([{"verbs":["*"],"resources":["*"],"apiGroups":[""]}])") << true << qint64(1)
             << QStringList({"*"}) << QStringList({"*"}) << true << false;

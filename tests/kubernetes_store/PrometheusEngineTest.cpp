@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 
+#include "DiagnosticCapture.h"
 #include "MetricsFixture.h"
 #include "PrometheusFixture.h"
 
@@ -51,6 +52,8 @@ private slots:
     // disk into the cluster's node figures.
     void discoveryFindsPrometheusAndPollsNodeFigures()
     {
+        QStringList echoed;
+        TaggedLineCapture capture(u"K8sDebug", echoed);
         MetricsFixture f(1, false);
         MetricsCluster &cluster = f.cluster();
         // The sanity probe's third memory variant for the first node: one GiB.
@@ -104,6 +107,9 @@ private slots:
         QVERIFY(!proxied.isEmpty());
         QVERIFY(proxied.first().target.contains("/proxy/api/v1/query?query=up&time="));
         QVERIFY(proxied.first().header("Authorization") == "Bearer static-token");
+        // The engine's lines reach standard output as every debug line does.
+        QVERIFY(echoed.contains(QStringLiteral("[K8sDebug] [Prometheus] [") + f.id().toString(QUuid::WithoutBraces).toUpper().left(8)
+                                + QStringLiteral("] SANITY PROBE COMPLETE")));
     }
 
     // Answers Prometheus gives when something is wrong: a 2xx answer with status "error" is a

@@ -186,6 +186,10 @@ private slots:
         kinds::add(composed, QStringLiteral("\u00E9"));
         QCOMPARE(decomposed.sortKeys.first(), composed.sortKeys.first());
         QVERIFY(!k8sSortKeyLess(decomposed.sortKeys.first(), composed.sortKeys.first()));
+        // A key given apart from the shown text (a binding's role name, its subjects) too.
+        K8sRow keyedDecomposed;
+        kinds::add(keyedDecomposed, QStringLiteral("Role/x"), QStringLiteral("e\u0301"));
+        QCOMPARE(keyedDecomposed.sortKeys.first(), composed.sortKeys.first());
     }
 
     // A click on a label sorts, a drag puts the column before the target, the handle resizes;
@@ -341,8 +345,8 @@ private slots:
             QCOMPARE(model.rowOf(uid), -1);
     }
 
-    // The network, access, storage, configuration and Helm tables start with these columns (id, label, width, least width);
-    // the name column takes what the others leave.
+    // The network, access, scheduling, storage, configuration and Helm tables start with these columns (id, label, width, least width);
+    // the name column takes what the others leave. Columns that do not sort say so.
     void tablesStartWithTheirColumns_data()
     {
         QTest::addColumn<int>("kind");
@@ -358,7 +362,7 @@ private slots:
                                       "paths PATHS 56 44, age AGE 60 40";
         QTest::newRow("ingress classes") << int(K8sResource::ingressClasses) << "ingressclasses"
                                          << "controller CONTROLLER 220 100, isDefault DEFAULT 64 50, "
-                                            "parameters PARAMETERS 160 80, age AGE 60 40";
+                                            "parameters PARAMETERS 160 80 unsorted, age AGE 60 40";
         QTest::newRow("endpoints") << int(K8sResource::endpoints) << "endpoints"
                                    << "namespace NAMESPACE 110 60, endpoints ENDPOINTS 220 100, "
                                       "ports PORTS 110 60, ready READY 70 54, age AGE 60 40";
@@ -372,10 +376,24 @@ private slots:
                                              "age AGE 60 40";
         QTest::newRow("roles") << int(K8sResource::roles) << "roles"
                                << "namespace NAMESPACE 110 60, rules RULES 56 44, resources RES 56 44, "
-                                  "verbs VERBS 200 100, warn RISK 64 50, age AGE 60 40";
+                                  "verbs VERBS 200 100 unsorted, warn RISK 64 50, age AGE 60 40";
         QTest::newRow("cluster roles") << int(K8sResource::clusterRoles) << "clusterroles"
-                                       << "rules RULES 56 44, resources RES 56 44, verbs VERBS 240 100, "
+                                       << "rules RULES 56 44, resources RES 56 44, verbs VERBS 240 100 unsorted, "
                                           "aggregated AGG 50 40, warn RISK 96 70, age AGE 60 40";
+        QTest::newRow("service accounts") << int(K8sResource::serviceAccounts) << "serviceaccounts.v2"
+                                          << "namespace NAMESPACE 110 60, secrets SECRETS 56 48, "
+                                             "pulls IMG_PULLS 70 56, automount AUTOMOUNT 78 60, "
+                                             "bindings BINDINGS 64 50 unsorted, age AGE 60 40";
+        QTest::newRow("role bindings") << int(K8sResource::roleBindings) << "rolebindings"
+                                       << "namespace NAMESPACE 110 60, role ROLE 200 100, "
+                                          "subjects SUBJECTS 240 100, subjectCount COUNT 56 44, age AGE 60 40";
+        QTest::newRow("cluster role bindings") << int(K8sResource::clusterRoleBindings) << "clusterrolebindings"
+                                               << "role ROLE 200 100, subjects SUBJECTS 280 100, "
+                                                  "subjectCount COUNT 56 44, age AGE 60 40";
+        QTest::newRow("priority classes") << int(K8sResource::priorityClasses) << "priorityclasses"
+                                          << "value VALUE 80 60, default DEFAULT 64 50, "
+                                             "preemption PREEMPTION 140 80, description DESCRIPTION 240 80, "
+                                             "age AGE 60 40";
         QTest::newRow("claims") << int(K8sResource::pvcs) << "pvcs"
                                 << "fixed status _ 14 14, namespace NAMESPACE 110 60, phase STATUS 80 60, "
                                    "capacity CAPACITY 80 55, age AGE 60 40";
@@ -419,7 +437,8 @@ private slots:
         for (qsizetype i = first + 1; i < table.columns.size(); ++i) {
             const K8sColumn &c = table.columns.at(i);
             QVERIFY2(!c.isFlexible && !c.isFixed, qPrintable(c.id));
-            shown << QStringLiteral("%1 %2 %3 %4").arg(c.id, QString(c.label).replace(u' ', u'_')).arg(c.width).arg(c.minWidth);
+            shown << QStringLiteral("%1 %2 %3 %4").arg(c.id, QString(c.label).replace(u' ', u'_')).arg(c.width).arg(c.minWidth)
+                    + (c.sortable ? QString() : QStringLiteral(" unsorted"));
         }
         QCOMPARE(shown.join(QStringLiteral(", ")), columns);
     }

@@ -622,6 +622,13 @@ void KubernetesTestServer::sendBookmarks()
     }
 }
 
+void KubernetesTestServer::writeToWatches(const QByteArray &line)
+{
+    for (const Watch &watch : std::as_const(m_watches))
+        if (watch.responder)
+            watch.responder->writeChunk(line + '\n');
+}
+
 void KubernetesTestServer::endWatches()
 {
     for (const Watch &watch : std::exchange(m_watches, {}))

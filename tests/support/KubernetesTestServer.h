@@ -152,6 +152,8 @@ public:
     // Watches.
     int openWatches(const QString &resource = {}) const;
     void sendBookmarks();
+    // `line` and a line feed, as it is, to every open watch.
+    void writeToWatches(const QByteArray &line);
     void endWatches();  // the server ends them cleanly
     void dropWatches(); // the connections break mid-stream
     // Each open watch gets half of one more event line (a change of an object only this stream

@@ -25,15 +25,6 @@ K8sDebugLog::K8sDebugLog(QObject *parent)
 {
 }
 
-void K8sDebugLog::log(const QString &message, Level level, const QLoggingCategory &echo)
-{
-    diagnostic(echo, QtDebugMsg, QStringLiteral("K8sDebug"), message);
-    m_entries.append({QUuid::createUuid(), QDateTime::currentDateTimeUtc(), level, message});
-    if (m_entries.size() > maxEntries)
-        m_entries.remove(0, m_entries.size() - maxEntries);
-    emit entriesChanged();
-}
-
 void K8sDebugLog::log(const QString &message, Level level)
 {
     k8sTrace(QStringLiteral("[K8sDebug] ") + message);

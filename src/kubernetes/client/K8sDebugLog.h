@@ -32,9 +32,6 @@ public:
     explicit K8sDebugLog(QObject *parent = nullptr);
 
     void log(const QString &message, Level level = Level::info);
-    // Kept like any entry, but echoed only as a debug line of `echo`, so that it reaches standard
-    // output only when that category is turned on.
-    void log(const QString &message, Level level, const QLoggingCategory &echo);
     const QList<Entry> &entries() const { return m_entries; }
     void clear()
     {

@@ -309,9 +309,11 @@ QCoro::Task<PassResult> streamPass(std::shared_ptr<K8sWatchState> state, QString
                          K8sDebugLog::Level::warn);
             } else if (info.type) {
                 delivered = true;
-                if (!info.resourceVersion.isEmpty())
-                    state->versions->insert(state->key, info.resourceVersion);
             }
+            // Any line with a version moves the resume point, before and whether or not its
+            // object decodes; an error's status object seldom carries one.
+            if (info.type && !info.resourceVersion.isEmpty())
+                state->versions->insert(state->key, info.resourceVersion);
             if (const auto &failure = decoded.failures[upTo])
                 watchLog(QStringLiteral("Watch decode[%1]: %2").arg(state->effectivePath, *failure),
                          K8sDebugLog::Level::warn);

@@ -10,8 +10,6 @@
 
 namespace obre {
 
-Q_LOGGING_CATEGORY(lcPrometheus, "obre.kubernetes.prometheus", QtInfoMsg)
-
 using Level = K8sDebugLog::Level;
 using namespace prom;
 
@@ -37,7 +35,7 @@ QCoro::Task<PromResult<Data>> promGet(std::shared_ptr<KubernetesAPIClient> clien
     if (!response) {
         K8sDebugLog::shared().log(QStringLiteral("← PROXY DECODE ERROR %1: %2 | body: %3")
                                       .arg(path, response.error(), textPrefix(body->data, 300)),
-                                  Level::error, lcPrometheus());
+                                  Level::error);
         co_return std::unexpected(PromError{PromError::Kind::decoding, {}, response.error()});
     }
     // Prometheus says a query failed with a 2xx answer whose status is "error" (a bad query,
@@ -143,7 +141,7 @@ void PrometheusEngine::log(const QUuid &clusterId, const QString &text, Level le
 {
     K8sDebugLog::shared().log(QStringLiteral("[Prometheus] [")
                                   + clusterId.toString(QUuid::WithoutBraces).toUpper().left(8) + text,
-                              level, lcPrometheus());
+                              level);
 }
 
 QList<QString> PrometheusEngine::nodeNames(const QUuid &clusterId) const

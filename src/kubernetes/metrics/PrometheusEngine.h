@@ -24,10 +24,6 @@ class KubernetesAPIClient;
 class KubernetesMetricsEngine;
 class KubernetesStore;
 
-// The Prometheus engine's debug lines on standard output (they are always kept in the
-// Kubernetes debug log): off unless "obre.kubernetes.prometheus.debug" is turned on.
-Q_DECLARE_LOGGING_CATEGORY(lcPrometheus)
-
 // One Prometheus service inside a cluster, reached through the API server's service proxy.
 struct PromEndpoint {
     QString namespaceName;

@@ -68,7 +68,7 @@ qint64 resourceCount(const std::optional<QList<PolicyRule>> &rules)
     if (rules)
         for (const PolicyRule &rule : *rules)
             for (const QString &resource : rule.resources.value_or(QStringList()))
-                resources.insert(resource);
+                resources.insert(resource.normalized(QString::NormalizationForm_C)); // equivalent spellings are one
     return resources.size();
 }
 

@@ -23,8 +23,14 @@ K8sRow baseRow(const QString &uid, const std::optional<QString> &name, const std
 void add(K8sRow &row, const QString &text, const QVariant &key)
 {
     row.texts.append(text);
-    // Texts compare by code point; composed once here so that equivalent spellings sort alike.
-    row.sortKeys.append(key.isValid() ? key : QVariant(text.normalized(QString::NormalizationForm_C)));
+    // Texts compare by code point; composed once here so that equivalent spellings sort alike,
+    // a text given as the key as well as the shown one.
+    if (!key.isValid())
+        row.sortKeys.append(QVariant(text.normalized(QString::NormalizationForm_C)));
+    else if (key.metaType() == QMetaType::fromType<QString>())
+        row.sortKeys.append(QVariant(key.toString().normalized(QString::NormalizationForm_C)));
+    else
+        row.sortKeys.append(key);
 }
 
 void addCount(K8sRow &row, qint64 count)
