@@ -320,12 +320,13 @@ bool SplitOverlayView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
         m_dragStartFraction = m_split->dividerFraction;
         m_dragStartX = mouse->globalPosition().x();
+        m_dragStartWidth = width();
         return true;
     case QEvent::MouseMove:
-        if (!m_dragStartFraction || width() <= 0)
+        if (!m_dragStartFraction || m_dragStartWidth <= 0)
             return false;
-        m_liveFraction =
-            draggedDividerFraction(*m_dragStartFraction, mouse->globalPosition().x() - m_dragStartX, width());
+        m_liveFraction = draggedDividerFraction(*m_dragStartFraction, mouse->globalPosition().x() - m_dragStartX,
+                                                m_dragStartWidth, width());
         refresh();
         return true;
     case QEvent::MouseButtonRelease: {
@@ -333,6 +334,7 @@ bool SplitOverlayView::eventFilter(QObject *watched, QEvent *event)
         const std::optional<double> fraction = m_liveFraction;
         m_liveFraction.reset();
         m_dragStartFraction.reset();
+        m_dragStartWidth = 0;
         if (fraction && m_state.tabs().splitState()) {
             SplitPaneState split = *m_state.tabs().splitState();
             split.dividerFraction = *fraction;
