@@ -325,11 +325,11 @@ SplitPaneGeometry splitPaneGeometry(double fraction, double width, double height
             QRectF(0, header, left, body), QRectF(left + divider, header, right, body)};
 }
 
-double draggedDividerFraction(double startFraction, double dx, double width)
+double draggedDividerFraction(double startFraction, double dx, double startWidth, double width)
 {
-    if (width <= 0)
+    if (startWidth <= 0)
         return startFraction;
-    return SplitPaneState::clampedRatio(startFraction + dx / width, width);
+    return SplitPaneState::clampedRatio(startFraction + dx / startWidth, width);
 }
 
 QList<QUuid> splitCandidates(const QList<WorkspaceTab> &tabs, const SplitPaneState &split)

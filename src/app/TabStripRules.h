@@ -141,8 +141,9 @@ struct SplitPaneGeometry {
     bool operator==(const SplitPaneGeometry &) const = default;
 };
 SplitPaneGeometry splitPaneGeometry(double fraction, double width, double height);
-// The fraction a divider drag of `dx` points gives, from the fraction where it started.
-double draggedDividerFraction(double startFraction, double dx, double width);
+// The fraction a divider drag of `dx` points gives, from the fraction and width where it
+// started, clamped for the width the split has now.
+double draggedDividerFraction(double startFraction, double dx, double startWidth, double width);
 
 // The tabs a split's chooser offers for its right pane.
 QList<QUuid> splitCandidates(const QList<WorkspaceTab> &tabs, const SplitPaneState &split);

@@ -242,8 +242,10 @@ private slots:
         QCOMPARE(left(0.05, 3000), 600.0);
         QCOMPARE(left(0.95, 3000), 2400.0);
         QCOMPARE(splitPaneGeometry(0.5, 1000, 10).leftContent.height(), 0.0);
-        QCOMPARE(draggedDividerFraction(0.5, 100, 1000), 0.6);
-        QCOMPARE(draggedDividerFraction(0.5, 100, 0), 0.5);
+        QCOMPARE(draggedDividerFraction(0.5, 100, 1000, 1000), 0.6);
+        QCOMPARE(draggedDividerFraction(0.5, 100, 0, 1000), 0.5);
+        // The workspace narrowed during the drag: the move is measured by the width it began at.
+        QCOMPARE(draggedDividerFraction(0.5, 100, 2000, 1000), 0.55);
     }
 
     void splitMenu()

@@ -6,6 +6,7 @@
 #include "app/ui/chrome/AppTitleBar.h"
 #include "app/ui/chrome/ChromeTabChip.h"
 #include "app/ui/chrome/ChromeTabStrip.h"
+#include "app/ui/chrome/SplitCandidateRow.h"
 #include "app/ui/chrome/SplitOverlayView.h"
 #include "core/Diagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -398,6 +399,24 @@ private slots:
         QCOMPARE(texts.at(ids.indexOf(local->id)), QString("My Computer\nLocal terminal on this device"));
         QCOMPARE(texts.at(ids.indexOf(sftp)), QString("web01\nSFTP \u00b7 ops@web01.example"));
         apptest::shoot(*w.view, "split-chooser-kinds");
+
+        // The pointer over a row brightens it (white 5.5 % → 10 %, eased over a tenth of a
+        // second); leaving it, it goes back.
+        auto *row = overlay->chooser()->findChild<SplitCandidateRow *>();
+        QVERIFY(row);
+        const auto background = [&] { return row->grab().toImage().pixelColor(3, row->height() / 2).lightness(); };
+        QCOMPARE(row->fillOpacity(), 0.055);
+        const int resting = background();
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(row, &enter);
+        QVERIFY(row->isHovered());
+        QTRY_COMPARE(row->fillOpacity(), 0.10);
+        QVERIFY(background() > resting);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(row, &leave);
+        QVERIFY(!row->isHovered());
+        QTRY_COMPARE(row->fillOpacity(), 0.055);
+        QCOMPARE(background(), resting);
 
         // A pane that narrows shortens the lines; wide again, it shows them whole once more.
         const auto rowTexts = [&] {

@@ -382,6 +382,40 @@ private slots:
         QCOMPARE(summarizeErrorBody(body), summary);
     }
 
+    // A body with no readable text: a refusal says nothing after the path, any other status
+    // says "no body"; the debug line and the error carry the same text.
+    void errorsOfUnreadableBodies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("description");
+        const QByteArray binary("\xff\xfe\x00\x01", 4);
+        QTest::newRow("403 binary") << 403 << binary << "FORBIDDEN 403 — /api/v1/secrets: "
+                                    << "Forbidden: /api/v1/secrets: ";
+        QTest::newRow("403 empty") << 403 << QByteArray() << "FORBIDDEN 403 — /api/v1/secrets: "
+                                   << "Forbidden: /api/v1/secrets: ";
+        QTest::newRow("500 binary") << 500 << binary << "HTTP 500 — /api/v1/secrets: no body"
+                                    << "HTTP 500: /api/v1/secrets: no body";
+        QTest::newRow("302 empty") << 302 << QByteArray() << "HTTP 302 — /api/v1/secrets: no body"
+                                   << "HTTP 302: /api/v1/secrets: no body";
+    }
+    void errorsOfUnreadableBodies()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, line);
+        QFETCH(QString, description);
+        KubernetesConnectionParams params;
+        params.serverURL = QUrl("https://api.example.org:6443");
+        const std::optional<KubernetesError> error =
+            KubernetesAPIClient(params).checkResponse(status, body, "/api/v1/secrets");
+        QVERIFY(error);
+        QCOMPARE(error->description(), description);
+        QCOMPARE(K8sDebugLog::shared().entries().last().message, line);
+        QCOMPARE(K8sDebugLog::shared().entries().last().level, K8sDebugLog::Level::error);
+    }
+
     void certificateData()
     {
         const TestCertificates &certs = k8sCertificates();

@@ -64,6 +64,8 @@
 #include <QPlainTextEdit>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -822,6 +824,26 @@ private slots:
         QCOMPARE(badges, (QStringList{u"FAIL"_s, u"START"_s}));
         shot(pane, u"workbench-audit"_s);
         QCOMPARE(RunbookAuditRows::select(audit.recentEvents(), std::nullopt).size(), 4);
+
+        // Of more than 300 events the newest 300 are listed; rows are built as they come into
+        // view, and the last one has no divider after it.
+        for (int i = 0; i < 320; ++i)
+            record(AuditCategory::runbook, u"runbook.step.%1"_s.arg(i), mine, AuditResult::success);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the lists built before
+        QCOMPARE(pane.findChildren<QScrollArea *>(u"auditList"_s).size(), 1);
+        QVERIFY(pane.builtRowCount() > 0);
+        QVERIFY2(pane.builtRowCount() < 100, qPrintable(QString::number(pane.builtRowCount())));
+        auto *scroll = pane.findChild<QScrollArea *>(u"auditList"_s);
+        for (int i = 0; i < 400 && pane.builtRowCount() < 300; ++i) {
+            QCoreApplication::processEvents();
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        }
+        QCOMPARE(pane.builtRowCount(), 300);
+        const auto built = pane.findChildren<QWidget *>(u"auditRow"_s);
+        QCOMPARE(built.size(), 300);
+        QCOMPARE(pane.findChildren<QWidget *>(u"auditDivider"_s).size(), 299);
+        QCOMPARE(built.first()->findChild<QLabel *>(u"action"_s)->text(), u"runbook.step.319"_s);
+        QCOMPARE(built.last()->findChild<QLabel *>(u"action"_s)->text(), u"runbook.step.20"_s);
     }
 
     // The palette: Ctrl+Shift+P shows it; typing narrows the list by title or subtitle in the

@@ -509,9 +509,12 @@ std::optional<KubernetesError> KubernetesAPIClient::checkResponse(int status, co
     case 404:
         debugLog(QStringLiteral("NOT FOUND 404 — ") + path, Level::warn);
         return KubernetesError::notFound(path);
-    case 403:
-        debugLog(QStringLiteral("FORBIDDEN 403 — %1: %2").arg(path, summary), Level::error);
-        return KubernetesError{KubernetesError::Kind::forbidden, 403, path + QStringLiteral(": ") + summary};
+    case 403: {
+        // A refusal without readable text says nothing after the path.
+        const QString reason = summary == noBodyText ? QString() : summary;
+        debugLog(QStringLiteral("FORBIDDEN 403 — %1: %2").arg(path, reason), Level::error);
+        return KubernetesError{KubernetesError::Kind::forbidden, 403, path + QStringLiteral(": ") + reason};
+    }
     case 401:
         debugLog(QStringLiteral("AUTH FAILED 401 — ") + path, Level::error);
         return KubernetesError{KubernetesError::Kind::authFailed, 401, QStringLiteral("HTTP 401 Unauthorized — ") + path};

@@ -23,10 +23,10 @@ QString summarizeErrorBody(const QByteArray &body, const K8sRedaction &redact)
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(body);
     if (utf8.hasError())
-        return QStringLiteral("no body");
+        return QString(noBodyText);
     QString line = masked(text.trimmed().section(QLatin1Char('\n'), 0, 0)).simplified();
     if (line.isEmpty())
-        return QStringLiteral("no body");
+        return QString(noBodyText);
     if (line.size() > kMaxSummary)
         line = line.left(kMaxSummary) + QStringLiteral("…");
     return line;

@@ -23,6 +23,7 @@ struct K8sBody {
 // readable. Error texts carry this summary, never the body itself.
 // What a text may show of what it quotes (a written Secret's values masked); none: all of it.
 using K8sRedaction = std::function<QString(const QString &)>;
+inline constexpr QLatin1StringView noBodyText("no body");
 QString summarizeErrorBody(const QByteArray &body, const K8sRedaction &redact = {});
 
 } // namespace obre

@@ -12,8 +12,12 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -70,37 +74,66 @@ void RunbookAuditPane::rebuild()
         m_content->hide();
         m_content->deleteLater();
     }
-    const QList<AuditEvent> events =
+    m_scroll = nullptr;
+    m_rows = nullptr;
+    m_built = 0;
+    m_builtHeight = 0;
+    m_events =
         RunbookAuditRows::select(m_store.recentEvents(), m_project ? std::optional(m_project->id) : std::nullopt);
-    if (events.isEmpty()) {
+    if (m_events.isEmpty()) {
         m_content = P::emptyState(QStringLiteral("shield.lefthalf.filled"), P::muted, 22,
                                   QStringLiteral("No audit events yet"), P::secondary, QFont::DemiBold,
                                   QStringLiteral("Runbook lifecycle events land here as they occur."), P::muted, this);
     } else {
-        auto *scroll = new QScrollArea(this);
-        scroll->setObjectName(QStringLiteral("auditList"));
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
+        m_scroll = new QScrollArea(this);
+        m_scroll->setObjectName(QStringLiteral("auditList"));
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         auto *list = new QWidget;
         fillBackground(list, P::background);
-        auto *rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 4, 0, 4);
-        rows->setSpacing(0);
-        for (qsizetype i = 0; i < events.size(); ++i) {
-            if (i > 0) {
-                auto *divider = new QWidget(list);
-                divider->setFixedHeight(1);
-                fillBackground(divider, P::withOpacity(P::line, 0.35));
-                rows->addWidget(divider);
-            }
-            rows->addWidget(row(events[i]));
-        }
-        rows->addStretch(1);
-        scroll->setWidget(list);
-        m_content = scroll;
+        m_rows = new QVBoxLayout(list);
+        m_rows->setContentsMargins(0, 4, 0, 4);
+        m_rows->setSpacing(0);
+        m_rows->addStretch(1);
+        m_scroll->setWidget(list);
+        connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RunbookAuditPane::buildVisibleRows);
+        m_content = m_scroll;
     }
     m_column->addWidget(m_content);
     m_content->show();
+    buildVisibleRows();
+}
+
+void RunbookAuditPane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    buildVisibleRows();
+}
+
+void RunbookAuditPane::buildVisibleRows()
+{
+    if (!m_scroll)
+        return;
+    // Built down to a screen below the bottom of the view, so scrolling meets rows, not a gap.
+    const int viewport = std::max(m_scroll->viewport()->height(), height());
+    const int wanted = m_scroll->verticalScrollBar()->value() + 2 * viewport;
+    QWidget *list = m_scroll->widget();
+    while (m_built < m_events.size() && m_builtHeight < wanted) {
+        const qsizetype at = m_rows->count() - 1; // before the closing stretch
+        if (m_built > 0) {
+            auto *divider = new QWidget(list);
+            divider->setObjectName(QStringLiteral("auditDivider"));
+            divider->setFixedHeight(1);
+            fillBackground(divider, P::withOpacity(P::line, 0.35));
+            m_rows->insertWidget(int(at), divider);
+            m_builtHeight += 1;
+        }
+        QWidget *line = row(m_events[m_built]);
+        m_rows->insertWidget(int(m_rows->count() - 1), line);
+        m_builtHeight += line->sizeHint().height();
+        ++m_built;
+    }
 }
 
 QWidget *RunbookAuditPane::row(const AuditEvent &event)

@@ -5,6 +5,7 @@
 
 #include "app/TerminalStackLayout.h"
 #include "app/ui/AppPalette.h"
+#include "app/ui/chrome/SplitCandidateRow.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
 #include "platform/ui/FilledBackground.h"
@@ -212,25 +213,11 @@ void SplitOverlayView::rebuildChooser()
     }
     for (const QUuid &id : std::as_const(m_candidates)) {
         const WorkspaceTab *tab = m_state.tabs().tab(id);
-        const QString subgroup =
-            tab->session.subgroup.isEmpty() ? QString() : tab->session.subgroup + QStringLiteral(" › ");
-        const QString title = subgroup + tab->session.displayName();
-        const QString detail = splitCandidateDetail(*tab);
-        auto *row = new QPushButton(
-            Symbols::icon(tabSymbol(*tab), QColor(m_state.inventory().groupColorHex(tab->session))),
-            title + QStringLiteral("\n") + detail, m_chooser);
-        row->setObjectName(QStringLiteral("SplitCandidate"));
-        row->setProperty("title", title);
-        row->setProperty("detail", detail);
-        row->setToolTip(title + QStringLiteral("\n") + detail);
+        auto *row = new SplitCandidateRow({tabSymbol(*tab), QColor(m_state.inventory().groupColorHex(tab->session)),
+                                           tab->session.subgroup, tab->session.displayName(),
+                                           splitCandidateDetail(*tab)},
+                                          m_chooser);
         row->setProperty("tabId", id);
-        row->setMaximumWidth(340);
-        row->setCursor(Qt::PointingHandCursor);
-        row->setStyleSheet(
-            QStringLiteral("QPushButton { color: rgba(255,255,255,204); background: rgba(255,255,255,14);"
-                           " border: none; border-radius: 7px; padding: 9px 14px; text-align: left;"
-                           " font-size: 12px; }"
-                           "QPushButton:hover { color: white; background: rgba(255,255,255,26); }"));
         connect(row, &QPushButton::clicked, this, [this, id] {
             m_state.tabs().setSplitRightPane(id);
             m_state.tabs().setSelectedTabId(id);
@@ -296,26 +283,12 @@ void SplitOverlayView::paintEvent(QPaintEvent *)
 
 void SplitOverlayView::fitCandidateRows()
 {
-    // A narrow pane shortens each line with an ellipsis rather than cutting it.
+    // The rows take the column's width, at most 340; a narrow pane shortens each line with an
+    // ellipsis rather than cutting it.
     const QMargins outer = m_chooser->layout()->contentsMargins();
     const int rowWidth = std::min(340, m_chooser->width() - outer.left() - outer.right() - 2 * 28);
-    for (QPushButton *row : m_chooser->findChildren<QPushButton *>(QStringLiteral("SplitCandidate"))) {
-        row->ensurePolished(); // the style sheet's font
-        const QFontMetrics metrics(row->font());
-        const auto fit = [&](int room) {
-            room = std::max(room, 0);
-            row->setText(metrics.elidedText(row->property("title").toString(), Qt::ElideRight, room)
-                         + QStringLiteral("\n")
-                         + metrics.elidedText(row->property("detail").toString(), Qt::ElideRight, room));
-        };
-        int room = rowWidth - 2 * 14 - row->iconSize().width() - 8;
-        fit(room);
-        // The style's padding and frame decide the rest: take off what still overflows.
-        for (int i = 0; i < 3 && row->sizeHint().width() > rowWidth; ++i) {
-            room -= row->sizeHint().width() - rowWidth;
-            fit(room);
-        }
-    }
+    for (SplitCandidateRow *row : m_chooser->findChildren<SplitCandidateRow *>())
+        row->fitTo(std::max(rowWidth, row->minimumSizeHint().width()));
 }
 
 void SplitOverlayView::resizeEvent(QResizeEvent *event)
@@ -347,12 +320,13 @@ bool SplitOverlayView::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
         m_dragStartFraction = m_split->dividerFraction;
         m_dragStartX = mouse->globalPosition().x();
+        m_dragStartWidth = width();
         return true;
     case QEvent::MouseMove:
-        if (!m_dragStartFraction || width() <= 0)
+        if (!m_dragStartFraction || m_dragStartWidth <= 0)
             return false;
-        m_liveFraction =
-            draggedDividerFraction(*m_dragStartFraction, mouse->globalPosition().x() - m_dragStartX, width());
+        m_liveFraction = draggedDividerFraction(*m_dragStartFraction, mouse->globalPosition().x() - m_dragStartX,
+                                                m_dragStartWidth, width());
         refresh();
         return true;
     case QEvent::MouseButtonRelease: {
@@ -360,6 +334,7 @@ bool SplitOverlayView::eventFilter(QObject *watched, QEvent *event)
         const std::optional<double> fraction = m_liveFraction;
         m_liveFraction.reset();
         m_dragStartFraction.reset();
+        m_dragStartWidth = 0;
         if (fraction && m_state.tabs().splitState()) {
             SplitPaneState split = *m_state.tabs().splitState();
             split.dividerFraction = *fraction;

@@ -67,6 +67,7 @@ private:
     std::optional<double> m_liveFraction;
     std::optional<double> m_dragStartFraction;
     double m_dragStartX = 0;
+    double m_dragStartWidth = 0;
 };
 
 } // namespace obre
