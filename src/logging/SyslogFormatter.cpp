@@ -173,10 +173,10 @@ QString escapeParamValue(const QString &text)
 
 QString structuredData(const AuditEvent &event, const Options &options)
 {
-    // The exporter may send an event more than once: its id always goes, so that a collector
-    // can drop the repeats. Without an enterprise number it is all that goes.
+    // An SD-ID without "@<enterprise number>" is reserved for names IANA registers, so without
+    // a number there is no element at all. (A collector that drops repeats needs the number.)
     if (options.enterpriseId.isEmpty())
-        return QStringLiteral("[obre eventId=\"") + uuidText(event.id) + QStringLiteral("\"]");
+        return QStringLiteral("-");
 
     std::vector<std::pair<QString, QString>> params;
     params.emplace_back(QStringLiteral("eventId"), uuidText(event.id));

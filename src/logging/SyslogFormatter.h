@@ -17,7 +17,7 @@ namespace SyslogFormatter {
 struct Options {
     QString appName;
     qint64 facility = 16;
-    QString enterpriseId;                 // empty: the event id alone, in an element of its own
+    QString enterpriseId;                 // empty: no structured data at all
     std::optional<QString> organization;  // second element "obreMeta@<PEN>"
     std::optional<QString> hostname;      // replaces the event's machine name
     std::optional<QString> procId;        // replaces this process's identifier

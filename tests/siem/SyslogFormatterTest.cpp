@@ -57,7 +57,6 @@ private slots:
         QTest::addColumn<QByteArray>("expected");
 
         const QByteArray head = "2025-03-04T09:15:00.250Z ws-01 OBRE 4242 session_deleted ";
-        const QByteArray idOnly = "[obre eventId=\"12345678-9ABC-DEF0-1234-56789ABCDEF0\"]";
         AuditEvent e = baseEvent();
         Options o = baseOptions();
         QTest::newRow("success info") << e << o << "<134>1 " + head + sd() + tail();
@@ -67,8 +66,8 @@ private slots:
             << e << o << "<134>1 " + head + sd() + "[obreMeta@32473 org=\"Acme \\\"Ops\\\" [EU\\]\"]" + tail();
 
         o.enterpriseId.clear();
-        // Without an enterprise number only the event's id goes, for the collector to drop repeats.
-        QTest::newRow("no enterprise number, the id alone") << e << o << "<134>1 " + head + idOnly + tail();
+        // Without an enterprise number no element goes: an SD-ID without "@" is IANA's.
+        QTest::newRow("no enterprise number, no structured data") << e << o << "<134>1 " + head + "-" + tail();
 
         o = baseOptions();
         e.result = AuditResult::failure;
@@ -95,7 +94,7 @@ private slots:
         e.message.clear();
         QTest::newRow("empty message ends after the structured data") << e << o << "<134>1 " + head + sd();
         o.enterpriseId.clear();
-        QTest::newRow("empty message without an enterprise number") << e << o << "<134>1 " + head + idOnly;
+        QTest::newRow("empty message without structured data") << e << o << "<134>1 " + head + "-";
 
         e = baseEvent();
         o = baseOptions();
