@@ -1074,8 +1074,10 @@ private slots:
         options.configProvider = [settings] { return settings->get(); };
         SyslogExporter exporter(options); // the program's own timings
 
-        // About 300 events a second, several times what the collector reads.
-        constexpr int total = 1500;
+        // About 300 events a second, several times what the collector reads: it takes about
+        // half a minute to read them all, several times the program's connect timeout and
+        // replay window.
+        constexpr int total = 750;
         QList<QByteArray> sent;
         for (int i = 0; i < total; ++i) {
             const AuditEvent e = event(i);
