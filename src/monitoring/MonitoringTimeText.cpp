@@ -32,11 +32,6 @@ QString compactDurationText(double seconds)
     return QStringLiteral("%1d").arg(s / 86400);
 }
 
-QString monitoringRelativeTime(const QDateTime &date, const QDateTime &now)
-{
-    return compactDurationText(double(date.msecsTo(now)) / 1000.0) + QStringLiteral(" ago");
-}
-
 QString monitoringAgeText(const QDateTime &since, const QDateTime &now)
 {
     const qint64 s = std::max<qint64>(0, since.msecsTo(now) / 1000);
@@ -47,6 +42,12 @@ QString monitoringAgeText(const QDateTime &since, const QDateTime &now)
     if (s < 86400)
         return QStringLiteral("%1h ago").arg(s / 3600);
     return QStringLiteral("%1d ago").arg(s / 86400);
+}
+
+// The monitoring views' ages turn to minutes at a minute, unlike the compact durations.
+QString monitoringRelativeTime(const QDateTime &date, const QDateTime &now)
+{
+    return monitoringAgeText(date, now);
 }
 
 std::optional<QString> sampleCoverageText(const QList<std::pair<QDateTime, double>> &points)

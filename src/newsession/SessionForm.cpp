@@ -91,6 +91,13 @@ QString savedGroup(const SessionForm &form, const std::optional<Session> &editin
     return displayName(form.environment);
 }
 
+QString subgroupSourceGroup(const SessionForm &form, const std::optional<Session> &editing)
+{
+    if (editing && editing->type == SessionType::local)
+        return displayName(form.environment);
+    return savedGroup(form, editing);
+}
+
 std::expected<Session, QList<SessionFormProblem>>
 buildSession(const SessionForm &form, const std::optional<Session> &editing,
              const std::function<QStringList(const QString &group)> &subgroupsOf)
@@ -155,8 +162,8 @@ buildSession(const SessionForm &form, const std::optional<Session> &editing,
     session.group = savedGroup(form, editing);
     // The subgroup section shows the picker while the group has subgroups and no new name is
     // being typed, and the text field otherwise; the value comes from what is shown.
-    const QString subgroupGroup = isLocal ? displayName(form.environment) : session.group;
-    const bool pickerShown = !form.isAddingNewSubgroup && !subgroupsOf(subgroupGroup).isEmpty();
+    const bool pickerShown =
+        !form.isAddingNewSubgroup && !subgroupsOf(subgroupSourceGroup(form, editing)).isEmpty();
     session.subgroup = (pickerShown ? form.selectedSubgroup : form.newSubgroupText).trimmed();
 
     session.colorHex = form.colorHex;

@@ -63,6 +63,10 @@ struct SessionFormProblem {
 // environment is unchanged.
 QString savedGroup(const SessionForm &form, const std::optional<Session> &editing);
 
+// The group whose subgroups the subgroup section offers: the saved group, except that a Local
+// session takes them from the group of the environment held in the form, never from "LOCAL".
+QString subgroupSourceGroup(const SessionForm &form, const std::optional<Session> &editing);
+
 // Turns the form into the record to store. `subgroupsOf` lists the subgroups of a group.
 // Host, user name and a typed port must pass the argument validator; otherwise nothing is
 // built and every refused field is reported.

@@ -249,6 +249,75 @@ private slots:
             QVERIFY(!field->isVisibleTo(sheet(*view)));
     }
 
+    // The subgroup box: a picker while the group has subgroups, a name field while one is being
+    // added or the group has none; an environment click ends the adding.
+    void subgroupBoxSwitchesBetweenPickerAndName()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] {
+            state.navigation().setAddingSession(false);
+            state.navigation().setEditingSession(std::nullopt);
+            state.inventory().setCustomSubgroups({});
+        });
+        state.inventory().setCustomSubgroups({{"DEV", {"web", "api"}}, {"LOCAL", {"shell"}}});
+        const auto shown = [&](const QString &name) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            NewSessionSheet *s = sheet(*view);
+            return std::ranges::any_of(s->findChildren<QWidget *>(name), [&](QWidget *w) { return w->isVisibleTo(s); });
+        };
+        const auto entries = [](QComboBox *picker) {
+            QStringList texts;
+            for (int i = 0; i < picker->count(); ++i)
+                texts << picker->itemText(i);
+            return texts;
+        };
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        auto *picker = part<QComboBox>(*view, "subgroup");
+        QVERIFY(picker);
+        QCOMPARE(entries(picker), (QStringList{"None", "api", "web"}));
+        picker->setCurrentIndex(2);
+        emit picker->activated(2);
+
+        part<QToolButton>(*view, "addSubgroup")->click();
+        QTRY_VERIFY(shown("newSubgroup"));
+        QVERIFY(part<QLineEdit>(*view, "newSubgroup")->text().isEmpty());
+        QTest::keyClicks(part<QLineEdit>(*view, "newSubgroup"), " ops ");
+        part<QToolButton>(*view, "leaveNewSubgroup")->click();
+        QVERIFY(shown("newSubgroup")); // a typed name keeps the field
+        part<QLineEdit>(*view, "newSubgroup")->selectAll();
+        QTest::keyClick(part<QLineEdit>(*view, "newSubgroup"), Qt::Key_Space);
+        part<QToolButton>(*view, "leaveNewSubgroup")->click();
+        QTRY_VERIFY(shown("subgroup"));
+        QCOMPARE(part<QComboBox>(*view, "subgroup")->currentText(), QString("web"));
+
+        part<QToolButton>(*view, "addSubgroup")->click();
+        QTRY_VERIFY(shown("newSubgroup"));
+        QTest::keyClicks(part<QLineEdit>(*view, "newSubgroup"), "typed");
+        part<QPushButton>(*view, "environment.dev")->click(); // the selected card
+        QTRY_VERIFY(shown("subgroup"));
+        QCOMPARE(part<QComboBox>(*view, "subgroup")->currentText(), QString("None"));
+
+        // A group without subgroups: the field at once, with no way back, saved trimmed.
+        part<QPushButton>(*view, "environment.staging")->click();
+        QTRY_VERIFY(shown("newSubgroup"));
+        QVERIFY(!shown("leaveNewSubgroup"));
+        QTest::keyClicks(part<QLineEdit>(*view, "name"), "Subgrouped");
+        QTest::keyClicks(part<QLineEdit>(*view, "host"), "sub.example.org");
+        QTest::keyClicks(part<QLineEdit>(*view, "newSubgroup"), "  first  ");
+        part<QPushButton>(*view, "saveOnly")->click();
+        QTRY_COMPARE(savedSession("Subgrouped").value("subgroup").toString(), QString("first"));
+
+        // The local session offers the subgroups of its environment's group, not of "LOCAL".
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.navigation().setEditingSession(state.inventory().localSession());
+        QTRY_VERIFY(sheet(*view));
+        QVERIFY(part<QComboBox>(*view, "subgroup"));
+        QCOMPARE(entries(part<QComboBox>(*view, "subgroup")), (QStringList{"None", "api", "web"}));
+    }
+
     // A host the argument validator refuses is shown under its field and nothing is saved.
     void refusedHostIsNotSaved()
     {

@@ -5,6 +5,8 @@
 #include "platform/ui/DismissableModal.h"
 #include "sessionimport/SSHImportState.h"
 #include "sessionimport/ui/ConfirmStepView.h"
+#include "sessionimport/ui/DefaultsStepView.h"
+#include "platform/ui/SwitchToggle.h"
 #include "sessionimport/ui/ImportRowEditor.h"
 #include "sessionimport/ui/MappingStepView.h"
 #include "sessionimport/ui/PreviewStepView.h"
@@ -297,6 +299,63 @@ private slots:
         QVERIFY(showsText(&wizard, QStringLiteral("Default: 3389")));
         QVERIFY(showsText(&wizard, QStringLiteral("Windows domain for RDP logins (optional)")));
         shot(wizard, QStringLiteral("import-3-defaults-rdp"));
+    }
+
+    // The defaults step writes the state on every keystroke and flip, and leaves the rows as
+    // they are until the review step builds them.
+    void defaultsStepWritesTheStateAsTyped()
+    {
+        InventoryWindow w;
+        SSHImportWizard wizard(*w.state, [] {});
+        wizard.show();
+        SSHImportState &state = wizard.state();
+        state.loadText(QStringLiteral("name,host,user\nweb,web1,\ndb,db1,root"), QStringLiteral("hosts.csv"));
+        wizard.primaryButton()->click();
+        wizard.primaryButton()->click();
+        auto *view = qobject_cast<DefaultsStepView *>(wizard.stepView());
+        QVERIFY(view);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const auto field = [&](const QString &placeholder) -> QLineEdit * {
+            for (QLineEdit *edit : view->findChildren<QLineEdit *>())
+                if (edit->placeholderText() == placeholder && edit->isVisibleTo(view))
+                    return edit;
+            return nullptr;
+        };
+        QVERIFY(showsText(view, QStringLiteral("Default: 22")));
+        QVERIFY(field(QStringLiteral("22")));
+        QVERIFY(!showsText(view, QStringLiteral("Windows domain for RDP logins (optional)")));
+
+        QLineEdit *username = field(QStringLiteral("e.g. ubuntu, ec2-user, admin"));
+        QVERIFY(username);
+        QCOMPARE(username->width(), 300); // grown to its greatest width, the placeholder whole
+        const QList<ImportPreviewRow> rowsBefore = state.previewRows();
+        QTest::keyClick(username, Qt::Key_O);
+        QCOMPARE(state.defaults().username, QStringLiteral("o"));
+        QTest::keyClicks(username, QStringLiteral("ps"));
+        QCOMPARE(state.defaults().username, QStringLiteral("ops"));
+        QCOMPARE(state.previewRows().size(), rowsBefore.size());
+
+        const QList<SwitchToggle *> overrides = view->findChildren<SwitchToggle *>();
+        QCOMPARE(overrides.size(), 4);
+        QTest::mouseClick(overrides[0], Qt::LeftButton);
+        QVERIFY(state.defaults().overrideUsername);
+        QVERIFY(overrides[0]->isChecked());
+        QVERIFY(!state.defaults().overrideEnvironment && !state.defaults().overridePort);
+
+        auto *environment = view->findChild<QComboBox *>();
+        QCOMPARE(environment->itemText(0), QStringLiteral("\u2014 No default \u2014"));
+        const int prod = environment->findText(QStringLiteral("PROD"));
+        environment->setCurrentIndex(prod);
+        emit environment->activated(prod);
+        QCOMPARE(state.defaults().environment, QStringLiteral("prod"));
+        environment->setCurrentIndex(0);
+        emit environment->activated(0);
+        QCOMPARE(state.defaults().environment, QString());
+
+        wizard.primaryButton()->click();
+        QCOMPARE(state.previewRows().size(), 2);
+        for (const ImportPreviewRow &row : state.previewRows())
+            QCOMPARE(row.username, QStringLiteral("ops")); // the override reaches "root" too
     }
 
     // In a 900×500 window the sheet shrinks to the window instead of running past its edges.

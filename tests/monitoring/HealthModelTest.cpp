@@ -215,18 +215,16 @@ private slots:
     {
         const QList<std::pair<double, QString>> rows{{0, "0s"},     {89, "89s"}, {90, "1m"},    {5399, "89m"},
                                                      {5400, "1h"},  {86399, "23h"}, {86400, "1d"}, {-5, "0s"}};
-        for (const auto &[seconds, text] : rows) {
+        for (const auto &[seconds, text] : rows)
             QCOMPARE(compactDurationText(seconds), text);
-            // Ages read in the same units everywhere.
-            QCOMPARE(monitoringRelativeTime(t0, t0.addMSecs(qint64(seconds * 1000))), text + " ago");
-        }
-        QCOMPARE(monitoringRelativeTime(t0, t0.addMSecs(900)), QStringLiteral("0s ago"));
-        // The ages of health changes turn to minutes at a minute.
-        const QList<std::pair<double, QString>> ages{{59.9, "59s ago"}, {60, "1m ago"},     {3599, "59m ago"},
-                                                     {3600, "1h ago"},  {86399, "23h ago"}, {86400, "1d ago"},
-                                                     {-5, "0s ago"}};
-        for (const auto &[seconds, text] : ages)
+        // The ages of health changes and of the monitoring views turn to minutes at a minute.
+        const QList<std::pair<double, QString>> ages{{0.9, "0s ago"},   {59, "59s ago"},    {59.9, "59s ago"},
+                                                     {60, "1m ago"},    {3599, "59m ago"},  {3600, "1h ago"},
+                                                     {86399, "23h ago"}, {86400, "1d ago"}, {-10, "0s ago"}};
+        for (const auto &[seconds, text] : ages) {
             QCOMPARE(monitoringAgeText(t0, t0.addMSecs(qint64(seconds * 1000))), text);
+            QCOMPARE(monitoringRelativeTime(t0, t0.addMSecs(qint64(seconds * 1000))), text);
+        }
 
         const auto points = [](QList<int> seconds) {
             QList<std::pair<QDateTime, double>> out;

@@ -322,6 +322,14 @@ private slots:
         editor.stepButton(K::ram, false, false)->click();
         editor.stepButton(K::ram, false, false)->click();
         QCOMPARE(store.thresholds().ram.warning, 1.0);
+        // A stored fraction moves by whole steps and shows truncated.
+        low = store.thresholds();
+        low.ram = {92.6, 95};
+        QVERIFY(store.setThresholds(low));
+        QCOMPARE(editor.valueText(K::ram, false), QStringLiteral("92%"));
+        editor.stepButton(K::ram, false, true)->click();
+        QCOMPARE(store.thresholds().ram.warning, 93.6);
+        QCOMPARE(editor.valueText(K::ram, false), QStringLiteral("93%"));
 
         editor.findChild<QPushButton *>("ResetThresholds")->click();
         QCOMPARE(store.thresholds(), MonitoringThresholds::defaults());

@@ -34,15 +34,19 @@ QVBoxLayout *vbox(int spacing, QMargins margins = {})
     return column;
 }
 
-QPushButton *pill(const QString &label, int pointSize)
+QPushButton *pill(const QString &label, int pointSize, QMargins inset = {14, 8, 14, 8})
 {
     auto *button = new QPushButton(label);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(u"QPushButton { color: %1; font-size: %2px; font-weight: 600; background: %3; "
-                          u"border: 1px solid %4; border-radius: 6px; padding: 8px 14px; }"_s
+                          u"border: 1px solid %4; border-radius: 6px; padding: %5px %6px %7px %8px; }"_s
                               .arg(rgba(primary))
                               .arg(pointSize)
-                              .arg(rgba(amber, 0.22), rgba(amber, 0.6)));
+                              .arg(rgba(amber, 0.22), rgba(amber, 0.6))
+                              .arg(inset.top())
+                              .arg(inset.right())
+                              .arg(inset.bottom())
+                              .arg(inset.left()));
     return button;
 }
 
@@ -361,7 +365,7 @@ void AutomationLandingView::build(QVBoxLayout *column)
         rows->addLayout(stats);
         auto *pillRow = hbox(0);
         pillRow->addStretch(1);
-        pillRow->addWidget(pill(u"Run "_s + verbTitle(op->verb) + u" \u25b8"_s, 13));
+        pillRow->addWidget(pill(u"Run "_s + verbTitle(op->verb) + u" \u25b8"_s, 13, {16, 9, 16, 9}));
         rows->addLayout(pillRow);
         QPushButton *button = plainButton(card(rows, background, 0.55, 10, hairline, 0.5, 1));
         button->setObjectName(u"recommendationCard"_s);

@@ -23,7 +23,7 @@ MonitoringEmptyState::MonitoringEmptyState(const QString &icon, const QString &t
     column->addStretch();
 
     auto *symbol = new QLabel(this);
-    symbol->setPixmap(Symbols::icon(icon, QColor(MonitoringColors::mutedText)).pixmap(28, 28));
+    symbol->setPixmap(Symbols::icon(icon, QColor(MonitoringColors::mutedText)).pixmap(22 + 2, 22 + 2));
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     auto *heading = monitoringLabel(title, 13, QFont::DemiBold, MonitoringColors::primaryText, this);
     heading->setAlignment(Qt::AlignHCenter);

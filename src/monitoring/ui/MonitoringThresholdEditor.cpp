@@ -135,9 +135,8 @@ void MonitoringThresholdEditor::step(MonitoringMetricKind kind, bool critical, i
 {
     const MonitoringThresholds current = m_store.thresholds();
     const MonitoringThreshold &t = current.threshold(kind);
-    // The stepper moves the shown whole number within 1 … 100.
-    const double shown = std::floor(critical ? t.critical : t.warning);
-    const double value = std::clamp(shown + delta, 1.0, 100.0);
+    // The stepper moves the stored level by whole steps within 1 … 100; a fraction is kept.
+    const double value = std::clamp((critical ? t.critical : t.warning) + delta, 1.0, 100.0);
     (void)m_store.setThresholds(critical ? withCritical(current, kind, value) : withWarning(current, kind, value));
 }
 

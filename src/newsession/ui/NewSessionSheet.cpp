@@ -669,7 +669,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
 
 QWidget *NewSessionSheet::buildSubgroupSection()
 {
-    const QStringList names = m_appState.inventory().subgroups(savedGroup(m_form, m_editing));
+    const QStringList names = m_appState.inventory().subgroups(subgroupSourceGroup(m_form, m_editing));
     auto *row = new QHBoxLayout;
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
@@ -705,6 +705,7 @@ QWidget *NewSessionSheet::buildSubgroupSection()
         row->addWidget(name, 1);
         if (!names.isEmpty()) {
             auto *back = new QToolButton;
+            back->setObjectName(QStringLiteral("leaveNewSubgroup"));
             back->setAutoRaise(true);
             back->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), QColor(muted)));
             connect(back, &QToolButton::clicked, this, [this] {

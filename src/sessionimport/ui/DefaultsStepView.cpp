@@ -3,8 +3,8 @@
 #include "platform/ui/SheetParts.h"
 #include "sessionimport/SSHImportState.h"
 #include "sessionimport/ui/ImportWizardParts.h"
+#include "platform/ui/SwitchToggle.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,19 +30,6 @@ QLineEdit *field(const QString &placeholder, int maximumWidth)
     return edit;
 }
 
-QCheckBox *overrideToggle()
-{
-    auto *toggle = new QCheckBox(QStringLiteral("Override all rows"));
-    toggle->setCursor(Qt::PointingHandCursor);
-    toggle->setStyleSheet(QStringLiteral("QCheckBox { color: %1; font-size: 11px; background: transparent; spacing: 6px; }"
-                                         "QCheckBox::indicator { width: 24px; height: 14px; border-radius: 7px;"
-                                         " background: %2; }"
-                                         "QCheckBox::indicator:checked { background: %3; }"
-                                         "QCheckBox:focus { color: %4; }")
-                              .arg(hex(mutedText), hex(line), hex(accent), hex(secondaryText)));
-    return toggle;
-}
-
 // One of the grey cards: a titled row of controls.
 QFrame *defaultCard(const QString &title, QLabel *hint, const QString &symbolName, QLayout *controls)
 {
@@ -64,7 +51,8 @@ QHBoxLayout *controlRow(QWidget *value, QWidget *toggle)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(value);
+    // The field grows to its own greatest width before the rest of the row is left free.
+    row->addWidget(value, 1);
     if (toggle)
         row->addWidget(toggle);
     row->addStretch();
@@ -72,6 +60,24 @@ QHBoxLayout *controlRow(QWidget *value, QWidget *toggle)
 }
 
 } // namespace
+
+SwitchToggle *DefaultsStepView::overrideToggle(QWidget *&labelled)
+{
+    labelled = new QWidget;
+    auto *row = new QHBoxLayout(labelled);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto *toggle = new SwitchToggle(labelled);
+    toggle->setTint(QColor(QString::fromLatin1(accent)));
+    toggle->setAccessibleName(QStringLiteral("Override all rows"));
+    row->addWidget(toggle);
+    row->addWidget(sheetParts::text(QStringLiteral("Override all rows"), 11, hex(mutedText)));
+    connect(toggle, &SwitchToggle::switched, this, [this, toggle](bool on) {
+        toggle->setChecked(on);
+        write();
+    });
+    return toggle;
+}
 
 DefaultsStepView::DefaultsStepView(SSHImportState &state, QWidget *parent)
     : QWidget(parent)
@@ -86,7 +92,8 @@ DefaultsStepView::DefaultsStepView(SSHImportState &state, QWidget *parent)
 
     // Username: the amber card, the most common default.
     m_username = field(QStringLiteral("e.g. ubuntu, ec2-user, admin"), 300);
-    m_overrideUsername = overrideToggle();
+    QWidget *overrideUsername = nullptr;
+    m_overrideUsername = overrideToggle(overrideUsername);
     auto *user = new QVBoxLayout;
     user->setSpacing(8);
     auto *userTitle = new QHBoxLayout;
@@ -97,7 +104,7 @@ DefaultsStepView::DefaultsStepView(SSHImportState &state, QWidget *parent)
         QStringLiteral("\u00B7  SSH login username \u2014 the most common bulk default"), 11, hex(mutedText)));
     userTitle->addStretch();
     user->addLayout(userTitle);
-    user->addLayout(controlRow(m_username, m_overrideUsername));
+    user->addLayout(controlRow(m_username, overrideUsername));
     stack->addWidget(box(user, hex(accent), 0.04, 10, 14, hex(accent), 0.2));
 
     m_environment = new QComboBox;
@@ -107,21 +114,23 @@ DefaultsStepView::DefaultsStepView(SSHImportState &state, QWidget *parent)
     m_environment->insertSeparator(1);
     for (EnvironmentID environment : allEnvironments)
         m_environment->addItem(displayName(environment), toRaw(environment));
-    m_overrideEnvironment = overrideToggle();
+    QWidget *overrideEnvironment = nullptr;
+    m_overrideEnvironment = overrideToggle(overrideEnvironment);
     stack->addWidget(defaultCard(QStringLiteral("Environment"),
                                  sheetParts::text(QStringLiteral("DEV / STAGING / PROD"), 11, hex(mutedText)),
-                                 QStringLiteral("shield.fill"), controlRow(m_environment, m_overrideEnvironment)));
+                                 QStringLiteral("shield.fill"), controlRow(m_environment, overrideEnvironment)));
 
     m_port = field({}, 100);
     m_port->setFixedWidth(100);
-    m_overridePort = overrideToggle();
+    QWidget *overridePort = nullptr;
+    m_overridePort = overrideToggle(overridePort);
     m_portHint = sheetParts::text({}, 11, hex(mutedText));
     stack->addWidget(
-        defaultCard(QStringLiteral("Port"), m_portHint, QStringLiteral("number"), controlRow(m_port, m_overridePort)));
+        defaultCard(QStringLiteral("Port"), m_portHint, QStringLiteral("number"), controlRow(m_port, overridePort)));
 
     m_domain = field(QStringLiteral("e.g. CORP or corp.example.com"), 260);
     auto *domain = new QHBoxLayout;
-    domain->addWidget(m_domain);
+    domain->addWidget(m_domain, 1);
     domain->addStretch();
     m_domainCard = defaultCard(QStringLiteral("Domain"),
                                sheetParts::text(QStringLiteral("Windows domain for RDP logins (optional)"), 11,
@@ -130,16 +139,15 @@ DefaultsStepView::DefaultsStepView(SSHImportState &state, QWidget *parent)
     stack->addWidget(m_domainCard);
 
     m_subgroup = field(QStringLiteral("e.g. Backend, Frontend, DB"), 260);
-    m_overrideSubgroup = overrideToggle();
+    QWidget *overrideSubgroup = nullptr;
+    m_overrideSubgroup = overrideToggle(overrideSubgroup);
     stack->addWidget(defaultCard(QStringLiteral("Subgroup"),
                                  sheetParts::text(QStringLiteral("Sub-category within environment"), 11, hex(mutedText)),
-                                 QStringLiteral("folder.fill"), controlRow(m_subgroup, m_overrideSubgroup)));
+                                 QStringLiteral("folder.fill"), controlRow(m_subgroup, overrideSubgroup)));
     stack->addStretch();
 
     for (QLineEdit *edit : {m_username, m_port, m_domain, m_subgroup})
         connect(edit, &QLineEdit::textEdited, this, &DefaultsStepView::write);
-    for (QCheckBox *toggle : {m_overrideUsername, m_overrideEnvironment, m_overridePort, m_overrideSubgroup})
-        connect(toggle, &QCheckBox::toggled, this, &DefaultsStepView::write);
     connect(m_environment, &QComboBox::activated, this, &DefaultsStepView::write);
     connect(&m_state, &SSHImportState::changed, this, &DefaultsStepView::refresh);
     refresh();

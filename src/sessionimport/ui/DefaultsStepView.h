@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -10,6 +9,7 @@ class QLineEdit;
 namespace obre {
 
 class SSHImportState;
+class SwitchToggle;
 
 // The third step: values that fill in, or with Override replace, what the rows give.
 class DefaultsStepView : public QWidget {
@@ -18,21 +18,23 @@ public:
     DefaultsStepView(SSHImportState &state, QWidget *parent = nullptr);
 
 private:
+    // A switch labelled "Override all rows", its value written to the state when flipped.
+    SwitchToggle *overrideToggle(QWidget *&labelled);
     void refresh();
     void write();
 
     SSHImportState &m_state;
     QLineEdit *m_username;
-    QCheckBox *m_overrideUsername;
+    SwitchToggle *m_overrideUsername;
     QComboBox *m_environment;
-    QCheckBox *m_overrideEnvironment;
+    SwitchToggle *m_overrideEnvironment;
     QLineEdit *m_port;
-    QCheckBox *m_overridePort;
+    SwitchToggle *m_overridePort;
     QLabel *m_portHint;
     QWidget *m_domainCard;
     QLineEdit *m_domain;
     QLineEdit *m_subgroup;
-    QCheckBox *m_overrideSubgroup;
+    SwitchToggle *m_overrideSubgroup;
     bool m_refreshing = false;
 };
 
