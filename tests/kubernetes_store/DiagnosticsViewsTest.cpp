@@ -144,6 +144,41 @@ private slots:
         QCOMPARE(retried, 1);
     }
 
+    // A long cluster name gives way in its middle; a cluster the log cannot name is "Cluster".
+    // A message is shown as the cluster sent it, markup and all, at the design's 11 pixels.
+    void headerNamesTheClusterAndRowsShowTextsAsSent()
+    {
+        K8sConnectionDiagnostics log;
+        const QUuid id = QUuid::createUuid();
+        const QString longName = QStringLiteral("gke_acme-platform-production_europe-west4_") + QString(60, u'x')
+            + QStringLiteral("_primary-cluster");
+        log.beginAttempt(id, longName, true);
+        const QString markup = QStringLiteral("refused by <b>admission</b> webhook <none>");
+        log.record(id, K8sConnectionEventSeverity::error, QStringLiteral("API"), markup);
+        K8sConnectionDiagnosticsView view(id, log, [] {}, {});
+        view.show();
+        QCoreApplication::processEvents();
+        QLabel *name = nullptr;
+        QLabel *message = nullptr;
+        for (QLabel *l : view.findChildren<QLabel *>()) {
+            if (l->toolTip() == longName)
+                name = l;
+            if (l->text() == markup)
+                message = l;
+        }
+        QVERIFY(name);
+        QVERIFY(name->text().startsWith(QStringLiteral("gke_acme")));
+        QVERIFY(name->text().endsWith(QStringLiteral("primary-cluster")));
+        QVERIFY(name->text().contains(QChar(0x2026)));
+        QVERIFY(message);
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+        QCOMPARE(message->font().pixelSize(), 11);
+
+        K8sConnectionDiagnosticsView unnamed(QUuid::createUuid(), log, [] {}, {});
+        QVERIFY(texts(unnamed).contains(QStringLiteral("Cluster")));
+        QVERIFY(texts(unnamed).contains(QStringLiteral("No updates yet.")));
+    }
+
     // A new step glides the list down to it rather than jumping; "Copy diagnostics" turns into
     // "Copied" by a cross-fade and back two seconds later.
     void newestStepGlidesIntoViewAndCopyCrossFades()

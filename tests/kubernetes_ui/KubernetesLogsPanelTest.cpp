@@ -4,6 +4,7 @@
 #include "kubernetes/workspace/K8sLogStreamer.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QTest>
@@ -115,6 +116,14 @@ private slots:
         QCOMPARE(f.panel.statusText(), u"Connecting…"_s);
         QCOMPARE(f.panel.streamButton()->text(), u"Stop"_s);
         QCOMPARE(f.panel.pane(), KubernetesLogsPanel::Pane::loading);
+        // Both say so with a turning spinner: the toolbar's at 0.55 of the platform's 20 points,
+        // the pane's at 0.7.
+        QList<int> spinners;
+        for (const QWidget *spinner : f.panel.findChildren<QWidget *>(u"K8sLogsSpinner"_s))
+            if (spinner->isVisibleTo(&f.panel))
+                spinners << spinner->width();
+        std::ranges::sort(spinners);
+        QCOMPARE(spinners, (QList<int>{11, 14}));
         QTRY_VERIFY_WITH_TIMEOUT(f.streamer.isStreaming(), hang);
         QCOMPARE(f.panel.statusText(), u"Live"_s);
         QCOMPARE(f.panel.emptyText(), u"Waiting for log output…"_s);

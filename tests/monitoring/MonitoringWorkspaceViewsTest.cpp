@@ -1039,6 +1039,9 @@ private slots:
         auto *pill = local.findChild<QLabel *>(u"hostEnvPill"_s);
         QVERIFY(pill);
         QCOMPARE(pill->text(), u"LOCAL"_s);
+        // The dashboards' own pill, in the grey of a Local session.
+        QCOMPARE(pill->property("pillColor").toString(), u"#8E8E93"_s);
+        QCOMPARE(pill->palette().color(QPalette::WindowText), QColor(u"#8E8E93"_s));
     }
 
     // New PROD access probes a PROD host again only while its page is on screen.

@@ -192,8 +192,8 @@ private slots:
                                            << QStringList{"Verify Certificate", "Trust & Connect", "WEB01",
                                                           "First connection to this server. Verify its certificate "
                                                           "below, then trust it to continue.",
-                                                          "CN=Corp Issuing CA, O=Corp", "2027-01-05 09:00 UTC",
-                                                          presentedPrint.toUpper()};
+                                                          "CN=Corp Issuing CA, O=Corp", "web01:3389",
+                                                          presentedPrint};
         QTest::newRow("changed certificate") << "changed" << int(Card::certificate)
                                              << QStringList{"Certificate Changed", "Trust New Cert & Connect",
                                                             "This server presented a certificate that does NOT match "
@@ -506,6 +506,39 @@ private slots:
         QCOMPARE(rig.surface().card(), Card::failure);
         QVERIFY(rig.texts().contains(QStringLiteral("TLS / security negotiation failed")));
         QCOMPARE(rig.manager.trustStore().entries().size(), 0);
+    }
+
+    // The details box holds the host, common name, issuer and fingerprint as the server gave
+    // them, each whole (wrapped, never shortened), an empty one as a dash; the texts are in the
+    // design's pixel sizes and a first connection's Trust button is amber.
+    void certificateDetailsShowTheFourFieldsWhole()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        RDPCertificateInfo certificate = presented(presentedPrint);
+        certificate.commonName = QStringLiteral("remote-desktop-gateway-01.eu-west.production.corp.example.com");
+        certificate.issuer.clear();
+        rig.driver().certificate = certificate;
+        rig.event(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::certificateRejected)));
+        QCOMPARE(rig.surface().card(), Card::certificate);
+        rig.view->resize(1000, 650);
+        QCoreApplication::processEvents();
+
+        auto *box = rig.find<QWidget>(QStringLiteral("RDPCertificateRows"));
+        QVERIFY(box);
+        QStringList pairs;
+        for (const QLabel *label : box->findChildren<QLabel *>())
+            pairs << label->text().remove(u'\n');
+        QCOMPARE(pairs, (QStringList{"Host", "web01:3389", "Common Name", certificate.commonName, "Issuer",
+                                     "\u2014", "SHA-256", presentedPrint}));
+        for (const QLabel *label : box->findChildren<QLabel *>())
+            QCOMPARE(test::drawnPixelSize(*label), 10.0);
+        QCOMPARE(test::drawnPixelSize(*rig.find<QLabel>(QStringLiteral("RDPCertificateExplanation"))), 11.5);
+        auto *trust = rig.find<QPushButton>(QStringLiteral("RDPTrustButton"));
+        QCOMPARE(test::drawnPixelSize(*trust), 12.5);
+        QVERIFY(trust->styleSheet().contains(QStringLiteral("#F59E0B")));
+        test::saveShot(*rig.view, u"rdp-card-certificate-details"_s);
     }
 
     void thePasswordIsUsedOnce()

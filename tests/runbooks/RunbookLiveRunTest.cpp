@@ -269,8 +269,8 @@ private slots:
         const Session rdp = session(QStringLiteral("win-1"), SessionType::rdp, EnvironmentID::prod);
         const Session telnet = session(QStringLiteral("switch"), SessionType::telnet, EnvironmentID::dev);
         const Session local = session(QStringLiteral("Local"), SessionType::local, EnvironmentID::dev);
-        const RunbookClusterChoice devCluster{QUuid::createUuid(), QStringLiteral("kind-dev"), EnvironmentID::dev};
-        const RunbookClusterChoice prodCluster{QUuid::createUuid(), QStringLiteral("eks-prod"), EnvironmentID::prod};
+        const RunbookClusterChoice devCluster{QUuid::createUuid(), QStringLiteral("kind-dev")};
+        const RunbookClusterChoice prodCluster{QUuid::createUuid(), QStringLiteral("eks-prod")};
         const QList<Session> sessions{ssh, rdp, telnet, local};
         const QList<RunbookClusterChoice> clusters{devCluster, prodCluster};
 
@@ -292,8 +292,9 @@ private slots:
             {u"operator (this computer)"_s, K::operatorLocal, EnvironmentID::dev, {C::operatorLocal}},
             {u"web-1"_s, K::session, EnvironmentID::staging, {C::linuxHost}},
             {u"win-1"_s, K::session, EnvironmentID::prod, {C::windowsHost}},
-            {u"switch"_s, K::session, EnvironmentID::dev, {}},
-            {u"kind-dev"_s, K::kubernetesCluster, EnvironmentID::dev, {C::kubernetesCluster}},
+            {u"switch"_s, K::session, EnvironmentID::dev, {C::linuxHost}},
+            // A cluster runs as PROD whatever its name or record says.
+            {u"kind-dev"_s, K::kubernetesCluster, EnvironmentID::prod, {C::kubernetesCluster}},
             {u"eks-prod"_s, K::kubernetesCluster, EnvironmentID::prod, {C::kubernetesCluster}},
         };
         QCOMPARE(targets.size(), expected.size());
@@ -315,7 +316,7 @@ private slots:
     void frozenTargetsResolveAsTheyAreNow()
     {
         const Session ssh = session(QStringLiteral("web-1"), SessionType::ssh, EnvironmentID::staging);
-        const RunbookClusterChoice cluster{QUuid::createUuid(), QStringLiteral("eks-prod"), EnvironmentID::prod};
+        const RunbookClusterChoice cluster{QUuid::createUuid(), QStringLiteral("eks-prod")};
         const QList<RunbookResolvedTarget> opened = RunbookTargets::resolveTargets(
             {TargetIdent::operatorLocal(), TargetIdent::session(ssh.id), TargetIdent::cluster(cluster.id)}, {ssh},
             {cluster});
@@ -340,9 +341,9 @@ private slots:
         const auto row = [](const char *name, RunbookRuntime runtime, QStringList offered) {
             QTest::newRow(name) << runtime << offered;
         };
-        row("bash", RunbookRuntime::bash, {u"this computer"_s, u"ssh"_s});
-        row("python", RunbookRuntime::python, {u"this computer"_s, u"ssh"_s});
-        row("go", RunbookRuntime::go, {u"this computer"_s, u"ssh"_s});
+        row("bash", RunbookRuntime::bash, {u"this computer"_s, u"ssh"_s, u"telnet"_s});
+        row("python", RunbookRuntime::python, {u"this computer"_s, u"ssh"_s, u"telnet"_s});
+        row("go", RunbookRuntime::go, {u"this computer"_s, u"ssh"_s, u"telnet"_s});
         row("powershell", RunbookRuntime::powershell, {u"this computer"_s, u"rdp"_s});
         row("terraform", RunbookRuntime::terraform, {u"this computer"_s});
         row("local", RunbookRuntime::local, {u"this computer"_s});
@@ -357,7 +358,7 @@ private slots:
         const QList<Session> sessions{session(u"ssh"_s, SessionType::ssh, EnvironmentID::dev),
                                       session(u"rdp"_s, SessionType::rdp, EnvironmentID::dev),
                                       session(u"telnet"_s, SessionType::telnet, EnvironmentID::dev)};
-        const QList<RunbookClusterChoice> clusters{{QUuid::createUuid(), u"cluster"_s, EnvironmentID::dev}};
+        const QList<RunbookClusterChoice> clusters{{QUuid::createUuid(), u"cluster"_s}};
         RunbookPipeline pipeline;
         pipeline.steps << RunbookPipelineStep::make(u"step"_s, runtime, u"true"_s);
         const RunbookCapabilities needs = RunbookTargetsPanel::pipelineCapabilities(pipeline);
@@ -380,7 +381,7 @@ private slots:
         const Session ssh = session(QStringLiteral("Web Prod"), SessionType::ssh, EnvironmentID::prod);
         const Session rdp = session(QStringLiteral("win"), SessionType::rdp, EnvironmentID::dev);
         const Session web = session(QStringLiteral("grafana"), SessionType::web, EnvironmentID::dev);
-        const RunbookClusterChoice cluster{QUuid::createUuid(), QStringLiteral("gke-prod"), EnvironmentID::prod};
+        const RunbookClusterChoice cluster{QUuid::createUuid(), QStringLiteral("gke-prod")};
         const QList<TargetEntry> entries = RunbookTargets::candidates({ssh, rdp, web}, {cluster});
         QStringList titles;
         for (const auto &e : entries)
@@ -394,7 +395,9 @@ private slots:
                     out << e.title;
             return out;
         };
-        QCOMPARE(visible(EnvironmentID::prod, {}), (QStringList{u"Web Prod"_s, u"gke-prod"_s}));
+        // A cluster has no environment: the chips hide it, even one named for production.
+        QCOMPARE(visible(EnvironmentID::prod, {}), (QStringList{u"Web Prod"_s}));
+        QVERIFY(!entries[3].environment);
         QCOMPARE(visible(std::nullopt, u"PROD"_s), (QStringList{u"Web Prod"_s, u"gke-prod"_s}));
         QCOMPARE(visible(std::nullopt, u" "_s), (QStringList{u"This computer (operator-local)"_s, u"Web Prod"_s}));
         QCOMPARE(visible(EnvironmentID::staging, {}), QStringList());
@@ -403,10 +406,6 @@ private slots:
         QVERIFY(RunbookTargets::isCompatible(entries[3], {}));
         QVERIFY(RunbookTargets::isCompatible(entries[2], {C::windowsHost}));
         QVERIFY(!RunbookTargets::isCompatible(entries[1], {C::windowsHost}));
-        const QSet<TargetIdent> ticked{TargetIdent::session(ssh.id), TargetIdent::session(rdp.id),
-                                       TargetIdent::session(QUuid::createUuid())};
-        QCOMPARE(RunbookTargets::incompatibleSelection(ticked, entries, {C::windowsHost}),
-                 (QSet<TargetIdent>{TargetIdent::session(ssh.id)}));
     }
 
     void timelineLists()

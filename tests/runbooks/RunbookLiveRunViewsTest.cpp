@@ -527,7 +527,7 @@ private slots:
     }
 
     // Rows for this computer, SSH/RDP/Telnet sessions and clusters; chips, search, the
-    // incompatible rows, the bulk buttons, and ticks that stop fitting the pipeline dropped.
+    // incompatible rows, the bulk buttons, and ticks that stop fitting the pipeline kept until Clear.
     void targetPicker()
     {
         AppStateHarness harness;
@@ -553,6 +553,7 @@ private slots:
         cluster.cloudProvider = KubernetesClusterRecord::CloudProvider::eks;
         KubernetesClusterRecord plain;
         plain.contextName = u"kind-lab"_s;
+        plain.environmentId = EnvironmentID::dev;
         harness.kubernetes.setClusters({cluster, plain});
         RunbookWorkspaceState workspace;
 
@@ -568,7 +569,7 @@ private slots:
             return out;
         };
         QCOMPARE(rows(), (QStringList{u"This computer (operator-local) n/a"_s, u"web-prod"_s, u"api-staging"_s,
-                                      u"win-build n/a"_s, u"core-switch n/a"_s, u"eks-prod n/a"_s, u"kind-lab n/a"_s}));
+                                      u"win-build n/a"_s, u"core-switch"_s, u"eks-prod n/a"_s, u"kind-lab n/a"_s}));
         // A cluster of a cloud provider shows that provider's icon; another the Kubernetes logo.
         const QList<QAbstractButton *> clusterRows = shown<QAbstractButton>(picker, u"targetRow"_s).mid(5);
         const auto *providerIcon = dynamic_cast<K8sProviderIcon *>(clusterRows.at(0)->findChild<QWidget *>(u"providerIcon"_s));
@@ -579,13 +580,13 @@ private slots:
         QCOMPARE(picker.selectAllButton()->text(), u"Select all"_s);
         QVERIFY(!picker.clearButton()->isEnabled());
         picker.selectAllButton()->click();
-        QCOMPARE(labelOf(picker, u"selectedCount"_s), u"2 selected"_s);
+        QCOMPARE(labelOf(picker, u"selectedCount"_s), u"3 selected"_s);
         QCOMPARE(picker.selectAllButton()->text(), u"Deselect all"_s);
         shot(picker, u"runbook-target-picker"_s);
 
-        // The cluster's own environment: PROD shows it, with the PROD sessions.
+        // A cluster has no environment: PROD hides it, even one whose record says PROD.
         one<QAbstractButton>(picker, u"chip:PROD"_s)->click();
-        QCOMPARE(rows(), (QStringList{u"web-prod"_s, u"core-switch n/a"_s, u"eks-prod n/a"_s}));
+        QCOMPARE(rows(), (QStringList{u"web-prod"_s, u"core-switch"_s}));
         one<QAbstractButton>(picker, u"chip:PROD"_s)->click(); // again: back to ALL
         QVERIFY(!picker.environmentFilter());
         picker.setQuery(u"BUILD"_s);
@@ -595,29 +596,42 @@ private slots:
         QVERIFY(!picker.selectAllButton()->isEnabled());
         picker.setQuery({});
 
-        // A row click ticks; a pipeline that now needs a Windows host drops the Linux ticks.
+        // A row click ticks. A pipeline that now needs a Windows host leaves the Linux tick as it
+        // is: the row shows "n/a", ignores clicks, and the footer button passes it by.
+        picker.clearButton()->click();
         QTest::mouseClick(shown<QAbstractButton>(picker, u"targetRow"_s).at(1), Qt::LeftButton);
-        QCOMPARE(workspace.selectedTargets().size(), 1);
-        workspace.setSelectedTargets(workspace.selectedTargets()
-                                     | QSet<TargetIdent>{TargetIdent::session(QUuid::createUuid())});
+        QCOMPARE(workspace.selectedTargets(), QSet<TargetIdent>{TargetIdent::session(sessions[0].id)});
+        const TargetIdent deleted = TargetIdent::session(QUuid::createUuid());
+        workspace.setSelectedTargets(workspace.selectedTargets() | QSet<TargetIdent>{deleted});
         picker.setPipelineCapabilities({C::windowsHost});
-        QCOMPARE(workspace.selectedTargets().size(), 1); // the deleted session's tick stays until Clear
-        QVERIFY(!workspace.selectedTargets().contains(TargetIdent::session(sessions[1].id)));
+        QCOMPARE(workspace.selectedTargets().size(), 2);
+        QCOMPARE(labelOf(picker, u"selectedCount"_s), u"2 selected"_s); // the deleted session counts
+        QAbstractButton *unfit = shown<QAbstractButton>(picker, u"targetRow"_s).at(1);
+        QCOMPARE(unfit->text() + (unfit->isEnabled() ? u""_s : u" n/a"_s), u"web-prod n/a"_s);
+        QVERIFY(unfit->isChecked());
+        QTest::mouseClick(unfit, Qt::LeftButton);
+        QVERIFY(workspace.selectedTargets().contains(TargetIdent::session(sessions[0].id)));
+        picker.selectAllButton()->click();
+        QCOMPARE(workspace.selectedTargets().size(), 3);
+        QCOMPARE(picker.selectAllButton()->text(), u"Deselect all"_s);
+        picker.selectAllButton()->click();
+        QCOMPARE(workspace.selectedTargets(), (QSet<TargetIdent>{TargetIdent::session(sessions[0].id), deleted}));
         QTest::mouseClick(shown<QAbstractButton>(picker, u"targetRow"_s).at(3), Qt::LeftButton);
         QVERIFY(workspace.selectedTargets().contains(TargetIdent::session(sessions[2].id)));
         const auto resolved = RunbookTargetPickerView::resolveTargets(workspace.selectedTargets(), app->inventory(),
                                                                       &harness.kubernetes);
-        QCOMPARE(resolved.size(), 1);
-        QVERIFY(resolved.first().capabilities == RunbookCapabilities{C::windowsHost});
+        QCOMPARE(resolved.size(), 2); // the deleted session is skipped
         picker.clearButton()->click();
         QVERIFY(workspace.selectedTargets().isEmpty());
 
-        // A cluster resolves with its record's environment.
-        QCOMPARE(RunbookTargetPickerView::resolveTargets({TargetIdent::cluster(cluster.id)}, app->inventory(),
-                                                         &harness.kubernetes)
-                     .first()
-                     .environment,
-                 EnvironmentID::prod);
+        // Every cluster resolves as PROD, whatever its record's environment.
+        for (const KubernetesClusterRecord &record : {cluster, plain}) {
+            QCOMPARE(RunbookTargetPickerView::resolveTargets({TargetIdent::cluster(record.id)}, app->inventory(),
+                                                             &harness.kubernetes)
+                         .first()
+                         .environment,
+                     EnvironmentID::prod);
+        }
     }
 
     // Changes of the project from the coordinator and from the files, newest activity first;

@@ -922,6 +922,11 @@ private slots:
         const auto rows = tab.findChildren<QAbstractButton *>(u"runbookRow"_s);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first()->text(), u"Write marker"_s);
+        // The row under the pointer lights up.
+        const auto rowFill = [&] { return rows.first()->grab().toImage().pixelColor(2, rows.first()->height() / 2); };
+        QTest::mouseMove(rows.first(), QPoint(2, 2));
+        QTRY_VERIFY(rows.first()->underMouse());
+        QCOMPARE(rowFill(), QColor(u"#191A1B"_s));
         shot(tab, u"host-runbooks-tab"_s);
 
         button(tab, u"runPill"_s)->click();

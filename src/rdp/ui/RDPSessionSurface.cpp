@@ -165,48 +165,40 @@ QWidget *certificateRows(const RDPCertificateInfo &certificate)
     auto *grid = new QWidget;
     grid->setObjectName(u"RDPCertificateRows"_s);
     auto *layout = new QGridLayout(grid);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setHorizontalSpacing(10);
-    layout->setVerticalSpacing(6);
+    layout->setContentsMargins(11, 11, 11, 11);
+    layout->setHorizontalSpacing(8);
+    layout->setVerticalSpacing(8);
     grid->setAttribute(Qt::WA_StyledBackground);
-    grid->setStyleSheet(u"QWidget#RDPCertificateRows { background: #202225; border: 1px solid #34373F; border-radius: 8px; }"_s);
-    const auto when = [](const std::optional<QDateTime> &at) {
-        return at ? at->toUTC().toString(u"yyyy-MM-dd HH:mm 'UTC'"_s) : u"\u2014"_s;
-    };
-    // The fingerprint in lines of eight bytes, so it is read whole, never cut.
-    QStringList bytes = certificate.fingerprint.toUpper().split(u':');
-    QStringList lines;
-    for (qsizetype i = 0; i < bytes.size(); i += 8)
-        lines.append(bytes.mid(i, 8).join(u':'));
-    const QString fingerprint = lines.join(u":\n");
+    grid->setStyleSheet(u"QWidget#RDPCertificateRows { background: #191A1B; border-radius: 8px; }"_s);
+    const auto orDash = [](const QString &value) { return value.isEmpty() ? u"\u2014"_s : value; };
     const QList<std::pair<QString, QString>> rows{
         {u"Host"_s, certificate.host + u':' + QString::number(certificate.port)},
-        {u"Common Name"_s, certificate.commonName.isEmpty() ? u"\u2014"_s : certificate.commonName},
-        {u"Issuer"_s, certificate.issuer.isEmpty() ? u"\u2014"_s : certificate.issuer},
-        {u"Valid From"_s, when(certificate.validFrom)},
-        {u"Valid Until"_s, when(certificate.validUntil)},
-        {u"SHA-256"_s, fingerprint},
+        {u"Common Name"_s, orDash(certificate.commonName)},
+        {u"Issuer"_s, orDash(certificate.issuer)},
+        {u"SHA-256"_s, orDash(certificate.fingerprint)},
     };
     int row = 0;
     for (const auto &[label, value] : rows) {
-        QLabel *name = sheetParts::text(label, 11, u"#6E6E6E"_s, QFont::DemiBold);
-        QLabel *text = sheetParts::text(value, 11, u"#E8E8E8"_s);
+        QLabel *name = sheetParts::text(label, 10, u"#6E6E6E"_s, QFont::DemiBold);
+        name->setMinimumWidth(82); // wider only where the font needs it for the label
+        name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        QLabel *text = sheetParts::text(value, 10, u"#E8E8E8"_s);
+        text->setObjectName(u"RDPCertificateValue"_s);
+        text->setTextFormat(Qt::PlainText);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        text->setWordWrap(true);
+        // A fingerprint has no blanks to break at: it takes a line for each eight of its bytes.
         if (label == u"SHA-256"_s) {
-            QFont mono(u"monospace"_s);
-            mono.setPixelSize(9);
-            text->setFont(mono);
-        } else {
-            // Long names are shortened on screen and shown whole in the tooltip.
-            text->setToolTip(value);
-            text->setText(text->fontMetrics().elidedText(value, Qt::ElideMiddle, 220));
+            const QStringList bytes = value.split(u':');
+            QStringList lines;
+            for (qsizetype i = 0; i < bytes.size(); i += 8)
+                lines.append(bytes.mid(i, 8).join(u':'));
+            text->setText(lines.join(u":\n"_s));
         }
-        text->setMinimumHeight(text->sizeHint().height());
         layout->addWidget(name, row, 0, Qt::AlignTop);
-        layout->addWidget(text, row, 1);
+        layout->addWidget(text, row, 1, Qt::AlignTop);
         ++row;
     }
-    grid->setMinimumHeight(layout->sizeHint().height());
     layout->setColumnStretch(1, 1);
     return grid;
 }
@@ -629,11 +621,16 @@ QWidget *RDPSessionSurface::certificateBody(const RDPCertificatePrompt &prompt)
                   "may have been rotated, or the connection intercepted. Verify the fingerprint before trusting."_s
                 : u"First connection to this server. Verify its certificate below, then trust it to continue."_s,
         12, u"#A0A0A0"_s);
+    explanation->setFont(designFont(11.5));
     explanation->setObjectName(u"RDPCertificateExplanation"_s);
     explanation->setWordWrap(true);
-    QPushButton *trust = rdpCard::button(changed ? u"Trust New Cert && Connect"_s : u"Trust && Connect"_s,
-                                         u"checkmark.shield"_s, tint, true);
+    auto *trust = new QPushButton(changed ? u"Trust New Cert && Connect"_s : u"Trust && Connect"_s);
     trust->setObjectName(u"RDPTrustButton"_s);
+    trust->setCursor(Qt::PointingHandCursor);
+    trust->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    trust->setFont(designFont(12.5, QFont::DemiBold));
+    trust->setStyleSheet(
+        u"QPushButton { color: white; background: %1; border: none; border-radius: 8px; padding: 9px 0; }"_s.arg(tint));
     connect(trust, &QPushButton::clicked, this, [this, prompt] { trustAndRetry(prompt); });
     QPushButton *cancel = secondaryCancel(u"RDPTrustCancelButton"_s);
     connect(cancel, &QPushButton::clicked, this, [this] {

@@ -52,9 +52,30 @@ BoxButton::BoxButton(QColor fill, QColor border, qreal radius, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
 }
 
+void BoxButton::setHoverFill(const QColor &fill)
+{
+    m_hoverFill = fill;
+    update();
+}
+
+void BoxButton::enterEvent(QEnterEvent *event)
+{
+    QAbstractButton::enterEvent(event);
+    if (m_hoverFill.isValid())
+        update();
+}
+
+void BoxButton::leaveEvent(QEvent *event)
+{
+    QAbstractButton::leaveEvent(event);
+    if (m_hoverFill.isValid())
+        update();
+}
+
 void BoxButton::paintEvent(QPaintEvent *)
 {
-    paintBox(this, isDown() ? m_fill.lighter(130) : m_fill, m_border, m_radius);
+    const QColor fill = m_hoverFill.isValid() && underMouse() ? m_hoverFill : m_fill;
+    paintBox(this, isDown() ? fill.lighter(130) : fill, m_border, m_radius);
 }
 
 QSize BoxButton::sizeHint() const

@@ -34,13 +34,18 @@ public:
     BoxButton(QColor fill, QColor border, qreal radius, QWidget *parent = nullptr);
     // The text of the button's labels, for finding it.
     void setAccessibleText(const QString &text) { setText(text); }
+    // The fill while the pointer is over the button.
+    void setHoverFill(const QColor &fill);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
     QSize sizeHint() const override;
 
 private:
     QColor m_fill;
+    QColor m_hoverFill;
     QColor m_border;
     qreal m_radius;
 };

@@ -121,7 +121,8 @@ void RunbookRightPanelTab::rebuild()
             auto *cardRow = new QHBoxLayout(card);
             cardRow->setContentsMargins(10, 10, 10, 10);
             cardRow->setSpacing(8);
-            auto *spinner = new ProgressArc(10, 8, P::secondary, 80, card);
+            // The platform's 20-point spinner at 55 %.
+            auto *spinner = new ProgressArc(11, 9, P::secondary, 80, card);
             spinner->setObjectName(QStringLiteral("inFlightSpinner"));
             cardRow->addWidget(spinner, 0, Qt::AlignVCenter);
             auto *texts = new QVBoxLayout;
@@ -163,6 +164,7 @@ QWidget *RunbookRightPanelTab::projectRow(const RunbookProject &project)
     auto *row = new BoxButton(Qt::transparent, Qt::transparent, 0);
     row->setObjectName(QStringLiteral("runbookRow"));
     row->setAccessibleText(project.metadata.name);
+    row->setHoverFill(P::hex(QStringLiteral("#191A1B")));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(12, 6, 12, 6);
     line->setSpacing(10);

@@ -212,10 +212,7 @@ RunbookTargetPickerView::RunbookTargetPickerView(Services services, RunbookCapab
     footer->addWidget(m_clear);
     column->addLayout(footer);
 
-    const auto follow = [this] {
-        dropIncompatibleSelection();
-        redraw();
-    };
+    const auto follow = [this] { redraw(); };
     connect(m_services.sessions, &Inventory::sessionsChanged, this, follow);
     // Of the workspace the picker shows only the selection; its other changes (an overlay, a
     // review, the bottom panel) come often and would rebuild every row for nothing.
@@ -239,7 +236,7 @@ QList<RunbookClusterChoice> RunbookTargetPickerView::clusterChoices(const Kubern
     QList<RunbookClusterChoice> choices;
     if (clusters)
         for (const KubernetesClusterRecord &record : clusters->clusters())
-            choices << RunbookClusterChoice{record.id, record.contextName, record.environmentId};
+            choices << RunbookClusterChoice{record.id, record.contextName};
     return choices;
 }
 
@@ -272,16 +269,7 @@ QList<TargetEntry> RunbookTargetPickerView::selectableEntries() const
 void RunbookTargetPickerView::setPipelineCapabilities(RunbookCapabilities capabilities)
 {
     m_needs = capabilities;
-    dropIncompatibleSelection();
     redraw();
-}
-
-void RunbookTargetPickerView::dropIncompatibleSelection()
-{
-    const QSet<TargetIdent> &selected = m_services.workspace->selectedTargets();
-    const QSet<TargetIdent> unfit = RunbookTargets::incompatibleSelection(selected, allEntries(), m_needs);
-    if (!unfit.isEmpty())
-        m_services.workspace->setSelectedTargets(QSet<TargetIdent>(selected).subtract(unfit));
 }
 
 void RunbookTargetPickerView::setEnvironmentFilter(std::optional<EnvironmentID> environment)

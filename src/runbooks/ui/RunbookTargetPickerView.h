@@ -23,7 +23,7 @@ class SessionFingerprintService;
 // Where the operator ticks what a runbook runs against: this computer, saved SSH, RDP and
 // Telnet sessions and saved clusters, narrowed by a search and environment chips. Rows that
 // cannot run the pipeline are shown but disabled; a ticked row that stops fitting the pipeline
-// is unticked. Edits the workbench's selection only.
+// stays ticked (the run leaves it out) until Clear. Edits the workbench's selection only.
 class RunbookTargetPickerView : public QWidget {
     Q_OBJECT
 public:
@@ -62,7 +62,6 @@ public:
 
 private:
     void redraw();
-    void dropIncompatibleSelection();
     QWidget *buildRow(const TargetEntry &entry, bool selected, bool compatible);
 
     Services m_services;

@@ -167,7 +167,7 @@ public:
                     return std::nullopt;
                 QList<RunbookClusterChoice> clusters;
                 for (const KubernetesClusterRecord &record : saved.clusters())
-                    clusters << RunbookClusterChoice{record.id, record.contextName, record.environmentId};
+                    clusters << RunbookClusterChoice{record.id, record.contextName};
                 return RunbookTargets::resolveFrozenTarget(frozen, state->inventory().sessions(), clusters);
             });
         // The first-generation runbooks' health-check steps ask the health check service, with the

@@ -20,10 +20,10 @@ RunbookCapabilities sessionCapabilities(SessionType type)
 {
     switch (type) {
     case SessionType::ssh:
+    case SessionType::telnet:
         return {RunbookRuntimeCapability::linuxHost};
     case SessionType::rdp:
         return {RunbookRuntimeCapability::windowsHost};
-    case SessionType::telnet:
     case SessionType::local:
     case SessionType::web:
         break;
@@ -41,8 +41,8 @@ QList<TargetEntry> candidates(const QList<Session> &sessions, const QList<Runboo
                                sessionCapabilities(session.type)};
     }
     for (const RunbookClusterChoice &cluster : clusters)
-        entries << TargetEntry{TargetIdent::cluster(cluster.id), std::nullopt, cluster.contextName,
-                               cluster.environment, RunbookCapabilities{RunbookRuntimeCapability::kubernetesCluster}};
+        entries << TargetEntry{TargetIdent::cluster(cluster.id), std::nullopt, cluster.contextName, std::nullopt,
+                               RunbookCapabilities{RunbookRuntimeCapability::kubernetesCluster}};
     return entries;
 }
 
@@ -56,16 +56,6 @@ bool matchesFilters(const TargetEntry &entry, std::optional<EnvironmentID> envFi
 bool isCompatible(const TargetEntry &entry, RunbookCapabilities needs)
 {
     return needs.isEmpty() || !(needs & entry.capabilities).isEmpty();
-}
-
-QSet<TargetIdent> incompatibleSelection(const QSet<TargetIdent> &selected, const QList<TargetEntry> &entries,
-                                        RunbookCapabilities needs)
-{
-    QSet<TargetIdent> out;
-    for (const TargetEntry &entry : entries)
-        if (selected.contains(entry.id) && !isCompatible(entry, needs))
-            out.insert(entry.id);
-    return out;
 }
 
 QList<RunbookResolvedTarget> resolveTargets(const QSet<TargetIdent> &selected, const QList<Session> &sessions,
@@ -86,7 +76,8 @@ QList<RunbookResolvedTarget> resolveTargets(const QSet<TargetIdent> &selected, c
             target.kind = RunbookResolvedTarget::Kind::kubernetesCluster;
             target.clusterId = entry.id.id;
             target.contextName = entry.title;
-            target.environment = *entry.environment;
+            // The safeguards of production for every cluster: its record's label is not trusted.
+            target.environment = EnvironmentID::prod;
             target.capabilities = entry.capabilities;
             targets << target;
             break;

@@ -19,7 +19,6 @@ namespace obre {
 struct RunbookClusterChoice {
     QUuid id;
     QString contextName;
-    EnvironmentID environment = EnvironmentID::dev;
 };
 
 // One row of the target picker: a saved session, a saved cluster, or this computer.
@@ -37,7 +36,7 @@ namespace RunbookTargets {
 // a local run name one target.
 QUuid operatorLocalTargetId();
 const TargetEntry &operatorLocalEntry();
-// What a session can run: ssh a Linux host, RDP a Windows host; nothing runs over Telnet.
+// What a session offers: SSH and Telnet a Linux host, RDP a Windows host.
 RunbookCapabilities sessionCapabilities(SessionType type);
 
 // This computer first, then SSH, RDP and Telnet sessions in saved order, then clusters.
@@ -46,11 +45,8 @@ QList<TargetEntry> candidates(const QList<Session> &sessions, const QList<Runboo
 bool matchesFilters(const TargetEntry &entry, std::optional<EnvironmentID> envFilter, const QString &query);
 // No requirement, or at least one capability the pipeline needs.
 bool isCompatible(const TargetEntry &entry, RunbookCapabilities needs);
-// Ticked identities whose target still exists but can no longer run the pipeline.
-QSet<TargetIdent> incompatibleSelection(const QSet<TargetIdent> &selected, const QList<TargetEntry> &entries,
-                                        RunbookCapabilities needs);
 // The run targets the identities name, in candidate order; identities of deleted sessions or
-// clusters are skipped.
+// clusters are skipped. A cluster always runs as PROD, whatever its record says.
 QList<RunbookResolvedTarget> resolveTargets(const QSet<TargetIdent> &selected, const QList<Session> &sessions,
                                             const QList<RunbookClusterChoice> &clusters);
 // The run target a change froze, as it stands now; none when it is gone.

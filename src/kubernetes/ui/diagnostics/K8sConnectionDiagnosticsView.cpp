@@ -2,6 +2,7 @@
 
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
@@ -140,9 +141,12 @@ K8sConnectionDiagnosticsView::K8sConnectionDiagnosticsView(QUuid clusterId, K8sC
     titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(1);
     titles->addWidget(label(QStringLiteral("Connection Updates"), 13, primaryText, QFont::DemiBold));
-    m_clusterName = label(QString(), 11, secondaryText);
+    m_clusterName = new ElidedLabel;
+    m_clusterName->setElideMode(Qt::ElideMiddle);
+    m_clusterName->setFont(k8sdiag::font(11));
+    m_clusterName->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(secondaryText)));
     titles->addWidget(m_clusterName);
-    headerRow->addWidget(titleBox, 0, Qt::AlignVCenter);
+    headerRow->addWidget(titleBox, 1, Qt::AlignVCenter);
     headerRow->addStretch();
     QPushButton *close = symbolButton(QStringLiteral("xmark"), {}, secondaryText, 11);
     connect(close, &QPushButton::clicked, this, [this] {
@@ -238,7 +242,7 @@ void K8sConnectionDiagnosticsView::setSearch(const QString &text)
 void K8sConnectionDiagnosticsView::rebuild()
 {
     const QString name = m_log->clusterName(m_clusterId);
-    m_clusterName->setText(name.isEmpty() ? QStringLiteral("Cluster") : name);
+    m_clusterName->setFullText(name.isEmpty() ? QStringLiteral("Cluster") : name);
     while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
         delete item->widget();
         delete item;

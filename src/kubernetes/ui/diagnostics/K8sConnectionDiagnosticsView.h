@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace obre {
 
+class ElidedLabel;
 class K8sConnectionDiagnostics;
 
 // "Connection Updates": the steps of one cluster's current connection attempt, newest at the
@@ -34,7 +35,7 @@ private:
     std::function<void()> m_onClose;
     std::function<void()> m_onRetry;
     K8sConnectionDiagnostics *m_log;
-    QLabel *m_clusterName = nullptr;
+    ElidedLabel *m_clusterName = nullptr;
     QLineEdit *m_search = nullptr;
     QPushButton *m_clear = nullptr;
     QPushButton *m_copyAll = nullptr;

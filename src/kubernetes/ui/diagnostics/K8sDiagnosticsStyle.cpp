@@ -1,5 +1,6 @@
 #include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
 
+#include "platform/ui/DesignFont.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
@@ -20,15 +21,13 @@ QString rgba(const QColor &color, double opacity)
 
 QFont font(int pointSize, QFont::Weight weight)
 {
-    QFont f = QApplication::font();
-    f.setPointSizeF(pointSize * 0.75 + 1); // the layout's sizes are points at 72 dpi
-    f.setWeight(weight);
-    return f;
+    return designFont(pointSize, weight);
 }
 
 QLabel *label(const QString &text, int pointSize, const QColor &color, QFont::Weight weight, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText); // messages and commands come from the cluster and its tools
     l->setFont(font(pointSize, weight));
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(color)));
     return l;

@@ -4,6 +4,7 @@
 #include "kubernetes/ui/drawer/K8sDrawerPanels.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
-#include <QProgressBar>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextBlock>
@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace obre {
 
@@ -44,13 +46,13 @@ QTextBlockFormat logRowFormat()
     return row;
 }
 
-QProgressBar *busyIndicator(int width, QWidget *parent)
+// A turning arc at a share of the platform's 20-point spinner.
+QWidget *busyIndicator(double scale, QWidget *parent)
 {
-    auto *bar = new QProgressBar(parent);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(width, 3);
-    return bar;
+    const int size = int(std::lround(20 * scale));
+    auto *spinner = new ProgressArc(size, size * 0.8, QColor(0xA0, 0xA0, 0xA0), 80, parent);
+    spinner->setObjectName(QStringLiteral("K8sLogsSpinner"));
+    return spinner;
 }
 
 QLabel *symbolLabel(const QString &symbol, const QColor &tint, int size, QWidget *parent)
@@ -128,7 +130,7 @@ KubernetesLogsPanel::KubernetesLogsPanel(K8sLogStreamer &streamer, std::function
     auto *connectingRow = new QHBoxLayout(m_connecting);
     connectingRow->setContentsMargins(0, 0, 0, 0);
     connectingRow->setSpacing(4);
-    connectingRow->addWidget(busyIndicator(16, m_connecting));
+    connectingRow->addWidget(busyIndicator(0.55, m_connecting));
     auto *connectingText = new QLabel(QStringLiteral("Connecting…"), m_connecting);
     connectingText->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 9px;"));
     connectingRow->addWidget(connectingText);
@@ -180,7 +182,7 @@ KubernetesLogsPanel::KubernetesLogsPanel(K8sLogStreamer &streamer, std::function
         m_panes));
     auto *loadingText = paneText(this);
     loadingText->setText(QStringLiteral("Connecting…"));
-    m_panes->addWidget(k8sCentredPane(QStringLiteral("#0D1117"), {busyIndicator(40, this), loadingText}, 6, m_panes));
+    m_panes->addWidget(k8sCentredPane(QStringLiteral("#0D1117"), {busyIndicator(0.7, this), loadingText}, 6, m_panes));
     m_empty->setObjectName(QStringLiteral("K8sLogsEmpty"));
     m_panes->addWidget(k8sCentredPane(QStringLiteral("#0D1117"),
                                       {symbolLabel(QStringLiteral("scroll"), k8sstyle::tertiary, 20, this), m_empty},

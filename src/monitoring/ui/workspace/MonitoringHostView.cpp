@@ -20,6 +20,7 @@
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
 #include "platform/CoalescedCall.h"
+#include "platform/ui/DashboardEnvPill.h"
 #include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"
 
@@ -59,17 +60,6 @@ void styleHeaderButton(QPushButton *button, bool busy)
         u"QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 6px; padding: 6px 10px; }"_s
             .arg(fg, withOpacity(mc::panel, 0.6).name(QColor::HexArgb),
                  withOpacity(mc::hairline, 0.6).name(QColor::HexArgb)));
-}
-
-QLabel *envPill(const Session &session, QWidget *parent)
-{
-    const QString color = session.environmentColorHex();
-    QLabel *pill = monitoringLabel(session.sidebarGroupName(), 9, QFont::Bold, color, parent);
-    pill->setObjectName(u"hostEnvPill"_s);
-    pill->setStyleSheet(
-        u"QLabel { color: %1; background: %2; border: 0.5px solid %3; border-radius: 4px; padding: 1px 6px; }"_s.arg(
-            color, withOpacity(color, 0.15).name(QColor::HexArgb), withOpacity(color, 0.4).name(QColor::HexArgb)));
-    return pill;
 }
 
 std::optional<DashboardDrilldownKind> drilldownKind(MonitoringSection section)
@@ -334,7 +324,9 @@ void MonitoringHostView::redrawHeader()
     const QString pillKey = m_session.sidebarGroupName() + m_session.environmentColorHex();
     if (!m_pill || m_pill->property("key").toString() != pillKey) {
         delete m_pill;
-        m_pill = envPill(m_session, m_title->parentWidget());
+        m_pill = dashboardEnvPill(m_session.sidebarGroupName(), m_session.environmentColorHex(),
+                                  m_title->parentWidget());
+        m_pill->setObjectName(u"hostEnvPill"_s);
         m_pill->setProperty("key", pillKey);
         m_titleRow->insertWidget(1, m_pill);
         m_pill->show();
