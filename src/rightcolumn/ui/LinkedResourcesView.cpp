@@ -3,6 +3,7 @@
 #include "appstate/AppState.h"
 #include "window/Navigation.h"
 #include "model/TunnelsStore.h"
+#include "platform/ui/DesignFont.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/TunnelManager.h"
 
@@ -40,14 +41,6 @@ QColor statusColor(LinkedResourceStatus status)
     case LinkedResourceStatus::error: return QColor(0xF8, 0x71, 0x71);
     }
     return grey;
-}
-
-QFont pixelFont(qreal pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont f;
-    f.setPixelSize(qRound(pixels));
-    f.setWeight(weight);
-    return f;
 }
 
 // One node's line: indent mark, status dot, kind symbol, title and subtitle, trailing mark.
@@ -104,7 +97,7 @@ protected:
         const int mid = height() / 2;
         if (m_depth >= 1) {
             const QString mark = QString(2 * m_depth, u' ') + u"└ "_s;
-            p.setFont(pixelFont(9));
+            p.setFont(designFont(9));
             p.setPen(withAlpha(grey, 0.35));
             const int w = p.fontMetrics().horizontalAdvance(mark);
             p.drawText(QRect(x, 0, w, height()), Qt::AlignVCenter | Qt::AlignLeft, mark);
@@ -123,8 +116,8 @@ protected:
         const bool hasChildren = !m_node.children.isEmpty();
         const int trailing = hasChildren || highlight ? 14 + 4 : 0;
         const int textWidth = std::max(0, width() - 10 - trailing - x);
-        const QFont titleFont = pixelFont(m_depth == 0 ? 11 : 10.5, QFont::Medium);
-        const QFont subtitleFont = pixelFont(9);
+        const QFont titleFont = designFont(m_depth == 0 ? 11 : 10.5, QFont::Medium);
+        const QFont subtitleFont = designFont(9);
         const int titleHeight = QFontMetrics(titleFont).height();
         const int subtitleHeight = m_node.subtitle ? QFontMetrics(subtitleFont).height() + 1 : 0;
         int y = mid - (titleHeight + subtitleHeight) / 2;

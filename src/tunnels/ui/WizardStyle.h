@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/DesignFont.h"
+
 #include <QColor>
 #include <QFont>
 
@@ -22,10 +24,7 @@ inline QColor withAlpha(QColor color, qreal alpha)
 // Sizes are points of the original design, drawn as pixels at a scale of one.
 inline QFont pixelFont(int size, QFont::Weight weight = QFont::Normal)
 {
-    QFont font;
-    font.setPixelSize(size);
-    font.setWeight(weight);
-    return font;
+    return designFont(size, weight);
 }
 
 } // namespace obre::wizardStyle

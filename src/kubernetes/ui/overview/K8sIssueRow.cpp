@@ -2,6 +2,7 @@
 
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/K8sClusterIssueModel.h"
+#include "platform/ui/DesignFont.h"
 #include "platform/ui/Symbols.h"
 
 #include <QPainter>
@@ -17,23 +18,15 @@ constexpr int padY = 8;
 constexpr int iconSize = 12;
 constexpr int gap = 10;
 
-QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
-{
-    QFont font;
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    return font;
-}
-
 const QFont &titleFont()
 {
-    static const QFont font = pixelFont(11, QFont::Medium);
+    static const QFont font = designFont(11, QFont::Medium);
     return font;
 }
 
 const QFont &messageFont()
 {
-    static const QFont font = pixelFont(10);
+    static const QFont font = designFont(10);
     return font;
 }
 
