@@ -108,8 +108,8 @@ QString traceLine(const TraceEvent &e)
         return seq + QStringLiteral(" candidate.alias added=") + e.host + QStringLiteral(" known=")
             + sortedBraced(e.hosts);
     case C::candidateContradicted:
-        return seq + QStringLiteral(" candidate.contradict by=host=") + e.host + QStringLiteral(" dropped=")
-            + e.contextKind.displayForm();
+        return seq + QStringLiteral(" candidate.contradict by=host=") + e.host + QStringLiteral("/conf=")
+            + toString(e.confidence) + QStringLiteral(" dropped=") + e.contextKind.displayForm();
     case C::candidateConfirmedTitleOnlyNested:
         return seq + QStringLiteral(" candidate.confirm.relaxed rule=nestedSshTitleOnly host=") + e.host
             + QStringLiteral(" parent=") + e.parentHost;

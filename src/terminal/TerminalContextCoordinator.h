@@ -52,6 +52,7 @@ struct TraceEvent {
     SignalSet totalSignals;                        // candidateCorroborated
     QString host;                        // addedHost, confirmed-relaxed host, destination, merged host, alias added
     QString parentHost;                  // candidateConfirmedTitleOnlyNested
+    IdentityConfidence confidence = IdentityConfidence::cosmetic; // candidateContradicted: the claim's
     QSet<QString> hosts;                 // allKnownHosts, allAliases
     std::optional<RuntimeContext> layer; // layerConfirmed, layerPopped
     QUuid layerID;                       // layerAliasExtended

@@ -220,6 +220,14 @@ private slots:
         const TerminalContextStack stack{id, sshTransport("jump", "ops"), {a, {RuntimeContextKind::sshHost("c"), 4}}};
         QCOMPARE(ContextTrace::stackLine(stack),
                  QString("[ctx 0A1B2C3D STACK depth=3] ssh:ops@jump \u2192 ssh:u@a [aliases=b,z] \u2192 ssh:@c"));
+        TraceEvent contradicted;
+        contradicted.kind = TraceEvent::Case::candidateContradicted;
+        contradicted.atSeq = 9;
+        contradicted.host = "db-02";
+        contradicted.confidence = IdentityConfidence::strong;
+        contradicted.contextKind = RuntimeContextKind::sshHost("db-01", "ops");
+        QCOMPARE(ContextTrace::traceLine(contradicted),
+                 QString("seq=9 candidate.contradict by=host=db-02/conf=strong dropped=ssh:ops@db-01"));
         QCOMPARE(promptyKindOfLine("Last login: Tue Dec 15 08:00:00 2026 from 192.168.1.20"),
                  PromptyKind::loginBanner(std::nullopt));
     }
