@@ -413,6 +413,34 @@ private slots:
         QCOMPARE(card(view, u"CPU"_s), cpu);
     }
 
+    // A long command line keeps one line: shortened in the middle, whole in its tooltip, and
+    // the overview needs no sideways scrolling for it.
+    void longProcessNameIsShortenedInTheMiddle()
+    {
+        Rig rig;
+        HostInventory inv = inventoryOf(rig.host.id);
+        inv.probedAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+        rig.inventory.setInventory(rig.host.id, inv);
+        HostRuntimeMetrics m = readingOf(40, 4, 16, 100, 500);
+        m.collectedAt = QDateTime::currentDateTimeUtc();
+        const QString command = u"/usr/lib/jvm/java-17-openjdk-amd64/bin/java -Xmx4g -jar /srv/app/service-with-a-long-name.jar"_s;
+        m.topProcesses = {{command, 30}};
+        rig.metrics.seed(rig.host.id, MetricsProbeState::available(m), std::nullopt);
+        HostDashboardWorkspaceView view(rig.tab(), rig.context());
+        view.resize(434, 520);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *name = view.findChild<QLabel *>(u"topProcessName"_s);
+        QVERIFY2(name, qPrintable(labelTexts(view).join(u" | "_s)));
+        QTRY_VERIFY(name->text().contains(u'\u2026'));
+        QVERIFY(name->text().startsWith(u"/usr/"_s));
+        QVERIFY(name->text().endsWith(u".jar"_s));
+        QCOMPARE(name->toolTip(), command);
+        for (QScrollArea *scroll : view.findChildren<QScrollArea *>())
+            if (scroll->isVisibleTo(&view) && scroll->widget()->findChild<QLabel *>(u"topProcessName"_s))
+                QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+    }
+
     // The title row carries the dashboards' shared environment pill, the one of the column.
     // At the widths a 1000 px window leaves it (with the sidebar, with and without the right
     // column) the dashboard keeps every text of its header, section bar and cards whole, in

@@ -14,6 +14,7 @@
 #include "monitoring/ui/dashboard/WorkspaceIssueRow.h"
 #include "monitoring/ui/drilldown/DrilldownSectionContent.h"
 #include "platform/ui/DashboardEnvPill.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/PageLayouts.h"
 #include "platform/ui/ProgressArc.h"
 #include "monitoring/ui/HostDashboardStyle.h"
@@ -188,8 +189,15 @@ QWidget *topProcessRow(const TopProcess &process)
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(14, 5, 14, 5);
     line->setSpacing(10);
-    QLabel *name = textLabel(process.name, 12, QFont::Normal, dashboardRgba(c::primary, 0.9));
-    name->setToolTip(process.name);
+    // One line, shortened in the middle: a long command keeps its start and its end.
+    auto *name = new ElidedLabel;
+    name->setElideMode(Qt::ElideMiddle);
+    QFont nameFont = name->font();
+    nameFont.setPixelSize(12);
+    name->setFont(nameFont);
+    name->setStyleSheet(u"color: %1; background: transparent;"_s.arg(dashboardRgba(c::primary, 0.9)));
+    name->setFullText(process.name);
+    name->setObjectName(u"topProcessName"_s);
     line->addWidget(name, 1);
     line->addSpacing(8);
     const QString color = topProcessColor(process.cpuPercent);
