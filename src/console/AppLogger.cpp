@@ -170,13 +170,15 @@ QString AppLogger::exportFileName(const QString &prefix, const QDateTime &now)
     return prefix + now.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) + QLatin1String(".log");
 }
 
-bool AppLogger::writeExport(const QString &path, const QString &text)
+std::optional<QString> AppLogger::writeExport(const QString &path, const QString &text)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+        return file.errorString();
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return file.errorString();
+    return std::nullopt;
 }
 
 } // namespace obre

@@ -58,8 +58,8 @@ public:
     static QString exportText(const QList<LogMessage> &messages);
     // "obre-" or "obre-security-", the local time as yyyyMMdd-HHmmss and ".log".
     static QString exportFileName(const QString &prefix, const QDateTime &now = QDateTime::currentDateTime());
-    // Writes an export atomically as UTF-8. False when it could not.
-    static bool writeExport(const QString &path, const QString &text);
+    // Writes an export atomically as UTF-8; what went wrong when it could not.
+    static std::optional<QString> writeExport(const QString &path, const QString &text);
 
     // The console's blanking of credentials (addresses with user information, password
     // values, tokens), applied to every stored line.

@@ -122,7 +122,8 @@ private slots:
                  QStringLiteral("obre-security-20250131-140203.log"));
 
         const QString path = test::TestHome::current().root() + "/export.log";
-        QVERIFY(AppLogger::writeExport(path, QStringLiteral("ä line")));
+        QCOMPARE(AppLogger::writeExport(path, QStringLiteral("ä line")), std::nullopt);
+        QVERIFY(AppLogger::writeExport(test::TestHome::current().root() + "/missing/export.log", "x"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("ä line"));

@@ -1,4 +1,5 @@
 #include "SaveShot.h"
+#include "TestHome.h"
 #include "TestRegistry.h"
 #include "console/AppLogger.h"
 #include "logging/ConsoleLogModel.h"
@@ -6,6 +7,10 @@
 #include "logging/ui/ConsoleView.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -231,6 +236,40 @@ private slots:
         QVERIFY(shown.console().jumpTrigger());
         QTRY_VERIFY(shown.console().atBottom());
         QTRY_VERIFY(!shown.console().jumpTrigger());
+    }
+
+    // The export writes every stored line whatever the filters; a file that cannot be written
+    // is said in an alert naming it.
+    void exportWritesEveryLineOrSaysWhyNot()
+    {
+        ShownPanel shown;
+        shown.log(2);
+        shown.logger.error(QStringLiteral("disk full"), LogSource::storage);
+        QCoreApplication::processEvents();
+        shown.logger.setActiveFilter(LogCategory::error);
+        const auto exportTo = [&shown](const QString &path) {
+            QTest::mouseClick(shown.find<QToolButton>("ConsoleExportButton"), Qt::LeftButton);
+            QFileDialog *dialog = nullptr;
+            QTRY_VERIFY((dialog = shown.panel->findChild<QFileDialog *>()));
+            QVERIFY(dialog->selectedFiles().value(0).contains(QRegularExpression("obre-\\d{8}-\\d{6}\\.log$")));
+            emit dialog->fileSelected(path);
+            dialog->close();
+        };
+        const QString good = test::TestHome::current().root() + "/console.log";
+        exportTo(good);
+        QFile file(good);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()).count('\n'), 2);
+        QVERIFY(!shown.panel->findChild<QMessageBox *>("consoleExportFailed"));
+
+        const QString bad = test::TestHome::current().root() + "/no-such-folder/console.log";
+        exportTo(bad);
+        QMessageBox *failed = nullptr;
+        QTRY_VERIFY((failed = shown.panel->findChild<QMessageBox *>("consoleExportFailed")));
+        QCOMPARE(failed->windowTitle(), QStringLiteral("Export Failed"));
+        QVERIFY2(failed->text().startsWith("The console log could not be written to " + bad + ": "),
+                 qPrintable(failed->text()));
+        failed->close();
     }
 
     void resizesWithinBoundsAndClosesKeepingFilters()

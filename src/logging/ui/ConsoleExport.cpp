@@ -15,9 +15,20 @@ void save(QWidget *parent, const QString &text, const QString &prefix)
     dialog->setNameFilter(QObject::tr("Plain text (*.log *.txt)"));
     dialog->selectFile(AppLogger::exportFileName(prefix));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [text](const QString &path) {
-        if (!path.isEmpty())
-            AppLogger::writeExport(path, text); // a failed write is passed over, as before
+    QObject::connect(dialog, &QFileDialog::fileSelected, parent, [parent, text](const QString &path) {
+        if (path.isEmpty())
+            return;
+        // The user asked for a file: one that could not be written is said, not passed over.
+        if (const std::optional<QString> problem = AppLogger::writeExport(path, text)) {
+            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Export Failed"),
+                                        QStringLiteral("The console log could not be written to %1: %2")
+                                            .arg(path, *problem),
+                                        QMessageBox::Ok, parent);
+            box->setObjectName(QStringLiteral("consoleExportFailed"));
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::WindowModal);
+            box->show();
+        }
     });
     dialog->open();
 }
