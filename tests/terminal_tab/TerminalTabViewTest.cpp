@@ -12,6 +12,7 @@
 #include "terminal/ui/TerminalSearchBarView.h"
 
 #include <QApplication>
+#include <QToolButton>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -407,6 +408,17 @@ private slots:
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->geometry(), QRect(0, 0, view.width(), TerminalSearchBarView::barHeight));
         QTRY_VERIFY(bar->searchField()->hasFocus());
+        QCOMPARE(bar->searchField()->placeholderText(), QString("Find in terminal\u2026"));
+        QCOMPARE(bar->searchField()->font().pixelSize(), 13);
+        QStringList buttons;
+        for (QToolButton *b : bar->findChildren<QToolButton *>()) {
+            buttons << b->text();
+            QCOMPARE(b->width(), 22);
+            QCOMPARE(b->font().pixelSize(), b->text() == "\u2715" ? 13 : 18);
+            QCOMPARE(b->font().weight(), b->text() == "\u2715" ? QFont::Normal : QFont::Light);
+        }
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({"\u2039", "\u203A", "\u2715"}));
         QTest::keyClicks(bar->searchField(), "needle");
         QVERIFY(view.hasSelection());
         QCOMPARE(view.selectedText(), QString("needle"));

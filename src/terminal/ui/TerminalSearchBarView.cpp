@@ -87,7 +87,7 @@ void CleanSearchField::contextMenuEvent(QContextMenuEvent *event)
 
 namespace {
 
-QToolButton *makeBarButton(const QString &title, int pointSize, double alpha, QWidget *parent)
+QToolButton *makeBarButton(const QString &title, int pointSize, QFont::Weight weight, double alpha, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setText(title);
@@ -96,6 +96,7 @@ QToolButton *makeBarButton(const QString &title, int pointSize, double alpha, QW
     button->setFocusPolicy(Qt::NoFocus);
     QFont font = button->font();
     font.setPixelSize(pointSize);
+    font.setWeight(weight);
     button->setFont(font);
     button->setStyleSheet(QStringLiteral("QToolButton { color: rgba(255,255,255,%1); border: none; }").arg(alpha));
     return button;
@@ -110,17 +111,20 @@ TerminalSearchBarView::TerminalSearchBarView(PasswordAwareTerminalView *terminal
     setObjectName(QStringLiteral("TerminalSearchBarView"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#TerminalSearchBarView { background: rgba(20,20,20,235);"
-                                 " border-bottom: 1px solid rgba(255,255,255,20); }"));
+                                 " border: 1px solid rgba(255,255,255,20); }"));
     setFixedHeight(barHeight);
 
     m_searchField = new CleanSearchField(this);
     m_searchField->setPlaceholderText(QStringLiteral("Find in terminal…"));
-    m_prevButton = makeBarButton(QStringLiteral("‹"), 18, 1.0, this);
-    m_nextButton = makeBarButton(QStringLiteral("›"), 18, 1.0, this);
+    QFont fieldFont = m_searchField->font();
+    fieldFont.setPixelSize(13);
+    m_searchField->setFont(fieldFont);
+    m_prevButton = makeBarButton(QStringLiteral("‹"), 18, QFont::Light, 1.0, this);
+    m_nextButton = makeBarButton(QStringLiteral("›"), 18, QFont::Light, 1.0, this);
     m_matchLabel = new QLabel(this);
     m_matchLabel->setFixedWidth(70);
     m_matchLabel->setStyleSheet(QStringLiteral("color: rgba(255,255,255,115); font-size: 11px;"));
-    m_closeButton = makeBarButton(QStringLiteral("✕"), 13, 0.55, this);
+    m_closeButton = makeBarButton(QStringLiteral("✕"), 13, QFont::Normal, 0.55, this);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 0, 8, 0);
