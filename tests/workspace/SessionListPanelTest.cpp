@@ -380,6 +380,40 @@ private slots:
         QVERIFY(shown.contains("Enter a new name for '<i>web</i>':"));
     }
 
+    // The rows' dots and tooltips read the network's state: its change repaints them even when
+    // no probe was running to report it.
+    void rowsRepaintWhenTheNetworkGoes()
+    {
+        InventoryWindow w;
+        Session host = sessionIn("db-01", "DEV");
+        host.host = "127.0.0.1";
+        host.port = 1; // refused at once: the row's probe reports quickly and nothing runs after it
+        w.seed({host});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 300);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                paints += e->type() == QEvent::Paint;
+                return false;
+            }
+        } count;
+        QVERIFY(w.h.reachability->networkUp());
+        const QUuid id = host.id;
+        QTRY_VERIFY_WITH_TIMEOUT(w.h.reachability->state(id) && w.h.reachability->state(id)->lastFailure
+                                     && !w.h.reachability->state(id)->probeInFlight,
+                                 20000);
+        panel.listView()->viewport()->installEventFilter(&count);
+        QTest::qWait(200);
+        count.paints = 0;
+        w.h.reachability->handlePathUpdate(false, {});
+        QTRY_VERIFY(count.paints > 0);
+        QCOMPARE(w.h.reachability->statusText(id), QString("No network"));
+    }
+
     void selectionShowsTheBulkBarAndRowsStartNoProbes()
     {
         InventoryWindow w;

@@ -611,6 +611,9 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     for (auto signal : {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::selectedTabIdChanged})
         connect(&appState.tabs(), signal, this, &SessionListPanel::refreshInputs);
     connect(m_reachability, &ReachabilityCoordinator::statesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
+    // With the network gone every SSH row reads "No network", whether or not a probe was running.
+    connect(m_reachability, &ReachabilityCoordinator::networkUpChanged, m_view->viewport(),
+            qOverload<>(&QWidget::update));
     if (SessionStatusEngine *engine = m_appState.services().sessionStatus)
         connect(engine, &SessionStatusEngine::statusesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
     // A session's icon follows its guessed device and its host's probed inventory.
