@@ -19,7 +19,7 @@ WorkspaceBreadcrumbItem sessionCrumb(const Session &s, bool isLast, const HostIn
                                      const SessionFingerprintService *fingerprints)
 {
     Item item;
-    item.id = QStringLiteral("sess-") + s.id.toString(QUuid::WithoutBraces);
+    item.id = QStringLiteral("sess-") + crumbIdText(s.id);
     item.title = s.displayName();
     item.action = Action{Action::Kind::openSession, SidebarSection::sessions, s.id};
     item.isLast = isLast;

@@ -21,10 +21,15 @@ WorkspaceBreadcrumbItem inertCrumb(const QString &id, const QString &title, std:
     return item;
 }
 
+QString crumbIdText(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
 WorkspaceBreadcrumbItem environmentCrumb(const Session &s)
 {
     Item item;
-    item.id = QStringLiteral("env-") + s.id.toString(QUuid::WithoutBraces);
+    item.id = QStringLiteral("env-") + crumbIdText(s.id);
     item.title = s.sidebarGroupName();
     item.badge = item.title;
     item.badgeColor = s.environmentColorHex();

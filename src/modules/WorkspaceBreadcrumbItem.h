@@ -39,6 +39,8 @@ struct WorkspaceBreadcrumbItem {
 // The crumbs tab kinds build theirs from.
 WorkspaceBreadcrumbItem sectionCrumb(SidebarSection section);
 WorkspaceBreadcrumbItem environmentCrumb(const Session &session);
+// A UUID as crumb ids write it: the canonical upper-case form without braces.
+QString crumbIdText(const QUuid &id);
 // A crumb that does nothing when clicked.
 WorkspaceBreadcrumbItem inertCrumb(const QString &id, const QString &title, std::optional<QString> icon, bool isLast);
 

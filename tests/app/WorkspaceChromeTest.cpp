@@ -127,6 +127,10 @@ private slots:
         apptest::openTerminalTab(*state, prod);
         QCOMPARE(describe(breadcrumbItems(*state)),
                  (QStringList{"Sessions #terminal >", "[PROD]", "db-prod #terminal.fill >", "Terminal #terminal !"}));
+        // Crumb ids write a UUID in its canonical upper-case form.
+        const QString upper = prod.id.toString(QUuid::WithoutBraces).toUpper();
+        QCOMPARE(breadcrumbItems(*state).at(1).id, "env-" + upper);
+        QCOMPARE(breadcrumbItems(*state).at(2).id, "sess-" + upper);
 
         const Session local = apptest::localSession("shell");
         apptest::openTerminalTab(*state, local);

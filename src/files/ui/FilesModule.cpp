@@ -131,7 +131,7 @@ TabKindDescriptor localFilesTabKind()
     d.chipTint = u"#8E8E93"_s;
     d.breadcrumbs = [](const WorkspaceTab &t, const SessionCrumb &) -> QList<WorkspaceBreadcrumbItem> {
         return {sectionCrumb(SidebarSection::files),
-                inertCrumb(u"local-finder-"_s + t.session.id.toString(QUuid::WithoutBraces), u"My Files"_s,
+                inertCrumb(u"local-finder-"_s + crumbIdText(t.session.id), u"My Files"_s,
                            u"applelogo"_s, true)};
     };
     return d;
@@ -154,7 +154,7 @@ TabKindDescriptor localTextFileTabKind()
             file && file->path && !file->path->isEmpty() ? QFileInfo(*file->path).fileName() : u"Untitled"_s;
         return {
             sectionCrumb(SidebarSection::sessions), inertCrumb(u"local-mac"_s, u"My Computer"_s, u"applelogo"_s, false),
-            inertCrumb(u"local-text-file-"_s + t.id.toString(QUuid::WithoutBraces), title, u"doc.plaintext"_s, true)};
+            inertCrumb(u"local-text-file-"_s + crumbIdText(t.id), title, u"doc.plaintext"_s, true)};
     };
     return d;
 }

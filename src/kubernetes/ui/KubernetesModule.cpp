@@ -221,7 +221,7 @@ TabKindDescriptor kubernetesTabKind()
     d.chipTint = u"#38BDF8"_s;
     d.breadcrumbs = [](const WorkspaceTab &t, const SessionCrumb &) -> QList<WorkspaceBreadcrumbItem> {
         WorkspaceBreadcrumbItem item =
-            inertCrumb(u"k8s-"_s + t.session.id.toString(QUuid::WithoutBraces), t.session.name, std::nullopt, false);
+            inertCrumb(u"k8s-"_s + crumbIdText(t.session.id), t.session.name, std::nullopt, false);
         item.iconAsset = u"KubernetesLogo"_s;
         return {sectionCrumb(SidebarSection::sessions), item};
     };
@@ -246,7 +246,7 @@ TabKindDescriptor kubernetesYAMLTabKind()
             inertCrumb(u"k8s-yaml-cluster-"_s + cluster, cluster, std::nullopt, false);
         clusterItem.iconAsset = u"KubernetesLogo"_s;
         return {sectionCrumb(SidebarSection::sessions), clusterItem,
-                inertCrumb(u"k8s-yaml-"_s + t.id.toString(QUuid::WithoutBraces), kind + u" · "_s + name, u"doc.text"_s,
+                inertCrumb(u"k8s-yaml-"_s + crumbIdText(t.id), kind + u" · "_s + name, u"doc.text"_s,
                            true)};
     };
     return d;

@@ -82,7 +82,7 @@ TabKindDescriptor rdpTabKind()
     d.breadcrumbs = [](const WorkspaceTab &t, const SessionCrumb &) -> QList<WorkspaceBreadcrumbItem> {
         const QString host = t.session.type == SessionType::local ? u"My Computer"_s : t.session.name;
         return {sectionCrumb(SidebarSection::sessions),
-                inertCrumb(u"rdp-"_s + t.session.id.toString(QUuid::WithoutBraces), host, u"display"_s, false)};
+                inertCrumb(u"rdp-"_s + crumbIdText(t.session.id), host, u"display"_s, false)};
     };
     d.dashboardColumn = DashboardColumn::remoteDesktopInfo;
     return d;

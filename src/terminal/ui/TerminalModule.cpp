@@ -55,7 +55,7 @@ void registerSettingsPages(SettingsPages &pages, const SettingsContext &context)
 // cluster: its crumbs name the cluster's environment and the cluster, not "My Computer".
 QList<WorkspaceBreadcrumbItem> clusterProgramCrumbs(const WorkspaceTab &t, const TerminalTabData &program)
 {
-    const QString tabId = t.id.toString(QUuid::WithoutBraces);
+    const QString tabId = crumbIdText(t.id);
     QList<WorkspaceBreadcrumbItem> crumbs{sectionCrumb(SidebarSection::sessions)};
     if (program.environmentLabel) {
         WorkspaceBreadcrumbItem environment = inertCrumb(u"env-"_s + tabId, *program.environmentLabel, std::nullopt, false);
@@ -65,7 +65,7 @@ QList<WorkspaceBreadcrumbItem> clusterProgramCrumbs(const WorkspaceTab &t, const
                 environment.badgeColor = environmentColorHex(id);
         crumbs << environment;
     }
-    WorkspaceBreadcrumbItem cluster = inertCrumb(u"k8s-"_s + program.kubernetesClusterId->toString(QUuid::WithoutBraces),
+    WorkspaceBreadcrumbItem cluster = inertCrumb(u"k8s-"_s + crumbIdText(*program.kubernetesClusterId),
                                                  program.kubernetesClusterName.value_or(u"Cluster"_s), std::nullopt, false);
     cluster.iconAsset = u"KubernetesLogo"_s;
     crumbs << cluster << inertCrumb(u"kind"_s, t.session.name, u"terminal"_s, true);

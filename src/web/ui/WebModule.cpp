@@ -118,7 +118,7 @@ TabKindDescriptor webTabKind()
                 title = web->url->host();
         }
         WorkspaceBreadcrumbItem item =
-            inertCrumb(u"web-"_s + t.id.toString(QUuid::WithoutBraces), title, u"globe"_s, true);
+            inertCrumb(u"web-"_s + crumbIdText(t.id), title, u"globe"_s, true);
         item.action =
             WorkspaceBreadcrumbAction{WorkspaceBreadcrumbAction::Kind::openTab, SidebarSection::sessions, t.id};
         return {sectionCrumb(SidebarSection::sessions), item};
