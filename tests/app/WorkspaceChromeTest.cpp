@@ -160,8 +160,12 @@ private slots:
         Session ubuntu = apptest::sshSession("web", "web.example", 22, "ops");
         HostInventory inventory;
         inventory.distro = "Ubuntu 24.04";
-        state->services().hostInventory->setInventory(ubuntu.id, inventory);
         state->openSFTPTab(ubuntu);
+        // The bar follows an inventory that arrives while its tab is shown.
+        BreadcrumbBar crumbs(*state);
+        QVERIFY(describe(crumbs.items()).last().startsWith("web #"));
+        state->services().hostInventory->setInventory(ubuntu.id, inventory);
+        QCOMPARE(describe(crumbs.items()), (QStringList{"Files #folder.fill >", "[DEV]", "web @distro_ubuntu > !"}));
         QCOMPARE(describe(breadcrumbItems(*state)),
                  (QStringList{"Files #folder.fill >", "[DEV]", "web @distro_ubuntu > !"}));
         state->services().hostInventory->forget(ubuntu.id);

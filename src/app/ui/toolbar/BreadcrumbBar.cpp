@@ -3,6 +3,8 @@
 
 #include "app/ui/toolbar/ToolbarButton.h"
 #include "appstate/AppState.h"
+#include "monitoring/HostInventoryService.h"
+#include "monitoring/SessionFingerprintService.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -132,6 +134,11 @@ BreadcrumbBar::BreadcrumbBar(AppState &state, QWidget *parent)
     connect(&state.tabs(), &WorkspaceTabs::activeTabsChanged, this, &BreadcrumbBar::refresh);
     connect(&state.navigation(), &Navigation::sidebarSectionChanged, this, &BreadcrumbBar::refresh);
     connect(&state.inventory(), &Inventory::sessionsChanged, this, &BreadcrumbBar::refresh);
+    // A session crumb's image follows its host's probed distribution and guessed device.
+    if (HostInventoryService *inventories = state.services().hostInventory)
+        connect(inventories, &HostInventoryService::inventoriesChanged, this, &BreadcrumbBar::refresh);
+    if (SessionFingerprintService *fingerprints = state.services().fingerprints)
+        connect(fingerprints, &SessionFingerprintService::fingerprintsChanged, this, &BreadcrumbBar::refresh);
     refresh();
 }
 
