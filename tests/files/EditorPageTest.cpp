@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -327,6 +328,35 @@ private slots:
         }
         store.releaseHost(QStringLiteral("k"));
         QVERIFY(!page);
+    }
+
+    // Bytes that are not UTF-8 text: the error screen and its Retry, which opens the file once
+    // it has become text.
+    void aFileThatIsNotTextShowsTheErrorScreen()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir, QStringLiteral("latin1.txt"), "caf\xE9\n", 0644);
+        MonacoHostStore store;
+        LocalTextFileTabView view(test::localTextFileTab(path), store);
+        QSignalSpy loaded(&view, &LocalTextFileTabView::loaded);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(loaded.wait(pageDeadline));
+        QCOMPARE(view.loadError(), std::optional<QString>(QStringLiteral("File is not valid UTF-8 text.")));
+        QPushButton *retry = nullptr;
+        for (QPushButton *button : view.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Retry"))
+                retry = button;
+        QVERIFY(retry && retry->isVisible());
+        test::saveShot(view, QStringLiteral("local-text-file-not-text"));
+
+        makeFile(dir, QStringLiteral("latin1.txt"), "caf\xC3\xA9\n", 0644);
+        loaded.clear();
+        retry->click();
+        QVERIFY(loaded.wait(pageDeadline));
+        QCOMPARE(view.loadError(), std::nullopt);
+        QCOMPARE(view.editedText(), QStringLiteral("caf\u00E9\n"));
+        QVERIFY(view.isWritable() && !view.isDirty());
     }
 
     // A page made ahead of time loads while hidden, goes to the next file opened, and another
