@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -126,6 +127,15 @@ private slots:
         QCOMPARE(int(st.st_mode & 07777), 0600);
         QVERIFY(!view.isDirty());
         QCOMPARE(view.saveStatus(), std::optional<QString>(QStringLiteral("Saved")));
+        // The status fades in over 0.15 s and, 2.5 s on, out again before it goes.
+        auto *status = view.findChild<QLabel *>(QStringLiteral("saveStatus"));
+        QVERIFY(status && status->isVisible());
+        QCOMPARE(view.saveStatusShown().target().toDouble(), 1.0);
+        QCOMPARE(view.saveStatusShown().motion().durationMs, 150);
+        QCOMPARE(view.saveStatusShown().motion().curve, Motion::Curve::easeInOut);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.saveStatus(), pageDeadline);
+        QCOMPARE(view.saveStatusShown().target().toDouble(), 0.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!status->isVisible(), pageDeadline);
 
         // Clearing the whole document saves an empty file: empty is a text, not a failure.
         runScript(page, QStringLiteral("monaco.editor.getEditors()[0].getModel().setValue(''); true"));
