@@ -95,9 +95,10 @@ std::expected<Content, QString> read(const QString &path, qint64 sizeLimit)
     // A byte-order mark is kept as a character, so that saving writes it back.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
     content.text = decoder.decode(bytes);
-    // Invalid sequences decode to U+FFFD, which does not encode back to them.
+    // Invalid sequences decode to U+FFFD, which does not encode back to them. Such a file is
+    // not opened at all: shown with replacement characters, a save would destroy its bytes.
     if (bytes.contains('\0') || content.text.toUtf8() != bytes)
-        content.readOnlyReason = u"File is not valid UTF-8 text."_s;
+        return std::unexpected(u"File is not valid UTF-8 text."_s);
     if (content.readOnlyReason)
         content.isWritable = false;
     return content;

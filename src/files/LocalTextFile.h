@@ -18,12 +18,13 @@ inline constexpr qint64 editableSizeLimit = 20 * 1024 * 1024;
 struct Content {
     QString text;
     bool isWritable = true;
-    // Why the editor shows the file read-only although it may be writable (too large, not
-    // UTF-8 text); none when it is shown whole.
+    // Why the editor shows the file read-only although it may be writable (too large); none
+    // when it is shown whole.
     std::optional<QString> readOnlyReason;
 };
 
-// The error text is what the tab shows ("Could not read file: …").
+// The error text is what the tab shows ("Could not read file: …", "File is not valid UTF-8
+// text.").
 std::expected<Content, QString> read(const QString &path, qint64 sizeLimit = editableSizeLimit);
 
 // Replaces the file's content atomically, keeping its mode, owner and group; a symbolic link

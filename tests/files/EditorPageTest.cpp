@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,6 +127,15 @@ private slots:
         QCOMPARE(int(st.st_mode & 07777), 0600);
         QVERIFY(!view.isDirty());
         QCOMPARE(view.saveStatus(), std::optional<QString>(QStringLiteral("Saved")));
+        // The status fades in over 0.15 s and, 2.5 s on, out again before it goes.
+        auto *status = view.findChild<QLabel *>(QStringLiteral("saveStatus"));
+        QVERIFY(status && status->isVisible());
+        QCOMPARE(view.saveStatusShown().target().toDouble(), 1.0);
+        QCOMPARE(view.saveStatusShown().motion().durationMs, 150);
+        QCOMPARE(view.saveStatusShown().motion().curve, Motion::Curve::easeInOut);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.saveStatus(), pageDeadline);
+        QCOMPARE(view.saveStatusShown().target().toDouble(), 0.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!status->isVisible(), pageDeadline);
 
         // Clearing the whole document saves an empty file: empty is a text, not a failure.
         runScript(page, QStringLiteral("monaco.editor.getEditors()[0].getModel().setValue(''); true"));
@@ -327,6 +338,35 @@ private slots:
         }
         store.releaseHost(QStringLiteral("k"));
         QVERIFY(!page);
+    }
+
+    // Bytes that are not UTF-8 text: the error screen and its Retry, which opens the file once
+    // it has become text.
+    void aFileThatIsNotTextShowsTheErrorScreen()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir, QStringLiteral("latin1.txt"), "caf\xE9\n", 0644);
+        MonacoHostStore store;
+        LocalTextFileTabView view(test::localTextFileTab(path), store);
+        QSignalSpy loaded(&view, &LocalTextFileTabView::loaded);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(loaded.wait(pageDeadline));
+        QCOMPARE(view.loadError(), std::optional<QString>(QStringLiteral("File is not valid UTF-8 text.")));
+        QPushButton *retry = nullptr;
+        for (QPushButton *button : view.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Retry"))
+                retry = button;
+        QVERIFY(retry && retry->isVisible());
+        test::saveShot(view, QStringLiteral("local-text-file-not-text"));
+
+        makeFile(dir, QStringLiteral("latin1.txt"), "caf\xC3\xA9\n", 0644);
+        loaded.clear();
+        retry->click();
+        QVERIFY(loaded.wait(pageDeadline));
+        QCOMPARE(view.loadError(), std::nullopt);
+        QCOMPARE(view.editedText(), QStringLiteral("caf\u00E9\n"));
+        QVERIFY(view.isWritable() && !view.isDirty());
     }
 
     // A page made ahead of time loads while hidden, goes to the next file opened, and another

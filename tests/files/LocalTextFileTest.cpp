@@ -126,10 +126,6 @@ private slots:
         QTest::newRow("text") << QByteArray("a: 1\n") << "a: 1\n" << true << "";
         QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "a: 1\n") << QChar(0xFEFF) + QString("a: 1\n")
                                          << true << "";
-        QTest::newRow("Latin-1") << QByteArray("caf\xE9") << QString("caf") + QChar(0xFFFD) << false
-                                 << "File is not valid UTF-8 text.";
-        QTest::newRow("binary") << QByteArray("ab\0cd", 5) << QString::fromLatin1("ab\0cd", 5) << false
-                                << "File is not valid UTF-8 text.";
         // Limit 8 bytes: the beginning, cut before a character that does not fit.
         QTest::newRow("too large") << QByteArray("1234567\xE2\x82\xAC tail") << "1234567" << false
                                    << "This file is larger than 0 MB: its beginning is shown, read-only.";
@@ -148,6 +144,26 @@ private slots:
         QCOMPARE(read->text, text);
         QCOMPARE(read->isWritable, writable);
         QCOMPARE(read->readOnlyReason.value_or(QString()), reason);
+    }
+
+    // Bytes that are not UTF-8 text are not opened: an editor holding replacement characters
+    // would write them over the file's own bytes.
+    void bytesThatAreNotTextDoNotOpen_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("Latin-1") << QByteArray("caf\xE9");
+        QTest::newRow("cut sequence") << QByteArray("price: \xE2\x82");
+        QTest::newRow("binary") << QByteArray("ab\0cd", 5);
+    }
+    void bytesThatAreNotTextDoNotOpen()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("f"));
+        writeFile(path, bytes, 0644);
+        const auto read = LocalTextFile::read(path);
+        QVERIFY(!read);
+        QCOMPARE(read.error(), QStringLiteral("File is not valid UTF-8 text."));
     }
 
     void readFailures()

@@ -563,6 +563,44 @@ private slots:
         QTEST(hints, "hints");
     }
 
+    // What the hint chips of budgets and quotas explain, one line per chip.
+    void policyHintTooltips_data()
+    {
+        QTest::addColumn<int>("resource");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("tooltip");
+        const int pdb = int(K8sResource::pdbs);
+        QTest::newRow("pdb without selector, blocking")
+            << pdb
+            << QByteArray(R"({"spec":{},"status":{"expectedPods":3,"disruptionsAllowed":0,)"
+                          R"("currentHealthy":2,"desiredHealthy":2}})")
+            << QString("Empty selector \u2014 PDB does not match any pods\n"
+                       "disruptionsAllowed=0 \u2014 would reject voluntary evictions (drain)");
+        QTest::newRow("pdb tight")
+            << pdb
+            << QByteArray(R"({"spec":{"selector":{"matchLabels":{"app":"web"}}},"status":{"expectedPods":3,)"
+                          R"("disruptionsAllowed":1,"currentHealthy":3,"desiredHealthy":2}})")
+            << QString("Healthy pods barely above the required minimum");
+        const int quota = int(K8sResource::resourceQuotas);
+        QTest::newRow("quota over")
+            << quota << QByteArray(R"({"status":{"hard":{"pods":"10"},"used":{"pods":"11"}}})")
+            << QString("Used > hard \u2014 quota was tightened after over-consumption");
+        QTest::newRow("quota pressure")
+            << quota << QByteArray(R"({"status":{"hard":{"pods":"20"},"used":{"pods":"19"}}})")
+            << QString("\u2265" "95% of at least one quota dimension");
+    }
+    void policyHintTooltips()
+    {
+        QFETCH(int, resource);
+        QFETCH(QByteArray, json);
+        const auto kind = K8sResource(resource);
+        const K8sRow row = kind == K8sResource::pdbs ? rowOf<kube::PodDisruptionBudget>(kind, json)
+                                                     : rowOf<kube::ResourceQuota>(kind, json);
+        const K8sCellExtra *extra = row.extraAt(columnOf(kind, "name"));
+        QVERIFY(extra);
+        QTEST(extra->tooltip, "tooltip");
+    }
+
     // The status chips and counts of budgets and controllers, and the controller's selector
     // taken from its template.
     void policyCells()

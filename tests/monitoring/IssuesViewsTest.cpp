@@ -1,4 +1,6 @@
 #include "TestRegistry.h"
+#include "activity/ui/SidebarCategoryList.h"
+#include "activity/ui/SidebarCountCard.h"
 #include "core/BackgroundPool.h"
 #include "issues/IssueFilters.h"
 #include "monitoring/IssuesStore.h"
@@ -546,14 +548,44 @@ private slots:
         ViewsRig rig;
         rig.report({viewIssue(1, IssueSeverity::critical, IssueCategory::web),
                     viewIssue(2, IssueSeverity::warning, IssueCategory::host),
-                    viewIssue(3, IssueSeverity::info, IssueCategory::auth)});
+                    viewIssue(3, IssueSeverity::info, IssueCategory::auth),
+                    viewIssue(4, IssueSeverity::warning, IssueCategory::metrics),
+                    viewIssue(5, IssueSeverity::info, IssueCategory::system),
+                    viewIssue(6, IssueSeverity::critical, IssueCategory::kubernetes),
+                    viewIssue(7, IssueSeverity::warning, IssueCategory::tunnel),
+                    viewIssue(8, IssueSeverity::info, IssueCategory::tunnel)});
         rig.store.ignore(u"issue-3"_s);
         IssuesSidebarPanel panel(rig.store, rig.filters);
         panel.resize(260, 640);
         settle();
+        // Every row and chip counts the active issues it stands for, whatever the filters: the
+        // ignored one nowhere, the group the six session rows together, "Runbooks" nothing.
+        const auto counts = [&panel] {
+            QStringList shown;
+            for (const char *label : {"All Issues", "Sessions", "SSH", "Kubernetes", "RDP", "SFTP", "Web", "Tunnels",
+                                      "Monitoring", "Security", "Runbooks", "System"}) {
+                const auto *row = panel.findChild<SidebarCategoryRow *>(u"category."_s + QLatin1StringView(label));
+                shown << QLatin1StringView(label) + u' ' + (row ? QString::number(row->count()) : u"-"_s);
+            }
+            for (const char *chip : {"Critical", "Warning", "Info"}) {
+                const auto *card = panel.findChild<SidebarCountCard *>(u"chip."_s + QLatin1StringView(chip));
+                shown << QLatin1StringView(chip) + u' ' + (card ? QString::number(card->count()) : u"-"_s);
+            }
+            return shown;
+        };
+        const QStringList expected{u"All Issues 7"_s, u"Sessions 5"_s, u"SSH 1"_s,      u"Kubernetes 1"_s,
+                                   u"RDP 0"_s,        u"SFTP 0"_s,     u"Web 1"_s,      u"Tunnels 2"_s,
+                                   u"Monitoring 1"_s, u"Security 0"_s, u"Runbooks 0"_s, u"System 1"_s,
+                                   u"Critical 2"_s,   u"Warning 3"_s,  u"Info 2"_s};
+        QCOMPARE(counts(), expected);
         QAbstractButton *web = panel.findChild<QAbstractButton *>(u"category.Web"_s);
         web->click();
         QCOMPARE(rig.filters.category(), IssueCategory::web);
+        settle();
+        rig.filters.setSeverity(IssueSeverity::info);
+        settle();
+        QCOMPARE(counts(), expected);
+        rig.filters.setSeverity(std::nullopt);
         settle();
         panel.findChild<QAbstractButton *>(u"category.Sessions"_s)->click();
         QCOMPARE(rig.filters.category(), std::nullopt);

@@ -16,6 +16,8 @@ public:
     SidebarCategoryRow(QString label, QString symbol, qint64 count, bool selected, int leftPadding,
                        QWidget *parent, bool disabled = false);
 
+    qint64 count() const { return m_count; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

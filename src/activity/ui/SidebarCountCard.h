@@ -20,6 +20,8 @@ public:
 
     SidebarCountCard(QString caption, qint64 count, QColor tint, bool active, Look look, QWidget *parent);
 
+    qint64 count() const { return m_count; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

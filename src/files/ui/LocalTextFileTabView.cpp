@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -134,6 +135,7 @@ LocalTextFileTabView::LocalTextFileTabView(const WorkspaceTab &tab, MonacoHostSt
     m_statusTimer->setSingleShot(true);
     connect(m_statusTimer, &QTimer::timeout, this, [this] {
         m_saveStatus.reset();
+        m_statusShown.setTarget(0.0);
         refresh();
     });
     auto *saveShortcut = new QShortcut(QKeySequence::Save, this, this, &LocalTextFileTabView::save);
@@ -185,6 +187,14 @@ QWidget *LocalTextFileTabView::makeToolbar()
     m_status = new QLabel(bar);
     m_status->setObjectName(u"saveStatus"_s);
     m_status->setStyleSheet(u"color: #A0A0A0; font-size: 11px;"_s);
+    auto *statusOpacity = new QGraphicsOpacityEffect(m_status);
+    m_status->setGraphicsEffect(statusOpacity);
+    m_statusShown.jumpTo(0.0);
+    statusOpacity->setOpacity(0.0);
+    connect(&m_statusShown, &MotionValue::changed, this, [this, statusOpacity] {
+        statusOpacity->setOpacity(m_statusShown.number());
+        m_status->setVisible(m_saveStatus.has_value() || m_statusShown.number() > 0.0);
+    });
     row->addWidget(m_status);
 
     auto *buttons = new QHBoxLayout;
@@ -351,6 +361,7 @@ void LocalTextFileTabView::reload()
 void LocalTextFileTabView::showStatus(const QString &message)
 {
     m_saveStatus = message;
+    m_statusShown.setTarget(1.0);
     m_statusTimer->start(statusDuration);
     refresh();
 }
@@ -368,8 +379,10 @@ void LocalTextFileTabView::refresh()
     m_readOnlyBadge->setVisible(!m_writable);
     m_notice->setVisible(m_readOnlyReason.has_value() && !m_loadError && !m_loading);
     m_notice->setText(m_readOnlyReason.value_or(QString()));
-    m_status->setText(m_saveStatus.value_or(QString()));
-    m_status->setVisible(m_saveStatus.has_value());
+    // The last message stays while it fades out.
+    if (m_saveStatus)
+        m_status->setText(*m_saveStatus);
+    m_status->setVisible(m_saveStatus.has_value() || m_statusShown.number() > 0.0);
     m_saveButton->setEnabled(m_writable && isDirty() && !m_saving);
     m_editor->onSave = m_writable && isDirty() && !m_saving ? std::function<void()>([this] { save(); }) : nullptr;
     m_saveButton->setToolTip(m_writable ? u"Save (Ctrl+S)"_s : u"File is read-only"_s);

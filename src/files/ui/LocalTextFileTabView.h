@@ -3,6 +3,7 @@
 #include "files/LocalTextFile.h"
 #include "files/editor/EditorLanguage.h"
 #include "model/WorkspaceTab.h"
+#include "platform/ui/Motion.h"
 
 #include <QWidget>
 
@@ -39,6 +40,8 @@ public:
     bool isWritable() const { return m_writable; }
     std::optional<QString> loadError() const { return m_loadError; }
     std::optional<QString> saveStatus() const { return m_saveStatus; }
+    // The save status fades in and, once its time is up, out.
+    const MotionValue &saveStatusShown() const { return m_statusShown; }
     QString editedText() const { return m_editedText; }
     EditorLanguage language() const { return m_language; }
     PersistentMonacoView *editor() const { return m_editor; }
@@ -78,6 +81,7 @@ private:
     QLabel *m_errorText = nullptr;
     QToolButton *m_saveButton = nullptr;
     QTimer *m_statusTimer = nullptr;
+    MotionValue m_statusShown{Motion::easeInOut(0.15)};
 };
 
 } // namespace obre

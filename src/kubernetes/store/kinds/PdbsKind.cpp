@@ -15,7 +15,7 @@ QList<kinds::Hint> budgetHints(const PodDisruptionBudget &budget)
     switch (budget.reach()) {
     case PodDisruptionBudget::Reach::noPods:
         hints.append({QStringLiteral("no selector"), kinds::cell::error,
-                      QStringLiteral("No selector \u2014 PDB does not match any pods")});
+                      QStringLiteral("Empty selector \u2014 PDB does not match any pods")});
         break;
     case PodDisruptionBudget::Reach::everyPod:
         hints.append({QStringLiteral("all pods"), kinds::cell::warning,
