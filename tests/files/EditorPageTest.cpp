@@ -440,6 +440,24 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(view.clipboard()->selectionLength(), qsizetype(0), pageDeadline);
     }
 
+
+    // The editor has one theme: a window with a light palette still gets the dark page.
+    void pageIsDarkWhateverTheWindowPalette()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir, QStringLiteral("notes.txt"), "plain words\n", 0644);
+        MonacoHostStore store;
+        LocalTextFileTabView view(test::localTextFileTab(path), store);
+        QPalette light = view.palette();
+        light.setColor(QPalette::Window, Qt::white);
+        view.setPalette(light);
+        QWebEnginePage *page = showLoaded(view, QSize(700, 300), QStringLiteral("plain"));
+        QVERIFY(page);
+        QCOMPARE(runScript(page, QStringLiteral("document.body.classList.contains('light')")).toBool(), false);
+        QCOMPARE(runScript(page, QStringLiteral("monaco.editor.getEditors()[0]._themeService.getColorTheme().themeName"))
+                     .toString(),
+                 QStringLiteral("obre-dark"));
+    }
     // Pictures of a YAML and a shell file open in the tab.
     void screenshots_data()
     {

@@ -176,7 +176,7 @@ private slots:
         QVERIFY(open);
         QCOMPARE(open->toolTip(), "Open in browser");
         open->click();
-        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port))});
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://localhost:%1").arg(port))});
         panel.list()->row(0)->findChild<QToolButton *>(QStringLiteral("K8sForwardStop"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(panel.showsEmptyState(), hang);
         QTRY_VERIFY_WITH_TIMEOUT(!manager.isRunning(forward->id), hang);

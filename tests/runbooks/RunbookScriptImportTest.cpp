@@ -157,7 +157,7 @@ private slots:
 
         QCOMPARE(project->metadata.name, u"ops"_s);
         QCOMPARE(project->metadata.description, u"Imported from 1 external script"_s);
-        QCOMPARE(project->metadata.source, RunbookSource::imported);
+        QCOMPARE(project->metadata.source, RunbookSource::custom);
         QCOMPARE(project->metadata.riskLevel, RunbookRiskLevel::disruptive);
         QVERIFY(project->metadata.environmentPolicy != RunbookEnvironmentPolicy::allowedEverywhere);
         const auto pipeline = store.loadPipeline(*project);

@@ -13,11 +13,9 @@ struct EditorTheme {
 
     bool operator==(const EditorTheme &) const = default;
 
+    // The one built-in theme.
     static EditorTheme dark();
-    static EditorTheme light();
     static QList<EditorTheme> all();
-    // The theme that matches a window whose background has this lightness (0–255).
-    static EditorTheme forWindowLightness(int lightness);
 };
 
 } // namespace obre

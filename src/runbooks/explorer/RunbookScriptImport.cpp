@@ -219,7 +219,7 @@ RunbookIOResult<RunbookProject> createRunbook(RunbookProjectStore &store, const 
     auto project = store.createProject(collection.runbookName,
                                        QStringLiteral("Imported from ") + countedWord(count, QStringLiteral("external script")),
                                        RunbookCategory::custom, RunbookRiskLevel::disruptive,
-                                       RunbookEnvironmentPolicy::requireConfirmation, RunbookSource::imported);
+                                       RunbookEnvironmentPolicy::requireConfirmation, RunbookSource::custom);
     if (!project)
         return failed(project.error());
     auto pipeline = store.loadPipeline(*project);

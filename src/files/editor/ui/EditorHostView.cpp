@@ -58,7 +58,7 @@ void EditorHostView::sync()
 {
     if (!m_hasDocument)
         return;
-    m_host->engine().setTheme(EditorTheme::forWindowLightness(palette().window().color().lightness()));
+    m_host->engine().setTheme(EditorTheme::dark());
     QPointer<EditorHostView> self(this);
     m_host->engine().setSelectionHandler([self](const EditorEvent::SelectionChanged &selection) {
         if (!self)

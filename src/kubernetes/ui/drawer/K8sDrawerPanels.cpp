@@ -431,9 +431,10 @@ void K8sDrawerPortForwardsPanel::reload()
             auto *open = borderlessButton(QStringLiteral("arrow.up.right.square"), 10, row);
             open->setObjectName(QStringLiteral("K8sForwardOpen"));
             open->setToolTip(QStringLiteral("Open in browser"));
-            // kubectl listens on the IPv4 loopback; a name could lead the browser to ::1 first.
             connect(open, &QToolButton::clicked, this, [this, port] {
-                m_openUrl(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+                const QUrl url(QStringLiteral("http://localhost:%1").arg(port));
+                if (url.isValid())
+                    m_openUrl(url);
             });
             line->addWidget(open);
             auto *stop = borderlessButton(QStringLiteral("xmark"), 9, row);
