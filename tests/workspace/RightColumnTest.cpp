@@ -29,6 +29,7 @@
 #include "rightcolumn/ui/KubernetesInspectorContainer.h"
 #include "rightcolumn/ui/RightDashboardContainer.h"
 #include "rightcolumn/ui/WebDashboardPanel.h"
+#include "monitoring/SessionIconLook.h"
 #include "monitoring/ui/SessionIconView.h"
 #include "terminal/ReachabilityCoordinator.h"
 #include "model/TerminalProgram.h"
@@ -37,6 +38,8 @@
 #include "kubernetes/workspace/K8sInspectorStore.h"
 
 #include <QDesktopServices>
+#include <QImage>
+#include <QPainter>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -1044,6 +1047,31 @@ private slots:
         const SessionIconLook look = panel.findChild<SessionIconView *>(u"HostIcon"_s)->look();
         QCOMPARE(look.kind, SessionIconLook::Kind::distroAsset);
         QCOMPARE(look.name, u"distro_ubuntu"_s);
+    }
+
+    // A remote desktop's Windows logo fills the icon's square, as images do; a symbol keeps to
+    // 0.85 of it.
+    void iconLooksFillTheirSquare()
+    {
+        const auto inked = [](const SessionIconLook &look) {
+            QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            SessionIconView::paint(painter, QRectF(0, 0, 20, 20), look, 1.0);
+            painter.end();
+            QRect box;
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 20; ++x)
+                    if (qAlpha(image.pixel(x, y)) > 0)
+                        box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const Session desktop = makeSession(u"win-1"_s, SessionType::rdp, u"10.0.0.7"_s);
+        const QRect logo = inked(sessionIconLook(desktop, nullptr, nullptr));
+        QCOMPARE(logo, QRect(0, 0, 20, 20));
+        const Session shell = makeSession(u"box"_s, SessionType::telnet, u"10.0.0.8"_s);
+        const QRect glyph = inked(sessionIconLook(shell, nullptr, nullptr));
+        QVERIFY2(glyph.width() <= 18 && glyph.height() <= 18, qPrintable(u"%1x%2"_s.arg(glyph.width()).arg(glyph.height())));
     }
 
     // New PROD access probes the PROD host of a panel on screen again (its inventory is dropped

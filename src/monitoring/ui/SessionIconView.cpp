@@ -29,10 +29,7 @@ void SessionIconView::paint(QPainter &painter, const QRectF &square, const Sessi
     using K = SessionIconLook::Kind;
     const QColor colour(look.colourHex);
     if (look.kind == K::windowsLogo) {
-        WindowsLogo::paint(
-            painter,
-            square.adjusted(square.width() * 0.1, square.height() * 0.1, -square.width() * 0.1, -square.height() * 0.1),
-            colour, WindowsEra::modern);
+        WindowsLogo::paint(painter, square, colour, WindowsEra::modern); // the whole square, like an image
         return;
     }
     const double side = square.width() * look.scale();
