@@ -18,6 +18,7 @@
 #include "app/ui/chrome/UtilButton.h"
 #include "app/ui/chrome/WindowDrag.h"
 #include "console/AppLogger.h"
+#include "core/SidebarPerfTrace.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 #include "tunnels/TunnelPresetStore.h"
@@ -303,8 +304,11 @@ private slots:
         QCOMPARE(state.navigation().sidebarSection(), SidebarSection::sessions);
 
         // The toggle hides the sidebar; the title bar then offers to show it again.
+        QCOMPARE(view->findChild<ActivityRail *>()->sidebarToggle()->toolTip(), "Hide Sidebar");
         QTest::mouseClick(view->findChild<ActivityRail *>()->sidebarToggle(), Qt::LeftButton);
         QVERIFY(!state.navigation().isSidebarVisible());
+        QVERIFY(SidebarPerfTrace::shared().isActive());
+        QCOMPARE(view->findChild<ActivityRail *>()->sidebarToggle()->toolTip(), "Show Sidebar");
         auto *bar = view->findChild<AppTitleBar *>();
         QVERIFY(bar->findChild<UtilButton *>("ShowSidebarButton")->isVisible());
         QCOMPARE(bar->headerSlot()->width(), 0);

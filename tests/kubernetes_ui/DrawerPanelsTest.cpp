@@ -116,8 +116,8 @@ private slots:
         // The failure shows as its colour only.
         QVERIFY(!panel.list()->rowTexts(0).join(u' ').contains(u"forbidden"));
         operations.finish(first);
-        QTRY_COMPARE_WITH_TIMEOUT(panel.list()->rowCount(), 1, hang);
-        operations.remove(second);
+        // A failure leaves after the linger time as a success does.
+        QTRY_COMPARE_WITH_TIMEOUT(panel.list()->rowCount(), 0, hang);
         QVERIFY(panel.showsEmptyState());
     }
 

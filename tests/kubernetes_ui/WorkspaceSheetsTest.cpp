@@ -324,12 +324,12 @@ private slots:
         QVERIFY(!sheet.isScaling());
     }
 
-    // Newest first, at most five cards of title and target; a failure keeps its reason as a
-    // tooltip and stays until dismissed; a success leaves after the linger time.
+    // Newest first, at most five cards of title and target and no controls; a failure shows
+    // neither its reason nor anything to press, and leaves after the linger time like a success.
     void operationsToast()
     {
         K8sOperations operations;
-        operations.setLingerMs(50);
+        operations.setLingerMs(1000); // long enough for the cards to come in before they leave
         K8sOperationsToast toast(operations);
         QVERIFY(toast.isHidden());
         const QUuid first = operations.begin(QStringLiteral("Scale Deployment web → 3"), QStringLiteral("Deployment"),
@@ -343,8 +343,8 @@ private slots:
         QVERIFY(!toast.isHidden());
         const QList<QWidget *> cards = toast.findChildren<QWidget *>(QStringLiteral("K8sOperationCard"));
         QCOMPARE(cards.size(), 2);
-        QCOMPARE(toast.card(second)->findChild<QWidget *>(QStringLiteral("K8sOperationCard"))->toolTip(),
-                 QStringLiteral("forbidden: cannot scale"));
+        QVERIFY(toast.card(second)->findChild<QWidget *>(QStringLiteral("K8sOperationCard"))->toolTip().isEmpty());
+        QVERIFY(toast.findChildren<QAbstractButton *>().isEmpty());
         const QList<QLabel *> labels = toast.findChildren<QLabel *>();
         QVERIFY(std::none_of(labels.begin(), labels.end(),
                              [](QLabel *l) { return l->text().contains(QStringLiteral("forbidden")); }));
@@ -352,7 +352,8 @@ private slots:
         QCOMPARE(toast.shownLines().last(), QStringLiteral("Done Scale Deployment web → 3 — web"));
         QTRY_VERIFY_WITH_TIMEOUT(toast.card(second)->appearance() == 1.0, hang);
         saveShot(toast, QStringLiteral("operations-toast"));
-        QTRY_COMPARE_WITH_TIMEOUT(toast.shownLines().size(), 1, hang); // the success left
+        QTRY_COMPARE_WITH_TIMEOUT(toast.shownLines().size(), 0, hang); // the failure and the success left
+        QTRY_VERIFY_WITH_TIMEOUT(toast.isHidden(), hang);
         for (int i = 0; i < 6; ++i)
             operations.begin(QStringLiteral("op %1").arg(i), QStringLiteral("Pod"), QStringLiteral("p%1").arg(i));
         QCOMPARE(toast.shownLines().size(), K8sOperationsToast::maxShown);

@@ -407,8 +407,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w.operations.find(done), 10'000);
         const QUuid failed = w.operations.begin(QStringLiteral("broken"));
         w.operations.finish(failed, QStringLiteral("forbidden"));
-        QTest::qWait(100);
-        QVERIFY(w.operations.find(failed)); // kept until dismissed
+        QVERIFY(w.operations.find(failed));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.operations.find(failed), 10'000); // a failure leaves like a success
     }
 
     // A drain cordons, lists the node's pods afresh and evicts all but DaemonSet, mirror and

@@ -262,6 +262,8 @@ private slots:
         QTest::addColumn<std::optional<QString>>("after");
         QTest::newRow("trimmed") << std::optional<QString>() << "  k8s/prod#token  " << true
                                  << std::optional<QString>("k8s/prod#token");
+        QTest::newRow("no field part, kept as typed") << std::optional<QString>() << "k8s/prod" << true
+                                                      << std::optional<QString>("k8s/prod");
         QTest::newRow("blank clears") << std::optional<QString>("k8s/old#token") << "   " << true
                                       << std::optional<QString>();
         QTest::newRow("cancel keeps") << std::optional<QString>("k8s/old#token") << "k8s/new#token" << false
@@ -283,6 +285,7 @@ private slots:
             auto *field = dialog->findChild<QLineEdit *>("promptField");
             QVERIFY(field);
             QCOMPARE(field->text(), before.value_or(QString()));
+            QCOMPARE(field->size(), QSize(300, 24));
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(field, typed);
             answered = true;

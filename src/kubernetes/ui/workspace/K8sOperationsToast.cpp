@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QSet>
-#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -146,17 +145,6 @@ void K8sOperationCard::show(const K8sOperation &operation)
         oneLine(operation.title, QStringLiteral("color: #E8E8E8; font-size: 10px; font-weight: 500;"), m_card));
     texts->addWidget(oneLine(operation.target, QStringLiteral("color: #A0A0A0; font-size: 9px;"), m_card));
     line->addLayout(texts, 1);
-    m_card->setToolTip(operation.status == K8sOperation::Status::failed ? operation.error : QString());
-    if (operation.status == K8sOperation::Status::failed) {
-        // The reason is in the console log and here, on demand.
-        auto *close = new QToolButton(m_card);
-        close->setIcon(Symbols::icon(QStringLiteral("xmark"), k8sstyle::tertiary));
-        close->setIconSize({8, 8});
-        close->setAutoRaise(true);
-        close->setToolTip(QStringLiteral("Dismiss"));
-        connect(close, &QToolButton::clicked, this, [this] { emit dismissed(); });
-        line->addWidget(close, 0, Qt::AlignVCenter);
-    }
     m_card->adjustSize();
     place();
     updateGeometry();
@@ -258,8 +246,6 @@ void K8sOperationsToast::rebuild()
         K8sOperationCard *&card = m_cards[operation.id];
         if (!card) {
             card = new K8sOperationCard(this);
-            const QUuid id = operation.id;
-            connect(card, &K8sOperationCard::dismissed, this, [this, id] { m_operations.remove(id); });
             connect(card, &K8sOperationCard::gone, this, &K8sOperationsToast::settle, Qt::QueuedConnection);
             card->show(operation);
             card->enter(animate);

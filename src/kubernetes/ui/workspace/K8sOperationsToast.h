@@ -31,8 +31,6 @@ public:
 
 signals:
     void gone();
-    // Its dismiss button was pressed (a failed operation).
-    void dismissed();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
