@@ -14,6 +14,7 @@
 #include "VaultTestServer.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/models/Lease.h"
 #include "kubernetes/runtime/K8sProviders.h"
 #include "kubernetes/runtime/K8sTransportFailure.h"
 #include "kubernetes/runtime/K8sVaultSecretSource.h"
@@ -357,6 +358,37 @@ private slots:
         QVERIFY(f.state().lastError);
         QVERIFY(f.state().lastError->startsWith("HTTP 503"));
         QVERIFY(f.state().list<kube::Pod>().find(QStringLiteral("uid-late")));
+    }
+
+    // A further kind's list that fails keeps what the cluster's state held, and the debug log
+    // says so with the count kept; one that is read says how many items came.
+    void furtherKindsLogWhatTheyTookOrKept()
+    {
+        K8sServerFixture server;
+        server.server.upsert(QJsonObject{{"apiVersion", "coordination.k8s.io/v1"},
+                                         {"kind", "Lease"},
+                                         {"metadata", QJsonObject{{"name", "leader"}, {"namespace", "default"}, {"uid", "uid-lease"}}}});
+        StoreFixture f(server.params());
+        f.connect();
+        QVERIFY(f.waitForRefresh());
+        const qsizetype leases = f.state().list<kube::Lease>().size();
+        QVERIFY(leases > 0);
+        server.server.failResource.insert(QStringLiteral("leases.coordination.k8s.io"), 403);
+        K8sDebugLog::shared().clear();
+        run(f.store.refresh(f.record.id));
+        QCOMPARE(f.state().list<kube::Lease>().size(), leases);
+        QStringList lines;
+        for (const K8sDebugLog::Entry &e : K8sDebugLog::shared().entries())
+            if (e.message.startsWith("[K8sFetch] "))
+                lines << e.message;
+        const QRegularExpression kept(QStringLiteral("^\\[K8sFetch\\] WARN leases failed \\(.+\\) \u2014 keeping cached %1$").arg(leases));
+        QVERIFY2(std::ranges::any_of(lines, [&](const QString &l) { return kept.match(l).hasMatch(); }),
+                 qPrintable(lines.join(" | ")));
+        QVERIFY2(std::ranges::any_of(lines, [](const QString &l) {
+                     return QRegularExpression(QStringLiteral("^\\[K8sFetch\\] OK  ingresses=\\d+$")).match(l).hasMatch();
+                 }),
+                 qPrintable(lines.join(" | ")));
+        QVERIFY(!f.state().lastError);
     }
 
     // Watched kinds are listed once, by the first refresh, and their watches start from that
