@@ -1475,6 +1475,47 @@ private slots:
         QCOMPARE(sheet->form().targetName, kube::nameOrEmpty(pod->metadata));
         QCOMPARE(sheet->form().namespaceName, kube::namespaceOrDefault(pod->metadata));
         QCOMPARE(sheet->form().localPort, QStringLiteral("18081"));
+        PortForwardForm left = sheet->form();
+        left.label = QStringLiteral("mine");
+        sheet->setForm(left);
+        sheet->reject();
+
+        // A service's names the service and its first port on both ends; without ports the
+        // ports stay as they were left. The label stays either way.
+        const auto serviceJson = [](const char *name, const char *uid, QJsonObject spec) {
+            return QJsonObject{{QStringLiteral("kind"), QStringLiteral("Service")},
+                               {QStringLiteral("metadata"),
+                                QJsonObject{{QStringLiteral("name"), QLatin1StringView(name)},
+                                            {QStringLiteral("namespace"), QStringLiteral("shop")},
+                                            {QStringLiteral("uid"), QLatin1StringView(uid)}}},
+                               {QStringLiteral("spec"), spec}};
+        };
+        f.store.mergeListing(
+            f.record.id,
+            fixtureObjects<kube::Service>(QJsonArray{
+                serviceJson("web", "svc-web", {{QStringLiteral("ports"), QJsonArray{QJsonObject{{QStringLiteral("port"), 8080}}}}}),
+                serviceJson("bare", "svc-bare", {})}));
+        const auto forwardService = [&](const QString &uid) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (const K8sMenuDef &entry : view.rowMenu(K8sResource::services, uid))
+                if (entry.title == u"Port Forward…")
+                    entry.handler();
+            return view.findChild<K8sAddPortForwardSheet *>();
+        };
+        sheet = forwardService(QStringLiteral("svc-bare"));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->form().targetKind, QStringLiteral("service"));
+        QCOMPARE(sheet->form().targetName, QStringLiteral("bare"));
+        QCOMPARE(sheet->form().namespaceName, QStringLiteral("shop"));
+        QCOMPARE(sheet->form().localPort, QStringLiteral("18081"));
+        QCOMPARE(sheet->form().label, QStringLiteral("mine"));
+        sheet->reject();
+        sheet = forwardService(QStringLiteral("svc-web"));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->form().targetName, QStringLiteral("web"));
+        QCOMPARE(sheet->form().localPort, QStringLiteral("8080"));
+        QCOMPARE(sheet->form().remotePort, QStringLiteral("8080"));
+        QCOMPARE(sheet->form().label, QStringLiteral("mine"));
         sheet->reject();
     }
 
