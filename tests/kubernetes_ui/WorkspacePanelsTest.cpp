@@ -1129,6 +1129,24 @@ private slots:
         QCOMPARE(divider->size(), QSize(1, 14));
         QVERIFY(!drawer->forwardedBadge()->isVisibleTo(drawer)); // nothing forwarded
 
+        // An inactive tab's hover fill eases in and out; the active tab carries its blue top bar.
+        drawer->selectTab(K8sDrawerTab::activity);
+        const auto tabs = drawer->findChildren<K8sDrawerTabButton *>();
+        QCOMPARE(tabs.size(), 7);
+        K8sDrawerTabButton *events = tabs.value(int(K8sDrawerTab::events));
+        QCOMPARE(events->text(), QStringLiteral("Events"));
+        QEnterEvent overTab(QPointF(5, 5), QPointF(5, 5), events->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(events, &overTab);
+        QVERIFY(events->hoverFill() < 1.0);
+        QTRY_COMPARE(events->hoverFill(), 1.0);
+        QEvent offTab(QEvent::Leave);
+        QApplication::sendEvent(events, &offTab);
+        QTRY_COMPARE(events->hoverFill(), 0.0);
+        const QImage active = tabs.value(int(K8sDrawerTab::activity))->grab().toImage();
+        QCOMPARE(active.pixelColor(active.width() / 2, 0).name(), QStringLiteral("#3b82f6"));
+        const QImage inactive = events->grab().toImage();
+        QVERIFY(inactive.pixelColor(inactive.width() / 2, 0).name() != QStringLiteral("#3b82f6"));
+
         K8sDrawerResizeHandle *handle = drawer->resizeHandle();
         const QColor restingBar = handle->barColor();
         QCOMPARE(restingBar.name(), QStringLiteral("#34373f"));

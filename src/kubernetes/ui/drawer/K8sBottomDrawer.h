@@ -4,6 +4,7 @@
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "platform/ui/Motion.h"
 
+#include <QToolButton>
 #include <QUuid>
 #include <QWidget>
 
@@ -77,6 +78,30 @@ protected:
 
 private:
     QString m_text;
+};
+
+// One tab of the drawer's tab bar: icon and title, blue with a top bar while active, a faint
+// white fill easing in under the pointer while inactive.
+class K8sDrawerTabButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit K8sDrawerTabButton(K8sDrawerTab tab, QWidget *parent = nullptr);
+
+    // How far the hover fill has come in, 0 to 1.
+    double hoverFill() const { return m_hover.number(); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QFont titleFont() const;
+
+    K8sDrawerTab m_tab;
+    MotionValue m_hover{Motion::easeOut(0.12)};
 };
 
 // The dock under the workspace's content: Activity, Logs, Exec, YAML, Events, Port Forwards
