@@ -476,6 +476,7 @@ private slots:
         filter->setText(QStringLiteral("db"));
         QTRY_VERIFY(panel.listView()->isVisible());
         QCOMPARE(panel.listView()->viewport()->y(), 4);
+        test::saveShot(panel, "session-list-search-results");
         filter->setText(QStringLiteral("  "));
         QCOMPARE(panel.listView()->viewport()->y(), 0);
     }
