@@ -1079,6 +1079,8 @@ private slots:
         pods << decodedObject<kube::Pod>(R"({"metadata":{"name":"mixed","namespace":"shop","uid":"mixed-1"},
             "spec":{"containers":[{"name":"app"},{"name":"sidecar"}]},
             "status":{"phase":"Running","containerStatuses":[{"name":"sidecar","ready":true},{"name":"app","ready":true}]}})");
+        pods << decodedObject<kube::Pod>(R"({"metadata":{"name":"mixed-b","namespace":"shop","uid":"mixed-2"},
+            "spec":{"containers":[{"name":"app"},{"name":"sidecar"}]},"status":{"phase":"Running"}})");
         f.store.mergeListing(f.record.id, pods);
         auto &view = f.open();
         view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("mixed"))->id());
@@ -1094,6 +1096,15 @@ private slots:
         QCOMPARE(panel->selectedContainer(), QStringLiteral("sidecar"));
         drawer->selectTab(K8sDrawerTab::events);
         drawer->selectTab(K8sDrawerTab::logs);
+        QCOMPARE(panel->selectedContainer(), QStringLiteral("app"));
+        // Another pod keeps the choice where it has that container, else takes its first.
+        panel->containerPicker()->setCurrentIndex(panel->containerPicker()->findText(QStringLiteral("sidecar")));
+        emit panel->containerPicker()->activated(panel->containerPicker()->currentIndex());
+        view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("mixed-b"))->id());
+        QCOMPARE(panel->selectedContainer(), QStringLiteral("sidecar"));
+        view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("db-0"))->id());
+        QCOMPARE(panel->selectedContainer(), QStringLiteral("postgres"));
+        view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("mixed"))->id());
         QCOMPARE(panel->selectedContainer(), QStringLiteral("app"));
 
         const auto iconColor = [drawer](K8sDrawerTab tab) {

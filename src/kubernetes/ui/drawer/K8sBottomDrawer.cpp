@@ -16,6 +16,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -415,7 +416,7 @@ QTextEdit *K8sBottomDrawer::logView() const
     return m_logsPanel->logList();
 }
 
-void K8sBottomDrawer::showLogsOfInspected()
+void K8sBottomDrawer::showLogsOfInspected(bool keepChoice)
 {
     const kube::Pod *pod = m_services.inspector ? m_services.inspector->object<kube::Pod>() : nullptr;
     m_logsPage->setCurrentIndex(pod ? 1 : 0);
@@ -426,9 +427,12 @@ void K8sBottomDrawer::showLogsOfInspected()
     QString first;
     if (pod->spec && pod->spec->containers && !pod->spec->containers->isEmpty())
         first = pod->spec->containers->first().name;
-    m_logsPanel->setContainers(logContainerNames(*pod), first);
+    const QStringList names = logContainerNames(*pod);
+    // Another pod keeps the container chosen before where it has one of that name.
+    const auto kept = [&](const QString &chosen) { return keepChoice && names.contains(chosen) ? chosen : first; };
+    m_logsPanel->setContainers(names, kept(m_logsPanel->selectedContainer()));
     m_execPanel->setPod(pod->metadata ? pod->metadata->namespaceName.value_or(QString()) : QString(),
-                        kube::nameOrEmpty(pod->metadata), logContainerNames(*pod), first);
+                        kube::nameOrEmpty(pod->metadata), names, kept(m_execPanel->containerPicker()->currentText()));
 }
 
 void K8sBottomDrawer::inspectedChanged()
@@ -437,7 +441,7 @@ void K8sBottomDrawer::inspectedChanged()
     if (pod == m_lastPod)
         return;
     m_lastPod = pod;
-    showLogsOfInspected();
+    showLogsOfInspected(true);
     if (pod.isEmpty())
         m_logs->stop();
     else if (tab() == K8sDrawerTab::logs)

@@ -176,8 +176,9 @@ private:
     void yamlSessionChanged();
     bool hasYamlSession() const;
     void showYamlSession();
-    // The Logs and Exec tabs show the inspected pod's containers, the first one chosen.
-    void showLogsOfInspected();
+    // The Logs and Exec tabs show the inspected pod's containers, the first one chosen, or
+    // with `keepChoice` the one chosen before when this pod has it.
+    void showLogsOfInspected(bool keepChoice = false);
     QString inspectedPodName() const;
 
     QUuid m_clusterId;
