@@ -123,7 +123,7 @@ private slots:
     void restartWithTheStoredSession_data()
     {
         QTest::addColumn<int>("secondsLeft");  // of the stored access token at restart
-        QTest::addColumn<QString>("serverFault"); // "", "revoked", "user401", "rows503"
+        QTest::addColumn<QString>("serverFault"); // "", "revoked", "user401", "rows503", "badStatus"
         QTest::addColumn<int>("phase");
         QTest::addColumn<bool>("keptInKeychain");
         QTest::addColumn<int>("refreshes");
@@ -134,6 +134,8 @@ private slots:
         QTest::newRow("refresh refused") << -10 << "revoked" << int(Phase::Kind::signedOut) << false << 0;
         QTest::newRow("user read 401") << 3600 << "user401" << int(Phase::Kind::signedOut) << false << 0;
         QTest::newRow("profile read 503 keeps the session") << 3600 << "rows503" << int(Phase::Kind::failed) << true << 0;
+        QTest::newRow("unknown user status drops the session") << 3600 << "badStatus" << int(Phase::Kind::signedOut)
+                                                               << false << 0;
     }
 
     void restartWithTheStoredSession()
@@ -157,6 +159,8 @@ private slots:
             backend->server.expireAccessTokens();
         if (serverFault == "rows503")
             backend->server.failNext("/rest/v1/pellum_users", HttpResponse::text("upstream down", 503));
+        if (serverFault == "badStatus")
+            backend->server.users.first().status = "banned";
 
         auto restarted = backend->state(Phase::checking());
         IdentityBackendFixture::run(restarted->restoreSession());
