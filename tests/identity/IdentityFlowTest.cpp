@@ -123,7 +123,7 @@ private slots:
     void restartWithTheStoredSession_data()
     {
         QTest::addColumn<int>("secondsLeft");  // of the stored access token at restart
-        QTest::addColumn<QString>("serverFault"); // "", "revoked", "user401", "rows503"
+        QTest::addColumn<QString>("serverFault"); // "", "revoked", "user401", "rows503", "badStatus"
         QTest::addColumn<int>("phase");
         QTest::addColumn<bool>("keptInKeychain");
         QTest::addColumn<int>("refreshes");
@@ -134,6 +134,8 @@ private slots:
         QTest::newRow("refresh refused") << -10 << "revoked" << int(Phase::Kind::signedOut) << false << 0;
         QTest::newRow("user read 401") << 3600 << "user401" << int(Phase::Kind::signedOut) << false << 0;
         QTest::newRow("profile read 503 keeps the session") << 3600 << "rows503" << int(Phase::Kind::failed) << true << 0;
+        QTest::newRow("unknown user status drops the session") << 3600 << "badStatus" << int(Phase::Kind::signedOut)
+                                                               << false << 0;
     }
 
     void restartWithTheStoredSession()
@@ -157,6 +159,8 @@ private slots:
             backend->server.expireAccessTokens();
         if (serverFault == "rows503")
             backend->server.failNext("/rest/v1/pellum_users", HttpResponse::text("upstream down", 503));
+        if (serverFault == "badStatus")
+            backend->server.users.first().status = "banned";
 
         auto restarted = backend->state(Phase::checking());
         IdentityBackendFixture::run(restarted->restoreSession());
@@ -303,6 +307,95 @@ private slots:
         QVERIFY(!state->session()->organization);
         QVERIFY(!state->session()->role());
         QVERIFY(state->diagnostics().contains("[fetch_memberships_ok] count=0 with_org=0 roles=[]"));
+    }
+
+    // The oldest membership that carries its organisation is the session's, whatever its role:
+    // an older row without one is passed over, and the diagnostics count both.
+    void theOldestMembershipWithItsOrganisationIsChosen()
+    {
+        auto backend = IdentityBackendFixture::create();
+        auto &rows = backend->server.memberships;
+        const QString other = backend->server.organizations.at(1).id;
+        rows.prepend({"m-b", other, backend->userId, "viewer", "directory_sync", "active", backend->now.addDays(-20), true});
+        rows.prepend({"m-a", backend->organizationId, backend->userId, "admin", "invite", "active",
+                      backend->now.addDays(-30), false});
+        auto state = backend->state();
+        signIn(*state);
+        QCOMPARE(state->phase().kind, Phase::Kind::authenticated);
+        QCOMPARE(state->session()->organization->slug, QString("other"));
+        QCOMPARE(state->session()->membership->id.rawValue, QString("m-b"));
+        QCOMPARE(state->session()->membership->source, OBREMembership::Source::directorySync);
+        QVERIFY(state->diagnostics().contains("[fetch_memberships_ok] count=3 with_org=2 roles=[admin,viewer,owner]"));
+        QVERIFY(state->diagnostics().contains("[chosen_membership] role=viewer org_slug=other"));
+    }
+
+    // A membership the program cannot read (role, source or organisation status) makes an
+    // individual user, never a failed sign-in; a user status it cannot read fails the build.
+    void unreadableTextsOfTheRows_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("organizationStatus");
+        QTest::addColumn<QString>("userStatus");
+        QTest::addColumn<bool>("member");
+        QTest::newRow("all known, suspended user") << "owner" << "sso_jit" << "suspended" << "suspended" << true;
+        QTest::newRow("unknown role") << "superuser" << "invite" << "active" << "active" << false;
+        QTest::newRow("unknown source") << "owner" << "scim" << "active" << "active" << false;
+        QTest::newRow("unknown organisation status") << "owner" << "invite" << "archived" << "active" << false;
+        QTest::newRow("unknown user status") << "owner" << "invite" << "active" << "banned" << false;
+    }
+    void unreadableTextsOfTheRows()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, source);
+        QFETCH(QString, organizationStatus);
+        QFETCH(QString, userStatus);
+        QFETCH(bool, member);
+        auto backend = IdentityBackendFixture::create();
+        backend->server.memberships.first().role = role;
+        backend->server.memberships.first().source = source;
+        backend->server.organizations.first().status = organizationStatus;
+        backend->server.users.first().status = userStatus;
+        auto state = backend->state();
+        signIn(*state);
+        QVERIFY(state->diagnostics().contains("[chosen_membership] role=" + role + " org_slug=engines"));
+        if (userStatus == "banned") {
+            QCOMPARE(state->phase().kind, Phase::Kind::failed);
+            QCOMPARE(state->phase().failure.kind, OBREIdentityState::AuthenticationFailure::Kind::internalError);
+            QVERIFY(state->phase().failure.description().contains("Server returned unknown user status."));
+            QVERIFY(state->diagnostics().contains("[session_build_fail] Server returned unknown user status."));
+            return;
+        }
+        QCOMPARE(state->phase().kind, Phase::Kind::authenticated);
+        QCOMPARE(bool(state->session()->membership), member);
+        QCOMPARE(bool(state->session()->organization), member);
+    }
+
+    // Without a profile row yet the token's address stands in for the name, the moment of
+    // sign-in for both dates; an avatar address that is no URL is left out, not refused.
+    void profileRowFallbacks()
+    {
+        auto backend = IdentityBackendFixture::create();
+        backend->server.users.first().hasProfileRow = false;
+        auto state = backend->state();
+        signIn(*state);
+        QCOMPARE(state->phase().kind, Phase::Kind::authenticated);
+        QCOMPARE(state->session()->user.displayName, QString("ada@example.org"));
+        QCOMPARE(state->session()->user.createdAt, backend->now);
+        QCOMPARE(state->session()->user.updatedAt, backend->now);
+        QVERIFY(state->diagnostics().contains("[fetch_obre_users] GET /rest/v1/pellum_users id=eq.7d0c8a51\u2026\n"));
+        QVERIFY(state->diagnostics().contains("[fetch_obre_users_ok] row_present=false"));
+        QVERIFY(state->diagnostics().contains(
+            "[materialise] no obre_users row yet \u2014 proceeding with JWT-derived profile (trigger will backfill)"));
+
+        auto second = IdentityBackendFixture::create();
+        second->server.users.first().displayName.reset();
+        second->server.users.first().avatarURL = QString("::not a url::");
+        auto other = second->state();
+        signIn(*other);
+        QCOMPARE(other->phase().kind, Phase::Kind::authenticated);
+        QCOMPARE(other->session()->user.displayName, QString("ada@example.org"));
+        QVERIFY(!other->session()->user.avatarURL);
     }
 
     // Access rules that let another user's rows through never give this user their role.

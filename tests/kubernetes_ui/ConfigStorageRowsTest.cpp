@@ -148,6 +148,69 @@ private slots:
         QVERIFY(!lease.styles.value(kindColumn(K8sResource::leases, QStringLiteral("duration"))).elideMiddle);
     }
 
+    // Only "Retain" is amber; the default class is marked by either annotation holding exactly
+    // "true"; absent values read as the API's defaults.
+    void storageClassPolicyDefaultAndExpansion_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("reclaim");
+        QTest::addColumn<QString>("reclaimColor");
+        QTest::addColumn<QString>("binding");
+        QTest::addColumn<bool>("isDefault");
+        QTest::addColumn<QString>("expansion");
+        QTest::newRow("empty") << QByteArray("{}") << "Delete" << "#C4CAD4" << "Immediate" << false << "no";
+        QTest::newRow("retain, default, expands")
+            << QByteArray(R"({"reclaimPolicy": "Retain", "volumeBindingMode": "WaitForFirstConsumer",
+                              "allowVolumeExpansion": true,
+                              "metadata": {"annotations": {"storageclass.kubernetes.io/is-default-class": "true"}}})")
+            << "Retain" << "#F59E0B" << "WaitForFirstConsumer" << true << "yes";
+        QTest::newRow("lower-case retain, beta default, no expansion")
+            << QByteArray(R"({"reclaimPolicy": "retain", "allowVolumeExpansion": false,
+                              "metadata": {"annotations": {"storageclass.beta.kubernetes.io/is-default-class": "true"}}})")
+            << "retain" << "#C4CAD4" << "Immediate" << true << "no";
+        QTest::newRow("capitalised True is not default")
+            << QByteArray(R"({"reclaimPolicy": "Delete",
+                              "metadata": {"annotations": {"storageclass.kubernetes.io/is-default-class": "True"}}})")
+            << "Delete" << "#C4CAD4" << "Immediate" << false << "no";
+    }
+    void storageClassPolicyDefaultAndExpansion()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, reclaim);
+        QFETCH(QString, reclaimColor);
+        QFETCH(QString, binding);
+        QFETCH(bool, isDefault);
+        QFETCH(QString, expansion);
+        const auto column = [](const char *id) { return kindColumn(K8sResource::storageClasses, QLatin1StringView(id)); };
+        const K8sRow row = configRowOf<kube::StorageClass>(K8sResource::storageClasses, json);
+        QCOMPARE(row.texts.at(column("reclaim")), reclaim);
+        QCOMPARE(hexColor(row.styles.at(column("reclaim")).color), reclaimColor);
+        QCOMPARE(row.texts.at(column("binding")), binding);
+        QCOMPARE(hexColor(row.styles.at(column("binding")).color), QStringLiteral("#C4CAD4"));
+
+        const K8sCellExtra *chip = row.extraAt(column("expansion"));
+        QVERIFY(chip && chip->runs.size() == 1);
+        QCOMPARE(chip->runs.first().form, K8sCellRun::chip);
+        QCOMPARE(chip->runs.first().text, expansion);
+        QCOMPARE(hexColor(chip->runs.first().color), expansion == u"yes" ? QStringLiteral("#22C55E") : QStringLiteral("#C4CAD4"));
+
+        const K8sCellExtra *name = row.extraAt(column("name"));
+        if (!isDefault) {
+            QVERIFY(!name || name->runs.isEmpty());
+            QCOMPARE(row.texts.at(column("default")), QStringLiteral("\u2014"));
+            QCOMPARE(row.styles.at(column("default")).opacity, 50);
+            return;
+        }
+        QVERIFY(name && name->runs.size() == 2);
+        QCOMPARE(name->runs.last().form, K8sCellRun::chip);
+        QCOMPARE(name->runs.last().text, QStringLiteral("default"));
+        QCOMPARE(hexColor(name->runs.last().color), QStringLiteral("#F97316"));
+        QCOMPARE(name->tooltip, QStringLiteral("Default StorageClass for PVCs without an explicit storageClassName"));
+        const K8sCellExtra *check = row.extraAt(column("default"));
+        QVERIFY(check && check->runs.size() == 1);
+        QCOMPARE(check->runs.first().text, QStringLiteral("checkmark.circle.fill"));
+    }
+
     // A lease's holder, a class's description and a runtime's handler read at 10.5 points in
     // the regular weight, and so does the muted dash that stands for a missing one.
     void dashesMatchTheirTexts()

@@ -1079,6 +1079,8 @@ private slots:
         pods << decodedObject<kube::Pod>(R"({"metadata":{"name":"mixed","namespace":"shop","uid":"mixed-1"},
             "spec":{"containers":[{"name":"app"},{"name":"sidecar"}]},
             "status":{"phase":"Running","containerStatuses":[{"name":"sidecar","ready":true},{"name":"app","ready":true}]}})");
+        pods << decodedObject<kube::Pod>(R"({"metadata":{"name":"mixed-b","namespace":"shop","uid":"mixed-2"},
+            "spec":{"containers":[{"name":"app"},{"name":"sidecar"}]},"status":{"phase":"Running"}})");
         f.store.mergeListing(f.record.id, pods);
         auto &view = f.open();
         view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("mixed"))->id());
@@ -1094,6 +1096,15 @@ private slots:
         QCOMPARE(panel->selectedContainer(), QStringLiteral("sidecar"));
         drawer->selectTab(K8sDrawerTab::events);
         drawer->selectTab(K8sDrawerTab::logs);
+        QCOMPARE(panel->selectedContainer(), QStringLiteral("app"));
+        // Another pod keeps the choice where it has that container, else takes its first.
+        panel->containerPicker()->setCurrentIndex(panel->containerPicker()->findText(QStringLiteral("sidecar")));
+        emit panel->containerPicker()->activated(panel->containerPicker()->currentIndex());
+        view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("mixed-b"))->id());
+        QCOMPARE(panel->selectedContainer(), QStringLiteral("sidecar"));
+        view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("db-0"))->id());
+        QCOMPARE(panel->selectedContainer(), QStringLiteral("postgres"));
+        view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("mixed"))->id());
         QCOMPARE(panel->selectedContainer(), QStringLiteral("app"));
 
         const auto iconColor = [drawer](K8sDrawerTab tab) {
@@ -1128,6 +1139,24 @@ private slots:
         QVERIFY(divider);
         QCOMPARE(divider->size(), QSize(1, 14));
         QVERIFY(!drawer->forwardedBadge()->isVisibleTo(drawer)); // nothing forwarded
+
+        // An inactive tab's hover fill eases in and out; the active tab carries its blue top bar.
+        drawer->selectTab(K8sDrawerTab::activity);
+        const auto tabs = drawer->findChildren<K8sDrawerTabButton *>();
+        QCOMPARE(tabs.size(), 7);
+        K8sDrawerTabButton *events = tabs.value(int(K8sDrawerTab::events));
+        QCOMPARE(events->text(), QStringLiteral("Events"));
+        QEnterEvent overTab(QPointF(5, 5), QPointF(5, 5), events->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(events, &overTab);
+        QVERIFY(events->hoverFill() < 1.0);
+        QTRY_COMPARE(events->hoverFill(), 1.0);
+        QEvent offTab(QEvent::Leave);
+        QApplication::sendEvent(events, &offTab);
+        QTRY_COMPARE(events->hoverFill(), 0.0);
+        const QImage active = tabs.value(int(K8sDrawerTab::activity))->grab().toImage();
+        QCOMPARE(active.pixelColor(active.width() / 2, 0).name(), QStringLiteral("#3b82f6"));
+        const QImage inactive = events->grab().toImage();
+        QVERIFY(inactive.pixelColor(inactive.width() / 2, 0).name() != QStringLiteral("#3b82f6"));
 
         K8sDrawerResizeHandle *handle = drawer->resizeHandle();
         const QColor restingBar = handle->barColor();
@@ -1475,6 +1504,47 @@ private slots:
         QCOMPARE(sheet->form().targetName, kube::nameOrEmpty(pod->metadata));
         QCOMPARE(sheet->form().namespaceName, kube::namespaceOrDefault(pod->metadata));
         QCOMPARE(sheet->form().localPort, QStringLiteral("18081"));
+        PortForwardForm left = sheet->form();
+        left.label = QStringLiteral("mine");
+        sheet->setForm(left);
+        sheet->reject();
+
+        // A service's names the service and its first port on both ends; without ports the
+        // ports stay as they were left. The label stays either way.
+        const auto serviceJson = [](const char *name, const char *uid, QJsonObject spec) {
+            return QJsonObject{{QStringLiteral("kind"), QStringLiteral("Service")},
+                               {QStringLiteral("metadata"),
+                                QJsonObject{{QStringLiteral("name"), QLatin1StringView(name)},
+                                            {QStringLiteral("namespace"), QStringLiteral("shop")},
+                                            {QStringLiteral("uid"), QLatin1StringView(uid)}}},
+                               {QStringLiteral("spec"), spec}};
+        };
+        f.store.mergeListing(
+            f.record.id,
+            fixtureObjects<kube::Service>(QJsonArray{
+                serviceJson("web", "svc-web", {{QStringLiteral("ports"), QJsonArray{QJsonObject{{QStringLiteral("port"), 8080}}}}}),
+                serviceJson("bare", "svc-bare", {})}));
+        const auto forwardService = [&](const QString &uid) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (const K8sMenuDef &entry : view.rowMenu(K8sResource::services, uid))
+                if (entry.title == u"Port Forward…")
+                    entry.handler();
+            return view.findChild<K8sAddPortForwardSheet *>();
+        };
+        sheet = forwardService(QStringLiteral("svc-bare"));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->form().targetKind, QStringLiteral("service"));
+        QCOMPARE(sheet->form().targetName, QStringLiteral("bare"));
+        QCOMPARE(sheet->form().namespaceName, QStringLiteral("shop"));
+        QCOMPARE(sheet->form().localPort, QStringLiteral("18081"));
+        QCOMPARE(sheet->form().label, QStringLiteral("mine"));
+        sheet->reject();
+        sheet = forwardService(QStringLiteral("svc-web"));
+        QVERIFY(sheet);
+        QCOMPARE(sheet->form().targetName, QStringLiteral("web"));
+        QCOMPARE(sheet->form().localPort, QStringLiteral("8080"));
+        QCOMPARE(sheet->form().remotePort, QStringLiteral("8080"));
+        QCOMPARE(sheet->form().label, QStringLiteral("mine"));
         sheet->reject();
     }
 

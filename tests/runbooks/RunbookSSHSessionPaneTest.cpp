@@ -129,6 +129,10 @@ private slots:
         QVERIFY(pane->sessionPanes().isEmpty());
         QVERIFY(std::ranges::any_of(pane->findChildren<QLabel *>(),
                                     [](QLabel *l) { return l->text() == u"No SSH target selected"; }));
+        for (QLabel *l : pane->findChildren<QLabel *>())
+            if (l->text() == u"Select an SSH target on the right to open its terminal here.")
+                QCOMPARE(l->maximumWidth(), 280);
+        QCOMPARE(pane->findChild<QWidget *>(u"emptyState"_s)->layout()->spacing(), 8);
         saveShot(*pane, u"runbook-ssh-empty"_s);
 
         rig.choose({desk, local});

@@ -112,6 +112,44 @@ private slots:
         QCOMPARE(view.findChild<TunnelDiagramView *>()->type(), TunnelForwardingType(type));
     }
 
+    // The type lights one link and brightens one end: the first link for local and dynamic,
+    // the second for remote; the destination is hidden for dynamic and nothing else moves.
+    void diagramLightsTheLinkOfTheType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("firstLit");
+        QTest::addColumn<bool>("destinationShown");
+        QTest::newRow("local") << int(TunnelForwardingType::local) << true << true;
+        QTest::newRow("remote") << int(TunnelForwardingType::remote) << false << true;
+        QTest::newRow("dynamic") << int(TunnelForwardingType::dynamic) << true << false;
+    }
+    void diagramLightsTheLinkOfTheType()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, firstLit);
+        QFETCH(bool, destinationShown);
+        const QColor accent(0x3B, 0x82, 0xF6);
+        const QColor grey(0x8E, 0x8E, 0x93);
+        TunnelDiagramView diagram(accent);
+        diagram.resize(300, 110);
+        diagram.setType(TunnelForwardingType(type));
+        QImage image(300, 110, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        diagram.render(&image, {}, {}, QWidget::DrawChildren); // the strokes alone, over nothing
+        // The middle of each link falls on a dash.
+        QCOMPARE(image.pixelColor(107, 57).rgb(), (firstLit ? accent : grey).rgb());
+        QCOMPARE(image.pixelColor(192, 57).rgb(), (firstLit ? grey : accent).rgb());
+        // The upper half of the destination's symbol, above where the second link ends.
+        bool drawn = false;
+        for (int y = 12; y < 24; ++y)
+            for (int x = 207; x < 233; ++x)
+                drawn = drawn || image.pixelColor(x, y).alpha() > 0;
+        QCOMPARE(drawn, destinationShown);
+        // The flame keeps its red box whatever the type.
+        const QColor flameBox = image.pixelColor(145, 8);
+        QVERIFY(flameBox.red() > 240 && flameBox.green() < 16 && flameBox.blue() < 16);
+    }
+
     // A port that is not a number is refused as typed, the alert says why, and nothing is saved.
     void aRefusedSaveKeepsTheWizardOpen()
     {

@@ -505,6 +505,14 @@ private slots:
         QCOMPARE(message->text(), QString("No sessions match \u201Czzz\u201D"));
         QCOMPARE(message->mapTo(noMatch, QPoint(0, 0)).y() - (lens->mapTo(noMatch, QPoint(0, 0)).y() + lens->height()),
                  6);
+
+        // Matches are listed 4 below the search field; the grouped sections start at the top.
+        filter->setText(QStringLiteral("db"));
+        QTRY_VERIFY(panel.listView()->isVisible());
+        QCOMPARE(panel.listView()->viewport()->y(), 4);
+        test::saveShot(panel, "session-list-search-results");
+        filter->setText(QStringLiteral("  "));
+        QCOMPARE(panel.listView()->viewport()->y(), 0);
     }
 
     void theSelectionCountIsALocalisedNumber()

@@ -104,7 +104,7 @@ void RunbookSSHSessionPane::refresh()
         m_content = P::emptyState(QStringLiteral("terminal"), P::muted, 20, QStringLiteral("No SSH target selected"),
                                   P::secondary, QFont::DemiBold,
                                   QStringLiteral("Select an SSH target on the right to open its terminal here."),
-                                  P::muted, this);
+                                  P::muted, this, {.spacing = 8, .messageWidth = 280});
         layout()->addWidget(m_content);
         m_content->show();
         return;

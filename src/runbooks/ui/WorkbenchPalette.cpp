@@ -89,7 +89,7 @@ QWidget *emptyState(const QString &symbolName, const QColor &symbolTint, int sym
         QLabel *m = label(message, sizes.message, QFont::Normal, messageColor, block);
         m->setAlignment(Qt::AlignCenter);
         m->setWordWrap(true);
-        m->setMaximumWidth(320);
+        m->setMaximumWidth(sizes.messageWidth);
         // Centred by stretches, not by an alignment: an aligned label keeps its one-line
         // height in a narrow pane and its second line is cut.
         auto *row = new QHBoxLayout;

@@ -39,6 +39,7 @@ struct EmptyStateSizes {
     qreal title = 11;
     qreal message = 10;
     int spacing = 6;
+    int messageWidth = 320; // the widest the message wraps at
 };
 // The centred block a pane shows when it has nothing: symbol, title, message (either may be
 // empty).

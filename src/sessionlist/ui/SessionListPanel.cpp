@@ -76,6 +76,8 @@ void confirmThen(const std::optional<SafeguardConfirmation> &confirmation, std::
 // and drags carry the private MIME type.
 class SessionListView : public QListView {
 public:
+    // The flat list of search results sits a little below the search field.
+    void setTopPadding(int padding) { setViewportMargins(0, padding, 0, 0); }
     SessionListView(SessionListPanel &panel, SessionRowDelegate *delegate)
         : QListView(&panel)
         , m_panel(panel)
@@ -769,6 +771,7 @@ void SessionListPanel::refreshChrome()
     m_noMatchText->setText(QStringLiteral("No sessions match \u201C") + m_filter->text().trimmed()
                        + QStringLiteral("\u201D"));
     m_view->setVisible(!noMatch);
+    static_cast<SessionListView *>(m_view)->setTopPadding(searching ? 4 : 0);
     const bool empty = !searching && !hasListContent(m_model.inputs().sessions, m_model.inputs().clusters.size());
     m_emptyState->setVisible(empty);
     // The empty state follows the group headers directly.

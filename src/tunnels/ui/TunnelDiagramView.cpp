@@ -66,6 +66,7 @@ void TunnelDiagramView::paintEvent(QPaintEvent *)
 
     QPen link(Qt::gray, 3, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
     link.setDashPattern({2, 2}); // 6-point dashes and gaps at a width of 3
+    link.setMiterLimit(10);
     link.setColor(remote ? systemGrey : m_accent);
     p.setPen(link);
     p.drawLine(QPointF(80, 30), QPointF(135, 85));

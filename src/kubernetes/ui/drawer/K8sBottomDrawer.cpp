@@ -16,6 +16,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -148,6 +149,66 @@ void K8sForwardedBadge::paintEvent(QPaintEvent *)
     painter.drawText(capsule.adjusted(8 + 5 + 4, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, m_text);
 }
 
+K8sDrawerTabButton::K8sDrawerTabButton(K8sDrawerTab tab, QWidget *parent)
+    : QToolButton(parent)
+    , m_tab(tab)
+{
+    setText(title(tab));
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    m_hover.jumpTo(0.0);
+    connect(&m_hover, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+    connect(this, &QToolButton::toggled, this, [this] { updateGeometry(); });
+}
+
+QFont K8sDrawerTabButton::titleFont() const
+{
+    QFont font = this->font();
+    font.setPixelSize(10);
+    font.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
+    return font;
+}
+
+QSize K8sDrawerTabButton::sizeHint() const
+{
+    const QFontMetrics metrics(titleFont());
+    return {10 + 9 + 4 + metrics.horizontalAdvance(text()) + 10, 6 + std::max(metrics.height(), 9) + 6};
+}
+
+void K8sDrawerTabButton::enterEvent(QEnterEvent *event)
+{
+    QToolButton::enterEvent(event);
+    m_hover.setTarget(1.0);
+}
+
+void K8sDrawerTabButton::leaveEvent(QEvent *event)
+{
+    QToolButton::leaveEvent(event);
+    m_hover.setTarget(0.0);
+}
+
+void K8sDrawerTabButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const bool active = isChecked();
+    if (active) {
+        painter.fillRect(rect(), withAlpha(handleBlue, 0.07));
+        painter.fillRect(QRect(0, 0, width(), 2), handleBlue);
+    } else if (m_hover.number() > 0) {
+        painter.fillRect(rect(), withAlpha(Qt::white, 0.06 * m_hover.number()));
+    }
+    const QFont font = titleFont();
+    const QFontMetrics metrics(font);
+    const int contentWidth = 9 + 4 + metrics.horizontalAdvance(text());
+    const int left = (width() - contentWidth) / 2;
+    const QRect glyph(left, (height() - 9) / 2, 9, 9);
+    icon().paint(&painter, glyph);
+    painter.setFont(font);
+    painter.setPen(active ? handleBlue : QColor(0xA0, 0xA0, 0xA0));
+    painter.drawText(QRect(glyph.right() + 1 + 4, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
 K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWidget *parent)
     : QWidget(parent)
     , m_clusterId(clusterId)
@@ -177,24 +238,14 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("K8sDrawerTabBar"));
     bar->setFixedHeight(28);
-    bar->setStyleSheet(QStringLiteral("#K8sDrawerTabBar { border-bottom: 0.5px solid %1; }"
-                                      "QToolButton { color: #A0A0A0; font-size: 10px; border: none;"
-                                      " padding: 6px 10px; background: transparent; }"
-                                      "QToolButton:hover { background: rgba(255,255,255,0.06); }"
-                                      "QToolButton:checked { color: #3B82F6; font-weight: 600;"
-                                      " background: rgba(59,130,246,0.07); border-top: 2px solid #3B82F6; }")
+    bar->setStyleSheet(QStringLiteral("#K8sDrawerTabBar { border-bottom: 0.5px solid %1; }")
                            .arg(k8sstyle::css(k8sstyle::border, 0.5)));
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(0, 0, 0, 0);
     barRow->setSpacing(0);
     for (const K8sDrawerTab tab : allK8sDrawerTabs) {
-        auto *button = new QToolButton(bar);
-        button->setText(title(tab));
+        auto *button = new K8sDrawerTabButton(tab, bar);
         button->setIcon(Symbols::icon(icon(tab), k8sstyle::tertiary));
-        button->setIconSize({10, 10});
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        button->setCheckable(true);
-        button->setCursor(Qt::PointingHandCursor);
         m_tabs->addButton(button, int(tab));
         barRow->addWidget(button);
     }
@@ -365,7 +416,7 @@ QTextEdit *K8sBottomDrawer::logView() const
     return m_logsPanel->logList();
 }
 
-void K8sBottomDrawer::showLogsOfInspected()
+void K8sBottomDrawer::showLogsOfInspected(bool keepChoice)
 {
     const kube::Pod *pod = m_services.inspector ? m_services.inspector->object<kube::Pod>() : nullptr;
     m_logsPage->setCurrentIndex(pod ? 1 : 0);
@@ -376,9 +427,12 @@ void K8sBottomDrawer::showLogsOfInspected()
     QString first;
     if (pod->spec && pod->spec->containers && !pod->spec->containers->isEmpty())
         first = pod->spec->containers->first().name;
-    m_logsPanel->setContainers(logContainerNames(*pod), first);
+    const QStringList names = logContainerNames(*pod);
+    // Another pod keeps the container chosen before where it has one of that name.
+    const auto kept = [&](const QString &chosen) { return keepChoice && names.contains(chosen) ? chosen : first; };
+    m_logsPanel->setContainers(names, kept(m_logsPanel->selectedContainer()));
     m_execPanel->setPod(pod->metadata ? pod->metadata->namespaceName.value_or(QString()) : QString(),
-                        kube::nameOrEmpty(pod->metadata), logContainerNames(*pod), first);
+                        kube::nameOrEmpty(pod->metadata), names, kept(m_execPanel->containerPicker()->currentText()));
 }
 
 void K8sBottomDrawer::inspectedChanged()
@@ -387,7 +441,7 @@ void K8sBottomDrawer::inspectedChanged()
     if (pod == m_lastPod)
         return;
     m_lastPod = pod;
-    showLogsOfInspected();
+    showLogsOfInspected(true);
     if (pod.isEmpty())
         m_logs->stop();
     else if (tab() == K8sDrawerTab::logs)

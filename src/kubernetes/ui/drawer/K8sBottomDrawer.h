@@ -4,6 +4,7 @@
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 #include "platform/ui/Motion.h"
 
+#include <QToolButton>
 #include <QUuid>
 #include <QWidget>
 
@@ -79,6 +80,30 @@ private:
     QString m_text;
 };
 
+// One tab of the drawer's tab bar: icon and title, blue with a top bar while active, a faint
+// white fill easing in under the pointer while inactive.
+class K8sDrawerTabButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit K8sDrawerTabButton(K8sDrawerTab tab, QWidget *parent = nullptr);
+
+    // How far the hover fill has come in, 0 to 1.
+    double hoverFill() const { return m_hover.number(); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QFont titleFont() const;
+
+    K8sDrawerTab m_tab;
+    MotionValue m_hover{Motion::easeOut(0.12)};
+};
+
 // The dock under the workspace's content: Activity, Logs, Exec, YAML, Events, Port Forwards
 // and Debug. It owns the log stream of the inspected pod: closing the drawer (or the tab)
 // ends it, and so does the Exec tab's shell.
@@ -151,8 +176,9 @@ private:
     void yamlSessionChanged();
     bool hasYamlSession() const;
     void showYamlSession();
-    // The Logs and Exec tabs show the inspected pod's containers, the first one chosen.
-    void showLogsOfInspected();
+    // The Logs and Exec tabs show the inspected pod's containers, the first one chosen, or
+    // with `keepChoice` the one chosen before when this pod has it.
+    void showLogsOfInspected(bool keepChoice = false);
     QString inspectedPodName() const;
 
     QUuid m_clusterId;

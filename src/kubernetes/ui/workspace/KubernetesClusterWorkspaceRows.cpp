@@ -117,10 +117,11 @@ KubernetesClusterWorkspaceView::rowWiring(K8sResource resource, const QString &i
         });
     if (const auto form = made(wiring->portForward))
         hooks.portForward = whileShown([form = *form](auto &view) {
-            // A pod's entry names only the target: the label and ports keep what the sheet held.
+            // The entry names the target and, for a service with a port, both ports; the label,
+            // and the ports where the target gives none, keep what the sheet held.
             PortForwardForm prefill = form;
-            if (prefill.targetKind == u"pod") {
-                prefill.label = view.m_portForwardDraft.label;
+            prefill.label = view.m_portForwardDraft.label;
+            if (prefill.remotePort.isEmpty()) {
                 prefill.localPort = view.m_portForwardDraft.localPort;
                 prefill.remotePort = view.m_portForwardDraft.remotePort;
             }
