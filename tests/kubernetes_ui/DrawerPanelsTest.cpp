@@ -102,7 +102,7 @@ private slots:
     void activityPanel()
     {
         K8sOperations operations;
-        operations.setLingerMs(0);
+        operations.setLingerMs(60'000); // the failure below stays while it is looked at
         K8sDrawerActivityPanel panel(operations);
         QVERIFY(panel.showsEmptyState());
         QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("K8sDrawerEmptyText"))->text(), "No recent operations");
@@ -115,6 +115,7 @@ private slots:
         operations.finish(second, QStringLiteral("pods \"db-0\" is forbidden"));
         // The failure shows as its colour only.
         QVERIFY(!panel.list()->rowTexts(0).join(u' ').contains(u"forbidden"));
+        operations.setLingerMs(0);
         operations.finish(first);
         QTRY_COMPARE_WITH_TIMEOUT(panel.list()->rowCount(), 1, hang);
         operations.remove(second);

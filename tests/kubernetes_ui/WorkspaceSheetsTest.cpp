@@ -325,11 +325,11 @@ private slots:
     }
 
     // Newest first, at most five cards of title and target; a failure keeps its reason as a
-    // tooltip and stays until dismissed; a success leaves after the linger time.
+    // tooltip; a finished operation leaves after the linger time.
     void operationsToast()
     {
         K8sOperations operations;
-        operations.setLingerMs(50);
+        operations.setLingerMs(60'000); // the failure stays in sight while it is looked at
         K8sOperationsToast toast(operations);
         QVERIFY(toast.isHidden());
         const QUuid first = operations.begin(QStringLiteral("Scale Deployment web → 3"), QStringLiteral("Deployment"),
@@ -348,6 +348,7 @@ private slots:
         const QList<QLabel *> labels = toast.findChildren<QLabel *>();
         QVERIFY(std::none_of(labels.begin(), labels.end(),
                              [](QLabel *l) { return l->text().contains(QStringLiteral("forbidden")); }));
+        operations.setLingerMs(50);
         operations.finish(first);
         QCOMPARE(toast.shownLines().last(), QStringLiteral("Done Scale Deployment web → 3 — web"));
         QTRY_VERIFY_WITH_TIMEOUT(toast.card(second)->appearance() == 1.0, hang);

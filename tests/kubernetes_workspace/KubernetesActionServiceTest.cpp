@@ -386,9 +386,10 @@ private slots:
     }
 
     // An operation pushed out of the bounded list before it ends still gets its log line and
-    // audit record; a finished one leaves the list after the linger time.
+    // audit record; a finished one, succeeded or failed, leaves the list after the linger time.
     void pushedOutOperationIsStillAudited()
     {
+        QCOMPARE(K8sOperations().lingerMs(), 5000); // five seconds unless a test says otherwise
         ActionWorld w;
         w.operations.setLingerMs(50);
         QCoro::Task<K8sActionResult> scaling = w.service.scale(target(w.record.id, "Deployment", "shop", "web"), 4);
@@ -407,8 +408,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w.operations.find(done), 10'000);
         const QUuid failed = w.operations.begin(QStringLiteral("broken"));
         w.operations.finish(failed, QStringLiteral("forbidden"));
-        QTest::qWait(100);
-        QVERIFY(w.operations.find(failed)); // kept until dismissed
+        QCOMPARE(w.operations.find(failed)->status, K8sOperation::Status::failed);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.operations.find(failed), 10'000);
     }
 
     // A drain cordons, lists the node's pods afresh and evicts all but DaemonSet, mirror and

@@ -27,9 +27,8 @@ void K8sOperations::finish(const QUuid &id, const QString &error)
         operation.status = error.isEmpty() ? K8sOperation::Status::succeeded : K8sOperation::Status::failed;
         operation.error = error;
         emit changed();
-        // A failure stays until it is dismissed, so it is not missed.
-        if (operation.status == K8sOperation::Status::failed)
-            return;
+        // Succeeded or failed, it leaves the list a while later; a failure's reason stays in
+        // the console's warning line.
         const QPointer<K8sOperations> self = this;
         QTimer::singleShot(m_lingerMs, this, [self, id] {
             if (self)

@@ -23,9 +23,10 @@ struct K8sOperation {
     QDateTime startedAt = QDateTime::currentDateTimeUtc();
 };
 
-// The recent cluster operations, newest first, at most `maxKept`; one that succeeded leaves
-// the list after the linger time, a failed one when it is dismissed. The list only shows them: whoever runs an operation keeps its
-// own copy, so one pushed out before it ends still gets its log line and audit record.
+// The recent cluster operations, newest first, at most `maxKept`; a finished one leaves the
+// list after the linger time (a failed one sooner when it is dismissed). The list only shows
+// them: whoever runs an operation keeps its own copy, so one pushed out before it ends still
+// gets its log line and audit record.
 // UI thread.
 class K8sOperations : public QObject {
     Q_OBJECT
@@ -36,8 +37,8 @@ public:
     using QObject::QObject;
 
     QUuid begin(const QString &title, const QString &kind = {}, const QString &target = {});
-    // Marks a running operation done; an empty error means it succeeded (it then leaves the
-    // list `lingerMs` later).
+    // Marks a running operation done; an empty error means it succeeded. Either way it leaves
+    // the list `lingerMs` later.
     void finish(const QUuid &id, const QString &error = {});
     void remove(const QUuid &id);
     const QList<K8sOperation> &operations() const { return m_operations; }
