@@ -13,6 +13,7 @@
 #include "files/ui/LocalFileTableModel.h"
 #include "files/ui/PathCrumb.h"
 #include "files/ui/SFTPTransferConfirmationSheet.h"
+#include "platform/ui/ElidedLabel.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 
@@ -510,7 +511,7 @@ private slots:
         for (const QString &p : {u"/home/ann/report.pdf"_qs, u"/home/ann/a very long folder name/data.csv"_qs, u"/home/ann/x"_qs})
             sources << SFTPTransferEndpoint::local(QUrl::fromLocalFile(p));
         const SFTPTransferEndpoint destination = SFTPTransferEndpoint::onHost(
-            {QUuid::createUuid(), u"db-1.example.com"_qs, u"/srv/backups/incoming"_qs,
+            {QUuid::createUuid(), u"db-1.example.com"_qs, u"/srv/backups/"_qs + u"nightly-exports-of-the-orders-database/"_qs.repeated(3) + u"incoming"_qs,
              prodDestination ? EnvironmentID::prod : EnvironmentID::dev});
         int ran = 0;
         coordinator.request({QUuid::createUuid(), sources, destination, SFTPTransferKind::localToRemote, 12'400'000},
@@ -535,8 +536,23 @@ private slots:
         for (const QLabel *label : sheet.findChildren<QLabel *>())
             captions << label->text();
         QCOMPARE(captions.count(u"PROD"_qs), prodDestination ? 1 : 0);
+        for (QLabel *pill : sheet.findChildren<QLabel *>()) {
+            if (pill->text() != u"PROD"_qs)
+                continue;
+            // White letters on a red capsule: its padding beside the text is red.
+            const QImage drawn = pill->grab().toImage();
+            QCOMPARE(drawn.pixelColor(3, drawn.height() / 2).name(), u"#f87171"_qs);
+        }
         for (const QString &caption : {u"Source"_qs, u"Destination"_qs, u"Items"_qs})
             QVERIFY2(captions.contains(caption), qPrintable(captions.join(u'|')));
+        // A destination path too long for the box keeps its start and its end on one line.
+        const auto *path = sheet.findChild<ElidedLabel *>(u"transferPath"_qs);
+        QVERIFY(path);
+        QVERIFY2(path->text().startsWith(u"/srv/"_qs) && path->text().endsWith(u"incoming"_qs)
+                     && path->text().contains(u'\u2026'),
+                 qPrintable(path->text()));
+        QVERIFY(path->mapTo(&sheet, QPoint(path->fontMetrics().horizontalAdvance(path->text()), 0)).x()
+                <= sheet.width() - 20);
         test::saveShot(sheet, u"transfer-sheet-"_qs + (prodDestination ? u"prod"_qs : u"dev"_qs));
         QTest::keyClick(&sheet, confirm ? Qt::Key_Return : Qt::Key_Escape);
         QVERIFY(!coordinator.pendingRequest());

@@ -161,9 +161,11 @@ private slots:
                                           << K8sResource::deployments << K8sBadgeTone::amber;
         QTest::newRow("deployment without status") << deployments({deployment("a", R"(,"spec":{"replicas":1})")})
                                                    << K8sResource::deployments << K8sBadgeTone::amber;
-        // Scaled to zero on purpose: nothing is missing.
+        // Wanting no replica serves nothing: flagged like a short one.
         QTest::newRow("deployment at zero") << deployments({deployment("a", R"(,"spec":{"replicas":0})")})
-                                            << K8sResource::deployments << K8sBadgeTone::neutral;
+                                            << K8sResource::deployments << K8sBadgeTone::amber;
+        QTest::newRow("deployment without replicas") << deployments({deployment("a", R"(,"spec":{})")})
+                                                     << K8sResource::deployments << K8sBadgeTone::amber;
 
         const auto claims = [](QList<kube::PersistentVolumeClaim> list) {
             return Setup([list](KubernetesStore &s, const QUuid &c) { s.mergeListing<kube::PersistentVolumeClaim>(c, list); });

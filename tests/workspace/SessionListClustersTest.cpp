@@ -187,11 +187,16 @@ private slots:
             panel.clickRow(workloads + 12, {});
         }
 
-        // Collapsing the cluster drops its tree; expanding again starts with every section closed.
+        // Collapsing the cluster drops its tree and selects nothing; expanding again selects it
+        // and starts with every section closed.
+        QList<std::optional<QUuid>> selections;
+        panel.setOnSelectCluster([&](const std::optional<QUuid> &id) { selections << id; });
         panel.clickRow(model.rowOfCluster(lab.id), {});
         QVERIFY(!rows(model).contains("  t Overview"));
+        QVERIFY(selections.isEmpty());
         panel.clickRow(model.rowOfCluster(lab.id), {});
         QVERIFY(!rows(model).contains("  t Pods"));
+        QCOMPARE(selections, QList<std::optional<QUuid>>{lab.id});
     }
 
     // Opening a section of a cluster low in a long list rebuilds the list; the rows the user

@@ -3,6 +3,7 @@
 #include "files/local/LocalFileItem.h"
 #include "files/transfer/SFTPTransferCoordinator.h"
 #include "files/ui/StyledBox.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -27,10 +28,12 @@ QLabel *label(const QString &text, const QString &style, QWidget *parent)
 
 QLabel *prodPill(QWidget *parent)
 {
-    return label(u"PROD"_s,
-                 u"color: white; font-size: 8px; font-weight: 700; letter-spacing: 0.6px; padding: 1px 5px;"
-                 " border-radius: 6px; background: #F87171;"_s,
-                 parent);
+    QLabel *pill = label(u"PROD"_s, {}, parent);
+    pill->setObjectName(u"prodPill"_s);
+    // Set whole: the transparent background every other label takes would hide the red.
+    pill->setStyleSheet(u"color: white; font-size: 8px; font-weight: 700; letter-spacing: 0.6px; padding: 1px 5px;"
+                        " border-radius: 6px; background: #F87171;"_s);
+    return pill;
 }
 
 QWidget *endpointBox(const QString &caption, bool production, const QString &host, const QString &lines,
@@ -49,11 +52,21 @@ QWidget *endpointBox(const QString &caption, bool production, const QString &hos
     captionRow->addStretch();
     column->addLayout(captionRow);
     column->addWidget(label(host, u"color: #E8E8E8; font-size: 12px; font-weight: 500;"_s, box));
-    auto *detail = label(lines, u"color: #A0A0A0; font-size: 11px;"_s, box);
-    if (middleElide)
-        detail->setText(QFontMetrics(detail->font()).elidedText(lines, Qt::ElideMiddle, 400));
-    detail->setToolTip(lines);
-    column->addWidget(detail);
+    const QString detailStyle = u"color: #A0A0A0; font-size: 11px; background: transparent;"_s;
+    if (middleElide) {
+        // One line that shortens in the middle to the room the box leaves it.
+        auto *path = new ElidedLabel(box);
+        path->setObjectName(u"transferPath"_s);
+        path->setStyleSheet(detailStyle);
+        path->setTextFormat(Qt::PlainText);
+        path->setElideMode(Qt::ElideMiddle);
+        path->setFullText(lines);
+        column->addWidget(path);
+    } else {
+        auto *detail = label(lines, detailStyle, box);
+        detail->setToolTip(lines);
+        column->addWidget(detail);
+    }
     return box;
 }
 

@@ -121,10 +121,11 @@ K8sBadgeTone sidebarBadgeTone(K8sResource resource, const K8sSidebarFigures &fig
     case K8sResource::pods:
         return podTone(state);
     case K8sResource::deployments: {
-        // The verdict the tables share: a deployment scaled to 0 asks for nothing and is fine.
+        // The tables' row verdict: a deployment that wants no replica (scaled to 0, or no count
+        // at all) serves nothing, so the badge flags it with the short ones.
         return rememberedTally<K8sBadgeTone>(state.list<kube::Deployment>(), [](const auto &deployments) {
             return std::all_of(deployments.begin(), deployments.end(),
-                               [](const kube::Deployment &d) { return kube::isHealthy(d); })
+                               [](const kube::Deployment &d) { return kube::replicaCounts(d).isHealthyRow(false); })
                 ? K8sBadgeTone::neutral
                 : K8sBadgeTone::amber;
         });

@@ -105,6 +105,7 @@ TunnelsSidebarPanel::TunnelsSidebarPanel(WindowModel &appState, QWidget *parent)
     auto *add = new QPushButton(Symbols::icon(QStringLiteral("plus"), QColor(0xE8, 0xE8, 0xE8)),
                                 QStringLiteral("New SSH Tunnel"), m_empty);
     add->setFont(pixelFont(12, QFont::DemiBold));
+    add->setIconSize(QSize(12, 12)); // the plus at the size of its text
     add->setCursor(Qt::PointingHandCursor);
     add->setStyleSheet(QStringLiteral("QPushButton { color: #E8E8E8; background: rgba(245,158,11,0.85); border: none; "
                                       "border-radius: 7px; padding: 8px 16px; margin-top: 4px; }"
