@@ -480,6 +480,14 @@ private slots:
         QCOMPARE(listed(role).mid(listed(role).indexOf(u"RULES"_s)),
                  (QStringList{u"RULES"_s, u"\u2014=no rules"_s, u"REFERENCING ROLEBINDINGS"_s,
                               u"read-pods=ServiceAccount/builder, User/alice"_s}));
+        // Both role panels offer one action: their YAML, under the document symbol.
+        const InspectorContent clusterRole = contentOf<kube::ClusterRole>(K8sResource::clusterRoles, "{}", &a.state());
+        for (const InspectorContent *panel : {&role, &clusterRole}) {
+            QCOMPARE(panel->header.actions.size(), 1);
+            QCOMPARE(panel->header.actions[0].id, u"yaml"_s);
+            QCOMPARE(panel->header.actions[0].title, u"YAML"_s);
+            QCOMPARE(panel->header.actions[0].icon, std::optional(u"doc.text"_s));
+        }
         const InspectorContent bare = contentOf<kube::ClusterRoleBinding>(K8sResource::clusterRoleBindings, "{}");
         QCOMPARE(chipsWithColours(bare), (QStringList{u"ClusterRoleBinding #3B82F6"_s, u"\u2192 ClusterRole/ #A855F7"_s,
                                              u"0 subjects #F87171"_s}));
