@@ -424,12 +424,14 @@ private slots:
             if (table->columns[c].id == u"warn")
                 risk = c;
         QCOMPARE(row.texts.value(risk), u"dangerous"_s);
-        QCOMPARE(panel->row(u"Risk hint"_s)->value()->text(), row.texts.value(risk));
+        // The panel's risk rows are the rules' own: the verbs, and a plain "yes" for a sensitive
+        // resource whatever names narrow it (the RULES section shows those, and the URLs).
         QCOMPARE(panel->row(u"Dangerous verbs"_s)->value()->text(), u"bind"_s);
-        QCOMPARE(panel->row(u"Sensitive resource"_s)->value()->text(),
-                 u"yes \u2014 secrets (names: tls)"_s);
-        QCOMPARE(panel->row(u"Non-resource URLs"_s)->value()->text(), u"/metrics"_s);
-        QVERIFY(!panel->row(u"Wildcard"_s));
+        QCOMPARE(panel->row(u"Sensitive resource"_s)->value()->text(), u"yes"_s);
+        QCOMPARE(panel->row(u"Sensitive resource"_s)->value()->color().name().toUpper(),
+                 u"#F59E0B"_s);
+        for (const QString &label : {u"Wildcard"_s, u"Privilege level"_s, u"Risk hint"_s, u"Non-resource URLs"_s})
+            QVERIFY2(!panel->row(label), qPrintable(label));
 
         const QList<PolicyRuleRow *> rules = panel->body()->findChildren<PolicyRuleRow *>();
         QCOMPARE(rules.size(), 3);
