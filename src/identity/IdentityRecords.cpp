@@ -148,8 +148,10 @@ std::optional<OBREUser> OBREUser::fromJson(const QJsonObject &json)
     user.id = UserID(r.requiredText("id"));
     user.email = r.requiredText("email");
     user.displayName = r.requiredText("displayName");
-    if (const auto avatar = r.text("avatarURL"))
-        user.avatarURL = QUrl(*avatar);
+    user.avatarURL = identity::parsedText(r, "avatarURL", [](const QString &text) -> std::optional<QUrl> {
+        const QUrl url(text, QUrl::StrictMode);
+        return url.isValid() && !url.isRelative() ? std::optional(url) : std::nullopt;
+    });
     user.status = identity::requiredEnumeration(r, "status", lifecycleStatuses);
     user.createdAt = date(r, "createdAt");
     user.updatedAt = date(r, "updatedAt");

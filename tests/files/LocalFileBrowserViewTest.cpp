@@ -16,6 +16,7 @@
 #include "platform/ui/ElidedLabel.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Symbols.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -196,6 +197,24 @@ class LocalFileBrowserViewTest : public QObject {
     };
 
 private slots:
+    // The badge names the pane with the file manager's own icon, 14 across, not a folder symbol.
+    void badgeShowsTheFileManagerIcon()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), true, 0});
+        auto *icon = view.findChild<QLabel *>(u"localFilesBadgeIcon"_qs);
+        QVERIFY(icon);
+        const QImage shown = icon->pixmap().toImage();
+        const QPixmap folder = Symbols::icon(u"folder.fill"_qs, QColor(0x8E, 0x8E, 0x93)).pixmap(14, 14);
+        QVERIFY(shown != folder.toImage());
+        if (QIcon::fromTheme(u"system-file-manager"_qs).isNull()) {
+            const QPixmap mark = Symbols::markPixmap(u"FileManager"_qs, 14, view.devicePixelRatioF());
+            QVERIFY(!mark.isNull());
+            QCOMPARE(shown, mark.toImage());
+        }
+        QCOMPARE(icon->pixmap().deviceIndependentSize(), QSizeF(14, 14));
+    }
+
     // The path bar: black at 15 % over the pane, crumbs padded 8 by 4, the current folder's crumb
     // white on white at 12 % whatever the pointer does, another crumb easing to white at 7 % with
     // its title at 90 % while the pointer is over it; only the title clicks.

@@ -38,6 +38,13 @@ private slots:
         QTest::newRow("user without optionals") << QByteArray(
             R"({"id":"u","email":"a@b","displayName":"A","status":"active","createdAt":"2024-05-01T09:30:00Z","updatedAt":"2024-05-01T09:30:00Z","avatarURL":null})")
                                                 << "user" << true;
+        QTest::newRow("user with an avatar") << QByteArray(
+            "{\"id\":\"u\",\"email\":\"a@b\",\"displayName\":\"A\",\"status\":\"active\",\"createdAt\":\"2024-05-01T09:30:00Z\","
+            "\"updatedAt\":\"2024-05-01T09:30:00Z\",\"avatarURL\":\"https:\\/\\/cdn.example.com/a.png\"}")
+                                             << "user" << true;
+        QTest::newRow("user with an avatar that is no absolute address") << QByteArray(
+            R"({"id":"u","email":"a@b","displayName":"A","status":"active","createdAt":"2024-05-01T09:30:00Z","updatedAt":"2024-05-01T09:30:00Z","avatarURL":"avatars/a.png"})")
+                                                                        << "user" << false;
         QTest::newRow("user missing email") << QByteArray(
             R"({"id":"u","displayName":"A","status":"active","createdAt":"2024-05-01T09:30:00Z","updatedAt":"2024-05-01T09:30:00Z"})")
                                             << "user" << false;
@@ -90,7 +97,9 @@ private slots:
                 QCOMPARE(identity->providerKind, OBREIdentityProviderKind::microsoftEntra);
         }
         QCOMPARE(read, reads);
-        QVERIFY(!written.contains("avatarURL"));
+        // Written back only when it was read, as the same address.
+        QCOMPARE(written.value("avatarURL").toString(), read ? input.value("avatarURL").toString() : QString());
+        QCOMPARE(written.contains("avatarURL"), read && input.value("avatarURL").isString());
         QVERIFY(!written.contains("lastSeenAt"));
         QVERIFY(!written.contains("extra"));
     }

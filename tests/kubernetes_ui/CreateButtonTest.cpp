@@ -9,7 +9,10 @@
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sNamespaceName.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -146,6 +149,37 @@ private slots:
         const auto session = f.store.activeYAMLSession();
         QVERIFY(session && session->isCreate && session->templateText);
         QVERIFY(session->templateText->contains(kindLine));
+    }
+
+    // Under the pointer the circle grows to 1.06; held down it stands at 0.94 until the release,
+    // also once the pointer has left it.
+    void scaleFollowsHoverAndPress()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.show();
+        view.state().select(K8sResource::deployments);
+        K8sCreateButton *button = view.createButton();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(button->targetScale(), 1.0);
+        const QPointF centre = QRectF(button->rect()).center();
+        const QPointF outside(-40, -40);
+        QEnterEvent enter(centre, button->mapToGlobal(centre), button->mapToGlobal(centre));
+        QApplication::sendEvent(button, &enter);
+        QCOMPARE(button->targetScale(), 1.06);
+        auto send = [button](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, button->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(button, &event);
+        };
+        send(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+        QVERIFY(qFuzzyCompare(button->targetScale(), 0.94));
+        send(QEvent::MouseMove, outside, Qt::LeftButton);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(button, &leave);
+        QVERIFY(qFuzzyCompare(button->targetScale(), 0.94));
+        send(QEvent::MouseButtonRelease, outside, Qt::NoButton);
+        QCOMPARE(button->targetScale(), 1.0);
+        QVERIFY(!f.store.activeYAMLSession()); // released away from the circle: no press
     }
 };
 

@@ -424,12 +424,14 @@ private slots:
             if (table->columns[c].id == u"warn")
                 risk = c;
         QCOMPARE(row.texts.value(risk), u"dangerous"_s);
-        QCOMPARE(panel->row(u"Risk hint"_s)->value()->text(), row.texts.value(risk));
+        // The panel's risk rows are the rules' own: the verbs, and a plain "yes" for a sensitive
+        // resource whatever names narrow it (the RULES section shows those, and the URLs).
         QCOMPARE(panel->row(u"Dangerous verbs"_s)->value()->text(), u"bind"_s);
-        QCOMPARE(panel->row(u"Sensitive resource"_s)->value()->text(),
-                 u"yes \u2014 secrets (names: tls)"_s);
-        QCOMPARE(panel->row(u"Non-resource URLs"_s)->value()->text(), u"/metrics"_s);
-        QVERIFY(!panel->row(u"Wildcard"_s));
+        QCOMPARE(panel->row(u"Sensitive resource"_s)->value()->text(), u"yes"_s);
+        QCOMPARE(panel->row(u"Sensitive resource"_s)->value()->color().name().toUpper(),
+                 u"#F59E0B"_s);
+        for (const QString &label : {u"Wildcard"_s, u"Privilege level"_s, u"Risk hint"_s, u"Non-resource URLs"_s})
+            QVERIFY2(!panel->row(label), qPrintable(label));
 
         const QList<PolicyRuleRow *> rules = panel->body()->findChildren<PolicyRuleRow *>();
         QCOMPARE(rules.size(), 3);
@@ -480,6 +482,14 @@ private slots:
         QCOMPARE(listed(role).mid(listed(role).indexOf(u"RULES"_s)),
                  (QStringList{u"RULES"_s, u"\u2014=no rules"_s, u"REFERENCING ROLEBINDINGS"_s,
                               u"read-pods=ServiceAccount/builder, User/alice"_s}));
+        // Both role panels offer one action: their YAML, under the document symbol.
+        const InspectorContent clusterRole = contentOf<kube::ClusterRole>(K8sResource::clusterRoles, "{}", &a.state());
+        for (const InspectorContent *panel : {&role, &clusterRole}) {
+            QCOMPARE(panel->header.actions.size(), 1);
+            QCOMPARE(panel->header.actions[0].id, u"yaml"_s);
+            QCOMPARE(panel->header.actions[0].title, u"YAML"_s);
+            QCOMPARE(panel->header.actions[0].icon, std::optional(u"doc.text"_s));
+        }
         const InspectorContent bare = contentOf<kube::ClusterRoleBinding>(K8sResource::clusterRoleBindings, "{}");
         QCOMPARE(chipsWithColours(bare), (QStringList{u"ClusterRoleBinding #3B82F6"_s, u"\u2192 ClusterRole/ #A855F7"_s,
                                              u"0 subjects #F87171"_s}));

@@ -1186,6 +1186,17 @@ private slots:
         QCOMPARE(int(look->motion().curve), int(Motion::Curve::easeInOut));
         QVERIFY(pill->text().endsWith(u" Click to capture"_s));
         QCOMPARE(pill->toolTip(), u"Click the remote desktop to send keyboard & mouse"_s);
+        QCOMPARE(test::drawnPixelSize(*pill), 10.5);
+        // The round-trip chip beside it: hidden before the first sample, then the time at the same size.
+        auto *chip = rig.view->findChild<QWidget *>(QStringLiteral("RDPQualityChip"));
+        QVERIFY(chip && chip->isHidden());
+        rig.driver().rtt = 42;
+        rig.engine().metricsTick();
+        QVERIFY(!chip->isHidden());
+        QCOMPARE(chip->toolTip(), u"Network round-trip time: 42 ms \u2014 Good"_s);
+        auto *time = rig.find<QLabel>(QStringLiteral("RDPQualityText"));
+        QCOMPARE(time->text(), u"42 ms"_s);
+        QCOMPARE(test::drawnPixelSize(*time), 10.5);
 
         rig.view->window()->show();
         rig.view->window()->activateWindow();

@@ -5,6 +5,7 @@
 #include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "runbooks/drivers/RunbookPlaceholders.h"
 
+#include <QSet>
 #include <QTest>
 
 #include <atomic>
@@ -162,6 +163,21 @@ private slots:
                  QStringLiteral("This step's runtime (go) can't run against a operator-local target. Remove %1 from "
                                 "the run, or change the step's runtime.")
                      .arg(localRunTarget().displayName));
+    }
+
+    // A target is its id: renamed or re-resolved, it is the same target in a set.
+    void targetsAreTheirIds()
+    {
+        const RunbookResolvedTarget target = sessionRunTarget();
+        RunbookResolvedTarget renamed = target;
+        renamed.displayName = QStringLiteral("renamed");
+        renamed.environment = EnvironmentID::prod;
+        RunbookResolvedTarget other = target;
+        other.id = QUuid::createUuid();
+        QVERIFY(renamed == target && !(other == target));
+        QCOMPARE(qHash(renamed, 7), qHash(target, 7));
+        const QSet<RunbookResolvedTarget> targets{target, renamed, other};
+        QCOMPARE(targets.size(), 2);
     }
 
     void fixedTexts()

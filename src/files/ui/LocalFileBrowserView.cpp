@@ -150,7 +150,11 @@ QWidget *LocalFileBrowserView::makeToolbar()
     badgeRow->setContentsMargins(7, 3, 7, 3);
     badgeRow->setSpacing(4);
     auto *badgeIcon = new QLabel(badge);
-    badgeIcon->setPixmap(Symbols::icon(u"folder.fill"_s, QColor(0x8E, 0x8E, 0x93)).pixmap(14, 14));
+    badgeIcon->setObjectName(u"localFilesBadgeIcon"_s);
+    const QPixmap fileManager = Symbols::fileManagerPixmap(14, devicePixelRatioF());
+    badgeIcon->setPixmap(fileManager.isNull()
+                             ? Symbols::icon(u"folder.fill"_s, QColor(0x8E, 0x8E, 0x93)).pixmap(11, 11)
+                             : fileManager);
     badgeRow->addWidget(badgeIcon);
     m_badgeTitle = new QLabel(u"My Files"_s, badge);
     m_badgeTitle->setStyleSheet(u"color: #8E8E93; font-size: 11px; font-weight: 600; background: transparent; border: none;"_s);

@@ -525,6 +525,17 @@ QPixmap markPixmap(const QString &name, int size, qreal ratio, const QColor &tin
     return pixmap;
 }
 
+QPixmap fileManagerPixmap(int size, qreal ratio)
+{
+    static const QIcon themed = QIcon::fromTheme(QStringLiteral("system-file-manager"));
+    if (!themed.isNull() && size > 0) {
+        QPixmap pixmap = themed.pixmap(QSize(size, size), ratio);
+        if (!pixmap.isNull())
+            return pixmap;
+    }
+    return markPixmap(QStringLiteral("FileManager"), size, ratio);
+}
+
 bool paintMark(QPainter &painter, const QString &name, const QRectF &frame, const QColor &tint)
 {
     const qreal side = std::min(frame.width(), frame.height());

@@ -48,4 +48,8 @@ QPixmap markPixmap(const QString &name, int size, qreal devicePixelRatio, const 
 // Every name the mark table knows.
 QStringList knownMarks();
 
+// The file manager's icon, `size` points across: the desktop theme's own where it has one,
+// else the bundled "FileManager" mark; a null pixmap when neither can be had.
+QPixmap fileManagerPixmap(int size, qreal devicePixelRatio);
+
 } // namespace obre::Symbols

@@ -1,6 +1,7 @@
 #include "rdp/ui/RDPToolbar.h"
 
 #include "logging/AuditLogStore.h"
+#include "platform/ui/DesignFont.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
@@ -125,17 +126,14 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     m_bars = new RDPSignalBars;
     chip->addWidget(m_bars, 0, Qt::AlignVCenter);
     m_qualityText = sheetParts::text(QString(), 11, u"#A0A0A0"_s, QFont::Medium);
+    m_qualityText->setObjectName(u"RDPQualityText"_s);
+    m_qualityText->setFont(designFont(10.5, QFont::Medium));
     chip->addWidget(m_qualityText);
     m_quality->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(m_quality);
     m_capture = new QLabel;
     m_capture->setObjectName(u"RDPCapturePill"_s);
-    {
-        QFont pill = m_capture->font();
-        pill.setPixelSize(11);
-        pill.setWeight(QFont::Medium);
-        m_capture->setFont(pill);
-    }
+    m_capture->setFont(designFont(10.5, QFont::Medium));
     m_capture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_captureLook = new MotionValue(Motion::easeInOut(0.2), m_capture);
     m_captureLook->setObjectName(u"RDPCaptureLook"_s);

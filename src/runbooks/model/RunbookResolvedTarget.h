@@ -4,6 +4,7 @@
 #include "model/Session.h"
 #include "runbooks/model/RunbookVocabulary.h"
 
+#include <QHashFunctions>
 #include <QString>
 #include <QUuid>
 
@@ -28,5 +29,11 @@ struct RunbookResolvedTarget {
     // Targets are the same target when their ids are.
     bool operator==(const RunbookResolvedTarget &other) const { return id == other.id; }
 };
+
+// By the id alone, as equality.
+inline size_t qHash(const RunbookResolvedTarget &target, size_t seed = 0) noexcept
+{
+    return qHash(target.id, seed);
+}
 
 } // namespace obre

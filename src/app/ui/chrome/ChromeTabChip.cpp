@@ -7,6 +7,7 @@
 #include "rdp/ui/RDPGlyphs.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtMath>
@@ -38,12 +39,10 @@ void drawSymbol(QPainter &painter, const QString &symbol, const QColor &color, c
 // The desktop's own file-manager icon where its theme has one, else ours.
 void drawFileManagerIcon(QPainter &painter, const QRectF &box)
 {
-    static const QIcon themed = QIcon::fromTheme(QStringLiteral("system-file-manager"));
-    if (!themed.isNull()) {
-        themed.paint(&painter, box.toAlignedRect());
-        return;
-    }
-    Symbols::paintMark(painter, QStringLiteral("FileManager"), box);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPixmap icon = Symbols::fileManagerPixmap(qCeil(std::min(box.width(), box.height())), ratio);
+    if (!icon.isNull())
+        painter.drawPixmap(box, icon, QRectF(icon.rect()));
 }
 
 // A chip's icon in the square `box`; `color` is the icon colour of symbols and template images.

@@ -26,7 +26,9 @@ InspectorContent clusterRoleContent(const kube::ClusterRole &role, const K8sInsp
         content.header.subtitle = QStringLiteral("aggregated");
     content.header.statusDotColor = admin ? InspStyle::critical : (wildcard ? InspStyle::error : InspStyle::healthy);
     content.header.iconSystemName = QStringLiteral("shield.fill");
-    content.header.actions = {insp::yamlAction(context.openYaml)};
+    InspectorAction yaml = insp::yamlAction(context.openYaml);
+    yaml.icon = QStringLiteral("doc.text");
+    content.header.actions = {yaml};
     content.header.chips = {{QStringLiteral("cluster-scoped"), InspStyle::tertiary},
                             aggregated ? InspChip{QStringLiteral("aggregated"), InspStyle::accent}
                                        : InspChip{QStringLiteral("static"), InspStyle::tertiary},

@@ -143,18 +143,7 @@ void appendRulesSection(QList<InspBlock> &blocks, const std::optional<QList<kube
 void appendRiskRows(QList<InspBlock> &blocks, const std::optional<QList<kube::PolicyRule>> &rules, bool clusterRole)
 {
     namespace rbac = kube::policyRules;
-    const kube::AccessRisk risk = kube::accessRisk(rules, clusterRole);
-    const QString riskText = kube::accessRiskText(risk);
-    // The same reading as the roles tables: what the rules say, not what bindings or an
-    // aggregation add to them.
-    InspRowData hint = riskText.isEmpty()
-        ? row(QStringLiteral("Risk hint"), QStringLiteral("none"))
-        : colouredRow(QStringLiteral("Risk hint"), riskText,
-                      risk == kube::AccessRisk::clusterAdmin ? InspStyle::critical
-                                                             : (risk == kube::AccessRisk::dangerous ? InspStyle::error
-                                                                                                    : InspStyle::warning));
-    hint.tooltip = QStringLiteral("A hint read from the rules alone; who is bound to the role is not weighed.");
-    blocks.append(hint);
+    // What the rules grant, read from the rules alone; the RULES section below shows them in full.
     const bool admin = clusterRole && rbac::grantsAllVerbsOnAllResources(rules);
     if (admin) {
         InspRowData level = colouredRow(QStringLiteral("Privilege level"),
@@ -177,21 +166,8 @@ void appendRiskRows(QList<InspBlock> &blocks, const std::optional<QList<kube::Po
         verbs.monospaced = true;
         blocks.append(verbs);
     }
-    const QStringList sensitive = rbac::sensitiveGrants(rules);
-    if (!sensitive.isEmpty()) {
-        InspRowData grants = colouredRow(QStringLiteral("Sensitive resource"),
-                                         QStringLiteral("yes \u2014 ") + sensitive.join(QStringLiteral(", ")),
-                                         InspStyle::warning);
-        grants.valueLines = 3;
-        blocks.append(grants);
-    }
-    const QStringList urls = rbac::nonResourceURLs(rules);
-    if (!urls.isEmpty()) {
-        InspRowData granted = row(QStringLiteral("Non-resource URLs"), urls.join(QStringLiteral(", ")));
-        granted.monospaced = true;
-        granted.valueLines = 2;
-        blocks.append(granted);
-    }
+    if (rbac::touchesSensitiveResources(rules))
+        blocks.append(colouredRow(QStringLiteral("Sensitive resource"), QStringLiteral("yes"), InspStyle::warning));
 }
 
 } // namespace insp

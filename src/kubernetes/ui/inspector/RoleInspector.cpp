@@ -24,7 +24,9 @@ InspectorContent roleContent(const kube::Role &role, const K8sInspectorContext &
     content.header.subtitle = namespaceName;
     content.header.statusDotColor = wildcard ? InspStyle::error : InspStyle::healthy;
     content.header.iconSystemName = QStringLiteral("shield");
-    content.header.actions = {insp::yamlAction(context.openYaml)};
+    InspectorAction yaml = insp::yamlAction(context.openYaml);
+    yaml.icon = QStringLiteral("doc.text");
+    content.header.actions = {yaml};
     content.header.chips = {wildcard ? InspChip{QStringLiteral("wildcard"), InspStyle::error}
                                      : InspChip{QStringLiteral("scoped"), InspStyle::tertiary},
                             {QString::number(ruleCount) + QStringLiteral(" rules"), InspStyle::tertiary}};

@@ -7,7 +7,10 @@
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "platform/ui/Symbols.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+
+#include <utility>
 
 namespace obre {
 
@@ -33,8 +36,6 @@ K8sCreateButton::K8sCreateButton(K8sWorkspaceState &state, KubernetesClusterWork
     m_pressScale.setTarget(1.0);
     for (MotionValue *scale : {&m_hoverScale, &m_pressScale})
         connect(scale, &MotionValue::changed, this, qOverload<>(&QWidget::update));
-    connect(this, &QToolButton::pressed, this, &K8sCreateButton::followPointer);
-    connect(this, &QToolButton::released, this, &K8sCreateButton::followPointer);
     connect(this, &QToolButton::clicked, this, &K8sCreateButton::create);
     connect(&m_state, &K8sWorkspaceState::selectedResourceChanged, this, &K8sCreateButton::update);
     update();
@@ -83,7 +84,7 @@ void K8sCreateButton::followPointer()
     // The two springs multiply: pressed, the circle stands at 0.94 whatever the hover.
     const double hover = m_hovered ? 1.06 : 1.0;
     m_hoverScale.setTarget(hover);
-    m_pressScale.setTarget(isDown() ? 0.94 / hover : 1.0);
+    m_pressScale.setTarget(m_held ? 0.94 / hover : 1.0);
 }
 
 void K8sCreateButton::enterEvent(QEnterEvent *event)
@@ -98,6 +99,22 @@ void K8sCreateButton::leaveEvent(QEvent *event)
     m_hovered = false;
     followPointer();
     QToolButton::leaveEvent(event);
+}
+
+void K8sCreateButton::mousePressEvent(QMouseEvent *event)
+{
+    QToolButton::mousePressEvent(event);
+    if (isDown()) {
+        m_held = true;
+        followPointer();
+    }
+}
+
+void K8sCreateButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    QToolButton::mouseReleaseEvent(event);
+    if (std::exchange(m_held, false))
+        followPointer();
 }
 
 bool K8sCreateButton::hitButton(const QPoint &pos) const

@@ -26,12 +26,16 @@ public:
     void create();
     // The namespace name sheet while it is open.
     K8sNameBootstrapSheet *nameSheet() const { return m_sheet; }
+    // The size the circle is heading for: grown under the pointer, shrunk while held down.
+    double targetScale() const { return m_hoverScale.target().toDouble() * m_pressScale.target().toDouble(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void update();
@@ -43,6 +47,9 @@ private:
     KubernetesClusterWorkspaceView *m_workspace;
     QPointer<K8sNameBootstrapSheet> m_sheet;
     bool m_hovered = false;
+    // Held from a press on the circle to the release, wherever the pointer goes meanwhile
+    // (the button's own down state drops when the pointer leaves the circle).
+    bool m_held = false;
     MotionValue m_hoverScale{Motion::spring(0.22, 0.7)};
     MotionValue m_pressScale{Motion::spring(0.18, 0.6)};
 };
