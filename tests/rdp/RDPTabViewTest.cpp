@@ -315,6 +315,8 @@ private slots:
         rig.open();
         auto *field = rig.find<QLineEdit>(QStringLiteral("RDPPasswordField"));
         QVERIFY(field);
+        QCOMPARE(test::drawnPixelSize(*field), 13.0);
+        QCOMPARE(test::drawnPixelSize(*rig.find<QLabel>(QStringLiteral("RDPOneTimeNote"))), 10.5);
         auto *eye = field->findChild<QAction *>(QStringLiteral("RDPRevealPassword"));
         QVERIFY(eye);
         QVERIFY(!eye->isVisible());

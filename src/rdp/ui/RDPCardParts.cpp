@@ -1,6 +1,7 @@
 #include "rdp/ui/RDPCardParts.h"
 
 #include "model/Session.h"
+#include "platform/ui/DesignFont.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
@@ -134,6 +135,7 @@ QWidget *passwordBox(const QString &colorHex, QLineEdit *&field)
     field->setObjectName(u"RDPPasswordField"_s);
     field->setEchoMode(QLineEdit::Password);
     field->setPlaceholderText(u"Password"_s);
+    field->setFont(designFont(13));
     field->setStyleSheet(u"QLineEdit { color: #E8E8E8; background: transparent; border: none; }"_s);
     // The eye shows only while there is something to show; what it chose lasts the attempt.
     QAction *reveal = field->addAction(Symbols::icon(u"eye.fill"_s, QColor(u"#6E6E6E"_s)), QLineEdit::TrailingPosition);
@@ -174,7 +176,10 @@ QWidget *oneTimePasswordNote()
     row->setSpacing(5);
     row->addStretch();
     row->addWidget(sheetParts::symbol(u"lock.shield"_s, u"#6E6E6E"_s, 10));
-    row->addWidget(sheetParts::text(u"Used once for this connection \u2014 never written to disk."_s, 10, u"#6E6E6E"_s));
+    QLabel *text = sheetParts::text(u"Used once for this connection \u2014 never written to disk."_s, 10, u"#6E6E6E"_s);
+    text->setObjectName(u"RDPOneTimeNote"_s);
+    text->setFont(designFont(10.5));
+    row->addWidget(text);
     row->addStretch();
     return note;
 }
