@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 #include "IdentityTestServer.h"
 #include "TestHome.h"
+#include "EventCount.h"
 #include "TestRegistry.h"
 #include "SaveShot.h"
 #include "app/ui/AuthWelcomeView.h"
@@ -179,21 +180,14 @@ private slots:
         QVERIFY(recovery);
         auto *scroll = window.findChild<QAbstractScrollArea *>();
         QVERIFY(scroll);
-        struct LayoutRequests : QObject {
-            int seen = 0;
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                seen += event->type() == QEvent::LayoutRequest;
-                return false;
-            }
-        } requests;
-        scroll->installEventFilter(&requests);
+        test::EventCount requests(QEvent::LayoutRequest);
+        requests.watch(scroll);
         QCoreApplication::processEvents();
         const int before = recovery->passes();
-        requests.seen = 0;
+        requests.count = 0;
         window.resize(1200, 760);
         QTRY_VERIFY(recovery->passes() > before);
-        QTRY_VERIFY(requests.seen > 0);
+        QTRY_VERIFY(requests.count > 0);
         const int resized = recovery->passes();
         window.setWindowState(window.windowState() ^ Qt::WindowFullScreen);
         QTRY_VERIFY(recovery->passes() > resized);

@@ -1,5 +1,6 @@
 #include "PaintRecording.h"
 #include "SaveShot.h"
+#include "EventCount.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 
@@ -385,29 +386,22 @@ private slots:
         QTRY_VERIFY(w.rowOf<K8sResourceItemRow>([](auto *r) { return r->resource() == K8sResource::pods; }));
         K8sResourceItemRow *podsRow =
             w.rowOf<K8sResourceItemRow>([](auto *r) { return r->resource() == K8sResource::pods; });
-        struct PaintCount : QObject {
-            int paints = 0;
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                paints += event->type() == QEvent::Paint ? 1 : 0;
-                return false;
-            }
-        } pods, cluster;
-        podsRow->installEventFilter(&pods);
-        w.clusterRow(0)->installEventFilter(&cluster);
+        test::EventCount pods(QEvent::Paint), cluster(QEvent::Paint);
+        pods.watch(podsRow);
+        cluster.watch(w.clusterRow(0));
         QTest::qWait(300); // past any repaint the set-up asked for
-        pods.paints = cluster.paints = 0;
+        pods.count = cluster.count = 0;
         const QList<kube::Pod> all = fixtureObjects<kube::Pod>(fixtureCluster());
         QVERIFY(all.size() >= 3);
         for (qsizetype count = 1; count <= all.size(); ++count) {
             w.store.mergeListing(id, all.mid(0, count));
             QCoreApplication::processEvents(); // the window paints what was asked for
         }
-        const int duringBurst = pods.paints;
+        const int duringBurst = pods.count;
         QVERIFY2(duringBurst >= 1 && duringBurst <= 2, qPrintable(QString::number(duringBurst)));
-        QTRY_VERIFY(pods.paints > duringBurst); // the burst's last change is painted
+        QTRY_VERIFY(pods.count > duringBurst); // the burst's last change is painted
         QTest::qWait(300);
-        QCOMPARE(cluster.paints, 0);
+        QCOMPARE(cluster.count, 0);
     }
 
     // A cluster row's menu: "Refresh", "Reconnect", a divider, then "Delete Cluster" in the

@@ -2,6 +2,7 @@
 #include "PaintRecording.h"
 #include "SidebarTestActions.h"
 #include "SaveShot.h"
+#include "EventCount.h"
 #include "TestRegistry.h"
 
 #include "model/ui/TypedConfirmationDialog.h"
@@ -83,15 +84,8 @@ private slots:
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QTest::qWait(40);
-        struct Paints : QObject {
-            int count = 0;
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                count += event->type() == QEvent::Paint;
-                return false;
-            }
-        } paints;
-        panel.listView()->viewport()->installEventFilter(&paints);
+        test::EventCount paints(QEvent::Paint);
+        paints.watch(panel.listView()->viewport());
         for (const QEvent::Type type : {QEvent::WindowDeactivate, QEvent::WindowActivate}) {
             QEvent change(type);
             QApplication::sendEvent(&panel, &change);
@@ -393,24 +387,17 @@ private slots:
         panel.resize(320, 300);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        struct PaintCount : QObject {
-            int paints = 0;
-            bool eventFilter(QObject *, QEvent *e) override
-            {
-                paints += e->type() == QEvent::Paint;
-                return false;
-            }
-        } count;
+        test::EventCount paints(QEvent::Paint);
         QVERIFY(w.h.reachability->networkUp());
         const QUuid id = host.id;
         QTRY_VERIFY_WITH_TIMEOUT(w.h.reachability->state(id) && w.h.reachability->state(id)->lastFailure
                                      && !w.h.reachability->state(id)->probeInFlight,
                                  20000);
-        panel.listView()->viewport()->installEventFilter(&count);
+        paints.watch(panel.listView()->viewport());
         QTest::qWait(200);
-        count.paints = 0;
+        paints.count = 0;
         w.h.reachability->handlePathUpdate(false, {});
-        QTRY_VERIFY(count.paints > 0);
+        QTRY_VERIFY(paints.count > 0);
         QCOMPARE(w.h.reachability->statusText(id), QString("No network"));
     }
 
