@@ -671,6 +671,18 @@ private slots:
         QCOMPARE(stopped.count(), 1);
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"obre-history.json"});
         QVERIFY(!view.exportProgress().isVisible());
+
+        // A file that cannot be written is said, naming it as plain text.
+        finished.clear();
+        const QString unwritable = out.path() + "/no-<i>such</i>/obre-history.csv";
+        view.exportTo(ActivityExportFormat::csv, unwritable);
+        QVERIFY(finished.wait(60000));
+        QVERIFY(!finished.first().first().toString().isEmpty());
+        auto *failed = view.findChild<QMessageBox *>("exportFailed");
+        QVERIFY(failed);
+        QCOMPARE(failed->textFormat(), Qt::PlainText);
+        QVERIFY(failed->text().startsWith("The activity log could not be written to " + unwritable));
+        failed->close();
     }
 
     void settingsSheetChangesAreAudited()

@@ -262,11 +262,12 @@ private slots:
         QCOMPARE(QString::fromUtf8(file.readAll()).count('\n'), 2);
         QVERIFY(!shown.panel->findChild<QMessageBox *>("consoleExportFailed"));
 
-        const QString bad = test::TestHome::current().root() + "/no-such-folder/console.log";
+        const QString bad = test::TestHome::current().root() + "/no-such-<b>folder</b>/console.log";
         exportTo(bad);
         QMessageBox *failed = nullptr;
         QTRY_VERIFY((failed = shown.panel->findChild<QMessageBox *>("consoleExportFailed")));
         QCOMPARE(failed->windowTitle(), QStringLiteral("Export Failed"));
+        QCOMPARE(failed->textFormat(), Qt::PlainText); // a path is never markup
         QVERIFY2(failed->text().startsWith("The console log could not be written to " + bad + ": "),
                  qPrintable(failed->text()));
         failed->close();

@@ -1,4 +1,5 @@
 #include "activity/ui/HistoryMainView.h"
+#include "platform/ui/PlainTextMessageBox.h"
 
 #include "activity/ActivityLog.h"
 #include "activity/ui/ActivityStyle.h"
@@ -795,14 +796,9 @@ void HistoryMainView::exportTo(ActivityExportFormat format, const QString &path)
                 }
                 if (problem) {
                     setStatus(QStringLiteral("Export failed"), true);
-                    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Export Failed"),
-                                                QStringLiteral("The activity log could not be written to %1: %2")
-                                                    .arg(path, *problem),
-                                                QMessageBox::Ok, this);
-                    box->setObjectName(QStringLiteral("exportFailed"));
-                    box->setAttribute(Qt::WA_DeleteOnClose);
-                    box->setWindowModality(Qt::WindowModal);
-                    box->show();
+                    showPlainWarning(this, QStringLiteral("Export Failed"),
+                                     QStringLiteral("The activity log could not be written to %1: %2").arg(path, *problem),
+                                     QStringLiteral("exportFailed"));
                     emit exportFinished(*problem);
                     return;
                 }

@@ -1,6 +1,7 @@
 #include "ConsoleExport.h"
 
 #include "console/AppLogger.h"
+#include "platform/ui/PlainTextMessageBox.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -19,16 +20,10 @@ void save(QWidget *parent, const QString &text, const QString &prefix)
         if (path.isEmpty())
             return;
         // The user asked for a file: one that could not be written is said, not passed over.
-        if (const std::optional<QString> problem = AppLogger::writeExport(path, text)) {
-            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Export Failed"),
-                                        QStringLiteral("The console log could not be written to %1: %2")
-                                            .arg(path, *problem),
-                                        QMessageBox::Ok, parent);
-            box->setObjectName(QStringLiteral("consoleExportFailed"));
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setWindowModality(Qt::WindowModal);
-            box->show();
-        }
+        if (const std::optional<QString> problem = AppLogger::writeExport(path, text))
+            showPlainWarning(parent, QStringLiteral("Export Failed"),
+                             QStringLiteral("The console log could not be written to %1: %2").arg(path, *problem),
+                             QStringLiteral("consoleExportFailed"));
     });
     dialog->open();
 }

@@ -13,4 +13,15 @@ void showAsPlainText(QMessageBox &box)
         label->setTextFormat(Qt::PlainText);
 }
 
+QMessageBox *showPlainWarning(QWidget *parent, const QString &title, const QString &text, const QString &objectName)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box->setObjectName(objectName);
+    showAsPlainText(*box);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->show();
+    return box;
+}
+
 } // namespace obre
