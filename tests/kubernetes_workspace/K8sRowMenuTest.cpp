@@ -130,18 +130,15 @@ private slots:
         const auto addresses = [](const QJsonArray &list) {
             return with(meta("worker-1", std::nullopt), "status", QJsonObject{{"addresses", list}});
         };
-        QTest::newRow("ssh external address")
+        // The node's object name is the host: its addresses are not read.
+        QTest::newRow("ssh by name, not address")
             << builder(&nodeRowMenu)
             << addresses({QJsonObject{{"type", "InternalIP"}, {"address", "10.0.0.4"}},
                           QJsonObject{{"type", "ExternalIP"}, {"address", "203.0.113.7"}}})
-            << "Copy SSH command" << "ssh 203.0.113.7";
-        QTest::newRow("ssh internal address")
-            << builder(&nodeRowMenu)
-            << addresses({QJsonObject{{"type", "Hostname"}, {"address", "worker-1.internal"}},
-                          QJsonObject{{"type", "InternalIP"}, {"address", "10.0.0.4"}}})
-            << "Copy SSH command" << "ssh 10.0.0.4";
+            << "Copy SSH command" << "ssh worker-1";
         QTest::newRow("ssh without addresses") << builder(&nodeRowMenu) << meta("worker-1", std::nullopt)
                                                << "Copy SSH command" << "ssh worker-1";
+        QTest::newRow("ssh without name") << builder(&nodeRowMenu) << QJsonObject() << "Copy SSH command" << "ssh ";
         QTest::newRow("ingress hosts")
             << builder(&ingressRowMenu)
             << with(meta("web"), "spec",

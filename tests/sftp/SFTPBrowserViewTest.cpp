@@ -601,7 +601,8 @@ private slots:
         };
         std::unique_ptr<QMimeData> data(view->dragData({find("notes.txt"), find("Logs")}));
         QVERIFY(data->hasFormat(QString(remoteItemMimeType)));
-        QVERIFY(data->formats().contains("text/uri-list"));
+        // The copies' type first, the remote items' own type last.
+        QCOMPARE(data->formats(), QStringList({"text/uri-list", "com.ferrun.obre.sftp.remote-item"}));
         const auto payloads = remoteDragPayloads(data.get());
         QVERIFY(payloads);
         QCOMPARE(payloads->size(), 2);

@@ -66,17 +66,6 @@ QList<K8sMenuDef> replicaSetRowMenu(const kube::ReplicaSet &set, const K8sRowHoo
     return describedRowMenu(hooks, u"ReplicaSet"_s, u"replicaset"_s, namespaceOf(set.metadata), nameOf(set.metadata));
 }
 
-QString nodeSSHAddress(const kube::Node &node)
-{
-    const QList<kube::NodeAddress> addresses =
-        node.status ? node.status->addresses.value_or(QList<kube::NodeAddress>{}) : QList<kube::NodeAddress>{};
-    for (const QString &type : {u"ExternalIP"_s, u"InternalIP"_s, u"Hostname"_s})
-        for (const kube::NodeAddress &address : addresses)
-            if (address.type == type && address.address && !address.address->isEmpty())
-                return *address.address;
-    return nameOf(node.metadata);
-}
-
 QList<K8sMenuDef> nodeRowMenu(const kube::Node &node, const K8sRowHooks &hooks)
 {
     const QString name = nameOf(node.metadata);
@@ -96,7 +85,7 @@ QList<K8sMenuDef> nodeRowMenu(const kube::Node &node, const K8sRowHooks &hooks)
         K8sMenuDef::action(u"View Pods on Node"_s, run(hooks.viewPods)),
         K8sMenuDef::separator(),
         K8sMenuDef::action(u"Copy Name"_s, copy(hooks, name)),
-        K8sMenuDef::action(u"Copy SSH command"_s, copy(hooks, u"ssh "_s + nodeSSHAddress(node))),
+        K8sMenuDef::action(u"Copy SSH command"_s, copy(hooks, u"ssh "_s + name)),
         K8sMenuDef::separator(),
         toggle,
         K8sMenuDef::action(u"Drain Node"_s, clusterTask(hooks, [cluster, name](KubernetesActionService &service) {

@@ -145,10 +145,6 @@ QString redactedSecretCommand(const QString &name, const QString &namespaceName)
 QList<K8sMenuDef> detailEditDeleteEntries(const QString &kind, const QString &name, const QString &namespaceName,
                                           const K8sRowHooks &hooks);
 
-// The address "Copy SSH command" reaches a node at: its external address, else its internal
-// one, else its host name; the object's name only when the node reports no address.
-QString nodeSSHAddress(const kube::Node &node);
-
 // The menu of a row of a page: its kind's builder, else "Show Details", "Edit YAML", "Copy
 // Name" and, for kinds the workspace can write, "Delete". `object` is the page's live object,
 // named by its row's namespace and name.

@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookRDPSessionPane.h"
 
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/Hairline.h"
 #include "window/Inventory.h"
 #include "rdp/RDPSessionManager.h"
 #include "rdp/ui/RDPSessionView.h"
@@ -19,6 +20,19 @@ namespace obre {
 namespace P = WorkbenchPalette;
 
 namespace {
+
+// The half-point rule under the header.
+class RDPPaneHeaderRule : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintBottomHairline(painter, QRectF(rect()), P::line, devicePixelRatioF());
+    }
+};
 
 } // namespace
 
@@ -116,9 +130,9 @@ void RunbookRDPSessionPane::refresh()
         row->addWidget(more);
     }
     column->addWidget(header);
-    auto *rule = new QWidget(m_content);
+    auto *rule = new RDPPaneHeaderRule(m_content);
+    rule->setObjectName(QStringLiteral("rdpHeaderRule"));
     rule->setFixedHeight(1);
-    fillBackground(rule, P::line);
     column->addWidget(rule);
     if (ownTab) {
         column->addWidget(P::emptyState(QStringLiteral("display"), P::muted, 20,

@@ -19,7 +19,8 @@ SFTPDragMimeData::SFTPDragMimeData(QList<SFTPRemoteDragPayload> payloads, Stage 
 
 QStringList SFTPDragMimeData::formats() const
 {
-    return {QString(remoteItemMimeType), u"text/uri-list"_s};
+    // The copies first, for any drop target; the remote items last, for other browsers.
+    return {u"text/uri-list"_s, QString(remoteItemMimeType)};
 }
 
 bool SFTPDragMimeData::hasFormat(const QString &mimeType) const

@@ -155,7 +155,7 @@ void SFTPTableModel::sort(int column, Qt::SortOrder order)
 
 QStringList SFTPTableModel::mimeTypes() const
 {
-    return {QString(remoteItemMimeType), u"text/uri-list"_s};
+    return {u"text/uri-list"_s, QString(remoteItemMimeType)};
 }
 
 QMimeData *SFTPTableModel::mimeData(const QModelIndexList &indexes) const
