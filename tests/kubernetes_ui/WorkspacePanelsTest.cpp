@@ -479,6 +479,7 @@ private slots:
     {
         WorkspaceFixture f;
         auto &view = f.open();
+        view.resize(1000, 650);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto *page = qobject_cast<K8sOverviewPage *>(view.currentPage());
@@ -527,6 +528,7 @@ private slots:
         QTRY_COMPARE(shownReasons().size(), 10);
         QCOMPARE(shownReasons(), (QStringList{"Reason0", "Reason5", "Reason10", "Reason3", "Reason8", "Reason1",
                                               "Reason6", "Reason4", "Reason9", "Reason2"}));
+        saveShot(view, QStringLiteral("overview-recent-events"));
         QSignalSpy selected(page, &K8sOverviewPage::eventSelected);
         QTest::mouseClick(shownLines().last(), Qt::LeftButton);
         QCOMPARE(selected.size(), 1);
