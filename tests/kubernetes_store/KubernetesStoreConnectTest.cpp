@@ -292,6 +292,7 @@ private slots:
         K8sServerFixture server;
         server.server.failResource.insert(QStringLiteral("secrets"), 403);
         StoreFixture f(server.params());
+        K8sDebugLog::shared().clear();
         f.connect();
         QVERIFY(f.waitForRefresh());
         const auto &state = f.state();
@@ -305,6 +306,17 @@ private slots:
         QCOMPARE(state.load(K8sResource::pods).state, K8sKindLoad::State::loaded);
         QVERIFY(!state.lastError);
         QCOMPARE(f.store.runtime(f.record.id)->watchCount(), 8);
+        // The refresh's own lines: its start, its core kinds' counts and its end.
+        const QString shortId = f.record.id.toString(QUuid::WithoutBraces).toUpper().left(8);
+        const QRegularExpression done(QStringLiteral("^\\[K8sFetch\\] REFRESH done in \\d+ms$"));
+        QStringList refreshLines;
+        for (const K8sDebugLog::Entry &e : K8sDebugLog::shared().entries())
+            if (e.message.startsWith("[K8sFetch] REFRESH") || e.message.startsWith("[K8sFetch] core OK"))
+                refreshLines << e.message;
+        QVERIFY2(refreshLines.size() >= 3, qPrintable(refreshLines.join('\n')));
+        QCOMPARE(refreshLines.at(0), "[K8sFetch] REFRESH start cluster=" + shortId);
+        QVERIFY2(refreshLines.at(1).startsWith("[K8sFetch] core OK pods="), qPrintable(refreshLines.at(1)));
+        QVERIFY2(done.match(refreshLines.at(2)).hasMatch(), qPrintable(refreshLines.at(2)));
         const auto events = f.diagnostics.events(f.record.id);
         QVERIFY(
             std::ranges::any_of(events, [](const auto &e) { return e.message.startsWith("Connected to Kubernetes"); }));

@@ -472,12 +472,14 @@ private slots:
         QCOMPARE(list.rowsInSight(), std::make_pair(model.rowCount() - 4, model.rowCount() - 1));
     }
 
-    // The recent events: a line for each of the first ten the cluster holds, lines that come
-    // and go with the events while the page is shown, and a click on one names its event.
+    // The recent events: a line for each of the ten last seen, latest first (one never seen
+    // comes last), lines that come and go with the events while the page is shown, and a click
+    // on one names its event.
     void overviewEventLinesFollowTheEvents()
     {
         WorkspaceFixture f;
         auto &view = f.open();
+        view.resize(1000, 650);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto *page = qobject_cast<K8sOverviewPage *>(view.currentPage());
@@ -498,40 +500,39 @@ private slots:
                 reasons << line->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).at(1)->toolTip();
             return reasons;
         };
-        const auto expectedReasons = [&] {
-            QStringList reasons;
-            for (const kube::KubeEvent &event : f.store.state(f.record.id).list<kube::KubeEvent>())
-                if (reasons.size() < 10)
-                    reasons << event.reason.value_or(QString());
-            return reasons;
-        };
         const auto seen = [](int seconds) {
             return QDateTime::currentDateTimeUtc().addSecs(seconds).toString(Qt::ISODate);
         };
+        // Event i was last seen (i * 5 % 12) minutes before the first; the twelfth never.
         const auto listEvents = [&](int count) {
             QJsonArray objects;
-            for (int i = 0; i < count; ++i)
-                objects.append(QJsonObject{
+            for (int i = 0; i < count; ++i) {
+                QJsonObject event{
                     {"kind", "Event"},
                     {"metadata", QJsonObject{{"name", QStringLiteral("e-%1").arg(i)}, {"namespace", "shop"},
                                              {"uid", QStringLiteral("event-%1").arg(i)},
                                              {"creationTimestamp", seen(-3 * 86400)}}},
-                    {"lastTimestamp", seen(-125)},
                     {"type", i % 2 == 0 ? "Normal" : "Warning"},
                     {"reason", QStringLiteral("Reason%1").arg(i)},
                     {"message", QStringLiteral("message %1").arg(i)},
-                    {"involvedObject", QJsonObject{{"kind", "Pod"}, {"name", QStringLiteral("pod-%1").arg(i)}}}});
+                    {"involvedObject", QJsonObject{{"kind", "Pod"}, {"name", QStringLiteral("pod-%1").arg(i)}}}};
+                if (i != 11)
+                    event.insert("lastTimestamp", seen(-125 - 60 * (i * 5 % 12)));
+                objects.append(event);
+            }
             f.store.mergeListing(f.record.id, fixtureObjects<kube::KubeEvent>(objects));
         };
         QCOMPARE(shownReasons(), (QStringList{"Started", "FailedScheduling"}));
 
         listEvents(12);
         QTRY_COMPARE(shownReasons().size(), 10);
-        QCOMPARE(shownReasons(), expectedReasons());
+        QCOMPARE(shownReasons(), (QStringList{"Reason0", "Reason5", "Reason10", "Reason3", "Reason8", "Reason1",
+                                              "Reason6", "Reason4", "Reason9", "Reason2"}));
+        saveShot(view, QStringLiteral("overview-recent-events"));
         QSignalSpy selected(page, &K8sOverviewPage::eventSelected);
         QTest::mouseClick(shownLines().last(), Qt::LeftButton);
         QCOMPARE(selected.size(), 1);
-        QCOMPARE(selected.at(0).at(0).toString(), f.store.state(f.record.id).list<kube::KubeEvent>().at(9).id());
+        QCOMPARE(selected.at(0).at(0).toString(), QString("event-2"));
         // The inspected event's line is marked over its stripe; the others keep theirs.
         const auto shownColour = [](QWidget *line) { return line->grab().toImage().pixelColor(4, 4); };
         QTRY_VERIFY(page->isEventLineSelected(9));
@@ -547,7 +548,7 @@ private slots:
         QVERIFY(!age->toolTip().isEmpty() && age->toolTip() != age->text());
         QTest::mouseClick(shownLines().first(), Qt::LeftButton);
         QCOMPARE(selected.size(), 2);
-        QCOMPARE(selected.at(1).at(0).toString(), f.store.state(f.record.id).list<kube::KubeEvent>().at(0).id());
+        QCOMPARE(selected.at(1).at(0).toString(), QString("event-0"));
     }
 
     // A cluster larger than is read in one turn is read on a worker once the overview follows

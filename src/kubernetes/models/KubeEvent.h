@@ -2,6 +2,8 @@
 
 #include "kubernetes/models/ObjectMeta.h"
 
+#include <algorithm>
+
 namespace obre::kube {
 
 struct EventSource {
@@ -43,5 +45,32 @@ struct KubeEvent {
                           field("source", &T::source)};
     }
 };
+
+// The first `count` of `events`, latest first: ordered by `lastTimestamp` as the server's text,
+// an event without one after every event that has one, equal times in the list's order.
+template<class Events>
+QList<const KubeEvent *> latestEvents(const Events &events, qsizetype count)
+{
+    struct Ranked {
+        const KubeEvent *event;
+        qsizetype position;
+    };
+    QList<Ranked> ranked;
+    for (const KubeEvent &event : events)
+        ranked.append({&event, ranked.size()});
+    const auto later = [](const Ranked &a, const Ranked &b) {
+        const QString &ta = a.event->lastTimestamp ? *a.event->lastTimestamp : QString();
+        const QString &tb = b.event->lastTimestamp ? *b.event->lastTimestamp : QString();
+        const int order = QString::compare(ta, tb);
+        return order != 0 ? order > 0 : a.position < b.position;
+    };
+    const qsizetype kept = std::clamp<qsizetype>(count, 0, ranked.size());
+    std::partial_sort(ranked.begin(), ranked.begin() + kept, ranked.end(), later);
+    QList<const KubeEvent *> latest;
+    latest.reserve(kept);
+    for (qsizetype i = 0; i < kept; ++i)
+        latest.append(ranked.at(i).event);
+    return latest;
+}
 
 } // namespace obre::kube

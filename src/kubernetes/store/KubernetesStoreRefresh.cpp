@@ -558,10 +558,11 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
         s.lastRefreshed = finished;
         s.lastError.reset();
     });
-    debugLog(QStringLiteral("[K8sFetch] REFRESH done in %1ms (publication %2ms, UI thread busy %3ms of it)")
-                 .arg(elapsed.elapsed())
-                 .arg(elapsed.elapsed() - listedAtMs)
+    const qint64 doneAtMs = elapsed.elapsed();
+    debugLog(QStringLiteral("[K8sFetch] publication %1ms, UI thread busy %2ms of it")
+                 .arg(doneAtMs - listedAtMs)
                  .arg((threadCpuNs() - listedAtCpuNs) / 1'000'000));
+    debugLog(QStringLiteral("[K8sFetch] REFRESH done in %1ms").arg(doneAtMs));
     // What the replaced lists and the spent listings held is free now, much of it in the
     // worker threads' heaps, which keep freed memory until told to give it back.
     trimHeapInBackground();

@@ -404,8 +404,10 @@ QList<std::function<void()>> K8sOverviewPage::buildSteps()
         steps << [this] {
             makeEventLine();
             const qsizetype index = m_events.size() - 1;
-            if (index < m_state.clusterState().list<kube::KubeEvent>().size())
-                fillEventLine(index, QDateTime::currentDateTimeUtc());
+            const QList<const kube::KubeEvent *> latest =
+                kube::latestEvents(m_state.clusterState().list<kube::KubeEvent>(), index + 1);
+            if (index < latest.size())
+                fillEventLine(index, *latest.at(index), QDateTime::currentDateTimeUtc());
         };
     steps << [this] { makeCrashSection(); };
     steps << [this] {
@@ -738,7 +740,8 @@ void K8sOverviewPage::updateCards()
 
 void K8sOverviewPage::updateEvents()
 {
-    const auto &events = m_state.clusterState().list<kube::KubeEvent>();
+    const QList<const kube::KubeEvent *> events =
+        kube::latestEvents(m_state.clusterState().list<kube::KubeEvent>(), shownEvents);
     m_eventsSection->setVisible(!events.isEmpty());
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (qsizetype i = 0; i < shownEvents; ++i) {
@@ -752,14 +755,13 @@ void K8sOverviewPage::updateEvents()
         // A line is made the first time there is an event for it.
         if (i == m_events.size())
             makeEventLine();
-        fillEventLine(i, now);
+        fillEventLine(i, *events.at(i), now);
     }
 }
 
-void K8sOverviewPage::fillEventLine(qsizetype i, const QDateTime &now)
+void K8sOverviewPage::fillEventLine(qsizetype i, const kube::KubeEvent &event, const QDateTime &now)
 {
     EventLine &line = m_events[i];
-    const kube::KubeEvent &event = m_state.clusterState().list<kube::KubeEvent>().at(i);
     const bool warning = event.type == u"Warning";
     const QString icon = warning ? QStringLiteral("warning") : QStringLiteral("info");
     if (line.shownIcon != icon) {

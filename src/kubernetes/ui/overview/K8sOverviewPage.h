@@ -15,6 +15,10 @@ class QVBoxLayout;
 
 namespace obre {
 
+namespace kube {
+struct KubeEvent;
+}
+
 class K8sCrashLoopList;
 class K8sOverviewPods;
 class K8sWorkspaceState;
@@ -103,8 +107,8 @@ private:
     // Four cards a row where they fit whole, else two, else one.
     void placeCards();
     void updateEvents();
-    // Shows event `index` of the cluster's on its line (made before).
-    void fillEventLine(qsizetype index, const QDateTime &now);
+    // Shows `event` on line `index` (made before).
+    void fillEventLine(qsizetype index, const kube::KubeEvent &event, const QDateTime &now);
     void updateCrashLoopHeight();
 
     K8sWorkspaceState &m_state;
