@@ -230,10 +230,13 @@ QCoro::Task<QList<RemotePathSuggestion>> SFTPBrowser::completePath(QString typed
                                   LogSource::files);
         co_return suggestions;
     }
-    const QList<RemotePathEntry> entries = remote::parseCompletionEntries(outcome.output);
+    // The browser completes to folders only, and never to hidden names.
+    QList<RemotePathEntry> entries = remote::parseCompletionEntries(outcome.output);
+    entries.removeIf([](const RemotePathEntry &entry) { return entry.name.startsWith(QLatin1Char('.')); });
     diagnostic(u"SFTP-AC", QStringLiteral("remote list count for '%1': %2").arg(listPath).arg(entries.size()));
     AppLogger::shared().activity(
         QStringLiteral("SFTP-AC remote list '%1' \u2192 %2 entries").arg(listPath).arg(entries.size()), LogSource::files);
+    entries.removeIf([](const RemotePathEntry &entry) { return !entry.isDirectory; });
     suggestions = rankRemotePathCompletions(entries, listPath, query.prefix);
     QStringList firstNames;
     for (qsizetype i = 0; i < std::min<qsizetype>(10, suggestions.size()); ++i)

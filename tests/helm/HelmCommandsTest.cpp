@@ -480,7 +480,7 @@ private slots:
         QCOMPARE(ran[u"values"_s].toString(), u"replicaCount: 3\n"_s);
         QCOMPARE(ran[u"valuesMode"_s].toString(), u"0o600"_s);
         QVERIFY(!QFileInfo::exists(valuesPath));
-        QCOMPARE(w->relisted.size(), 1);
+        QVERIFY(w->relisted.isEmpty()); // the inspector relists once it has shown the outcome
 
         m_helm.setCanned({{u"upgrade"_s, answer({}, u"Error: UPGRADE FAILED: timed out\n"_s, 1)}});
         const auto refused = QCoro::waitFor(w->service->upgrade(release(), chart, u"a: 1"_s, cluster()));

@@ -157,6 +157,7 @@ class HelmReleaseInspectorModelTest : public QObject {
 
     struct World {
         QList<QUuid> relisted;
+        QList<bool> doneWhenRelisted; // whether the outcome was shown before each relist
         bool confirm = true;
         QList<SafeguardConfirmation> asked;
         std::unique_ptr<HelmReleaseService> service;
@@ -175,6 +176,7 @@ class HelmReleaseInspectorModelTest : public QObject {
         };
         environment.relist = [raw](QUuid id) -> QCoro::Task<> {
             raw->relisted << id;
+            raw->doneWhenRelisted << (raw->model && raw->model->upgradeDone());
             co_return;
         };
         w->service = std::make_unique<HelmReleaseService>(environment);
@@ -268,10 +270,14 @@ private slots:
         QCOMPARE(model.editedValues(), u"\na: 2\n\n"_s);
 
         m_helm.setCanned({});
+        const qsizetype relists = w->relisted.size();
         model.saveUpgrade();
         QTRY_VERIFY_WITH_TIMEOUT(!model.isSavingUpgrade(), inspectorHang);
         QVERIFY(!model.upgradeError());
         QVERIFY(model.upgradeDone());
+        // The cluster is relisted once, after the outcome is shown.
+        QTRY_COMPARE_WITH_TIMEOUT(w->relisted.size(), relists + 1, inspectorHang);
+        QVERIFY(w->doneWhenRelisted.last());
         QCOMPARE(m_helm.lastArguments().mid(0, 3), (QStringList{u"upgrade"_s, u"web"_s, u"community/nginx"_s}));
 
         model.resetValues();

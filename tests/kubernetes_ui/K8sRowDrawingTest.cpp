@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(binding.texts.at(columnOf(K8sResource::roleBindings, "subjectCount")), "0");
     }
 
-    // A namespace's figures from the cluster's lists, by the one workload verdict, and the
+    // A namespace's figures from the cluster's lists, and the
     // bindings that name each service account.
     void namespaceCounts()
     {
@@ -345,8 +345,9 @@ private slots:
         const NamespaceOperationalCounts n1 = counts.value(QStringLiteral("n1"));
         QCOMPARE(n1.pods, qint64(1));
         QCOMPARE(n1.deployments, qint64(2));
-        // The deployment one short and the daemon set one short; the crash-looping pod once.
-        QCOMPARE(n1.unhealthyWorkloads, qint64(3));
+        // Both deployments (one scaled to 0, one short), the daemon set one short, the
+        // crash-looping pod once; the stateful set scaled to 0 does not count.
+        QCOMPARE(n1.unhealthyWorkloads, qint64(4));
         QCOMPARE(n1.quotaPressureFraction, std::optional<double>(1.2));
         // A quota that limits no tracked dimension still gives its namespace a figure, 0.
         QCOMPARE(counts.value(QStringLiteral("n2")).quotaPressureFraction, std::optional<double>(0.0));

@@ -49,8 +49,8 @@ KubernetesClusterRuntimeState stateOf(const QStringList &objects)
 
 } // namespace
 
-// The figures of the namespaces table, one case per rule: workloads judged by the shared
-// health verdict, pods by crash loops and out-of-memory kills, quotas by their tracked
+// The figures of the namespaces table, one case per rule: workloads judged by their ready
+// replicas (a deployment asking for none counts as unhealthy), pods by crash loops and out-of-memory kills, quotas by their tracked
 // dimensions only.
 class NamespaceFiguresTest : public QObject {
     Q_OBJECT
@@ -68,7 +68,11 @@ private slots:
         QTest::newRow("deployment ready") << QStringList{deployment(R"(, "spec": {"replicas": 3}, "status": {"readyReplicas": 3})")} << qint64(0) << -1.0;
         QTest::newRow("deployment one short") << QStringList{deployment(R"(, "spec": {"replicas": 3}, "status": {"readyReplicas": 2})")} << qint64(1) << -1.0;
         QTest::newRow("deployment without status") << QStringList{deployment(R"(, "spec": {"replicas": 3})")} << qint64(1) << -1.0;
-        QTest::newRow("deployment scaled to zero") << QStringList{deployment(R"(, "spec": {"replicas": 0})")} << qint64(0) << -1.0;
+        QTest::newRow("deployment scaled to zero") << QStringList{deployment(R"(, "spec": {"replicas": 0})")} << qint64(1) << -1.0;
+        QTest::newRow("deployment without replica count") << QStringList{deployment(R"(, "spec": {})")} << qint64(1) << -1.0;
+        QTest::newRow("deployment without spec") << QStringList{deployment("")} << qint64(1) << -1.0;
+        QTest::newRow("stateful set scaled to zero")
+            << QStringList{u"StatefulSet:{"_qs + meta + uR"(, "spec": {"replicas": 0}})"_qs} << qint64(0) << -1.0;
         QTest::newRow("stateful set short")
             << QStringList{u"StatefulSet:{"_qs + meta + uR"(, "spec": {"replicas": 2}, "status": {"readyReplicas": 1}})"_qs} << qint64(1) << -1.0;
         QTest::newRow("daemon set without status") << QStringList{u"DaemonSet:{"_qs + meta + u'}'} << qint64(0) << -1.0;

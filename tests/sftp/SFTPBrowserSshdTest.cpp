@@ -68,8 +68,8 @@ private slots:
                                   FolderSizeState::Case::calculated, hang);
     }
 
-    // Completion lists the folder over ssh: its files after its folders (a link counts as what
-    // it leads to), hidden names only for a typed dot, odd names as they are.
+    // Completion lists the folder over ssh and offers its visible folders only (a link counts
+    // as what it leads to); files and hidden names are never offered.
     void completesPathsFromTheRemoteFolder()
     {
         const QString dir = f.folder("complete");
@@ -87,14 +87,15 @@ private slots:
                 out << suggestion.path;
             return out;
         };
-        QCOMPARE(paths(dir + "/do"), (QStringList{dir + "/docs/", dir + "/docs-link/", dir + "/Downloads/",
-                                                  dir + "/Dockerfile", dir + "/dot 'quoted' name"}));
+        QCOMPARE(paths(dir + "/do"), (QStringList{dir + "/docs/", dir + "/docs-link/", dir + "/Downloads/"}));
         // Each completion leaves its trail in the console: what was typed, listed and kept.
         QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::activity, "SFTP-AC input='" + dir + "/do' parent='" + dir + "/' prefix='do'"), hang);
-        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::activity, "SFTP-AC remote list '" + dir + "' \u2192 7 entries"), hang);
-        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::activity, "SFTP-AC filtered 5/7, source: remote-sftp-listing"), hang);
-        QCOMPARE(paths(dir + "/.ss"), QStringList{dir + "/.ssh/"});
-        QCOMPARE(paths(dir + "/").size(), 5);
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::activity, "SFTP-AC remote list '" + dir + "' \u2192 5 entries"), hang);
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::activity, "SFTP-AC filtered 3/3, source: remote-sftp-listing"), hang);
+        QVERIFY(paths(dir + "/.ss").isEmpty());
+        QDir().mkpath(dir + "/quoted 'folder'");
+        QCOMPARE(paths(dir + "/"), (QStringList{dir + "/docs/", dir + "/docs-link/", dir + "/Downloads/",
+                                                dir + "/quoted 'folder'/"}));
         QVERIFY(paths(dir + "/missing/").isEmpty());
     }
 

@@ -37,6 +37,7 @@
 
 #include "kubernetes/workspace/K8sInspectorStore.h"
 
+#include <QSignalSpy>
 #include <QDesktopServices>
 #include <QImage>
 #include <QPainter>
@@ -1115,6 +1116,32 @@ private slots:
         QVERIFY(!known(prod));
         QVERIFY(known(staging));
         QTRY_VERIFY_WITH_TIMEOUT(!inventories.isProbing(prod.id) && metrics.inFlight().isEmpty(), 60000);
+    }
+
+    // The panel probes its host each time it comes on screen: a host whose probe failed while
+    // the panel was away is probed again when it shows once more.
+    void probesEachTimeItComesOnScreen()
+    {
+        Session host = makeSession(u"db-2"_s, SessionType::ssh, u"127.0.0.1"_s);
+        host.port = test::freeLoopbackPort(); // nothing listens: each probe fails at once
+        HostInventoryService inventories;
+        HostMetricsService metrics;
+        HostDashboardPanel::Services services;
+        services.inventory = &inventories;
+        services.metrics = &metrics;
+        HostDashboardPanel panel(host, services);
+        QSignalSpy started(&metrics, &HostMetricsService::inFlightChanged);
+        const auto settled = [&] { return !inventories.isProbing(host.id) && metrics.inFlight().isEmpty(); };
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(!started.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 60000);
+        panel.hide();
+        started.clear();
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QVERIFY(!started.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 60000);
     }
 
     // Realistic figures of big hosts fit the cards of the 240-pt column: no value and no detail

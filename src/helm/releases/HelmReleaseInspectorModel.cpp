@@ -138,6 +138,11 @@ QCoro::Task<> HelmReleaseInspectorModel::runUpgrade(quint64 generation, QString 
     else
         m_upgradeDone = true;
     emit changed();
+    // The banner shows at once; the cluster's lists then catch up with the new revision.
+    if (!error && m_environment.relist) {
+        QCoro::Task<> relisting = m_environment.relist(m_cluster.id);
+        co_await relisting;
+    }
 }
 
 void HelmReleaseInspectorModel::resetValues()

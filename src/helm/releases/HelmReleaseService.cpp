@@ -283,12 +283,7 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseService::upgrade(kube::HelmRele
         co_return HelmError{HelmError::Kind::failed, why};
     }
     gate.record(cluster, action, AuditResult::success, u"Upgraded Helm release '%1' to %2"_s.arg(release.name, chartRef));
-    if (self) {
-        if (m_environment.relist) {
-            QCoro::Task<> relisting = m_environment.relist(cluster.id);
-            co_await relisting;
-        }
-    }
+    // The caller shows the outcome first and then relists the cluster.
     co_return std::optional<HelmError>();
 }
 

@@ -52,7 +52,12 @@ QHash<QString, NamespaceOperationalCounts> namespaceOperationalCounts(const Kube
     countInto<kube::LimitRange>(counts, state, &NamespaceOperationalCounts::limitRanges);
     countInto<kube::HorizontalPodAutoscaler>(counts, state, &NamespaceOperationalCounts::hpas);
     countInto<kube::PodDisruptionBudget>(counts, state, &NamespaceOperationalCounts::pdbs);
-    countUnhealthy<kube::Deployment>(counts, state);
+    for (const kube::Deployment &deployment : state.list<kube::Deployment>()) {
+        // A deployment that asks for no replica (scaled to 0, or no count) counts here too.
+        const kube::ReplicaCounts replicas = kube::replicaCounts(deployment);
+        if (replicas.desired <= 0 || !replicas.isHealthy())
+            ++counts[kube::namespaceOrDefault(deployment.metadata)].unhealthyWorkloads;
+    }
     countUnhealthy<kube::StatefulSet>(counts, state);
     countUnhealthy<kube::DaemonSet>(counts, state);
     for (const kube::ResourceQuota &quota : state.list<kube::ResourceQuota>()) {

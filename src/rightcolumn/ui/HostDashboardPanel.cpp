@@ -119,10 +119,9 @@ bool HostDashboardPanel::followSessionEdit()
 void HostDashboardPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_probesStarted) {
-        m_probesStarted = true;
+    // Every time the panel comes on screen; the services skip a host whose data is fresh.
+    if (!event->spontaneous())
         startProbes();
-    }
 }
 
 void HostDashboardPanel::startProbes()

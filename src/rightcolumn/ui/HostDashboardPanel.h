@@ -111,7 +111,6 @@ private:
         QGridLayout *grid = nullptr;
         QList<DashUsageCard *> cards;
     } m_usage;
-    bool m_probesStarted = false;
 };
 
 } // namespace obre
