@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
