@@ -148,6 +148,36 @@ private slots:
         QCOMPARE(shown(), expected);
     }
 
+    // A changed object's row takes the new texts and keys and keeps the memory of what did not
+    // change (the cells' texts and the lists holding them), and the ordering reads the new keys.
+    void changedRowKeepsWhatDidNotChange()
+    {
+        const K8sKindTable &kind = *K8sKindRegistry::shared().table(K8sResource::pods);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        K8sResourceTableModel model(kind);
+        const auto rowOf = [&](const QString &phase) {
+            kube::Pod pod = makePod(1, phase);
+            return kind.row(&pod, now);
+        };
+        std::ignore = model.setRows({rowOf(QStringLiteral("Running"))});
+        const K8sRow &held = model.rowAt(0);
+        const int name = 1;
+        QCOMPARE(kind.columns.at(name).id, QStringLiteral("name"));
+        const QString *texts = held.texts.constData();
+        const QChar *nameText = held.texts.at(name).constData();
+        const QVariant *keys = held.sortKeys.constData();
+
+        const K8sRow fresh = rowOf(QStringLiteral("Failed"));
+        QVERIFY(fresh.texts != held.texts);
+        model.upsertRows({fresh});
+        const K8sRow &changed = model.rowAt(0);
+        QCOMPARE(changed, fresh);
+        QCOMPARE(changed.texts.constData(), texts);
+        QCOMPARE(changed.texts.at(name).constData(), nameText);
+        QCOMPARE(changed.sortKeys.constData(), keys);
+        QCOMPARE(model.orderRows()[0].sortKeys, fresh.sortKeys);
+    }
+
     // A small list is read in place: the rows are there as the feed is made.
     void smallListReadInPlace()
     {

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <utility>
+
 namespace obre {
 
 // How a cell's text is drawn: its colour (0: the table's primary text colour) at an opacity,
@@ -75,6 +77,48 @@ struct K8sRow {
 
     bool operator==(const K8sRow &) const = default;
 };
+
+namespace detail {
+template<typename V>
+void keepEqualValue(V &held, V &fresh)
+{
+    if (!(held == fresh))
+        held = std::move(fresh);
+}
+
+// Element by element where the sizes match, so that the held list keeps its storage (when
+// nothing else shares it) and the equal elements keep theirs.
+template<typename V>
+void keepEqualElements(QList<V> &held, QList<V> &fresh)
+{
+    if (held.size() != fresh.size()) {
+        held = std::move(fresh);
+        return;
+    }
+    for (qsizetype i = 0; i < held.size(); ++i)
+        if (!(std::as_const(held).at(i) == fresh.at(i)))
+            held[i] = std::move(fresh[i]);
+}
+} // namespace detail
+
+// Makes `held` equal to `fresh`, keeping held's own memory wherever the two are equal and
+// taking fresh's only where they differ. A row rebuilt for a changed object differs from the
+// one it replaces in a cell or two; replaced whole, the rows made where the table was filled
+// (a worker, whose heap nobody allocates from afterwards) would be freed piece by piece for
+// copies made on the UI thread, and under steady churn the freed pieces lie among the rows
+// still held while the UI thread's heap grows by the copies.
+inline void k8sUpdateRowInPlace(K8sRow &held, K8sRow fresh)
+{
+    detail::keepEqualValue(held.uid, fresh.uid);
+    detail::keepEqualValue(held.name, fresh.name);
+    detail::keepEqualValue(held.namespaceName, fresh.namespaceName);
+    detail::keepEqualValue(held.searchAlias, fresh.searchAlias);
+    detail::keepEqualValue(held.statusColor, fresh.statusColor);
+    detail::keepEqualElements(held.texts, fresh.texts);
+    detail::keepEqualElements(held.sortKeys, fresh.sortKeys);
+    detail::keepEqualElements(held.styles, fresh.styles);
+    detail::keepEqualValue(held.extras, fresh.extras);
+}
 
 } // namespace obre
 

@@ -144,7 +144,9 @@ void K8sResourceTableModel::upsertRows(QList<K8sRow> rows)
         }
         if (!std::exchange(started, true))
             emit changeBatchStarted();
-        m_rows.edit(at) = std::move(row);
+        // The ordering's copy lets go of the row's keys first, so that those change in place.
+        m_orderRows.edit(at).sortKeys = {};
+        k8sUpdateRowInPlace(m_rows.edit(at), std::move(row));
         m_orderRows.set(at, k8sOrderRow(m_rows.at(at)));
         emit dataChanged(index(at, 0), index(at, columnCount() - 1));
     }
