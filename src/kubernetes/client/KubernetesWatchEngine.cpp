@@ -2,7 +2,7 @@
 
 #include "core/BackgroundPool.h"
 #include "kubernetes/client/K8sDebugLog.h"
-#include "kubernetes/client/K8sDecodeThread.h"
+#include "kubernetes/client/K8sDecodePool.h"
 #include "kubernetes/client/K8sListContinue.h"
 
 #include <QCoroFuture>
@@ -102,7 +102,7 @@ struct PassResult {
 
 QFuture<detail::K8sDecodedLines> decodeLater(const detail::K8sWatchCodec &codec, QList<QByteArray> lines)
 {
-    return QtConcurrent::run(k8sDecodeThread(), codec.decodeLines, std::move(lines));
+    return QtConcurrent::run(k8sDecodePool(), codec.decodeLines, std::move(lines));
 }
 
 using DecodedPage = std::expected<detail::K8sDecodedList, QString>;

@@ -1,6 +1,6 @@
 #include "kubernetes/store/K8sKindDescriptor.h"
 
-#include "kubernetes/client/K8sDecodeThread.h"
+#include "kubernetes/client/K8sDecodePool.h"
 #include "kubernetes/client/K8sListContinue.h"
 
 namespace obre {
@@ -67,7 +67,7 @@ QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> c
             co_return fetched;
         }
         const std::optional<QString> ahead = paged ? peekK8sContinueToken(body->data) : QString();
-        decoding = QtConcurrent::run(k8sDecodeThread(), [decode, items, rows, data = std::move(body->data)]() mutable {
+        decoding = QtConcurrent::run(k8sDecodePool(), [decode, items, rows, data = std::move(body->data)]() mutable {
             return decode(std::move(data), items.get(), rows.get());
         });
         if (ahead && !ahead->isEmpty()) {

@@ -1,11 +1,11 @@
-#include "kubernetes/client/K8sDecodeThread.h"
+#include "kubernetes/client/K8sDecodePool.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
 
 namespace obre {
 
-QThreadPool *k8sDecodeThread()
+QThreadPool *k8sDecodePool()
 {
     static QThreadPool pool;
     static const bool made = [] {
