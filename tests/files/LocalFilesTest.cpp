@@ -428,6 +428,20 @@ private slots:
         writeFile(top + u"/f1/late"_qs, 1);
         small.finishWalk(walk, top + u"/f1"_qs, 2);
         QCOMPARE(small.cachedSize(top + u"/f1"_qs), std::nullopt);
+
+        // A cache that goes away closes its watch descriptor.
+        const auto openDescriptors = [] {
+            return QDir(u"/proc/self/fd"_qs).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+        };
+        const qsizetype before = openDescriptors();
+        {
+            FolderSizeCache brief(3);
+            FolderSizeCache::Walk watched = brief.beginWalk();
+            brief.watch(watched, top + u"/f4"_qs);
+            brief.finishWalk(watched, top + u"/f4"_qs, 5);
+            QCOMPARE(brief.watchCount(), 1);
+        }
+        QCOMPARE(openDescriptors(), before);
     }
 
     void cancelStopsAWalkAndProgressIsReported()

@@ -162,6 +162,35 @@ private slots:
         QCOMPARE(qRound(localTexts.first().color.alphaF() * localTexts.first().opacity * 100), 100);
     }
 
+    // A favourite's star shows at all times; a plain star shows only under the pointer.
+    void theStarOfAPlainSessionShowsOnlyUnderThePointer()
+    {
+        InventoryWindow w;
+        const Session plain = sessionIn(QStringLiteral("web-1"), "DEV");
+        Session favourite = sessionIn(QStringLiteral("db-1"), "DEV");
+        favourite.isFavorite = true;
+        w.seed({plain, favourite});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 400);
+        auto *delegate = static_cast<SessionRowDelegate *>(panel.listView()->itemDelegate());
+        const auto starsPainted = [&](const Session &session, bool hovered) {
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, 320, 32);
+            option.state = QStyle::State_Enabled | (hovered ? QStyle::State_MouseOver : QStyle::State_None);
+            test::PaintRecording recording(option.rect.size());
+            QPainter painter(&recording);
+            delegate->paint(&painter, option, panel.model().index(panel.model().rowOfSession(session.id), 0));
+            painter.end();
+            return std::ranges::count_if(recording.of(test::PaintedItem::Kind::pixmap), [&](const auto &item) {
+                return SessionRowDelegate::starRect(option.rect).contains(item.bounds.center().toPoint());
+            });
+        };
+        QCOMPARE(starsPainted(plain, false), 0);
+        QCOMPARE(starsPainted(plain, true), 1);
+        QCOMPARE(starsPainted(favourite, false), 1);
+        QCOMPARE(starsPainted(favourite, true), 1);
+    }
+
     // The clear button stands beside any text, spaces too, while spaces alone keep the groups.
     void theFilterBarClearsItsText()
     {
