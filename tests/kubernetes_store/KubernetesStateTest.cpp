@@ -145,7 +145,6 @@ private slots:
         const auto &state = store.state(id);
         QCOMPARE(state.connectionStatus.kind, ClusterConnectionStatus::Kind::unknown);
         QCOMPARE(state.summary.podCount, 0);
-        QVERIFY(kube::isEveryNamespace(state.activeNamespace));
         QVERIFY(!state.lastError && !state.isLoading && !state.lastRefreshed && !state.providerDiagnostic);
         for (const K8sKindDescriptor *kind : K8sKindRegistry::shared().kinds()) {
             QCOMPARE(state.rows(*kind->resource).size(), 0);
@@ -188,7 +187,6 @@ private slots:
         store.updateState(id, [](KubernetesClusterRuntimeState &) {});
         QCOMPARE(told.count(), 2);
         QVERIFY(store.state(id).isLoading);
-        QVERIFY(kube::isEveryNamespace(store.state(id).activeNamespace));
         store.setKindLoad(id, K8sResource::secrets, {K8sKindLoad::State::noAccess, {}});
         QCOMPARE(store.state(id).load(K8sResource::secrets).displayText(), "no access");
     }

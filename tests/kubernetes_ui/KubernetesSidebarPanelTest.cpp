@@ -359,7 +359,8 @@ private slots:
         QCOMPARE(KubernetesSidebarPanel::clusterStatusColor(nullptr), QColor(u"#3A4150"_s));
     }
 
-    // The counts follow the cluster's active namespace; the colours look at the whole cluster.
+    // The counts follow the window's namespace filter (it stays when another cluster is
+    // chosen); the colours look at the whole cluster.
     void badgesReadTheLiveState()
     {
         SidebarWorld w({u"shop"_s});
@@ -368,9 +369,20 @@ private slots:
         w.store.mergeListing(id, fixtureObjects<kube::Pod>(objects));
         const qsizetype all = w.panel->badgeCount(K8sResource::pods, id);
         QVERIFY(all > 0);
-        w.store.updateState(id, [](KubernetesClusterRuntimeState &s) { s.activeNamespace = u"nowhere"_s; });
+        const QColor podsColour = w.panel->badgeColor(K8sResource::pods, id);
+        SidebarWorld::click(w.clusterRow(0));
+        const auto isPods = [](auto *r) { return r->resource() == K8sResource::pods; };
+        QTRY_VERIFY(w.rowOf<K8sResourceItemRow>(isPods));
+        QTest::qWait(300); // past any repaint the set-up asked for
+        test::EventCount painted(QEvent::Paint);
+        painted.watch(w.rowOf<K8sResourceItemRow>(isPods));
+        w.selection.setSelectedNamespace(u"nowhere"_s);
+        QTRY_VERIFY(painted.count > 0); // the shown badge follows
         QCOMPARE(w.panel->badgeCount(K8sResource::pods, id), 0);
         QCOMPARE(w.panel->badgeCount(K8sResource::nodes, id), 0);
+        QCOMPARE(w.panel->badgeColor(K8sResource::pods, id), podsColour);
+        w.selection.setSelectedNamespace(kube::everyNamespace);
+        QCOMPARE(w.panel->badgeCount(K8sResource::pods, id), all);
     }
 
     // A large cluster's churn changes its lists many times a second: a row whose figure

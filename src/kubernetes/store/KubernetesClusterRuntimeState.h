@@ -75,7 +75,6 @@ struct KubernetesClusterRuntimeState {
     kube::ClusterSummary summary;
     std::optional<QString> lastError;
     bool isLoading = false;
-    QString activeNamespace = kube::everyNamespace;
     std::optional<QDateTime> lastRefreshed;
     std::optional<K8sProviderDiagnosticReport> providerDiagnostic;
     // The live kubeconfig names another server for the context; the imported one is still used.

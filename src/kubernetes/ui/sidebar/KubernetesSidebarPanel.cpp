@@ -101,8 +101,10 @@ KubernetesSidebarPanel::KubernetesSidebarPanel(Services services, QWidget *paren
         connect(store, &KubernetesStore::clusterStateRemoved, this, &KubernetesSidebarPanel::repaintRows);
         connect(store, &KubernetesStore::portForwardsChanged, this, &KubernetesSidebarPanel::repaintRows);
     }
-    if (m_services.selection)
+    if (m_services.selection) {
         connect(m_services.selection, &K8sSidebarSelection::changed, this, &KubernetesSidebarPanel::scheduleRebuild);
+        connect(m_services.selection, &K8sSidebarSelection::namespaceChanged, this, &KubernetesSidebarPanel::repaintRows);
+    }
     if (m_services.issues)
         connect(m_services.issues, &KubernetesIssueList::changed, this, &KubernetesSidebarPanel::repaintRows);
     if (m_services.diagnostics)
@@ -176,7 +178,9 @@ qsizetype KubernetesSidebarPanel::badgeCount(K8sResource resource, const QUuid &
     for (const kube::KubernetesPortForward &forward : m_services.store->portForwards())
         forwards += forward.clusterId == clusterId ? 1 : 0;
     const qsizetype issues = m_services.issues ? m_services.issues->issueCountOf(clusterId) : 0;
-    return sidebarBadgeCount(resource, {state, m_services.store->kinds(), state.activeNamespace, forwards, issues});
+    // The counts follow the window's namespace filter, the one its cluster workspaces show.
+    const QString scope = m_services.selection ? m_services.selection->selectedNamespace() : kube::everyNamespace;
+    return sidebarBadgeCount(resource, {state, m_services.store->kinds(), scope, forwards, issues});
 }
 
 QColor KubernetesSidebarPanel::badgeColor(K8sResource resource, const QUuid &clusterId) const
