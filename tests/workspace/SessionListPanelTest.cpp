@@ -365,6 +365,42 @@ private slots:
         QCOMPARE(answerer.titles.size(), 1);
     }
 
+    // The selection's delete asks first; a session deleted elsewhere while it asks is skipped,
+    // so it is recorded as deleted once, and a session outside the selection stays.
+    void aBulkDeleteSkipsASessionDeletedWhileItAsks()
+    {
+        InventoryWindow w;
+        const Session a = sessionIn("a", "DEV");
+        const Session b = sessionIn("b", "DEV");
+        const Session c = sessionIn("c", "DEV");
+        w.seed({a, b, c});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 900);
+        panel.show();
+        panel.clickRow(panel.model().rowOfSession(a.id), Qt::ControlModifier);
+        panel.clickRow(panel.model().rowOfSession(b.id), Qt::ControlModifier);
+        QTimer answer;
+        answer.setInterval(10);
+        bool answered = false;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || answered)
+                return;
+            answered = true;
+            w.state->deleteSession(b);
+            for (QAbstractButton *button : box->buttons())
+                if (box->buttonRole(button) == QMessageBox::AcceptRole)
+                    button->click();
+        });
+        answer.start();
+        QVERIFY(choose(panel, panel.model().rowOfSession(a.id), "Delete 2 Sessions"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.state->inventory().session(a.id), 120000);
+        QVERIFY(answered);
+        w.drain();
+        QCOMPARE(w.auditActions().filter("session_deleted").size(), 2);
+        QVERIFY(w.state->inventory().session(c.id));
+    }
+
     void textPromptAnswersWhatWasTyped()
     {
         const auto answer = [](const QString &typed, bool confirm) {

@@ -1053,10 +1053,15 @@ void SessionListPanel::deleteSessions(const QList<Session> &sessions)
     QList<EnvironmentCount> counts;
     for (const auto &[environment, n] : environmentSessionCounts(sessions))
         counts.append({environment, qint64(n)});
-    confirmBulkSessionDeletion(sessions.size(), counts, [self, sessions] {
-        for (const Session &session : sessions) {
-            if (self)
-                self->m_appState.deleteSession(session);
+    // The confirmation outlives the menu: each id is looked up again when it is given, so a
+    // session deleted meanwhile is skipped instead of being recorded as deleted twice.
+    const QList<QUuid> ids = sessionIds(sessions, 0, sessions.size());
+    confirmBulkSessionDeletion(sessions.size(), counts, [self, ids] {
+        for (const QUuid &id : ids) {
+            if (!self)
+                return;
+            if (const std::optional<Session> current = self->m_appState.inventory().session(id))
+                self->m_appState.deleteSession(*current);
         }
     });
 }
