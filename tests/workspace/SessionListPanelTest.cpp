@@ -365,6 +365,58 @@ private slots:
         QCOMPARE(answerer.titles.size(), 1);
     }
 
+    // A delete asks first; a session deleted elsewhere while it asks is skipped, so it is
+    // recorded as deleted once, and a session outside the choice stays.
+    void aDeleteSkipsASessionDeletedWhileItAsks_data()
+    {
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::newRow("a selection") << QStringList{"a", "b"} << "a" << "Delete 2 Sessions" << QStringList{"c"};
+        QTest::newRow("one session") << QStringList{} << "b" << "Delete" << QStringList{"a", "c"};
+    }
+    void aDeleteSkipsASessionDeletedWhileItAsks()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(QString, row);
+        QFETCH(QString, item);
+        QFETCH(QStringList, remaining);
+        InventoryWindow w;
+        QHash<QString, Session> byName;
+        for (const char *name : {"a", "b", "c"})
+            byName.insert(name, sessionIn(name, "DEV"));
+        w.seed({byName["a"], byName["b"], byName["c"]});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 900);
+        panel.show();
+        for (const QString &name : std::as_const(selected))
+            panel.clickRow(panel.model().rowOfSession(byName[name].id), Qt::ControlModifier);
+        QTimer answer;
+        answer.setInterval(10);
+        bool answered = false;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || answered)
+                return;
+            answered = true;
+            w.state->deleteSession(byName["b"]);
+            for (QAbstractButton *button : box->buttons())
+                if (box->buttonRole(button) == QMessageBox::AcceptRole)
+                    button->click();
+        });
+        answer.start();
+        QVERIFY(choose(panel, panel.model().rowOfSession(byName[row].id), item));
+        QTRY_VERIFY_WITH_TIMEOUT(answered && !w.state->inventory().session(byName[row].id), 120000);
+        w.drain();
+        QCOMPARE(w.auditActions().filter("session_deleted").size(), 3 - remaining.size());
+        QStringList left;
+        for (const Session &session : w.state->inventory().sessions())
+            if (session.type != SessionType::local)
+                left << session.name;
+        QCOMPARE(left, remaining);
+    }
+
     void textPromptAnswersWhatWasTyped()
     {
         const auto answer = [](const QString &typed, bool confirm) {

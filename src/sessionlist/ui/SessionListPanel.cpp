@@ -1041,24 +1041,26 @@ void SessionListPanel::moveSessions(const QList<Session> &sessions, const QStrin
 
 void SessionListPanel::deleteSessions(const QList<Session> &sessions)
 {
+    // The confirmation outlives the menu: each id is looked up again when it is given, so a
+    // session deleted meanwhile is skipped instead of being recorded as deleted twice.
     QPointer<SessionListPanel> self(this);
+    const auto deleteCurrent = [self, ids = sessionIds(sessions, 0, sessions.size())] {
+        for (const QUuid &id : ids) {
+            if (!self)
+                return;
+            if (const std::optional<Session> current = self->m_appState.inventory().session(id))
+                self->m_appState.deleteSession(*current);
+        }
+    };
     if (sessions.size() == 1) {
-        const Session session = sessions.first();
-        confirmThen(EnvironmentSafeguards::sessionDelete(session.environment, session.name), [self, session] {
-            if (self)
-                self->m_appState.deleteSession(session);
-        });
+        const Session &session = sessions.first();
+        confirmThen(EnvironmentSafeguards::sessionDelete(session.environment, session.name), deleteCurrent);
         return;
     }
     QList<EnvironmentCount> counts;
     for (const auto &[environment, n] : environmentSessionCounts(sessions))
         counts.append({environment, qint64(n)});
-    confirmBulkSessionDeletion(sessions.size(), counts, [self, sessions] {
-        for (const Session &session : sessions) {
-            if (self)
-                self->m_appState.deleteSession(session);
-        }
-    });
+    confirmBulkSessionDeletion(sessions.size(), counts, deleteCurrent);
 }
 
 void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
