@@ -350,7 +350,8 @@ private slots:
     void withoutAssetsEverythingFails()
     {
         const auto resolution = EditorAssets::resolve(EditorAssets::pageUrl(), std::nullopt);
-        QVERIFY(std::holds_alternative<EditorAssets::Deny>(resolution));
+        QCOMPARE(std::get<EditorAssets::Deny>(resolution).reason,
+                 QStringLiteral("EditorAssets bundle resource missing \u2014 Xcode folder reference may not be wired"));
         QCOMPARE(EditorAssets::pageUrl().toString(), QStringLiteral("obre-editor://app/obre/index.html"));
     }
 };

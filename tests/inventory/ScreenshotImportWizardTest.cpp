@@ -124,6 +124,15 @@ private slots:
         QVERIFY(shown);
         QVERIFY2(shown->sizeHint().width() >= shown->fontMetrics().horizontalAdvance(host),
                  "the host was drawn as markup");
+        // The host takes the width the buttons leave, 8 short of "Edit"; the buttons are 6 apart.
+        QPushButton *editButton = buttonNamed(*view.rowOf(id), QStringLiteral("Edit"));
+        QPushButton *removeButton = nullptr;
+        for (QPushButton *button : view.rowOf(id)->findChildren<QPushButton *>())
+            if (button->accessibleName() == QStringLiteral("Remove"))
+                removeButton = button;
+        QVERIFY(editButton && removeButton);
+        QCOMPARE(editButton->geometry().left() - shown->geometry().right() - 1, 8);
+        QCOMPARE(removeButton->geometry().left() - editButton->geometry().right() - 1, 6);
 
         view.newHostField()->setFocus();
         QTRY_VERIFY(view.newHostField()->hasFocus());

@@ -247,6 +247,9 @@ private slots:
 
         const auto titles = answerNextMenu();
         const QPoint at = centreOf(table, cart);
+        // The button's press and release come before the menu's event, as a real right click.
+        QTest::mousePress(table.viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(table.viewport(), Qt::RightButton, {}, at);
         QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, table.viewport()->mapToGlobal(at));
         QApplication::sendEvent(table.viewport(), &rightClick);
         QCOMPARE(table.uidAt(table.selectionModel()->selectedRows().value(0).row()), web);

@@ -346,7 +346,8 @@ void DetectStepView::rebuildRows()
                                     alpha(QStringLiteral("#8A8A8A"), 0.15))); // the list's divider, fainter
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(20, 8, 20, 8);
-        layout->setSpacing(8);
+        // Gaps set one by one: 8 before the buttons, 6 between them.
+        layout->setSpacing(0);
         if (editing) {
             auto *field = new QLineEdit(entry.host);
             field->setPlaceholderText(QStringLiteral("hostname"));
@@ -380,6 +381,7 @@ void DetectStepView::rebuildRows()
         const QUuid id = entry.id;
         connect(edit, &QPushButton::clicked, this, [this, id] { toggleEditing(id); });
         layout->addWidget(edit);
+        layout->addSpacing(6);
         QPushButton *remove = rowButton({});
         remove->setAccessibleName(QStringLiteral("Remove"));
         remove->setIcon(Symbols::icon(QStringLiteral("trash"), tint(failure, 0.8)));

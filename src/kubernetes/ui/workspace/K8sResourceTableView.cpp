@@ -468,6 +468,26 @@ void K8sResourceTableView::mouseMoveEvent(QMouseEvent *event)
     hoverLink(indexAt(event->position().toPoint()));
 }
 
+// A right click on a row is its menu's alone: the selection, the current row and the
+// inspector stay where the user left them.
+void K8sResourceTableView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton && indexAt(event->position().toPoint()).isValid()) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void K8sResourceTableView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton && indexAt(event->position().toPoint()).isValid()) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
+}
+
 void K8sResourceTableView::leaveEvent(QEvent *event)
 {
     QTableView::leaveEvent(event);

@@ -115,6 +115,8 @@ protected:
     int rowsWidth() const;
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void doItemsLayout() override;
     void updateGeometries() override;
