@@ -351,7 +351,7 @@ private slots:
     {
         const auto resolution = EditorAssets::resolve(EditorAssets::pageUrl(), std::nullopt);
         QCOMPARE(std::get<EditorAssets::Deny>(resolution).reason,
-                 QStringLiteral("EditorAssets bundle resource missing \u2014 Xcode folder reference may not be wired"));
+                 QStringLiteral("EditorAssets bundle resource missing \u2014 the asset folder may not be installed"));
         QCOMPARE(EditorAssets::pageUrl().toString(), QStringLiteral("obre-editor://app/obre/index.html"));
     }
 };

@@ -56,7 +56,7 @@ Resolution resolve(const QUrl &url, const std::optional<QString> &assetsRoot)
     if (url.host().toLower() != expectedHost)
         return Deny{u"host '%1' != '%2'"_s.arg(url.host().isEmpty() ? u"nil"_s : url.host(), expectedHost)};
     if (!assetsRoot)
-        return Deny{u"EditorAssets bundle resource missing \u2014 Xcode folder reference may not be wired"_s};
+        return Deny{u"EditorAssets bundle resource missing \u2014 the asset folder may not be installed"_s};
 
     QString path = url.path(QUrl::FullyDecoded);
     if (path.startsWith(u'/'))
