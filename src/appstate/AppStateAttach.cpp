@@ -89,7 +89,7 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
                         QString::number(m_files->sftpAttachments.size())));
 
     const QList<SshHop> hops = transport->chain;
-    const QString target = last ? last->text() : QStringLiteral("@:22");
+    const QString target = last ? last->text() : QStringLiteral(":22");
     diagnostic(u"SFTP-DIAG-CHAIN",
                QStringLiteral("\nattachment=%1\ntransport=%2\nhops=[\n%3\n]\ndepth=%4\ntargetHost=%5\n"
                               "transportEndpoint.host='%6'")

@@ -500,10 +500,13 @@ private slots:
         const int row = panel->model().rowOfSession(db.id) + 1;
         QCOMPARE(SessionListModel::RowKind(panel->model().index(row, 0).data(SessionListModel::KindRole).toInt()),
                  SessionListModel::RowKind::sessionConnectivity);
+        // The one tunnel is revealed as any other request reveals it: the wizard gives way.
+        state.navigation().openTunnelWizard(std::nullopt);
         QListView *list = panel->listView();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(panel->model().index(row, 0)).center());
         QCOMPARE(state.navigation().sidebarSection(), SidebarSection::tunnels);
         QCOMPARE(state.navigation().selectedConnectivity()->id, tunnel.id);
+        QVERIFY(!state.navigation().isShowingTunnelWizard());
         QVERIFY(panel);
         QVERIFY(!panel->isVisible());
         QTRY_VERIFY(!panel);

@@ -103,6 +103,12 @@ private slots:
             state.summary.serverVersion = QStringLiteral("v1.29.2");
         });
         saveShot(view, QStringLiteral("pods-table"));
+        // The count stands at the right edge of the toolbar, not beside the filter field.
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        K8sWorkspaceToolbar &bar = *view.toolbar();
+        QTRY_COMPARE(bar.countLabel()->geometry().right(), bar.width() - 13);
+        view.hide();
 
         view.state().setSelectedNamespace(QStringLiteral("shop"));
         QCOMPARE(proxy.rowCount(), 4);

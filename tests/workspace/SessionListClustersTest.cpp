@@ -452,13 +452,19 @@ private slots:
             w.state->closeTab(w.state->tabs().selectedTabId().value(), true);
         }
 
-        // Several tunnels: the tunnels section; one: that tunnel, and the row is then active.
+        // Several tunnels: the tunnels section, no tunnel asked for; one: the window is asked to
+        // reveal that tunnel (it does so in ContentViewTest), and the row is then active.
         panel.clickRow(row, {});
         QCOMPARE(w.state->navigation().sidebarSection(), SidebarSection::tunnels);
+        QVERIFY(!w.state->navigation().isWaiting<TunnelNavigation>());
         QVERIFY(!panel.model().index(row, 0).data(SessionListModel::ActiveRole).toBool());
         w.h.tunnels.setTunnels({tunnels[0]});
         panel.clickRow(row, {});
-        QCOMPARE(w.state->navigation().selectedConnectivity()->id, tunnels[0].id);
+        const std::optional<TunnelNavigation> reveal = w.state->navigation().take<TunnelNavigation>();
+        QVERIFY(reveal);
+        QCOMPARE(reveal->tunnelId, tunnels[0].id);
+        w.state->navigation().setSelectedConnectivity(
+            ConnectivitySelection{ConnectivitySelection::Kind::ssh, reveal->tunnelId});
         QCOMPARE(rows(panel.model())[row], QStringLiteral("  connectivity 1/1"));
         QVERIFY(panel.model().index(row, 0).data(SessionListModel::ActiveRole).toBool());
     }

@@ -157,7 +157,8 @@ QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownServ
         retry->setObjectName(u"processesRetry"_s);
         retry->setFlat(true);
         retry->setCursor(Qt::PointingHandCursor);
-        retry->setStyleSheet(u"QPushButton { color: %1; background: transparent; border: none; }"_s.arg(mc::amber));
+        retry->setStyleSheet(
+            u"QPushButton { color: %1; background: transparent; border: none; font-size: 11px; }"_s.arg(mc::amber));
         QPointer<DashboardDrilldownService> guard(service);
         QObject::connect(retry, &QPushButton::clicked, retry, [guard, session] {
             if (guard)

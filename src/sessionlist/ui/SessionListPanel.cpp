@@ -818,10 +818,12 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::o
         return;
     case Kind::sessionConnectivity: {
         const QList<HostTunnel> tunnels = m_model.inputs().hostTunnels.value(m_model.sessionAt(row)->id);
-        m_appState.navigation().setSidebarSection(SidebarSection::tunnels);
+        // One tunnel is revealed by the window (which also closes the tunnel wizard); several
+        // leave the choice to the tunnels section.
         if (tunnels.size() == 1)
-            m_appState.navigation().setSelectedConnectivity(
-                ConnectivitySelection{ConnectivitySelection::Kind::ssh, tunnels.first().id});
+            m_appState.navigation().request(TunnelNavigation{tunnels.first().id});
+        else
+            m_appState.navigation().setSidebarSection(SidebarSection::tunnels);
         return;
     }
     case Kind::sessionFiles: {

@@ -61,7 +61,6 @@ K8sWorkspaceToolbar::K8sWorkspaceToolbar(K8sWorkspaceState &state, QWidget *pare
     m_count->setStyleSheet(QStringLiteral("color: #6E6E6E; font-size: 9px; font-weight: 600; padding: 2px 6px;"
                                           " background: %1; border-radius: 7px;")
                                .arg(k8sstyle::css(k8sstyle::border, 0.7)));
-    row->addWidget(m_count);
 
     m_scope->setObjectName(QStringLiteral("K8sPodScopeChip"));
     m_scope->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -76,6 +75,7 @@ K8sWorkspaceToolbar::K8sWorkspaceToolbar(K8sWorkspaceState &state, QWidget *pare
                                .arg(k8sstyle::css(k8sstyle::accent, 0.1), k8sstyle::css(k8sstyle::accent, 0.3)));
     row->addWidget(m_scope);
     row->addStretch(1);
+    row->addWidget(m_count); // at the right edge, before the add button
 
     m_add->setIcon(Symbols::icon(QStringLiteral("plus"), k8sstyle::accent));
     m_add->setCursor(Qt::PointingHandCursor);
