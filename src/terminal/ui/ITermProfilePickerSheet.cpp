@@ -49,6 +49,7 @@ protected:
         }
         QFont font = painter.font();
         font.setPixelSize(9);
+        font.setWeight(QFont::DemiBold); // as the chip draws it, so the chip ends at the margin
         const int chipWidth = QFontMetrics(font).horizontalAdvance(QStringLiteral("fg")) + 8;
         paintThemeChip(painter, {width() - 6 - chipWidth, top}, QStringLiteral("fg"), m_theme.foreground,
                        m_theme.background, 9, {4, 2, 4, 2}, 3);
