@@ -102,9 +102,13 @@ std::expected<QString, QString> writeP10kInstallScript(const P10kInstallPin &pin
             QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
     }
     file.write(p10kInstallScript(pin).toUtf8());
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                        | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                        | QFileDevice::ExeOther);
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                             | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                             | QFileDevice::ExeOther)) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        return std::unexpected(QStringLiteral("Could not make %1 executable: %2").arg(QDir::toNativeSeparators(path), why));
+    }
     if (!file.commit())
         return std::unexpected(
             QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));

@@ -185,6 +185,9 @@ private slots:
         reads("volume: two sources both kept", "Volume",
               R"({"name":"v","configMap":{"name":"a"},"secret":{"secretName":"b"}})",
               R"({"name":"v","configMap":{"name":"a"},"secret":{"secretName":"b"}})");
+        reads("status: image and resolved image kept", "ContainerStatus",
+              R"({"name":"c","image":"nginx:1","imageID":"docker.io/library/nginx@sha256:ab","started":true})",
+              R"({"name":"c","image":"nginx:1","imageID":"docker.io/library/nginx@sha256:ab","started":true})");
         reads("status: empty state and OOM termination", "ContainerStatus",
               R"({"state":{},"lastState":{"terminated":{"exitCode":137,"reason":"OOMKilled","signal":9}}})",
               R"({"state":{},"lastState":{"terminated":{"exitCode":137,"reason":"OOMKilled"}}})");

@@ -32,6 +32,7 @@ public:
         font.setPixelSize(13);
         font.setWeight(QFont::Medium);
         name->setFont(font);
+        name->setStyleSheet(QStringLiteral("color: #E8E8E8;"));
         column->addWidget(name);
         column->addSpacing(14);
     }
@@ -49,6 +50,7 @@ protected:
         }
         QFont font = painter.font();
         font.setPixelSize(9);
+        font.setWeight(QFont::DemiBold); // as the chip draws it, so the chip ends at the margin
         const int chipWidth = QFontMetrics(font).horizontalAdvance(QStringLiteral("fg")) + 8;
         paintThemeChip(painter, {width() - 6 - chipWidth, top}, QStringLiteral("fg"), m_theme.foreground,
                        m_theme.background, 9, {4, 2, 4, 2}, 3);
@@ -97,7 +99,9 @@ ITermProfilePickerSheet::ITermProfilePickerSheet(QWidget *parent, const QString 
     m_list->setMinimumHeight(260);
     m_list->setMaximumHeight(380);
     m_list->setStyleSheet(
-        QStringLiteral("QListWidget { border: 1px solid rgba(128,128,128,77); border-radius: 8px; }"));
+        // A style sheet takes the widget off the sheet's palette: the dark colours are given here.
+        QStringLiteral("QListWidget { background: #26282C; color: #E8E8E8; border: 1px solid rgba(128,128,128,77); "
+                       "border-radius: 8px; }"));
     connect(m_list, &QListWidget::itemSelectionChanged, this, &ITermProfilePickerSheet::updateImportButton);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         const int row = m_list->row(item);
