@@ -73,7 +73,9 @@ QString filePath()
     const QMutexLocker lock(&fileMutex());
     if (!pathOverride().isEmpty())
         return pathOverride();
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/OBRE/proxy-diag.log");
+    // Without a data folder there is no file: never a path under the root.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : data + QStringLiteral("/OBRE/proxy-diag.log");
 }
 
 void setFilePathForTesting(const QString &path)
@@ -94,6 +96,8 @@ void log(const QString &tag, const QString &message)
 void appendToFile(const QString &line)
 {
     const QString path = filePath();
+    if (path.isEmpty())
+        return;
     const QByteArray entry = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + ' ' + line.toUtf8() + '\n';
     const QMutexLocker lock(&fileMutex());
     QDir().mkpath(QFileInfo(path).absolutePath());

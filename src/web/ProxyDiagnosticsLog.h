@@ -29,7 +29,7 @@ void log(const QString &tag, const QString &message);
 // Appends one entry; entries from several threads never interleave.
 void appendToFile(const QString &line);
 
-// The file's path; tests point it elsewhere.
+// The file's path (empty without a data folder: then nothing is written); tests point it elsewhere.
 QString filePath();
 void setFilePathForTesting(const QString &path);
 

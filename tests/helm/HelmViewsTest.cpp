@@ -549,13 +549,27 @@ private slots:
         QVERIFY(windowLines.isEmpty());
 
         monitor.setEnabled(true);
+        const qint64 passesBefore = monitor.columnLayoutPasses;
         view.resize(900, 300);
         QCoreApplication::sendPostedEvents();
         QVERIFY(layoutLines.contains(u"[HELM-LAYOUT] geoProposed.w=900"_s));
         QVERIFY(widthLines.contains(u"[HELM-WIDTH] table w=900.0"_s));
-        QVERIFY(std::ranges::any_of(layoutLines, [](const QString &line) {
+        // One line and one counted pass for each recomputation of the flexible width.
+        const auto flexLines = std::ranges::count_if(layoutLines, [](const QString &line) {
             return line.startsWith(u"[HELM-LAYOUT] updateFlex container="_s);
-        }));
+        });
+        QVERIFY(flexLines > 0);
+        QCOMPARE(monitor.columnLayoutPasses - passesBefore, qint64(flexLines));
+        QCOMPARE(monitor.lastResolvedFlex, layout.lastFlex()->resolved);
+        // A width the flexible column does not follow (it is at its widest) still counts.
+        view.resize(1600, 300);
+        QCoreApplication::sendPostedEvents();
+        const qint64 settled = monitor.columnLayoutPasses;
+        const double resolved = layout.resolvedFlexWidth();
+        view.resize(1601, 300);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(layout.resolvedFlexWidth(), resolved);
+        QVERIFY(monitor.columnLayoutPasses > settled);
         view.hide();
         view.show();
         QTRY_VERIFY(windowLines.size() >= 2);

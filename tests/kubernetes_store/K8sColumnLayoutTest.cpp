@@ -77,7 +77,7 @@ private slots:
 
     // Stored [age, name, gone] over defaults [name, namespace, age]: the stored order and
     // widths, the new column at the end, the dropped one gone, labels and minimums from the
-    // defaults, widths below the minimum raised to it.
+    // defaults, a width below the minimum kept, one that is no width at all the default's.
     void storedColumnsMergeWithDefaults_data()
     {
         QTest::addColumn<QByteArray>("data");
@@ -85,10 +85,12 @@ private slots:
         QTest::addColumn<QList<double>>("widths");
         QTest::newRow("merged") << stored({storedColumn("age", 90), storedColumn("name", 0), storedColumn("gone", 50)})
                                 << QStringList{"age", "name", "namespace"} << QList<double>{90, 0, 110};
+        QTest::newRow("below the minimum") << stored({storedColumn("namespace", 20)})
+                                           << QStringList{"namespace", "name", "age"} << QList<double>{20, 0, 60};
         QTest::newRow("zero width") << stored({storedColumn("age", 0)}) << QStringList{"age", "name", "namespace"}
-                                    << QList<double>{40, 0, 110};
+                                    << QList<double>{60, 0, 110};
         QTest::newRow("negative width") << stored({storedColumn("namespace", -30)})
-                                        << QStringList{"namespace", "name", "age"} << QList<double>{60, 0, 60};
+                                        << QStringList{"namespace", "name", "age"} << QList<double>{110, 0, 60};
         QTest::newRow("repeated id") << stored({storedColumn("age", 70), storedColumn("age", 80)})
                                      << QStringList{"age", "name", "namespace"} << QList<double>{70, 0, 110};
         QJsonObject noFixed = storedColumn("age", 90);

@@ -6,6 +6,7 @@
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "kubernetes/ui/sheets/KubernetesImportSheet.h"
 #include "kubernetes/workspace/KubernetesImportModel.h"
 #include "kubernetes/workspace/KubernetesImportPrerequisites.h"
@@ -568,6 +569,13 @@ private slots:
         QVERIFY(texts(sheet).contains(QStringLiteral("Detected contexts (3)")));
         QVERIFY(texts(sheet).contains(QStringLiteral("Missing prerequisites")));
         QVERIFY(texts(sheet).contains(QStringLiteral("Amazon Elastic Kubernetes Service")));
+        // The cloud's own icon, in the context row's badge and in the details' provider row.
+        QList<int> eksIcons;
+        for (QWidget *child : sheet.findChildren<QWidget *>())
+            if (const auto *icon = dynamic_cast<K8sProviderIcon *>(child); icon && icon->provider() == Provider::eks)
+                eksIcons << icon->width();
+        std::ranges::sort(eksIcons);
+        QCOMPARE(eksIcons, (QList<int>{9, 13}));
         QVERIFY(sheet.findChild<QComboBox *>(QStringLiteral("contextPicker")));
         saveShot(sheet, QStringLiteral("kubernetes-import-sheet"));
 

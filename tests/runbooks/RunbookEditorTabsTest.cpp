@@ -109,6 +109,9 @@ private slots:
         image.fill(Qt::transparent);
         chip.render(&image, QPoint(), QRegion(), QWidget::RenderFlags()); // the chip alone, not its labels
         QCOMPARE(image.pixelColor(80, 16), fill);
+        // The window's chip outline: its sides stand on the chip's own edges.
+        QCOMPARE(image.pixelColor(1, 16), fill);
+        QCOMPARE(image.pixelColor(158, 16), fill);
         // The title and its extension at 13, the title semibold only on the active tab.
         int seen = 0;
         for (QLabel *label : chip.findChildren<QLabel *>()) {

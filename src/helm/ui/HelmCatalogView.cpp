@@ -6,6 +6,7 @@
 #include "helm/ui/HelmPanelParts.h"
 #include "helm/ui/HelmRepoBrandIcon.h"
 #include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "helm/ui/HelmChartTableView.h"
 #include "kubernetes/ui/workspace/K8sTableHeader.h"
 #include "platform/ui/Symbols.h"
@@ -69,10 +70,11 @@ QWidget *centredState(const QList<QWidget *> &items, int spacing)
 } // namespace
 
 HelmCatalogView::HelmCatalogView(HelmCatalogService &catalog, K8sColumnLayout &layout, HelmIconCache &icons,
-                                 const K8sPerfMonitor *monitor, QWidget *parent)
+                                 K8sPerfMonitor *monitor, QWidget *parent)
     : QWidget(parent)
     , m_vm(catalog)
     , m_layout(layout)
+    , m_perf(monitor)
     , m_probes(monitor)
     , m_model(new HelmChartTableModel(
           [&layout] {
@@ -138,7 +140,12 @@ HelmCatalogView::HelmCatalogView(HelmCatalogService &catalog, K8sColumnLayout &l
     connect(m_table, &HelmChartTableView::chartClicked, this, &HelmCatalogView::selectChart);
     connect(&m_vm, &HelmCatalogViewModel::filteredChartsChanged, this, &HelmCatalogView::refreshBody);
     connect(&m_vm, &HelmCatalogViewModel::isLoadingChanged, this, &HelmCatalogView::refreshBody);
-    connect(&m_layout, &K8sColumnLayout::flexWidthChanged, this, [this] { m_probes.flex(m_layout); });
+    // Every pass counts and is written, also one that leaves the width where it was.
+    connect(m_table, &HelmChartTableView::flexPassed, this, [this] {
+        if (m_perf)
+            m_perf->countColumnLayoutPass(m_layout);
+        m_probes.flex(m_layout);
+    });
     refreshBody();
 }
 
@@ -236,7 +243,6 @@ void HelmCatalogView::resizeEvent(QResizeEvent *event)
     m_probes.rootWidth(width());
     m_probes.width(u"table"_s, width());
     m_probes.width(u"header"_s, m_table->header()->width());
-    m_probes.flex(m_layout);
     m_probes.scheduleWindowReport(this, u"root"_s);
 }
 

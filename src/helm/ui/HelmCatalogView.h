@@ -30,7 +30,7 @@ class HelmCatalogView : public QWidget {
     Q_OBJECT
 public:
     HelmCatalogView(HelmCatalogService &catalog, K8sColumnLayout &layout, HelmIconCache &icons,
-                    const K8sPerfMonitor *monitor = nullptr, QWidget *parent = nullptr);
+                    K8sPerfMonitor *monitor = nullptr, QWidget *parent = nullptr);
 
     HelmCatalogViewModel &viewModel() { return m_vm; }
     HelmChartTableView *table() const { return m_table; }
@@ -67,6 +67,7 @@ private:
 
     HelmCatalogViewModel m_vm;
     K8sColumnLayout &m_layout;
+    K8sPerfMonitor *m_perf;
     HelmLayoutProbes m_probes;
     HelmChartTableModel *m_model;
     HelmChartTableView *m_table;

@@ -93,6 +93,7 @@ void HelmChartTableView::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
     m_layout.updateFlex(viewport()->width());
+    emit flexPassed();
 }
 
 void HelmChartTableView::mousePressEvent(QMouseEvent *event)

@@ -38,6 +38,8 @@ public:
 signals:
     // A click on a chart's row, anywhere in it.
     void chartClicked(const QString &chartId);
+    // The layout's flexible width was worked out again for the table's width.
+    void flexPassed();
 
 protected:
     void showEvent(QShowEvent *event) override;

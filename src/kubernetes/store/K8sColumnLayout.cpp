@@ -98,9 +98,10 @@ void K8sColumnLayout::loadPersisted()
             continue;
         seen.insert(id);
         K8sColumn column = *known;
-        // A stored width below the minimum (zero, negative, or from an older minimum) would
-        // draw a column too narrow to read or grab.
-        column.width = column.isFlexible ? width : std::max(width, column.minWidth);
+        // The user's width stands, also below the minimum; one that is no width at all (zero,
+        // negative, not a number) would draw a column nobody can see or grab.
+        if (column.isFlexible || (std::isfinite(width) && width > 0))
+            column.width = width;
         merged.append(column);
     }
     // Columns added since then appear at the end, in their default order.

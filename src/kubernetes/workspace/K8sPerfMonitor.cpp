@@ -3,6 +3,8 @@
 #include "core/Diagnostics.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 
+#include <QThread>
+
 #include <cmath>
 
 namespace obre {
@@ -107,6 +109,15 @@ void K8sPerfMonitor::logColumnLayout(const QString &key, const K8sColumnLayout &
 {
     if (m_enabled)
         diagnostic(u"LAYOUT", columnLayoutLine(key, layout, windowWidth, workspaceWidth, tableWidth));
+}
+
+void K8sPerfMonitor::countColumnLayoutPass(const K8sColumnLayout &layout)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    if (!layout.lastFlex())
+        return;
+    ++columnLayoutPasses;
+    lastResolvedFlex = layout.lastFlex()->resolved;
 }
 
 void K8sPerfMonitor::printOnce(const QString &text)

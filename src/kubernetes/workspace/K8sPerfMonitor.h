@@ -54,6 +54,8 @@ public:
                          double tableWidth);
     // The text as it is, once per process and only while switched on.
     void printOnce(const QString &text);
+    // A column layout recomputed its flexible width (whether or not it moved).
+    void countColumnLayoutPass(const K8sColumnLayout &layout);
 
     // Where the workspace and its tables lie, in the workspace's coordinates, as their frame
     // reporters last said.

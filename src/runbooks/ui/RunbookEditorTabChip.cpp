@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookEditorTabChip.h"
 #include "modules/ChipFill.h"
 
+#include "platform/ui/ChromeTabShape.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -114,21 +115,9 @@ void RunbookEditorTabChip::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // A tab whose top corners round in and whose feet flare out into the strip.
-    const qreal top = m_active ? 6 : 5;
-    const qreal ear = m_active ? 8 : 6;
+    // The outline of the window's own tab chips.
     const QRectF r = rect();
-    QPainterPath path;
-    path.moveTo(r.left(), r.bottom());
-    path.quadTo(r.left() + ear, r.bottom(), r.left() + ear, r.bottom() - ear);
-    path.lineTo(r.left() + ear, r.top() + top);
-    path.quadTo(r.left() + ear, r.top(), r.left() + ear + top, r.top());
-    path.lineTo(r.right() - ear - top, r.top());
-    path.quadTo(r.right() - ear, r.top(), r.right() - ear, r.top() + top);
-    path.lineTo(r.right() - ear, r.bottom() - ear);
-    path.quadTo(r.right() - ear, r.bottom(), r.right(), r.bottom());
-    path.closeSubpath();
-    p.fillPath(path, QColor(fill));
+    p.fillPath(m_active ? chromeTabShape(r, 6, 8) : chromeTabShape(r, 5, 6), QColor(fill));
     if (m_active)
         p.fillRect(QRectF(8, r.bottom() - 2, r.width() - 16, 2), accentBlue);
 }

@@ -2,6 +2,7 @@
 
 #include "app/TabStripRules.h"
 #include "model/WorkspaceTab.h"
+#include "platform/ui/ChromeTabShape.h"
 
 #include <QPainterPath>
 #include <QWidget>
@@ -11,9 +12,6 @@
 namespace obre {
 
 class AppState;
-
-// The outline of a chip: rounded top corners and flared bottom "ears".
-QPainterPath chromeTabShape(const QRectF &rect, qreal topRadius, qreal earRadius);
 
 // What a chip is drawn from.
 struct ChipLook {

@@ -1,6 +1,7 @@
 #include "kubernetes/ui/sheets/KubernetesImportSheet.h"
 
 #include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
+#include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "kubernetes/workspace/KubernetesImportPrerequisites.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
@@ -57,14 +58,6 @@ std::optional<ProviderLook> providerLook(Provider provider)
         return std::nullopt;
     }
     return std::nullopt;
-}
-
-QLabel *providerIcon(const ProviderLook &look, int size)
-{
-    auto *icon = new QLabel;
-    icon->setPixmap(Symbols::icon(QStringLiteral("cloud"), look.colour).pixmap(size + 2, size + 2));
-    icon->setStyleSheet(QStringLiteral("background: transparent;"));
-    return icon;
 }
 
 QLabel *symbolLabel(const QString &name, const QColor &colour, int size)
@@ -370,7 +363,7 @@ QWidget *KubernetesImportSheet::buildContextsList()
                 auto *badgeRow = new QHBoxLayout(badge);
                 badgeRow->setContentsMargins(6, 2, 6, 2);
                 badgeRow->setSpacing(4);
-                badgeRow->addWidget(providerIcon(*look, 9));
+                badgeRow->addWidget(new K8sProviderIcon(info->provider, 9));
                 badgeRow->addWidget(label(look->shortName, 9, look->colour, QFont::DemiBold));
                 line->addWidget(badge);
             }
@@ -428,7 +421,7 @@ QWidget *KubernetesImportSheet::buildDetails()
         auto *providerRow = new QHBoxLayout(provider);
         providerRow->setContentsMargins(0, 0, 0, 0);
         providerRow->setSpacing(8);
-        providerRow->addWidget(providerIcon(*look, 13));
+        providerRow->addWidget(new K8sProviderIcon(info->provider, 13));
         QLabel *name = label(look->longName, 11, primaryText, QFont::Medium);
         name->setObjectName(QStringLiteral("providerName"));
         providerRow->addWidget(name);

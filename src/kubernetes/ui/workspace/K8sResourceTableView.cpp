@@ -633,10 +633,8 @@ void K8sResourceTableView::updateFlex()
         return;
     m_layout.updateFlex(rowsWidth(),
                         [this](const K8sColumn &column) { return double(m_header->labelFitWidth(column)); });
-    if (m_perf && m_layout.lastFlex()) {
-        ++m_perf->columnLayoutPasses;
-        m_perf->lastResolvedFlex = m_layout.lastFlex()->resolved;
-    }
+    if (m_perf)
+        m_perf->countColumnLayoutPass(m_layout);
 }
 
 int K8sResourceTableView::rowsWidth() const
