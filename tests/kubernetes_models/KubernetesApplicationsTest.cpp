@@ -92,6 +92,7 @@ ApplicationGroupingInput cluster()
         pod("shop", "stray", R"({"x":"y"})"),
         pod("shop", "stray", R"({"x":"z"})"),
         pod("shop", "lonely", "null"),
+        std::make_shared<const Pod>(read<Pod>("{}")), // no name: in no application
     };
     in.services = {
         object<Service>("default", "kubernetes", R"({"app":"api"})"),
