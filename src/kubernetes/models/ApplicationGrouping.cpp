@@ -257,7 +257,7 @@ QString applicationName(const std::optional<Labels> &labels, const QString &fall
 QString chartNameWithoutVersion(const QString &chart)
 {
     const QStringList parts = chart.split(u'-');
-    if (parts.size() >= 2 && !parts.last().isEmpty() && parts.last().front().isNumber())
+    if (parts.size() >= 2 && !parts.last().isEmpty() && QChar::isNumber(parts.last().toUcs4().front()))
         return parts.mid(0, parts.size() - 1).join(u'-');
     return chart;
 }
