@@ -92,6 +92,7 @@ ApplicationGroupingInput cluster()
         pod("shop", "stray", R"({"x":"y"})"),
         pod("shop", "stray", R"({"x":"z"})"),
         pod("shop", "lonely", "null"),
+        std::make_shared<const Pod>(read<Pod>("{}")), // no name: in no application
     };
     in.services = {
         object<Service>("default", "kubernetes", R"({"app":"api"})"),
@@ -167,6 +168,9 @@ private slots:
         QCOMPARE(chartNameWithoutVersion("kube-state-metrics"), "kube-state-metrics");
         QCOMPARE(chartNameWithoutVersion("web--1"), "web-");
         QCOMPARE(chartNameWithoutVersion("web-"), "web-");
+        // Any character with a numeric value, also one outside the basic plane.
+        QCOMPARE(chartNameWithoutVersion(QStringLiteral("web-\u00BD")), "web");
+        QCOMPARE(chartNameWithoutVersion(QStringLiteral("web-\U0001D7D9.2")), "web");
     }
 
     void grouping()

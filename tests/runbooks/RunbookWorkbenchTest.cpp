@@ -846,6 +846,39 @@ private slots:
         QCOMPARE(built.last()->findChild<QLabel *>(u"action"_s)->text(), u"runbook.step.20"_s);
     }
 
+    // A message of more than two lines shows its first two, not a middle part.
+    void auditMessageShowsItsFirstTwoLines()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.conf"_s));
+        AuditLogStore audit(std::nullopt, defaults);
+        audit.log(AuditCategory::runbook, u"runbook.run"_s, AuditSeverity::info, AuditTargetType::runbook,
+                  QUuid::createUuid(), u"Restart web"_s, std::nullopt, std::nullopt, std::nullopt,
+                  u"line one\nline two\nline three\nline four"_s, {}, AuditResult::success);
+        RunbookAuditPane pane(std::nullopt, audit);
+        pane.resize(640, 300);
+        pane.show();
+        QLabel *message = nullptr;
+        QTRY_VERIFY((message = pane.findChild<QLabel *>(u"message"_s)));
+        QCoreApplication::processEvents();
+        QLabel firstTwo(u"line one\nline two"_s);
+        firstTwo.setFont(message->font());
+        firstTwo.setPalette(message->palette());
+        firstTwo.setForegroundRole(message->foregroundRole());
+        firstTwo.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        firstTwo.setWordWrap(true);
+        firstTwo.setFixedSize(message->size());
+        const auto picture = [](QWidget &label) {
+            QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            label.render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        QVERIFY(message->height() >= 2 * message->fontMetrics().height());
+        QCOMPARE(picture(*message), picture(firstTwo));
+        shot(pane, u"workbench-audit-long-message"_s);
+    }
+
     // The palette: Ctrl+Shift+P shows it; typing narrows the list by title or subtitle in the
     // list's order; Return runs the first match and closes; the query stays; Escape leaves it
     // open, a click on the backdrop closes it.

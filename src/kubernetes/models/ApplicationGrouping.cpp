@@ -257,7 +257,7 @@ QString applicationName(const std::optional<Labels> &labels, const QString &fall
 QString chartNameWithoutVersion(const QString &chart)
 {
     const QStringList parts = chart.split(u'-');
-    if (parts.size() >= 2 && !parts.last().isEmpty() && parts.last().front().isNumber())
+    if (parts.size() >= 2 && !parts.last().isEmpty() && QChar::isNumber(parts.last().toUcs4().front()))
         return parts.mid(0, parts.size() - 1).join(u'-');
     return chart;
 }
@@ -350,7 +350,9 @@ void formApplications(const ApplicationGroupingInput &input, Reserve reserve, Ta
         standing.reserve(lonePods.size());
         for (const qsizetype i : lonePods) {
             const bool duplicate = last >= 0 && podNamespace(last) == podNamespace(i) && podName(last) == podName(i);
-            if (!duplicate && !buckets.contains(QStringLiteral("solo|") + podNamespace(i) + u'|' + podName(i)))
+            // A pod without a name would name its application with nothing: it stays out.
+            if (!duplicate && !podName(i).isEmpty()
+                && !buckets.contains(QStringLiteral("solo|") + podNamespace(i) + u'|' + podName(i)))
                 standing.push_back(i);
             if (!duplicate)
                 last = i;

@@ -170,6 +170,8 @@ QWidget *RunbookAuditPane::row(const AuditEvent &event)
     auto *message = P::label(event.message, 11, QFont::Normal, P::primary, line);
     message->setObjectName(QStringLiteral("message"));
     message->setWordWrap(true);
+    // Two lines at most, from the top: centred, a longer message would show a middle part.
+    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     message->setMaximumHeight(message->fontMetrics().lineSpacing() * 2);
     texts->addWidget(message);
     row->addLayout(texts, 1);
