@@ -255,6 +255,17 @@ private slots:
         QVERIFY(std::ranges::any_of(upload->findChildren<QTimer *>(Qt::FindDirectChildrenOnly), [](const QTimer *t) {
             return t->isActive() && t->isSingleShot() && t->interval() == 3000;
         }));
+        // A second failure keeps the first one's clearing, which takes the second notice with it.
+        const auto clearings = [upload] {
+            const QList<QTimer *> timers = upload->findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
+            return std::ranges::count_if(timers, [](const QTimer *t) {
+                return t->isActive() && t->isSingleShot() && t->interval() == 3000;
+            });
+        };
+        const auto pendingBefore = clearings();
+        upload->paste();
+        QCOMPARE(clearings(), pendingBefore + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(upload->pasteNotice().isEmpty(), hang);
 
         // A pasted picture moves on and is read.
         const QStringList hosts = hostNames(4);

@@ -75,15 +75,12 @@ ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImag
     : QWidget(parent)
     , m_state(state)
     , m_onImage(std::move(onImage))
-    , m_noticeTimer(new QTimer(this))
 {
     setAcceptDrops(true);
     chooseFile = [](QWidget *parent) {
         return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose Image"), {},
                                             QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.bmp *.webp *.gif)"));
     };
-    m_noticeTimer->setSingleShot(true);
-    m_noticeTimer->setInterval(3000);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
@@ -201,7 +198,6 @@ ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImag
     auto *noticeHolder = new QWidget;
     noticeHolder->setLayout(noticeRow);
     noticeHolder->hide();
-    connect(m_noticeTimer, &QTimer::timeout, noticeHolder, &QWidget::hide);
     explanation->addWidget(noticeHolder);
     column->addLayout(explanation);
     column->addStretch();
@@ -231,7 +227,6 @@ void ImageUploadStepView::refresh()
 
 void ImageUploadStepView::accept(const QImage &image, const QString &name)
 {
-    m_noticeTimer->stop();
     m_notice->parentWidget()->hide();
     m_onImage(image, name);
 }
@@ -272,9 +267,14 @@ void ImageUploadStepView::paste()
                 }
             }
     }
-    // Each failure clears its own notice three seconds on.
+    // Each failure clears the notice three seconds on, also one that a later failure showed.
     m_notice->parentWidget()->show();
-    m_noticeTimer->start();
+    auto *clearing = new QTimer(this);
+    clearing->setSingleShot(true);
+    clearing->setInterval(3000);
+    connect(clearing, &QTimer::timeout, m_notice->parentWidget(), &QWidget::hide);
+    connect(clearing, &QTimer::timeout, clearing, &QObject::deleteLater);
+    clearing->start();
 }
 
 bool ImageUploadStepView::takeDrop(const QMimeData *data)

@@ -51,7 +51,6 @@ private:
     QLabel *m_dropTitle;
     QLabel *m_notice;
     QButtonGroup *m_types;
-    QTimer *m_noticeTimer;
 };
 
 } // namespace obre
