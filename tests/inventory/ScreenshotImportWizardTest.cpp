@@ -317,6 +317,15 @@ private slots:
         QCOMPARE(state.step(), ImageImportStep::upload);
         QVERIFY(next->isEnabled());
         QVERIFY(showsText(&wizard, QStringLiteral("clipboard")));
+        // The picture's corners are rounded off, its edge drawn inside them.
+        {
+            auto *picture = wizard.stepView()->findChild<QLabel *>(QStringLiteral("imagePreview"));
+            QVERIFY(picture);
+            const QImage shown = picture->pixmap().toImage();
+            QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);
+            QCOMPARE(qAlpha(shown.pixel(shown.width() - 1, shown.height() - 1)), 0);
+            QCOMPARE(shown.pixelColor(shown.width() / 2, 0).rgb(), QColor(QStringLiteral("#34373F")).rgb());
+        }
         shot(wizard, QStringLiteral("screenshot-import-1-upload-back"));
         next->click();
         QCOMPARE(state.step(), ImageImportStep::detect);

@@ -68,6 +68,25 @@ QImage imageFromFile(const QString &path)
     return image;
 }
 
+// The picture fitted into 480 by 220, its corners rounded by 8 and a hairline inside that edge.
+QPixmap roundedPreview(const QImage &image)
+{
+    const QImage scaled = image.scaled(480, 220, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap picture(scaled.size());
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(picture.rect()), 8, 8);
+    painter.setClipPath(shape);
+    painter.drawImage(0, 0, scaled);
+    painter.setClipping(false);
+    QPainterPath edge;
+    edge.addRoundedRect(QRectF(picture.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
+    painter.strokePath(edge, QPen(tint(line), 1));
+    return picture;
+}
+
 } // namespace
 
 ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImage &preview, ImageTaken onImage,
@@ -151,9 +170,8 @@ ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImag
         auto *previewColumn = new QVBoxLayout;
         previewColumn->setSpacing(12);
         auto *picture = new QLabel;
-        QPixmap scaled = QPixmap::fromImage(preview.scaled(480, 220, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        picture->setPixmap(scaled);
-        picture->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 8px;").arg(hex(line)));
+        picture->setObjectName(QStringLiteral("imagePreview"));
+        picture->setPixmap(roundedPreview(preview));
         previewColumn->addWidget(picture, 0, Qt::AlignHCenter);
         auto *nameRow = new QHBoxLayout;
         nameRow->setSpacing(8);
