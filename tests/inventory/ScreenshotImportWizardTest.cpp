@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -560,6 +561,68 @@ private slots:
             found << entry.name + u'@' + entry.host;
         QVERIFY2(found.size() >= 50, qPrintable(QString::number(found.size())));
         QVERIFY2(found.contains(QStringLiteral("queue-50.prod.example.com@10.0.4.54")), qPrintable(found.join(u' ')));
+    }
+
+    // Drops land on the drop zone only; the first file of a drop is the one read, and a file
+    // that is no picture is let go without a word.
+    void dropsLandOnTheDropZone()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        wizard.resize(840, 640);
+        wizard.show();
+        SSHImageImportState &state = wizard.state();
+        auto *upload = qobject_cast<ImageUploadStepView *>(wizard.stepView());
+        QVERIFY(upload);
+        auto *zone = upload->findChild<QWidget *>(QStringLiteral("dropZone"));
+        QVERIFY(zone);
+        QTemporaryDir dir;
+        const QString text = dir.filePath(QStringLiteral("notes.txt"));
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("web-01\n") > 0);
+        file.close();
+        const QString picture = dir.filePath(QStringLiteral("shot one.png"));
+        QVERIFY(hostTableImage(hostNames(2), QStringLiteral("DejaVu Sans"), 18).save(picture));
+        const auto urls = [](const QStringList &paths) {
+            auto *data = new QMimeData;
+            QList<QUrl> list;
+            for (const QString &path : paths)
+                list << QUrl::fromLocalFile(path);
+            data->setUrls(list);
+            return std::unique_ptr<QMimeData>(data);
+        };
+        const QPoint middle(zone->width() / 2, zone->height() / 2);
+        // Straight to the widget: outside a real drag the application holds back drops.
+        const auto deliver = [](QObject *target, QEvent *event) { return target->event(event); };
+
+        const auto hovering = urls({picture});
+        QDragEnterEvent enter(middle, Qt::CopyAction, hovering.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(zone, &enter);
+        QVERIFY(enter.isAccepted());
+        QVERIFY(state.isDragging());
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(zone, &leave);
+        QVERIFY(!state.isDragging());
+        QDragEnterEvent beside(QPoint(4, upload->height() - 4), Qt::CopyAction, hovering.get(), Qt::LeftButton,
+                               Qt::NoModifier);
+        QApplication::sendEvent(upload, &beside);
+        QVERIFY(!beside.isAccepted());
+        QVERIFY(!state.isDragging());
+
+        const auto textFirst = urls({text, picture});
+        QDropEvent ignored(QPointF(middle), Qt::CopyAction, textFirst.get(), Qt::LeftButton, Qt::NoModifier);
+        deliver(zone, &ignored);
+        QCOMPARE(state.step(), ImageImportStep::upload);
+        QVERIFY(upload->pasteNotice().isEmpty());
+        QVERIFY(!state.isDragging());
+
+        const auto pictureFirst = urls({picture, text});
+        QDropEvent taken(QPointF(middle), Qt::CopyAction, pictureFirst.get(), Qt::LeftButton, Qt::NoModifier);
+        deliver(zone, &taken);
+        QVERIFY(taken.isAccepted());
+        QCOMPARE(state.step(), ImageImportStep::detect);
+        QCOMPARE(state.imageName(), QStringLiteral("shot one.png"));
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isProcessing(), hang);
     }
 
     void unreadablePictureOffersRetry()

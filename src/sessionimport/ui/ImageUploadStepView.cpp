@@ -30,18 +30,36 @@ const QStringList imageSuffixes{QStringLiteral("png"), QStringLiteral("jpg"), QS
                                 QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("heic"),
                                 QStringLiteral("bmp"), QStringLiteral("webp"), QStringLiteral("gif")};
 
-// The dashed frame of the drop zone; solid amber while a drag hovers over it.
+// The drop zone, the one place that takes drops: a dashed frame, solid amber while a drag
+// of files or a picture hovers over it.
 class DropFrame : public QWidget {
 public:
-    explicit DropFrame(const SSHImageImportState &state)
+    DropFrame(SSHImageImportState &state, std::function<void(const QMimeData *)> dropped)
         : m_state(state)
+        , m_dropped(std::move(dropped))
     {
+        setObjectName(QStringLiteral("dropZone"));
+        setAcceptDrops(true);
         setMaximumSize(480, 220);
         setMinimumHeight(180);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
 
 protected:
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        if (!event->mimeData()->hasUrls() && !event->mimeData()->hasImage())
+            return;
+        event->acceptProposedAction();
+        m_state.setDragging(true);
+    }
+    void dragLeaveEvent(QDragLeaveEvent *) override { m_state.setDragging(false); }
+    void dropEvent(QDropEvent *event) override
+    {
+        m_state.setDragging(false);
+        event->acceptProposedAction();
+        m_dropped(event->mimeData());
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -58,7 +76,8 @@ protected:
     }
 
 private:
-    const SSHImageImportState &m_state;
+    SSHImageImportState &m_state;
+    std::function<void(const QMimeData *)> m_dropped;
 };
 
 QImage imageFromFile(const QString &path)
@@ -95,7 +114,6 @@ ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImag
     , m_state(state)
     , m_onImage(std::move(onImage))
 {
-    setAcceptDrops(true);
     chooseFile = [](QWidget *parent) {
         return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose Image"), {},
                                             QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.bmp *.webp *.gif)"));
@@ -135,7 +153,7 @@ ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImag
     column->addStretch();
 
     if (preview.isNull()) {
-        auto *frame = new DropFrame(state);
+        auto *frame = new DropFrame(state, [this](const QMimeData *data) { takeDrop(data); });
         m_dropZone = frame;
         auto *inside = new QVBoxLayout(frame);
         inside->setSpacing(14);
@@ -310,26 +328,6 @@ bool ImageUploadStepView::takeDrop(const QMimeData *data)
         }
     }
     return false;
-}
-
-void ImageUploadStepView::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!event->mimeData()->hasUrls() && !event->mimeData()->hasImage())
-        return;
-    event->acceptProposedAction();
-    m_state.setDragging(true);
-}
-
-void ImageUploadStepView::dragLeaveEvent(QDragLeaveEvent *)
-{
-    m_state.setDragging(false);
-}
-
-void ImageUploadStepView::dropEvent(QDropEvent *event)
-{
-    m_state.setDragging(false);
-    event->acceptProposedAction();
-    takeDrop(event->mimeData());
 }
 
 } // namespace obre

@@ -8,7 +8,6 @@
 class QButtonGroup;
 class QLabel;
 class QMimeData;
-class QTimer;
 
 namespace obre {
 
@@ -32,11 +31,6 @@ public:
     QString pasteNotice() const;
     // Chooses a file with the system panel (replaceable in tests).
     std::function<QString(QWidget *parent)> chooseFile;
-
-protected:
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
 
 private:
     void accept(const QImage &image, const QString &name);
