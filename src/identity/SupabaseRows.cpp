@@ -82,7 +82,20 @@ AnyDecodable anyDecodable(const json::Value &value)
 // row; an optional key may be missing or null, but not of another type.
 QDateTime timestamp(json::ObjectReader &r, const char *key)
 {
-    return identity::requiredParsedText(r, key, parseBackendTimestamp);
+    const std::optional<QString> text = r.text(key);
+    if (!text) {
+        if (r.ok())
+            (void)r.requiredText(key); // records the missing or null key
+        return {};
+    }
+    const std::optional<QDateTime> parsed = parseBackendTimestamp(*text);
+    if (!parsed) {
+        json::DecodeError error =
+            json::DecodeError::dataCorrupted(QStringLiteral("Unrecognised ISO8601 timestamp: ") + *text);
+        r.fail(std::move(error.at(QString::fromLatin1(key))));
+        return {};
+    }
+    return *parsed;
 }
 
 std::optional<QMap<QString, AnyDecodable>> optionalMap(json::ObjectReader &r, const char *key)

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -255,6 +256,17 @@ private slots:
         QVERIFY(std::ranges::any_of(upload->findChildren<QTimer *>(Qt::FindDirectChildrenOnly), [](const QTimer *t) {
             return t->isActive() && t->isSingleShot() && t->interval() == 3000;
         }));
+        // A second failure keeps the first one's clearing, which takes the second notice with it.
+        const auto clearings = [upload] {
+            const QList<QTimer *> timers = upload->findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
+            return std::ranges::count_if(timers, [](const QTimer *t) {
+                return t->isActive() && t->isSingleShot() && t->interval() == 3000;
+            });
+        };
+        const auto pendingBefore = clearings();
+        upload->paste();
+        QCOMPARE(clearings(), pendingBefore + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(upload->pasteNotice().isEmpty(), hang);
 
         // A pasted picture moves on and is read.
         const QStringList hosts = hostNames(4);
@@ -306,6 +318,15 @@ private slots:
         QCOMPARE(state.step(), ImageImportStep::upload);
         QVERIFY(next->isEnabled());
         QVERIFY(showsText(&wizard, QStringLiteral("clipboard")));
+        // The picture's corners are rounded off, its edge drawn inside them.
+        {
+            auto *picture = wizard.stepView()->findChild<QLabel *>(QStringLiteral("imagePreview"));
+            QVERIFY(picture);
+            const QImage shown = picture->pixmap().toImage();
+            QCOMPARE(qAlpha(shown.pixel(0, 0)), 0);
+            QCOMPARE(qAlpha(shown.pixel(shown.width() - 1, shown.height() - 1)), 0);
+            QCOMPARE(shown.pixelColor(shown.width() / 2, 0).rgb(), QColor(QStringLiteral("#34373F")).rgb());
+        }
         shot(wizard, QStringLiteral("screenshot-import-1-upload-back"));
         next->click();
         QCOMPARE(state.step(), ImageImportStep::detect);
@@ -540,6 +561,68 @@ private slots:
             found << entry.name + u'@' + entry.host;
         QVERIFY2(found.size() >= 50, qPrintable(QString::number(found.size())));
         QVERIFY2(found.contains(QStringLiteral("queue-50.prod.example.com@10.0.4.54")), qPrintable(found.join(u' ')));
+    }
+
+    // Drops land on the drop zone only; the first file of a drop is the one read, and a file
+    // that is no picture is let go without a word.
+    void dropsLandOnTheDropZone()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        wizard.resize(840, 640);
+        wizard.show();
+        SSHImageImportState &state = wizard.state();
+        auto *upload = qobject_cast<ImageUploadStepView *>(wizard.stepView());
+        QVERIFY(upload);
+        auto *zone = upload->findChild<QWidget *>(QStringLiteral("dropZone"));
+        QVERIFY(zone);
+        QTemporaryDir dir;
+        const QString text = dir.filePath(QStringLiteral("notes.txt"));
+        QFile file(text);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("web-01\n") > 0);
+        file.close();
+        const QString picture = dir.filePath(QStringLiteral("shot one.png"));
+        QVERIFY(hostTableImage(hostNames(2), QStringLiteral("DejaVu Sans"), 18).save(picture));
+        const auto urls = [](const QStringList &paths) {
+            auto *data = new QMimeData;
+            QList<QUrl> list;
+            for (const QString &path : paths)
+                list << QUrl::fromLocalFile(path);
+            data->setUrls(list);
+            return std::unique_ptr<QMimeData>(data);
+        };
+        const QPoint middle(zone->width() / 2, zone->height() / 2);
+        // Straight to the widget: outside a real drag the application holds back drops.
+        const auto deliver = [](QObject *target, QEvent *event) { return target->event(event); };
+
+        const auto hovering = urls({picture});
+        QDragEnterEvent enter(middle, Qt::CopyAction, hovering.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(zone, &enter);
+        QVERIFY(enter.isAccepted());
+        QVERIFY(state.isDragging());
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(zone, &leave);
+        QVERIFY(!state.isDragging());
+        QDragEnterEvent beside(QPoint(4, upload->height() - 4), Qt::CopyAction, hovering.get(), Qt::LeftButton,
+                               Qt::NoModifier);
+        QApplication::sendEvent(upload, &beside);
+        QVERIFY(!beside.isAccepted());
+        QVERIFY(!state.isDragging());
+
+        const auto textFirst = urls({text, picture});
+        QDropEvent ignored(QPointF(middle), Qt::CopyAction, textFirst.get(), Qt::LeftButton, Qt::NoModifier);
+        deliver(zone, &ignored);
+        QCOMPARE(state.step(), ImageImportStep::upload);
+        QVERIFY(upload->pasteNotice().isEmpty());
+        QVERIFY(!state.isDragging());
+
+        const auto pictureFirst = urls({picture, text});
+        QDropEvent taken(QPointF(middle), Qt::CopyAction, pictureFirst.get(), Qt::LeftButton, Qt::NoModifier);
+        deliver(zone, &taken);
+        QVERIFY(taken.isAccepted());
+        QCOMPARE(state.step(), ImageImportStep::detect);
+        QCOMPARE(state.imageName(), QStringLiteral("shot one.png"));
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isProcessing(), hang);
     }
 
     void unreadablePictureOffersRetry()

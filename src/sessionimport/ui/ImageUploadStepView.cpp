@@ -30,18 +30,36 @@ const QStringList imageSuffixes{QStringLiteral("png"), QStringLiteral("jpg"), QS
                                 QStringLiteral("tiff"), QStringLiteral("tif"), QStringLiteral("heic"),
                                 QStringLiteral("bmp"), QStringLiteral("webp"), QStringLiteral("gif")};
 
-// The dashed frame of the drop zone; solid amber while a drag hovers over it.
+// The drop zone, the one place that takes drops: a dashed frame, solid amber while a drag
+// of files or a picture hovers over it.
 class DropFrame : public QWidget {
 public:
-    explicit DropFrame(const SSHImageImportState &state)
+    DropFrame(SSHImageImportState &state, std::function<void(const QMimeData *)> dropped)
         : m_state(state)
+        , m_dropped(std::move(dropped))
     {
+        setObjectName(QStringLiteral("dropZone"));
+        setAcceptDrops(true);
         setMaximumSize(480, 220);
         setMinimumHeight(180);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
 
 protected:
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        if (!event->mimeData()->hasUrls() && !event->mimeData()->hasImage())
+            return;
+        event->acceptProposedAction();
+        m_state.setDragging(true);
+    }
+    void dragLeaveEvent(QDragLeaveEvent *) override { m_state.setDragging(false); }
+    void dropEvent(QDropEvent *event) override
+    {
+        m_state.setDragging(false);
+        event->acceptProposedAction();
+        m_dropped(event->mimeData());
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -58,7 +76,8 @@ protected:
     }
 
 private:
-    const SSHImageImportState &m_state;
+    SSHImageImportState &m_state;
+    std::function<void(const QMimeData *)> m_dropped;
 };
 
 QImage imageFromFile(const QString &path)
@@ -68,6 +87,25 @@ QImage imageFromFile(const QString &path)
     return image;
 }
 
+// The picture fitted into 480 by 220, its corners rounded by 8 and a hairline inside that edge.
+QPixmap roundedPreview(const QImage &image)
+{
+    const QImage scaled = image.scaled(480, 220, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap picture(scaled.size());
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(picture.rect()), 8, 8);
+    painter.setClipPath(shape);
+    painter.drawImage(0, 0, scaled);
+    painter.setClipping(false);
+    QPainterPath edge;
+    edge.addRoundedRect(QRectF(picture.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
+    painter.strokePath(edge, QPen(tint(line), 1));
+    return picture;
+}
+
 } // namespace
 
 ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImage &preview, ImageTaken onImage,
@@ -75,15 +113,11 @@ ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImag
     : QWidget(parent)
     , m_state(state)
     , m_onImage(std::move(onImage))
-    , m_noticeTimer(new QTimer(this))
 {
-    setAcceptDrops(true);
     chooseFile = [](QWidget *parent) {
         return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose Image"), {},
                                             QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.bmp *.webp *.gif)"));
     };
-    m_noticeTimer->setSingleShot(true);
-    m_noticeTimer->setInterval(3000);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
@@ -119,7 +153,7 @@ ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImag
     column->addStretch();
 
     if (preview.isNull()) {
-        auto *frame = new DropFrame(state);
+        auto *frame = new DropFrame(state, [this](const QMimeData *data) { takeDrop(data); });
         m_dropZone = frame;
         auto *inside = new QVBoxLayout(frame);
         inside->setSpacing(14);
@@ -154,9 +188,8 @@ ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImag
         auto *previewColumn = new QVBoxLayout;
         previewColumn->setSpacing(12);
         auto *picture = new QLabel;
-        QPixmap scaled = QPixmap::fromImage(preview.scaled(480, 220, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        picture->setPixmap(scaled);
-        picture->setStyleSheet(QStringLiteral("border: 1px solid %1; border-radius: 8px;").arg(hex(line)));
+        picture->setObjectName(QStringLiteral("imagePreview"));
+        picture->setPixmap(roundedPreview(preview));
         previewColumn->addWidget(picture, 0, Qt::AlignHCenter);
         auto *nameRow = new QHBoxLayout;
         nameRow->setSpacing(8);
@@ -201,7 +234,6 @@ ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImag
     auto *noticeHolder = new QWidget;
     noticeHolder->setLayout(noticeRow);
     noticeHolder->hide();
-    connect(m_noticeTimer, &QTimer::timeout, noticeHolder, &QWidget::hide);
     explanation->addWidget(noticeHolder);
     column->addLayout(explanation);
     column->addStretch();
@@ -231,7 +263,6 @@ void ImageUploadStepView::refresh()
 
 void ImageUploadStepView::accept(const QImage &image, const QString &name)
 {
-    m_noticeTimer->stop();
     m_notice->parentWidget()->hide();
     m_onImage(image, name);
 }
@@ -272,9 +303,14 @@ void ImageUploadStepView::paste()
                 }
             }
     }
-    // Each failure clears its own notice three seconds on.
+    // Each failure clears the notice three seconds on, also one that a later failure showed.
     m_notice->parentWidget()->show();
-    m_noticeTimer->start();
+    auto *clearing = new QTimer(this);
+    clearing->setSingleShot(true);
+    clearing->setInterval(3000);
+    connect(clearing, &QTimer::timeout, m_notice->parentWidget(), &QWidget::hide);
+    connect(clearing, &QTimer::timeout, clearing, &QObject::deleteLater);
+    clearing->start();
 }
 
 bool ImageUploadStepView::takeDrop(const QMimeData *data)
@@ -292,26 +328,6 @@ bool ImageUploadStepView::takeDrop(const QMimeData *data)
         }
     }
     return false;
-}
-
-void ImageUploadStepView::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!event->mimeData()->hasUrls() && !event->mimeData()->hasImage())
-        return;
-    event->acceptProposedAction();
-    m_state.setDragging(true);
-}
-
-void ImageUploadStepView::dragLeaveEvent(QDragLeaveEvent *)
-{
-    m_state.setDragging(false);
-}
-
-void ImageUploadStepView::dropEvent(QDropEvent *event)
-{
-    m_state.setDragging(false);
-    event->acceptProposedAction();
-    takeDrop(event->mimeData());
 }
 
 } // namespace obre

@@ -8,7 +8,6 @@
 class QButtonGroup;
 class QLabel;
 class QMimeData;
-class QTimer;
 
 namespace obre {
 
@@ -33,11 +32,6 @@ public:
     // Chooses a file with the system panel (replaceable in tests).
     std::function<QString(QWidget *parent)> chooseFile;
 
-protected:
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-
 private:
     void accept(const QImage &image, const QString &name);
     bool loadFile(const QString &path);
@@ -51,7 +45,6 @@ private:
     QLabel *m_dropTitle;
     QLabel *m_notice;
     QButtonGroup *m_types;
-    QTimer *m_noticeTimer;
 };
 
 } // namespace obre
