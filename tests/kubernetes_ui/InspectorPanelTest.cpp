@@ -334,6 +334,25 @@ private slots:
         QCOMPARE(InspRow(fixed).value()->font(), InspRow(plain).value()->font());
     }
 
+    // A label or a map key wider than its column wraps inside it, whole, and the row grows.
+    void longLabelsAndKeysWrap()
+    {
+        const QString key = u"app.kubernetes.io/managed-by-operator"_s;
+        InspKVRow entry(key, u"helm"_s, 1);
+        InspRow property(insp::row(key, u"helm"_s));
+        for (QWidget *row : {static_cast<QWidget *>(&entry), static_cast<QWidget *>(&property)}) {
+            row->resize(360, row->heightForWidth(360));
+            row->show();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&entry) && QTest::qWaitForWindowExposed(&property));
+        for (InspText *label : {entry.key(), property.label()}) {
+            QVERIFY(label->shownLines().size() > 1);
+            QCOMPARE(label->shownLines().join(QString()).remove(u' '), key);
+        }
+        QVERIFY(entry.height() > 26);
+        QVERIFY(property.height() > 30);
+    }
+
     void kitPieces()
     {
         InspText value(u"registry.example.org/team/service-with-a-long-name:1.4.2"_s, inspFont(11), Qt::white);

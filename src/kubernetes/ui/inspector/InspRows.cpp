@@ -93,7 +93,8 @@ InspRow::InspRow(const InspRowData &row, QWidget *parent)
     , m_onTap(row.onTap)
 {
     setMinimumHeight(row.entry ? 26 : InspStyle::rowMinHeight);
-    m_label->setMaxLines(row.entry ? 1 : 6);
+    // A long label or key wraps inside its column, making the row taller.
+    m_label->setMaxLines(6);
     m_label->setFixedWidth(InspStyle::labelWidth + (row.entry ? 6 : 0));
     m_value->setMaxLines(row.valueLines);
     // A property keeps both ends of a long value in view; an entry reads from its start.
@@ -137,7 +138,7 @@ InspKVRow::InspKVRow(const QString &key, const QString &value, int valueLines, Q
 {
     setMinimumHeight(26);
     m_key->setFixedWidth(InspStyle::labelWidth + 6);
-    m_key->setElideMode(Qt::ElideMiddle);
+    m_key->setMaxLines(6);
     m_value->setMaxLines(valueLines);
     m_value->setElideMode(Qt::ElideRight);
     QHBoxLayout *line = centredLine(this, 20, 12);
