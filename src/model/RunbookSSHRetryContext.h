@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QUuid>
 
 namespace obre {
@@ -12,5 +13,10 @@ struct RunbookSSHRetryContext {
 
     bool operator==(const RunbookSSHRetryContext &) const = default;
 };
+
+inline size_t qHash(const RunbookSSHRetryContext &context, size_t seed = 0)
+{
+    return qHashMulti(seed, context.targetSessionId, context.projectId, context.originalExecutionId);
+}
 
 } // namespace obre

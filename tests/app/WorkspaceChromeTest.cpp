@@ -263,6 +263,12 @@ private slots:
         QCOMPARE(bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Backend"), chip.data());
         QCOMPARE(chip->count(), 2);
         QCOMPARE(chip->hoverAmount(), 1.0);
+
+        // Turned off and on again, the bar shows the chip at rest.
+        bar.show();
+        bar.hide();
+        bar.show();
+        QCOMPARE(chip->hoverAmount(), 0.0);
     }
 
     // "Add New Session…" proposes the folder's environment to the sheet, once.

@@ -341,6 +341,12 @@ private slots:
                 QCOMPARE(b->toolTip(), QStringLiteral("Copy"));
         }
         QVERIFY(retry);
+        // The verdict is a capsule of its text's height and 3 above and below, not the header's.
+        auto *verdict = retrying.findChild<QLabel *>(QStringLiteral("verdictBadge"));
+        QVERIFY(verdict);
+        QCOMPARE(verdict->height(), verdict->fontMetrics().height() + 6);
+        QCOMPARE(retry->font().weight(), QFont::Medium);
+        QCOMPARE(retry->iconSize(), QSize(10, 10));
         auto *spinner = retrying.findChild<QWidget *>(QStringLiteral("retrySpinner"));
         QVERIFY(spinner && !spinner->isVisible());
         retry->click();

@@ -282,6 +282,77 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!labels->contentArea(), 20000);
     }
 
+    // A row's line is centred in its height, the label one point below the value's top, with
+    // no other room above or below it; a value marked monospaced looks like any other.
+    void valueRowsCentreTheirLine_data()
+    {
+        QTest::addColumn<bool>("keyValue");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("leastHeight");
+        QTest::newRow("property, one line") << false << 1 << 30;
+        QTest::newRow("property, three lines") << false << 3 << 30;
+        QTest::newRow("map entry, one line") << true << 1 << 26;
+        QTest::newRow("map entry, two lines") << true << 2 << 26;
+    }
+    void valueRowsCentreTheirLine()
+    {
+        QFETCH(bool, keyValue);
+        QFETCH(int, lines);
+        QFETCH(int, leastHeight);
+        const QString value = QString(u"word "_s).repeated(60).trimmed();
+        std::unique_ptr<QWidget> row;
+        InspText *label = nullptr;
+        InspText *shown = nullptr;
+        if (keyValue) {
+            auto *kv = new InspKVRow(u"app"_s, value, lines);
+            label = kv->key();
+            shown = kv->value();
+            row.reset(kv);
+        } else {
+            InspRowData data = insp::row(u"Image"_s, value);
+            data.valueLines = lines;
+            auto *property = new InspRow(data);
+            label = property->label();
+            shown = property->value();
+            row.reset(property);
+        }
+        row->resize(360, row->heightForWidth(360) > 0 ? row->heightForWidth(360) : row->sizeHint().height());
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        QCOMPARE(shown->shownLines().size(), lines);
+        const int lineHeight = QFontMetrics(shown->font()).lineSpacing() * lines;
+        const int content = std::max(lineHeight, label->height() + 1);
+        QCOMPARE(row->height(), std::max(leastHeight, content));
+        QCOMPARE(label->y(), shown->y() + 1);
+        const int above = shown->y();
+        const int below = row->height() - (shown->y() + content);
+        QVERIFY2(std::abs(above - below) <= 1, qPrintable(u"%1 above, %2 below"_s.arg(above).arg(below)));
+
+        InspRowData plain = insp::row(u"UID"_s, u"1f0c"_s);
+        InspRowData fixed = plain;
+        fixed.monospaced = true;
+        QCOMPARE(InspRow(fixed).value()->font(), InspRow(plain).value()->font());
+    }
+
+    // A label or a map key wider than its column wraps inside it, whole, and the row grows.
+    void longLabelsAndKeysWrap()
+    {
+        const QString key = u"app.kubernetes.io/managed-by-operator"_s;
+        InspKVRow entry(key, u"helm"_s, 1);
+        InspRow property(insp::row(key, u"helm"_s));
+        for (QWidget *row : {static_cast<QWidget *>(&entry), static_cast<QWidget *>(&property)}) {
+            row->resize(360, row->heightForWidth(360));
+            row->show();
+        }
+        QVERIFY(QTest::qWaitForWindowExposed(&entry) && QTest::qWaitForWindowExposed(&property));
+        for (InspText *label : {entry.key(), property.label()}) {
+            QVERIFY(label->shownLines().size() > 1);
+            QCOMPARE(label->shownLines().join(QString()).remove(u' '), key);
+        }
+        QVERIFY(entry.height() > 26);
+        QVERIFY(property.height() > 30);
+    }
+
     void kitPieces()
     {
         InspText value(u"registry.example.org/team/service-with-a-long-name:1.4.2"_s, inspFont(11), Qt::white);

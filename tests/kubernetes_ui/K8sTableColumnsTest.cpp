@@ -3,9 +3,12 @@
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/HorizontalPodAutoscaler.h"
 #include "kubernetes/models/Ingress.h"
+#include "kubernetes/models/Lease.h"
 #include "kubernetes/models/LimitRange.h"
+#include "kubernetes/models/MutatingWebhookConfiguration.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/models/PersistentVolumeClaim.h"
+#include "kubernetes/models/PriorityClass.h"
 #include "kubernetes/models/ReplicaSet.h"
 #include "kubernetes/models/Role.h"
 #include "kubernetes/models/RoleBinding.h"
@@ -72,6 +75,18 @@ QPoint sectionPoint(const K8sTableHeader &header, const QString &id, int fromLef
 {
     const int section = header.sectionOf(id);
     return {header.sectionViewportPosition(section) + fromLeft, header.height() / 2};
+}
+
+// One row per object of `objects` (a JSON array of objects of the kind, named in their
+// metadata, written with ' for "), built by the kind's own table.
+template<class T>
+QList<K8sRow> kindRows(K8sResource resource, const QByteArray &objects)
+{
+    QList<K8sRow> rows;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const T &item : fixtureObjects<T>(QJsonDocument::fromJson(QByteArray(objects).replace('\'', '"')).array()))
+        rows << K8sKindRegistry::shared().table(resource)->row(&item, now);
+    return rows;
 }
 
 template<class T>
@@ -521,6 +536,102 @@ private slots:
         QVERIFY(at >= 0);
         QCOMPARE(filled.texts.at(at), text);
         QCOMPARE(filled.sortKeys.at(at), key);
+    }
+
+    // The kind keys of leases, priority classes and webhook configurations: absent values take
+    // their defaults, renew times and the webhook summaries compare as texts, and "—" (nothing
+    // set) sorts after every ASCII text.
+    void controlAndSchedulingKeysSort_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("objects");
+        QTest::addColumn<QString>("columnId");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<QStringList>("order");
+        const auto lease = [](const char *name, const char *spec) {
+            return QByteArray("{'kind':'Lease','metadata':{'name':'") + name + "','namespace':'n'}"
+                + (*spec ? QByteArray(",'spec':") + spec : QByteArray()) + "}";
+        };
+        const QByteArray leases = "[" + lease("late", "{'holderIdentity':'b','renewTime':'2026-11-01T00:00:00.500000Z'}")
+            + "," + lease("early", "{'holderIdentity':'a','renewTime':'2026-11-01T00:00:00.100000Z'}") + ","
+            + lease("bare", "") + "]";
+        QTest::newRow("lease renew as text") << int(K8sResource::leases) << leases << "renewTime" << true
+                                             << QStringList{"bare", "early", "late"};
+        QTest::newRow("lease renew descending") << int(K8sResource::leases) << leases << "renewTime" << false
+                                                << QStringList{"late", "early", "bare"};
+        QTest::newRow("lease holder") << int(K8sResource::leases) << leases << "holder" << true
+                                      << QStringList{"bare", "early", "late"};
+
+        const auto priority = [](const char *name, const char *fields) {
+            return QByteArray("{'kind':'PriorityClass','metadata':{'name':'") + name + "'}" + fields + "}";
+        };
+        QTest::newRow("preemption absent is PreemptLowerPriority")
+            << int(K8sResource::priorityClasses)
+            << "[" + priority("absent", "") + "," + priority("never", ",'preemptionPolicy':'Never'") + ","
+                   + priority("lower", ",'preemptionPolicy':'PreemptLowerPriority'") + "]"
+            << "preemption" << true << QStringList{"never", "absent", "lower"};
+        QTest::newRow("negative value before absent")
+            << int(K8sResource::priorityClasses)
+            << "[" + priority("absent", "") + "," + priority("negative", ",'value':-5") + ","
+                   + priority("high", ",'value':10") + "]"
+            << "value" << true << QStringList{"negative", "absent", "high"};
+        QTest::newRow("default absent and false together")
+            << int(K8sResource::priorityClasses)
+            << "[" + priority("default", ",'globalDefault':true") + "," + priority("absent", "") + ","
+                   + priority("off", ",'globalDefault':false") + "]"
+            << "default" << true << QStringList{"absent", "off", "default"};
+
+        const auto hooks = [](const char *name, const char *webhooks) {
+            return QByteArray("{'kind':'MutatingWebhookConfiguration','metadata':{'name':'") + name
+                + "'},'webhooks':" + webhooks + "}";
+        };
+        QTest::newRow("failure summary, none last")
+            << int(K8sResource::mutatingWebhooks)
+            << "[" + hooks("none", "[{'name':'a'}]") + ","
+                   + hooks("mixed", "[{'name':'a','failurePolicy':'Ignore'},{'name':'b','failurePolicy':'Fail'},"
+                                    "{'name':'c','failurePolicy':'Ignore'}]")
+                   + "," + hooks("ignore", "[{'name':'a','failurePolicy':'Ignore'}]") + "]"
+            << "failure" << true << QStringList{"mixed", "ignore", "none"};
+        QTest::newRow("backend of the first webhook")
+            << int(K8sResource::mutatingWebhooks)
+            << "[" + hooks("emptyUrl", "[{'name':'a','clientConfig':{'url':''}},{'name':'b','clientConfig':{'url':'https://a'}}]")
+                   + "," + hooks("service", "[{'name':'a','clientConfig':{'url':'https://z','service':{'namespace':'x','name':'svc'}}}]")
+                   + "," + hooks("url", "[{'name':'a','clientConfig':{'url':'https://y'}}]") + "]"
+            << "backend" << true << QStringList{"url", "service", "emptyUrl"};
+    }
+    void controlAndSchedulingKeysSort()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, objects);
+        QFETCH(QString, columnId);
+        QFETCH(bool, ascending);
+        QFETCH(QStringList, order);
+        const auto resource = K8sResource(kind);
+        QList<K8sRow> rows;
+        switch (resource) {
+        case K8sResource::leases: rows = kindRows<kube::Lease>(resource, objects); break;
+        case K8sResource::priorityClasses: rows = kindRows<kube::PriorityClass>(resource, objects); break;
+        case K8sResource::mutatingWebhooks:
+            rows = kindRows<kube::MutatingWebhookConfiguration>(resource, objects);
+            break;
+        default: QFAIL("no rows for the kind");
+        }
+        QCOMPARE(rows.size(), order.size());
+        const K8sKindTable &table = *K8sKindRegistry::shared().table(resource);
+        int column = -1;
+        for (int i = 0; i < table.columns.size(); ++i)
+            if (table.columns.at(i).id == columnId)
+                column = i;
+        QVERIFY(column >= 0);
+        K8sResourceTableModel model(table);
+        model.setRows(rows);
+        K8sResourceFilterProxy proxy;
+        proxy.setSourceModel(&model);
+        proxy.sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        QStringList shown;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            shown << rows.at(proxy.mapToSource(proxy.index(row, 0)).row()).name;
+        QCOMPARE(shown, order);
     }
 
     // The pods, nodes and deployments tables as wide as the window's default size and at

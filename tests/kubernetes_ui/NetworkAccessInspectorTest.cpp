@@ -701,9 +701,9 @@ private slots:
             if (const auto *row = std::get_if<InspRowData>(&block)) {
                 if (row->monospaced)
                     monospaced << row->label;
-                // As drawn: every character as wide as the next.
+                // Drawn in the proportional face, marked monospaced or not.
                 const QFontMetricsF drawn(InspRow(*row).value()->font());
-                QCOMPARE(drawn.horizontalAdvance(u"iiii"_s) == drawn.horizontalAdvance(u"MMMM"_s), row->monospaced);
+                QVERIFY(drawn.horizontalAdvance(u"iiii"_s) != drawn.horizontalAdvance(u"MMMM"_s));
             }
         QTEST(monospaced, "monospaced");
     }

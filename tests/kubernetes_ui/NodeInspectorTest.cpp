@@ -14,6 +14,7 @@
 #include "kubernetes/ui/inspector/NodeInspectorWidgets.h"
 #include "kubernetes/ui/inspector/PrometheusChartView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
+#include "platform/ui/ProgressArc.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -204,6 +205,38 @@ private slots:
         }
     }
 
+    // Without the node's chart data the section spins while it loads; data without CPU-usage
+    // points (requests do not count) says so; usage points draw the chart.
+    void chartPlaceholders_data()
+    {
+        QTest::addColumn<int>("data"); // 0: none, 1: requests only, 2: usage
+        QTest::addColumn<QString>("placeholder");
+        QTest::addColumn<bool>("spinner");
+        QTest::addColumn<bool>("chart");
+        QTest::newRow("no data yet") << 0 << u"Loading chart data…"_s << true << false;
+        QTest::newRow("requests without usage") << 1 << u"No Prometheus data for this node"_s << false << false;
+        QTest::newRow("usage") << 2 << QString() << false << true;
+    }
+    void chartPlaceholders()
+    {
+        QFETCH(int, data);
+        QFETCH(QString, placeholder);
+        QFETCH(bool, spinner);
+        QFETCH(bool, chart);
+        std::optional<NodePromData> shown;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        if (data > 0) {
+            shown = NodePromData{};
+            shown->cpuRequests.points = {{now.addSecs(-60), 1.0}, {now, 1.5}};
+            if (data == 2)
+                shown->cpuUsage.points = {{now.addSecs(-60), 0.5}, {now, 0.75}};
+        }
+        NodeChartSection section(shown, u"monitoring / prometheus:9090"_s, {});
+        QCOMPARE(section.placeholderText(), placeholder);
+        QCOMPARE(bool(section.findChild<ProgressArc *>(u"chartSpinner"_s)), spinner);
+        QCOMPARE(bool(section.findChild<PrometheusChartView *>()), chart);
+    }
+
     // A new poll moves a card's bar from its last share to the new one in an ease-out of
     // 0.45 s; another node starts at its own share.
     void cardBarsEaseToNewFigures()
@@ -259,7 +292,7 @@ private slots:
     }
 
     // A real Prometheus behind the service proxy: the chart loads when the section shows, and
-    // its refresh loads again without first emptying what the engine publishes.
+    // its refresh marks the node's record stale (its chart kept) and loads it again.
     void chartFromARealPrometheus()
     {
         if (!PrometheusFixture::available())
@@ -292,12 +325,16 @@ private slots:
         saveShot(pane, u"inspector-node-chart"_s);
 
         bool cleared = false;
+        bool emptied = false;
         QObject::connect(&f.prometheus, &PrometheusEngine::clusterChanged, &pane, [&] {
-            cleared = cleared || !f.prometheus.nodeData(f.id()).value(u"node-a"_s).fetchedAt;
+            const NodePromData data = f.prometheus.nodeData(f.id()).value(u"node-a"_s);
+            cleared = cleared || !data.fetchedAt;
+            emptied = emptied || data.cpuUsage.points.isEmpty();
         });
         QTest::mouseClick(section->refreshButton(), Qt::LeftButton);
         QVERIFY(f.waitFor([&] { return f.loggedCount(u"] CHART DONE 'node-a'"_s) == 2; }));
-        QVERIFY(!cleared);
+        QVERIFY(cleared);
+        QVERIFY(!emptied);
         QVERIFY(pane.panel()->body()->findChild<PrometheusChartView *>());
     }
 

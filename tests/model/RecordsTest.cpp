@@ -1,6 +1,7 @@
 #include "ModelTestSupport.h"
 #include "TestRegistry.h"
 #include "platform/ui/Color.h"
+#include "model/RunbookSSHRetryContext.h"
 #include "model/Session.h"
 #include "model/Site.h"
 #include "model/SubgroupColorKey.h"
@@ -361,6 +362,32 @@ private slots:
     }
 };
 
+// The marker of a failed run waiting for a new SSH login: equal, and hashed, by all three ids.
+class RunbookSSHRetryContextTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyIdCounts_data()
+    {
+        QTest::addColumn<int>("changed");
+        QTest::newRow("target session") << 0;
+        QTest::newRow("project") << 1;
+        QTest::newRow("original run") << 2;
+    }
+
+    void everyIdCounts()
+    {
+        QFETCH(int, changed);
+        const RunbookSSHRetryContext base{QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()};
+        RunbookSSHRetryContext other = base;
+        QUuid *const ids[] = {&other.targetSessionId, &other.projectId, &other.originalExecutionId};
+        *ids[changed] = QUuid::createUuid();
+        QVERIFY(other != base);
+        QVERIFY(qHash(other, 7) != qHash(base, 7));
+        QCOMPARE(qHash(RunbookSSHRetryContext(base), 7), qHash(base, 7));
+        QCOMPARE(QSet<RunbookSSHRetryContext>({base, other, base}).size(), 2);
+    }
+};
+
 class HexColorTest : public QObject {
     Q_OBJECT
 private slots:
@@ -441,6 +468,7 @@ private slots:
 
 OBRE_TEST(SessionRecordTest)
 OBRE_TEST(SiteAndTunnelRecordTest)
+OBRE_TEST(RunbookSSHRetryContextTest)
 OBRE_TEST(HexColorTest)
 OBRE_TEST(SubgroupColorKeyTest)
 #include "RecordsTest.moc"

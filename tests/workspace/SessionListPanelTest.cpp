@@ -29,6 +29,8 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace obre;
 using namespace obre::test;
 
@@ -73,6 +75,27 @@ Session find(const AppState &state, const QUuid &id)
 class SessionListPanelTest : public QObject {
     Q_OBJECT
 private slots:
+    // A long session name first shrinks from 13 px step by step towards 82 % of it, to the
+    // largest size at which it fits, and only then is cut.
+    void sessionNameShrinksBeforeItIsCut()
+    {
+        const QString name = QStringLiteral("payments-primary-database-europe-west1");
+        const auto widthAt = [&](int size) {
+            QFont f = SessionRowDelegate::sessionNameFont(name, 100000, false);
+            f.setPixelSize(size);
+            return QFontMetrics(f).horizontalAdvance(name);
+        };
+        const int smallest = int(std::ceil(13 * 0.82));
+        QVERIFY(widthAt(12) < widthAt(13) && widthAt(smallest) < widthAt(12));
+        const struct {
+            int width;
+            int size;
+        } cases[] = {{widthAt(13), 13}, {widthAt(12), 12}, {widthAt(smallest), smallest}, {widthAt(smallest) / 2, smallest}};
+        for (const auto &c : cases)
+            QCOMPARE(SessionRowDelegate::sessionNameFont(name, c.width, false).pixelSize(), c.size);
+        QCOMPARE(SessionRowDelegate::sessionNameFont(name, widthAt(13), true).weight(), QFont::DemiBold);
+    }
+
     // The rows look the same in an active and an inactive window: the window gaining or losing
     // the focus repaints none of them.
     void windowActivationRepaintsNoRow()

@@ -50,11 +50,6 @@ double firstNumber(const PromResult<PromInstantData> &answer)
 
 } // namespace
 
-void PrometheusEngine::fetchChartData(const QString &node, const QUuid &clusterId)
-{
-    startChartLoad(node, clusterId, false);
-}
-
 void PrometheusEngine::logChartOpened(const QString &node, const QUuid &clusterId,
                                       const QStringList &clusterNodes) const
 {
@@ -87,12 +82,7 @@ void PrometheusEngine::logChartOpened(const QString &node, const QUuid &clusterI
         debug.log(line);
 }
 
-void PrometheusEngine::reloadChartData(const QString &node, const QUuid &clusterId)
-{
-    startChartLoad(node, clusterId, true);
-}
-
-void PrometheusEngine::startChartLoad(const QString &node, const QUuid &clusterId, bool evenIfFresh)
+void PrometheusEngine::fetchChartData(const QString &node, const QUuid &clusterId)
 {
     const auto state = m_clusters.constFind(clusterId);
     const auto context = m_contexts.constFind(clusterId);
@@ -107,7 +97,7 @@ void PrometheusEngine::startChartLoad(const QString &node, const QUuid &clusterI
         return;
     }
     const auto record = state->nodeData.constFind(node);
-    if (!evenIfFresh && record != state->nodeData.cend() && record->fetchedAt) {
+    if (record != state->nodeData.cend() && record->fetchedAt) {
         const qint64 age = record->fetchedAt->secsTo(QDateTime::currentDateTimeUtc());
         if (age < chartFreshSeconds) {
             log(clusterId, QStringLiteral("] fetchChartData '%1' — cached (age=%2s < 300s), skipping")

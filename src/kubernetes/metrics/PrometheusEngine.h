@@ -105,8 +105,6 @@ public:
     // The debug log's account of a node inspector opening on the chart: what the engine knows
     // of the cluster, and the reference queries of the node's figures.
     void logChartOpened(const QString &node, const QUuid &clusterId, const QStringList &clusterNodes) const;
-    // Loads the node's chart now, however fresh the kept record is (the user asked again).
-    void reloadChartData(const QString &node, const QUuid &clusterId);
     // Makes the node's record stale, so that the next fetch loads it again.
     void markChartStale(const QUuid &clusterId, const QString &node);
 
@@ -133,7 +131,6 @@ private:
     };
 
     bool isCurrent(const QUuid &clusterId, quint64 generation) const;
-    void startChartLoad(const QString &node, const QUuid &clusterId, bool evenIfFresh);
     void changeState(const QUuid &clusterId, const std::function<void(PromClusterState &)> &change);
     void log(const QUuid &clusterId, const QString &text, K8sDebugLog::Level level = K8sDebugLog::Level::info) const;
     QList<QString> nodeNames(const QUuid &clusterId) const;

@@ -79,17 +79,21 @@ QRect filesCloseButton(const QRect &rowRect)
     return QRect(rowRect.right() - 12 - 4 - 14, rowRect.center().y() - 7, 14, 14);
 }
 
-QFont clusterNameFont(const QString &name, int width, bool selected)
+QFont shrunkToFit(QFont font, const QString &text, int width)
 {
-    constexpr int fullSize = 13;
+    const int fullSize = font.pixelSize();
     const int smallest = int(std::ceil(fullSize * 0.82));
-    QFont f = rowFont(fullSize, selected ? QFont::DemiBold : QFont::Medium, -0.2);
     for (int size = fullSize; size >= smallest; --size) {
-        f.setPixelSize(size);
-        if (QFontMetrics(f).horizontalAdvance(name) <= width)
+        font.setPixelSize(size);
+        if (QFontMetrics(font).horizontalAdvance(text) <= width)
             break;
     }
-    return f;
+    return font;
+}
+
+QFont clusterNameFont(const QString &name, int width, bool selected)
+{
+    return shrunkToFit(rowFont(13, selected ? QFont::DemiBold : QFont::Medium, -0.2), name, width);
 }
 
 void paintCluster(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered,

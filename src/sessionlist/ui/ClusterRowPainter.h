@@ -30,8 +30,10 @@ void paintTreeRow(QPainter *painter, const QRect &rect, const QModelIndex &index
 void paintFiles(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered);
 void paintConnectivity(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered);
 
-// The font of a cluster's name in a row with `width` for it: 13 px, shrunk step by step as
-// far as 82 % of that until the name fits; a name too long even then is cut.
+// `font` shrunk step by step from its pixel size as far as 82 % of it, until `text` fits in
+// `width`; a text too long even then is cut where it is drawn.
+QFont shrunkToFit(QFont font, const QString &text, int width);
+// The font of a cluster's name in a row with `width` for it: 13 px, shrunk to fit.
 QFont clusterNameFont(const QString &name, int width, bool selected);
 
 // The close button of a Files row, in the row's coordinates.

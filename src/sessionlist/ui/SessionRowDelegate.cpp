@@ -197,6 +197,11 @@ void SessionRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem 
     paintHeader(painter, option.rect, index);
 }
 
+QFont SessionRowDelegate::sessionNameFont(const QString &name, int width, bool active)
+{
+    return ClusterRowPainter::shrunkToFit(font(13, active ? QFont::DemiBold : QFont::Medium), name, width);
+}
+
 QRect SessionRowDelegate::starRect(const QRect &rowRect)
 {
     return QRect(rowRect.right() - 6 - 8 - 12 - 10, rowRect.center().y() - 5, 10, 10);
@@ -379,10 +384,7 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
         Symbols::icon(QStringLiteral("star"), dim).paint(p, starRect(rect));
     right -= 14;
     const int available = right - x;
-    QFont nameFont = font(13, active ? QFont::DemiBold : QFont::Medium);
-    // A long name first shrinks to 0.82 of its size, then is cut.
-    if (QFontMetrics(nameFont).horizontalAdvance(session.displayName()) > available)
-        nameFont.setPixelSize(int(13 * 0.82 + 0.5));
+    const QFont nameFont = sessionNameFont(session.displayName(), available, active);
     const QFontMetrics nameMetrics(nameFont);
     p->setFont(nameFont);
     p->setPen(withAlpha(primaryText, active ? 1.0 : 0.85));

@@ -30,6 +30,8 @@ public:
 
     // The favourite star and the status dot of a session row.
     static QRect starRect(const QRect &rowRect);
+    // The font of a session's name with `width` for it: 13 px, shrunk to fit before it is cut.
+    static QFont sessionNameFont(const QString &name, int width, bool active);
     static QRect dotRect(const QRect &rowRect);
     // How a session's icon looks (its fingerprint and host inventory); without it, by its type.
     void setIconLookOf(std::function<SessionIconLook(const Session &)> lookOf) { m_iconLookOf = std::move(lookOf); }

@@ -113,6 +113,14 @@ void BookmarkFolderChip::leaveEvent(QEvent *event)
     QAbstractButton::leaveEvent(event);
 }
 
+// A bar turned off and on again shows its chips at rest.
+void BookmarkFolderChip::hideEvent(QHideEvent *event)
+{
+    m_hovered = false;
+    m_hover.jumpTo(0.0);
+    QAbstractButton::hideEvent(event);
+}
+
 void BookmarkFolderChip::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = makeContextMenu(this);

@@ -97,10 +97,10 @@ K8sKindDescriptor leasesKind()
                }},
               {kinds::column("renewTime", "RENEW", 70, 54),
                +[](K8sRow &row, const kube::Lease &lease, const QDateTime &) {
+                   // Sorted by the stored text: renew times are RFC 3339 texts of one form, so
+                   // the text order is the time order, fractions of a second included.
                    const QString renewed = lease.spec ? kinds::text(lease.spec->renewTime) : QString();
-                   const auto at = OBRETime::parseISO(renewed);
-                   kinds::add(row, OBRETime::text(renewed, OBRETime::Style::relativeShort),
-                              at ? QVariant(at->toSecsSinceEpoch()) : QVariant());
+                   kinds::add(row, OBRETime::text(renewed, OBRETime::Style::relativeShort), renewed);
                    kinds::style(row, kinds::cell::secondary, 100);
                    kinds::setTooltip(row, OBRETime::text(renewed, OBRETime::Style::full));
                }},

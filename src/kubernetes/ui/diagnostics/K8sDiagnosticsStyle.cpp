@@ -86,6 +86,9 @@ QPushButton *chipButton(const QString &symbol, const QString &text, QWidget *par
 QPushButton *retryChip(QWidget *parent)
 {
     QPushButton *button = symbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Retry"), accent, 11, parent);
+    // "Retry" (and "Checking…") in medium weight beside a 10-point arrow.
+    button->setFont(font(11, QFont::Medium));
+    button->setIconSize(QSize(10, 10));
     button->setStyleSheet(chipStyle(accent, rgba(accent, 0.1), rgba(accent, 0.3)));
     return button;
 }

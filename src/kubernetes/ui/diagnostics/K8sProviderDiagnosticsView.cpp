@@ -149,11 +149,16 @@ QWidget *K8sProviderDiagnosticsView::card()
     headerRow->addStretch();
     QLabel *verdict =
         label(blocking ? QStringLiteral("Blocked") : QStringLiteral("Warning"), 9, status, QFont::DemiBold);
+    // A capsule: as tall as its text and 3 above and below, its ends fully round.
+    verdict->setObjectName(QStringLiteral("verdictBadge"));
+    const int verdictHeight = verdict->fontMetrics().height() + 6;
+    verdict->setFixedHeight(verdictHeight);
     verdict->setStyleSheet(
         verdict->styleSheet()
-        + QStringLiteral("background: %1; border: 0.5px solid %2; border-radius: 8px; padding: 3px 8px;")
-              .arg(rgba(status, 0.12), rgba(status, 0.3)));
-    headerRow->addWidget(verdict);
+        + QStringLiteral("background: %1; border: 0.5px solid %2; border-radius: %3px; padding: 0px 8px;")
+              .arg(rgba(status, 0.12), rgba(status, 0.3))
+              .arg(verdictHeight / 2));
+    headerRow->addWidget(verdict, 0, Qt::AlignVCenter);
     layout->addWidget(header);
     layout->addWidget(dividerLine());
 

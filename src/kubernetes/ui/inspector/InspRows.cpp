@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +16,36 @@
 
 
 namespace obre {
+
+namespace {
+
+// The line of a row: its items aligned at their tops, the line centred vertically in the row
+// (which may be taller than the line), `left` and `right` points in from the row's edges.
+QHBoxLayout *centredLine(QWidget *row, int left, int right)
+{
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(left, 0, right, 0);
+    column->setSpacing(0);
+    auto *line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    column->addStretch(1);
+    column->addLayout(line);
+    column->addStretch(1);
+    return line;
+}
+
+// `widget` with `top` points above it, at the top of its room.
+QVBoxLayout *belowTop(QWidget *widget, int top)
+{
+    auto *box = new QVBoxLayout;
+    box->setContentsMargins(0, top, 0, 0);
+    box->setSpacing(0);
+    box->addWidget(widget, 0, Qt::AlignTop);
+    return box;
+}
+
+} // namespace
 
 InspSectionHeader::InspSectionHeader(const QString &title, QWidget *parent)
     : QWidget(parent)
@@ -64,15 +93,10 @@ InspRow::InspRow(const InspRowData &row, QWidget *parent)
     , m_onTap(row.onTap)
 {
     setMinimumHeight(row.entry ? 26 : InspStyle::rowMinHeight);
-    m_label->setMaxLines(row.entry ? 1 : 6);
+    // A long label or key wraps inside its column, making the row taller.
+    m_label->setMaxLines(6);
     m_label->setFixedWidth(InspStyle::labelWidth + (row.entry ? 6 : 0));
     m_value->setMaxLines(row.valueLines);
-    if (row.monospaced) {
-        QFont fixed = m_value->font();
-        fixed.setFamilies(QFontDatabase::systemFont(QFontDatabase::FixedFont).families());
-        fixed.setStyleHint(QFont::Monospace);
-        m_value->setFont(fixed);
-    }
     // A property keeps both ends of a long value in view; an entry reads from its start.
     m_value->setElideMode(row.entry ? Qt::ElideRight : Qt::ElideMiddle);
     if (row.tooltip && !row.tooltip->isEmpty())
@@ -90,14 +114,10 @@ InspRow::InspRow(const InspRowData &row, QWidget *parent)
     }
     if (!row.menu.isEmpty())
         m_value->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto *layout = new QHBoxLayout(this);
-    if (row.entry)
-        layout->setContentsMargins(20, 5, 12, 5);
-    else
-        layout->setContentsMargins(InspStyle::sectionLeadingPadding, 6, 12, 6);
-    layout->setSpacing(0);
-    layout->addWidget(m_label, 0, Qt::AlignTop);
-    layout->addWidget(m_value, 1, Qt::AlignTop);
+    // Values are drawn in the proportional face whether or not the row is marked monospaced.
+    QHBoxLayout *line = centredLine(this, row.entry ? 20 : InspStyle::sectionLeadingPadding, 12);
+    line->addLayout(belowTop(m_label, 1));
+    line->addWidget(m_value, 1, Qt::AlignTop);
 }
 
 bool InspRow::eventFilter(QObject *watched, QEvent *event)
@@ -118,14 +138,12 @@ InspKVRow::InspKVRow(const QString &key, const QString &value, int valueLines, Q
 {
     setMinimumHeight(26);
     m_key->setFixedWidth(InspStyle::labelWidth + 6);
-    m_key->setElideMode(Qt::ElideMiddle);
+    m_key->setMaxLines(6);
     m_value->setMaxLines(valueLines);
     m_value->setElideMode(Qt::ElideRight);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(20, 5, 12, 5);
-    layout->setSpacing(0);
-    layout->addWidget(m_key, 0, Qt::AlignTop);
-    layout->addWidget(m_value, 1, Qt::AlignTop);
+    QHBoxLayout *line = centredLine(this, 20, 12);
+    line->addLayout(belowTop(m_key, 1));
+    line->addWidget(m_value, 1, Qt::AlignTop);
 }
 
 InspMultiValueRow::InspMultiValueRow(const QString &label, const QList<std::pair<QString, QString>> &values,
@@ -133,20 +151,13 @@ InspMultiValueRow::InspMultiValueRow(const QString &label, const QList<std::pair
     : InspRuledRow(InspStyle::rowDivider, parent)
 {
     setMinimumHeight(InspStyle::rowMinHeight);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(InspStyle::sectionLeadingPadding, 0, 12, 0);
-    row->setSpacing(0);
+    QHBoxLayout *row = centredLine(this, InspStyle::sectionLeadingPadding, 0);
     auto *title = new InspText(label, inspFont(InspStyle::labelFontSize), InspStyle::labelColor, this);
     title->setMaxLines(6);
     title->setFixedWidth(InspStyle::labelWidth);
-    title->setContentsMargins(0, 6, 0, 0);
-    auto *labelColumn = new QVBoxLayout;
-    labelColumn->setContentsMargins(0, 7, 0, 0);
-    labelColumn->addWidget(title);
-    labelColumn->addStretch(1);
-    row->addLayout(labelColumn);
+    row->addLayout(belowTop(title, 6));
     auto *entries = new QVBoxLayout;
-    entries->setContentsMargins(0, 6, 0, 6);
+    entries->setContentsMargins(0, 6, 12, 6);
     entries->setSpacing(3);
     for (const auto &[key, value] : values) {
         auto *entry = new QHBoxLayout;
@@ -157,6 +168,7 @@ InspMultiValueRow::InspMultiValueRow(const QString &label, const QList<std::pair
         entry->addWidget(new InspText(value, inspFont(11), InspStyle::valueColor, this), 1);
         entries->addLayout(entry);
     }
+    entries->addStretch(1);
     row->addLayout(entries, 1);
 }
 

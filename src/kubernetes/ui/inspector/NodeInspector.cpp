@@ -94,8 +94,12 @@ void appendMetricSections(QList<InspBlock> &blocks, const kube::Node &node, cons
             return new NodeChartSection(found != data.cend() ? std::optional(*found) : std::nullopt,
                                         prometheus->statusLabel(clusterId),
                                         [prometheus, clusterId, name] {
-                                            if (prometheus)
-                                                prometheus->reloadChartData(name, clusterId);
+                                            // Once the click is over: the stale record redraws
+                                            // the panel, and with it this section.
+                                            QTimer::singleShot(0, prometheus, [prometheus, clusterId, name] {
+                                                prometheus->markChartStale(clusterId, name);
+                                                prometheus->fetchChartData(name, clusterId);
+                                            });
                                         },
                                         build.parent);
         }});

@@ -7,12 +7,12 @@
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/NodeFacts.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProgressBar>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -361,10 +361,9 @@ NodeChartSection::NodeChartSection(const std::optional<NodePromData> &data, cons
     auto *line = new QHBoxLayout(placeholder);
     line->addStretch(1);
     if (!data) {
-        auto *spinner = new QProgressBar(placeholder);
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(40, 4);
+        // The small spinner, at 70 % of its size.
+        auto *spinner = new ProgressArc(11, 8, InspStyle::secondary, 80, placeholder);
+        spinner->setObjectName(QStringLiteral("chartSpinner"));
         line->addWidget(spinner);
         m_placeholder = QStringLiteral("Loading chart data\u2026");
     } else {
