@@ -106,6 +106,7 @@ void K8sIssueFeed::scanNow()
         for (K8sDetectedIssue &issue : found.issues)
             scan.issues.append(issueRef(std::move(issue)));
         scan.nextDue = found.nextPendingDue;
+        shareUnchangedIssues(scan.issues, scan.before);
         scan.changedClusters = clustersWithChangedIssues(scan.before, scan.issues);
         scan.counts = issueCountsOf(scan.issues, scan.changedClusters);
         // The copy may hold the last reference to objects the store has replaced meanwhile:
