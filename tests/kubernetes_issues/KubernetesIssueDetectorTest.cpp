@@ -259,6 +259,55 @@ private slots:
         QCOMPARE(list.issueCountOf(a), 2);
     }
 
+    // A rescan's findings equal to the issues held take the held texts as they are found, so the
+    // scan holds no second set of them; one that changed keeps its own. Either way the scan finds
+    // what it finds without them.
+    void rescanFindingsTakeTheHeldTexts()
+    {
+        KubernetesStore store;
+        store.setBatchInterval(0);
+        KubernetesIssueList list;
+        K8sIssueFeed feed(store, list);
+        feed.setInterval(10);
+        const auto prod = test::cluster(u"prod"_s, "aaaaaaaa-0000-4000-8000-000000000001");
+        store.setClusters({prod});
+        test::setStatus(store, prod.id, ClusterConnectionStatus::connected(u"v1"_s));
+        store.queueUpsert(prod.id, crashLooping(u"api-0"_s));
+        store.queueUpsert(prod.id, crashLooping(u"api-1"_s));
+        store.flushQueuedChanges();
+        QTRY_COMPARE_WITH_TIMEOUT(list.issues().size(), 2, 120'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!feed.isScanning(), 120'000);
+        const QList<KubernetesIssueRef> held = list.issues();
+
+        store.queueUpsert(prod.id, test::object<kube::Pod>(R"({"metadata":{"name":"api-1","namespace":"ns"},)"
+                                                           R"("status":{"containerStatuses":[{"name":"c",)"
+                                                           R"("restartCount":4,"state":{"waiting":)"
+                                                           R"({"reason":"CrashLoopBackOff"}}}]}})"));
+        store.flushQueuedChanges();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const K8sIssueScanInput input = k8sIssueScanInput(store);
+        const QList<K8sDetectedIssue> found = kubernetesIssueScan(input, now, heldIssueTexts(held)).issues;
+        const QList<K8sDetectedIssue> alone = kubernetesIssueScan(input, now).issues;
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(alone.size(), 2);
+        const auto heldOf = [&](const QString &pod) {
+            return *std::ranges::find_if(held, [&](const KubernetesIssueRef &issue) {
+                return issue.navigationTarget && issue.navigationTarget->name == pod;
+            });
+        };
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            const K8sIssueFinding &f = found.at(i).finding;
+            QCOMPARE(f, alone.at(i).finding);
+            const KubernetesIssueRef issue = heldOf(*f.podName);
+            const bool unchanged = *f.podName == u"api-0"_s;
+            QCOMPARE(f.message == issue.message, unchanged);
+            QCOMPARE(f.message.constData() == issue.message.constData(), unchanged);
+            QCOMPARE(f.title.constData() == issue.title.constData(), unchanged);
+            QCOMPARE(f.issueId.constData() == issue.id.constData(), unchanged);
+            QCOMPARE(f.details.isSharedWith(issue.details), unchanged);
+        }
+    }
+
     // An issue a rescan finds as it was is the copy already held, texts and details with it, and
     // a rescan that finds every issue as it was is the list held; what changed keeps what it found.
     void unchangedIssuesShareWhatIsHeld()

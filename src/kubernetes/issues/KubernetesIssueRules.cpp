@@ -252,8 +252,10 @@ class PodRules {
 public:
     enum Rule { crashLoopRule = 1, pendingRule = 2, oomRule = 4, imagePullRule = 8, allRules = 15 };
 
-    PodRules(const KubernetesClusterRecord &cluster, const QDateTime &now, int rules = allRules)
+    PodRules(const KubernetesClusterRecord &cluster, const QDateTime &now, int rules = allRules,
+             const K8sFindingReuse *reuse = nullptr)
         : m_rules(rules)
+        , m_reuse(reuse && *reuse ? reuse : nullptr)
         , m_on(cluster)
         , m_now(now)
         , m_crashLoopPrefix(m_on.idPrefix(u"crashloop"_s))
@@ -302,7 +304,7 @@ private:
             % u" is crash-looping ("_s % count % u" restarts)."_s;
         finding.details.insert(u"Restarts"_s, count);
         pointAtPod(finding, pod);
-        found.crashLoop.append(std::move(finding));
+        keep(found.crashLoop, std::move(finding));
     }
 
     void pending(const kube::Pod &pod)
@@ -326,7 +328,7 @@ private:
             u"Pod '"_s % name % u"' in "_s % m_on.cluster.contextName % u'/' % ns % u" has been pending. "_s % *reason;
         finding.details.insert(u"Reason"_s, *reason);
         pointAtPod(finding, pod);
-        found.pending.append(std::move(finding));
+        keep(found.pending, std::move(finding));
     }
 
     // A critical finding on one container, pointing at its pod.
@@ -347,7 +349,7 @@ private:
         finding.message = u"Container '"_s % container % u"' in pod '"_s % name % u"' ("_s % m_on.cluster.contextName
             % u'/' % ns % u") was killed due to out-of-memory."_s;
         finding.details.insert(u"Container"_s, container);
-        found.oomKilled.append(std::move(finding));
+        keep(found.oomKilled, std::move(finding));
     }
 
     void imagePull(const kube::Pod &pod, const kube::ContainerStatus &s)
@@ -359,19 +361,28 @@ private:
         finding.message = u"Container '"_s % container % u"' in '"_s % name % u"' ("_s % m_on.cluster.contextName % u'/'
             % ns % u") cannot pull image '"_s % image % u"'."_s;
         finding.details.insert(u"Image"_s, image);
-        found.imagePull.append(std::move(finding));
+        keep(found.imagePull, std::move(finding));
+    }
+
+    void keep(QList<K8sIssueFinding> &findings, K8sIssueFinding &&finding) const
+    {
+        if (m_reuse)
+            (*m_reuse)(finding);
+        findings.append(std::move(finding));
     }
 
     const int m_rules;
+    const K8sFindingReuse *const m_reuse;
     const ClusterFindings m_on;
     const QDateTime m_now;
     const QString m_crashLoopPrefix, m_pendingPrefix, m_oomPrefix, m_imagePullPrefix;
 };
 
 K8sPodIssueFindings readPods(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state,
-                             const QDateTime &now, int rules = PodRules::allRules)
+                             const QDateTime &now, int rules = PodRules::allRules,
+                             const K8sFindingReuse *reuse = nullptr)
 {
-    PodRules read(cluster, now, rules);
+    PodRules read(cluster, now, rules, reuse);
     for (const kube::Pod &pod : state.list<kube::Pod>())
         read.read(pod);
     return std::move(read.found);
@@ -380,9 +391,9 @@ K8sPodIssueFindings readPods(const KubernetesClusterRecord &cluster, const Kuber
 } // namespace
 
 K8sPodIssueFindings podIssueFindings(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state,
-                                     const QDateTime &now)
+                                     const QDateTime &now, const K8sFindingReuse &reuse)
 {
-    return readPods(cluster, state, now);
+    return readPods(cluster, state, now, PodRules::allRules, &reuse);
 }
 
 QList<K8sIssueFinding> crashLoopFindings(const KubernetesClusterRecord &cluster,
