@@ -7,6 +7,7 @@
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 
+#include <QHash>
 #include <QStringBuilder>
 
 #include <algorithm>
@@ -303,6 +304,7 @@ private:
         finding.message = u"Pod '"_s % name % u"' in "_s % m_on.cluster.contextName % u'/' % ns
             % u" is crash-looping ("_s % count % u" restarts)."_s;
         finding.details.insert(u"Restarts"_s, count);
+        shareDetails(finding);
         pointAtPod(finding, pod);
         keep(found.crashLoop, std::move(finding));
     }
@@ -327,6 +329,7 @@ private:
         finding.message =
             u"Pod '"_s % name % u"' in "_s % m_on.cluster.contextName % u'/' % ns % u" has been pending. "_s % *reason;
         finding.details.insert(u"Reason"_s, *reason);
+        shareDetails(finding);
         pointAtPod(finding, pod);
         keep(found.pending, std::move(finding));
     }
@@ -364,6 +367,23 @@ private:
         keep(found.imagePull, std::move(finding));
     }
 
+    // Equal details share one map: a namespace's pending pods mostly wait for one reason, and
+    // crash-looping pods repeat their namespaces and restart counts. Keyed by the entries' texts,
+    // each after its length, so that no two maps make the same key whatever their texts hold.
+    void shareDetails(K8sIssueFinding &finding)
+    {
+        QString &key = m_detailsKey;
+        key.clear();
+        for (auto it = finding.details.cbegin(); it != finding.details.cend(); ++it)
+            for (const QString &text : {it.key(), it.value()})
+                key.append(QString::number(text.size())).append(u':').append(text);
+        const auto held = m_details.constFind(key);
+        if (held != m_details.cend())
+            finding.details = *held;
+        else
+            m_details.insert(key, finding.details);
+    }
+
     void keep(QList<K8sIssueFinding> &findings, K8sIssueFinding &&finding) const
     {
         if (m_reuse)
@@ -376,6 +396,8 @@ private:
     const ClusterFindings m_on;
     const QDateTime m_now;
     const QString m_crashLoopPrefix, m_pendingPrefix, m_oomPrefix, m_imagePullPrefix;
+    QHash<QString, QMap<QString, QString>> m_details;
+    QString m_detailsKey;
 };
 
 K8sPodIssueFindings readPods(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state,
