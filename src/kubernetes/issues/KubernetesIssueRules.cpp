@@ -369,19 +369,23 @@ private:
 
     // Equal details share one map: a namespace's pending pods mostly wait for one reason, and
     // crash-looping pods repeat their namespaces and restart counts. Keyed by the entries' texts,
-    // each after its length, so that no two maps make the same key whatever their texts hold.
+    // each after its length in two fixed units, so that no two maps make the same key whatever
+    // their texts hold. The key is made in one buffer kept for the scan: a scan makes no
+    // allocation for a finding whose details were seen before.
     void shareDetails(K8sIssueFinding &finding)
     {
         QString &key = m_detailsKey;
-        key.clear();
+        key.truncate(0);
         for (auto it = finding.details.cbegin(); it != finding.details.cend(); ++it)
-            for (const QString &text : {it.key(), it.value()})
-                key.append(QString::number(text.size())).append(u':').append(text);
+            for (const QString *text : {&it.key(), &it.value()}) {
+                const auto length = quint32(text->size());
+                key.append(QChar(char16_t(length & 0xffff))).append(QChar(char16_t(length >> 16))).append(*text);
+            }
         const auto held = m_details.constFind(key);
         if (held != m_details.cend())
             finding.details = *held;
         else
-            m_details.insert(key, finding.details);
+            m_details.insert(QString(key.constData(), key.size()), finding.details);
     }
 
     void keep(QList<K8sIssueFinding> &findings, K8sIssueFinding &&finding) const
