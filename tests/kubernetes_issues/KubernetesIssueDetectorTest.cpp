@@ -205,9 +205,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(feed.scanCount() > scans && !feed.isScanning(), 120'000);
         QCOMPARE(changed.size(), 0);
 
+        const auto heldOf = [&](const QUuid &cluster) {
+            const QList<KubernetesIssueRef> held = list.issuesOf(cluster);
+            return held.isEmpty() ? KubernetesIssueRef{} : held.first();
+        };
+        const KubernetesIssueRef prodIssue = heldOf(prod.id);
         store.queueUpsert(stage.id, crashLooping(u"api-1"_s));
         store.flushQueuedChanges();
         QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 120'000);
+        // The cluster the rescan found unchanged keeps the very texts the list held.
+        QCOMPARE(heldOf(prod.id), prodIssue);
+        QCOMPARE(heldOf(prod.id).message.constData(), prodIssue.message.constData());
         QCOMPARE(touched.size(), 1);
         QCOMPARE(touched.first().first().toUuid(), stage.id);
         QCOMPARE(list.issueCountOf(stage.id), 2);
@@ -249,6 +257,96 @@ private slots:
         list.setIssues(before);
         QVERIFY(list.issues().isSharedWith(before));
         QCOMPARE(list.issueCountOf(a), 2);
+    }
+
+    // A rescan's findings equal to the issues held take the held texts as they are found, so the
+    // scan holds no second set of them; one that changed keeps its own. Either way the scan finds
+    // what it finds without them.
+    void rescanFindingsTakeTheHeldTexts()
+    {
+        KubernetesStore store;
+        store.setBatchInterval(0);
+        KubernetesIssueList list;
+        K8sIssueFeed feed(store, list);
+        feed.setInterval(10);
+        const auto prod = test::cluster(u"prod"_s, "aaaaaaaa-0000-4000-8000-000000000001");
+        store.setClusters({prod});
+        test::setStatus(store, prod.id, ClusterConnectionStatus::connected(u"v1"_s));
+        store.queueUpsert(prod.id, crashLooping(u"api-0"_s));
+        store.queueUpsert(prod.id, crashLooping(u"api-1"_s));
+        store.flushQueuedChanges();
+        QTRY_COMPARE_WITH_TIMEOUT(list.issues().size(), 2, 120'000);
+        QTRY_VERIFY_WITH_TIMEOUT(!feed.isScanning(), 120'000);
+        const QList<KubernetesIssueRef> held = list.issues();
+
+        store.queueUpsert(prod.id, test::object<kube::Pod>(R"({"metadata":{"name":"api-1","namespace":"ns"},)"
+                                                           R"("status":{"containerStatuses":[{"name":"c",)"
+                                                           R"("restartCount":4,"state":{"waiting":)"
+                                                           R"({"reason":"CrashLoopBackOff"}}}]}})"));
+        store.flushQueuedChanges();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const K8sIssueScanInput input = k8sIssueScanInput(store);
+        const QList<K8sDetectedIssue> found = kubernetesIssueScan(input, now, heldIssueTexts(held)).issues;
+        const QList<K8sDetectedIssue> alone = kubernetesIssueScan(input, now).issues;
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(alone.size(), 2);
+        const auto heldOf = [&](const QString &pod) {
+            return *std::ranges::find_if(held, [&](const KubernetesIssueRef &issue) {
+                return issue.navigationTarget && issue.navigationTarget->name == pod;
+            });
+        };
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            const K8sIssueFinding &f = found.at(i).finding;
+            QCOMPARE(f, alone.at(i).finding);
+            const KubernetesIssueRef issue = heldOf(*f.podName);
+            const bool unchanged = *f.podName == u"api-0"_s;
+            QCOMPARE(f.message == issue.message, unchanged);
+            QCOMPARE(f.message.constData() == issue.message.constData(), unchanged);
+            QCOMPARE(f.title.constData() == issue.title.constData(), unchanged);
+            QCOMPARE(f.issueId.constData() == issue.id.constData(), unchanged);
+            QCOMPARE(f.details.isSharedWith(issue.details), unchanged);
+        }
+    }
+
+    // An issue a rescan finds as it was is the copy already held, texts and details with it, and
+    // a rescan that finds every issue as it was is the list held; what changed keeps what it found.
+    void unchangedIssuesShareWhatIsHeld()
+    {
+        const QUuid a = QUuid::createUuid();
+        // Texts made afresh at each call, as a scan makes them.
+        const auto issue = [&](int n, const QString &message = u"looping"_s) {
+            const QString id = QString::number(n);
+            return KubernetesIssueRef{id,       u"kubernetes/x"_s, a,
+                                      u"critical"_s, u"Issue "_s + id, message + u'.',
+                                      {},       {{u"Restarts"_s, QString::number(n * 7)}}, {}};
+        };
+        const QList<KubernetesIssueRef> before{issue(1), issue(2), issue(3)};
+        struct Case {
+            const char *what;
+            QList<KubernetesIssueRef> after;
+            QList<int> shared; // the places of `before` each issue after shares, -1 for none
+            bool wholeList;
+        };
+        const QList<Case> cases{
+            {"as they were", {issue(1), issue(2), issue(3)}, {0, 1, 2}, true},
+            {"one changed", {issue(1), issue(2, u"other"_s), issue(3)}, {0, -1, 2}, false},
+            {"in another order", {issue(3), issue(1), issue(2)}, {2, 0, 1}, false},
+            {"one added", {issue(1), issue(2), issue(3), issue(4)}, {0, 1, 2, -1}, false},
+            {"one gone", {issue(1), issue(3)}, {0, 2}, false},
+        };
+        for (const Case &c : cases) {
+            QList<KubernetesIssueRef> after = c.after;
+            shareUnchangedIssues(after, before);
+            QVERIFY2(after == c.after, c.what);
+            QVERIFY2(after.isSharedWith(before) == c.wholeList, c.what);
+            for (qsizetype i = 0; i < after.size(); ++i) {
+                const int place = c.shared.at(i);
+                const KubernetesIssueRef &held = before.at(place < 0 ? 0 : place);
+                const bool shares = after.at(i).message.constData() == held.message.constData()
+                    && after.at(i).details.isSharedWith(held.details);
+                QVERIFY2(shares == (place >= 0), c.what);
+            }
+        }
     }
 
     // A scan reads the cluster as it was when its input was taken, however the changes that

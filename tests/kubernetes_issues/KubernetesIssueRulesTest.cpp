@@ -241,6 +241,46 @@ private slots:
         QCOMPARE(pendingPodFindings(c, store.state(c.id), now.addMSecs(500)).size(), 1);
     }
 
+    // Pending and crash-looping pods whose details are equal share one map of them; a namespace,
+    // reason or count apart keeps a map of its own, with its own texts.
+    void equalDetailsShareOneMap()
+    {
+        KubernetesStore store;
+        const KubernetesClusterRecord c = test::cluster(u"prod"_s, uuid);
+        const QByteArray created = now.addSecs(-600).toString(Qt::ISODate).toUtf8();
+        const auto pod = [&](const char *name, const char *ns, const QByteArray &status) {
+            return test::object<kube::Pod>(R"({"metadata":{"name":")" + QByteArray(name) + R"(","namespace":")" + ns
+                                           + R"(","creationTimestamp":")" + created + R"("},"status":)" + status + "}");
+        };
+        const auto pending = [&](const char *name, const char *ns, const char *message) {
+            return pod(name, ns,
+                       R"({"phase":"Pending","conditions":[{"type":"PodScheduled","status":"False","message":")"
+                           + QByteArray(message) + R"("}]})");
+        };
+        const auto looping = [&](const char *name, const char *ns, int restarts) {
+            return pod(name, ns,
+                       R"({"containerStatuses":[{"name":"c","restartCount":)" + QByteArray::number(restarts)
+                           + R"(,"state":{"waiting":{"reason":"CrashLoopBackOff"}}}]})");
+        };
+        store.mergeListing<kube::Pod>(c.id, {pending("a", "ns", "full"), pending("b", "ns", "full"),
+                                             pending("c", "other", "full"), pending("d", "ns", "4:full"),
+                                             looping("e", "ns", 3), looping("f", "ns", 3), looping("g", "ns", 4)});
+        QHash<QString, QMap<QString, QString>> details;
+        for (const K8sIssueFinding &f :
+             pendingPodFindings(c, store.state(c.id), now) + crashLoopFindings(c, store.state(c.id)))
+            details.insert(*f.podName, f.details);
+        QCOMPARE(details.size(), 7);
+        QVERIFY(details[u"a"_s].isSharedWith(details[u"b"_s]));
+        QVERIFY(details[u"e"_s].isSharedWith(details[u"f"_s]));
+        for (const auto &[one, other] : {std::pair{u"a"_s, u"c"_s}, {u"a"_s, u"d"_s}, {u"e"_s, u"g"_s}})
+            QVERIFY2(!details[one].isSharedWith(details[other]), qPrintable(one + u' ' + other));
+        QCOMPARE(details[u"c"_s].value(u"Namespace"_s), u"other"_s);
+        QCOMPARE(details[u"d"_s].value(u"Reason"_s), u"4:full"_s);
+        QCOMPARE(details[u"g"_s].value(u"Restarts"_s), u"4"_s);
+        QCOMPARE(details[u"b"_s], (QMap<QString, QString>{{u"Cluster"_s, u"prod"_s}, {u"Namespace"_s, u"ns"_s},
+                                                          {u"Reason"_s, u"full"_s}}));
+    }
+
     void connectivity()
     {
         QFETCH(ClusterConnectionStatus, status);

@@ -46,7 +46,7 @@ QList<K8sDetectedIssue> scanKubernetesIssues(const K8sIssueScanInput &input, con
     return kubernetesIssueScan(input, now).issues;
 }
 
-K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime &now)
+K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime &now, const K8sFindingReuse &reuse)
 {
     using K = ClusterConnectionStatus::Kind;
     int scanned = 0, noState = 0, unreachable = 0, connecting = 0, loading = 0;
@@ -99,7 +99,7 @@ K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime
             ++loading;
             continue;
         }
-        K8sPodIssueFindings podFindings = podIssueFindings(cluster, state, now);
+        K8sPodIssueFindings podFindings = podIssueFindings(cluster, state, now, reuse);
         keepEarliest(podFindings.nextPendingDue);
         const std::array<qsizetype, 7> counts{
             take(std::move(podFindings.crashLoop)),     take(std::move(podFindings.pending)),

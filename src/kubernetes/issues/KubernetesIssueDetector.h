@@ -44,6 +44,8 @@ struct K8sIssueScan {
     QList<K8sDetectedIssue> issues;
     std::optional<QDateTime> nextPendingDue;
 };
-K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime &now);
+// `reuse`, when given, sees each pod finding before it is kept (see K8sFindingReuse).
+K8sIssueScan kubernetesIssueScan(const K8sIssueScanInput &input, const QDateTime &now,
+                                 const K8sFindingReuse &reuse = {});
 
 } // namespace obre

@@ -7,6 +7,7 @@
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 
+#include <QHash>
 #include <QStringBuilder>
 
 #include <algorithm>
@@ -252,8 +253,10 @@ class PodRules {
 public:
     enum Rule { crashLoopRule = 1, pendingRule = 2, oomRule = 4, imagePullRule = 8, allRules = 15 };
 
-    PodRules(const KubernetesClusterRecord &cluster, const QDateTime &now, int rules = allRules)
+    PodRules(const KubernetesClusterRecord &cluster, const QDateTime &now, int rules = allRules,
+             const K8sFindingReuse *reuse = nullptr)
         : m_rules(rules)
+        , m_reuse(reuse && *reuse ? reuse : nullptr)
         , m_on(cluster)
         , m_now(now)
         , m_crashLoopPrefix(m_on.idPrefix(u"crashloop"_s))
@@ -301,8 +304,9 @@ private:
         finding.message = u"Pod '"_s % name % u"' in "_s % m_on.cluster.contextName % u'/' % ns
             % u" is crash-looping ("_s % count % u" restarts)."_s;
         finding.details.insert(u"Restarts"_s, count);
+        shareDetails(finding);
         pointAtPod(finding, pod);
-        found.crashLoop.append(std::move(finding));
+        keep(found.crashLoop, std::move(finding));
     }
 
     void pending(const kube::Pod &pod)
@@ -325,8 +329,9 @@ private:
         finding.message =
             u"Pod '"_s % name % u"' in "_s % m_on.cluster.contextName % u'/' % ns % u" has been pending. "_s % *reason;
         finding.details.insert(u"Reason"_s, *reason);
+        shareDetails(finding);
         pointAtPod(finding, pod);
-        found.pending.append(std::move(finding));
+        keep(found.pending, std::move(finding));
     }
 
     // A critical finding on one container, pointing at its pod.
@@ -347,7 +352,7 @@ private:
         finding.message = u"Container '"_s % container % u"' in pod '"_s % name % u"' ("_s % m_on.cluster.contextName
             % u'/' % ns % u") was killed due to out-of-memory."_s;
         finding.details.insert(u"Container"_s, container);
-        found.oomKilled.append(std::move(finding));
+        keep(found.oomKilled, std::move(finding));
     }
 
     void imagePull(const kube::Pod &pod, const kube::ContainerStatus &s)
@@ -359,19 +364,51 @@ private:
         finding.message = u"Container '"_s % container % u"' in '"_s % name % u"' ("_s % m_on.cluster.contextName % u'/'
             % ns % u") cannot pull image '"_s % image % u"'."_s;
         finding.details.insert(u"Image"_s, image);
-        found.imagePull.append(std::move(finding));
+        keep(found.imagePull, std::move(finding));
+    }
+
+    // Equal details share one map: a namespace's pending pods mostly wait for one reason, and
+    // crash-looping pods repeat their namespaces and restart counts. Keyed by the entries' texts,
+    // each after its length in two fixed units, so that no two maps make the same key whatever
+    // their texts hold. The key is made in one buffer kept for the scan: a scan makes no
+    // allocation for a finding whose details were seen before.
+    void shareDetails(K8sIssueFinding &finding)
+    {
+        QString &key = m_detailsKey;
+        key.truncate(0);
+        for (auto it = finding.details.cbegin(); it != finding.details.cend(); ++it)
+            for (const QString *text : {&it.key(), &it.value()}) {
+                const auto length = quint32(text->size());
+                key.append(QChar(char16_t(length & 0xffff))).append(QChar(char16_t(length >> 16))).append(*text);
+            }
+        const auto held = m_details.constFind(key);
+        if (held != m_details.cend())
+            finding.details = *held;
+        else
+            m_details.insert(QString(key.constData(), key.size()), finding.details);
+    }
+
+    void keep(QList<K8sIssueFinding> &findings, K8sIssueFinding &&finding) const
+    {
+        if (m_reuse)
+            (*m_reuse)(finding);
+        findings.append(std::move(finding));
     }
 
     const int m_rules;
+    const K8sFindingReuse *const m_reuse;
     const ClusterFindings m_on;
     const QDateTime m_now;
     const QString m_crashLoopPrefix, m_pendingPrefix, m_oomPrefix, m_imagePullPrefix;
+    QHash<QString, QMap<QString, QString>> m_details;
+    QString m_detailsKey;
 };
 
 K8sPodIssueFindings readPods(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state,
-                             const QDateTime &now, int rules = PodRules::allRules)
+                             const QDateTime &now, int rules = PodRules::allRules,
+                             const K8sFindingReuse *reuse = nullptr)
 {
-    PodRules read(cluster, now, rules);
+    PodRules read(cluster, now, rules, reuse);
     for (const kube::Pod &pod : state.list<kube::Pod>())
         read.read(pod);
     return std::move(read.found);
@@ -380,9 +417,9 @@ K8sPodIssueFindings readPods(const KubernetesClusterRecord &cluster, const Kuber
 } // namespace
 
 K8sPodIssueFindings podIssueFindings(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state,
-                                     const QDateTime &now)
+                                     const QDateTime &now, const K8sFindingReuse &reuse)
 {
-    return readPods(cluster, state, now);
+    return readPods(cluster, state, now, PodRules::allRules, &reuse);
 }
 
 QList<K8sIssueFinding> crashLoopFindings(const KubernetesClusterRecord &cluster,

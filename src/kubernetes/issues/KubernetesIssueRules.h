@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 namespace obre {
@@ -61,6 +62,11 @@ QList<K8sIssueFinding> pvcFindings(const KubernetesClusterRecord &cluster, const
 QList<K8sIssueFinding> imagePullFindings(const KubernetesClusterRecord &cluster,
                                          const KubernetesClusterRuntimeState &state);
 
+// Given each finding complete, before it is kept, to swap its texts and details for equal ones
+// already held: a rescan of a large cluster would otherwise hold a second set of every issue's
+// until it ends.
+using K8sFindingReuse = std::function<void(K8sIssueFinding &finding)>;
+
 // The four pod rules' findings, each as its own function gives them, and nextPendingPodDue,
 // from one pass over the pods that parses each pending pod's creation time once.
 struct K8sPodIssueFindings {
@@ -68,6 +74,6 @@ struct K8sPodIssueFindings {
     std::optional<QDateTime> nextPendingDue;
 };
 K8sPodIssueFindings podIssueFindings(const KubernetesClusterRecord &cluster, const KubernetesClusterRuntimeState &state,
-                                     const QDateTime &now);
+                                     const QDateTime &now, const K8sFindingReuse &reuse = {});
 
 } // namespace obre

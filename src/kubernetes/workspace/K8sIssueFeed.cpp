@@ -34,7 +34,47 @@ KubernetesIssueRef issueRef(K8sDetectedIssue &&issue)
             std::move(target)};
 }
 
+// The finding as issueRef makes it, compared field by field without making it.
+bool sameIssue(const K8sIssueFinding &f, const KubernetesIssueRef &held)
+{
+    if (held.id != f.issueId || held.clusterId != f.clusterId || held.severity != toRaw(f.severity)
+        || held.title != f.title || held.message != f.message || held.source != f.source
+        || !held.targetName.isEmpty() || held.details != f.details || !held.navigationTarget)
+        return false;
+    const KubernetesIssueTarget &target = *held.navigationTarget;
+    if (target.clusterId != f.clusterId)
+        return false;
+    if (f.podNamespace && f.podName)
+        return target.kind == KubernetesIssueTarget::Kind::kubernetesPod && target.namespaceName == *f.podNamespace
+            && target.name == *f.podName;
+    return target.kind == KubernetesIssueTarget::Kind::kubernetesCluster && target.namespaceName.isEmpty()
+        && target.name.isEmpty();
+}
+
 } // namespace
+
+std::function<void(K8sIssueFinding &)> heldIssueTexts(const QList<KubernetesIssueRef> &held)
+{
+    auto places = std::make_shared<QHash<QString, qsizetype>>();
+    places->reserve(held.size());
+    for (qsizetype i = 0; i < held.size(); ++i)
+        places->insert(held.at(i).id, i);
+    return [places, &held](K8sIssueFinding &f) {
+        const auto place = places->constFind(f.issueId);
+        if (place == places->cend() || !sameIssue(f, held.at(*place)))
+            return;
+        const KubernetesIssueRef &issue = held.at(*place);
+        f.issueId = issue.id;
+        f.source = issue.source;
+        f.title = issue.title;
+        f.message = issue.message;
+        f.details = issue.details;
+        if (f.podNamespace && f.podName) {
+            f.podNamespace = issue.navigationTarget->namespaceName;
+            f.podName = issue.navigationTarget->name;
+        }
+    };
+}
 
 K8sIssueFeed::K8sIssueFeed(KubernetesStore &store, KubernetesIssueList &issues, QObject *parent)
     : QObject(parent)
@@ -101,11 +141,12 @@ void K8sIssueFeed::scanNow()
         Scan scan;
         scan.before = std::move(before);
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        K8sIssueScan found = kubernetesIssueScan(*input, now);
+        K8sIssueScan found = kubernetesIssueScan(*input, now, heldIssueTexts(scan.before));
         scan.issues.reserve(found.issues.size());
         for (K8sDetectedIssue &issue : found.issues)
             scan.issues.append(issueRef(std::move(issue)));
         scan.nextDue = found.nextPendingDue;
+        shareUnchangedIssues(scan.issues, scan.before);
         scan.changedClusters = clustersWithChangedIssues(scan.before, scan.issues);
         scan.counts = issueCountsOf(scan.issues, scan.changedClusters);
         // The copy may hold the last reference to objects the store has replaced meanwhile:

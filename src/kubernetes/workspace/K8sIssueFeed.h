@@ -8,11 +8,18 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <optional>
 
 namespace obre {
 
 class KubernetesStore;
+struct K8sIssueFinding;
+
+// What a rescan gives the pod rules (K8sFindingReuse): a finding equal to the issue `held` has
+// under its id takes that issue's texts, details and target, and lets its own go at once.
+// `held` must outlive it.
+std::function<void(K8sIssueFinding &)> heldIssueTexts(const QList<KubernetesIssueRef> &held);
 
 // Keeps an issue list in step with a store's live state. Changes are coalesced: the first
 // change after a scan schedules the next one `interval` later, so a burst of watch events

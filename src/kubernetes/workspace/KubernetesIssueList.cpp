@@ -47,6 +47,38 @@ QList<QUuid> clustersWithChangedIssues(const QList<KubernetesIssueRef> &before, 
     return changed;
 }
 
+void shareUnchangedIssues(QList<KubernetesIssueRef> &after, const QList<KubernetesIssueRef> &before)
+{
+    if (before.isEmpty() || after.isSharedWith(before))
+        return;
+    // Rescans list the issues in the same order mostly: the same place is tried first.
+    QHash<QString, qsizetype> places;
+    const auto placeOf = [&](const QString &id, qsizetype guess) -> std::optional<qsizetype> {
+        if (guess < before.size() && before.at(guess).id == id)
+            return guess;
+        if (places.isEmpty()) {
+            places.reserve(before.size());
+            for (qsizetype i = 0; i < before.size(); ++i)
+                places.insert(before.at(i).id, i);
+        }
+        const auto found = places.constFind(id);
+        return found == places.cend() ? std::nullopt : std::optional<qsizetype>(*found);
+    };
+    bool allKept = after.size() == before.size();
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        const KubernetesIssueRef &issue = std::as_const(after).at(i);
+        const std::optional<qsizetype> place = placeOf(issue.id, i);
+        if (place && before.at(*place) == issue) {
+            after[i] = before.at(*place);
+            allKept = allKept && *place == i;
+        } else {
+            allKept = false;
+        }
+    }
+    if (allKept)
+        after = before;
+}
+
 QHash<QUuid, qsizetype> issueCountsOf(const QList<KubernetesIssueRef> &issues, const QList<QUuid> &clusters)
 {
     QHash<QUuid, qsizetype> counts;

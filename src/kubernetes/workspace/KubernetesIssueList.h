@@ -46,6 +46,12 @@ bool issueBelongsToCluster(const KubernetesIssueRef &issue, const QUuid &cluster
 // large cluster's rescan compares them off the UI thread.
 QList<QUuid> clustersWithChangedIssues(const QList<KubernetesIssueRef> &before,
                                        const QList<KubernetesIssueRef> &after);
+// Makes each issue of `after` that `before` holds unchanged (by id, and equal) a copy of the one
+// in `before`, and the whole list `before` itself when nothing changed, so that a rescan that
+// finds what the list holds keeps the texts and details already held rather than a second set of
+// them while the first is still read (the window's issue list converts a list after it is
+// published). A pass over both lists: off the UI thread for a large cluster.
+void shareUnchangedIssues(QList<KubernetesIssueRef> &after, const QList<KubernetesIssueRef> &before);
 // How many of `issues` belong to each of `clusters`: a pass over the whole list, which a large
 // cluster's rescan makes off the UI thread.
 QHash<QUuid, qsizetype> issueCountsOf(const QList<KubernetesIssueRef> &issues, const QList<QUuid> &clusters);
