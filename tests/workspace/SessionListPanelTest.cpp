@@ -126,6 +126,7 @@ private slots:
         engine.setStatus(ClusterConnectionVisualState::healthy, rdp.id, SessionStatusSource::rdp);
         QTRY_COMPARE(dotColour().name(), QStringLiteral("#34c759"));
         QVERIFY2(haloColour().green() > bare.green() + 4, qPrintable(haloColour().name()));
+        test::saveShot(panel, "session-list-status-dot-connected");
         engine.setStatus(ClusterConnectionVisualState::disconnected, rdp.id, SessionStatusSource::rdp);
         QTRY_COMPARE(dotColour().name(), QStringLiteral("#f87171"));
         QCOMPARE(haloColour(), bare);
