@@ -120,8 +120,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(paints.count > 0, 20000);
     }
 
-    // An open RDP session's own connection state colours its row's dot, and the dot goes
-    // back to grey when the session closes.
+    // An open RDP session's own connection state colours its row's dot (a glow when healthy,
+    // a pulse while connecting), and the dot goes back to grey when the session closes.
     void rdpRowsShowTheConnectionsOwnState()
     {
         InventoryWindow w;
@@ -137,13 +137,28 @@ private slots:
         const auto dotColour = [&] {
             return list->viewport()->grab().toImage().pixelColor(SessionRowDelegate::dotRect(row).center());
         };
+        // Just outside the dot: the glow of a healthy one, else the row itself.
+        const auto haloColour = [&] {
+            return list->viewport()->grab().toImage().pixelColor(SessionRowDelegate::dotRect(row).center()
+                                                                 + QPoint(0, 5));
+        };
         const QColor grey = dotColour();
+        const QColor bare = haloColour();
 
         SessionStatusEngine &engine = w.h.sessionStatus;
         engine.setStatus(ClusterConnectionVisualState::healthy, rdp.id, SessionStatusSource::rdp);
-        QTRY_COMPARE(dotColour().name(), QStringLiteral("#48bb78"));
+        QTRY_COMPARE(dotColour().name(), QStringLiteral("#34c759"));
+        QVERIFY2(haloColour().green() > bare.green() + 4, qPrintable(haloColour().name()));
+        test::saveShot(panel, "session-list-status-dot-connected");
         engine.setStatus(ClusterConnectionVisualState::disconnected, rdp.id, SessionStatusSource::rdp);
-        QTRY_COMPARE(dotColour().name(), QStringLiteral("#e74c3c"));
+        QTRY_COMPARE(dotColour().name(), QStringLiteral("#f87171"));
+        QCOMPARE(haloColour(), bare);
+        // Connecting: the dot swells and fades in turn, so its edge does not stay one colour.
+        engine.setStatus(ClusterConnectionVisualState::connecting, rdp.id, SessionStatusSource::rdp);
+        const QPoint edge = SessionRowDelegate::dotRect(row).center() + QPoint(0, 3);
+        const auto edgeColour = [&] { return list->viewport()->grab().toImage().pixelColor(edge); };
+        const QColor first = edgeColour();
+        QTRY_VERIFY2(edgeColour() != first, qPrintable(first.name()));
         engine.removeStatus(rdp.id, SessionStatusSource::rdp);
         QTRY_COMPARE(dotColour(), grey);
     }

@@ -463,6 +463,7 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
             return std::nullopt;
         return m_reachability->visualState(id);
     };
+    m_sessionStatusOf = statusOf;
     auto *delegate = new SessionRowDelegate(
         statusOf, [this](const QUuid &id) { return m_selection.contains(id); }, this);
     delegate->setStatusTextOf([this, statusOf](const Session &session) {
@@ -613,11 +614,15 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     for (auto signal : {&WorkspaceTabs::activeTabsChanged, &WorkspaceTabs::selectedTabIdChanged})
         connect(&appState.tabs(), signal, this, &SessionListPanel::refreshInputs);
     connect(m_reachability, &ReachabilityCoordinator::statesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
+    connect(m_reachability, &ReachabilityCoordinator::statesChanged, this, &SessionListPanel::updateDotPulse);
     // With the network gone every SSH row reads "No network", whether or not a probe was running.
     connect(m_reachability, &ReachabilityCoordinator::networkUpChanged, m_view->viewport(),
             qOverload<>(&QWidget::update));
     if (SessionStatusEngine *engine = m_appState.services().sessionStatus)
+    {
         connect(engine, &SessionStatusEngine::statusesChanged, m_view->viewport(), qOverload<>(&QWidget::update));
+        connect(engine, &SessionStatusEngine::statusesChanged, this, &SessionListPanel::updateDotPulse);
+    }
     // A session's icon follows its guessed device and its host's probed inventory.
     if (SessionFingerprintService *fingerprints = m_appState.services().fingerprints)
         connect(fingerprints, &SessionFingerprintService::fingerprintsChanged, m_view->viewport(),
@@ -648,6 +653,8 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
             updateDotPulse();
         });
     connect(m_dotPulse, &QVariantAnimation::valueChanged, this, [this] {
+        if (m_sessionConnecting)
+            m_view->viewport()->update();
         for (const KubernetesClusterRecord &cluster : m_model.inputs().clusters) {
             if (isClusterConnecting(cluster.id))
                 repaintCluster(cluster.id);
@@ -972,7 +979,10 @@ bool SessionListPanel::isClusterConnecting(const QUuid &clusterId) const
 
 void SessionListPanel::updateDotPulse()
 {
-    const bool connecting = std::ranges::any_of(
+    m_sessionConnecting = std::ranges::any_of(m_model.inputs().sessions, [this](const Session &s) {
+        return s.type != SessionType::local && m_sessionStatusOf && m_sessionStatusOf(s.id) == ClusterConnectionVisualState::connecting;
+    });
+    const bool connecting = m_sessionConnecting || std::ranges::any_of(
         m_model.inputs().clusters, [this](const KubernetesClusterRecord &c) { return isClusterConnecting(c.id); });
     if (connecting && m_dotPulse->state() != QAbstractAnimation::Running)
         m_dotPulse->start();

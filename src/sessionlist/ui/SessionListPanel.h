@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ClusterConnectionVisualState.h"
 #include "sessionlist/SessionListModel.h"
 #include "sessionlist/SessionSelection.h"
 
@@ -118,7 +119,9 @@ private:
     TunnelManager *m_tunnelManager = nullptr;
     QList<QMetaObject::Connection> m_tunnelConnections;
     QTimer *m_shownHostsTimer;
-    QVariantAnimation *m_dotPulse; // runs while a listed cluster is connecting
+    QVariantAnimation *m_dotPulse; // runs while a listed cluster or session is connecting
+    std::function<std::optional<ClusterConnectionVisualState>(const QUuid &)> m_sessionStatusOf;
+    bool m_sessionConnecting = false;
     SessionListModel m_model;
     SessionSelection m_selection;
     QLineEdit *m_filter;

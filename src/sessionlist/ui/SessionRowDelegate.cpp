@@ -48,21 +48,6 @@ QFont font(int pixelSize, QFont::Weight weight)
 constexpr int iconSide = 20;
 constexpr int iconFrameSide = 28;
 
-QColor statusColor(ClusterConnectionVisualState state)
-{
-    switch (state) {
-    case ClusterConnectionVisualState::healthy:
-        return QColor(QStringLiteral("#48BB78"));
-    case ClusterConnectionVisualState::connecting:
-        return accent;
-    case ClusterConnectionVisualState::disconnected:
-        return QColor(QStringLiteral("#E74C3C"));
-    case ClusterConnectionVisualState::unknown:
-        break;
-    }
-    return dim;
-}
-
 // A capsule badge with its text, right-aligned at `right`; returns its left edge.
 int paintBadge(QPainter *p, int right, int centerY, const QString &text, const QFont &f, const QColor &fg,
                const QColor &bg, int padX, int padY)
@@ -371,10 +356,10 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     int right = body.right() - 8;
     // Status dot for every session but the local shell; grey while nothing is known.
     if (session.type != SessionType::local) {
-        const auto state = m_statusOf ? m_statusOf(session.id) : std::nullopt;
-        p->setPen(Qt::NoPen);
-        p->setBrush(statusColor(state.value_or(ClusterConnectionVisualState::unknown)));
-        p->drawEllipse(QRectF(dotRect(rect)).adjusted(-0.5, -0.5, 0.5, 0.5));
+        const ClusterConnectionVisualState state =
+            (m_statusOf ? m_statusOf(session.id) : std::nullopt).value_or(ClusterConnectionVisualState::unknown);
+        const bool pulsing = state == ClusterConnectionVisualState::connecting && m_clusterPulse;
+        ClusterStatusDot::paint(*p, QRectF(dotRect(rect)).center(), state, pulsing ? m_clusterPulse() : 0.0);
     }
     right -= 12;
     // The star keeps its place; a plain one shows only under the pointer.
