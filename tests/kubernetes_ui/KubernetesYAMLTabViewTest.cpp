@@ -196,6 +196,44 @@ private slots:
         saveShot(view, u"yaml-tab-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
+    // Only a create tab makes a new object from a template: a tab that views an object loads
+    // its path, whatever template it carries.
+    void aViewTabLoadsItsPathOverATemplate()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        KubernetesYAMLTabData tab = podTab(f.record.id);
+        tab.templateText = u"apiVersion: v1\nkind: ConfigMap\nmetadata:\n  name: new\n"_s;
+        KubernetesYAMLTabView view(tab, {&f.store, nullptr, {}, [&](const QUuid &) { return served.client.get(); }});
+        QTRY_VERIFY_WITH_TIMEOUT(view.panel()->editor()->document().text.contains(u"name: \"db-0\""_s), hang);
+        QCOMPARE(view.panel()->applyButton()->text(), u"Apply"_s);
+        QCOMPARE(yamlReads(served.server), 1);
+    }
+
+    // Without a known provider the header shows the Kubernetes logo in its own colours (the
+    // blue wheel and its white spokes), not a tinted glyph.
+    void anUnknownProviderShowsTheKubernetesLogo()
+    {
+        WorkspaceFixture f;
+        KubernetesYAMLTabData tab = podTab(f.record.id);
+        tab.cluster.id.reset();
+        KubernetesYAMLTabView view(tab, {&f.store, nullptr, {}, [](const QUuid &) { return nullptr; }});
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QImage header = view.header()->grab().toImage();
+        int blue = 0;
+        int white = 0;
+        // The mark's 14-point square at the header's leading edge.
+        for (int y = 11; y < 25; ++y)
+            for (int x = 12; x < 26; ++x) {
+                const QColor c = header.pixelColor(x * header.devicePixelRatio(), y * header.devicePixelRatio());
+                blue += c.blue() > 180 && c.red() < 110 ? 1 : 0;
+                white += c.red() > 220 && c.green() > 220 && c.blue() > 220 ? 1 : 0;
+            }
+        QVERIFY2(blue > 10 && white > 3, qPrintable(u"blue %1, white %2"_s.arg(blue).arg(white)));
+    }
+
     // A name too long for the header is shortened in its middle: both its ends stay readable.
     void aLongNameIsShortenedInTheMiddle()
     {

@@ -1,6 +1,5 @@
 #include "kubernetes/ui/tabs/KubernetesYAMLTabView.h"
 
-#include "kubernetes/models/K8sResource.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "platform/ui/ElidedLabel.h"
@@ -49,11 +48,17 @@ QLabel *chevron(QWidget *parent)
 
 } // namespace
 
+// A template makes a new object only in a create tab; any other tab shows its path.
+bool KubernetesYAMLTabView::creates(const KubernetesYAMLTabData &tab)
+{
+    return tab.isCreate && tab.templateText.has_value();
+}
+
 bool KubernetesYAMLTabView::isBound(const KubernetesYAMLTabData &tab)
 {
     if (!tab.cluster.id)
         return false;
-    if (tab.isCreate && tab.templateText)
+    if (creates(tab))
         return true;
     return tab.path && !tab.path->isEmpty();
 }
@@ -67,7 +72,7 @@ K8sWrite KubernetesYAMLTabView::object(const KubernetesYAMLTabData &tab)
 QString KubernetesYAMLTabView::documentId(const KubernetesYAMLTabData &tab, const QUuid &tabId)
 {
     // A new object's text is the tab's own, even when the tab names a path.
-    const bool creating = tab.isCreate && tab.templateText;
+    const bool creating = creates(tab);
     return K8sYamlPanel::documentId(true, tab.cluster.id.value_or(QUuid()),
                                     creating ? QString() : tab.path.value_or(QString()), tabId);
 }
@@ -114,7 +119,7 @@ KubernetesYAMLTabView::KubernetesYAMLTabView(const KubernetesYAMLTabData &tab, S
     m_panel->setClientSource([this] { return client(m_tab.cluster.id.value_or(QUuid())); });
     showObject();
     // Opened while the cluster was not connected: the object loads once it is.
-    if (m_services.store && !m_hadClient && !m_tab.initialText && !m_tab.templateText)
+    if (m_services.store && !m_hadClient && !m_tab.initialText && !creates(m_tab))
         connect(m_services.store, &KubernetesStore::clusterStateChanged, this, [this](const QUuid &id) {
             if (id == m_tab.cluster.id && !m_hadClient && client(id))
                 showObject();
@@ -136,14 +141,9 @@ QWidget *KubernetesYAMLTabView::makeHeader()
     const std::optional<QUuid> &clusterId = m_tab.cluster.id;
     const Provider provider =
         clusterId && m_services.store ? m_services.store->providerName(*clusterId) : Provider::generic;
-    if (provider != Provider::generic) {
-        row->addWidget(new K8sProviderIcon(provider, 14, header));
-    } else {
-        auto *mark = new QLabel(header);
-        mark->setObjectName(QStringLiteral("YAMLTabKubernetesMark"));
-        mark->setPixmap(Symbols::icon(icon(K8sResource::overview), QColor(0x32, 0x6C, 0xE5)).pixmap(14, 14));
-        row->addWidget(mark);
-    }
+    auto *mark = new K8sClusterMark(provider, 14, header);
+    mark->setObjectName(QStringLiteral("YAMLTabProviderMark"));
+    row->addWidget(mark);
     row->addSpacing(6);
     const auto text = [](const std::optional<QString> &value) { return value.value_or(QString()); };
     const QString clusterName = text(m_tab.clusterName);
@@ -208,8 +208,8 @@ void KubernetesYAMLTabView::showObject()
     const bool production = record && record->environmentId == EnvironmentID::prod;
     const K8sWrite target = object(m_tab);
     if (m_tab.initialText)
-        m_panel->showText(client, target, *m_tab.initialText, m_tab.templateText.has_value(), production);
-    else if (m_tab.templateText)
+        m_panel->showText(client, target, *m_tab.initialText, creates(m_tab), production);
+    else if (creates(m_tab))
         m_panel->showText(client, target, *m_tab.templateText, true, production);
     else
         m_panel->show(client, target, production);

@@ -50,6 +50,8 @@ public:
     void setCloseAction(std::function<void()> close);
     // Whether the tab has an object to show or create, by the tab's fields alone.
     static bool isBound(const KubernetesYAMLTabData &tab);
+    // Whether the tab makes a new object from its template.
+    static bool creates(const KubernetesYAMLTabData &tab);
 
     // The object a tab names: its path, kind, namespace and name.
     static K8sWrite object(const KubernetesYAMLTabData &tab);
