@@ -850,7 +850,11 @@ private slots:
         WorkspaceFixture f;
         auto &view = f.open();
         QVERIFY(showWorkspace(view));
+        // Plain Ctrl keys belong to fields and terminals (Ctrl+K erases to the line's end).
         QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(!palette(view));
+        QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
         K8sCommandPalette *open = palette(view);
         QVERIFY(open);
         // Pages (the 43 built in, plus a kind another test may have registered for the run), every
@@ -876,12 +880,12 @@ private slots:
         QTRY_VERIFY(!palette(view));
 
         // A namespace entry; Escape closes without running anything.
-        QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClicks(palette(view)->searchField(), QStringLiteral("kube-system"));
         QTest::keyClick(palette(view)->searchField(), Qt::Key_Return);
         QCOMPARE(view.state().selectedNamespace(), QStringLiteral("kube-system"));
         QTRY_VERIFY(!palette(view));
-        QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
         QTest::keyClicks(palette(view)->searchField(), QStringLiteral("zzz"));
         QVERIFY(palette(view)->emptyLabel()->isVisibleTo(palette(view)));
         QCOMPARE(palette(view)->emptyLabel()->text(), QStringLiteral("No commands match \"zzz\""));
@@ -983,7 +987,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(f.view.get()));
         const bool shown = AppLogger::shared().isVisible();
         for (const bool expected : {!shown, shown}) {
-            QTest::keyClick(f.view.get(), Qt::Key_K, Qt::ControlModifier);
+            QTest::keyClick(f.view.get(), Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
             QVERIFY(palette(*f.view));
             QTest::keyClicks(palette(*f.view)->searchField(), QStringLiteral("debug console"));
             QCOMPARE(palette(*f.view)->selection().selected()->title, QStringLiteral("Toggle Debug Console"));

@@ -194,7 +194,7 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     footerRow->setSpacing(12);
     const std::pair<QString, QString> hints[] = {{QStringLiteral("↑↓"), QStringLiteral("Navigate")},
                                                  {QStringLiteral("↩"), QStringLiteral("Run")},
-                                                 {QStringLiteral("Ctrl+K"), QStringLiteral("Close")}};
+                                                 {QStringLiteral("Ctrl+Shift+K"), QStringLiteral("Close")}};
     for (const auto &[cap, text] : hints) {
         auto *hint = new QHBoxLayout;
         hint->setSpacing(4);

@@ -74,8 +74,8 @@ private:
     qreal m_turn;
 };
 
-const QString paletteLabels[] = {QStringLiteral("Search resources…        Ctrl+K"),
-                                 QStringLiteral("Search…  Ctrl+K"), QString()};
+const QString paletteLabels[] = {QStringLiteral("Search resources…        Ctrl+Shift+K"),
+                                 QStringLiteral("Search…  Ctrl+Shift+K"), QString()};
 
 QLabel *text(const QString &content, int pixelSize, const QColor &color, int weight = 400, QWidget *parent = nullptr)
 {
@@ -172,7 +172,7 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     m_palette->setObjectName(QStringLiteral("K8sPaletteButton"));
     m_palette->setIcon(Symbols::icon(QStringLiteral("magnifyingglass"), k8sstyle::tertiary));
     m_palette->setText(paletteLabels[0]);
-    m_palette->setToolTip(QStringLiteral("Command palette (Ctrl+K)"));
+    m_palette->setToolTip(QStringLiteral("Command palette (Ctrl+Shift+K)"));
     m_palette->setMaximumWidth(240);
     m_palette->setMinimumWidth(36);
     m_palette->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -283,7 +283,7 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     connect(m_services.store, &KubernetesStore::isDrawerOpenChanged, this,
             &KubernetesClusterWorkspaceView::updateDrawer);
 
-    auto *palette = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    auto *palette = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), this);
     palette->setContext(Qt::WidgetWithChildrenShortcut);
     connect(palette, &QShortcut::activated, this, &KubernetesClusterWorkspaceView::togglePalette);
 
@@ -569,7 +569,7 @@ void KubernetesClusterWorkspaceView::togglePalette()
     backdrop->onTap = [this] { closePalette(); };
     m_paletteBackdrop = backdrop;
     m_palette = new K8sCommandPalette(m_state->namespaceChoices(), window());
-    auto *toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), m_palette);
+    auto *toggle = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), m_palette);
     toggle->setContext(Qt::WidgetWithChildrenShortcut);
     connect(toggle, &QShortcut::activated, this, &KubernetesClusterWorkspaceView::closePalette);
     connect(m_palette, &K8sCommandPalette::dismissed, this, &KubernetesClusterWorkspaceView::closePalette);
@@ -670,7 +670,7 @@ void KubernetesClusterWorkspaceView::closePalette()
     m_palette->hide();
     m_palette->deleteLater();
     m_palette = nullptr;
-    // The keyboard comes back to the workspace, so Ctrl+K opens the palette again.
+    // The keyboard comes back to the workspace, so Ctrl+Shift+K opens the palette again.
     setFocus(Qt::OtherFocusReason);
 }
 
