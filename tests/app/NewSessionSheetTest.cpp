@@ -288,6 +288,11 @@ private slots:
         part<QToolButton>(*view, "leaveNewSubgroup")->click();
         QVERIFY(shown("newSubgroup")); // a typed name keeps the field
         part<QLineEdit>(*view, "newSubgroup")->selectAll();
+        QTest::keyClicks(part<QLineEdit>(*view, "newSubgroup"), QString(QChar(0x00A0)));
+        part<QToolButton>(*view, "leaveNewSubgroup")->click();
+        QVERIFY(shown("newSubgroup")); // only spaces and tabs count as blank here
+        QCOMPARE(part<QLineEdit>(*view, "newSubgroup")->font().pixelSize(), 13);
+        part<QLineEdit>(*view, "newSubgroup")->selectAll();
         QTest::keyClick(part<QLineEdit>(*view, "newSubgroup"), Qt::Key_Space);
         part<QToolButton>(*view, "leaveNewSubgroup")->click();
         QTRY_VERIFY(shown("subgroup"));

@@ -106,6 +106,39 @@ private slots:
         QCOMPARE(served.server.writes.first().method, QByteArray("PUT"));
     }
 
+    // A failed apply keeps the edits and the button, which says "Applying…" and stays off
+    // until its toast has had its three seconds.
+    void applyButtonWaitsForItsToast()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        FixtureActions actions(f.store, [&] { return served.client.get(); });
+        KubernetesYAMLTabData tab = podTab(f.record.id);
+        const QString text = u"apiVersion: v1\nkind: Pod\nmetadata:\n  name: db-0\n  namespace: shop\n"_s;
+        tab.initialText = text;
+        KubernetesYAMLTabView view(tab, {&f.store, &actions.service, {}, [&](const QUuid &) { return served.client.get(); }});
+        K8sYamlPanel *panel = view.panel();
+        QVERIFY(panel->applyButton()->styleSheet().contains(u"#34C759"_s));
+        QVERIFY(panel->editButton()->styleSheet().contains(u"#A0A0A0"_s, Qt::CaseInsensitive));
+        panel->setEditing(true);
+        QVERIFY(panel->editButton()->styleSheet().contains(u"#F87171"_s, Qt::CaseInsensitive));
+        QVERIFY(typeInEditor(*panel->editor(), text + u"  labels:\n    app: db\n"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(panel->applyButton()->isEnabled(), hang);
+        served.server.failResource.insert(u"pods"_s, 403);
+
+        QSignalSpy applied(panel, &K8sYamlPanel::applied);
+        panel->apply();
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, hang);
+        QVERIFY(!applied.first().first().toBool());
+        QVERIFY(panel->toast()->text().startsWith(u"✗ "_s));
+        QCOMPARE(panel->applyButton()->text(), u"Applying…"_s);
+        QVERIFY(!panel->applyButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->toast()->isHidden(), hang);
+        QCOMPARE(panel->applyButton()->text(), u"Apply"_s);
+        QVERIFY(panel->applyButton()->isEnabled());
+        QVERIFY(panel->editor()->document().text.contains(u"app: db"_s));
+    }
+
     // A template opens ready to create; with no object yet, Ctrl+R has nothing to load.
     void templateOpensInCreateMode()
     {

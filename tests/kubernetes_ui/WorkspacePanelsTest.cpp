@@ -1315,7 +1315,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(panel->status()->text().startsWith(QStringLiteral("Reload failed: ")), hang);
         saveShot(*f.view, QStringLiteral("yaml-panel-reload-failed"));
         QCOMPARE(panel->editor()->document().text, edited);
-        QVERIFY(panel->applyButton()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->applyButton()->isEnabled(), hang); // once the apply's toast is gone
 
         served.server.failResource.clear();
         QTest::keyClick(panel->editor(), Qt::Key_R, Qt::ControlModifier);

@@ -832,6 +832,15 @@ private slots:
         QCOMPARE(event.details.value("path"), web().path);
         QCOMPARE(event.details.value("changed_fields"), QStringLiteral("spec.minReadySeconds"));
         QCOMPARE(event.details.value("diff"), QStringLiteral("+   minReadySeconds: 7\n"));
+
+        // A key that looks like a placeholder is named as it is.
+        const QString fresh = loaded(w);
+        const QString marked = QString(fresh).replace(QStringLiteral("\nspec:\n"), QStringLiteral("\nspec:\n  x%1: 1\n"));
+        QVERIFY(apply(w, {{}, web(), fresh, marked, false}));
+        QStringList messages;
+        for (const AuditEvent &written : w.written.events())
+            messages << written.message;
+        QVERIFY2(messages.contains(QStringLiteral("Edited web — spec.x%1  (+1/-0 lines)")), qPrintable(messages.join('\n')));
     }
 
     // A rejected PUT (stale version, forbidden) and a disconnected cluster fail, are reported

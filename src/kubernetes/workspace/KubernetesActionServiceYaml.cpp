@@ -174,9 +174,9 @@ QCoro::Task<K8sYamlApplyResult> KubernetesActionService::applyYAML(K8sYamlApply 
     details.insert(u"lines_removed"_s, QString::number(summary.linesRemoved));
     if (!summary.diff.isEmpty())
         details.insert(u"diff"_s, summary.diff);
-    const QString message = u"Edited %1 — %2  (+%3/-%4 lines)"_s.arg(apply.object.name, named)
-                                .arg(summary.linesAdded)
-                                .arg(summary.linesRemoved);
+    // Built in one piece: a name or a path may itself hold "%1".
+    const QString message = u"Edited "_s + apply.object.name + u" — "_s + named + u"  (+"_s
+        + QString::number(summary.linesAdded) + u"/-"_s + QString::number(summary.linesRemoved) + u" lines)"_s;
     co_return succeed(message, details, u"Applied successfully"_s);
 }
 

@@ -1,6 +1,7 @@
 #include "newsession/ui/NewSessionSheet.h"
 
 #include "activity/HistoryStore.h"
+#include "core/BlankText.h"
 #include "activity/ui/RecentValuesCompletion.h"
 
 #include "kubernetes/store/KubernetesStore.h"
@@ -700,7 +701,8 @@ QWidget *NewSessionSheet::buildSubgroupSection()
         auto *name = new QLineEdit(m_form.newSubgroupText);
         name->setObjectName(QStringLiteral("newSubgroup"));
         name->setPlaceholderText(QStringLiteral("New Subgroup Name"));
-        name->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(primary));
+        name->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent; border: none; font-size: 13px;").arg(primary));
         connect(name, &QLineEdit::textEdited, this, [this](const QString &value) { m_form.newSubgroupText = value; });
         row->addWidget(name, 1);
         if (!names.isEmpty()) {
@@ -709,7 +711,7 @@ QWidget *NewSessionSheet::buildSubgroupSection()
             back->setAutoRaise(true);
             back->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), QColor(muted)));
             connect(back, &QToolButton::clicked, this, [this] {
-                if (!m_form.newSubgroupText.trimmed().isEmpty())
+                if (!trimSpacesAndTabs(m_form.newSubgroupText).isEmpty())
                     return;
                 m_form.isAddingNewSubgroup = false;
                 rebuild();

@@ -29,6 +29,15 @@ namespace {
 const QColor loadingAmber(0xF5, 0x9E, 0x0B);
 const QColor toolGrey(0xA0, 0xA0, 0xA0);
 const QColor quietGrey(0x6E, 0x6E, 0x6E);
+const QColor cancelRed(0xF8, 0x71, 0x71);
+const QColor applyGreen(0x34, 0xC7, 0x59);
+
+QString toolButtonStyle(const QColor &text, int weight)
+{
+    return u"QToolButton { border: none; background: transparent; color: %1;"
+           " font-size: 10px; font-weight: %2; padding: 2px 4px; }"_s
+        .arg(text.name(), QString::number(weight));
+}
 
 QToolButton *toolButton(const QString &symbol, const QColor &tint, const QString &help, QWidget *parent)
 {
@@ -38,8 +47,7 @@ QToolButton *toolButton(const QString &symbol, const QColor &tint, const QString
     button->setToolTip(help);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(u"QToolButton { border: none; background: transparent; color: #A0A0A0;"
-                          " font-size: 10px; padding: 2px 4px; }"_s);
+    button->setStyleSheet(toolButtonStyle(toolGrey, 400));
     return button;
 }
 
@@ -99,15 +107,18 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
     bar->addWidget(toolbarDivider(toolbar));
     m_edit = toolButton(u"pencil"_s, toolGrey, u"Edit YAML"_s, toolbar);
     m_edit->setText(u"Edit"_s);
+    m_edit->setStyleSheet(toolButtonStyle(toolGrey, 500));
     m_edit->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // Room for "Cancel" as well as "Edit".
     m_edit->setMinimumWidth(m_edit->fontMetrics().horizontalAdvance(u"Cancel"_s) + 30);
     bar->addWidget(m_edit);
     m_apply->setEnabled(false);
-    m_apply->setStyleSheet(QStringLiteral("QPushButton { color: #3B82F6; font-size: 10px; padding: 3px 10px;"
-                                          " background: rgba(59,130,246,0.1); border: 0.5px solid"
-                                          " rgba(59,130,246,0.3); border-radius: 5px; }"
+    m_apply->setIconSize({10, 10});
+    m_apply->setStyleSheet(QStringLiteral("QPushButton { color: #34C759; font-size: 10px; font-weight: 600;"
+                                          " padding: 3px 10px; background: rgba(52,199,89,0.1); border: 0.5px solid"
+                                          " rgba(52,199,89,0.3); border-radius: 5px; }"
                                           "QPushButton:disabled { color: #6E6E6E; }"));
+    updateApplyLabel();
     bar->addWidget(m_apply);
     m_title->setStyleSheet(QStringLiteral("color: rgba(232,232,232,0.78); font-size: 10.5px; font-weight: 500;"
                                           " margin-left: 6px;"));
@@ -299,7 +310,8 @@ void K8sYamlPanel::setEditing(bool editing)
     updateApplyEnabled();
     m_edit->setVisible(!m_create);
     m_edit->setText(editing ? u"Cancel"_s : u"Edit"_s);
-    m_edit->setIcon(Symbols::icon(editing ? u"xmark"_s : u"pencil"_s, toolGrey));
+    m_edit->setIcon(Symbols::icon(editing ? u"xmark"_s : u"pencil"_s, editing ? cancelRed : toolGrey));
+    m_edit->setStyleSheet(toolButtonStyle(editing ? cancelRed : toolGrey, 500));
     m_close->setToolTip(m_create ? u"Cancel"_s : u"Close YAML panel"_s);
     showInEditor();
     updateCover();
@@ -308,7 +320,19 @@ void K8sYamlPanel::setEditing(bool editing)
 void K8sYamlPanel::updateApplyEnabled()
 {
     // Nothing to replace until the working copy differs; a new object's template may go as it is.
-    m_apply->setEnabled(!m_busy && (m_create || (!m_loadedText.isEmpty() && m_editedText != m_loadedText)));
+    m_apply->setEnabled(!m_busy && !m_applying
+                        && (m_create || (!m_loadedText.isEmpty() && m_editedText != m_loadedText)));
+}
+
+void K8sYamlPanel::updateApplyLabel()
+{
+    if (m_create) {
+        m_apply->setText(m_applying ? u"Creating…"_s : u"Create"_s);
+        m_apply->setIcon(Symbols::icon(u"plus.circle"_s, applyGreen));
+    } else {
+        m_apply->setText(m_applying ? u"Applying…"_s : u"Apply"_s);
+        m_apply->setIcon(Symbols::icon(u"checkmark"_s, applyGreen));
+    }
 }
 
 void K8sYamlPanel::copyYAML()
@@ -389,7 +413,7 @@ void K8sYamlPanel::showText(KubernetesAPIClient *client, const K8sWrite &object,
     m_create = create;
     ++m_generation;
     m_title->setText(panelTitle(object.kind, object.name, create));
-    m_apply->setText(create ? u"Create"_s : u"Apply"_s);
+    updateApplyLabel();
     m_editing = create;
     showLoaded(text);
     setEditing(create);
@@ -411,7 +435,7 @@ void K8sYamlPanel::show(KubernetesAPIClient *client, const K8sWrite &object, boo
     m_object = object;
     m_production = isProduction;
     m_create = false;
-    m_apply->setText(u"Apply"_s);
+    updateApplyLabel();
     m_title->setText(panelTitle(object.kind, object.name, false));
     m_editing = false;
     m_loadedText.clear();
@@ -439,6 +463,7 @@ QCoro::Task<> K8sYamlPanel::load(quint64 generation)
 {
     QPointer<K8sYamlPanel> self = this;
     m_error.clear();
+    m_toast->hide();
     setLoading(true);
     setStatus(QStringLiteral("Loading…"), false);
     const QString path = m_object.path;
@@ -513,8 +538,9 @@ QCoro::Task<> K8sYamlPanel::write(QByteArray body, quint64 generation)
     if (!m_client)
         co_return;
     m_busy = true;
+    m_applying = true;
+    updateApplyLabel();
     m_apply->setEnabled(false);
-    setStatus(QStringLiteral("Applying…"), false);
     auto result = co_await m_client->putYAML(m_object, std::move(body));
     if (!self || generation != m_generation)
         co_return;
@@ -534,8 +560,9 @@ QCoro::Task<> K8sYamlPanel::applyThroughActions(QString text, quint64 generation
 {
     QPointer<K8sYamlPanel> self = this;
     m_busy = true;
+    m_applying = true;
+    updateApplyLabel();
     m_apply->setEnabled(false);
-    setStatus(u"Applying…"_s, false);
     const QPointer<KubernetesActionService> actions = m_actions;
     QCoro::Task<K8sYamlApplyResult> applying =
         actions->applyYAML({m_clusterId, m_object, m_create ? QString() : m_loadedText, text, m_create});
@@ -549,7 +576,7 @@ QCoro::Task<> K8sYamlPanel::applyThroughActions(QString text, quint64 generation
         // Created: from now on the text is the object's own.
         if (m_create && !m_object.path.isEmpty()) {
             m_create = false;
-            m_apply->setText(u"Apply"_s);
+            updateApplyLabel();
         } else if (!m_create) {
             // A replaced object is shown as it now stands, out of edit mode.
             setEditing(false);
@@ -582,10 +609,14 @@ void K8sYamlPanel::finishApply(const std::expected<QString, QString> &outcome)
     m_toast->show();
     m_toast->raise();
     updateCover();
-    // The toast goes after a while unless something newer replaced it.
-    QTimer::singleShot(3000, this, [this, status] {
-        if (m_toast->text() == status)
+    // The toast goes after a while unless something newer replaced it; only then may the
+    // next apply start.
+    QTimer::singleShot(3000, this, [this, shown = m_toast->text()] {
+        if (m_toast->text() == shown)
             m_toast->hide();
+        m_applying = false;
+        updateApplyLabel();
+        updateApplyEnabled();
     });
     emit applied(bool(outcome));
 }

@@ -121,6 +121,7 @@ private:
     void showLoaded(const QString &text);
     void updateCover();
     void updateApplyEnabled();
+    void updateApplyLabel();
     // The text the editor shows: the working copy while editing, else the loaded text.
     void showInEditor();
     // The editor's live text, or `fallback` when it has none, handed to `then` unless the panel
@@ -162,6 +163,8 @@ private:
     bool m_production = false;
     bool m_create = false;
     bool m_busy = false;
+    // From an apply's start until its toast has had its time: the Apply button stays off.
+    bool m_applying = false;
     quint64 m_generation = 0;
     QLabel *m_title;
     EditorHostView *m_editor;
