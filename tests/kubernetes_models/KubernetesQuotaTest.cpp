@@ -95,6 +95,30 @@ private slots:
         QVERIFY2(std::abs(*cpu - value * 1000) <= std::abs(value) * 1e-9, qPrintable(QString::number(*cpu)));
     }
 
+    // Millicores are whole numbers as written: a product of cores and 1000 would turn 1001m
+    // into 1000.999..., which the whole-number figures then truncate to 1000.
+    void millicoresExact_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("millicores");
+        QTest::newRow("odd thousandths above one core") << "1001m" << 1001.0;
+        QTest::newRow("250m unchanged") << "250m" << 250.0;
+        QTest::newRow("cores") << "2" << 2000.0;
+        QTest::newRow("fraction of a core") << "1.5" << 1500.0;
+        QTest::newRow("tenth of a core") << "0.1" << 100.0;
+    }
+
+    void millicoresExact()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, millicores);
+        const auto parsed = parseQuotaCPU(text);
+        QVERIFY(parsed);
+        // Exact: QCOMPARE on doubles would forgive the last bit.
+        QVERIFY2(*parsed == millicores, qPrintable(QString::number(*parsed, 'g', 17)));
+        QVERIFY(!parseQuotaCPU(QStringLiteral("m")));
+    }
+
     void byteTexts_data()
     {
         QTest::addColumn<double>("bytes");

@@ -15,6 +15,7 @@
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
 #include "platform/ui/HoverHighlight.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -143,6 +144,31 @@ private slots:
         s.server.addCustomResource(u"example.com/v1"_s, u"Widget"_s, u"red"_s, u"team-c"_s);
         instances->refreshButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(s.rowNames().size(), 3, browserHang);
+    }
+
+    // A row shows the cluster's texts as written, markup included, and falls back to the empty
+    // name, "default" and "—" for an instance without metadata.
+    void rowShowsTextsVerbatim()
+    {
+        kube::CustomResourceDefinition crd;
+        crd.spec = kube::CRDSpec{};
+        crd.spec->scope = u"Namespaced"_s;
+        DynamicResource marked;
+        marked.metadata = kube::ObjectMeta{};
+        marked.metadata->name = u"<span>wide</span>"_s;
+        DynamicResourceRow row(marked, crd, {});
+        DynamicResource plain;
+        plain.metadata = kube::ObjectMeta{};
+        plain.metadata->name = u"wide"_s;
+        DynamicResourceRow plainRow(plain, crd, {});
+        // Read as markup, "<span>wide</span>" would draw as wide alone, no wider than the plain name.
+        const auto nameLabel = [](DynamicResourceRow &r) { return r.findChildren<QLabel *>().first(); };
+        QVERIFY(nameLabel(row)->sizeHint().width() > nameLabel(plainRow)->sizeHint().width());
+
+        DynamicResourceRow bare(DynamicResource{}, crd, {});
+        QCOMPARE(bare.nameText(), QString());
+        QCOMPARE(bare.namespaceText(), u"default"_s);
+        QCOMPARE(bare.ageText(), u"—"_s);
     }
 
     // The filter keeps a group whose name matches with all its definitions, and of the others

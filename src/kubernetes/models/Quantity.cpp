@@ -95,9 +95,9 @@ std::optional<double> decimalValue(QStringView number, long long power)
     return negative ? -value : value;
 }
 
-} // namespace
-
-std::optional<double> parseQuotaQuantity(const QString &text)
+// The quantity times 10^extraPower, read in one step so that "1001m" in thousandths is 1001
+// exactly and not 1000.9999...
+std::optional<double> scaledQuantity(const QString &text, int extraPower)
 {
     static const QRegularExpression quantity(QStringLiteral("\\A([+-]?(?:[0-9]+(?:\\.[0-9]*)?|\\.[0-9]+))(.*)\\z"),
                                              QRegularExpression::DotMatchesEverythingOption);
@@ -108,7 +108,7 @@ std::optional<double> parseQuotaQuantity(const QString &text)
     const auto suffix = suffixOf(match.capturedView(2));
     if (!suffix)
         return std::nullopt;
-    const auto number = decimalValue(match.capturedView(1), suffix->decimalPower);
+    const auto number = decimalValue(match.capturedView(1), suffix->decimalPower + extraPower);
     if (!number)
         return std::nullopt;
     const double value = *number * suffix->binaryFactor;
@@ -117,12 +117,16 @@ std::optional<double> parseQuotaQuantity(const QString &text)
     return value;
 }
 
+} // namespace
+
+std::optional<double> parseQuotaQuantity(const QString &text)
+{
+    return scaledQuantity(text, 0);
+}
+
 std::optional<double> parseQuotaCPU(const QString &text)
 {
-    const auto cores = parseQuotaQuantity(text);
-    if (!cores)
-        return std::nullopt;
-    return *cores * 1000.0;
+    return scaledQuantity(text, 3);
 }
 
 QString formatQuotaBytes(double bytes)

@@ -15,6 +15,8 @@ namespace {
 QLabel *cell(const QString &text, int pixelSize, int weight, const QString &color, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
+    // Names come from the cluster: shown as written, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(u"color: %1; font-size: %2px; font-weight: %3; background: transparent;"_s.arg(color)
                              .arg(pixelSize)
                              .arg(weight));
