@@ -977,6 +977,16 @@ bool SessionListPanel::isClusterConnecting(const QUuid &clusterId) const
     return m_kubernetes->state(clusterId).connectionStatus.kind == ClusterConnectionStatus::Kind::connecting;
 }
 
+SessionListPanel::~SessionListPanel()
+{
+    // The children go after this body: the probes' registrations end then, and the states they
+    // change must not call back into a panel that is half gone.
+    if (m_reachability)
+        disconnect(m_reachability, nullptr, this, nullptr);
+    if (SessionStatusEngine *engine = m_appState.services().sessionStatus)
+        disconnect(engine, nullptr, this, nullptr);
+}
+
 void SessionListPanel::updateDotPulse()
 {
     m_sessionConnecting = std::ranges::any_of(m_model.inputs().sessions, [this](const Session &s) {

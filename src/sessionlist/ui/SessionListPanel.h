@@ -37,6 +37,7 @@ public:
     // reachability and kubernetes: none means the process's shared ones.
     explicit SessionListPanel(WindowModel &appState, ReachabilityCoordinator *reachability = nullptr,
                               QWidget *parent = nullptr, KubernetesStore *kubernetes = nullptr);
+    ~SessionListPanel() override;
 
     SessionListModel &model() { return m_model; }
     // Keeps the SSH hosts on screen registered with the reachability coordinator.
