@@ -167,8 +167,7 @@ QFuture<QList<RemotePathSuggestion>> completions(AppState &state, const SessionT
             diagnostic(u"AC", QStringLiteral("SFTP callback → %1 results for '%2'").arg(list.size()).arg(query));
             AppLogger::shared().activity(
                 QStringLiteral("SFTP autocomplete '%1' → %2 result(s), source: remote-sftp-listing")
-                    .arg(query)
-                    .arg(list.size()),
+                    .arg(query, QString::number(list.size())),
                 LogSource::files);
             promise->addResult(list);
             promise->finish();

@@ -649,8 +649,7 @@ void SyslogExporter::endOutage()
         dropped == 1
             ? QStringLiteral("SIEM export reconnected to %1 — 1 audit event was dropped during the outage.").arg(target)
             : QStringLiteral("SIEM export reconnected to %1 — %2 audit events were dropped during the outage.")
-                  .arg(target)
-                  .arg(dropped));
+                  .arg(target, QString::number(dropped)));
 }
 
 void SyslogExporter::stop()

@@ -56,7 +56,7 @@ std::optional<QString> HostInventory::cpuSummary() const
     if (!cpuModel || cpuModel->isEmpty())
         return std::nullopt;
     if (cpuCores)
-        return QStringLiteral("%1 (%2 cores)").arg(*cpuModel).arg(*cpuCores);
+        return QStringLiteral("%1 (%2 cores)").arg(*cpuModel, QString::number(*cpuCores));
     return *cpuModel;
 }
 

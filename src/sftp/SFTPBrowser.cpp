@@ -233,17 +233,16 @@ QCoro::Task<QList<RemotePathSuggestion>> SFTPBrowser::completePath(QString typed
     // The browser completes to folders only, and never to hidden names.
     QList<RemotePathEntry> entries = remote::parseCompletionEntries(outcome.output);
     entries.removeIf([](const RemotePathEntry &entry) { return entry.name.startsWith(QLatin1Char('.')); });
-    diagnostic(u"SFTP-AC", QStringLiteral("remote list count for '%1': %2").arg(listPath).arg(entries.size()));
+    diagnostic(u"SFTP-AC", QStringLiteral("remote list count for '%1': %2").arg(listPath, QString::number(entries.size())));
     AppLogger::shared().activity(
-        QStringLiteral("SFTP-AC remote list '%1' \u2192 %2 entries").arg(listPath).arg(entries.size()), LogSource::files);
+        QStringLiteral("SFTP-AC remote list '%1' \u2192 %2 entries").arg(listPath, QString::number(entries.size())), LogSource::files);
     entries.removeIf([](const RemotePathEntry &entry) { return !entry.isDirectory; });
     suggestions = rankRemotePathCompletions(entries, listPath, query.prefix);
     QStringList firstNames;
     for (qsizetype i = 0; i < std::min<qsizetype>(10, suggestions.size()); ++i)
         firstNames << u'"' + suggestions.at(i).name + u'"';
     diagnostic(u"SFTP-AC", QStringLiteral("filtered count: %1, first 10: [%2]")
-                               .arg(suggestions.size())
-                               .arg(firstNames.join(QStringLiteral(", "))));
+                               .arg(QString::number(suggestions.size()), firstNames.join(QStringLiteral(", "))));
     AppLogger::shared().activity(QStringLiteral("SFTP-AC filtered %1/%2, source: remote-sftp-listing")
                                      .arg(suggestions.size())
                                      .arg(entries.size()),

@@ -462,8 +462,7 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QStri
                                      LogSource::files);
         } else {
             AppLogger::shared().info(QStringLiteral("[upload.exit] exitCode=%1 local='%2' stderr=%3")
-                                         .arg(result.exitCode)
-                                         .arg(inputFile, errorText),
+                                         .arg(QString::number(result.exitCode), inputFile, errorText),
                                      LogSource::files);
         }
     }

@@ -85,7 +85,8 @@ private:
         // A listing still running ends with this object (see ProcessRunner's destructor).
         diagnostic(
             u"SSH-AC",
-            QStringLiteral("'%1' → %2 dirs returned (query='%3')").arg(m_directory).arg(paths.size()).arg(m_prefix));
+            QStringLiteral("'%1' → %2 dirs returned (query='%3')")
+                .arg(m_directory, QString::number(paths.size()), m_prefix));
         m_askpass.cleanup(QStringLiteral("comp"));
         if (!m_promise.future().isCanceled())
             m_promise.addResult(paths);
@@ -158,7 +159,7 @@ QList<RemotePathSuggestion> listLocalDirectories(const QString &query)
         list.append({entry.fileName(), entry.absoluteFilePath() + u'/', true});
     }
     sortByName(list, [](const RemotePathSuggestion &s) -> const QString & { return s.name; });
-    diagnostic(u"LOCAL-AC", QStringLiteral("'%1' → %2 dirs").arg(expanded).arg(list.size()));
+    diagnostic(u"LOCAL-AC", QStringLiteral("'%1' → %2 dirs").arg(expanded, QString::number(list.size())));
     return list;
 }
 

@@ -327,9 +327,7 @@ bool TunnelManager::reclaimPort(const TunnelConfig &tunnel)
     for (qint64 pid : ended)
         AppLogger::shared().warning(
             QStringLiteral("Tunnel '%1': ended ssh process %2, left behind by an earlier run, which held local port %3.")
-                .arg(tunnel.label)
-                .arg(pid)
-                .arg(port),
+                .arg(tunnel.label, QString::number(pid), QString::number(port)),
             LogSource::tunnels);
     return !ended.isEmpty() && LocalPortAllocator::canBind(port);
 }
@@ -607,7 +605,7 @@ void TunnelManager::handleExit(const QUuid &id, const QString &label, ProcessRun
         return;
     }
     setState(id, TunnelLifecycleState::failed(classified.message));
-    const QString line = QStringLiteral("Tunnel '%1' exited (%2): %3").arg(label).arg(status).arg(classified.message);
+    const QString line = QStringLiteral("Tunnel '%1' exited (%2): %3").arg(label, QString::number(status), classified.message);
     if (isNetworkLevel(classified.cause))
         AppLogger::shared().warning(line, LogSource::tunnels);
     else

@@ -72,9 +72,9 @@ class KubernetesPortForwardManagerTest : public QObject {
         return w;
     }
 
-    kube::KubernetesPortForward add(World &w, int localPort)
+    kube::KubernetesPortForward add(World &w, int localPort, const QString &label = QStringLiteral("web"))
     {
-        const auto added = w.forwards->add(w.cluster, {QStringLiteral("web"), QString::number(localPort),
+        const auto added = w.forwards->add(w.cluster, {label, QString::number(localPort),
                                                        QStringLiteral("80"), QStringLiteral("shop"),
                                                        QStringLiteral("Service"), QStringLiteral("frontend")});
         return added.value_or(kube::KubernetesPortForward{});
@@ -141,6 +141,13 @@ private slots:
         w->forwards->remove(forward.id);
         QVERIFY(w->store.portForwards().isEmpty());
         QCOMPARE(auditCount("tunnel.deleted", forward.id), 1);
+
+        // The record quotes the label as typed, whatever placeholders it holds.
+        const auto marked = add(*w, 18082, QStringLiteral("web %1 %2"));
+        const auto created = std::find_if(m_audit->recentEvents().cbegin(), m_audit->recentEvents().cend(),
+                                          [&](const AuditEvent &e) { return e.targetId == marked.id; });
+        QVERIFY(created != m_audit->recentEvents().cend());
+        QCOMPARE(created->message, QStringLiteral("Added port forward 'web %1 %2' :18082 \u2192 frontend:80"));
     }
 
     // The forward runs with the cluster's snapshot and context, becomes active when kubectl

@@ -304,9 +304,7 @@ QCoro::Task<PassResult> streamPass(std::shared_ptr<K8sWatchState> state, QString
                     break;
                 }
                 watchLog(QStringLiteral("Watch[%1] error event: %2 %3")
-                             .arg(state->effectivePath)
-                             .arg(info.errorCode)
-                             .arg(info.errorMessage),
+                             .arg(state->effectivePath, QString::number(info.errorCode), info.errorMessage),
                          K8sDebugLog::Level::warn);
             } else if (info.type) {
                 delivered = true;
@@ -376,18 +374,14 @@ QCoro::Task<> runWatch(std::shared_ptr<K8sWatchState> state)
             result.error = QStringLiteral("%1 — relisting").arg(result.error);
             if (!std::exchange(relistedAtOnce, true)) {
                 watchLog(QStringLiteral("Watch[%1] attempt %2 error: %3 — retry in 0s")
-                             .arg(state->path)
-                             .arg(attempt)
-                             .arg(result.error),
+                             .arg(state->path, QString::number(attempt), result.error),
                          K8sDebugLog::Level::warn);
                 continue;
             }
         }
         watchLog(QStringLiteral("Watch[%1] attempt %2 error: %3 — retry in %4s")
-                     .arg(state->path)
-                     .arg(attempt)
-                     .arg(result.error)
-                     .arg(delay.count() / 1000),
+                     .arg(state->path, QString::number(attempt), result.error,
+                          QString::number(delay.count() / 1000)),
                  K8sDebugLog::Level::warn);
         const double share =
             state->timing.jitter ? state->timing.jitter() : QRandomGenerator::global()->generateDouble();

@@ -83,7 +83,7 @@ KubernetesAuth authFromUser(const KubeNamedUser *named)
                     .arg(certPath, keyPath, cert.bytes ? keyPath : certPath, cert.bytes ? key.error : cert.error));
             return {};
         }
-        kubeConfigLine(QStringLiteral("clientCert from file: cert=%1 (%2B)").arg(certPath).arg(cert.bytes->size()));
+        kubeConfigLine(QStringLiteral("clientCert from file: cert=%1 (%2B)").arg(certPath, QString::number(cert.bytes->size())));
         return {KubernetesAuth::ClientCert{*cert.bytes, *key.bytes}};
     }
     if (user.username && !user.username->isEmpty() && user.password)
@@ -159,8 +159,8 @@ ConnectionParamsResult connectionParams(const KubeConfig &config, const Kubernet
     const KubeNamedUser *user = config.user(context->context.user);
 
     kubeConfigLine(QStringLiteral("connectionParams: context='%1' user='%2' namedUser=%3 totalUsers=%4")
-                       .arg(contextName, context->context.user, user ? user->name : QStringLiteral("NOT FOUND"))
-                       .arg(config.users.size()));
+                       .arg(contextName, context->context.user, user ? user->name : QStringLiteral("NOT FOUND"),
+                            QString::number(config.users.size())));
 
     const std::optional<QByteArray> ca = certificateAuthority(cluster->cluster);
     KubernetesAuth auth = authFromUser(user);

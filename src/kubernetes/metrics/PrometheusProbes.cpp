@@ -65,8 +65,7 @@ QCoro::Task<> PrometheusEngine::detectNodeLabel(QUuid clusterId, quint64 generat
             continue;
         }
         self->log(clusterId, QStringLiteral("]   label '%1' → status=%2 matchCount=%3")
-                                 .arg(label, answer->status)
-                                 .arg(answer->resultCount()));
+                                 .arg(label, answer->status, QString::number(answer->resultCount())));
         if (answer->status != QStringLiteral("success") || answer->resultCount() == 0)
             continue;
         // Only the context of the start that began this detection takes the label.
@@ -80,8 +79,7 @@ QCoro::Task<> PrometheusEngine::detectNodeLabel(QUuid clusterId, quint64 generat
                 co_return;
             if (check)
                 self->log(clusterId, QStringLiteral("]   label '%1' → node '%2' matchCount=%3")
-                                         .arg(label, names.at(i))
-                                         .arg(check->resultCount()));
+                                         .arg(label, names.at(i), QString::number(check->resultCount())));
         }
         co_return;
     }

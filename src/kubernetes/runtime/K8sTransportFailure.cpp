@@ -31,7 +31,7 @@ QString K8sTransportFailure::summary() const
     case Kind::dns:
         return QStringLiteral("DNS lookup failed for ") + host;
     case Kind::tcp:
-        return QStringLiteral("TCP connect failed to %1:%2").arg(host).arg(port);
+        return QStringLiteral("TCP connect failed to %1:%2").arg(host, QString::number(port));
     case Kind::timeout:
         return QStringLiteral("Timed out after %1s").arg(qint64(seconds));
     case Kind::tls:

@@ -389,8 +389,8 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     QStringList coreWords;
     auto keepCached = [&](const K8sKindDescriptor &kind, const KubernetesError &error) {
         debugLog(QStringLiteral("[K8sFetch] WARN %1 failed (%2) — keeping cached %3")
-                     .arg(kind.logName, error.description())
-                     .arg(self ? state(clusterId).rows(*kind.resource).size() : 0),
+                     .arg(kind.logName, error.description(),
+                          QString::number(self ? state(clusterId).rows(*kind.resource).size() : 0)),
                  K8sDebugLog::Level::warn);
         loads.append({*kind.resource, failedLoad(error)});
     };

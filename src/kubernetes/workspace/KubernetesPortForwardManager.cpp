@@ -100,10 +100,8 @@ KubernetesPortForwardManager::add(const KubernetesClusterRecord &cluster, const 
     m_store.upsertPortForward(forward); // tells `changed`; a failed write is the store's to report
     audit(QStringLiteral("tunnel.created"), forward.id, forward.summaryText(), false,
           QStringLiteral("Added port forward '%1' :%2 → %3:%4")
-              .arg(forward.label)
-              .arg(forward.localPort)
-              .arg(forward.targetName)
-              .arg(forward.remotePort),
+              .arg(forward.label, QString::number(forward.localPort), forward.targetName,
+                   QString::number(forward.remotePort)),
           {{QStringLiteral("cluster"), forward.clusterName},
            {QStringLiteral("namespace"), forward.namespaceName},
            {QStringLiteral("target"), forward.targetName}});
@@ -278,15 +276,14 @@ void KubernetesPortForwardManager::readOutput(ProcessRunner *child, const QByteA
         setState(forward.id, TunnelLifecycleState::active());
         if (find(forward.id))
             m_store.upsertPortForward(forward);
-        const QString route = QStringLiteral("%1 :%2 → %3:%4").arg(forward.label).arg(port).arg(forward.targetName).arg(
-            forward.remotePort);
+        const QString route = QStringLiteral("%1 :%2 → %3:%4")
+                                  .arg(forward.label, QString::number(port), forward.targetName,
+                                       QString::number(forward.remotePort));
         AppLogger::shared().activity(QStringLiteral("Port forward started: ") + route, LogSource::kubernetes);
         audit(QStringLiteral("tunnel.started"), forward.id, forward.summaryText(), false,
               QStringLiteral("Started port forward '%1' :%2 → %3:%4")
-                  .arg(forward.label)
-                  .arg(port)
-                  .arg(forward.targetName)
-                  .arg(forward.remotePort),
+                  .arg(forward.label, QString::number(port), forward.targetName,
+                       QString::number(forward.remotePort)),
               {{QStringLiteral("cluster"), forward.clusterName},
                {QStringLiteral("namespace"), forward.namespaceName},
                {QStringLiteral("target"), forward.targetName},

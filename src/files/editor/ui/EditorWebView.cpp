@@ -75,7 +75,7 @@ protected:
                                   const QString &source) override
     {
         if (level == ErrorMessageLevel || qEnvironmentVariableIsSet("OBRE_DEBUG_EDITOR"))
-            diagnostic(u"Editor", u"%1 (%2:%3)"_s.arg(message, source).arg(line));
+            diagnostic(u"Editor", u"%1 (%2:%3)"_s.arg(message, source, QString::number(line)));
     }
 };
 

@@ -301,10 +301,8 @@ void KubernetesWebUISessions::handleOutput(const QUuid &sessionId, const QByteAr
         return;
     audit(QStringLiteral("tunnel.started"), sessionId, *found,
           QStringLiteral("Started Web UI port forward '%1' :%2 \u2192 svc/%3:%4")
-              .arg(found->context.displayName)
-              .arg(found->localPort.value_or(0))
-              .arg(found->context.strategy.serviceName)
-              .arg(found->context.strategy.port));
+              .arg(found->context.displayName, QString::number(found->localPort.value_or(0)),
+                   found->context.strategy.serviceName, QString::number(found->context.strategy.port)));
     setReadiness(sessionId, {WebUIReadiness::Case::probing, {}, {}});
 }
 
