@@ -5,6 +5,7 @@
 #include "logging/ConsoleLogModel.h"
 #include "logging/ui/ConsolePanelView.h"
 #include "logging/ui/ConsoleView.h"
+#include "platform/ui/Motion.h"
 
 #include <QApplication>
 #include <QFile>
@@ -204,6 +205,32 @@ private slots:
         QTest::mouseClick(shown.find<QToolButton>("ConsoleClearButton"), Qt::LeftButton);
         QTRY_COMPARE(count->text(), QString("0"));
         QVERIFY(logger.isVisible());
+    }
+
+    // A chip eases into its new look over 0.1 s instead of snapping to it.
+    void chipsEaseIntoTheirNewLook()
+    {
+        ShownPanel shown;
+        auto *warning = shown.find<QToolButton>("ConsoleChip-Warning");
+        auto *fill = warning->findChild<MotionValue *>("ConsoleChipFill");
+        auto *text = warning->findChild<MotionValue *>("ConsoleChipText");
+        QVERIFY(fill && text);
+        QVERIFY(!fill->isMoving()); // the first look is there at once
+        QCOMPARE(fill->color().alpha(), 0);
+        QCOMPARE(fill->motion().durationMs, 100);
+        QCOMPARE(fill->motion().curve, Motion::Curve::easeInOut);
+
+        QTest::mouseClick(warning, Qt::LeftButton);
+        QVERIFY(fill->isMoving() && text->isMoving());
+        QTRY_VERIFY(!fill->isMoving());
+        QCOMPARE(fill->color(), QColor::fromRgbF(QColor(0x34, 0x37, 0x3F).redF(), QColor(0x34, 0x37, 0x3F).greenF(),
+                                                 QColor(0x34, 0x37, 0x3F).blueF(), 0.8f));
+        QCOMPARE(text->color(), QColor(0xE8, 0xE8, 0xE8));
+        QVERIFY(warning->styleSheet().contains("font-weight: bold"));
+        QVERIFY(warning->styleSheet().contains("rgba(232, 232, 232, 1.000)"));
+        shown.window.resize(1000, 650);
+        shown.panel->setGeometry(0, 470, 1000, 180);
+        test::saveShot(shown.window, "console-warning-chip-active");
     }
 
     void followsTheEndUntilScrolledUp()

@@ -6,6 +6,7 @@
 #include "console/AppLogger.h"
 #include "logging/ConsoleLogModel.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAction>
@@ -34,6 +35,8 @@ const QColor amber(0xF5, 0x9E, 0x0B);
 const QColor chipFill(0x34, 0x37, 0x3F);
 const QColor chipText(0xE8, 0xE8, 0xE8);
 const QColor securityGreen(0x34, 0xD3, 0x99);
+constexpr QLatin1StringView chipTextLook("ConsoleChipText");
+constexpr QLatin1StringView chipFillLook("ConsoleChipFill");
 
 QPixmap dot(const QColor &color)
 {
@@ -76,6 +79,22 @@ QToolButton *iconButton(const QString &name, const QColor &tint, int size, const
     return button;
 }
 
+// A chip's text and fill colours, moving to a new look as a filter changes.
+MotionValue *chipLook(const QToolButton *button, QLatin1StringView part)
+{
+    return button->findChild<MotionValue *>(part, Qt::FindDirectChildrenOnly);
+}
+
+void applyChipStyle(QToolButton *button)
+{
+    button->setStyleSheet(QStringLiteral("QToolButton { font-size: 9px; font-weight: %1; color: %2; background: %3;"
+                                         " border: none; border-radius: 4px; padding: 3px %4px; }")
+                              .arg(button->property("chipBold").toBool() ? QStringLiteral("bold") : QStringLiteral("normal"),
+                                   ConsoleStyle::css(chipLook(button, chipTextLook)->color()),
+                                   ConsoleStyle::css(chipLook(button, chipFillLook)->color()))
+                              .arg(button->property("chipPadX").toInt()));
+}
+
 QToolButton *chip(const QString &text, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -83,16 +102,22 @@ QToolButton *chip(const QString &text, QWidget *parent)
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    for (const QLatin1StringView part : {chipTextLook, chipFillLook}) {
+        auto *look = new MotionValue(Motion::easeInOut(0.1), button);
+        look->setObjectName(part);
+        QObject::connect(look, &MotionValue::changed, button, [button] { applyChipStyle(button); });
+    }
     return button;
 }
 
+// The first look is taken at once; later ones ease in and out over 0.1 s.
 void styleChip(QToolButton *button, bool active, const QColor &text, const QColor &fill, int padX)
 {
-    button->setStyleSheet(QStringLiteral("QToolButton { font-size: 9px; font-weight: %1; color: %2; background: %3;"
-                                         " border: none; border-radius: 4px; padding: 3px %4px; }")
-                              .arg(active ? QStringLiteral("bold") : QStringLiteral("normal"), ConsoleStyle::css(text),
-                                   ConsoleStyle::css(fill))
-                              .arg(padX));
+    button->setProperty("chipBold", active);
+    button->setProperty("chipPadX", padX);
+    chipLook(button, chipTextLook)->setTarget(text);
+    chipLook(button, chipFillLook)->setTarget(fill);
+    applyChipStyle(button);
 }
 
 QWidget *separator(QWidget *parent, double opacity)
