@@ -25,6 +25,7 @@
 
 #include <QDesktopServices>
 #include <QTimer>
+#include <QLabel>
 #include <QMenu>
 #include <QContextMenuEvent>
 #include <QApplication>
@@ -796,6 +797,12 @@ private slots:
         w.harness.tunnels.setTunnels({t});
         TunnelDetailsView details(t, *w.state, {});
         QCOMPARE(details.stateText(), QStringLiteral("Stopped"));
+        // The kind capsule: the stored type name in 10-point bold.
+        const QLabel *kind = details.findChild<QLabel *>(QStringLiteral("kindCapsule"));
+        QVERIFY(kind);
+        QCOMPARE(kind->text(), QStringLiteral("Dynamic"));
+        QCOMPARE(kind->font().pixelSize(), 10);
+        QCOMPARE(kind->font().weight(), QFont::Bold);
         QCOMPARE(details.topology()->health(), hops(H::inactive, H::inactive, H::inactive));
         QCOMPARE(details.runtimeRows(),
                  (QList<QPair<QString, QString>>{{QStringLiteral("Source"), QStringLiteral("bastion")},

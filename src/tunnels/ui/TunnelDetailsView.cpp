@@ -57,13 +57,14 @@ QLabel *sectionCaption(const QString &title, QWidget *parent)
     return label;
 }
 
-QLabel *capsule(const QString &text, const QColor &colour, int size, QWidget *parent, bool dot = false)
+QLabel *capsule(const QString &text, const QColor &colour, int size, QFont::Weight weight, QWidget *parent,
+                bool dot = false)
 {
     auto *label = new QLabel(parent);
     label->setTextFormat(Qt::RichText);
     const QString mark = dot ? QStringLiteral("<span style=\"font-size:9px;\">\u25CF</span>&nbsp;") : QString();
     label->setText(mark + text.toHtmlEscaped());
-    label->setFont(pixelFont(size, QFont::DemiBold));
+    label->setFont(pixelFont(size, weight));
     label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 3px 8px;")
                              .arg(colour.name(), withAlpha(colour, 0.12).name(QColor::HexArgb)));
     return label;
@@ -306,11 +307,13 @@ void TunnelDetailsView::addHeader(QVBoxLayout &column, const TunnelLifecycleStat
     titles->addWidget(name);
     auto *capsules = new QHBoxLayout;
     capsules->setSpacing(8);
-    m_stateLabel = capsule(stateText(), stateColour, 11, m_live, true);
+    m_stateLabel = capsule(stateText(), stateColour, 11, QFont::DemiBold, m_live, true);
     capsules->addWidget(m_stateLabel);
     const QString kind = isSsh() ? toRaw(std::get<TunnelConfig>(m_record).type)
                                  : std::get<kube::KubernetesPortForward>(m_record).targetKind;
-    capsules->addWidget(capsule(kind, secondaryGrey, 10, m_live));
+    QLabel *kindCapsule = capsule(kind, secondaryGrey, 10, QFont::Bold, m_live);
+    kindCapsule->setObjectName(QStringLiteral("kindCapsule"));
+    capsules->addWidget(kindCapsule);
     capsules->addStretch(1);
     titles->addLayout(capsules);
     header->addLayout(titles);
