@@ -26,6 +26,7 @@
 #include <QDesktopServices>
 #include <QTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QMenu>
 #include <QContextMenuEvent>
 #include <QApplication>
@@ -803,6 +804,13 @@ private slots:
         QCOMPARE(kind->text(), QStringLiteral("Dynamic"));
         QCOMPARE(kind->font().pixelSize(), 10);
         QCOMPARE(kind->font().weight(), QFont::Bold);
+        // The header's "Edit" is outlined in the hairline grey, not in its text's colour.
+        QPushButton *edit = details.findChild<QPushButton *>(QStringLiteral("editButton"));
+        QVERIFY(edit);
+        QCOMPARE(edit->toolTip(), QStringLiteral("Edit tunnel configuration"));
+        edit->ensurePolished();
+        edit->resize(edit->sizeHint());
+        QCOMPARE(edit->grab().toImage().pixelColor(edit->width() / 2, 0), QColor(0x34, 0x37, 0x3F));
         QCOMPARE(details.topology()->health(), hops(H::inactive, H::inactive, H::inactive));
         QCOMPARE(details.runtimeRows(),
                  (QList<QPair<QString, QString>>{{QStringLiteral("Source"), QStringLiteral("bastion")},

@@ -33,6 +33,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace obre {
 
 namespace {
@@ -81,13 +83,14 @@ QString uptimeText(qint64 seconds)
     return QStringLiteral("%1d %2h").arg(seconds / 86400).arg(seconds % 86400 / 3600);
 }
 
-// A button of the actions bar: its symbol and title in its colour, outlined; grey when disabled.
+// A button of the actions bar: its symbol and title in its colour, outlined in it at half
+// strength (or in `outline` when given); grey when disabled.
 QPushButton *actionButton(const QString &symbol, const QString &title, const QColor &colour, bool disabled,
-                          QWidget *parent)
+                          QWidget *parent, const std::optional<QColor> &outline = std::nullopt, int symbolSize = 11)
 {
     const QColor tint = disabled ? mutedGrey : colour;
     auto *button = new QPushButton(Symbols::icon(symbol, tint), title, parent);
-    button->setIconSize(QSize(11, 11));
+    button->setIconSize(QSize(symbolSize, symbolSize));
     button->setFont(pixelFont(12, QFont::DemiBold));
     button->setEnabled(!disabled);
     button->setCursor(disabled ? Qt::ArrowCursor : Qt::PointingHandCursor);
@@ -95,8 +98,9 @@ QPushButton *actionButton(const QString &symbol, const QString &title, const QCo
         QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 7px; "
                        "padding: 7px 12px; } QPushButton:focus { border: 1px solid %1; }")
             .arg(tint.name(), withAlpha(backing, disabled ? 0.5 : 1.0).name(QColor::HexArgb),
-                 disabled ? withAlpha(QColor(0x34, 0x37, 0x3F), 0.5).name(QColor::HexArgb)
-                          : withAlpha(colour, 0.5).name(QColor::HexArgb)));
+                 disabled  ? withAlpha(QColor(0x34, 0x37, 0x3F), 0.5).name(QColor::HexArgb)
+                 : outline ? outline->name(QColor::HexArgb)
+                           : withAlpha(colour, 0.5).name(QColor::HexArgb)));
     return button;
 }
 
@@ -319,8 +323,10 @@ void TunnelDetailsView::addHeader(QVBoxLayout &column, const TunnelLifecycleStat
     header->addLayout(titles);
     header->addStretch(1);
     if (isSsh()) {
+        // The header's button has the page's hairline round it, not its own colour's.
         auto *edit = actionButton(QStringLiteral("pencil"), QStringLiteral("Edit"), QColor(0xE8, 0xE8, 0xE8), false,
-                                  m_live);
+                                  m_live, QColor(0x34, 0x37, 0x3F), 12);
+        edit->setObjectName(QStringLiteral("editButton"));
         edit->setToolTip(QStringLiteral("Edit tunnel configuration"));
         connect(edit, &QPushButton::clicked, this, [this] {
             if (m_onEdit)
