@@ -798,6 +798,17 @@ private slots:
         w.harness.tunnels.setTunnels({t});
         TunnelDetailsView details(t, *w.state, {});
         QCOMPARE(details.stateText(), QStringLiteral("Stopped"));
+        // The state capsule leads with a 7-point dot of the state's colour.
+        QLabel *state = details.findChild<QLabel *>(QStringLiteral("stateCapsule"));
+        QVERIFY(state);
+        QCOMPARE(state->text(), QStringLiteral("Stopped"));
+        state->ensurePolished();
+        state->resize(state->sizeHint());
+        {
+            const QImage image = state->grab().toImage();
+            for (int x : {9, 13})
+                QCOMPARE(image.pixelColor(x, image.height() / 2), QColor(0x6E, 0x6E, 0x6E));
+        }
         // The kind capsule: the stored type name in 10-point bold.
         const QLabel *kind = details.findChild<QLabel *>(QStringLiteral("kindCapsule"));
         QVERIFY(kind);

@@ -59,17 +59,46 @@ QLabel *sectionCaption(const QString &title, QWidget *parent)
     return label;
 }
 
+// A capsule's text; the state capsule leads with a 7-point dot of its colour, 5 points before
+// the text.
+class Capsule : public QLabel {
+public:
+    Capsule(const QString &text, const QColor &colour, int size, QFont::Weight weight, bool dot, QWidget *parent)
+        : QLabel(text, parent)
+        , m_colour(colour)
+        , m_dot(dot)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(pixelFont(size, weight));
+        setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 3px 8px 3px %3px;")
+                          .arg(colour.name(), withAlpha(colour, 0.12).name(QColor::HexArgb))
+                          .arg(dot ? dotLeft + dotSize + 5 : dotLeft));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        if (!m_dot)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour);
+        painter.drawEllipse(QRectF(dotLeft, (height() - dotSize) / 2.0, dotSize, dotSize));
+    }
+
+private:
+    static constexpr int dotLeft = 8;
+    static constexpr int dotSize = 7;
+    QColor m_colour;
+    bool m_dot;
+};
+
 QLabel *capsule(const QString &text, const QColor &colour, int size, QFont::Weight weight, QWidget *parent,
                 bool dot = false)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::RichText);
-    const QString mark = dot ? QStringLiteral("<span style=\"font-size:9px;\">\u25CF</span>&nbsp;") : QString();
-    label->setText(mark + text.toHtmlEscaped());
-    label->setFont(pixelFont(size, weight));
-    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 3px 8px;")
-                             .arg(colour.name(), withAlpha(colour, 0.12).name(QColor::HexArgb)));
-    return label;
+    return new Capsule(text, colour, size, weight, dot, parent);
 }
 
 QString uptimeText(qint64 seconds)
@@ -312,6 +341,7 @@ void TunnelDetailsView::addHeader(QVBoxLayout &column, const TunnelLifecycleStat
     auto *capsules = new QHBoxLayout;
     capsules->setSpacing(8);
     m_stateLabel = capsule(stateText(), stateColour, 11, QFont::DemiBold, m_live, true);
+    m_stateLabel->setObjectName(QStringLiteral("stateCapsule"));
     capsules->addWidget(m_stateLabel);
     const QString kind = isSsh() ? toRaw(std::get<TunnelConfig>(m_record).type)
                                  : std::get<kube::KubernetesPortForward>(m_record).targetKind;
