@@ -1127,6 +1127,16 @@ private slots:
             QVERIFY(qAbs(caption->font().letterSpacing() - 0.5) < 0.02); // Qt keeps it in 1/64 steps
         }
         QCOMPARE(captions, (QStringList{u"RUNBOOK NAME"_s, u"LANGUAGE"_s, u"FIRST STEP"_s}));
+        // The header strip's bottom line runs beside the tab chip but not under it.
+        {
+            QWidget *strip = page->findChild<QWidget *>(u"headerStrip"_s);
+            const QWidget *chip = page->findChild<QWidget *>(u"tabChip"_s);
+            QVERIFY(strip && chip);
+            const QImage image = strip->grab().toImage();
+            const int bottom = image.height() - 1;
+            QCOMPARE(image.pixelColor(chip->geometry().center().x(), bottom), QColor(0x19, 0x1A, 0x1B));
+            QVERIFY(image.pixelColor(image.width() - 4, bottom) != QColor(0x19, 0x1A, 0x1B));
+        }
         page->nameField()->setText(u"   "_s);
         QTest::keyClick(page->nameField(), Qt::Key_Return);
         QCOMPARE(bench.store.projects().size(), 1);

@@ -25,6 +25,8 @@
 
 #include <QDesktopServices>
 #include <QTimer>
+#include <QLabel>
+#include <QPushButton>
 #include <QMenu>
 #include <QContextMenuEvent>
 #include <QApplication>
@@ -796,6 +798,30 @@ private slots:
         w.harness.tunnels.setTunnels({t});
         TunnelDetailsView details(t, *w.state, {});
         QCOMPARE(details.stateText(), QStringLiteral("Stopped"));
+        // The state capsule leads with a 7-point dot of the state's colour.
+        QLabel *state = details.findChild<QLabel *>(QStringLiteral("stateCapsule"));
+        QVERIFY(state);
+        QCOMPARE(state->text(), QStringLiteral("Stopped"));
+        state->ensurePolished();
+        state->resize(state->sizeHint());
+        {
+            const QImage image = state->grab().toImage();
+            for (int x : {9, 13})
+                QCOMPARE(image.pixelColor(x, image.height() / 2), QColor(0x6E, 0x6E, 0x6E));
+        }
+        // The kind capsule: the stored type name in 10-point bold.
+        const QLabel *kind = details.findChild<QLabel *>(QStringLiteral("kindCapsule"));
+        QVERIFY(kind);
+        QCOMPARE(kind->text(), QStringLiteral("Dynamic"));
+        QCOMPARE(kind->font().pixelSize(), 10);
+        QCOMPARE(kind->font().weight(), QFont::Bold);
+        // The header's "Edit" is outlined in the hairline grey, not in its text's colour.
+        QPushButton *edit = details.findChild<QPushButton *>(QStringLiteral("editButton"));
+        QVERIFY(edit);
+        QCOMPARE(edit->toolTip(), QStringLiteral("Edit tunnel configuration"));
+        edit->ensurePolished();
+        edit->resize(edit->sizeHint());
+        QCOMPARE(edit->grab().toImage().pixelColor(edit->width() / 2, 0), QColor(0x34, 0x37, 0x3F));
         QCOMPARE(details.topology()->health(), hops(H::inactive, H::inactive, H::inactive));
         QCOMPARE(details.runtimeRows(),
                  (QList<QPair<QString, QString>>{{QStringLiteral("Source"), QStringLiteral("bastion")},

@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QImage>
 #include <QListView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
@@ -312,6 +314,31 @@ private slots:
         QVERIFY(panel.model().index(files, 0).data(SessionListModel::ActiveRole).toBool());
 
         const QRect rect = list.rectOf(files);
+        // Drawn: the active row's accent bar at its edge; the close mark only while hovered.
+        {
+            const QModelIndex index = panel.model().index(files, 0);
+            const QRect area(QPoint(), rect.size());
+            const auto paint = [&](bool hovered) {
+                QImage image(area.size(), QImage::Format_RGB32);
+                image.fill(QColor(0x19, 0x1A, 0x1B));
+                QPainter painter(&image);
+                ClusterRowPainter::paintFiles(&painter, area, index, hovered);
+                return image;
+            };
+            const QRect box = ClusterRowPainter::filesCloseButton(area);
+            const auto marked = [&](const QImage &image) {
+                const QColor ground = image.pixelColor(box.left() - 1, box.top());
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    for (int x = box.left(); x <= box.right(); ++x)
+                        if (image.pixelColor(x, y) != ground)
+                            return true;
+                return false;
+            };
+            const QImage still = paint(false);
+            QCOMPARE(still.pixelColor(0, area.height() / 2), QColor(0xF5, 0x9E, 0x0B));
+            QVERIFY(!marked(still));
+            QVERIFY(marked(paint(true)));
+        }
         const QPoint close = ClusterRowPainter::filesCloseButton(rect).center();
         QHelpEvent help(QEvent::ToolTip, close, panel.listView()->viewport()->mapToGlobal(close));
         QApplication::sendEvent(panel.listView()->viewport(), &help);

@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookNewProjectTabView.h"
 
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/Hairline.h"
 #include "window/Navigation.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/ui/RunViewParts.h"
@@ -35,12 +36,13 @@ QLineEdit *plainField(const QString &objectName, const QString &placeholder, QWi
     return edit;
 }
 
-// The 24-point box a field's content sits in, with a hairline along its bottom edge.
-class FieldBox : public QWidget {
+// A strip of the page's dark ground with a hairline along its bottom edge: the header strip
+// and the 24-point box a field's content sits in.
+class LinedBox : public QWidget {
 public:
-    explicit FieldBox(QWidget *parent) : QWidget(parent)
+    LinedBox(int height, QWidget *parent) : QWidget(parent)
     {
-        setFixedHeight(24);
+        setFixedHeight(height);
         fillBackground(this, P::background);
     }
 
@@ -49,7 +51,7 @@ protected:
     {
         QWidget::paintEvent(event);
         QPainter painter(this);
-        painter.fillRect(QRectF(0, height() - 0.5, width(), 0.5), P::line);
+        paintBottomHairline(painter, QRectF(rect()), P::line, devicePixelRatioF());
     }
 };
 
@@ -75,13 +77,16 @@ RunbookNewProjectTabView::RunbookNewProjectTabView(Services services, QWidget *p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *strip = new QWidget(this);
-    fillBackground(strip, P::background);
+    constexpr int chipHeight = 28;
+    auto *strip = new LinedBox(chipHeight, this);
+    strip->setObjectName(QStringLiteral("headerStrip"));
     auto *stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(0, 0, 0, 0);
+    // The chip's own ground covers the strip's line under it, as the open tab of a tab bar.
     auto *chip = new QWidget(strip);
     chip->setObjectName(QStringLiteral("tabChip"));
-    chip->setFixedHeight(28);
+    chip->setFixedHeight(chipHeight);
+    fillBackground(chip, P::background);
     auto *chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(10, 0, 10, 0);
     chipRow->setSpacing(5);
@@ -99,7 +104,6 @@ RunbookNewProjectTabView::RunbookNewProjectTabView(Services services, QWidget *p
     stripRow->addWidget(chip);
     stripRow->addStretch(1);
     column->addWidget(strip);
-    column->addWidget(RunViewParts::hairline(Qt::Horizontal, this));
 
     auto *formArea = new QHBoxLayout;
     formArea->setContentsMargins(16, 0, 16, 0); // seen only where the form is narrowed
@@ -192,7 +196,7 @@ QWidget *RunbookNewProjectTabView::field(const QString &label, QWidget *content)
     caption->setObjectName(QStringLiteral("fieldCaption"));
     caption->setFont(P::font(9, QFont::DemiBold, 0.5));
     column->addWidget(caption);
-    auto *frame = new FieldBox(box);
+    auto *frame = new LinedBox(24, box);
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(8, 0, 8, 0);
     content->setParent(frame);

@@ -6,14 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace obre {
 
-const QList<RunbookRuntime> &RunbookNewRunbook::offeredRuntimes()
-{
-    using R = RunbookRuntime;
-    static const QList<RunbookRuntime> runtimes{R::bash,    R::python, R::powershell, R::terraform, R::ansible,
-                                                R::go,      R::kubectl, R::helm,      R::local};
-    return runtimes;
-}
-
 QString RunbookNewRunbook::starterScript(RunbookRuntime runtime)
 {
     return obre::starterScript(runtime);

@@ -12,8 +12,6 @@ namespace obre {
 class RunbookNewRunbook {
 public:
     static constexpr QStringView defaultFirstStep = u"step1";
-    // The languages offered, in the picker's order.
-    static const QList<RunbookRuntime> &offeredRuntimes();
     static QString starterScript(RunbookRuntime runtime);
     static bool canCreate(const QString &name);
 

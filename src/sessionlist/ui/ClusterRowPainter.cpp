@@ -222,7 +222,8 @@ int paintChildRow(QPainter *p, const QRect &rect, bool active, bool hovered, con
         p->fillRect(QRect(rect.left(), rect.top(), 2, rect.height()), accent);
     const int cy = rect.center().y();
     int x = rect.left() + 12 + indent + 8;
-    Symbols::icon(symbol, active ? accent : QColor(QStringLiteral("#A0A0A0"))).paint(p, QRect(x, cy - 6, 12, 12));
+    // An 11-point symbol centred in its 14-point box.
+    Symbols::icon(symbol, active ? accent : QColor(QStringLiteral("#A0A0A0"))).paint(p, QRect(x + 1, cy - 5, 11, 11));
     x += 14 + 8;
     const QFont f = rowFont(12, active ? QFont::DemiBold : QFont::Medium);
     p->setFont(f);
@@ -238,7 +239,7 @@ void paintFiles(QPainter *p, const QRect &rect, const QModelIndex &index, bool h
     paintChildRow(p, rect, index.data(SessionListModel::ActiveRole).toBool(), hovered, QStringLiteral("folder.fill"),
                   QStringLiteral("Files"));
     if (hovered)
-        Symbols::icon(QStringLiteral("xmark"), greyText).paint(p, filesCloseButton(rect).adjusted(3, 3, -3, -3));
+        Symbols::icon(QStringLiteral("xmark"), greyText).paint(p, filesCloseButton(rect).adjusted(2, 2, -3, -3));
 }
 
 void paintConnectivity(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered)

@@ -33,6 +33,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace obre {
 
 namespace {
@@ -57,16 +59,46 @@ QLabel *sectionCaption(const QString &title, QWidget *parent)
     return label;
 }
 
-QLabel *capsule(const QString &text, const QColor &colour, int size, QWidget *parent, bool dot = false)
+// A capsule's text; the state capsule leads with a 7-point dot of its colour, 5 points before
+// the text.
+class Capsule : public QLabel {
+public:
+    Capsule(const QString &text, const QColor &colour, int size, QFont::Weight weight, bool dot, QWidget *parent)
+        : QLabel(text, parent)
+        , m_colour(colour)
+        , m_dot(dot)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(pixelFont(size, weight));
+        setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 3px 8px 3px %3px;")
+                          .arg(colour.name(), withAlpha(colour, 0.12).name(QColor::HexArgb))
+                          .arg(dot ? dotLeft + dotSize + 5 : dotLeft));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        if (!m_dot)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_colour);
+        painter.drawEllipse(QRectF(dotLeft, (height() - dotSize) / 2.0, dotSize, dotSize));
+    }
+
+private:
+    static constexpr int dotLeft = 8;
+    static constexpr int dotSize = 7;
+    QColor m_colour;
+    bool m_dot;
+};
+
+QLabel *capsule(const QString &text, const QColor &colour, int size, QFont::Weight weight, QWidget *parent,
+                bool dot = false)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::RichText);
-    const QString mark = dot ? QStringLiteral("<span style=\"font-size:9px;\">\u25CF</span>&nbsp;") : QString();
-    label->setText(mark + text.toHtmlEscaped());
-    label->setFont(pixelFont(size, QFont::DemiBold));
-    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 3px 8px;")
-                             .arg(colour.name(), withAlpha(colour, 0.12).name(QColor::HexArgb)));
-    return label;
+    return new Capsule(text, colour, size, weight, dot, parent);
 }
 
 QString uptimeText(qint64 seconds)
@@ -80,13 +112,14 @@ QString uptimeText(qint64 seconds)
     return QStringLiteral("%1d %2h").arg(seconds / 86400).arg(seconds % 86400 / 3600);
 }
 
-// A button of the actions bar: its symbol and title in its colour, outlined; grey when disabled.
+// A button of the actions bar: its symbol and title in its colour, outlined in it at half
+// strength (or in `outline` when given); grey when disabled.
 QPushButton *actionButton(const QString &symbol, const QString &title, const QColor &colour, bool disabled,
-                          QWidget *parent)
+                          QWidget *parent, const std::optional<QColor> &outline = std::nullopt, int symbolSize = 11)
 {
     const QColor tint = disabled ? mutedGrey : colour;
     auto *button = new QPushButton(Symbols::icon(symbol, tint), title, parent);
-    button->setIconSize(QSize(11, 11));
+    button->setIconSize(QSize(symbolSize, symbolSize));
     button->setFont(pixelFont(12, QFont::DemiBold));
     button->setEnabled(!disabled);
     button->setCursor(disabled ? Qt::ArrowCursor : Qt::PointingHandCursor);
@@ -94,8 +127,9 @@ QPushButton *actionButton(const QString &symbol, const QString &title, const QCo
         QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 7px; "
                        "padding: 7px 12px; } QPushButton:focus { border: 1px solid %1; }")
             .arg(tint.name(), withAlpha(backing, disabled ? 0.5 : 1.0).name(QColor::HexArgb),
-                 disabled ? withAlpha(QColor(0x34, 0x37, 0x3F), 0.5).name(QColor::HexArgb)
-                          : withAlpha(colour, 0.5).name(QColor::HexArgb)));
+                 disabled  ? withAlpha(QColor(0x34, 0x37, 0x3F), 0.5).name(QColor::HexArgb)
+                 : outline ? outline->name(QColor::HexArgb)
+                           : withAlpha(colour, 0.5).name(QColor::HexArgb)));
     return button;
 }
 
@@ -306,18 +340,23 @@ void TunnelDetailsView::addHeader(QVBoxLayout &column, const TunnelLifecycleStat
     titles->addWidget(name);
     auto *capsules = new QHBoxLayout;
     capsules->setSpacing(8);
-    m_stateLabel = capsule(stateText(), stateColour, 11, m_live, true);
+    m_stateLabel = capsule(stateText(), stateColour, 11, QFont::DemiBold, m_live, true);
+    m_stateLabel->setObjectName(QStringLiteral("stateCapsule"));
     capsules->addWidget(m_stateLabel);
     const QString kind = isSsh() ? toRaw(std::get<TunnelConfig>(m_record).type)
                                  : std::get<kube::KubernetesPortForward>(m_record).targetKind;
-    capsules->addWidget(capsule(kind, secondaryGrey, 10, m_live));
+    QLabel *kindCapsule = capsule(kind, secondaryGrey, 10, QFont::Bold, m_live);
+    kindCapsule->setObjectName(QStringLiteral("kindCapsule"));
+    capsules->addWidget(kindCapsule);
     capsules->addStretch(1);
     titles->addLayout(capsules);
     header->addLayout(titles);
     header->addStretch(1);
     if (isSsh()) {
+        // The header's button has the page's hairline round it, not its own colour's.
         auto *edit = actionButton(QStringLiteral("pencil"), QStringLiteral("Edit"), QColor(0xE8, 0xE8, 0xE8), false,
-                                  m_live);
+                                  m_live, QColor(0x34, 0x37, 0x3F), 12);
+        edit->setObjectName(QStringLiteral("editButton"));
         edit->setToolTip(QStringLiteral("Edit tunnel configuration"));
         connect(edit, &QPushButton::clicked, this, [this] {
             if (m_onEdit)
