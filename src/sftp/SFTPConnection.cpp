@@ -402,9 +402,11 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QStri
         outcome.error = SFTPError{SFTPError::Kind::refused, -1, invocation.error().description()};
         co_return outcome;
     }
+    // Read now: the connection may be gone once the password lookup ends.
+    const QString tag = cleanupTag.isEmpty() ? label() : cleanupTag;
     const AskpassSetup auth = co_await prepareAuthentication();
     if (!self || m_closed) {
-        auth.cleanup(QStringLiteral("sftp"));
+        auth.cleanup(tag);
         outcome.error = SFTPError{SFTPError::Kind::cancelled, -1, {}};
         co_return outcome;
     }
@@ -444,7 +446,7 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QStri
         AppLogger::shared().info(QStringLiteral("[%1.audit] exec=%2 argv-tail=%3 local='%4'")
                                      .arg(transferTag, spec.program, transferArgumentTail(spec.arguments), outputFile),
                                  LogSource::files);
-    QFuture<ProcessResult> future = m_runner->start(spec, auth, cleanupTag.isEmpty() ? label() : cleanupTag, key);
+    QFuture<ProcessResult> future = m_runner->start(spec, auth, tag, key);
     const ProcessResult result = co_await future;
     if (!self) {
         outcome.error = SFTPError{SFTPError::Kind::cancelled, -1, {}};

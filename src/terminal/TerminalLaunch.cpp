@@ -292,7 +292,11 @@ TerminalCommand localShellCommand(const QProcessEnvironment &applicationEnvironm
             command.environment.insert(key, fallback);
     }
 
-    command.program = options.shell.isEmpty() ? loginShell() : options.shell;
+    command.program = options.shell;
+    if (command.program.isEmpty()) {
+        const QString named = applicationEnvironment.value(QStringLiteral("SHELL"));
+        command.program = !named.isEmpty() && QFileInfo(named).isExecutable() ? named : loginShell();
+    }
     command.arguments = {QStringLiteral("-l")};
     // Not the folder the program was started from.
     command.workingDirectory = command.environment.value(QStringLiteral("HOME"), QDir::homePath());

@@ -68,7 +68,8 @@ struct LocalShellOptions {
     bool useBundledShellConfiguration = true;
     // Where the shell start-up files of the application are written; empty: the runtime folder.
     QString configurationDirectory = {};
-    // The login shell; empty: the user's entry in the password database, else /bin/bash.
+    // The login shell; empty: the application's SHELL when it names a program, else the
+    // user's entry in the password database, else /bin/bash.
     QString shell = {};
     // Whether the machine has a locale; empty: isLocaleInstalled.
     std::function<bool(const QString &name)> localeInstalled = nullptr;

@@ -51,8 +51,10 @@ void startCommand(TerminalSession &terminal, const TerminalCommand &command, std
             return;
         const auto started = target->start(command.program, command.arguments, command.environment, command.workingDirectory);
         target->setLaunch(started ? TerminalSession::Launch::started : TerminalSession::Launch::failed);
-        if (!started)
+        if (!started) {
+            target->releaseVaultAskpass();
             reportLaunchFailure(*target, QStringLiteral("Could not start %1.").arg(command.program));
+        }
         else if (session)
             recordTerminalStarted(*session, audit);
     });
@@ -97,9 +99,9 @@ QCoro::Task<void> startWithVaultPassword(Session session, QPointer<TerminalSessi
         co_return;
     QStringList extra;
     if (password && !password->isEmpty()) {
-        const AskpassSetup materials =
-            AskpassSetup::make(*password, QStringLiteral("ssh[") + session.host + QLatin1Char(']'));
-        terminal->setVaultAskpass(materials);
+        const QString tag = QStringLiteral("ssh[") + session.host + QLatin1Char(']');
+        const AskpassSetup materials = AskpassSetup::make(*password, tag);
+        terminal->setVaultAskpass(materials, tag);
         for (auto it = materials.env.cbegin(); it != materials.env.cend(); ++it)
             extra << it.key() + QLatin1Char('=') + it.value();
     }
@@ -180,6 +182,7 @@ void startSSHProcess(const Session &session, TerminalSession &terminal, const Te
         TerminalLaunch::sshCommand(session, remoteSessionId, extraEnvironment, config.ssh);
     if (!command) {
         terminal.setLaunch(TerminalSession::Launch::failed);
+        terminal.releaseVaultAskpass();
         reportLaunchFailure(terminal, command.error().description());
         return;
     }

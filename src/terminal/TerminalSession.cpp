@@ -11,7 +11,18 @@ TerminalSession::TerminalSession(QObject *parent)
 {
 }
 
-TerminalSession::~TerminalSession() = default;
+TerminalSession::~TerminalSession()
+{
+    releaseVaultAskpass();
+}
+
+void TerminalSession::releaseVaultAskpass()
+{
+    if (!m_vaultAskpass)
+        return;
+    m_vaultAskpass->cleanup(m_vaultAskpassTag);
+    m_vaultAskpass.reset();
+}
 
 // ---- child output and exit ----
 
@@ -113,10 +124,7 @@ void TerminalSession::processEnded(std::optional<int> exitCode)
         const quint64 seq = m_contextDetector->takeSeq();
         m_contextDetector->emitObservation(Observation::ptyExit(seq, code));
     }
-    if (m_vaultAskpass) {
-        m_vaultAskpass->cleanup(QStringLiteral("ssh-vault"));
-        m_vaultAskpass.reset();
-    }
+    releaseVaultAskpass();
     if (m_onPtyExitObserved)
         m_onPtyExitObserved(code);
     PtySession::processEnded(exitCode);

@@ -55,8 +55,14 @@ public:
     {
         m_contextDetector = std::move(detector);
     }
-    // Askpass materials of a Vault password login; removed when the child ends.
-    void setVaultAskpass(std::optional<AskpassSetup> materials) { m_vaultAskpass = std::move(materials); }
+    // Askpass materials of a Vault password login, made under `tag`; removed under the same tag
+    // when the child ends, fails to start, or the terminal goes first.
+    void setVaultAskpass(std::optional<AskpassSetup> materials, QString tag)
+    {
+        m_vaultAskpass = std::move(materials);
+        m_vaultAskpassTag = std::move(tag);
+    }
+    void releaseVaultAskpass();
 
     // Where the launch of the child stands: waiting for its gates (or its view's size), its
     // child started, refused by a gate, or failed to start.
@@ -115,6 +121,7 @@ private:
     std::function<bool()> m_viewHasSize;
     std::unique_ptr<TerminalContextDetector> m_contextDetector;
     std::optional<AskpassSetup> m_vaultAskpass;
+    QString m_vaultAskpassTag;
     Osc7Parser m_osc7;
     QString m_decoded; // reused for each chunk's text
     std::function<void()> m_pendingStart;

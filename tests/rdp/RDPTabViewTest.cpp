@@ -433,10 +433,21 @@ private slots:
         QVERIFY(now->mapTo(rig.view.get(), QPoint(now->width(), 0)).x() < cancel->mapTo(rig.view.get(), QPoint()).x());
         QVERIFY(now->width() > cancel->width());
         test::saveShot(*rig.view, u"rdp-card-reconnecting-spinner"_s);
+        // The next attempt redraws the card; its spinner turns on, as the panel stays.
+        QPointer<RDPSpinner> reconnecting = spinner();
+        QTRY_VERIFY(loopTime(reconnecting) >= 300 && loopTime(reconnecting) <= 500);
+        const int turnedBefore = loopTime(reconnecting);
+        rig.event(RDPSessionEvent::reconnectingAt(3, 5));
+        QTRY_VERIFY(spinner() && spinner() != reconnecting && spinner()->spin().state() == QAbstractAnimation::Running);
+        QVERIFY2(loopTime(spinner()) >= turnedBefore && loopTime(spinner()) < turnedBefore + 300,
+                 qPrintable(QStringLiteral("%1 after %2").arg(loopTime(spinner())).arg(turnedBefore)));
+        now = rig.find<QPushButton>(QStringLiteral("RDPReconnectNow"));
+        cancel = rig.find<QPushButton>(QStringLiteral("RDPReconnectCancel"));
+        QVERIFY(now && cancel);
         // Cancel stops a live connection; a click that lands after it ended changes nothing.
         cancel->click();
         QTRY_VERIFY(rig.driver().disconnects > 0);
-        rig.event(RDPSessionEvent::reconnectingAt(3, 5));
+        rig.event(RDPSessionEvent::reconnectingAt(4, 5));
         QPointer<QPushButton> late = rig.find<QPushButton>(QStringLiteral("RDPReconnectCancel"));
         QVERIFY(late);
         const int before = rig.driver().disconnects;

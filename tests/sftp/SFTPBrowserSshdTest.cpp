@@ -3,6 +3,7 @@
 #include "console/AppLogger.h"
 #include "sftp/SFTPDragStaging.h"
 
+#include <QCoro/QCoroTimer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -29,6 +30,32 @@ class SFTPBrowserSshdTest : public QObject {
 private slots:
     void initTestCase() { f.start(); }
     void cleanupTestCase() { f.stop(); }
+    // A browser closed while its password is looked up removes the askpass materials made
+    // for the command under the name they were made with.
+    void closedDuringThePasswordLookupRemovesItsMaterials()
+    {
+        SFTPBrowser::Environment e = f.environment();
+        auto asked = std::make_shared<bool>(false);
+        e.resolvePassword = [asked](Session) -> QCoro::Task<QString> {
+            *asked = true;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(200));
+            co_return QStringLiteral("secret");
+        };
+        const auto removedAs = [](const QString &tag) {
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            return std::count_if(logs.cbegin(), logs.cend(), [&](const LogMessage &m) {
+                return m.text == u'[' + tag + QStringLiteral("] askpass materials removed.");
+            });
+        };
+        const Session session = f.session();
+        const QString tag = QStringLiteral("sftp[") + session.host + u']';
+        const qsizetype before = removedAs(tag);
+        auto browser = std::make_unique<SFTPBrowser>(session, std::nullopt, e);
+        QTRY_VERIFY_WITH_TIMEOUT(*asked, hang);
+        browser->close();
+        QTRY_COMPARE_WITH_TIMEOUT(removedAs(tag), before + 1, hang);
+    }
+
     // Every hostile name lists as exactly one entry at its true path; links keep their own
     // path and target.
     void listsHostileNamesExactly()

@@ -417,6 +417,31 @@ private slots:
         QVERIFY(QFileInfo(shell).isExecutable());
     }
 
+    // Without a shell given, the one SHELL names starts; unset or naming no program, the
+    // password database's.
+    void localShellIsTheOneShellNames_data()
+    {
+        QTest::addColumn<QString>("shellVariable"); // empty: unset
+        QTest::addColumn<QString>("program");       // <login>: loginShell()
+        QTest::newRow("named") << "/bin/sh" << "/bin/sh";
+        QTest::newRow("unset") << "" << "<login>";
+        QTest::newRow("no such program") << "/nonexistent/zsh" << "<login>";
+    }
+    void localShellIsTheOneShellNames()
+    {
+        QFETCH(QString, shellVariable);
+        QFETCH(QString, program);
+        QProcessEnvironment app;
+        app.insert("HOME", "/home/op");
+        if (!shellVariable.isEmpty())
+            app.insert("SHELL", shellVariable);
+        const TerminalCommand command =
+            TerminalLaunch::localShellCommand(app, {.useBundledShellConfiguration = false});
+        QCOMPARE(command.program, program == "<login>" ? TerminalLaunch::loginShell() : program);
+        QCOMPARE(command.arguments, QStringList{"-l"});
+        QVERIFY(!command.environment.contains("ZDOTDIR"));
+    }
+
     void droppedPathsAreShellQuoted_data()
     {
         QTest::addColumn<QStringList>("paths");

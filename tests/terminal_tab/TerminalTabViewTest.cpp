@@ -2,6 +2,7 @@
 #include "AppTerminalServices.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
+#include "console/AppLogger.h"
 #include "platform/UserDefaults.h"
 #include "security/AskpassSetup.h"
 #include "terminal/SudoPromptDetector.h"
@@ -381,19 +382,45 @@ private slots:
         QCOMPARE(observations.last(), Observation::ptyExit(1, 3));
     }
 
-    // A Vault login's password materials go when the child ends, whoever else listens.
-    void exitRemovesTheVaultMaterialsWithoutAnObserver()
+    // A Vault login's password materials go when the child ends, whoever else listens, and
+    // when the terminal goes before its child; the removal is told under the tag they were
+    // made with.
+    void vaultMaterialsGoWithTheChildOrTheTerminal()
     {
-        TerminalSession terminal;
-        const AskpassSetup materials = AskpassSetup::make(QStringLiteral("s3cret"), QStringLiteral("ssh-vault"));
-        QVERIFY(materials.tempDirURL && QFileInfo::exists(*materials.tempDirURL));
-        const QString folder = *materials.tempDirURL;
-        const auto cleanup = qScopeGuard([&] { materials.cleanup(QStringLiteral("test")); });
-        terminal.setVaultAskpass(materials);
-        QSignalSpy finished(&terminal, &TerminalSession::processFinished);
-        QVERIFY(terminal.start("/bin/sh", {"-c", "exit 0"}, QProcessEnvironment()));
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
-        QVERIFY(!QFileInfo::exists(folder));
+        const auto removedLines = [] {
+            QCoreApplication::processEvents();
+            qsizetype count = 0;
+            for (const auto &message : AppLogger::shared().logs())
+                count += message.text == QStringLiteral("[ssh[web1]] askpass materials removed.");
+            return count;
+        };
+        const qsizetype before = removedLines();
+        QString folder;
+        {
+            TerminalSession terminal;
+            const AskpassSetup materials = AskpassSetup::make(QStringLiteral("s3cret"), QStringLiteral("ssh[web1]"));
+            QVERIFY(materials.tempDirURL && QFileInfo::exists(*materials.tempDirURL));
+            folder = *materials.tempDirURL;
+            const auto cleanup = qScopeGuard([&] { materials.cleanup(QStringLiteral("test")); });
+            terminal.setVaultAskpass(materials, QStringLiteral("ssh[web1]"));
+            QSignalSpy finished(&terminal, &TerminalSession::processFinished);
+            QVERIFY(terminal.start("/bin/sh", {"-c", "exit 0"}, QProcessEnvironment()));
+            QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+            QVERIFY(!QFileInfo::exists(folder));
+            QCOMPARE(removedLines(), before + 1);
+        }
+        {
+            const AskpassSetup materials = AskpassSetup::make(QStringLiteral("s3cret"), QStringLiteral("ssh[web1]"));
+            QVERIFY(materials.tempDirURL);
+            folder = *materials.tempDirURL;
+            const auto cleanup = qScopeGuard([&] { materials.cleanup(QStringLiteral("test")); });
+            auto terminal = std::make_unique<TerminalSession>();
+            terminal->setVaultAskpass(materials, QStringLiteral("ssh[web1]"));
+            QVERIFY(terminal->start("/bin/sh", {"-c", "sleep 30"}, QProcessEnvironment()));
+            terminal.reset();
+            QVERIFY(!QFileInfo::exists(folder));
+            QCOMPARE(removedLines(), before + 2);
+        }
     }
 
     void findBarSearchesAndClosesBackToTheTerminal()

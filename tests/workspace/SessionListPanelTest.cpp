@@ -5,6 +5,9 @@
 #include "EventCount.h"
 #include "TestRegistry.h"
 
+#include "app/ui/MenuBar.h"
+#include "platform/NotificationCenter.h"
+
 #include "model/ui/TypedConfirmationDialog.h"
 #include "kubernetes/ui/ClusterStatusDot.h"
 #include "monitoring/SessionStatusEngine.h"
@@ -14,6 +17,9 @@
 #include "terminal/ReachabilityCoordinator.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -453,6 +459,42 @@ private slots:
             if (session.type != SessionType::local)
                 left << session.name;
         QCOMPARE(left, remaining);
+    }
+
+    // The menus' editing shortcuts (Ctrl+Shift+letter; Ctrl+Alt with Option) edit the prompt's
+    // field although the prompt's modality keeps the menus from answering; other keys are the
+    // field's own.
+    void textPromptFieldTakesTheEditingShortcuts()
+    {
+        QMainWindow window;
+        buildMenuBar(*window.menuBar(), NotificationCenter::shared(), [] {}, [] {});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QStringList steps;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            auto *field = dialog->findChild<QLineEdit *>("promptField");
+            QVERIFY(field);
+            const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+                QTest::keyClick(field, key, modifiers);
+                steps << field->text() + u'|' + field->selectedText() + u'|' + QApplication::clipboard()->text();
+            };
+            const Qt::KeyboardModifiers command = Qt::ControlModifier | Qt::ShiftModifier;
+            QApplication::clipboard()->setText("Site C");
+            press(Qt::Key_A, command);
+            press(Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+            press(Qt::Key_B, command);
+            press(Qt::Key_X, command);
+            QApplication::clipboard()->setText("Site C");
+            press(Qt::Key_V, command);
+            press(Qt::Key_Z, Qt::ControlModifier);
+            press(Qt::Key_Z, command);
+            dialog->close();
+        });
+        promptForText(&window, "Rename Subgroup", "Enter a new name for 'old':", "old", {}, "Rename");
+        QCOMPARE(steps, (QStringList{"old|old|Site C", "old|old|old", "old|old|old", "||old", "Site C||Site C", "||Site C",
+                                     "Site C||Site C"}));
     }
 
     void textPromptAnswersWhatWasTyped()

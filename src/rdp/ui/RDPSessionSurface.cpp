@@ -528,7 +528,11 @@ QWidget *RDPSessionSurface::reconnectingBody()
     connect(cancel, &QPushButton::clicked, this, &RDPSessionSurface::cancelConnection);
     QLabel *lost = progressText(u"Connection lost"_s, 14, u"#E8E8E8"_s, QFont::DemiBold);
     lost->setObjectName(u"RDPReconnectTitle"_s);
-    return column(14, {stageSpinner(QColor(0xF5, 0x9E, 0x0B)), column(4, {lost, attempt}),
+    // The spinner of the card before (an earlier attempt) turns on: the panel stays.
+    const RDPSpinner *turning = m_cardPage && m_cardPage->findChild<QWidget *>(cardName(Card::reconnecting))
+                                    ? m_cardPage->findChild<RDPSpinner *>()
+                                    : nullptr;
+    return column(14, {stageSpinner(QColor(0xF5, 0x9E, 0x0B), turning), column(4, {lost, attempt}),
                        buttonPair(now, cancel)});
 }
 

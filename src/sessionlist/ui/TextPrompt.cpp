@@ -1,9 +1,9 @@
 #include "sessionlist/ui/TextPrompt.h"
+#include "sessionlist/ui/EditableTextField.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,7 +26,7 @@ std::optional<QString> promptForText(QWidget *parent, const QString &message, co
     auto *detail = new QLabel(informative);
     detail->setTextFormat(Qt::PlainText);
     layout->addWidget(detail);
-    auto *field = new QLineEdit(text);
+    auto *field = new EditableTextField(text);
     field->setPlaceholderText(placeholder);
     field->setObjectName(QStringLiteral("promptField"));
     field->setFixedSize(fieldSize);
