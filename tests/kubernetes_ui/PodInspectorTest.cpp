@@ -126,6 +126,7 @@ private slots:
         QVERIFY(!node->isLink());
         QVERIFY(!pane->findChild<NodeLink *>());
         QVERIFY(!pane->findChild<InspNavRow *>(u"link:Node"_s));
+        saveShot(*pane, QStringLiteral("inspector-pod-node"));
     }
 
     void statusDotAndChips_data()
