@@ -54,6 +54,16 @@ QStringList column(const QAbstractItemModel &model, int col)
     return texts;
 }
 
+// The workspace on its pods page, shown at 1000 by 650.
+KubernetesClusterWorkspaceView &showPods(WorkspaceFixture &f)
+{
+    auto &view = f.open();
+    view.state().select(K8sResource::pods);
+    view.resize(1000, 650);
+    view.show();
+    return view;
+}
+
 } // namespace
 
 // The workspace over a store filled from the fixture cluster: the tables follow the store's
@@ -662,10 +672,7 @@ private slots:
         WorkspaceFixture f;
         QVERIFY(!f.perf.isEnabled());
         DiagnosticCapture capture;
-        auto &view = f.open();
-        view.state().select(K8sResource::pods);
-        view.resize(1000, 650);
-        view.show();
+        auto &view = showPods(f);
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         const auto verify = [&] {
             QStringList found;
@@ -711,10 +718,7 @@ private slots:
         WorkspaceFixture f;
         f.perf.setEnabled(true);
         DiagnosticCapture capture;
-        auto &view = f.open();
-        view.state().select(K8sResource::pods);
-        view.resize(1000, 650);
-        view.show();
+        auto &view = showPods(f);
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         K8sWorkspaceWidthWatcher *watcher = view.widthWatcher();
         QVERIFY(watcher);
