@@ -1,5 +1,6 @@
 #include "app/AppInfo.h"
 
+#include "core/ProgramBuild.h"
 #include "logging/AuditLogStore.h"
 
 #include <QCoreApplication>
@@ -23,12 +24,7 @@ QString appShortVersion()
 
 QString appVersionText()
 {
-#ifdef OBRE_BUILD
-    const QString build = QStringLiteral(OBRE_BUILD);
-#else
-    const QString build;
-#endif
-    return appVersionText(appShortVersion(), build);
+    return appVersionText(appShortVersion(), programBuildNumber());
 }
 
 QString uncaughtExceptionLine(const QString &name, const QString *reason, const QString &details,

@@ -112,9 +112,10 @@ private slots:
                                 + QStringLiteral("] SANITY PROBE COMPLETE")));
     }
 
-    // Answers Prometheus gives when something is wrong: a 2xx answer with status "error" is a
-    // failure (not an accepted datasource), a web page and a cut answer are failures too; a
-    // sanity probe whose queries all fail still completes, and polling starts.
+    // Answers Prometheus gives when something is wrong: a 2xx answer with status "error" comes
+    // back as an answer that discovery rejects and polling only reports, a web page and a cut
+    // answer are failures; a sanity probe whose queries all fail still completes, and polling
+    // starts.
     void errorShapesAndAFailingSanityProbe()
     {
         MetricsFixture f(1, false);
@@ -142,12 +143,12 @@ private slots:
         cluster.servePrometheusAt(kService);
         QVERIFY(connectWithNodes(f));
         QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
-        QVERIFY(f.logged(
-            QStringLiteral("] probe [1] FAILED — Prometheus query failed: execution: query timed out")));
+        QVERIFY(f.logged(QStringLiteral("] probe [1] answered status=error results=0")));
+        QVERIFY(f.logged(QStringLiteral("] probe [1] rejected — status=error")));
         QVERIFY(f.logged(QStringLiteral("] probe [2] FAILED — Unreadable Prometheus answer")));
         QVERIFY(f.logged(QStringLiteral("← PROXY DECODE ERROR")));
         QVERIFY(f.logged(QStringLiteral("] probe [3] FAILED")));
-        QCOMPARE(f.loggedCount(QStringLiteral("rejected")), 0);
+        QCOMPARE(f.loggedCount(QStringLiteral("rejected")), 1);
         QCOMPARE(f.prometheus.nodeLabel(f.id()), "node");
         QCOMPARE(f.loggedCount(QStringLiteral(" cores  (")), 2);
         QVERIFY(f.logged(QStringLiteral("]   CPU  C container!=\"POD\",image!=\"\": EMPTY cores")));
@@ -156,9 +157,11 @@ private slots:
         QVERIFY(f.logged(QStringLiteral("] SANITY PROBE COMPLETE")));
         QCOMPARE(f.prometheus.statusLabel(f.id()), "monitoring / prometheus:9090");
 
-        // The poll: CPU written, memory failed and said so, disk still tried.
+        // The poll: CPU written, memory answered "error" with no series and said so, disk still
+        // tried.
         QVERIFY(f.waitFor([&] { return f.logged(QStringLiteral("] DISK poll — 2 node(s)")); }));
-        QVERIFY(f.logged(QStringLiteral("] poll MEM — REQUEST FAILED (nil response)")));
+        QVERIFY(f.logged(QStringLiteral("] poll MEM status=error results=0")));
+        QCOMPARE(f.loggedCount(QStringLiteral("] poll MEM — REQUEST FAILED")), 0);
         const auto a = *f.node(QStringLiteral("node-a"));
         QCOMPARE(a.cpuUsedMilli, 1500);
         QCOMPARE(a.memoryRaw, kNoFigure);

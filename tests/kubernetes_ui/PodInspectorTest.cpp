@@ -103,9 +103,9 @@ class PodInspectorTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // The pod's node is a link to the node while the cluster lists it; a node the cluster no
-    // longer lists is greyed, says so and opens nothing.
-    void nodeRowOpensTheNode()
+    // The pod's node is plain text, whether or not the cluster lists that node: no link opens
+    // it from the pod.
+    void nodeRowIsPlainText()
     {
         WorkspaceFixture f;
         auto &view = f.open();
@@ -115,22 +115,18 @@ private slots:
         view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("db-0"))->id());
         K8sInspectorPane *pane = view.inspectorPane();
         QVERIFY(pane);
-        NodeLink *link = nullptr;
-        QTRY_VERIFY((link = pane->findChild<NodeLink *>()));
-        QCOMPARE(link->text(), QStringLiteral("node-b"));
-        QVERIFY(link->isLive());
-        QCOMPARE(link->toolTip(), QStringLiteral("View node 'node-b'"));
-        saveShot(*pane, QStringLiteral("inspector-pod-node-link"));
-        QTest::mouseClick(link, Qt::LeftButton);
-        QTRY_VERIFY(f.inspector.inspected() && f.inspector.inspected()->resource == K8sResource::nodes);
-
-        view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("db-0"))->id());
-        QTRY_VERIFY((link = pane->findChild<NodeLink *>()));
-        f.store.mergeListing(f.record.id, QList<kube::Node>{});
-        QTRY_VERIFY(!link->isLive());
-        QCOMPARE(link->toolTip(), QStringLiteral("Node 'node-b' not present in cluster state"));
-        QTest::mouseClick(link, Qt::LeftButton);
-        QCOMPARE(f.inspector.inspected()->resource, K8sResource::pods);
+        InspRow *node = nullptr;
+        QTRY_VERIFY((node = [pane]() -> InspRow * {
+            for (InspRow *row : pane->findChildren<InspRow *>())
+                if (row->label()->text() == u"Node"_s)
+                    return row;
+            return nullptr;
+        }()));
+        QCOMPARE(node->value()->text(), QStringLiteral("node-b"));
+        QVERIFY(!node->isLink());
+        QVERIFY(!pane->findChild<NodeLink *>());
+        QVERIFY(!pane->findChild<InspNavRow *>(u"link:Node"_s));
+        saveShot(*pane, QStringLiteral("inspector-pod-node"));
     }
 
     void statusDotAndChips_data()

@@ -54,6 +54,16 @@ QStringList column(const QAbstractItemModel &model, int col)
     return texts;
 }
 
+// The workspace on its pods page, shown at 1000 by 650.
+KubernetesClusterWorkspaceView &showPods(WorkspaceFixture &f)
+{
+    auto &view = f.open();
+    view.state().select(K8sResource::pods);
+    view.resize(1000, 650);
+    view.show();
+    return view;
+}
+
 } // namespace
 
 // The workspace over a store filled from the fixture cluster: the tables follow the store's
@@ -414,7 +424,8 @@ private slots:
         QCOMPARE(first.state().selectedNamespace(), kube::everyNamespace);
     }
 
-    // The monitor counts table work always, and writes it only while switched on.
+    // The monitor counts table work always, and writes it only while switched on (the build
+    // line aside, which needs no switch).
     void perfMonitorWritesOnlyWhenOn()
     {
         WorkspaceFixture f;
@@ -427,7 +438,8 @@ private slots:
         f.store.setSearchText(QStringLiteral("web"));
         view.grab();
         QTest::qWait(300);
-        QVERIFY(capture.lines().isEmpty());
+        for (const DiagnosticLine &line : capture.lines())
+            QCOMPARE(line.tag, QStringLiteral("VERIFY"));
         const auto summary = monitor.takeSummary();
         QVERIFY(summary);
         // The pods table laid its flexible column out at least once, at 280 to 480 points, put
@@ -652,6 +664,31 @@ private slots:
         QVERIFY(!SidebarPerfTrace::tableLine(counters).contains(QStringLiteral("podsTableLayout=0.00ms")));
     }
 
+    // The build line needs no switched-on monitor: the first table with rows writes it once,
+    // with the build number, or "unknown" for a build that set none; other tables and
+    // repaints write it no more.
+    void buildLineIsWrittenOnceWithTheMonitorOff()
+    {
+        WorkspaceFixture f;
+        QVERIFY(!f.perf.isEnabled());
+        DiagnosticCapture capture;
+        auto &view = showPods(f);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto verify = [&] {
+            QStringList found;
+            for (const DiagnosticLine &line : capture.lines())
+                if (line.tag == u"VERIFY")
+                    found << line.text;
+            return found;
+        };
+        QTRY_COMPARE(verify().size(), 1);
+        QCOMPARE(verify().first(), QStringLiteral("Pods LazyVStack alignment=leading build=unknown"));
+        view.state().select(K8sResource::nodes);
+        view.repaint();
+        QTest::qWait(50);
+        QCOMPARE(verify().size(), 1);
+    }
+
     // Once the workspace's width has held within a 4-point bucket for 200 ms, the pods layout
     // and the geometry report are written: the frames the reporters measured, the probed
     // frames by label, and the table's position; the build line comes once per process.
@@ -681,10 +718,7 @@ private slots:
         WorkspaceFixture f;
         f.perf.setEnabled(true);
         DiagnosticCapture capture;
-        auto &view = f.open();
-        view.state().select(K8sResource::pods);
-        view.resize(1000, 650);
-        view.show();
+        auto &view = showPods(f);
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         K8sWorkspaceWidthWatcher *watcher = view.widthWatcher();
         QVERIFY(watcher);

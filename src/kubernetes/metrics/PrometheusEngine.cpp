@@ -38,14 +38,8 @@ QCoro::Task<PromResult<Data>> promGet(std::shared_ptr<KubernetesAPIClient> clien
                                   Level::error);
         co_return std::unexpected(PromError{PromError::Kind::decoding, {}, response.error()});
     }
-    // Prometheus says a query failed with a 2xx answer whose status is "error" (a bad query,
-    // a time-out inside Prometheus): that is no answer.
-    if (response->status == QStringLiteral("error"))
-        co_return std::unexpected(
-            PromError{PromError::Kind::queryFailed,
-                      {},
-                      QStringLiteral("%1: %2").arg(response->errorType.value_or(QStringLiteral("error")),
-                                                   response->error.value_or(QStringLiteral("no reason given")))});
+    // A 2xx answer whose status is "error" comes back like any other: each caller reads the
+    // status its own way.
     co_return std::move(*response);
 }
 

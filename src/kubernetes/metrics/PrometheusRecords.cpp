@@ -159,8 +159,6 @@ QString PromError::description() const
         return request.description();
     case Kind::decoding:
         return QStringLiteral("Unreadable Prometheus answer: ") + text;
-    case Kind::queryFailed:
-        return QStringLiteral("Prometheus query failed: ") + text;
     }
     return text;
 }

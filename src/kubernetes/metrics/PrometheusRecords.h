@@ -52,13 +52,12 @@ struct PromResponse {
     qsizetype resultCount() const { return data ? data->result.size() : 0; }
 };
 
-// Why a query gave no usable answer: the request failed, the body is no envelope, or
-// Prometheus answered the query with status "error".
+// Why a query gave no envelope: the request failed, or the body is no envelope.
 struct PromError {
-    enum class Kind { request, decoding, queryFailed };
+    enum class Kind { request, decoding };
     Kind kind = Kind::request;
     KubernetesError request;
-    QString text; // the decode failure, or Prometheus's own error text
+    QString text; // the decode failure
 
     QString description() const;
 };

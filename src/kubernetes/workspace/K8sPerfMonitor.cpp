@@ -123,7 +123,7 @@ void K8sPerfMonitor::countColumnLayoutPass(const K8sColumnLayout &layout)
 void K8sPerfMonitor::printOnce(const QString &text)
 {
     const QString key = QStringLiteral("verbatim::") + text;
-    if (!m_enabled || m_printedOnce.contains(key))
+    if (m_printedOnce.contains(key))
         return;
     m_printedOnce.insert(key);
     // The text carries its own tag.

@@ -52,7 +52,7 @@ public:
                                     double workspaceWidth, double tableWidth);
     void logColumnLayout(const QString &key, const K8sColumnLayout &layout, int windowWidth, double workspaceWidth,
                          double tableWidth);
-    // The text as it is, once per process and only while switched on.
+    // The text as it is, once per monitor, whether or not it is switched on.
     void printOnce(const QString &text);
     // A column layout recomputed its flexible width (whether or not it moved).
     void countColumnLayoutPass(const K8sColumnLayout &layout);

@@ -3,8 +3,6 @@
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspectorRows.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
-#include "kubernetes/ui/inspector/K8sNavLinks.h"
-#include "kubernetes/workspace/K8sNavigation.h"
 #include "kubernetes/ui/inspector/PodFacts.h"
 #include "kubernetes/ui/inspector/PodForwardSheet.h"
 #include "kubernetes/ui/inspector/PodInspectorWidgets.h"
@@ -122,20 +120,7 @@ void appendProperties(QList<InspBlock> &blocks, const kube::Pod &pod, const K8sI
     const auto &spec = pod.spec;
     const auto &status = pod.status;
     const QString node = spec ? spec->nodeName.value_or(QString()) : QString();
-    if (!node.isEmpty() && context.navigator && context.store) {
-        // A link to the node while the cluster lists it, greyed with a note when it is gone.
-        blocks.append(InspWidgetBlock{[node, clusterId = context.clusterId, navigator = QPointer(context.navigator),
-                                       store = context.store](const InspBuild &build) -> QWidget * {
-            if (!navigator)
-                return nullptr;
-            auto *row = new InspNavRow(QStringLiteral("Node"),
-                                       new NodeLink(node, clusterId, *navigator, *store), build.parent);
-            row->setObjectName(QStringLiteral("link:Node"));
-            return row;
-        }});
-    } else {
-        blocks.append(insp::row(QStringLiteral("Node"), node.isEmpty() ? kube::kNoFigure : node));
-    }
+    blocks.append(insp::row(QStringLiteral("Node"), node.isEmpty() ? kube::kNoFigure : node));
     const auto monoRow = [&blocks](const QString &label, const std::optional<QString> &value) {
         if (!value || value->isEmpty())
             return;

@@ -1,5 +1,6 @@
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
 
+#include "core/ProgramBuild.h"
 #include "core/SidebarPerfTrace.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/ui/workspace/K8sCellPainter.h"
@@ -564,10 +565,11 @@ void K8sResourceTableView::paintEvent(QPaintEvent *event)
 {
     // Only the rows in view are drawn: the lazily built row stack of the trace.
     const SidebarPerfScope perf(&SidebarPerfTrace::Counters::lazyRowStack);
-    if (m_perf && m_perf->isEnabled() && m_proxy->rowCount() > 0) {
-        const QString version = QCoreApplication::applicationVersion();
+    if (m_perf && m_proxy->rowCount() > 0) {
+        // The build line goes out once per run, whether or not the monitor is switched on.
+        const QString build = programBuildNumber();
         m_perf->printOnce(QStringLiteral("[VERIFY] Pods LazyVStack alignment=leading build=")
-                          + (version.isEmpty() ? QStringLiteral("unknown") : version));
+                          + (build.isEmpty() ? QStringLiteral("unknown") : build));
         m_perf->firstRender(QStringLiteral("LazyVStack at workspace:1134 (alignment: .leading APPLIED)"));
     }
     QRect rows(0, 0, horizontalHeader()->length() - horizontalHeader()->offset(),

@@ -42,7 +42,7 @@ QToolButton *headerIconButton(const QString &symbolName, const QString &tip, QWi
 {
     auto *button = new QToolButton(parent);
     button->setIcon(Symbols::icon(symbolName, QColor(mc::secondaryText)));
-    button->setIconSize(QSize(12, 12));
+    button->setIconSize(QSize(11, 11));
     button->setToolTip(tip);
     button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
