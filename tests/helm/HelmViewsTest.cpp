@@ -490,6 +490,12 @@ private slots:
         QCOMPARE(names(), QStringList{u"loki"_s});
         view.repositoryPicker()->setCurrentIndex(0);
 
+        // From the default order the first click on NAME turns it round.
+        layout.toggleSort(u"name"_s);
+        QCOMPARE(names(), (QStringList{u"redis"_s, u"nginx"_s, u"loki"_s}));
+        layout.toggleSort(u"name"_s);
+        QCOMPARE(names(), (QStringList{u"loki"_s, u"nginx"_s, u"redis"_s}));
+
         // Sorting goes through the layout: ascending, descending, then back to name.
         layout.toggleSort(u"version"_s);
         QCOMPARE(names(), (QStringList{u"loki"_s, u"nginx"_s, u"redis"_s}));
@@ -511,6 +517,17 @@ private slots:
             QCOMPARE(second.sortState(), view.sortState());
         }
         QCOMPARE(view.sortState(), HelmChartSortState{});
+
+        // A table made later starts in name order, whatever order the layout holds.
+        layout.toggleSort(u"version"_s);
+        {
+            HelmCatalogView later(service, layout, icons);
+            QCOMPARE(later.sortState(), HelmChartSortState{});
+            QCOMPARE(layout.sortColumnId(), std::optional<QString>(u"name"_s));
+            QVERIFY(layout.sortAscending());
+            QCOMPARE(view.sortState(), HelmChartSortState{});
+        }
+        QCOMPARE(names(), (QStringList{u"loki"_s, u"nginx"_s, u"redis"_s}));
 
         // A click opens the chart in the inspector; a second click on it closes it.
         QSignalSpy selected(&view, &HelmCatalogView::chartSelected);
