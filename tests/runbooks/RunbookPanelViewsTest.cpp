@@ -420,6 +420,7 @@ private slots:
         const QWidget *icon = steps[0]->parentWidget()->layout()->itemAt(0)->widget();
         QVERIFY(std::abs(icon->geometry().center().y() - stepsTitle->geometry().center().y()) <= 1);
         QVERIFY(std::abs(steps[0]->geometry().center().y() - stepsTitle->geometry().center().y()) <= 1);
+        saveShot(problems, QStringLiteral("problems-pane-wrapped"));
 
         QVERIFY(!terminal.log()->isVisibleTo(&terminal));
         const QDateTime now = QDateTime::currentDateTimeUtc();
