@@ -26,6 +26,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "helm/ui/HelmChartTableView.h"
 #include "kubernetes/ui/helm/HelmIconCache.h"
+#include "kubernetes/ui/workspace/K8sTableHeader.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "platform/UserDefaults.h"
 
@@ -37,6 +38,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTextDocument>
@@ -490,6 +492,12 @@ private slots:
         QCOMPARE(names(), QStringList{u"loki"_s});
         view.repositoryPicker()->setCurrentIndex(0);
 
+        // From the default order the first click on NAME turns it round.
+        layout.toggleSort(u"name"_s);
+        QCOMPARE(names(), (QStringList{u"redis"_s, u"nginx"_s, u"loki"_s}));
+        layout.toggleSort(u"name"_s);
+        QCOMPARE(names(), (QStringList{u"loki"_s, u"nginx"_s, u"redis"_s}));
+
         // Sorting goes through the layout: ascending, descending, then back to name.
         layout.toggleSort(u"version"_s);
         QCOMPARE(names(), (QStringList{u"loki"_s, u"nginx"_s, u"redis"_s}));
@@ -511,6 +519,17 @@ private slots:
             QCOMPARE(second.sortState(), view.sortState());
         }
         QCOMPARE(view.sortState(), HelmChartSortState{});
+
+        // A table made later starts in name order, whatever order the layout holds.
+        layout.toggleSort(u"version"_s);
+        {
+            HelmCatalogView later(service, layout, icons);
+            QCOMPARE(later.sortState(), HelmChartSortState{});
+            QCOMPARE(layout.sortColumnId(), std::optional<QString>(u"name"_s));
+            QVERIFY(layout.sortAscending());
+            QCOMPARE(view.sortState(), HelmChartSortState{});
+        }
+        QCOMPARE(names(), (QStringList{u"loki"_s, u"nginx"_s, u"redis"_s}));
 
         // A click opens the chart in the inspector; a second click on it closes it.
         QSignalSpy selected(&view, &HelmCatalogView::chartSelected);
@@ -656,6 +675,49 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shownText(view).contains(u"Could not load Helm catalog"_s), viewHang);
         QVERIFY(view.countText().isEmpty());
         saveShot(view, u"helm-catalog-error"_s);
+    }
+
+    // The catalog's column titles: the sorted one carries a blue mark; the title under the
+    // pointer lights up and shows the pointing hand; away from it, neither.
+    void headerTitlesOfTheCatalog()
+    {
+        HelmCatalogService service({});
+        UserDefaults defaults(makeTestFolder(u"catalog"_s) + u"/defaults.ini"_s);
+        K8sColumnLayout layout(u"helmcatalog"_s, helmCatalogColumns().columns, defaults);
+        HelmIconCache icons({});
+        HelmCatalogView view(service, layout, icons);
+        view.resize(900, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *header = static_cast<K8sTableHeader *>(view.table()->horizontalHeader());
+        const int name = header->sectionOf(u"name"_s);
+        const QRect cell(header->sectionViewportPosition(name), 0, header->sectionSize(name), header->height());
+        const auto cellImage = [&] { return header->viewport()->grab(cell).toImage(); };
+        const auto count = [](const QImage &image, auto &&match) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += match(image.pixelColor(x, y)) ? 1 : 0;
+            return n;
+        };
+        const QImage still = cellImage();
+        QVERIFY(count(still, [](const QColor &c) { return c.blue() - c.red() > 120; }) > 0);
+        QCOMPARE(count(still, [](const QColor &c) { return c.red() - c.blue() > 120; }), 0);
+
+        const QColor bare = still.pixelColor(still.width() - 8, 2);
+        QMouseEvent move(QEvent::MouseMove, QPointF(cell.center()), header->viewport()->mapToGlobal(QPointF(cell.center())),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(header->viewport(), &move);
+        QCOMPARE(header->hoveredLabel(), name);
+        QCOMPARE(header->viewport()->cursor().shape(), Qt::PointingHandCursor);
+        const QColor lit = cellImage().pixelColor(still.width() - 8, 2);
+        QVERIFY2(lit.red() > bare.red() + 8, qPrintable(lit.name() + u" over "_s + bare.name()));
+
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(header, &leave);
+        QCOMPARE(header->hoveredLabel(), -1);
+        QCOMPARE(header->viewport()->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(cellImage().pixelColor(still.width() - 8, 2), bare);
     }
 };
 

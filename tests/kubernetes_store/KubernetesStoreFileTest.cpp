@@ -151,6 +151,30 @@ private slots:
         QVERIFY(saved.indexOf("\"clusters\"") < saved.indexOf("\"portForwards\""));
         QVERIFY(saved.contains("\"id\": \"0F8FAD5B-D9CB-469F-A165-70867728950E\""));
         QVERIFY(saved.count('\n') > 10); // pretty-printed
+        // Each record's members in the record's own order, not sorted.
+        const auto inOrder = [&saved](std::initializer_list<const char *> keys) {
+            qsizetype at = -1;
+            for (const char *key : keys) {
+                const qsizetype next = saved.indexOf(QByteArray("\"") + key + "\": ", at + 1);
+                if (next <= at)
+                    return false;
+                at = next;
+            }
+            return true;
+        };
+        QVERIFY(inOrder({"id", "contextName", "clusterName", "serverURL", "namespace", "environmentId", "colorHex",
+                         "notes", "isStarred", "addedAt", "subgroup", "cloudProvider"}));
+        const qsizetype forwards = saved.indexOf("\"portForwards\"");
+        QVERIFY(saved.indexOf("\"id\": \"6F9619FF", forwards) < saved.indexOf("\"clusterId\"", forwards));
+        QVERIFY(saved.indexOf("\"label\"", forwards) < saved.indexOf("\"createdAt\"", forwards));
+        QVERIFY(saved.indexOf("\"createdAt\"", forwards) < saved.indexOf("\"isRunning\"", forwards));
+        // What it wrote reads back as it was.
+        const KubernetesStoreLoad again = file.load();
+        QVERIFY(!again.problem);
+        QCOMPARE(again.data.clusters, store.clusters());
+        QCOMPARE(again.data.portForwards.size(), 1);
+        QCOMPARE(again.data.portForwards[0].label, QStringLiteral("web"));
+        QCOMPARE(again.data.portForwards[0].createdAt, reference);
     }
 
     // A file without one of the two lists reads as nothing at all.

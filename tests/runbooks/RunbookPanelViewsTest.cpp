@@ -416,6 +416,11 @@ private slots:
         const int oneLine = stepsTitle->height();
         problems.resize(150, 200); // narrower than the title: it wraps
         QTRY_VERIFY(stepsTitle->height() > oneLine);
+        // The icon and the step's title stay centred on the wrapped title.
+        const QWidget *icon = steps[0]->parentWidget()->layout()->itemAt(0)->widget();
+        QVERIFY(std::abs(icon->geometry().center().y() - stepsTitle->geometry().center().y()) <= 1);
+        QVERIFY(std::abs(steps[0]->geometry().center().y() - stepsTitle->geometry().center().y()) <= 1);
+        saveShot(problems, QStringLiteral("problems-pane-wrapped"));
 
         QVERIFY(!terminal.log()->isVisibleTo(&terminal));
         const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -185,6 +185,9 @@ private slots:
         QCOMPARE(field->text(), name);
         QCOMPARE(field->selectedText(), name);
         QVERIFY(field->width() >= 280);
+        QCOMPARE(field->height(), 24);
+        QCOMPARE(dialog->okButtonText(), QStringLiteral("Rename"));
+        QCOMPARE(dialog->cancelButtonText(), QStringLiteral("Cancel"));
         test::saveShot(*dialog, "rename-dialog-" + QString(QTest::currentDataTag()).replace(' ', '-'));
     }
 

@@ -126,9 +126,11 @@ HelmCatalogView::HelmCatalogView(HelmCatalogService &catalog, K8sColumnLayout &l
     m_noMatch->setAlignment(Qt::AlignHCenter);
     m_noMatch->hide();
 
-    // The sort is the layout's: its column and direction.
-    if (const SortColumn *sorted = sortColumn(m_layout.sortColumnId().value_or(QString())))
-        m_sort = {sorted->field, m_layout.sortAscending() ? HelmSortDirection::ascending : HelmSortDirection::descending};
+    // The sort is the layout's: its column and direction. A new table starts in name order,
+    // whatever order a table shown before left behind, so a first click on NAME turns it round.
+    if (m_layout.sortColumnId() != u"name"_s || !m_layout.sortAscending())
+        m_layout.toggleSort(u"name"_s);
+    m_sort = {};
     m_vm.currentSort = m_sort;
     connect(&m_layout, &K8sColumnLayout::sortChanged, this, [this](const QString &key) {
         if (key == m_layout.key())

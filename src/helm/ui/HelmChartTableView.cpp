@@ -37,6 +37,15 @@ HelmChartTableView::HelmChartTableView(HelmChartTableModel *model, K8sColumnLayo
     , m_header(new K8sTableHeader(layout, helmCatalogColumns().columns, this))
 {
     setObjectName(QStringLiteral("HelmChartTable"));
+    // The catalog's titles: smaller, the sorted one bright with a blue mark, lit under the pointer.
+    K8sTableHeader::Look look;
+    look.labelSize = 9.5;
+    look.letterSpacing = 0.7;
+    look.sortedLabel = QColor(0xE8, 0xE8, 0xE8);
+    look.sortMark = QColor(0x3B, 0x82, 0xF6);
+    look.hoverFill = QColor(255, 255, 255, 14); // 5.5 %
+    look.pointingHand = true;
+    m_header->setLook(look);
     setHorizontalHeader(m_header);
     setModel(model);
     setItemDelegate(new HelmChartRowDelegate(*this));

@@ -136,6 +136,17 @@ QJsonObject KubernetesClusterRecord::toJson() const
     return object;
 }
 
+const QStringList &KubernetesClusterRecord::jsonMemberOrder()
+{
+    static const QStringList order{
+        QStringLiteral("id"),         QStringLiteral("contextName"),   QStringLiteral("clusterName"),
+        QStringLiteral("serverURL"),  QStringLiteral("nickname"),      QStringLiteral("namespace"),
+        QStringLiteral("environmentId"), QStringLiteral("colorHex"),   QStringLiteral("notes"),
+        QStringLiteral("isStarred"),  QStringLiteral("addedAt"),       QStringLiteral("subgroup"),
+        QStringLiteral("cloudProvider"), QStringLiteral("ingressExposure"), QStringLiteral("secretRef")};
+    return order;
+}
+
 QString ClusterConnectionStatus::displayText() const
 {
     switch (kind) {

@@ -54,6 +54,8 @@ struct KubernetesClusterRecord {
     static KubernetesClusterRecord read(json::ObjectReader &r);
     static std::expected<KubernetesClusterRecord, json::DecodeError> fromJson(const QJsonObject &object);
     QJsonObject toJson() const;
+    // The members of `toJson()` in the order a file lists them (a JSON object sorts its keys).
+    static const QStringList &jsonMemberOrder();
 };
 
 QString toRaw(KubernetesClusterRecord::CloudProvider provider);

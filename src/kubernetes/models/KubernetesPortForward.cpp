@@ -110,6 +110,15 @@ QJsonObject KubernetesPortForward::toJson() const
     };
 }
 
+const QStringList &KubernetesPortForward::jsonMemberOrder()
+{
+    static const QStringList order{QStringLiteral("id"),         QStringLiteral("clusterId"),  QStringLiteral("clusterName"),
+                                   QStringLiteral("namespace"),  QStringLiteral("targetKind"), QStringLiteral("targetName"),
+                                   QStringLiteral("localPort"),  QStringLiteral("remotePort"), QStringLiteral("label"),
+                                   QStringLiteral("createdAt"),  QStringLiteral("isRunning")};
+    return order;
+}
+
 std::expected<PortForwardList, json::DecodeError> readPortForwards(const json::Value &list)
 {
     if (!list.isArray())
@@ -126,14 +135,6 @@ std::expected<PortForwardList, json::DecodeError> readPortForwards(const json::V
                    QStringLiteral("skipped saved port forward %1: %2").arg(index).arg(forward.error().description()));
     });
     return result;
-}
-
-QJsonArray portForwardsToJson(const QList<KubernetesPortForward> &forwards)
-{
-    QJsonArray array;
-    for (const KubernetesPortForward &forward : forwards)
-        array.append(forward.toJson());
-    return array;
 }
 
 } // namespace obre::kube

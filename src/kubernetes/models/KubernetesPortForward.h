@@ -36,6 +36,8 @@ struct KubernetesPortForward {
     // Every key is required; ids are UUID texts, the date is seconds since 2001-01-01 UTC.
     static KubernetesPortForward read(json::ObjectReader &reader);
     QJsonObject toJson() const;
+    // The members of `toJson()` in the order a file lists them (a JSON object sorts its keys).
+    static const QStringList &jsonMemberOrder();
 
     // Equal when the ids are.
     bool operator==(const KubernetesPortForward &other) const { return id == other.id; }
@@ -49,6 +51,5 @@ struct PortForwardList {
     qsizetype skipped = 0;
 };
 std::expected<PortForwardList, json::DecodeError> readPortForwards(const json::Value &list);
-QJsonArray portForwardsToJson(const QList<KubernetesPortForward> &forwards);
 
 } // namespace obre::kube

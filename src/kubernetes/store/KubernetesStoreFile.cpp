@@ -87,16 +87,65 @@ KubernetesStoreLoad KubernetesStoreFile::load() const
     return result;
 }
 
+namespace {
+
+QByteArray spaces(int count)
+{
+    return QByteArray(count, ' ');
+}
+
+// A value as JSON text whose later lines stand `indent` spaces in.
+QByteArray valueText(const QJsonValue &value, int indent)
+{
+    QByteArray text;
+    if (value.isObject() || value.isArray()) {
+        const QJsonDocument document = value.isObject() ? QJsonDocument(value.toObject()) : QJsonDocument(value.toArray());
+        text = document.toJson(QJsonDocument::Indented).trimmed();
+    } else {
+        // A document holds no bare value: the value alone inside an array, without its brackets.
+        text = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        text = text.mid(1, text.size() - 2);
+    }
+    return text.replace('\n', "\n" + spaces(indent));
+}
+
+// An object with the members named in `order` first, in that order, then any others.
+QByteArray objectText(const QJsonObject &object, const QStringList &order, int indent)
+{
+    QStringList keys;
+    for (const QString &key : order)
+        if (object.contains(key))
+            keys << key;
+    for (const QString &key : object.keys())
+        if (!order.contains(key))
+            keys << key;
+    QList<QByteArray> members;
+    for (const QString &key : std::as_const(keys))
+        members << spaces(indent + 4) + valueText(key, indent + 4) + ": " + valueText(object.value(key), indent + 4);
+    if (members.isEmpty())
+        return "{}";
+    return "{\n" + QByteArrayList(members).join(",\n") + "\n" + spaces(indent) + "}";
+}
+
+template<typename Record>
+QByteArray listText(const QList<Record> &records, int indent)
+{
+    if (records.isEmpty())
+        return "[]";
+    QByteArrayList elements;
+    for (const Record &record : records)
+        elements << spaces(indent + 4) + objectText(record.toJson(), Record::jsonMemberOrder(), indent + 4);
+    return "[\n" + elements.join(",\n") + "\n" + spaces(indent) + "]";
+}
+
+} // namespace
+
 QByteArray KubernetesStoreFile::encode(const KubernetesStorageData &data)
 {
-    QJsonArray clusters;
-    for (const KubernetesClusterRecord &record : data.clusters)
-        clusters.append(record.toJson());
-    QJsonObject root;
-    root.insert(QStringLiteral("clusters"), clusters);
-    root.insert(QStringLiteral("portForwards"), kube::portForwardsToJson(data.portForwards));
-    // Qt sorts object keys; "clusters" sorts before "portForwards" as the file wants.
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    // Written by hand: a JSON object sorts its keys, and the file lists each record's members
+    // in the record's own order.
+    return "{\n    \"clusters\": " + listText(data.clusters, 4) + ",\n    \"portForwards\": "
+        + listText(data.portForwards, 4) + "\n}\n";
 }
 
 std::expected<void, QString> KubernetesStoreFile::save(const KubernetesStorageData &data) const

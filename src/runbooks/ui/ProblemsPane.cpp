@@ -99,7 +99,7 @@ void ProblemsPane::rebuild()
             line->setContentsMargins(4, 3, 4, 3);
             line->setSpacing(8);
             line->addWidget(P::symbol(severitySymbol(problem.severity), P::hex(severityColor(problem.severity)), 13, row),
-                            0, Qt::AlignTop);
+                            0, Qt::AlignVCenter);
             auto *title = new ProblemTitle(problem.title, row);
             title->setTextFormat(Qt::PlainText);
             title->setFont(P::font(11));
@@ -113,7 +113,7 @@ void ProblemsPane::rebuild()
             if (problem.stepTitle) {
                 QLabel *step = P::label(QStringLiteral("in ") + *problem.stepTitle, 10, QFont::Normal, P::muted, row);
                 step->setObjectName(QStringLiteral("problemStep"));
-                line->addWidget(step, 0, Qt::AlignTop);
+                line->addWidget(step, 0, Qt::AlignVCenter);
             }
             line->addStretch(1); // the texts sit at the leading edge
             rows->addWidget(row);

@@ -134,6 +134,7 @@ std::unique_ptr<QInputDialog> SFTPBrowserView::makeNameDialog(QWidget *owner, Na
         label->setWordWrap(true);
     if (auto *field = input->findChild<QLineEdit *>()) {
         field->setMinimumWidth(280);
+        field->setFixedHeight(24);
         field->setPlaceholderText(dialog == NameDialog::newFile     ? u"filename.txt"_s
                                   : dialog == NameDialog::newFolder ? u"new-folder"_s
                                                                     : QString());

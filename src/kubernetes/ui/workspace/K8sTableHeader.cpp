@@ -11,13 +11,13 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace obre {
 
 namespace {
 const QColor headerBackground(0x19, 0x1A, 0x1B);
 const QColor headerLabelColor(0xA0, 0xA0, 0xA0);
-const QColor headerSortMark(0xF5, 0x9E, 0x0B);
 
 QColor headerAlpha(QColor color, double alpha)
 {
@@ -32,7 +32,6 @@ void paintBottomRule(QPainter &painter, const QRectF &rect, qreal devicePixelRat
 {
     paintBottomHairline(painter, rect, headerAlpha(QColor(0x34, 0x37, 0x3F), 0.5), devicePixelRatio);
 }
-const QColor headerSortedLabel = headerAlpha(Qt::white, 0.75);
 const QColor headerDropBar = headerAlpha(QColor(0x3B, 0x82, 0xF6), 0.7);
 const QColor headerHandleFill = headerAlpha(QColor(0x3B, 0x82, 0xF6), 0.45);
 
@@ -78,12 +77,22 @@ int K8sTableHeader::sectionOf(const QString &id) const
     return -1;
 }
 
+void K8sTableHeader::setLook(const Look &look)
+{
+    m_look = look;
+    applyLayout();
+}
+
 QFont K8sTableHeader::labelFont() const
 {
     QFont font = this->font();
-    font.setPixelSize(11);
+    // A point is a pixel here; a size between two pixels needs the finer point size.
+    if (std::floor(m_look.labelSize) == m_look.labelSize)
+        font.setPixelSize(int(m_look.labelSize));
+    else
+        font.setPointSizeF(m_look.labelSize * 0.75);
     font.setWeight(QFont::Bold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, m_look.letterSpacing);
     return font;
 }
 
@@ -155,10 +164,31 @@ void K8sTableHeader::setHoverHandle(int section)
         return;
     if (section >= 0)
         viewport()->setCursor(Qt::SplitHCursor);
+    else if (m_look.pointingHand && m_hoverLabel >= 0)
+        viewport()->setCursor(Qt::PointingHandCursor);
     else
         viewport()->unsetCursor();
     m_hoverHandle = section;
     viewport()->update();
+}
+
+void K8sTableHeader::hoverAt(std::optional<int> x)
+{
+    const int handle = x ? handleAt(*x) : -1;
+    int label = x && handle < 0 ? logicalIndexAt(*x) : -1;
+    if (label >= 0 && m_columns.at(label).isFixed)
+        label = -1;
+    if (label != m_hoverLabel) {
+        m_hoverLabel = label;
+        if (handle < 0) {
+            if (m_look.pointingHand && label >= 0)
+                viewport()->setCursor(Qt::PointingHandCursor);
+            else
+                viewport()->unsetCursor();
+        }
+        viewport()->update();
+    }
+    setHoverHandle(handle);
 }
 
 void K8sTableHeader::mousePressEvent(QMouseEvent *event)
@@ -204,7 +234,7 @@ void K8sTableHeader::mouseMoveEvent(QMouseEvent *event)
         }
         return;
     }
-    setHoverHandle(handleAt(pos.x()));
+    hoverAt(pos.x());
 }
 
 void K8sTableHeader::mouseReleaseEvent(QMouseEvent *event)
@@ -214,7 +244,7 @@ void K8sTableHeader::mouseReleaseEvent(QMouseEvent *event)
     if (m_resizing >= 0) {
         m_resizing = -1;
         m_layout.save();
-        setHoverHandle(handleAt(event->position().toPoint().x()));
+        hoverAt(event->position().toPoint().x());
         return;
     }
     const int pressed = std::exchange(m_pressed, -1);
@@ -234,7 +264,7 @@ void K8sTableHeader::mouseReleaseEvent(QMouseEvent *event)
 void K8sTableHeader::leaveEvent(QEvent *event)
 {
     if (m_resizing < 0)
-        setHoverHandle(-1);
+        hoverAt(std::nullopt);
     QHeaderView::leaveEvent(event);
 }
 
@@ -263,6 +293,8 @@ void K8sTableHeader::paintSection(QPainter *painter, const QRect &placed, int lo
     const QRect rect = placed.translated(paintedPosition(logicalIndex) - sectionViewportPosition(logicalIndex), 0);
     painter->save();
     painter->fillRect(rect, headerBackground);
+    if (logicalIndex == m_hoverLabel && m_look.hoverFill.alpha() > 0)
+        painter->fillRect(rect, m_look.hoverFill);
     paintBottomRule(*painter, QRectF(rect.left(), rect.top(), rect.width(), rect.height()), devicePixelRatioF());
     const bool last = visualIndex(logicalIndex) == count() - 1;
     if (!last)
@@ -271,7 +303,7 @@ void K8sTableHeader::paintSection(QPainter *painter, const QRect &placed, int lo
         const bool sorted = m_layout.sortColumnId() == column.id;
         QFont font = labelFont();
         painter->setFont(font);
-        painter->setPen(sorted ? headerSortedLabel : headerLabelColor);
+        painter->setPen(sorted ? m_look.sortedLabel : headerLabelColor);
         const QRect labelRect = rect.adjusted(headerLabelInset, 0, -handleWidth, 0);
         const QFontMetrics metrics(font);
         const QString label = metrics.elidedText(column.label, Qt::ElideRight, labelRect.width());
@@ -290,7 +322,7 @@ void K8sTableHeader::paintSection(QPainter *painter, const QRect &placed, int lo
                 chevron.lineTo(x + headerMarkWidth, y - 2);
             }
             painter->setRenderHint(QPainter::Antialiasing);
-            painter->setPen(QPen(headerSortMark, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter->setPen(QPen(m_look.sortMark, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             painter->drawPath(chevron);
         }
         if (m_dropTarget == column.id)

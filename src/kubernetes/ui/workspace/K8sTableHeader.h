@@ -23,7 +23,23 @@ class K8sTableHeader : public QHeaderView {
 public:
     static constexpr int handleWidth = 5;
 
+    // How the labels read. The resource tables keep the defaults; a table with a look of its
+    // own (the chart catalog) sets it once, before it is shown.
+    struct Look {
+        qreal labelSize = 11; // points
+        qreal letterSpacing = 0.5;
+        QColor sortedLabel = QColor(255, 255, 255, 191);
+        QColor sortMark = QColor(0xF5, 0x9E, 0x0B);
+        QColor hoverFill = Qt::transparent; // behind the label under the pointer
+        bool pointingHand = false;          // the cursor over a label
+    };
+
     K8sTableHeader(K8sColumnLayout &layout, QList<K8sColumn> modelColumns, QWidget *parent = nullptr);
+
+    void setLook(const Look &look);
+    const Look &look() const { return m_look; }
+    // The label cell under the pointer, -1 for none (or over a resize handle).
+    int hoveredLabel() const { return m_hoverLabel; }
 
     K8sColumnLayout &layout() const { return m_layout; }
     // The section of a column id, -1 when the model has no such column.
@@ -57,6 +73,8 @@ private:
     // The section whose resize handle is under x, -1 for none.
     int handleAt(int x) const;
     void setHoverHandle(int section);
+    // The pointer is at x (none: it left): the handle or label under it, and the cursor.
+    void hoverAt(std::optional<int> x);
 
     K8sColumnLayout &m_layout;
     QList<K8sColumn> m_columns;
@@ -67,6 +85,8 @@ private:
     bool m_dragging = false;
     std::optional<QString> m_dropTarget;
     int m_hoverHandle = -1;
+    int m_hoverLabel = -1;
+    Look m_look;
     K8sPerfMonitor *m_perf = nullptr;
     QStringList m_order; // the column ids in the order last applied
     QHash<int, int> m_moveFrom; // a moving section's distance from its old place
