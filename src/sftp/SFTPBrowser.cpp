@@ -307,7 +307,8 @@ QCoro::Task<> SFTPBrowser::deleteItem(SFTPItem item)
 QCoro::Task<> SFTPBrowser::renameItem(SFTPItem item, QString newName)
 {
     const QString host = session().host;
-    const QString target = remote::childPath(m_currentPath, newName);
+    // Beside the item: a search result may lie below the folder shown.
+    const QString target = remote::childPath(remote::parentPath(item.path), newName);
     Change change;
     change.action = QStringLiteral("file_renamed");
     change.command = remote::renameCommand(item.path, target);

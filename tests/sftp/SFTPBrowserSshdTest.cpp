@@ -414,6 +414,14 @@ private slots:
         QCOMPARE(f.auditCount("file_renamed", AuditResult::success), renamed + n);
         QCOMPARE(f.auditCount("file_deleted", AuditResult::success), deleted + 2 * n);
 
+        // An item found deeper down (a search result) is renamed where it lies, not moved here.
+        QVERIFY(QDir().mkpath(dir + "/deep"));
+        QVERIFY(writeFile(dir + "/deep/found.txt", "x"));
+        QCoro::waitFor(browser->renameItem(itemFor(dir + "/deep/found.txt"), "kept.txt"));
+        QCOMPARE(entries(dir + "/deep"), QStringList{"kept.txt"});
+        QVERIFY(!QFileInfo::exists(dir + "/kept.txt"));
+        QVERIFY(QDir(dir + "/deep").removeRecursively());
+
         // A failure is told, audited and the listing reloaded.
         const qsizetype failed = f.auditCount("file_deleted", AuditResult::failure);
         QCoro::waitFor(browser->deleteItem(itemFor(dir + "/gone")));
