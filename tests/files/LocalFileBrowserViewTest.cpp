@@ -27,12 +27,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <utility>
@@ -271,6 +273,35 @@ private slots:
         QTest::mouseClick(ann, Qt::LeftButton, {}, QPoint(ann->width() - 12, ann->height() / 2));
         QCOMPARE(clicks.count(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(view.browser().currentPath(), f.home, hang);
+    }
+
+    // The large-file prompt heads with its title and answers by its three buttons, in order.
+    void largeFilePromptAsksWithItsTexts()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), true, 0});
+        using Answer = LocalFileBrowserView::LargeFileAnswer;
+        for (const auto &[button, answer] : {std::pair{u"Open in Monaco"_qs, Answer::openInEditor},
+                                             std::pair{u"Open Externally"_qs, Answer::openExternally},
+                                             std::pair{u"Cancel"_qs, Answer::cancel}}) {
+            QString heading, message;
+            QStringList buttons;
+            QTimer::singleShot(0, [&, button = button] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                heading = box->text();
+                message = box->informativeText();
+                for (QPushButton *b : box->findChildren<QPushButton *>())
+                    buttons << b->text().remove(u'&');
+                for (QPushButton *b : box->findChildren<QPushButton *>())
+                    if (b->text().remove(u'&') == button)
+                        b->click();
+            });
+            QCOMPARE(view.askLargeFile(&view, f.home + u"/huge.json"_qs), answer);
+            QCOMPARE(heading, u"Open large file in editor?"_qs);
+            QCOMPARE(message, u"This file is larger than 10 MB. Monaco may be slow on very large files."_qs);
+            QCOMPARE(buttons.size(), 3);
+        }
     }
 
     void opensByKindAndAnswersKeys()

@@ -59,9 +59,10 @@ LocalFileBrowserView::LocalFileBrowserView(const QString &startPath, LocalFileBr
     openExternally = openWithDefaultApplication;
     reveal = revealInFileManager;
     askLargeFile = [](QWidget *owner, const QString &) {
-        QMessageBox box(QMessageBox::Question, u"Open large file in editor?"_s,
-                        u"This file is larger than 10 MB. Monaco may be slow on very large files."_s, QMessageBox::NoButton,
-                        owner);
+        // The title heads the box too: a window title alone is not shown by every window manager.
+        const QString title = u"Open large file in editor?"_s;
+        QMessageBox box(QMessageBox::Question, title, title, QMessageBox::NoButton, owner);
+        box.setInformativeText(u"This file is larger than 10 MB. Monaco may be slow on very large files."_s);
         QPushButton *editor = box.addButton(u"Open in Monaco"_s, QMessageBox::AcceptRole);
         QPushButton *external = box.addButton(u"Open Externally"_s, QMessageBox::ActionRole);
         box.addButton(QMessageBox::Cancel);
