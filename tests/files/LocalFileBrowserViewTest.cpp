@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -273,6 +274,33 @@ private slots:
         QTest::mouseClick(ann, Qt::LeftButton, {}, QPoint(ann->width() - 12, ann->height() / 2));
         QCOMPARE(clicks.count(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(view.browser().currentPath(), f.home, hang);
+    }
+
+    // The loading card, with its turning indicator, fades in over 0.15 s as a load starts and
+    // goes when it ends.
+    void loadingOverlayFades()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), true, 0});
+        view.resize(900, 500);
+        view.show();
+        auto *overlay = view.findChild<QWidget *>(u"localFilesLoading"_qs);
+        QVERIFY(overlay);
+        QVERIFY(overlay->findChild<QWidget *>(u"localFilesLoadingIndicator"_qs));
+        if (view.browser().isLoading()) {
+            QVERIFY(!overlay->isHidden());
+            auto *fade = overlay->findChild<QPropertyAnimation *>(u"motionFadeIn"_qs);
+            QVERIFY(fade);
+            QCOMPARE(fade->duration(), 150);
+            QCOMPARE(fade->easingCurve().type(), QEasingCurve::InOutQuad);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading(), hang);
+        QVERIFY(overlay->isHidden());
+        view.refresh();
+        QVERIFY(view.browser().isLoading());
+        QVERIFY(!overlay->isHidden());
+        QVERIFY(overlay->findChild<QPropertyAnimation *>(u"motionFadeIn"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->isHidden(), hang);
     }
 
     // The large-file prompt heads with its title and answers by its three buttons, in order.

@@ -8,10 +8,13 @@
 #include "files/ui/LocalFileTableModel.h"
 #include "files/ui/RevealInFileManager.h"
 #include "files/ui/StyledBox.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -95,15 +98,11 @@ LocalFileBrowserView::LocalFileBrowserView(const QString &startPath, LocalFileBr
         if (onPathChanged)
             onPathChanged(path);
     });
-    connect(&m_browser, &LocalFileBrowser::loadingChanged, this, [this](bool loading) {
-        m_overlay->setVisible(loading);
-        if (loading)
-            m_overlay->raise();
-    });
+    connect(&m_browser, &LocalFileBrowser::loadingChanged, this, &LocalFileBrowserView::showOverlay);
     // The first rows of a large folder show while the rest is read.
     connect(&m_browser, &LocalFileBrowser::itemsChanged, this, [this] {
         if (m_browser.isLoading() && !m_browser.items().isEmpty())
-            m_overlay->setVisible(false);
+            showOverlay(false);
     });
     connect(&m_browser, &LocalFileBrowser::errorChanged, this, [this] {
         m_banner->setVisible(m_browser.error().has_value());
@@ -275,9 +274,36 @@ QWidget *LocalFileBrowserView::makeListing()
     });
     layout->addWidget(m_table);
 
-    m_overlay = makeBusyCard(u"localFilesLoading"_s, {}, area).overlay;
+    const BusyCard busy = makeBusyCard(u"localFilesLoading"_s, {}, area);
+    m_overlay = busy.overlay;
+    // A turning indicator in place of the still symbol, and the card's soft shadow.
+    auto *indicator = new ProgressArc(28, 22, QColor(0xF5, 0x9E, 0x0B), 80, busy.panel);
+    indicator->setObjectName(u"localFilesLoadingIndicator"_s);
+    delete busy.card->replaceWidget(busy.spinner, indicator);
+    busy.card->setAlignment(indicator, Qt::AlignHCenter);
+    delete busy.spinner;
+    auto *shadow = new QGraphicsDropShadowEffect(busy.panel);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor(0, 0, 0, 102));
+    busy.panel->setGraphicsEffect(shadow);
     area->installEventFilter(this);
     return area;
+}
+
+void LocalFileBrowserView::showOverlay(bool shown)
+{
+    if (shown == !m_overlay->isHidden())
+        return;
+    const Motion fade = Motion::easeInOut(0.15);
+    if (shown) {
+        m_overlay->show();
+        m_overlay->raise();
+        fadeIn(m_overlay, fade);
+    } else {
+        fadeOut(m_overlay, fade);
+        m_overlay->hide();
+    }
 }
 
 QString LocalFileBrowserView::filterText() const

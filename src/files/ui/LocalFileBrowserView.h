@@ -70,6 +70,8 @@ private:
     void applyToolbarLayout();
     void rebuildCrumbs();
     void applyFilter();
+    // The loading overlay fades in and out.
+    void showOverlay(bool shown);
     void showRowMenu(const QPoint &at, bool fromKeyboard);
     void scheduleNameFit();
     void fitNameColumn();
