@@ -303,6 +303,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(overlay->isHidden(), hang);
     }
 
+    // A failed load's text shows in the banner on at most two lines, the rest cut.
+    void errorBannerTakesTwoLines()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), true, 0});
+        view.resize(500, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading(), hang);
+        const QString longName = QString(u"not-a-folder-"_qs).repeated(15);
+        writeBytes(f.home + u'/' + longName, 1);
+        view.browser().navigate(f.home + u'/' + longName);
+        QTRY_VERIFY_WITH_TIMEOUT(view.browser().error().has_value(), hang);
+        auto *text = view.findChild<QLabel *>(u"localFilesErrorText"_qs);
+        QVERIFY(text);
+        QTRY_VERIFY(text->isVisible());
+        QCOMPARE(text->text().count(u'\n'), 1);
+        QVERIFY(text->text().endsWith(u'\u2026'));
+        QVERIFY(text->text().startsWith(u"The folder"_qs));
+    }
+
     // The large-file prompt heads with its title and answers by its three buttons, in order.
     void largeFilePromptAsksWithItsTexts()
     {

@@ -8,6 +8,7 @@
 #include "files/ui/LocalFileTableModel.h"
 #include "files/ui/RevealInFileManager.h"
 #include "files/ui/StyledBox.h"
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
@@ -106,7 +107,7 @@ LocalFileBrowserView::LocalFileBrowserView(const QString &startPath, LocalFileBr
     });
     connect(&m_browser, &LocalFileBrowser::errorChanged, this, [this] {
         m_banner->setVisible(m_browser.error().has_value());
-        m_bannerText->setText(m_browser.error().value_or(QString()));
+        m_bannerText->setFullText(m_browser.error().value_or(QString()));
     });
 
     // The keys a file browser answers to.
@@ -242,7 +243,11 @@ QWidget *LocalFileBrowserView::makeBanner()
         u"localFilesError"_s, {QColor(0xF8, 0x71, 0x71), u"exclamationmark.triangle.fill"_s, u"#F87171"_s, 0.08, 0, 16},
         this);
     m_banner = banner.box;
-    m_bannerText = banner.text;
+    // At most two lines, the second cut at its end.
+    m_bannerText = new FittedLabel(QString(), 2, m_banner);
+    m_bannerText->setObjectName(u"localFilesErrorText"_s);
+    m_bannerText->setStyleSheet(banner.text->styleSheet());
+    delete banner.text;
     banner.row->addWidget(m_bannerText, 1);
     m_banner->hide();
     return m_banner;
