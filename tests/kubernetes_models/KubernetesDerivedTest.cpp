@@ -13,6 +13,8 @@
 #include "kubernetes/models/Role.h"
 #include "kubernetes/models/WorkloadHealth.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QTest>
 #include <QTimeZone>
