@@ -27,12 +27,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <utility>
@@ -271,6 +274,83 @@ private slots:
         QTest::mouseClick(ann, Qt::LeftButton, {}, QPoint(ann->width() - 12, ann->height() / 2));
         QCOMPARE(clicks.count(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(view.browser().currentPath(), f.home, hang);
+    }
+
+    // The loading card, with its turning indicator, fades in over 0.15 s as a load starts and
+    // goes when it ends.
+    void loadingOverlayFades()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), true, 0});
+        view.resize(900, 500);
+        view.show();
+        auto *overlay = view.findChild<QWidget *>(u"localFilesLoading"_qs);
+        QVERIFY(overlay);
+        QVERIFY(overlay->findChild<QWidget *>(u"localFilesLoadingIndicator"_qs));
+        if (view.browser().isLoading()) {
+            QVERIFY(!overlay->isHidden());
+            auto *fade = overlay->findChild<QPropertyAnimation *>(u"motionFadeIn"_qs);
+            QVERIFY(fade);
+            QCOMPARE(fade->duration(), 150);
+            QCOMPARE(fade->easingCurve().type(), QEasingCurve::InOutQuad);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading(), hang);
+        QVERIFY(overlay->isHidden());
+        view.refresh();
+        QVERIFY(view.browser().isLoading());
+        QVERIFY(!overlay->isHidden());
+        QVERIFY(overlay->findChild<QPropertyAnimation *>(u"motionFadeIn"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->isHidden(), hang);
+    }
+
+    // A failed load's text shows in the banner on at most two lines, the rest cut.
+    void errorBannerTakesTwoLines()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), true, 0});
+        view.resize(500, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading(), hang);
+        const QString longName = QString(u"not-a-folder-"_qs).repeated(15);
+        writeBytes(f.home + u'/' + longName, 1);
+        view.browser().navigate(f.home + u'/' + longName);
+        QTRY_VERIFY_WITH_TIMEOUT(view.browser().error().has_value(), hang);
+        auto *text = view.findChild<QLabel *>(u"localFilesErrorText"_qs);
+        QVERIFY(text);
+        QTRY_VERIFY(text->isVisible());
+        QCOMPARE(text->text().count(u'\n'), 1);
+        QVERIFY(text->text().endsWith(u'\u2026'));
+        QVERIFY(text->text().startsWith(u"The folder"_qs));
+    }
+
+    // The large-file prompt heads with its title and answers by its three buttons, in order.
+    void largeFilePromptAsksWithItsTexts()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), true, 0});
+        using Answer = LocalFileBrowserView::LargeFileAnswer;
+        for (const auto &[button, answer] : {std::pair{u"Open in Monaco"_qs, Answer::openInEditor},
+                                             std::pair{u"Open Externally"_qs, Answer::openExternally},
+                                             std::pair{u"Cancel"_qs, Answer::cancel}}) {
+            QString heading, message;
+            QStringList buttons;
+            QTimer::singleShot(0, [&, button = button] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                heading = box->text();
+                message = box->informativeText();
+                for (QPushButton *b : box->findChildren<QPushButton *>())
+                    buttons << b->text().remove(u'&');
+                for (QPushButton *b : box->findChildren<QPushButton *>())
+                    if (b->text().remove(u'&') == button)
+                        b->click();
+            });
+            QCOMPARE(view.askLargeFile(&view, f.home + u"/huge.json"_qs), answer);
+            QCOMPARE(heading, u"Open large file in editor?"_qs);
+            QCOMPARE(message, u"This file is larger than 10 MB. Monaco may be slow on very large files."_qs);
+            QCOMPARE(buttons.size(), 3);
+        }
     }
 
     void opensByKindAndAnswersKeys()

@@ -13,6 +13,8 @@
 #include "kubernetes/models/Role.h"
 #include "kubernetes/models/WorkloadHealth.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <QTest>
 #include <QTimeZone>
@@ -429,6 +431,10 @@ private slots:
         const auto bare = read<ReplicationController>("{}");
         QCOMPARE(bare.selectorText(), QString());
         QVERIFY(bare.containerNames().isEmpty());
+        // Only the spec's own selector counts, not the pod template's labels.
+        const auto byTemplate =
+            read<ReplicationController>(R"({"spec":{"template":{"metadata":{"labels":{"app":"web"}}}}})");
+        QCOMPARE(byTemplate.selectorText(), QString());
     }
 };
 

@@ -504,10 +504,10 @@ private slots:
         QTest::newRow("pdb expecting no pods")
             << pdb << "{" + labels + R"(,"status":{"expectedPods":0,"disruptionsAllowed":0}})" << QStringList{};
         const int rc = int(K8sResource::replicationControllers);
-        QTest::newRow("rc selects by template labels")
+        QTest::newRow("rc with only template labels selects nothing")
             << rc << QByteArray(R"({"spec":{"replicas":3,"template":{"metadata":{"labels":{"app":"web"}}}},)"
                                 R"("status":{"readyReplicas":3}})")
-            << QStringList{};
+            << QStringList{"no selector"};
         QTest::newRow("rc matching nothing before unhealthy")
             << rc << QByteArray(R"({"spec":{"replicas":3},"status":{"readyReplicas":1}})") << QStringList{"no selector"};
         QTest::newRow("rc short of ready")
@@ -603,7 +603,7 @@ private slots:
     }
 
     // The status chips and counts of budgets and controllers, and the controller's selector
-    // taken from its template.
+    // sorted by key.
     void policyCells()
     {
         const K8sRow blocking = rowOf<kube::PodDisruptionBudget>(
@@ -617,7 +617,8 @@ private slots:
 
         const K8sRow controller = rowOf<kube::ReplicationController>(
             K8sResource::replicationControllers,
-            R"({"spec":{"replicas":3,"template":{"metadata":{"labels":{"tier":"front","app":"web"}},)"
+            R"({"spec":{"replicas":3,"selector":{"tier":"front","app":"web"},)"
+            R"("template":{"metadata":{"labels":{"tier":"front","app":"web"}},)"
             R"("spec":{"containers":[{"name":"a","image":"nginx"},{"name":"b"}]}}},"status":{"readyReplicas":3}})");
         QCOMPARE(controller.statusColor, "#22C55E");
         QCOMPARE(controller.texts.at(columnOf(K8sResource::replicationControllers, "selector")),

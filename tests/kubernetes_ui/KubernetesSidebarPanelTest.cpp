@@ -4,6 +4,8 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 
+#include "core/Diagnostics.h"
+#include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/ui/sidebar/K8sSidebarRows.h"
 #include "kubernetes/ui/sidebar/KubernetesSidebarPanel.h"
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QPointer>
 #include <QTest>
@@ -489,6 +492,40 @@ private slots:
         QTRY_COMPARE(w.rows<K8sClusterRow>().size(), 1);
         QCOMPARE(w.selection.clusterId(), std::nullopt);
         QCOMPARE(treeEntries(w), 0);
+    }
+
+    // A cluster click goes to the Kubernetes debug log; a kind click prints the selection
+    // before and after on standard output.
+    void clicksAreTraced()
+    {
+        SidebarWorld w({u"alpha"_s, u"beta"_s});
+        QStringList printed;
+        const DiagnosticSink previous =
+            installDiagnosticSink([&printed](const DiagnosticLine &line) { printed << line.line(); });
+        const auto restore = qScopeGuard([&] { installDiagnosticSink(previous); });
+        K8sDebugLog::shared().clear();
+        const QString shortId = w.cluster(1).id.toString(QUuid::WithoutBraces).toUpper().left(8);
+
+        SidebarWorld::click(w.clusterRow(1));
+        const QList<K8sDebugLog::Entry> &entries = K8sDebugLog::shared().entries();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().level, K8sDebugLog::Level::info);
+        QCOMPARE(entries.first().message,
+                 u"[K8sSidebarNav] kind=clusterRootClick clickedCluster=%1 clickedResource=- "
+                 u"previousActiveCluster=nil newActiveCluster=%1 selectedTabId=nil "
+                 u"workspaceRefreshTriggered=true thread=main"_s.arg(shortId));
+
+        printed.clear();
+        QTRY_COMPARE(treeEntries(w), 13);
+        auto *pods = w.rowOf<K8sResourceItemRow>([](auto *r) { return r->resource() == K8sResource::pods; });
+        SidebarWorld::click(pods);
+        QStringList nav;
+        for (const QString &line : std::as_const(printed))
+            if (line.startsWith(u"[K8sNav] kind=k8sSidebar"))
+                nav << line;
+        QCOMPARE(nav, QStringList({u"[K8sNav] kind=k8sSidebar click clusterId=%1 resource=Pods beforeTab=nil "
+                                   u"beforeSel=nil sidebarSelectedClusterId=%1"_s.arg(shortId),
+                                   u"[K8sNav] kind=k8sSidebar after afterTab=nil afterSel=%1/Pods"_s.arg(shortId)}));
     }
 
     // Deleting a cluster other than the chosen one keeps the choice.

@@ -142,10 +142,11 @@ private slots:
         QVERIFY(!propertyRow(unnamed, u"Owned By"_s));
     }
 
-    // A controller without a selector matches its template's labels, as the API defaults it.
+    // The controller's own selector, sorted; its template's labels do not stand in for it.
     void controllerSelectorAndTemplate()
     {
         const InspectorContent templated = inspectedJson(K8sResource::replicationControllers, R"({"spec":{"replicas":2,
+            "selector":{"tier":"fe","app":"web"},
             "template":{"metadata":{"labels":{"tier":"fe","app":"web"}},
                         "spec":{"containers":[{"name":"init"},{"name":"web","image":"nginx:1.25"}]}}}})");
         QCOMPARE(propertyRow(templated, u"Selector"_s)->value, u"app=web, tier=fe"_s);
@@ -159,10 +160,13 @@ private slots:
         QCOMPARE(rowsUnder(own, u"SELECTOR"_s), QStringList{u"app=legacy"_s});
         QVERIFY(!sectionTitles(own).contains(u"POD TEMPLATE"_s));
 
-        const InspectorContent none = inspectedJson(K8sResource::replicationControllers, R"({"spec":{"replicas":1}})");
-        QCOMPARE(propertyRow(none, u"Selector"_s)->value, u"<empty — matches no pods>"_s);
-        QCOMPARE(hexOf(propertyRow(none, u"Selector"_s)->color), u"#F87171"_s);
-        QVERIFY(!sectionTitles(none).contains(u"SELECTOR"_s));
+        for (const QByteArray &json : {QByteArray(R"({"spec":{"replicas":1}})"),
+                                      QByteArray(R"({"spec":{"template":{"metadata":{"labels":{"app":"web"}}}}})")}) {
+            const InspectorContent none = inspectedJson(K8sResource::replicationControllers, json);
+            QCOMPARE(propertyRow(none, u"Selector"_s)->value, u"<empty — matches no pods>"_s);
+            QCOMPARE(hexOf(propertyRow(none, u"Selector"_s)->color), u"#F87171"_s);
+            QVERIFY(!sectionTitles(none).contains(u"SELECTOR"_s));
+        }
     }
 
     void jobRunState_data()

@@ -160,6 +160,7 @@ BusyCard makeBusyCard(const QString &objectName, const QString &extraStyle, QWid
     auto *card = new QWidget(busy.overlay);
     card->setObjectName(objectName + u"Card"_s);
     card->setAttribute(Qt::WA_StyledBackground);
+    busy.panel = card;
     busy.card = new QVBoxLayout(card);
     busy.card->setContentsMargins(28, 20, 28, 20);
     busy.card->setSpacing(10);
@@ -167,6 +168,7 @@ BusyCard makeBusyCard(const QString &objectName, const QString &extraStyle, QWid
     spinner->setPixmap(Symbols::icon(u"arrow.triangle.2.circlepath"_s, QColor(0xF5, 0x9E, 0x0B)).pixmap(24, 24));
     spinner->setAlignment(Qt::AlignCenter);
     busy.card->addWidget(spinner);
+    busy.spinner = spinner;
     busy.caption = new QLabel(u"Loading\u2026"_s, card);
     busy.caption->setStyleSheet(u"color: #A0A0A0; font-size: 13px; font-weight: 500; background: transparent; border: none;"_s);
     busy.caption->setAlignment(Qt::AlignCenter);

@@ -74,7 +74,9 @@ Banner makeBanner(const QString &objectName, const BannerLook &look, QWidget *pa
 // A dimming layer with a card in its middle: spinner symbol, caption, and room for more.
 struct BusyCard {
     QWidget *overlay = nullptr;
+    QWidget *panel = nullptr; // the card itself
     QVBoxLayout *card = nullptr;
+    QLabel *spinner = nullptr;
     QLabel *caption = nullptr;
 };
 BusyCard makeBusyCard(const QString &objectName, const QString &extraStyle, QWidget *parent);

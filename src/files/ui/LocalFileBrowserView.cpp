@@ -8,10 +8,14 @@
 #include "files/ui/LocalFileTableModel.h"
 #include "files/ui/RevealInFileManager.h"
 #include "files/ui/StyledBox.h"
+#include "platform/ui/FittedLabel.h"
+#include "platform/ui/Motion.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -59,9 +63,10 @@ LocalFileBrowserView::LocalFileBrowserView(const QString &startPath, LocalFileBr
     openExternally = openWithDefaultApplication;
     reveal = revealInFileManager;
     askLargeFile = [](QWidget *owner, const QString &) {
-        QMessageBox box(QMessageBox::Question, u"Open large file in editor?"_s,
-                        u"This file is larger than 10 MB. Monaco may be slow on very large files."_s, QMessageBox::NoButton,
-                        owner);
+        // The title heads the box too: a window title alone is not shown by every window manager.
+        const QString title = u"Open large file in editor?"_s;
+        QMessageBox box(QMessageBox::Question, title, title, QMessageBox::NoButton, owner);
+        box.setInformativeText(u"This file is larger than 10 MB. Monaco may be slow on very large files."_s);
         QPushButton *editor = box.addButton(u"Open in Monaco"_s, QMessageBox::AcceptRole);
         QPushButton *external = box.addButton(u"Open Externally"_s, QMessageBox::ActionRole);
         box.addButton(QMessageBox::Cancel);
@@ -94,19 +99,15 @@ LocalFileBrowserView::LocalFileBrowserView(const QString &startPath, LocalFileBr
         if (onPathChanged)
             onPathChanged(path);
     });
-    connect(&m_browser, &LocalFileBrowser::loadingChanged, this, [this](bool loading) {
-        m_overlay->setVisible(loading);
-        if (loading)
-            m_overlay->raise();
-    });
+    connect(&m_browser, &LocalFileBrowser::loadingChanged, this, &LocalFileBrowserView::showOverlay);
     // The first rows of a large folder show while the rest is read.
     connect(&m_browser, &LocalFileBrowser::itemsChanged, this, [this] {
         if (m_browser.isLoading() && !m_browser.items().isEmpty())
-            m_overlay->setVisible(false);
+            showOverlay(false);
     });
     connect(&m_browser, &LocalFileBrowser::errorChanged, this, [this] {
         m_banner->setVisible(m_browser.error().has_value());
-        m_bannerText->setText(m_browser.error().value_or(QString()));
+        m_bannerText->setFullText(m_browser.error().value_or(QString()));
     });
 
     // The keys a file browser answers to.
@@ -242,7 +243,11 @@ QWidget *LocalFileBrowserView::makeBanner()
         u"localFilesError"_s, {QColor(0xF8, 0x71, 0x71), u"exclamationmark.triangle.fill"_s, u"#F87171"_s, 0.08, 0, 16},
         this);
     m_banner = banner.box;
-    m_bannerText = banner.text;
+    // At most two lines, the second cut at its end.
+    m_bannerText = new FittedLabel(QString(), 2, m_banner);
+    m_bannerText->setObjectName(u"localFilesErrorText"_s);
+    m_bannerText->setStyleSheet(banner.text->styleSheet());
+    delete banner.text;
     banner.row->addWidget(m_bannerText, 1);
     m_banner->hide();
     return m_banner;
@@ -274,9 +279,36 @@ QWidget *LocalFileBrowserView::makeListing()
     });
     layout->addWidget(m_table);
 
-    m_overlay = makeBusyCard(u"localFilesLoading"_s, {}, area).overlay;
+    const BusyCard busy = makeBusyCard(u"localFilesLoading"_s, {}, area);
+    m_overlay = busy.overlay;
+    // A turning indicator in place of the still symbol, and the card's soft shadow.
+    auto *indicator = new ProgressArc(28, 22, QColor(0xF5, 0x9E, 0x0B), 80, busy.panel);
+    indicator->setObjectName(u"localFilesLoadingIndicator"_s);
+    delete busy.card->replaceWidget(busy.spinner, indicator);
+    busy.card->setAlignment(indicator, Qt::AlignHCenter);
+    delete busy.spinner;
+    auto *shadow = new QGraphicsDropShadowEffect(busy.panel);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(0, 0);
+    shadow->setColor(QColor(0, 0, 0, 102));
+    busy.panel->setGraphicsEffect(shadow);
     area->installEventFilter(this);
     return area;
+}
+
+void LocalFileBrowserView::showOverlay(bool shown)
+{
+    if (shown == !m_overlay->isHidden())
+        return;
+    const Motion fade = Motion::easeInOut(0.15);
+    if (shown) {
+        m_overlay->show();
+        m_overlay->raise();
+        fadeIn(m_overlay, fade);
+    } else {
+        fadeOut(m_overlay, fade);
+        m_overlay->hide();
+    }
 }
 
 QString LocalFileBrowserView::filterText() const

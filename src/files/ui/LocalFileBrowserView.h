@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace obre {
 
+class FittedLabel;
 class LocalFileTableModel;
 
 // The pane of a local-files tab: toolbar with the name filter and folder actions, the path
@@ -70,6 +71,8 @@ private:
     void applyToolbarLayout();
     void rebuildCrumbs();
     void applyFilter();
+    // The loading overlay fades in and out.
+    void showOverlay(bool shown);
     void showRowMenu(const QPoint &at, bool fromKeyboard);
     void scheduleNameFit();
     void fitNameColumn();
@@ -90,7 +93,7 @@ private:
     QHBoxLayout *m_buttons = nullptr;
     CrumbBar m_crumbs;
     QWidget *m_banner = nullptr;
-    QLabel *m_bannerText = nullptr;
+    FittedLabel *m_bannerText = nullptr;
     QWidget *m_overlay = nullptr;
     bool m_shown = false;
     CoalescedCall m_nameFit{nullptr, [this] { fitNameColumn(); }};

@@ -26,14 +26,4 @@ QStringList ReplicationController::containerImages() const
     return images;
 }
 
-Labels ReplicationController::effectiveSelector() const
-{
-    if (!spec)
-        return {};
-    if (spec->selector && !spec->selector->isEmpty())
-        return *spec->selector;
-    const auto &meta = spec->templateSpec ? spec->templateSpec->metadata : std::nullopt;
-    return meta && meta->labels ? *meta->labels : Labels();
-}
-
 } // namespace obre::kube

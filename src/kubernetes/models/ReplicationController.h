@@ -42,10 +42,9 @@ struct ReplicationController {
     QString id() const { return kube::id(*this); }
     QString age(const QDateTime &now = QDateTime::currentDateTimeUtc()) const { return ageText(metadata, now); }
 
-    // The selector the controller matches pods by: its own, or, when it has none, its pod
-    // template's labels (the API defaults it so); empty when both are missing.
-    Labels effectiveSelector() const;
-    QString selectorText() const { return labelPairsText(effectiveSelector()); }
+    // The spec's own selector; empty when the spec or the selector is missing.
+    Labels selector() const { return spec && spec->selector ? *spec->selector : Labels(); }
+    QString selectorText() const { return labelPairsText(selector()); }
     qint64 desiredReplicas() const { return spec ? spec->replicas.value_or(0) : 0; }
     qint64 readyReplicas() const { return status ? status->readyReplicas.value_or(0) : 0; }
     // At least one replica wanted and exactly that many ready.

@@ -11,9 +11,9 @@ using kube::ReplicationController;
 // At most one hint: a controller that matches no pods, then one short of ready pods.
 QList<kinds::Hint> controllerHints(const ReplicationController &controller)
 {
-    if (controller.effectiveSelector().isEmpty())
+    if (controller.selector().isEmpty())
         return {{QStringLiteral("no selector"), kinds::cell::error,
-                 QStringLiteral("No selector and no template labels \u2014 RC will not match any pods")}};
+                 QStringLiteral("Empty selector \u2014 RC will not match any pods")}};
     if (controller.isUnderReplicated())
         return {{QStringLiteral("unhealthy"), kinds::cell::warning, QStringLiteral("Ready replicas below desired")}};
     return {};

@@ -16,8 +16,7 @@ InspectorContent controllerContent(const ReplicationController &controller, cons
     const bool healthy = controller.isSettled();
     const QColor health = healthy ? InspStyle::passing : InspStyle::warning;
     const auto &status = controller.status;
-    // A controller without a selector of its own matches by its template's labels.
-    const kube::Labels selector = controller.effectiveSelector();
+    const kube::Labels selector = controller.selector();
 
     InspectorContent content;
     content.header.title = kube::nameOrEmpty(controller.metadata);

@@ -2,6 +2,7 @@
 #include "kubernetes/models/NamespaceChoice.h"
 
 #include "core/Diagnostics.h"
+#include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/sidebar/K8sSidebarRows.h"
@@ -128,9 +129,9 @@ void KubernetesSidebarPanel::selectClusterRoot(const KubernetesClusterRecord &cl
     if (m_services.window.openClusterTab)
         m_services.window.openClusterTab(cluster);
     const std::optional<QUuid> tab = m_services.window.selectedTabId ? m_services.window.selectedTabId() : std::nullopt;
-    diagnostic(u"K8sSidebarNav",
-               sidebarClusterClickLine(cluster.id, previous, selection.clusterId(), tab,
-                                       QThread::currentThread() == thread()));
+    K8sDebugLog::shared().log(u"[K8sSidebarNav] "_s
+                              + sidebarClusterClickLine(cluster.id, previous, selection.clusterId(), tab,
+                                                        QThread::currentThread() == thread()));
 }
 
 void KubernetesSidebarPanel::navigate(K8sResource resource, const QUuid &clusterId)
