@@ -710,6 +710,10 @@ private slots:
             sheet.show();
             settleLayouts();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
+            // The report keeps to 350 points, centred, however wide the sheet.
+            const auto *scroll = sheet.findChild<QScrollArea *>();
+            QCOMPARE(scroll->width(), HealthCheckSheet::reportMaximumWidth);
+            QVERIFY(qAbs(scroll->geometry().center().x() - sheet.rect().center().x()) <= 1);
             const QStringList clipped = clippedWidgets(sheet);
             QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u", "_s)));
             for (const QLabel *brief : sheet.findChildren<QLabel *>(u"healthItemBrief"_s)) {

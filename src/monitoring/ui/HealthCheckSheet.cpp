@@ -326,7 +326,15 @@ void HealthCheckSheet::redraw()
     }
     column->addStretch(1);
     scroll->setWidget(content);
-    body->addWidget(scroll);
+    // The report is at most 350 wide, centred in a wider sheet.
+    scroll->setMaximumWidth(reportMaximumWidth);
+    auto *centred = new QHBoxLayout;
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->setSpacing(0);
+    centred->addStretch(1);
+    centred->addWidget(scroll, 100);
+    centred->addStretch(1);
+    body->addLayout(centred);
     m_bodyHost->show();
     fitToContent(scroll);
 }
