@@ -653,10 +653,17 @@ private slots:
     // where something carries it out.
     void healthSheetShowsTheReportItemByItem()
     {
-        HealthCheckSheet sheet({});
+        int dismissed = 0;
+        HealthCheckSheet sheet([&dismissed] { ++dismissed; });
         sheet.present(std::nullopt, false);
         QCOMPARE(sheet.titleText(), u"Health Check"_s);
         QCOMPARE(sheet.bodyLines(), QStringList{u"No report available."_s});
+        // The close button: its "xmark" drawn as the header's other 10-point symbols are.
+        auto *close = sheet.findChild<QToolButton *>();
+        QVERIFY(close);
+        QCOMPARE(close->iconSize(), QSize(12, 12));
+        close->click();
+        QCOMPARE(dismissed, 1);
         const HealthCheckReport report = fixtureReport();
         sheet.present(report, false);
         QCOMPARE(sheet.titleText(), u"Health Check: db01"_s);

@@ -121,6 +121,7 @@ HealthCheckSheet::HealthCheckSheet(std::function<void()> onDismiss, QWidget *par
     row->addStretch(1);
     auto *close = new QToolButton(header);
     close->setIcon(Symbols::icon(u"xmark"_s, QColor(mc::mutedText)));
+    close->setIconSize(QSize(12, 12)); // a 10-point symbol, as icon() draws them
     close->setAutoRaise(true);
     close->setToolTip(u"Close"_s);
     close->setAccessibleName(u"Close"_s);
