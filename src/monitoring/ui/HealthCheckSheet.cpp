@@ -301,9 +301,15 @@ void HealthCheckSheet::redraw()
                 auto *detail = new QHBoxLayout;
                 detail->setSpacing(4);
                 detail->addWidget(text(it.key() + u":"_s, 9, QFont::Normal, mc::mutedText, rowFrame));
-                QLabel *value = text(it.value(), 9, QFont::Normal, mc::secondaryText, rowFrame);
+                // One line, shortened in its middle to the room the row leaves.
+                auto *value = new ElidedLabel(rowFrame);
+                styleMonitoringLabel(value, 9, QFont::Normal, mc::secondaryText);
+                value->setTextFormat(Qt::PlainText);
+                value->setElideMode(Qt::ElideMiddle);
+                value->setFullText(it.value());
                 value->setToolTip(it.value());
-                value->setText(value->fontMetrics().elidedText(it.value(), Qt::ElideMiddle, 260));
+                value->setObjectName(u"healthItemDetail"_s);
+                value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
                 detail->addWidget(value, 1);
                 more->addLayout(detail);
             }
