@@ -399,6 +399,57 @@ private slots:
         QVERIFY(!without.standInNote()->isVisibleTo(&without));
     }
 
+    // The failure card keeps 4 points below it (with the column's 10 that makes 14 to the
+    // Google button); without the card the buttons start at the top of the controls.
+    void signInButtonsFollowTheFailureCard()
+    {
+        for (const QString &phase : {QStringLiteral("signedOut"), QStringLiteral("failed")}) {
+            auto identity = identityIn(phaseNamed(phase));
+            AuthWelcomeView view(*identity);
+            view.resize(1000, 650);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QWidget *controls = view.googleButton()->parentWidget();
+            controls->layout()->activate();
+            const int top = view.googleButton()->y();
+            if (phase == "failed")
+                QCOMPARE(top, view.failureCard()->geometry().bottom() + 1 + 14);
+            else
+                QCOMPARE(top, controls->layout()->contentsRect().top());
+        }
+    }
+
+    // While a sign-in runs both buttons are disabled: the busy Google button keeps its full
+    // look (its spinner is not greyed), the Microsoft button shows at 60 %.
+    void busyButtonKeepsItsLookTheOtherFades()
+    {
+        auto identity = identityIn(phaseNamed("authenticating"));
+        AuthWelcomeView view(*identity);
+        const auto strongestAlpha = [](const QPushButton *button, QIcon::Mode mode) {
+            const QImage image = button->icon().pixmap(QSize(14, 14), 1.0, mode).toImage();
+            int alpha = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    alpha = std::max(alpha, qAlpha(image.pixel(x, y)));
+            return alpha;
+        };
+        QVERIFY(!view.googleButton()->isEnabled());
+        QVERIFY(!view.microsoftButton()->isEnabled());
+        const QPushButton *google = view.googleButton();
+        QCOMPARE(google->icon().pixmap(QSize(14, 14), 1.0, QIcon::Disabled).toImage(),
+                 google->icon().pixmap(QSize(14, 14), 1.0, QIcon::Normal).toImage());
+        const int shown = strongestAlpha(view.microsoftButton(), QIcon::Normal);
+        QVERIFY(shown > 200);
+        QVERIFY(qAbs(strongestAlpha(view.microsoftButton(), QIcon::Disabled) - qRound(shown * 0.6)) <= 3);
+        if (!qEnvironmentVariableIsEmpty("OBRE_SHOTS_DIR")) {
+            view.resize(1000, 650);
+            view.show();
+            auto *fade = qobject_cast<QGraphicsOpacityEffect *>(view.googleButton()->parentWidget()->graphicsEffect());
+            QTRY_COMPARE_WITH_TIMEOUT(fade->opacity(), 1.0, 10000);
+            obre::test::saveShot(view, "welcome-authenticating");
+        }
+    }
+
     // The intro's steps start after their own waits, not after the step before ends: the
     // last starts 0.92 s in and ends 1.17 s in. Each one moves; the intro ends in its final
     // state, and a second play shows it at once.

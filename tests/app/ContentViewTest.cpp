@@ -1084,11 +1084,11 @@ private slots:
 
         const auto springOf = [&view] {
             const Motion &m = view.dashboardReveal().motion();
-            return std::tuple{m.curve, m.durationMs, m.dampingPercent};
+            return std::tuple{m.curve, m.durationMs, m.dampingPerMille};
         };
         const auto spring = [](double response, double damping) {
             const Motion m = Motion::spring(response, damping);
-            return std::tuple{m.curve, m.durationMs, m.dampingPercent};
+            return std::tuple{m.curve, m.durationMs, m.dampingPerMille};
         };
         QVERIFY(spring(0.25, 0.825) != spring(0.28, 0.85));
 

@@ -11,7 +11,10 @@
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 #include "kubernetes/ui/rbac/RoleCreationSheet.h"
 
+#include "platform/ui/Motion.h"
+
 #include <QComboBox>
+#include <QPropertyAnimation>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -94,6 +97,11 @@ private slots:
         QVERIFY(card->resourceNames()->isHidden());
         card->resourceNamesButton()->click();
         QVERIFY(card->showsResourceNames());
+        // The field fades in over 0.15 s, easing out.
+        const auto *fold = card->resourceNames()->findChild<QPropertyAnimation *>(QStringLiteral("motionFadeIn"));
+        QVERIFY(fold);
+        QCOMPARE(fold->duration(), 150);
+        QCOMPARE(fold->easingCurve(), Motion::easeOut(0.15).easing());
         card->resourceNames()->field()->setText(QStringLiteral("web"));
         QTest::keyClick(card->resourceNames()->field(), Qt::Key_Return);
         QCOMPARE(sheet.form().rules.first().resourceNames, QStringList{"web"});
@@ -102,6 +110,7 @@ private slots:
         card->resourceNames()->field()->setText(QStringLiteral("api"));
         card->resourceNamesButton()->click();
         QVERIFY(card->resourceNames()->isHidden());
+        QVERIFY(card->findChild<QWidget *>(QStringLiteral("motionFadeOut"))); // and fades out
         card->resourceNamesButton()->click();
         QVERIFY(card->resourceNames()->field()->text().isEmpty());
         QCOMPARE(sheet.form().rules.first().resourceNames, QStringList{"web"});

@@ -326,6 +326,18 @@ private slots:
         QCOMPARE(shown.console().model().timeFilter(), TimeLogFilter::all);
         QTRY_COMPARE(shown.panel->height(), 80);
     }
+
+    // The slide's spring swings a little past shut: a tall panel's height never goes below 0
+    // on its way out.
+    void slidesOutWithoutGoingBelowShut()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Negative sizes")));
+        ShownPanel shown;
+        drag(shown.panel->resizeHandle(), -5000);
+        QTRY_COMPARE(shown.panel->height(), 700);
+        shown.panel->setVisible(false);
+        QTRY_VERIFY(shown.panel->isHidden());
+    }
 };
 
 OBRE_TEST(ConsolePanelTest)

@@ -653,10 +653,17 @@ private slots:
     // where something carries it out.
     void healthSheetShowsTheReportItemByItem()
     {
-        HealthCheckSheet sheet({});
+        int dismissed = 0;
+        HealthCheckSheet sheet([&dismissed] { ++dismissed; });
         sheet.present(std::nullopt, false);
         QCOMPARE(sheet.titleText(), u"Health Check"_s);
         QCOMPARE(sheet.bodyLines(), QStringList{u"No report available."_s});
+        // The close button: its "xmark" drawn as the header's other 10-point symbols are.
+        auto *close = sheet.findChild<QToolButton *>();
+        QVERIFY(close);
+        QCOMPARE(close->iconSize(), QSize(12, 12));
+        close->click();
+        QCOMPARE(dismissed, 1);
         const HealthCheckReport report = fixtureReport();
         sheet.present(report, false);
         QCOMPARE(sheet.titleText(), u"Health Check: db01"_s);
@@ -697,6 +704,8 @@ private slots:
             u"Manual check required \u2014 use SSH to verify nc -z database-primary.internal.example.com 5432"_s;
         report.checks[1].message = u"SSH key authentication (ssh-agent / ~/.ssh/config) has not been tried yet \u2014 "
                                    "collect metrics to check it. OBRE does not store SSH passwords."_s;
+        const QString longValue = u"/home/ops/.ssh/known_hosts.d/database-primary.internal.example.com-ed25519.pub"_s;
+        report.checks[1].details.insert(u"keyFile"_s, longValue);
         QWidget window;
         window.resize(1000, 650);
         window.show();
@@ -710,8 +719,31 @@ private slots:
             sheet.show();
             settleLayouts();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
+            // The report keeps to 350 points, centred, however wide the sheet.
+            const auto *scroll = sheet.findChild<QScrollArea *>();
+            QCOMPARE(scroll->width(), HealthCheckSheet::reportMaximumWidth);
+            QVERIFY(qAbs(scroll->geometry().center().x() - sheet.rect().center().x()) <= 1);
             const QStringList clipped = clippedWidgets(sheet);
             QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(u", "_s)));
+            // A detail too long for its row keeps its start and its end.
+            const auto *detail = [&]() -> const QLabel * {
+                for (const QLabel *label : sheet.findChildren<QLabel *>(u"healthItemDetail"_s))
+                    if (label->toolTip() == longValue)
+                        return label;
+                return nullptr;
+            }();
+            QVERIFY(detail);
+            const QString shownValue = detail->text();
+            QVERIFY2(detail->fontMetrics().horizontalAdvance(shownValue) <= detail->contentsRect().width(),
+                     qPrintable(shownValue));
+            // Its row keeps to the report's width, 10 points from its right edge, and the text
+            // to the row's 30 points of right padding.
+            const QWidget *row = detail->parentWidget();
+            QVERIFY(row->mapTo(scroll->viewport(), QPoint(row->width(), 0)).x() <= scroll->viewport()->width() - 10);
+            QVERIFY(detail->geometry().right() + 1 <= row->width() - 30);
+            QVERIFY2(shownValue.startsWith(u"/home/"_s) && shownValue.endsWith(u".pub"_s)
+                         && shownValue.contains(u'\u2026'),
+                     qPrintable(shownValue));
             for (const QLabel *brief : sheet.findChildren<QLabel *>(u"healthItemBrief"_s)) {
                 const QString shown = brief->text();
                 QVERIFY2(brief->fontMetrics().horizontalAdvance(shown) <= brief->contentsRect().width(), qPrintable(shown));

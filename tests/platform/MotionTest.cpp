@@ -33,6 +33,8 @@ private slots:
             << Motion::spring(0.22, 0.7) << 300 << P{{0, 0.0}, {150, 1.046}, {300, 1.0}};
         QTest::newRow("spring 0.18 s, damping 0.6") << Motion::spring(0.18, 0.6) << 286 << P{{143, 1.061}, {286, 1.0}};
         QTest::newRow("spring 0.27 s, damping 0.88") << Motion::spring(0.27, 0.88) << 293 << P{{146, 0.909}, {293, 1.0}};
+        QTest::newRow("spring 0.25 s, damping 0.825 (the panel toggles)")
+            << Motion::spring(0.25, 0.825) << 289 << P{{144, 0.958}, {289, 1.0}};
         QTest::newRow("spring 0.3 s, damping 0.8") << Motion::spring(0.3, 0.8) << 358 << P{{179, 0.980}, {358, 1.0}};
     }
     void timing()
@@ -46,7 +48,7 @@ private slots:
             QVERIFY2(std::abs(motion.progressAt(elapsed) - progress) < 0.011,
                      qPrintable(QStringLiteral("at %1 ms: %2").arg(elapsed).arg(motion.progressAt(elapsed))));
         // Without a spring's overshoot the way only goes forward, never past the target.
-        if (motion.dampingPercent < 100)
+        if (motion.dampingPerMille < 1000)
             return;
         double last = 0;
         for (int ms = 0; ms <= durationMs; ms += 5) {

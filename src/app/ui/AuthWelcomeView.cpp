@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -172,12 +173,25 @@ QLabel *symbolLabel(const QString &symbol, const QColor &colour, int side, QWidg
     return label;
 }
 
+// A sign-in button's icon; disabled and not busy, the button shows at 60 %.
+QIcon signInIcon(const QString &symbol, const QColor &colour)
+{
+    QColor faded = colour;
+    faded.setAlphaF(colour.alphaF() * 0.6f);
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0}) {
+        icon.addPixmap(Symbols::icon(symbol, colour).pixmap(QSize(14, 14), ratio), QIcon::Normal);
+        icon.addPixmap(Symbols::icon(symbol, faded).pixmap(QSize(14, 14), ratio), QIcon::Disabled);
+    }
+    return icon;
+}
+
 QPushButton *signInButton(const QString &provider, const QString &symbol, bool primary, QWidget *parent)
 {
     static const QString focusRingColour = AuthWelcomeView::focusRingColour.name();
     auto *button = new QPushButton(QStringLiteral("Continue with ") + provider, parent);
     button->setObjectName(QStringLiteral("SignInButton.") + provider);
-    button->setIcon(Symbols::icon(symbol, primary ? AppPalette::window : AppPalette::primaryText));
+    button->setIcon(signInIcon(symbol, primary ? AppPalette::window : AppPalette::primaryText));
     button->setIconSize(QSize(14, 14));
     button->setMinimumHeight(36);
     button->setCursor(Qt::PointingHandCursor);
@@ -212,7 +226,12 @@ QIcon spinnerIcon(int step, const QColor &colour)
     QPen pen(colour, 3, Qt::SolidLine, Qt::RoundCap);
     p.setPen(pen);
     p.drawArc(QRectF(4, 4, 20, 20), -step * 30 * 16, 270 * 16);
-    return QIcon(pixmap);
+    p.end();
+    // The busy button is disabled but keeps its full look: no greyed disabled form.
+    QIcon icon;
+    icon.addPixmap(pixmap, QIcon::Normal);
+    icon.addPixmap(pixmap, QIcon::Disabled);
+    return icon;
 }
 
 } // namespace
@@ -390,7 +409,8 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     m_diagnosticsPanel->hide();
     failure->addWidget(m_diagnosticsPanel);
     controls->addWidget(m_failure);
-    controls->addSpacing(4);
+    m_failureGap = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    controls->addItem(m_failureGap);
 
     m_google = signInButton(QStringLiteral("Google"), QStringLiteral("globe"), true, m_controls);
     m_microsoft = signInButton(QStringLiteral("Microsoft"), QStringLiteral("square.grid.2x2.fill"), false, m_controls);
@@ -449,6 +469,8 @@ void AuthWelcomeView::refresh()
     m_notConfiguredMessage->setText(phase.message);
     const bool cardWasShown = m_failure->isVisibleTo(this);
     m_failure->setVisible(failed || trouble);
+    m_failureGap->changeSize(0, failed || trouble ? 4 : 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_controls->layout()->invalidate();
     // A card that appears in a short window is scrolled into view once the layout has it.
     if ((failed || trouble) && !cardWasShown) {
         m_revealCard = true;
@@ -487,7 +509,7 @@ void AuthWelcomeView::refresh()
         spin();
     } else if (!authenticating && m_spinner.isActive()) {
         m_spinner.stop();
-        m_google->setIcon(Symbols::icon(QStringLiteral("globe"), AppPalette::window));
+        m_google->setIcon(signInIcon(QStringLiteral("globe"), AppPalette::window));
     }
     m_standInNote->setVisible(!notConfigured && usesLocalIdentityStandIn());
 }

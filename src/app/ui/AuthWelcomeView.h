@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLabel;
+class QSpacerItem;
 class QLineEdit;
 class QPushButton;
 class QPlainTextEdit;
@@ -120,6 +121,7 @@ private:
     QWidget *m_notConfigured;
     QLabel *m_notConfiguredMessage;
     QWidget *m_failure;
+    QSpacerItem *m_failureGap; // the 4 points below the failure card, none without it
     QLabel *m_failureText;
     QWidget *m_trouble;
     QLineEdit *m_address;

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace obre {
 
 namespace {
@@ -64,7 +66,8 @@ ConsolePanelView::ConsolePanelView(AppLogger &logger, QWidget *parent)
     m_slide->setDuration(motion.durationMs);
     m_slide->setEasingCurve(motion.easing());
     connect(m_slide, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant &value) { setFixedHeight(value.toInt()); });
+            // The spring swings a little past its end: never below shut.
+            [this](const QVariant &value) { setFixedHeight(std::max(0, value.toInt())); });
     connect(m_slide, &QVariantAnimation::finished, this, [this] {
         if (m_hiding) {
             m_hiding = false;

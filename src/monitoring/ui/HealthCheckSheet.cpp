@@ -121,6 +121,7 @@ HealthCheckSheet::HealthCheckSheet(std::function<void()> onDismiss, QWidget *par
     row->addStretch(1);
     auto *close = new QToolButton(header);
     close->setIcon(Symbols::icon(u"xmark"_s, QColor(mc::mutedText)));
+    close->setIconSize(QSize(12, 12)); // a 10-point symbol, as icon() draws them
     close->setAutoRaise(true);
     close->setToolTip(u"Close"_s);
     close->setAccessibleName(u"Close"_s);
@@ -300,9 +301,15 @@ void HealthCheckSheet::redraw()
                 auto *detail = new QHBoxLayout;
                 detail->setSpacing(4);
                 detail->addWidget(text(it.key() + u":"_s, 9, QFont::Normal, mc::mutedText, rowFrame));
-                QLabel *value = text(it.value(), 9, QFont::Normal, mc::secondaryText, rowFrame);
+                // One line, shortened in its middle to the room the row leaves.
+                auto *value = new ElidedLabel(rowFrame);
+                styleMonitoringLabel(value, 9, QFont::Normal, mc::secondaryText);
+                value->setTextFormat(Qt::PlainText);
+                value->setElideMode(Qt::ElideMiddle);
+                value->setFullText(it.value());
                 value->setToolTip(it.value());
-                value->setText(value->fontMetrics().elidedText(it.value(), Qt::ElideMiddle, 260));
+                value->setObjectName(u"healthItemDetail"_s);
+                value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
                 detail->addWidget(value, 1);
                 more->addLayout(detail);
             }
@@ -326,7 +333,15 @@ void HealthCheckSheet::redraw()
     }
     column->addStretch(1);
     scroll->setWidget(content);
-    body->addWidget(scroll);
+    // The report is at most 350 wide, centred in a wider sheet.
+    scroll->setMaximumWidth(reportMaximumWidth);
+    auto *centred = new QHBoxLayout;
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->setSpacing(0);
+    centred->addStretch(1);
+    centred->addWidget(scroll, 100);
+    centred->addStretch(1);
+    body->addLayout(centred);
     m_bodyHost->show();
     fitToContent(scroll);
 }

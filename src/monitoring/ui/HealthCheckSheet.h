@@ -34,6 +34,8 @@ struct HealthCheckFixes {
 class HealthCheckSheet : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int reportMaximumWidth = 350;
+
     HealthCheckSheet(std::function<void()> onDismiss, QWidget *parent = nullptr);
 
     void setFixes(HealthCheckFixes fixes);

@@ -26,10 +26,10 @@ qreal criticalSpring(qreal progress)
 
 // An underdamped spring with damping fraction z over the time its envelope takes to fall to
 // e^-6: z w T = 6.
-template <int percent>
+template <int perMille>
 qreal underdampedSpring(qreal progress)
 {
-    constexpr qreal z = percent / 100.0;
+    constexpr qreal z = perMille / 1000.0;
     const qreal zwt = 6.0 * progress;
     const qreal root = std::sqrt(1.0 - z * z);
     const qreal wdt = zwt / z * root;
@@ -40,10 +40,10 @@ qreal underdampedSpring(qreal progress)
 
 Motion Motion::spring(double response, double damping)
 {
-    const int percent = int(std::lround(damping * 100));
-    if (percent != 88 && percent != 85 && percent != 80 && percent != 70 && percent != 60)
-        return {Curve::spring, msFor(response * 1.5), 100};
-    return {Curve::spring, msFor(6.0 * response / (2.0 * M_PI * damping)), percent};
+    const int perMille = int(std::lround(damping * 1000));
+    if (perMille != 880 && perMille != 850 && perMille != 825 && perMille != 800 && perMille != 700 && perMille != 600)
+        return {Curve::spring, msFor(response * 1.5), 1000};
+    return {Curve::spring, msFor(6.0 * response / (2.0 * M_PI * damping)), perMille};
 }
 
 QEasingCurve Motion::easing() const
@@ -54,11 +54,12 @@ QEasingCurve Motion::easing() const
     case Curve::linear: return QEasingCurve(QEasingCurve::Linear);
     case Curve::spring: {
         QEasingCurve spring;
-        spring.setCustomType(dampingPercent == 88   ? underdampedSpring<88>
-                             : dampingPercent == 85 ? underdampedSpring<85>
-                             : dampingPercent == 80 ? underdampedSpring<80>
-                             : dampingPercent == 70 ? underdampedSpring<70>
-                             : dampingPercent == 60 ? underdampedSpring<60>
+        spring.setCustomType(dampingPerMille == 880   ? underdampedSpring<880>
+                             : dampingPerMille == 850 ? underdampedSpring<850>
+                             : dampingPerMille == 825 ? underdampedSpring<825>
+                             : dampingPerMille == 800 ? underdampedSpring<800>
+                             : dampingPerMille == 700 ? underdampedSpring<700>
+                             : dampingPerMille == 600 ? underdampedSpring<600>
                                                     : criticalSpring);
         return spring;
     }

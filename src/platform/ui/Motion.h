@@ -15,14 +15,14 @@ namespace obre {
 // How a change on screen moves: its curve and how long it takes. A spring is given by its
 // response (the period of its undamped swing) and damping fraction: at 1 it never overshoots
 // and runs 1.5 responses; below 1 it overshoots and runs until its swing has died down to
-// 0.25 %. The damping fractions the views use are 1, 0.88, 0.85, 0.8, 0.7 and 0.6; another is
+// 0.25 %. The damping fractions the views use are 1, 0.88, 0.85, 0.825, 0.8, 0.7 and 0.6; another is
 // taken as 1.
 struct Motion {
     enum class Curve { easeInOut, easeOut, linear, spring };
 
     Curve curve = Curve::easeInOut;
     int durationMs = 0;
-    int dampingPercent = 100; // springs only
+    int dampingPerMille = 1000; // springs only
 
     static Motion easeInOut(double seconds) { return {Curve::easeInOut, msFor(seconds)}; }
     static Motion easeOut(double seconds) { return {Curve::easeOut, msFor(seconds)}; }

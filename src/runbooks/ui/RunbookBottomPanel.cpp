@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace obre {
@@ -235,7 +236,8 @@ void RunbookBottomPanel::followLayout()
 
 void RunbookBottomPanel::applyOpenness()
 {
-    const double open = m_open.number();
+    // The title bar's spring swings a little past shut: never below it.
+    const double open = std::max(0.0, m_open.number());
     setFixedHeight(int(std::lround(m_stores.layout.height() * open)));
     setVisible(open > 0);
     // Shut, the panel holds no pane: none follows a run or reads records unseen, and the

@@ -400,7 +400,7 @@ void RunbookWorkspaceView::slideTargets()
 {
     if (m_folded)
         return; // it shows at once over the editor, or not at all
-    const double open = m_targetsOpen.number();
+    const double open = std::max(0.0, m_targetsOpen.number()); // a spring swings past shut
     m_targets->setFixedWidth(int(std::lround(targetsWidth * open)));
     m_targets->setVisible(open > 0 || m_services.layout->isTargetsPanelOpen());
 }

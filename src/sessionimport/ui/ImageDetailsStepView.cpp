@@ -21,7 +21,6 @@ namespace {
 
 struct DuplicateChoice {
     DuplicateHandling mode;
-    QString title;
     QString description;
     QString symbol;
 };
@@ -29,11 +28,11 @@ struct DuplicateChoice {
 const QList<DuplicateChoice> &duplicateChoices()
 {
     static const QList<DuplicateChoice> choices{
-        {DuplicateHandling::skip, QStringLiteral("Skip Duplicates"),
+        {DuplicateHandling::skip,
          QStringLiteral("Skip rows where host + port + username already exist."), QStringLiteral("forward.fill")},
-        {DuplicateHandling::createNew, QStringLiteral("Create New"),
+        {DuplicateHandling::createNew,
          QStringLiteral("Always create a new session, even if a match exists."), QStringLiteral("plus.circle")},
-        {DuplicateHandling::update, QStringLiteral("Update Existing"),
+        {DuplicateHandling::update,
          QStringLiteral("Update the matching session if it already exists."), QStringLiteral("arrow.triangle.2.circlepath")},
     };
     return choices;
@@ -174,7 +173,8 @@ DetailsStepView::DetailsStepView(SSHImageImportState &state, std::function<void(
     for (const DuplicateChoice &choice : duplicateChoices()) {
         auto *cardButton = new QPushButton;
         cardButton->setCursor(Qt::PointingHandCursor);
-        cardButton->setObjectName(QStringLiteral("duplicate-") + choice.title);
+        const QString title = duplicateHandlings.toRaw(choice.mode);
+        cardButton->setObjectName(QStringLiteral("duplicate-") + title);
         cardButton->setProperty("mode", int(choice.mode));
         auto *row = new QHBoxLayout(cardButton);
         row->setContentsMargins(10, 10, 10, 10);
@@ -186,7 +186,7 @@ DetailsStepView::DetailsStepView(SSHImageImportState &state, std::function<void(
         row->addWidget(symbol);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(sheetParts::text(choice.title, 12, hex(primaryText), QFont::Medium));
+        texts->addWidget(sheetParts::text(title, 12, hex(primaryText), QFont::Medium));
         texts->addWidget(sheetParts::text(choice.description, 10, hex(mutedText)));
         row->addLayout(texts, 1);
         auto *check = sheetParts::symbol(QStringLiteral("checkmark.circle.fill"), hex(accent), 13);

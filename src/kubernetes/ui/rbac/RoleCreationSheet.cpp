@@ -9,6 +9,7 @@
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/DesignFont.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
 #include <QComboBox>
@@ -224,10 +225,16 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
     m_namesButton->setMinimumHeight(fold->sizeHint().height());
     connect(m_namesButton, &QPushButton::clicked, this, [this] {
         m_showResourceNames = !m_showResourceNames;
+        // The field comes and goes in a 0.15 s ease-out fade.
+        const Motion fold = Motion::easeOut(0.15);
         // A name typed but never added goes with the folded field: shown again, it is empty.
-        if (!m_showResourceNames)
+        if (!m_showResourceNames) {
+            fadeOut(m_names, fold);
             m_names->field()->clear();
+        }
         refresh();
+        if (m_showResourceNames)
+            fadeIn(m_names, fold);
     });
     names->addWidget(m_namesButton);
     m_names = new RBACTokenizedInput(u"e.g. my-pod \u2014 restrict to specific names\u2026"_s, m_rule.resourceNames);
