@@ -200,6 +200,17 @@ std::optional<QString> ObjectReader::repeatedText(std::string_view key)
     return std::nullopt;
 }
 
+std::optional<DigestText> ObjectReader::digestText(std::string_view key)
+{
+    const auto member = present(key);
+    if (!member)
+        return std::nullopt;
+    if (auto text = member->toDigestText())
+        return text;
+    failAt(key, DecodeError::typeMismatch(QLatin1String(type::string), *member));
+    return std::nullopt;
+}
+
 std::optional<qint64> ObjectReader::integer(std::string_view key)
 {
     const auto member = present(key);

@@ -188,6 +188,9 @@ private slots:
         reads("status: image and resolved image kept", "ContainerStatus",
               R"({"name":"c","image":"nginx:1","imageID":"docker.io/library/nginx@sha256:ab","started":true})",
               R"({"name":"c","image":"nginx:1","imageID":"docker.io/library/nginx@sha256:ab","started":true})");
+        reads("status: resolved image with a full digest kept", "ContainerStatus",
+              R"({"imageID":"registry.example.org/shop/app@sha256:9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"})",
+              R"({"imageID":"registry.example.org/shop/app@sha256:9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"})");
         reads("status: empty state and OOM termination", "ContainerStatus",
               R"({"state":{},"lastState":{"terminated":{"exitCode":137,"reason":"OOMKilled","signal":9}}})",
               R"({"state":{},"lastState":{"terminated":{"exitCode":137,"reason":"OOMKilled"}}})");

@@ -193,7 +193,7 @@ struct ContainerStatus {
     std::optional<bool> ready;
     std::optional<qint64> restartCount;
     std::optional<QString> image;
-    std::optional<QString> imageID;
+    std::optional<DigestText> imageID;
     SharedRecord<ContainerState> state;
     SharedRecord<ContainerState> lastState;
     std::optional<bool> started;
@@ -203,7 +203,7 @@ struct ContainerStatus {
         using T = ContainerStatus;
         return std::tuple{
             field("name", &T::name),           field("ready", &T::ready),     field("restartCount", &T::restartCount),
-            json::repeatedText("image", &T::image), json::repeatedText("imageID", &T::imageID),
+            json::repeatedText("image", &T::image), json::digestText("imageID", &T::imageID),
             field("state", &T::state),
             field("lastState", &T::lastState), field("started", &T::started)};
     }
