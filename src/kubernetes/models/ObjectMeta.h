@@ -43,18 +43,29 @@ struct OwnerReference {
     }
 };
 
+// What most objects' metadata leave out: set while an object is being deleted.
+struct ObjectMetaSeldom {
+    std::optional<QString> deletionTimestamp;
+    std::optional<QStringList> finalizers;
+
+    static constexpr auto fields()
+    {
+        using T = ObjectMetaSeldom;
+        return std::tuple{field("deletionTimestamp", &T::deletionTimestamp), field("finalizers", &T::finalizers)};
+    }
+};
+
 struct ObjectMeta {
     std::optional<QString> name;
     std::optional<QString> namespaceName; // "namespace"
     std::optional<QString> uid;
     std::optional<QString> resourceVersion;
     std::optional<QString> creationTimestamp;
-    std::optional<QString> deletionTimestamp;
     std::optional<Labels> labels;
     std::optional<Labels> annotations;
     std::optional<QList<OwnerReference>> ownerReferences;
     std::optional<QString> generateName;
-    std::optional<QStringList> finalizers;
+    SharedRecord<ObjectMetaSeldom> seldom;
 
     static constexpr auto fields()
     {
@@ -65,11 +76,10 @@ struct ObjectMeta {
                           field("uid", &T::uid),
                           field("resourceVersion", &T::resourceVersion),
                           field("creationTimestamp", &T::creationTimestamp),
-                          field("deletionTimestamp", &T::deletionTimestamp),
                           field("labels", &T::labels),
                           field("annotations", &T::annotations),
                           field("ownerReferences", &T::ownerReferences),
-                          field("finalizers", &T::finalizers)};
+                          json::sideFields(&T::seldom)};
     }
 };
 
