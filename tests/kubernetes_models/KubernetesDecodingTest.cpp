@@ -166,8 +166,10 @@ private slots:
               R"({"metadata":{"name":"web-1","deletionTimestamp":"2026-01-01T08:00:00Z"}})",
               R"({"metadata":{"name":"web-1","deletionTimestamp":"2026-01-01T08:00:00Z"}})");
         fails("metadata: finalizer not text", "Pod", R"({"metadata":{"finalizers":[1]}})", "metadata.finalizers[0]");
-        fails("metadata: deletion time not text", "Pod", R"({"metadata":{"deletionTimestamp":5}})",
-              "metadata.deletionTimestamp");
+        fails("metadata: deletion time not text, read before the labels", "Pod",
+              R"({"metadata":{"labels":{"a":1},"deletionTimestamp":5}})", "metadata.deletionTimestamp");
+        fails("metadata: finalizers read after the labels", "Pod",
+              R"({"metadata":{"finalizers":[1],"labels":{"a":1}}})", "metadata.labels.a");
         fails("pod: restart count as text", "Pod",
               R"({"status":{"containerStatuses":[{"name":"a"},{"name":"b","restartCount":"3"}]}})",
               "status.containerStatuses[1].restartCount");

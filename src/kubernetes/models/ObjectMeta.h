@@ -43,16 +43,18 @@ struct OwnerReference {
     }
 };
 
-// What most objects' metadata leave out: set while an object is being deleted.
-struct ObjectMetaSeldom {
+// What most objects' metadata leave out, set while an object is being deleted: each kept
+// apart on its own, so that it is still read where it stands among the other fields.
+struct ObjectMetaDeletion {
     std::optional<QString> deletionTimestamp;
-    std::optional<QStringList> finalizers;
-
     static constexpr auto fields()
     {
-        using T = ObjectMetaSeldom;
-        return std::tuple{field("deletionTimestamp", &T::deletionTimestamp), field("finalizers", &T::finalizers)};
+        return std::tuple{field("deletionTimestamp", &ObjectMetaDeletion::deletionTimestamp)};
     }
+};
+struct ObjectMetaFinalizers {
+    std::optional<QStringList> finalizers;
+    static constexpr auto fields() { return std::tuple{field("finalizers", &ObjectMetaFinalizers::finalizers)}; }
 };
 
 struct ObjectMeta {
@@ -65,7 +67,8 @@ struct ObjectMeta {
     std::optional<Labels> annotations;
     std::optional<QList<OwnerReference>> ownerReferences;
     std::optional<QString> generateName;
-    SharedRecord<ObjectMetaSeldom> seldom;
+    SharedRecord<ObjectMetaDeletion> deletion;
+    SharedRecord<ObjectMetaFinalizers> pendingFinalizers;
 
     static constexpr auto fields()
     {
@@ -76,10 +79,11 @@ struct ObjectMeta {
                           field("uid", &T::uid),
                           field("resourceVersion", &T::resourceVersion),
                           field("creationTimestamp", &T::creationTimestamp),
+                          json::sideFields(&T::deletion),
                           field("labels", &T::labels),
                           field("annotations", &T::annotations),
                           field("ownerReferences", &T::ownerReferences),
-                          json::sideFields(&T::seldom)};
+                          json::sideFields(&T::pendingFinalizers)};
     }
 };
 
