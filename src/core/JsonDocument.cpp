@@ -350,6 +350,16 @@ std::optional<QString> Value::toRepeatedString() const
     return m_document ? m_document->repeatedTextOf(view) : text(view);
 }
 
+std::optional<DigestText> Value::toDigestText() const
+{
+    if (type() != Type::string)
+        return std::nullopt;
+    const std::string_view view = load<dom::element>(m_element).get_string();
+    return DigestText::fromUtf8(view, [&](std::string_view part) {
+        return m_document ? m_document->repeatedTextOf(part) : text(part);
+    });
+}
+
 std::optional<Value> Value::member(std::string_view key) const
 {
     if (type() != Type::object)

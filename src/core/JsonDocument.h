@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DigestText.h"
 #include "core/SharedRecord.h"
 
 #include <QByteArrayView>
@@ -69,6 +70,9 @@ public:
     // A text that many values repeat however long it is (an image): equal ones of a document
     // share their storage as short texts do. Object keys are read so.
     std::optional<QString> toRepeatedString() const;
+    // A text that mostly ends in a digest (an image's resolved identifier), its part before the
+    // digest shared as toRepeatedString shares a text.
+    std::optional<DigestText> toDigestText() const;
 
     // Object members and array elements; an empty result for other types.
     std::optional<Value> member(std::string_view key) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DigestText.h"
 #include "core/JsonReader.h"
 #include "core/SharedRecord.h"
 
@@ -20,6 +21,10 @@ namespace obre::json {
 inline QJsonValue toJsonValue(const QString &text)
 {
     return text;
+}
+inline QJsonValue toJsonValue(const DigestText &text)
+{
+    return text.toString();
 }
 inline QJsonValue toJsonValue(qint64 number)
 {

@@ -178,26 +178,32 @@ void ObjectReader::failAt(std::string_view key, DecodeError error)
     fail(std::move(error));
 }
 
-std::optional<QString> ObjectReader::text(std::string_view key)
+// A text member read by one of Value's text readers; another type fails the record.
+template<typename T>
+static std::optional<T> textAs(ObjectReader &reader, std::string_view key, std::optional<T> (Value::*read)() const)
 {
-    const auto member = present(key);
+    const auto member = reader.value(key);
     if (!member)
         return std::nullopt;
-    if (auto text = member->toString())
+    if (auto text = ((*member).*read)())
         return text;
-    failAt(key, DecodeError::typeMismatch(QLatin1String(type::string), *member));
+    reader.fail(std::move(DecodeError::typeMismatch(QLatin1String(type::string), *member).at(keyText(key))));
     return std::nullopt;
+}
+
+std::optional<QString> ObjectReader::text(std::string_view key)
+{
+    return textAs(*this, key, &Value::toString);
 }
 
 std::optional<QString> ObjectReader::repeatedText(std::string_view key)
 {
-    const auto member = present(key);
-    if (!member)
-        return std::nullopt;
-    if (auto text = member->toRepeatedString())
-        return text;
-    failAt(key, DecodeError::typeMismatch(QLatin1String(type::string), *member));
-    return std::nullopt;
+    return textAs(*this, key, &Value::toRepeatedString);
+}
+
+std::optional<DigestText> ObjectReader::digestText(std::string_view key)
+{
+    return textAs(*this, key, &Value::toDigestText);
 }
 
 std::optional<qint64> ObjectReader::integer(std::string_view key)

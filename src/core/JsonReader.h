@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DigestText.h"
 #include "core/JsonDocument.h"
 #include "core/SharedRecord.h"
 
@@ -99,6 +100,8 @@ public:
     std::optional<QString> text(std::string_view key);
     // A text many records repeat, however long (Value::toRepeatedString).
     std::optional<QString> repeatedText(std::string_view key);
+    // A text that mostly ends in a digest (Value::toDigestText).
+    std::optional<DigestText> digestText(std::string_view key);
     std::optional<qint64> integer(std::string_view key);
     std::optional<bool> boolean(std::string_view key);
     std::optional<QStringList> textList(std::string_view key);
@@ -184,6 +187,16 @@ struct RepeatedTextField : Field<T, std::optional<QString>> {
 };
 template<typename T>
 constexpr RepeatedTextField<T> repeatedText(const char *key, std::optional<QString> T::*member)
+{
+    return {{key, member}};
+}
+// A text field that mostly ends in a digest, kept compactly (DigestText):
+// `json::digestText("imageID", &ContainerStatus::imageID)` in a field list.
+template<typename T>
+struct DigestTextField : Field<T, std::optional<DigestText>> {
+};
+template<typename T>
+constexpr DigestTextField<T> digestText(const char *key, std::optional<DigestText> T::*member)
 {
     return {{key, member}};
 }
@@ -415,6 +428,12 @@ template<typename T>
 void readFieldOf(ObjectReader &r, const RepeatedTextField<T> &f, T &record)
 {
     record.*(f.member) = r.repeatedText(f.key);
+}
+
+template<typename T>
+void readFieldOf(ObjectReader &r, const DigestTextField<T> &f, T &record)
+{
+    record.*(f.member) = r.digestText(f.key);
 }
 
 template<typename T, typename R>

@@ -153,6 +153,11 @@ struct Status {
     }
 };
 
+struct Image {
+    std::optional<DigestText> id;
+    static constexpr auto fields() { return std::tuple{digestText("id", &Image::id)}; }
+};
+
 } // namespace
 
 class JsonReaderTest : public QObject {
@@ -673,6 +678,50 @@ private slots:
         QCOMPARE(read[1].waiting->reason, QStringLiteral("Changed"));
         QCOMPARE(compact(toJson(a)),
                  QByteArray(R"({"conditions":[{"message":"m","type":"Ready"},{"type":"Up"}],"name":"a","waiting":{"reason":"Back"}})"));
+    }
+
+    // A text kept as its part before a digest and the digest's bytes reads back exactly as it
+    // came, whether it ends in a digest or only nearly does; read from JSON or made from a
+    // QString it is the same value, and it tells apart what differs in the digest alone.
+    void digestTextsReadBackExactly_data()
+    {
+        const QString hex = QStringLiteral("0123456789abcdef").repeated(4);
+        QTest::addColumn<QString>("text");
+        QTest::newRow("image with digest") << "registry.example.org/app@sha256:" + hex;
+        QTest::newRow("bare digest") << "sha256:" + hex;
+        QTest::newRow("lowest and highest bytes") << "a@sha256:" + QString(32, u'0') + QString(32, u'f');
+        QTest::newRow("non-ASCII before the digest") << QStringLiteral("régistry/ünïcode@sha256:") + hex;
+        QTest::newRow("upper-case digits") << "x@sha256:" + hex.toUpper();
+        QTest::newRow("one digit short") << "x@sha256:" + hex.left(63);
+        QTest::newRow("one digit more") << "x@sha256:" + hex + u'0';
+        QTest::newRow("other algorithm") << "x@sha512:" + hex;
+        QTest::newRow("digits without algorithm") << "x@" + hex;
+        QTest::newRow("short digest") << QStringLiteral("docker.io/library/nginx@sha256:ab");
+        QTest::newRow("tag only") << QStringLiteral("nginx:1.25");
+        QTest::newRow("empty") << QString();
+    }
+    void digestTextsReadBackExactly()
+    {
+        QFETCH(QString, text);
+        const QJsonObject object{{"id", text}};
+        const Document document = parsed(QJsonDocument(object).toJson(QJsonDocument::Compact));
+        const auto image = decode<Image>(document.root());
+        QVERIFY(image && image->id);
+        QCOMPARE(image->id->toString(), text);
+        QCOMPARE(compact(toJson(*image)), compact(object));
+        QVERIFY(*image->id == DigestText(text));
+        QCOMPARE(DigestText(text).toString(), text);
+
+        const QString otherDigest = text.left(text.size() - 1) + (text.endsWith(u'1') ? u'2' : u'1');
+        QVERIFY(!(DigestText(otherDigest) == *image->id));
+    }
+    void digestTextOfAnotherTypeFailsWithItsPath()
+    {
+        const auto image = decode<Image>(parsed(R"({"id":7})").root());
+        QVERIFY(!image);
+        QCOMPARE(image.error().pathText(), QStringLiteral("id"));
+        QCOMPARE(image.error().kind, DecodeError::Kind::typeMismatch);
+        QVERIFY(!decode<Image>(parsed(R"({"id":null})").root())->id);
     }
 };
 

@@ -162,7 +162,14 @@ private slots:
                   {"kind":"ReplicaSet","name":"web","controller":true,"blockOwnerDeletion":true}]}})",
               R"({"metadata":{"name":"web-1","generateName":"web-","finalizers":["a/b"],"ownerReferences":[
                   {"kind":"ReplicaSet","name":"web","controller":true,"blockOwnerDeletion":true}]}})");
+        reads("metadata: deletion time kept", "Pod",
+              R"({"metadata":{"name":"web-1","deletionTimestamp":"2026-01-01T08:00:00Z"}})",
+              R"({"metadata":{"name":"web-1","deletionTimestamp":"2026-01-01T08:00:00Z"}})");
         fails("metadata: finalizer not text", "Pod", R"({"metadata":{"finalizers":[1]}})", "metadata.finalizers[0]");
+        fails("metadata: deletion time not text, read before the labels", "Pod",
+              R"({"metadata":{"labels":{"a":1},"deletionTimestamp":5}})", "metadata.deletionTimestamp");
+        fails("metadata: finalizers read after the labels", "Pod",
+              R"({"metadata":{"finalizers":[1],"labels":{"a":1}}})", "metadata.labels.a");
         fails("pod: restart count as text", "Pod",
               R"({"status":{"containerStatuses":[{"name":"a"},{"name":"b","restartCount":"3"}]}})",
               "status.containerStatuses[1].restartCount");
@@ -188,6 +195,9 @@ private slots:
         reads("status: image and resolved image kept", "ContainerStatus",
               R"({"name":"c","image":"nginx:1","imageID":"docker.io/library/nginx@sha256:ab","started":true})",
               R"({"name":"c","image":"nginx:1","imageID":"docker.io/library/nginx@sha256:ab","started":true})");
+        reads("status: resolved image with a full digest kept", "ContainerStatus",
+              R"({"imageID":"registry.example.org/shop/app@sha256:9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"})",
+              R"({"imageID":"registry.example.org/shop/app@sha256:9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08"})");
         reads("status: empty state and OOM termination", "ContainerStatus",
               R"({"state":{},"lastState":{"terminated":{"exitCode":137,"reason":"OOMKilled","signal":9}}})",
               R"({"state":{},"lastState":{"terminated":{"exitCode":137,"reason":"OOMKilled"}}})");
@@ -440,7 +450,8 @@ private slots:
 
     // Pods of one workload listed together hold one copy of their containers, as a cluster
     // sets them out (several containers, each with its environment, ports, resources, mounts
-    // and probes); a pod whose containers differ in one value has its own.
+    // and probes); a pod whose containers differ in one value has its own, whose parts still
+    // share the equal ones'.
     void podsOfOneListingShareTheirContainers()
     {
         const auto container = [](const QString &name, int port, const QString &image) {
@@ -475,6 +486,9 @@ private slots:
         QVERIFY(!containersOf(0).isSharedWith(containersOf(2)));
         QCOMPARE(*containersOf(2).first().image, QStringLiteral("web:1.1"));
         QCOMPARE(containersOf(2).last().env->size(), 6);
+        // Their own containers still hold the resources every pod of the listing sets alike.
+        QVERIFY(containersOf(2).first().resources.sharesWith(containersOf(0).first().resources));
+        QCOMPARE(containersOf(2).first().resources->limits->value("memory"), QStringLiteral("512Mi"));
     }
 
     // The pages of a list decoded against held objects, joined: every item in the list's order,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DigestText.h"
 #include "kubernetes/models/ObjectMeta.h"
 
 // The parts of a pod: containers with their ports, environment, mounts and probes; volumes;
@@ -74,7 +75,8 @@ struct Container {
     std::optional<QString> image;
     std::optional<QList<EnvVar>> env;
     std::optional<QList<ContainerPort>> ports;
-    std::optional<ResourceRequirements> resources;
+    // Behind a pointer that the containers of one template share, as most of a list's do.
+    SharedRecord<ResourceRequirements> resources;
     std::optional<QList<VolumeMount>> volumeMounts;
     SharedRecord<Probe> readinessProbe;
     SharedRecord<ContainerSeldom> seldom;
@@ -190,12 +192,13 @@ struct ContainerState {
 
 struct ContainerStatus {
     std::optional<QString> name;
-    std::optional<bool> ready;
-    std::optional<qint64> restartCount;
     std::optional<QString> image;
-    std::optional<QString> imageID;
+    std::optional<DigestText> imageID;
     SharedRecord<ContainerState> state;
     SharedRecord<ContainerState> lastState;
+    std::optional<qint64> restartCount;
+    // The flags side by side, where apart each would take a word of padding.
+    std::optional<bool> ready;
     std::optional<bool> started;
 
     static constexpr auto fields()
@@ -203,7 +206,7 @@ struct ContainerStatus {
         using T = ContainerStatus;
         return std::tuple{
             field("name", &T::name),           field("ready", &T::ready),     field("restartCount", &T::restartCount),
-            json::repeatedText("image", &T::image), json::repeatedText("imageID", &T::imageID),
+            json::repeatedText("image", &T::image), json::digestText("imageID", &T::imageID),
             field("state", &T::state),
             field("lastState", &T::lastState), field("started", &T::started)};
     }

@@ -43,18 +43,32 @@ struct OwnerReference {
     }
 };
 
+// What most objects' metadata leave out, set while an object is being deleted: each kept
+// apart on its own, so that it is still read where it stands among the other fields.
+struct ObjectMetaDeletion {
+    std::optional<QString> deletionTimestamp;
+    static constexpr auto fields()
+    {
+        return std::tuple{field("deletionTimestamp", &ObjectMetaDeletion::deletionTimestamp)};
+    }
+};
+struct ObjectMetaFinalizers {
+    std::optional<QStringList> finalizers;
+    static constexpr auto fields() { return std::tuple{field("finalizers", &ObjectMetaFinalizers::finalizers)}; }
+};
+
 struct ObjectMeta {
     std::optional<QString> name;
     std::optional<QString> namespaceName; // "namespace"
     std::optional<QString> uid;
     std::optional<QString> resourceVersion;
     std::optional<QString> creationTimestamp;
-    std::optional<QString> deletionTimestamp;
     std::optional<Labels> labels;
     std::optional<Labels> annotations;
     std::optional<QList<OwnerReference>> ownerReferences;
     std::optional<QString> generateName;
-    std::optional<QStringList> finalizers;
+    SharedRecord<ObjectMetaDeletion> deletion;
+    SharedRecord<ObjectMetaFinalizers> pendingFinalizers;
 
     static constexpr auto fields()
     {
@@ -65,11 +79,11 @@ struct ObjectMeta {
                           field("uid", &T::uid),
                           field("resourceVersion", &T::resourceVersion),
                           field("creationTimestamp", &T::creationTimestamp),
-                          field("deletionTimestamp", &T::deletionTimestamp),
+                          json::sideFields(&T::deletion),
                           field("labels", &T::labels),
                           field("annotations", &T::annotations),
                           field("ownerReferences", &T::ownerReferences),
-                          field("finalizers", &T::finalizers)};
+                          json::sideFields(&T::pendingFinalizers)};
     }
 };
 
