@@ -24,7 +24,7 @@ QList<RemotePathSuggestion> listLocalDirectories(const QString &query);
 // Each path ending in "/" is a directory; the name is the last path component.
 QList<RemotePathSuggestion> suggestionsFromPaths(const QStringList &paths);
 
-// The directory and the name prefix of a query: "/usr/lo" gives "/usr/" and "lo".
+// The directory and the name prefix of a query: "/usr/lo" gives "/usr" and "lo".
 struct QuerySplit {
     QString directory;
     QString prefix;
