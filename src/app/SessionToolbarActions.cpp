@@ -5,7 +5,6 @@
 #include "console/AppLogger.h"
 
 #include <QCoro/QCoroTask>
-#include <QFutureWatcher>
 #include <QPromise>
 
 #include <memory>
@@ -191,17 +190,13 @@ QFuture<QList<RemotePathSuggestion>> completions(AppState &state, const SessionT
     diagnostic(u"AC", QStringLiteral("SSH session — trying live completions for '%1'").arg(query));
     const QStringList history = historyStack(state, id);
     QFuture<QStringList> listing = PathCompletion::listRemoteDirectories(*session, query, options);
-    // Cancelling what the bar holds cancels the listing, which ends its ssh process.
+    // A bar that gives up cancels what it holds; the listing runs to its end all the same and
+    // its result is dropped.
     auto promise = std::make_shared<QPromise<QList<RemotePathSuggestion>>>();
     promise->start();
-    auto *watcher = new QFutureWatcher<QList<RemotePathSuggestion>>(&state);
-    QObject::connect(watcher, &QFutureWatcher<QList<RemotePathSuggestion>>::canceled, watcher,
-                     [listing]() mutable { listing.cancel(); });
-    watcher->setFuture(promise->future());
     listing
         .then(&state,
-              [promise, history, query, watcher](const QStringList &paths) {
-                  watcher->deleteLater();
+              [promise, history, query](const QStringList &paths) {
                   if (!paths.isEmpty()) {
                       diagnostic(u"AC", QStringLiteral("SSH live → %1 results for '%2'").arg(paths.size()).arg(query));
                       promise->addResult(PathCompletion::suggestionsFromPaths(paths));
@@ -213,10 +208,7 @@ QFuture<QList<RemotePathSuggestion>> completions(AppState &state, const SessionT
                   }
                   promise->finish();
               })
-        .onCanceled(&state, [promise, watcher] {
-            watcher->deleteLater();
-            promise->finish();
-        });
+        .onCanceled(&state, [promise] { promise->finish(); });
     return promise->future();
 }
 

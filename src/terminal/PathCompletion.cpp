@@ -11,7 +11,6 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QPromise>
 
@@ -42,7 +41,8 @@ void sortByName(QList<T> &list, Name nameOf)
 }
 
 // One ssh listing: the process, its promise, the login materials and the time-out. Deletes
-// itself once the promise is finished.
+// itself once the promise is finished. A caller that gives up only drops the result: the ssh
+// runs on, so that a master connection it is setting up is there for the next keystrokes.
 class RemoteListingRun : public QObject {
 public:
     RemoteListingRun(QString directory, QString prefix, AskpassSetup askpass)
@@ -51,9 +51,6 @@ public:
         , m_askpass(std::move(askpass))
     {
         m_promise.start();
-        m_watcher.setFuture(m_promise.future());
-        // The caller gave up: end the ssh process at once.
-        connect(&m_watcher, &QFutureWatcher<QStringList>::canceled, this, [this] { finish({}); });
     }
 
     QFuture<QStringList> future() { return m_promise.future(); }
@@ -82,7 +79,6 @@ private:
         if (m_finished)
             return;
         m_finished = true;
-        // A listing still running ends with this object (see ProcessRunner's destructor).
         diagnostic(
             u"SSH-AC",
             QStringLiteral("'%1' → %2 dirs returned (query='%3')")
@@ -98,7 +94,6 @@ private:
     QString m_prefix;
     AskpassSetup m_askpass;
     QPromise<QStringList> m_promise;
-    QFutureWatcher<QStringList> m_watcher;
     ProcessRunner *m_runner = nullptr;
     bool m_finished = false;
 };

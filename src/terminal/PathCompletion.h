@@ -24,7 +24,7 @@ QList<RemotePathSuggestion> listLocalDirectories(const QString &query);
 // Each path ending in "/" is a directory; the name is the last path component.
 QList<RemotePathSuggestion> suggestionsFromPaths(const QStringList &paths);
 
-// The directory and the name prefix of a query: "/usr/lo" gives "/usr/" and "lo".
+// The directory and the name prefix of a query: "/usr/lo" gives "/usr" and "lo".
 struct QuerySplit {
     QString directory;
     QString prefix;
@@ -38,7 +38,7 @@ QString shellQuoted(const QString &path);
 // begin with its prefix (ignoring case), as full paths ending in "/", sorted by name. Rides
 // on the terminal's master connection through the shared control socket, or becomes the
 // master itself for a minute. Never fails: every problem gives an empty list. Cancelling the
-// future ends the ssh process; so does the time-out.
+// future drops the result but lets the ssh process finish; the time-out ends it.
 struct RemoteListingOptions {
     QStringList leadingOptions; // ssh options placed first (ssh keeps the first value)
     QString knownHostsPath;     // empty: the program's known-hosts file

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTcpServer>
@@ -207,9 +208,33 @@ private slots:
         QCOMPARE(future.result(), QStringList{});
     }
 
-    // A server that accepts and never speaks: only the caller's cancel, or the time-out,
-    // ends the ssh process, which closes its connection.
-    void cancelAndTimeOutEndTheSshProcess()
+    // A caller that gives up does not stop the listing: its ssh logs in all the same and stays
+    // on as the master, so the next keystrokes ride on it.
+    void cancelledListingStillBecomesTheMaster()
+    {
+        test::SshdFixture sshd;
+        const auto started = sshd.start();
+        QVERIFY2(started, qPrintable(started ? QString() : started.error()));
+        const Session session = sessionFor(sshd);
+        const QString socket = TerminalLaunch::controlSocketPath(session);
+        QFile::remove(socket);
+        const auto endMaster = qScopeGuard([&] {
+            QProcess::execute(TerminalLaunch::sshProgram, {"-o", "ControlPath=" + socket, "-O", "exit", "--", "x"});
+        });
+        QStringList withKey = sshd.sshKeyArguments();
+        withKey += {"-F", "/dev/null", "-o", "BatchMode=yes"};
+
+        QFuture<QStringList> cancelled =
+            listRemoteDirectories(session, "/", {withKey, sshd.knownHostsPath(), listingDeadlineMs});
+        cancelled.cancel();
+        QVERIFY(waitForListing([&] { return QFileInfo(socket).exists(); }));
+        QVERIFY(waitForListing([&] { return cancelled.isFinished(); }));
+        QCOMPARE(cancelled.resultCount(), 0);
+    }
+
+    // A server that accepts and never speaks: only the time-out ends the ssh process, which
+    // closes its connection.
+    void timeOutEndsTheSshProcess()
     {
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
@@ -219,23 +244,14 @@ private slots:
         session.port = silent.serverPort();
         session.username = "nobody";
         QTemporaryDir dir;
-        const RemoteListingOptions slow{{"-F", "/dev/null", "-o", "ConnectTimeout=600", "-o", "BatchMode=yes"},
-                                        dir.filePath("known_hosts"),
-                                        listingDeadlineMs};
-
-        QFuture<QStringList> cancelled = listRemoteDirectories(session, "/", slow);
-        QVERIFY(silent.waitForNewConnection(listingDeadlineMs));
-        QTcpSocket *connection = silent.nextPendingConnection();
-        cancelled.cancel();
-        QVERIFY(waitForListing([&] { return connection->state() == QAbstractSocket::UnconnectedState; }));
-
-        RemoteListingOptions shortLived = slow;
-        shortLived.timeoutMs = 300;
+        const RemoteListingOptions shortLived{{"-F", "/dev/null", "-o", "ConnectTimeout=600", "-o", "BatchMode=yes"},
+                                              dir.filePath("known_hosts"),
+                                              300};
         QFuture<QStringList> timedOut = listRemoteDirectories(session, "/", shortLived);
         QVERIFY(silent.waitForNewConnection(listingDeadlineMs));
-        QTcpSocket *second = silent.nextPendingConnection();
+        QTcpSocket *connection = silent.nextPendingConnection();
         QCOMPARE(awaitListing(timedOut), QStringList{});
-        QVERIFY(waitForListing([&] { return second->state() == QAbstractSocket::UnconnectedState; }));
+        QVERIFY(waitForListing([&] { return connection->state() == QAbstractSocket::UnconnectedState; }));
     }
 };
 
