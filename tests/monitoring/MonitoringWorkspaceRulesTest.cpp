@@ -276,6 +276,12 @@ private slots:
             historyChartPoints(three, MonitoringMetricKind::cpu, MonitoringHistoryRange::h1, three.samples.last().at);
         QCOMPARE(last.size(), 2);
         QCOMPARE(range, MonitoringHistoryRange::h1);
+        // A point exactly one range before now still belongs to the window.
+        const HostMetricHistory edge = historyOf({{0, 1}, {5400, 2}, {7200, 3}, {10800, 4}});
+        const auto [fromEdge, edgeRange] =
+            historyChartPoints(edge, MonitoringMetricKind::cpu, MonitoringHistoryRange::h1, edge.samples.last().at);
+        QCOMPARE(fromEdge.size(), 2);
+        QCOMPARE(fromEdge.first().second, 3.0);
     }
 
     // A remote desktop's connection status reads with the shared connection-state labels;

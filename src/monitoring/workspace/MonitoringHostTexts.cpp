@@ -172,10 +172,9 @@ historyChartPoints(const HostMetricHistory &history, MonitoringMetricKind kind, 
     const std::optional<double> span = history.span(kind);
     if (!span || *span < double(durationSeconds(range)))
         return {points, std::nullopt};
-    const QDateTime cutOff = now.addSecs(-durationSeconds(range));
     QList<MetricPoint> recent;
     for (const MetricPoint &point : points)
-        if (point.first >= cutOff)
+        if (inWindow(range, point.first, now))
             recent.append(point);
     return {recent, range};
 }
