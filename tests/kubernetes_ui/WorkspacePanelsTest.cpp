@@ -35,6 +35,7 @@
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/ui/workspace/PodCompactRow.h"
 #include "kubernetes/workspace/K8sOverviewPods.h"
+#include "platform/ui/ElidedLabel.h"
 
 #include <QAbstractItemModelTester>
 #include <QPaintEvent>

@@ -16,6 +16,7 @@
 #include "kubernetes/workspace/ClusterHealth.h"
 #include "kubernetes/workspace/K8sClusterIssueModel.h"
 #include "kubernetes/workspace/K8sOperations.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/CountingLabel.h"
 
 #include <QLabel>
