@@ -591,7 +591,7 @@ private slots:
         K8sBottomDrawer *drawer = s.view->drawer();
         QVERIFY(drawer);
         QCOMPARE(drawer->tab(), K8sDrawerTab::yaml);
-        QCOMPARE(drawer->yamlPanel()->title()->text(), QStringLiteral("Create Resource \u00B7 Deployment"));
+        QCOMPARE(drawer->yamlPanel()->title()->fullText(), QStringLiteral("Create Resource \u00B7 Deployment"));
         // Its Close ends the session; the next "+" starts a fresh one.
         const QUuid first = session->id;
         drawer->endYamlSession();
