@@ -242,6 +242,9 @@ private slots:
 
         QSignalSpy loaded(second.panel(), &K8sYamlPanel::loaded);
         QTest::mouseClick(second.panel()->reloadButton(), Qt::LeftButton);
+        // While it reloads, the text stays shown without a cover or a status line.
+        QCOMPARE(second.panel()->content()->currentIndex(), 0);
+        QCOMPARE(second.panel()->status()->text(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, hang);
         QCOMPARE(reads(served.server, u"db-0"_s), 2);
     }

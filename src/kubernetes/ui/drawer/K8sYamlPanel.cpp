@@ -468,7 +468,8 @@ QCoro::Task<> K8sYamlPanel::load(quint64 generation)
     m_error.clear();
     m_toast->hide();
     setLoading(true);
-    setStatus(QStringLiteral("Loading…"), false);
+    // The turning reload icon tells of the load; text already shown stays as it is.
+    setStatus({}, false);
     const QString path = m_object.path;
     const QUuid clusterId = m_clusterId;
     auto text = co_await m_client->getYAML(path);
