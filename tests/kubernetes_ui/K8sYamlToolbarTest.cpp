@@ -6,6 +6,7 @@
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "kubernetes/ui/drawer/K8sBottomDrawer.h"
 #include "kubernetes/ui/tabs/KubernetesYAMLTabView.h"
+#include "platform/ui/ElidedLabel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -76,6 +77,26 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, shown);
         QCOMPARE(K8sYamlPanel::lineCountText(text), shown);
+    }
+
+    // A title longer than the toolbar's room keeps its kind and the end of its name, on one
+    // line, and the toolbar keeps its buttons.
+    void longTitleGivesWayInTheMiddle()
+    {
+        K8sYamlPanel panel([](auto &&...) { });
+        const QString name = u"checkout-"_s + QString(300, u'x') + u"-7f9c"_s;
+        panel.showText(nullptr, {u"/api/v1/namespaces/shop/pods/p"_s, u"Pod"_s, u"shop"_s, name}, u"a: 1\n"_s, false,
+                       false);
+        panel.resize(1000, 300);
+        panel.QWidget::show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QString shown = panel.title()->text();
+        QVERIFY2(shown.startsWith(u"Pod \u00B7 checkout-"_s) && shown.endsWith(u"-7f9c"_s) && shown.contains(u'…'),
+                 qPrintable(shown));
+        QCOMPARE(panel.title()->toolTip(), u"Pod \u00B7 "_s + name);
+        QVERIFY(panel.lineCount()->isVisible());
+        QVERIFY(panel.title()->geometry().right() < panel.lineCount()->geometry().left());
+        QVERIFY(panel.lineCount()->geometry().right() <= panel.width());
     }
 
     void documentIds_data()
@@ -221,6 +242,9 @@ private slots:
 
         QSignalSpy loaded(second.panel(), &K8sYamlPanel::loaded);
         QTest::mouseClick(second.panel()->reloadButton(), Qt::LeftButton);
+        // While it reloads, the text stays shown without a cover or a status line.
+        QCOMPARE(second.panel()->content()->currentIndex(), 0);
+        QCOMPARE(second.panel()->status()->text(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, hang);
         QCOMPARE(reads(served.server, u"db-0"_s), 2);
     }

@@ -35,6 +35,7 @@
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/ui/workspace/PodCompactRow.h"
 #include "kubernetes/workspace/K8sOverviewPods.h"
+#include "platform/ui/ElidedLabel.h"
 
 #include <QAbstractItemModelTester>
 #include <QPaintEvent>
@@ -828,11 +829,11 @@ private slots:
         K8sKindPage *page = view.kindPage(K8sResource::nodes);
         QVERIFY(page);
         QTRY_COMPARE(page->proxy()->rowCount(), 2);
-        const auto cell = [page](const char *id) {
+        const auto cell = [page](const char *id, int role = Qt::DisplayRole) {
             const QList<K8sColumn> &columns = page->model()->kind().columns;
             for (int i = 0; i < columns.size(); ++i)
                 if (columns.at(i).id == QLatin1StringView(id))
-                    return page->model()->index(0, i).data();
+                    return page->model()->index(0, i).data(role);
             return QVariant();
         };
         // Before metrics-server has failed for good the cell only waits.
@@ -842,6 +843,11 @@ private slots:
         QTRY_COMPARE(cell("cpu").toString(), QStringLiteral("metrics not available"));
         QCOMPARE(cell("memory").toString(), QStringLiteral("metrics not available"));
         QCOMPARE(cell("disk").toString(), QStringLiteral("\u2014"));
+        // The tooltips still name the source that failed.
+        QCOMPARE(cell("cpu", Qt::ToolTipRole).toString(), QStringLiteral("metrics-server not available"));
+        QCOMPARE(cell("memory", Qt::ToolTipRole).toString(), QStringLiteral("metrics-server not available"));
+        QCOMPARE(cell("disk", Qt::ToolTipRole).toString(),
+                 QStringLiteral("kubelet /stats/summary unavailable (nodes/proxy RBAC may be denied)"));
         saveShot(view, QStringLiteral("empty-node-metrics"));
     }
 

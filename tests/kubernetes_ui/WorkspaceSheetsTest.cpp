@@ -16,6 +16,7 @@
 #include "kubernetes/workspace/ClusterHealth.h"
 #include "kubernetes/workspace/K8sClusterIssueModel.h"
 #include "kubernetes/workspace/K8sOperations.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/CountingLabel.h"
 
 #include <QLabel>
@@ -590,7 +591,7 @@ private slots:
         K8sBottomDrawer *drawer = s.view->drawer();
         QVERIFY(drawer);
         QCOMPARE(drawer->tab(), K8sDrawerTab::yaml);
-        QCOMPARE(drawer->yamlPanel()->title()->text(), QStringLiteral("Create Resource \u00B7 Deployment"));
+        QCOMPARE(drawer->yamlPanel()->title()->fullText(), QStringLiteral("Create Resource \u00B7 Deployment"));
         // Its Close ends the session; the next "+" starts a fresh one.
         const QUuid first = session->id;
         drawer->endYamlSession();

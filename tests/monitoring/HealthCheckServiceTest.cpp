@@ -92,8 +92,11 @@ private slots:
         const Session closed = healthSession("closed", "127.0.0.1", test::freeLoopbackPort());
         const Session unregistered = healthSession("never");
 
-        QCOMPARE(reportCheck(s.service().checkSession(unregistered, {}), "SSH Reachable").message,
-                 QStringLiteral("No probe data available — trigger a probe to check connectivity."));
+        const HealthCheckItem never = reportCheck(s.service().checkSession(unregistered, {}), "SSH Reachable");
+        QCOMPARE(never.status, HealthStatus::unknown);
+        QCOMPARE(never.message, QStringLiteral("No probe data available — trigger a probe to check connectivity."));
+        QCOMPARE(never.source, QStringLiteral("HostInventoryService"));
+        QCOMPARE(never.suggestedFix, std::nullopt);
 
         s.reachability.registerVerifier(SSHReachabilityVerifier::forSession(open), &owner);
         s.reachability.registerVerifier(SSHReachabilityVerifier::forSession(closed), &owner);

@@ -287,12 +287,13 @@ QString K8sResourceTableModel::toolTip(const K8sRow &row, int column) const
     const auto figure = liveFigure(row, column);
     if (figure && figure->isFraction)
         return QStringLiteral("%1 (%2%)").arg(figure->text).arg(usageBar::percent(figure->key));
-    if (figure)
-        return figure->text;
+    // A node cell without a bar names the source that failed, whatever stands in the cell.
     if (usage == K8sUsageFigure::nodeDisk)
         return QStringLiteral("kubelet /stats/summary unavailable (nodes/proxy RBAC may be denied)");
     if (usage == K8sUsageFigure::nodeCpu || usage == K8sUsageFigure::nodeMemory)
         return QStringLiteral("metrics-server not available");
+    if (figure)
+        return figure->text;
     return QStringLiteral("\u2014");
 }
 

@@ -77,8 +77,10 @@ HealthCheckItem HealthCheckService::sshReachable(const Session &session) const
 {
     const QString title = QStringLiteral("SSH Reachable");
     const QString source = QStringLiteral("ReachabilityCoordinator");
+    // What no probe has answered yet is the inventory's to tell, as the probe states say it.
+    const QString inventorySource = QStringLiteral("HostInventoryService");
     if (session.type != SessionType::ssh)
-        return item(title, HealthStatus::unknown, notProbed, source);
+        return item(title, HealthStatus::unknown, notProbed, inventorySource);
     const auto reachable = [&](const QString &from) {
         return item(title, HealthStatus::healthy, QStringLiteral("Host is reachable via SSH."), from);
     };
@@ -121,17 +123,17 @@ HealthCheckItem HealthCheckService::sshReachable(const Session &session) const
     const bool probing = (m_sources.metrics && m_sources.metrics->inFlight().contains(session.id))
         || (m_sources.inventory && m_sources.inventory->state(session.id).is(InventoryProbeState::Plain::probing));
     if (probing || (presentation && presentation->state == ClusterConnectionVisualState::connecting))
-        return item(title, HealthStatus::unknown, QStringLiteral("Probe in progress…"), source);
+        return item(title, HealthStatus::unknown, QStringLiteral("Probe in progress…"), inventorySource);
     if ((m_sources.metrics && m_sources.metrics->state(session.id).is(MetricsProbeState::Plain::blockedProdAuth))
         || (m_sources.inventory
             && m_sources.inventory->state(session.id).is(InventoryProbeState::Plain::blockedProdAuth)))
         return item(title, HealthStatus::unknown, QStringLiteral("PROD authentication required before probe can run."),
-                    source, HealthSuggestedFix::authenticateProd);
+                    inventorySource, HealthSuggestedFix::authenticateProd);
     if (presentation && record)
         // An old success or failure is no verdict on now.
         return item(title, HealthStatus::unknown, presentation->text, source);
     return item(title, HealthStatus::unknown,
-                QStringLiteral("No probe data available — trigger a probe to check connectivity."), source);
+                QStringLiteral("No probe data available — trigger a probe to check connectivity."), inventorySource);
 }
 
 QList<HealthCheckItem> HealthCheckService::resourceUsage(const Session &session) const

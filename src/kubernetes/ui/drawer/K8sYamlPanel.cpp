@@ -3,6 +3,7 @@
 #include "files/editor/ui/EditorHostView.h"
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "kubernetes/ui/drawer/K8sDrawerPanels.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Symbols.h"
 
 #include <QClipboard>
@@ -66,7 +67,7 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
     : QWidget(parent)
     , m_documentId(documentId)
     , m_confirm(std::move(confirm))
-    , m_title(new QLabel(this))
+    , m_title(new ElidedLabel(this))
     , m_editor(editorHosts ? static_cast<EditorHostView *>(new PersistentMonacoView(documentId, *editorHosts, this))
                            : new OBRECodeEditor(this))
     , m_status(new QLabel(this))
@@ -122,6 +123,8 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
     bar->addWidget(m_apply);
     m_title->setStyleSheet(QStringLiteral("color: rgba(232,232,232,0.78); font-size: 10.5px; font-weight: 500;"
                                           " margin-left: 6px;"));
+    // A long kind and name give way in their middle, so both ends stay readable.
+    m_title->setElideMode(Qt::ElideMiddle);
     bar->addWidget(m_title);
     // The status takes the free room and is cut there rather than widening the window; its
     // tooltip holds the whole text.
@@ -258,7 +261,7 @@ void K8sYamlPanel::clear()
     m_loadedText.clear();
     m_editedText.clear();
     m_error.clear();
-    m_title->clear();
+    m_title->setFullText({});
     m_toast->hide();
     setStatus({}, false);
     setLoading(false);
@@ -412,7 +415,7 @@ void K8sYamlPanel::showText(KubernetesAPIClient *client, const K8sWrite &object,
     m_production = isProduction;
     m_create = create;
     ++m_generation;
-    m_title->setText(panelTitle(object.kind, object.name, create));
+    m_title->setFullText(panelTitle(object.kind, object.name, create));
     updateApplyLabel();
     m_editing = create;
     showLoaded(text);
@@ -436,7 +439,7 @@ void K8sYamlPanel::show(KubernetesAPIClient *client, const K8sWrite &object, boo
     m_production = isProduction;
     m_create = false;
     updateApplyLabel();
-    m_title->setText(panelTitle(object.kind, object.name, false));
+    m_title->setFullText(panelTitle(object.kind, object.name, false));
     m_editing = false;
     m_loadedText.clear();
     m_editedText.clear();
@@ -465,7 +468,8 @@ QCoro::Task<> K8sYamlPanel::load(quint64 generation)
     m_error.clear();
     m_toast->hide();
     setLoading(true);
-    setStatus(QStringLiteral("Loading…"), false);
+    // The turning reload icon tells of the load; text already shown stays as it is.
+    setStatus({}, false);
     const QString path = m_object.path;
     const QUuid clusterId = m_clusterId;
     auto text = co_await m_client->getYAML(path);

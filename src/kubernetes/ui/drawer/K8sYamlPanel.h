@@ -17,6 +17,7 @@ class QVariantAnimation;
 namespace obre {
 
 class EditorHostView;
+class ElidedLabel;
 class MonacoHostStore;
 class YAMLDocumentCache;
 
@@ -60,7 +61,7 @@ public:
     void setTitleVisible(bool visible);
     // "Kind · name", or "Create Resource · Kind" for a new object.
     static QString panelTitle(const QString &kind, const QString &name, bool create);
-    QLabel *title() const { return m_title; }
+    ElidedLabel *title() const { return m_title; }
     QString documentId() const { return m_documentId; }
     // A YAML tab's text is kept as "yaml-res-<CLUSTER UUID><path>", a new object's tab as
     // "yaml-create-<TAB UUID>"; anything else (the drawer) as "drawer-yaml".
@@ -166,7 +167,7 @@ private:
     // From an apply's start until its toast has had its time: the Apply button stays off.
     bool m_applying = false;
     quint64 m_generation = 0;
-    QLabel *m_title;
+    ElidedLabel *m_title;
     EditorHostView *m_editor;
     QLabel *m_status;
     QLabel *m_toast;
