@@ -425,7 +425,7 @@ private slots:
     }
 
     // Rollback and uninstall ask first, naming the release (typed on PROD), pass the PROD
-    // gate, run with the snapshot and context, are audited and followed by a relisting.
+    // gate, run with the snapshot and context and are audited; their callers relist the cluster.
     void rollbackAndUninstallAreGated()
     {
         auto w = world();
@@ -438,7 +438,7 @@ private slots:
         QVERIFY(w->keeper.asked[0].message.contains(u"'web'"_s));
         QCOMPARE(w->keeper.asked[0].phrase, u"PROD"_s);
         QCOMPARE(w->keeper.authenticator.reasons.size(), 1);
-        QCOMPARE(w->relisted, QList<QUuid>{prod.id});
+        QVERIFY(w->relisted.isEmpty());
 
         w->keeper.confirmAnswer = false;
         const auto declined = QCoro::waitFor(w->service->uninstall(release(), cluster()));
@@ -451,7 +451,7 @@ private slots:
         m_helm.setCanned({{u"uninstall"_s, answer({}, {}, 1)}});
         const auto failed = QCoro::waitFor(w->service->uninstall(release(), cluster()));
         QCOMPARE(failed->message, u"helm uninstall failed"_s);
-        QCOMPARE(w->relisted.size(), 1);
+        QVERIFY(w->relisted.isEmpty());
 
         const auto events = w->audit.helmEvents();
         QCOMPARE(events.size(), 3);
@@ -575,6 +575,7 @@ private slots:
                  (QStringList{u"uninstall"_s, u"web"_s, u"--namespace"_s, u"shop"_s}));
         QCOMPARE(w->keeper.asked.size(), 1);
         QCOMPARE(w->audit.helmEvents().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w->relisted.size(), 1, commandHang); // once done, the cluster is relisted
 
         w->keeper.confirmAnswer = false;
         uninstallWith(true);

@@ -149,6 +149,19 @@ private slots:
     }
 };
 
+static QString toText(HelmTextState::Phase phase)
+{
+    using P = HelmTextState::Phase;
+    switch (phase) {
+    case P::idle: return u"idle"_s;
+    case P::loading: return u"loading"_s;
+    case P::loaded: return u"loaded"_s;
+    case P::failed: return u"failed"_s;
+    case P::empty: return u"empty"_s;
+    }
+    return {};
+}
+
 // The release inspector's state against a stub helm.
 class HelmReleaseInspectorModelTest : public QObject {
     Q_OBJECT
@@ -158,6 +171,7 @@ class HelmReleaseInspectorModelTest : public QObject {
     struct World {
         QList<QUuid> relisted;
         QList<bool> doneWhenRelisted; // whether the outcome was shown before each relist
+        QStringList events; // "relist <history phase>" per relisting, "closed" per close
         bool confirm = true;
         QList<SafeguardConfirmation> asked;
         std::unique_ptr<HelmReleaseService> service;
@@ -177,6 +191,7 @@ class HelmReleaseInspectorModelTest : public QObject {
         environment.relist = [raw](QUuid id) -> QCoro::Task<> {
             raw->relisted << id;
             raw->doneWhenRelisted << (raw->model && raw->model->upgradeDone());
+            raw->events << u"relist "_s + (raw->model ? toText(raw->model->historyState().phase) : QString());
             co_return;
         };
         w->service = std::make_unique<HelmReleaseService>(environment);
@@ -303,8 +318,17 @@ private slots:
         auto w = world();
         auto &model = *w->model;
         QSignalSpy closing(&model, &HelmReleaseInspectorModel::closeRequested);
+        connect(&model, &HelmReleaseInspectorModel::closeRequested, this, [&w] { w->events << u"closed"_s; });
         model.show(shopRelease(), helmValues::shopCluster());
         QTRY_VERIFY_WITH_TIMEOUT(loaded(model), inspectorHang);
+
+        // A rollback shows the reloaded history, then relists the cluster.
+        model.rollback(2);
+        QTRY_COMPARE_WITH_TIMEOUT(w->events.size(), 1, inspectorHang);
+        QVERIFY2(w->events.first().startsWith(u"relist "_s) && w->events.first() != u"relist loading"_s,
+                 qPrintable(w->events.first()));
+        QCOMPARE(m_helm.lastArguments().first(), u"history"_s); // the history was read again first
+        w->events.clear();
 
         m_helm.setCanned({{u"rollback"_s, helmValues::answer({}, u"Error: no revision 9\n"_s, 1)}});
         model.rollback(9);
@@ -336,6 +360,10 @@ private slots:
         QVERIFY(!model.uninstallError());
         QVERIFY(closing.wait(inspectorHang));
         QCOMPARE(m_helm.lastArguments().mid(0, 2), (QStringList{u"uninstall"_s, u"web"_s}));
+        // The inspector closes before the cluster is relisted; a failed uninstall relisted nothing.
+        QTRY_COMPARE_WITH_TIMEOUT(w->events.size(), 2, inspectorHang);
+        QCOMPARE(w->events.first(), u"closed"_s);
+        QVERIFY(w->events.last().startsWith(u"relist"_s));
     }
 
     void statusTexts()

@@ -892,6 +892,21 @@ private slots:
             return {};
         };
         QVERIFY2(longChart().startsWith(u"nginx-with"_s) && longChart().endsWith(u'\u2026'), qPrintable(longChart()));
+        // An overview value wider than its cell stays on one line, cut in its middle.
+        kube::HelmRelease longNamed = release;
+        longNamed.chart = u"chart-"_s + QString(80, u'c') + u"-end"_s;
+        model.show(longNamed, shop);
+        const auto chartFact = [&]() -> QString {
+            for (auto *label : panel.findChildren<QLabel *>(u"HelmFactValue"_s))
+                if (label->toolTip() == longNamed.chart)
+                    return label->text();
+            return {};
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(chartFact().startsWith(u"chart-"_s) && chartFact().endsWith(u"-end"_s)
+                                      && chartFact().contains(u'\u2026'),
+                                  qPrintable(chartFact()), viewHang);
+        model.show(release, shop);
+        QTRY_VERIFY_WITH_TIMEOUT(model.historyState().phase == HelmTextState::Phase::loaded, viewHang);
         saveShot(panel, u"helm-release-inspector"_s);
 
         // The managed resources follow the store's lists.

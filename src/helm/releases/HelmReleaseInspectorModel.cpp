@@ -200,6 +200,11 @@ QCoro::Task<> HelmReleaseInspectorModel::runRollback(quint64 generation, qint64 
     m_history = {HelmTextState::Phase::loading, {}, {}};
     emit changed();
     co_await loadHistory(generation);
+    // The history shows the new revision first; the cluster's lists then catch up.
+    if (self && m_environment.relist) {
+        QCoro::Task<> relisting = m_environment.relist(m_cluster.id);
+        co_await relisting;
+    }
 }
 
 void HelmReleaseInspectorModel::uninstall()
@@ -221,7 +226,14 @@ QCoro::Task<> HelmReleaseInspectorModel::runUninstall(quint64 generation)
         co_return;
     m_uninstalling = false;
     if (!error) {
+        const QUuid clusterId = m_cluster.id;
+        const std::function<QCoro::Task<>(QUuid)> relist = m_environment.relist;
         emit changed();
+        // The inspector closes first; the releases list then loses the release with the relisting.
+        if (relist) {
+            QCoro::Task<> relisting = relist(clusterId);
+            co_await relisting;
+        }
         emit closeRequested();
         co_return;
     }

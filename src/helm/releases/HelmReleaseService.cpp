@@ -168,7 +168,6 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseService::change(KubernetesClust
                                                                  QString helm, QStringList arguments, QString fallback,
                                                                  QString doneMessage)
 {
-    const QPointer<HelmReleaseService> self(this);
     const HelmActionGate gate = m_environment.gate;
     QCoro::Task<std::optional<HelmGateRefusal>> passing = gate.pass(cluster, action, confirmation);
     const std::optional<HelmGateRefusal> refused = co_await passing;
@@ -182,13 +181,15 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseService::change(KubernetesClust
         co_return HelmError{HelmError::Kind::failed, why};
     }
     gate.record(cluster, action, AuditResult::success, doneMessage);
-    if (self) {
-        if (m_environment.relist) {
-            QCoro::Task<> relisting = m_environment.relist(cluster.id);
-            co_await relisting;
-        }
-    }
     co_return std::optional<HelmError>();
+}
+
+QCoro::Task<> HelmReleaseService::relist(QUuid clusterId)
+{
+    if (!m_environment.relist)
+        co_return;
+    QCoro::Task<> relisting = m_environment.relist(clusterId);
+    co_await relisting;
 }
 
 QCoro::Task<std::optional<HelmError>> HelmReleaseService::rollback(kube::HelmRelease release, qint64 revision,

@@ -64,8 +64,8 @@ struct HelmChartReference {
 // upgrades, rolls back or uninstalls it. Every helm run names the cluster's kubeconfig
 // snapshot and its context; what is read as data comes from helm's standard output only.
 // Changes pass the Helm action gate (confirmation naming the release for rollback and
-// uninstall, the PROD gate on PROD, one audit event) and are followed by a relisting of the
-// cluster. UI thread; helm runs as a child with a time-out.
+// uninstall, the PROD gate on PROD, one audit event). The caller relists the cluster once it
+// has shown the outcome (`relist`). UI thread; helm runs as a child with a time-out.
 class HelmReleaseService : public QObject {
     Q_OBJECT
 public:
@@ -92,6 +92,8 @@ public:
     QCoro::Task<std::optional<HelmError>> rollback(kube::HelmRelease release, qint64 revision,
                                                    KubernetesClusterRecord cluster);
     QCoro::Task<std::optional<HelmError>> uninstall(kube::HelmRelease release, KubernetesClusterRecord cluster);
+    // The cluster's full refresh, after a change; nothing without one.
+    QCoro::Task<> relist(QUuid clusterId);
 
     // The rows of a `helm history` table (tab- or double-space-separated), in table order.
     static QList<HelmRevision> parseHistory(const QString &output);

@@ -263,9 +263,15 @@ QWidget *HelmReleaseInspectorPanel::overview()
         v->setContentsMargins(8, 6, 8, 6);
         v->setSpacing(2);
         v->addWidget(text(label, 9, muted, QFont::Medium, 0.4));
-        auto *valueLabel = text(value, 11, primary, QFont::Medium);
+        // One line; a value wider than its cell gives way in its middle.
+        auto *valueLabel = new ElidedLabel;
+        valueLabel->setObjectName(u"HelmFactValue"_s);
+        valueLabel->setTextFormat(Qt::PlainText);
+        valueLabel->setFont(helmParts::font(11, QFont::Medium));
+        valueLabel->setStyleSheet(u"color: %1; background: transparent;"_s.arg(helmParts::rgba(primary)));
+        valueLabel->setElideMode(Qt::ElideRight);
+        valueLabel->setFullText(value);
         valueLabel->setMinimumWidth(10);
-        valueLabel->setToolTip(value);
         v->addWidget(valueLabel);
         layout->addWidget(cell, index / 2, index % 2);
         ++index;

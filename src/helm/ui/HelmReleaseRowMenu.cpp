@@ -37,12 +37,16 @@ QCoro::Task<> uninstallReleaseFromRow(QPointer<HelmReleaseService> service, QPoi
     const QUuid operation = operations ? operations->begin(title, u"HelmRelease"_s, release.name) : QUuid();
     QCoro::Task<std::optional<HelmError>> uninstalling = service->uninstall(release, *cluster);
     const std::optional<HelmError> error = co_await uninstalling;
-    if (!operations)
-        co_return;
-    if (error && error->kind == HelmError::Kind::declined)
-        operations->remove(operation);
-    else
-        operations->finish(operation, error ? error->description() : QString());
+    if (operations) {
+        if (error && error->kind == HelmError::Kind::declined)
+            operations->remove(operation);
+        else
+            operations->finish(operation, error ? error->description() : QString());
+    }
+    if (!error && service) {
+        QCoro::Task<> relisting = service->relist(cluster->id);
+        co_await relisting;
+    }
 }
 
 QList<K8sMenuDef> helmReleaseRowMenu(const kube::HelmRelease &release, const K8sRowHooks &hooks,
