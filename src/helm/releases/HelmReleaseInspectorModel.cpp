@@ -229,12 +229,13 @@ QCoro::Task<> HelmReleaseInspectorModel::runUninstall(quint64 generation)
         const QUuid clusterId = m_cluster.id;
         const std::function<QCoro::Task<>(QUuid)> relist = m_environment.relist;
         emit changed();
-        // The inspector closes first; the releases list then loses the release with the relisting.
+        // The inspector closes first (it may go with it: only the copies above are used after it); the
+        // releases list then loses the release with the relisting.
+        emit closeRequested();
         if (relist) {
             QCoro::Task<> relisting = relist(clusterId);
             co_await relisting;
         }
-        emit closeRequested();
         co_return;
     }
     // A cancelled confirmation is the user's own choice: nothing to report.

@@ -269,7 +269,7 @@ QWidget *HelmReleaseInspectorPanel::overview()
         valueLabel->setTextFormat(Qt::PlainText);
         valueLabel->setFont(helmParts::font(11, QFont::Medium));
         valueLabel->setStyleSheet(u"color: %1; background: transparent;"_s.arg(helmParts::rgba(primary)));
-        valueLabel->setElideMode(Qt::ElideRight);
+        valueLabel->setElideMode(Qt::ElideMiddle);
         valueLabel->setFullText(value);
         valueLabel->setMinimumWidth(10);
         v->addWidget(valueLabel);
