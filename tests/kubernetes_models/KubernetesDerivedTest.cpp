@@ -431,7 +431,7 @@ private slots:
         const auto bare = read<ReplicationController>("{}");
         QCOMPARE(bare.selectorText(), QString());
         QVERIFY(bare.containerNames().isEmpty());
-        // Only the spec's own selector counts, not the pod template's labels.
+        // Only the controller's own selector counts, not the pod template's labels.
         const auto byTemplate =
             read<ReplicationController>(R"({"spec":{"template":{"metadata":{"labels":{"app":"web"}}}}})");
         QCOMPARE(byTemplate.selectorText(), QString());

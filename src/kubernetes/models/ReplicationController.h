@@ -42,7 +42,7 @@ struct ReplicationController {
     QString id() const { return kube::id(*this); }
     QString age(const QDateTime &now = QDateTime::currentDateTimeUtc()) const { return ageText(metadata, now); }
 
-    // The spec's own selector; empty when the spec or the selector is missing.
+    // The controller's own selector; empty when it has none.
     Labels selector() const { return spec && spec->selector ? *spec->selector : Labels(); }
     QString selectorText() const { return labelPairsText(selector()); }
     qint64 desiredReplicas() const { return spec ? spec->replicas.value_or(0) : 0; }
