@@ -321,7 +321,7 @@ private slots:
         QFETCH(QString, chipColor);
         QFETCH(QString, dotColor);
         QFETCH(QString, rows);
-        // The spec's limits count only when the status has none.
+        // The declared hard limits count only when the status reports none.
         const QByteArray json = R"({"metadata":{"name":"compute","namespace":"shop"},"spec":{"hard":{"secrets":"3"},"scopes":["NotTerminating"]})"
             + (status.isEmpty() ? QByteArray(R"(,"status":{"hard":{}})") : ",\"status\":" + status) + "}";
         const InspectorContent content = contentOfJson<kube::ResourceQuota>(K8sResource::resourceQuotas, json);
