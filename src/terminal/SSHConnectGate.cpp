@@ -27,7 +27,7 @@ QString withoutControls(QString text)
 
 bool SSHConnectGate::applies(const Session &session)
 {
-    return session.type == SessionType::ssh || session.type == SessionType::telnet;
+    return session.type == SessionType::ssh;
 }
 
 QString SSHConnectGate::verifyingText(const QString &host)

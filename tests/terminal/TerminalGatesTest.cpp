@@ -147,16 +147,9 @@ private slots:
                  QStringLiteral("[SSH-Gate] aborting id=%1 reason=tv-detached path=makeNSView").arg(id));
     }
 
-    void connectGateCoversTelnetAndSaysNoNetwork_data()
+    void connectGateSaysNoNetwork()
     {
-        QTest::addColumn<int>("type");
-        QTest::newRow("ssh") << int(SessionType::ssh);
-        QTest::newRow("telnet") << int(SessionType::telnet);
-    }
-
-    void connectGateCoversTelnetAndSaysNoNetwork()
-    {
-        QFETCH(int, type);
+        const int type = int(SessionType::ssh);
         ManualReachability r;
         r.pathMonitor.report(false, "none");
         GateTerminal terminal;
@@ -175,16 +168,17 @@ private slots:
         terminal.tab.reset(); // the tab closes: its registration ends with it
         QVERIFY(!r.coordinator->isRegistered(session.id));
         QVERIFY(!SSHConnectGate::applies(sessionOf(SessionType::local, EnvironmentID::dev)));
+        QVERIFY(!SSHConnectGate::applies(sessionOf(SessionType::telnet, EnvironmentID::dev)));
     }
 
-    // A terminal tab's child waits for the connect gate when the session reaches a remote
-    // host (SSH and Telnet both run ssh); a local shell starts at once.
+    // An SSH tab's child waits for the connect gate; a Telnet tab's ssh command line and a
+    // local shell start at once, with no "Verifying" line.
     void terminalTabsWaitForTheConnectGate_data()
     {
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("gated");
         QTest::newRow("ssh") << int(SessionType::ssh) << true;
-        QTest::newRow("telnet") << int(SessionType::telnet) << true;
+        QTest::newRow("telnet") << int(SessionType::telnet) << false;
         QTest::newRow("local") << int(SessionType::local) << false;
     }
 
@@ -197,7 +191,8 @@ private slots:
         TerminalLaunchConfig config;
         config.reachability = r.coordinator.get();
 
-        const Session session = sessionOf(SessionType(type), EnvironmentID::dev, "127.0.0.1", freeLoopbackPort());
+        Session session = sessionOf(SessionType(type), EnvironmentID::dev, "127.0.0.1", freeLoopbackPort());
+        session.username = QStringLiteral("ops");
         TerminalSession terminal;
         QStringList gateLines;
         const TaggedLineCapture capture{u"SSH-Gate", gateLines};
@@ -211,6 +206,8 @@ private slots:
             QTRY_VERIFY(terminal.processId() > 0);
             QCOMPARE(terminal.launch(), TerminalSession::Launch::started);
             QVERIFY(!r.coordinator->isRegistered(session.id));
+            QVERIFY(!screen().contains("Verifying reachability"));
+            QVERIFY(gateLines.isEmpty());
             return;
         }
         QVERIFY(r.coordinator->isRegistered(session.id));
