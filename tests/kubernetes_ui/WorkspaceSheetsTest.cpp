@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
+#include "platform/ui/Motion.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/KubeEvent.h"
@@ -631,7 +632,14 @@ private slots:
             return button->isVisible() && buttonRect.bottom() < drawer->mapTo(s.view.get(), QPoint(0, 0)).y();
         };
         QTRY_VERIFY_WITH_TIMEOUT(clearOfDrawer(), hang);
-        QCOMPARE(insets(drawer->mapTo(s.view.get(), QPoint(0, 0)).y()), QPoint(20, 20));
+        // Once the drawer has sprung up and the button has risen.
+        QTRY_COMPARE_WITH_TIMEOUT(insets(drawer->mapTo(s.view.get(), QPoint(0, 0)).y()), QPoint(20, 20), hang);
+        // Lifted on its own short ease, not on the drawer's spring.
+        const MotionValue *lift = s.view->createButtonLift();
+        QCOMPARE(lift->target().toDouble(), 1.0);
+        QCOMPARE(lift->motion().curve, Motion::Curve::easeInOut);
+        QCOMPARE(lift->motion().durationMs, 180);
+        QTRY_COMPARE_WITH_TIMEOUT(insets(s.view->height()), QPoint(20, 20 + s.view->openDrawerHeight()), hang);
         QWidget *handle = drawer->resizeHandle();
         const QPoint grip = handle->rect().center();
         QTest::mousePress(handle, Qt::LeftButton, {}, grip);
@@ -647,6 +655,10 @@ private slots:
         s.view->resize(1100, 560);
         QTRY_VERIFY_WITH_TIMEOUT(drawer->mapTo(s.view.get(), QPoint(0, drawer->height())).y() <= s.view->height(), hang);
         QVERIFY(drawer->height() < 540);
+        // Closed, it comes back down to 20 from the bottom.
+        s.f.store.setDrawerOpen(false);
+        QCOMPARE(lift->target().toDouble(), 0.0);
+        QTRY_COMPARE_WITH_TIMEOUT(insets(s.view->height()), QPoint(20, 20), hang);
     }
 
     // The drawer's tabs over the workspace's services: the store's events, the operations

@@ -18,6 +18,7 @@
 #include "runbooks/ui/RunbookLiveRunView.h"
 #include "runbooks/ui/RunbookQuickOpen.h"
 #include "runbooks/ui/RunbookStatusBar.h"
+#include "platform/ui/ProgressArc.h"
 #include "runbooks/ui/RunbookWorkbenchFrame.h"
 #include "runbooks/ui/RunbookTargetPickerView.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
@@ -774,6 +775,8 @@ private slots:
         auto run = runs.start(p.project);
         QVERIFY(frame.statusBar()->isProjectRunning());
         QVERIFY(one(*frame.statusBar(), u"running"_s));
+        QVERIFY(one<ProgressArc>(*frame.statusBar(), u"spinner"_s));
+        QCOMPARE(frame.statusBar()->height(), 20);
         shot(frame, u"runbook-status-bar-running"_s);
         runs.driver->emitters.last()->finish(0, std::nullopt);
         QVERIFY(QTest::qWaitFor([&] { return runs.registry->liveExecutions().isEmpty(); }, runDeadlineMs));

@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookStatusBar.h"
 
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/ProgressArc.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QSpacerItem>
 
 namespace obre {
@@ -22,7 +22,7 @@ RunbookStatusBar::RunbookStatusBar(RunbookWorkspaceState &workspace, RunbookExec
     : QWidget(parent), m_workspace(workspace), m_registry(registry)
 {
     setObjectName(QStringLiteral("RunbookStatusBar"));
-    setFixedHeight(21);
+    setFixedHeight(20);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     connect(&m_workspace, &RunbookWorkspaceState::changed, this, &RunbookStatusBar::redraw);
@@ -66,7 +66,7 @@ void RunbookStatusBar::redraw()
     auto *content = new QWidget(this);
     content->setObjectName(QStringLiteral("statusContent"));
     auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(8, 1, 8, 0); // the top point is the hairline
+    row->setContentsMargins(8, 0, 8, 0); // the hairline lies over the top edge
     row->setSpacing(10);
     const auto item = [&](const QString &symbol, const QString &text, const QString &name, int symbolSize = 11,
                           int gap = 3) {
@@ -103,13 +103,8 @@ void RunbookStatusBar::redraw()
     right->setSpacing(8);
     row->addLayout(right);
     if (running) {
-        auto *spinner = new QProgressBar(content);
-        spinner->setRange(0, 0); // indeterminate
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(40, 6);
-        spinner->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: %1; border-radius: 3px; } "
-                                              "QProgressBar::chunk { background: %2; border-radius: 3px; }")
-                                   .arg(P::withOpacity(P::background, 0.25).name(QColor::HexArgb), P::background.name()));
+        auto *spinner = new ProgressArc(12, 10, P::background, 80, content);
+        spinner->setObjectName(QStringLiteral("spinner"));
         right->addWidget(spinner);
         QLabel *text = P::label(QStringLiteral("Running…"), 11, QFont::DemiBold, P::background, content);
         text->setObjectName(QStringLiteral("running"));

@@ -303,6 +303,9 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
         connect(m_services.operations, &K8sOperations::changed, this, &KubernetesClusterWorkspaceView::placeOverlays);
     }
     m_createButton = new K8sCreateButton(*m_state, this, this);
+    m_createLift = new MotionValue(Motion::easeInOut(0.18), this);
+    m_createLift->jumpTo(m_services.store->isDrawerOpen() ? 1.0 : 0.0);
+    connect(m_createLift, &MotionValue::changed, this, &KubernetesClusterWorkspaceView::placeOverlays);
     m_pages->installEventFilter(this);
 
     // The page is made once the workspace's first frame has been painted, in a turn of its
@@ -752,6 +755,12 @@ K8sInspectorPane *KubernetesClusterWorkspaceView::makeInspectorPane(QWidget *par
 void KubernetesClusterWorkspaceView::updateDrawer()
 {
     const bool open = m_services.store->isDrawerOpen();
+    if (m_createLift) {
+        if (isVisible())
+            m_createLift->setTarget(open ? 1.0 : 0.0);
+        else
+            m_createLift->jumpTo(open ? 1.0 : 0.0);
+    }
     if (open == (m_drawer != nullptr))
         return;
     // The drawer springs up from the bottom edge and folds back down (0.28 s, damping 0.85).
@@ -878,10 +887,16 @@ void KubernetesClusterWorkspaceView::applyDrawerHeight()
 {
     if (!m_drawer)
         return;
+    const double shown = m_drawerReveal ? std::min(m_drawerReveal->number(), 1.0) : 1.0;
+    m_drawer->setFixedHeight(std::max(0, qRound(openDrawerHeight() * shown)));
+}
+
+int KubernetesClusterWorkspaceView::openDrawerHeight() const
+{
     constexpr int pageStrip = 120;
     const int room = m_body->height() - m_toolbar->sizeHint().height() - pageStrip;
-    const double shown = m_drawerReveal ? std::min(m_drawerReveal->number(), 1.0) : 1.0;
-    m_drawer->setFixedHeight(std::max(0, qRound(std::min(m_drawer->state().height, double(room)) * shown)));
+    const K8sDrawerState &state = m_services.drawerState ? *m_services.drawerState : m_ownDrawerState;
+    return std::max(0, qRound(std::min(state.height, double(room))));
 }
 
 int KubernetesClusterWorkspaceView::drawerBand() const
@@ -920,10 +935,13 @@ void KubernetesClusterWorkspaceView::placeOverlays()
     const QRect page(m_pages->mapTo(this, QPoint(0, 0)), m_pages->size());
     int bottom = page.bottom() - 16;
     if (m_createButton) {
-        // 20 clear of the trailing edge and of the page's foot, which is the drawer's top while it is open.
+        // 20 clear of the trailing edge and of the workspace's foot, lifted by the drawer's
+        // height while the drawer is open.
         constexpr int inset = 20;
+        const int foot = m_body->mapTo(this, QPoint(0, m_body->height())).y();
+        const int lift = m_createLift ? qRound(m_createLift->number() * openDrawerHeight()) : 0;
         m_createButton->move(page.x() + page.width() - inset - m_createButton->width(),
-                             page.y() + page.height() - inset - m_createButton->height());
+                             foot - lift - inset - m_createButton->height());
         m_createButton->raise();
         bottom = m_createButton->y() - 10;
     }

@@ -172,6 +172,10 @@ public:
     // How far up from the workspace's bottom edge the drawer reaches, while it opens and folds
     // too (0 without one): a column lying over the workspace leaves that band to it.
     int drawerBand() const;
+    // The drawer's height once it is fully open: the chosen height, rounded to whole points,
+    // within the room the body leaves it.
+    int openDrawerHeight() const;
+    const MotionValue *createButtonLift() const { return m_createLift; }
     // The inspector of the inspected object, beside the pages or in the window's column.
     K8sInspectorPane *inspectorPane() const { return m_inspectorPane; }
     // An inspector over this workspace's drawer and panels, for a place outside it; it goes
@@ -258,6 +262,9 @@ private:
     K8sBottomDrawer *m_drawer = nullptr;
     // How far the drawer has come up (0 … 1) as it opens.
     MotionValue *m_drawerReveal = nullptr;
+    // How far (0 … 1) the "+" is lifted by the drawer's height: it follows the drawer's opening
+    // and closing on a motion of its own, and any later change of the height at once.
+    MotionValue *m_createLift = nullptr;
     K8sInspectorPane *m_inspectorPane = nullptr;
     QPointer<K8sCommandPalette> m_palette;
     QPointer<QWidget> m_paletteBackdrop;
