@@ -20,6 +20,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/terminal/ui/TerminalView.h"
+#include "platform/ui/DesignFont.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/OutputPane.h"
@@ -783,8 +784,17 @@ private slots:
 
         RunbookPipelineDiagramView empty({}, nullptr);
         QVERIFY(empty.findChildren<QLabel *>().size() >= 2);
-        QVERIFY(std::ranges::any_of(empty.findChildren<QLabel *>(),
-                                    [](QLabel *l) { return l->text() == u"Pipeline is empty"; }));
+        const auto labels = empty.findChildren<QLabel *>();
+        const auto labelled = [&labels](const QString &text) {
+            const auto found = std::ranges::find_if(labels, [&text](QLabel *l) { return l->text() == text; });
+            return found == labels.end() ? nullptr : *found;
+        };
+        QLabel *title = labelled(u"Pipeline is empty"_s);
+        QLabel *hint = labelled(u"Add a step in the Explorer to see it here."_s);
+        QVERIFY(title && hint);
+        QCOMPARE(designSize(title->font()), 12.0);
+        QCOMPARE(designSize(hint->font()), 10.5);
+        QCOMPARE(empty.findChild<QWidget *>(u"emptyState"_s)->layout()->spacing(), 8);
     }
 
     // The audit tab lists the runbook events of the open project as they are recorded, newest
