@@ -74,6 +74,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 Q_DECLARE_METATYPE(obre::RunbookInputVar)
 
@@ -781,6 +782,21 @@ private slots:
         QCOMPARE(bench.workspace.activeStepId(), view->model().pipeline().steps[2].id);
         diagram = view->bottomPanel()->findChild<RunbookPipelineDiagramView *>();
         QTRY_COMPARE(diagram->findChildren<QAbstractButton *>(u"stepBox"_s)[2]->property("active"), QVariant(true));
+
+        // A row wider than its pane moves sideways under an ordinary wheel.
+        RunbookPipeline longer;
+        for (int i = 0; i < 6; ++i)
+            longer.steps << RunbookPipelineStep::make(u"step"_s, RunbookRuntime::bash, u"true"_s);
+        RunbookPipelineDiagramView wide(longer, nullptr);
+        wide.resize(400, 200);
+        wide.show();
+        auto *scroll = wide.findChild<QScrollArea *>();
+        QTRY_VERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+        const QPointF at(100, 50);
+        QWheelEvent down(at, scroll->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll->viewport(), &down);
+        QVERIFY(scroll->horizontalScrollBar()->value() > 0);
 
         RunbookPipelineDiagramView empty({}, nullptr);
         QVERIFY(empty.findChildren<QLabel *>().size() >= 2);

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -104,7 +106,9 @@ RunbookPipelineDiagramView::RunbookPipelineDiagramView(RunbookPipeline pipeline,
                                         {.title = 12, .message = 10.5, .spacing = 8}));
         return;
     }
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
+    // The row has no bar to drag: an ordinary wheel moves it sideways.
+    scroll->viewport()->installEventFilter(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -135,6 +139,20 @@ RunbookPipelineDiagramView::RunbookPipelineDiagramView(RunbookPipeline pipeline,
     row->addStretch(1);
     scroll->setWidget(strip);
     column->addWidget(scroll);
+}
+
+bool RunbookPipelineDiagramView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        const QPoint delta = static_cast<QWheelEvent *>(event)->angleDelta();
+        QScrollBar *bar = m_scroll->horizontalScrollBar();
+        const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+        if (bar->maximum() > 0 && step != 0) {
+            bar->setValue(bar->value() - step / 4);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *RunbookPipelineDiagramView::stepBox(const RunbookPipelineStep &step, qsizetype index)
