@@ -797,6 +797,7 @@ private slots:
                          Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(scroll->viewport(), &down);
         QVERIFY(scroll->horizontalScrollBar()->value() > 0);
+        shot(wide, u"workbench-diagram-row"_s);
 
         RunbookPipelineDiagramView empty({}, nullptr);
         QVERIFY(empty.findChildren<QLabel *>().size() >= 2);
@@ -811,6 +812,8 @@ private slots:
         QCOMPARE(designSize(title->font()), 12.0);
         QCOMPARE(designSize(hint->font()), 10.5);
         QCOMPARE(empty.findChild<QWidget *>(u"emptyState"_s)->layout()->spacing(), 8);
+        empty.resize(600, 240);
+        shot(empty, u"workbench-diagram-empty"_s);
     }
 
     // The audit tab lists the runbook events of the open project as they are recorded, newest
