@@ -11,6 +11,7 @@
 #include "runbooks/ui/RunbookRDPSessionPane.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QTemporaryDir>
 #include <QTest>
 
