@@ -324,6 +324,26 @@ private slots:
         QCOMPARE(defaults.boolValue(QString::fromLatin1(AutomationWorkspaceView::inspectorVisibleKey)), true);
     }
 
+    // With no operation at all the all-clear card holds its badge and its one line, nothing about
+    // a sweep.
+    void allClearOfAnEmptyCatalog()
+    {
+        AutomationFixture f;
+        f.kubernetes.setClusters({});
+        QTRY_VERIFY(f.store->operations().isEmpty());
+        AutomationLandingView landing(*f.store);
+        landing.resize(1000, 650);
+        landing.show();
+        const QStringList texts = labelTexts(landing);
+        QVERIFY2(texts.contains("No active findings across cluster components."), qPrintable(texts.join('|')));
+        const qsizetype allClear = texts.indexOf("ALL CLEAR");
+        QVERIFY(allClear >= 0);
+        QCOMPARE(texts.at(allClear + 1), "No active findings across cluster components.");
+        QCOMPARE(texts.at(allClear + 2), "IN FLIGHT");
+        QVERIFY(!landing.findChild<QPushButton *>("sweepButton"));
+        QVERIFY(qAbs(landing.findChild<QLabel *>("allClear")->font().letterSpacing() - 0.6) < 0.02);
+    }
+
     // The landing page's in-flight row counts the run's time on its own, with no change from
     // the store to redraw it.
     void inFlightRowRunsItsClock()

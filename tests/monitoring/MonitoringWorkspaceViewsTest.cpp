@@ -377,6 +377,9 @@ private slots:
         QCOMPARE(row->face().figures[0], (HostRowFace::Figure{u"CPU"_s, u"70%"_s, u"#F59E0B"_s}));
         QCOMPARE(row->face().figures[1], (HostRowFace::Figure{u"MEM"_s, u"95%"_s, u"#F87171"_s}));
         QCOMPARE(row->face().issueCount, 1);
+        QColor tint(db.environmentColorHex());
+        tint.setAlphaF(0.9);
+        QCOMPARE(QColor(row->face().icon.colourHex).name(QColor::HexArgb), tint.name(QColor::HexArgb));
         auto *quiet = qobject_cast<MonitoringHostRow *>(sidebar.rowFor(MonitoringTarget::host(other.id)));
         QVERIFY(quiet->face().figures.isEmpty());
         QVERIFY(quiet->sizeHint().height() < row->sizeHint().height());

@@ -11,6 +11,7 @@
 #include "runbooks/ui/RunbookRDPSessionPane.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,6 +85,11 @@ private slots:
         QVERIFY(!pane.target());
         QVERIFY(std::ranges::any_of(pane.findChildren<QLabel *>(),
                                     [](QLabel *l) { return l->text() == u"No RDP target selected"; }));
+        const auto hints = pane.findChildren<QLabel *>();
+        const auto hint = std::ranges::find_if(hints, [](QLabel *l) { return l->text().startsWith(u"Select a Windows"); });
+        QVERIFY(hint != hints.end());
+        QCOMPARE((*hint)->maximumWidth(), 280);
+        QCOMPARE(pane.findChild<QWidget *>(u"emptyState"_s)->layout()->spacing(), 8);
         saveShot(pane, u"runbook-rdp-empty"_s);
 
         QSet<TargetIdent> odd{TargetIdent::cluster(QUuid::createUuid()), TargetIdent::operatorLocal(),

@@ -20,6 +20,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/terminal/ui/TerminalView.h"
+#include "platform/ui/DesignFont.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/OutputPane.h"
@@ -73,6 +74,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 Q_DECLARE_METATYPE(obre::RunbookInputVar)
 
@@ -781,10 +783,37 @@ private slots:
         diagram = view->bottomPanel()->findChild<RunbookPipelineDiagramView *>();
         QTRY_COMPARE(diagram->findChildren<QAbstractButton *>(u"stepBox"_s)[2]->property("active"), QVariant(true));
 
+        // A row wider than its pane moves sideways under an ordinary wheel.
+        RunbookPipeline longer;
+        for (int i = 0; i < 6; ++i)
+            longer.steps << RunbookPipelineStep::make(u"step"_s, RunbookRuntime::bash, u"true"_s);
+        RunbookPipelineDiagramView wide(longer, nullptr);
+        wide.resize(400, 200);
+        wide.show();
+        auto *scroll = wide.findChild<QScrollArea *>();
+        QTRY_VERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+        const QPointF at(100, 50);
+        QWheelEvent down(at, scroll->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(scroll->viewport(), &down);
+        QVERIFY(scroll->horizontalScrollBar()->value() > 0);
+        shot(wide, u"workbench-diagram-row"_s);
+
         RunbookPipelineDiagramView empty({}, nullptr);
         QVERIFY(empty.findChildren<QLabel *>().size() >= 2);
-        QVERIFY(std::ranges::any_of(empty.findChildren<QLabel *>(),
-                                    [](QLabel *l) { return l->text() == u"Pipeline is empty"; }));
+        const auto labels = empty.findChildren<QLabel *>();
+        const auto labelled = [&labels](const QString &text) {
+            const auto found = std::ranges::find_if(labels, [&text](QLabel *l) { return l->text() == text; });
+            return found == labels.end() ? nullptr : *found;
+        };
+        QLabel *title = labelled(u"Pipeline is empty"_s);
+        QLabel *hint = labelled(u"Add a step in the Explorer to see it here."_s);
+        QVERIFY(title && hint);
+        QCOMPARE(designSize(title->font()), 12.0);
+        QCOMPARE(designSize(hint->font()), 10.5);
+        QCOMPARE(empty.findChild<QWidget *>(u"emptyState"_s)->layout()->spacing(), 8);
+        empty.resize(600, 240);
+        shot(empty, u"workbench-diagram-empty"_s);
     }
 
     // The audit tab lists the runbook events of the open project as they are recorded, newest

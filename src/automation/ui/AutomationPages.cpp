@@ -378,7 +378,12 @@ void AutomationLandingView::build(QVBoxLayout *column)
         auto *rows = vbox(12, {20, 20, 20, 20});
         auto *badge = hbox(8);
         badge->addWidget(symbol(u"checkmark.circle.fill"_s, green, 14));
-        badge->addWidget(text(u"ALL CLEAR"_s, green, 11, 600));
+        QLabel *allClear = text(u"ALL CLEAR"_s, green, 11, 600);
+        allClear->setObjectName(u"allClear"_s);
+        QFont allClearFont = allClear->font();
+        allClearFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+        allClear->setFont(allClearFont);
+        badge->addWidget(allClear);
         badge->addStretch(1);
         rows->addLayout(badge);
         rows->addWidget(text(u"No active findings across cluster components."_s, primary, 14, 500));
@@ -399,8 +404,6 @@ void AutomationLandingView::build(QVBoxLayout *column)
             });
             buttonRow->addWidget(sweep);
             rows->addLayout(buttonRow);
-        } else {
-            rows->addWidget(text(u"Add a Kubernetes cluster to inspect it here."_s, secondary, 12));
         }
         recommended->addWidget(card(rows, background, 0.55, 10, hairline, 0.5, 1));
     }

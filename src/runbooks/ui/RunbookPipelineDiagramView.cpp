@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -52,6 +54,20 @@ private:
     bool m_active;
 };
 
+// The connector's line: 22 points long, 1.5 thick, centred in its height.
+class ConnectorLine : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(0, (height() - 1.5) / 2, width(), 1.5), P::line);
+    }
+};
+
 QWidget *badge(const QString &text, const QColor &fill, const QColor &border, QWidget *parent)
 {
     auto *box = new RoundedBox(fill, border, 3, parent);
@@ -86,10 +102,13 @@ RunbookPipelineDiagramView::RunbookPipelineDiagramView(RunbookPipeline pipeline,
     if (m_pipeline.steps.isEmpty()) {
         column->addWidget(P::emptyState(QStringLiteral("flowchart"), P::muted, 22, QStringLiteral("Pipeline is empty"),
                                         P::secondary, QFont::DemiBold,
-                                        QStringLiteral("Add a step in the Explorer to see it here."), P::muted, this));
+                                        QStringLiteral("Add a step in the Explorer to see it here."), P::muted, this,
+                                        {.title = 12, .message = 10.5, .spacing = 8}));
         return;
     }
-    auto *scroll = new QScrollArea(this);
+    auto *scroll = m_scroll = new QScrollArea(this);
+    // The row has no bar to drag: an ordinary wheel moves it sideways.
+    scroll->viewport()->installEventFilter(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -108,9 +127,9 @@ RunbookPipelineDiagramView::RunbookPipelineDiagramView(RunbookPipeline pipeline,
             auto *line = new QHBoxLayout(connector);
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(2);
-            auto *bar = new QWidget(connector);
+            auto *bar = new ConnectorLine(connector);
+            bar->setObjectName(QStringLiteral("connectorLine"));
             bar->setFixedSize(22, 2);
-            fillBackground(bar, P::line);
             line->addWidget(bar, 0, Qt::AlignVCenter);
             line->addWidget(P::symbol(QStringLiteral("chevron.right"), P::muted, 10, connector), 0, Qt::AlignVCenter);
             row->addWidget(connector, 0, Qt::AlignVCenter);
@@ -120,6 +139,20 @@ RunbookPipelineDiagramView::RunbookPipelineDiagramView(RunbookPipeline pipeline,
     row->addStretch(1);
     scroll->setWidget(strip);
     column->addWidget(scroll);
+}
+
+bool RunbookPipelineDiagramView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        const QPoint delta = static_cast<QWheelEvent *>(event)->angleDelta();
+        QScrollBar *bar = m_scroll->horizontalScrollBar();
+        const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+        if (bar->maximum() > 0 && step != 0) {
+            bar->setValue(bar->value() - step / 4);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *RunbookPipelineDiagramView::stepBox(const RunbookPipelineStep &step, qsizetype index)

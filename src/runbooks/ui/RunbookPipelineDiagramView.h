@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QScrollArea;
+
 namespace obre {
 
 class RunbookWorkspaceState;
@@ -19,11 +21,15 @@ public:
     static QString scriptBadge(const QString &script);
     static QString indexText(qsizetype index);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *stepBox(const RunbookPipelineStep &step, qsizetype index);
 
     RunbookPipeline m_pipeline;
     RunbookWorkspaceState *m_workspace;
+    QScrollArea *m_scroll = nullptr;
 };
 
 } // namespace obre

@@ -97,7 +97,7 @@ void RunbookRDPSessionPane::refresh()
         m_content = P::emptyState(QStringLiteral("pc"), P::muted, 20, QStringLiteral("No RDP target selected"),
                                   P::secondary, QFont::DemiBold,
                                   QStringLiteral("Select a Windows RDP target on the right to open its session here."),
-                                  P::muted, this);
+                                  P::muted, this, {.spacing = 8, .messageWidth = 280});
         m_column->addWidget(m_content);
         m_content->show();
         return;

@@ -79,7 +79,9 @@ void MonitoringHostRow::refresh(const MonitoringStores &stores, const QList<AppI
         if (found != stores.inventory->inventories().constEnd())
             inventory = &found.value();
     }
-    face.icon = sessionIconLook(m_session, nullptr, inventory);
+    QColor tint(m_session.environmentColorHex());
+    tint.setAlphaF(0.9);
+    face.icon = sessionIconLook(m_session, nullptr, inventory).withSymbolTint(tint.name(QColor::HexArgb));
     if (stores.metrics) {
         const HostHealthSnapshot snapshot =
             hostHealthSnapshot(m_session, now, *stores.metrics, visibleIssues, thresholds);
