@@ -369,6 +369,13 @@ private slots:
         QCOMPARE(editorArea->shown().motion().durationMs, 150);
         QCOMPARE(editorArea->shown().motion().curve, Motion::Curve::easeInOut);
         QTRY_VERIFY(editorArea->shown().isMoving()); // it comes down under its row
+        {
+            // Line, panel, then the row's divider below them both.
+            QLayout *parts = review->rowOf(row)->layout();
+            QCOMPARE(parts->count(), 3);
+            QCOMPARE(parts->itemAt(1)->widget(), editorArea);
+            QCOMPARE(parts->itemAt(2)->widget()->objectName(), QStringLiteral("rowDivider"));
+        }
         auto *host = review->rowOf(row)->findChild<QLineEdit *>(QStringLiteral("Host"));
         QVERIFY(host);
         host->selectAll();

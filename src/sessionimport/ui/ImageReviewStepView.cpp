@@ -236,6 +236,10 @@ void ImageReviewStepView::rebuildRows()
         layout->addWidget(makeRow(rows[i], editing));
         if (editing)
             layout->addWidget(editorArea(rows[i], true));
+        // Under the whole row, its edit panel included.
+        QFrame *divider = separator(0.12);
+        divider->setObjectName(QStringLiteral("rowDivider"));
+        layout->addWidget(divider);
         m_rows->insertWidget(int(i), holder);
         m_rowWidgets << holder;
     }
@@ -316,8 +320,6 @@ QWidget *ImageReviewStepView::makeRow(const ImportPreviewRow &row, bool editing)
             message(QStringLiteral("exclamationmark.triangle.fill"), warning, warningText);
         column->addWidget(block, 0, Qt::AlignHCenter);
     }
-    auto *divider = separator(0.12);
-    column->addWidget(divider);
     return part;
 }
 
