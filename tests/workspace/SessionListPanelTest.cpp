@@ -14,6 +14,7 @@
 #include "sessionlist/ui/SessionListPanel.h"
 #include "sessionlist/ui/SessionRowDelegate.h"
 #include "sessionlist/ui/TextPrompt.h"
+#include "model/SubgroupColorKey.h"
 #include "terminal/ReachabilityCoordinator.h"
 
 #include <QApplication>
@@ -688,6 +689,56 @@ private slots:
         for (QToolButton *button : panel.findChildren<QToolButton *>())
             tips << button->toolTip();
         QVERIFY(tips.contains("Duplicate 1.200 sessions"));
+    }
+
+    // A group's guide runs beside all of its content, its subgroups' headers and rows included;
+    // a subgroup's own guide stands 12 points into the group's content.
+    void subgroupsStandBesideTheirGroupsGuide()
+    {
+        using Kind = SessionListModel::RowKind;
+        InventoryWindow w;
+        w.seed({sessionIn("web", "Apps"), sessionIn("api", "Apps", "edge")});
+        w.state->inventory().setCustomLabels({"Apps"});
+        w.state->inventory().setGroupColors({{"Apps", "#FB923C"}});
+        w.state->inventory().setSubgroupColors({{subgroupColorKey("Apps", "edge"), "#22D3EE"}});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 500);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QListView *list = panel.listView();
+        const SessionListModel &model = panel.model();
+        const auto rowOf = [&](Kind kind, const QString &key) {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                const QModelIndex index = model.index(row, 0);
+                if (Kind(index.data(SessionListModel::KindRole).toInt()) == kind
+                    && index.data(SessionListModel::SectionKeyRole).toString() == key)
+                    return row;
+            }
+            return -1;
+        };
+        const QImage image = list->viewport()->grab().toImage();
+        const auto at = [&](int row, int x) {
+            const QRect rect = list->visualRect(model.index(row, 0));
+            return image.pixelColor(rect.left() + x, rect.center().y());
+        };
+        const QColor surface(0x19, 0x1A, 0x1B);
+        const auto over = [&](const char *hex, double alpha) {
+            const QColor tint(hex);
+            return QColor::fromRgbF(float(surface.redF() * (1 - alpha) + tint.redF() * alpha),
+                                    float(surface.greenF() * (1 - alpha) + tint.greenF() * alpha),
+                                    float(surface.blueF() * (1 - alpha) + tint.blueF() * alpha));
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+                && std::abs(a.blue() - b.blue()) <= 2;
+        };
+        const int web = rowOf(Kind::session, "Apps");
+        const int edge = rowOf(Kind::subgroupHeader, "Apps/edge");
+        const int api = rowOf(Kind::session, "Apps/edge");
+        QVERIFY(web >= 0 && edge >= 0 && api >= 0);
+        for (const int row : {web, edge, api})
+            QVERIFY2(near(at(row, 20), over("#FB923C", 0.3)), qPrintable(QString::number(row) + at(row, 20).name()));
+        QVERIFY2(near(at(api, 40), over("#22D3EE", 0.15)), qPrintable(at(api, 40).name()));
     }
 
     // While a group header is dragged it is dimmed; the section under the drag is tinted in its
