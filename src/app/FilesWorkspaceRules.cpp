@@ -16,6 +16,24 @@ QString flag(bool value)
 
 } // namespace
 
+FilesWorkspaceInputs filesWorkspaceInputs(const QList<WorkspaceTab> &tabs, const std::optional<QUuid> &selectedTabId)
+{
+    FilesWorkspaceInputs inputs;
+    for (const WorkspaceTab &tab : tabs) {
+        const bool selected = selectedTabId == tab.id;
+        if (tab.kind() == TabKind::sftp) {
+            inputs.sftpTabs.append(tab);
+            if (selected)
+                inputs.selectedSFTPTabId = tab.id;
+        } else if (tab.kind() == TabKind::localFiles) {
+            inputs.localFilesTabs.append(tab);
+            if (selected)
+                inputs.selectedLocalFilesTabId = tab.id;
+        }
+    }
+    return inputs;
+}
+
 // Built by concatenation: session texts may hold "%1"-like sequences.
 DiagnosticLine sftpPaneRenderLine(const QUuid &tabId, bool isActive, const Session &session,
                                   const SFTPAttachment *attachment, int attachmentCount)

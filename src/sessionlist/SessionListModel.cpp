@@ -355,6 +355,8 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
         return false;
     case IndentRole:
         return row.indent;
+    case GroupColorRole:
+        return row.group.isEmpty() ? QString() : groupColorHex(m_inputs, row.group);
     case ClusterIdRole:
         return row.clusterIndex >= 0 ? QVariant(m_inputs.clusters[row.clusterIndex].id) : QVariant();
     case ClusterRole:

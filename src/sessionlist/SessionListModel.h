@@ -47,6 +47,7 @@ public:
         TreeRowRole,     // the InlineTreeRow of a clusterTree row
         RunningRole,     // a Connectivity row's running tunnels or forwards; CountRole holds all of them
         OpenTabKindRole, // int of the selected tab's TabKind when it connects where the session does
+        GroupColorRole,  // hex of the row's group, whose guide runs beside its subgroups too
     };
 
     explicit SessionListModel(QObject *parent = nullptr);

@@ -557,30 +557,43 @@ private slots:
         const test::ConsoleDiagnosticsScope routing;
         const int before = test::consoleTexts().size();
         state.navigation().setSidebarSection(SidebarSection::files);
+        // Each drawing of the workspace writes a line for every SFTP pane, in tab order, and a
+        // second one for the selected pane.
+        const auto diagLines = [&] {
+            QStringList found;
+            for (const QString &line : test::consoleTexts().mid(before))
+                if (line.startsWith("[SFTP-DIAG-A]") || line.startsWith("[SFTP-DIAG-D]"))
+                    found << line.section(" sessionName=", 0, 0);
+            return found;
+        };
+        const auto render = [](const WorkspaceTab &tab, bool active) {
+            return "[SFTP-DIAG-A] FilesWorkspaceView render tabId=" + tab.id.toString(QUuid::WithoutBraces).toUpper().left(8)
+                + " isActive=" + (active ? "true" : "false") + " sessionId="
+                + tab.session.id.toString(QUuid::WithoutBraces).toUpper().left(8);
+        };
+        const auto mounted = [](const WorkspaceTab &tab) {
+            const QString id = tab.id.toString(QUuid::WithoutBraces).toUpper().left(8);
+            return "[SFTP-DIAG-D] selected SFTP tab mount selectedSFTPTabId=" + id + " lookupKey=" + id
+                + " lookupResult=MISS dictKeys=[]";
+        };
         state.openSFTPTab(one);
+        const WorkspaceTab first = *state.tabs().selectedTab();
+        QStringList expected{render(first, true), mounted(first)};
+        QTRY_COMPARE(diagLines(), expected);
         state.openSFTPTab(two);
+        const WorkspaceTab second = *state.tabs().selectedTab();
         QTRY_COMPARE(view->findChildren<QWidget *>("FilesWorkspaceView").size(), 2);
-        const QStringList lines = test::consoleTexts().mid(before);
-        QStringList render, mounted;
-        for (const QString &line : lines) {
-            if (line.startsWith("[SFTP-DIAG-A]"))
-                render << line;
-            if (line.startsWith("[SFTP-DIAG-D]"))
-                mounted << line;
-        }
-        QCOMPARE(render.size(), 2);
-        QVERIFY(render[1].contains("sessionHost='two.example' sessionUser='ops' sessionPort=2222"));
-        // Each tab was the selected one when its pane was built; panes are built once.
-        QCOMPARE(mounted.size(), 2);
-        QVERIFY(mounted[1].contains("lookupResult=MISS dictKeys=[]"));
-        state.tabs().setSelectedTabId(state.tabs().activeTabs().at(state.tabs().activeTabs().size() - 2).id);
-        // No pane is built again (the browsers in the panes go on logging their own connection).
-        const QStringList after = test::consoleTexts().mid(before);
-        QCOMPARE(std::count_if(after.cbegin(), after.cend(),
-                               [](const QString &line) {
-                                   return line.startsWith("[SFTP-DIAG-A]") || line.startsWith("[SFTP-DIAG-D]");
-                               }),
-                 render.size() + mounted.size());
+        expected << render(first, false) << render(second, true) << mounted(second);
+        QTRY_COMPARE(diagLines(), expected);
+        QVERIFY(test::consoleTexts().join('\n').contains("sessionHost='two.example' sessionUser='ops' sessionPort=2222"));
+        state.tabs().setSelectedTabId(first.id);
+        expected << render(first, true) << mounted(first) << render(second, false);
+        QTRY_COMPARE(diagLines(), expected);
+        // A change outside the workspace's own inputs draws nothing again.
+        state.navigation().setSidebarSection(SidebarSection::sessions);
+        state.navigation().setSidebarSection(SidebarSection::files);
+        QTest::qWait(20);
+        QCOMPARE(diagLines(), expected);
         const auto panes = view->findChildren<QWidget *>("FilesWorkspaceView");
         QCOMPARE(std::count_if(panes.cbegin(), panes.cend(), [](QWidget *pane) { return pane->isVisible(); }), 1);
         apptest::shoot(*view, "files-workspace");

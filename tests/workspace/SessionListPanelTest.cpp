@@ -14,6 +14,7 @@
 #include "sessionlist/ui/SessionListPanel.h"
 #include "sessionlist/ui/SessionRowDelegate.h"
 #include "sessionlist/ui/TextPrompt.h"
+#include "model/SubgroupColorKey.h"
 #include "terminal/ReachabilityCoordinator.h"
 
 #include <QApplication>
@@ -74,6 +75,34 @@ Session find(const AppState &state, const QUuid &id)
         if (session.id == id)
             return session;
     return {};
+}
+
+// The first row of that kind whose section key is `key`, or -1.
+int rowOfKind(const SessionListModel &model, SessionListModel::RowKind kind, const QString &key)
+{
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        if (SessionListModel::RowKind(index.data(SessionListModel::KindRole).toInt()) == kind
+            && index.data(SessionListModel::SectionKeyRole).toString() == key)
+            return row;
+    }
+    return -1;
+}
+
+const QColor sidebarSurface(0x19, 0x1A, 0x1B);
+
+// The tint at that opacity over the sidebar's own background.
+QColor overSurface(const QColor &tint, double alpha)
+{
+    return QColor::fromRgbF(float(sidebarSurface.redF() * (1 - alpha) + tint.redF() * alpha),
+                            float(sidebarSurface.greenF() * (1 - alpha) + tint.greenF() * alpha),
+                            float(sidebarSurface.blueF() * (1 - alpha) + tint.blueF() * alpha));
+}
+
+bool nearColor(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+        && std::abs(a.blue() - b.blue()) <= 2;
 }
 
 } // namespace
@@ -690,6 +719,37 @@ private slots:
         QVERIFY(tips.contains("Duplicate 1.200 sessions"));
     }
 
+    // A group's guide runs beside all of its content, its subgroups' headers and rows included;
+    // a subgroup's own guide stands 12 points into the group's content.
+    void subgroupsStandBesideTheirGroupsGuide()
+    {
+        using Kind = SessionListModel::RowKind;
+        InventoryWindow w;
+        w.seed({sessionIn("web", "Apps"), sessionIn("api", "Apps", "edge")});
+        w.state->inventory().setCustomLabels({"Apps"});
+        w.state->inventory().setGroupColors({{"Apps", "#FB923C"}});
+        w.state->inventory().setSubgroupColors({{subgroupColorKey("Apps", "edge"), "#22D3EE"}});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 500);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QListView *list = panel.listView();
+        const SessionListModel &model = panel.model();
+        const QImage image = list->viewport()->grab().toImage();
+        const auto at = [&](int row, int x) {
+            const QRect rect = list->visualRect(model.index(row, 0));
+            return image.pixelColor(rect.left() + x, rect.center().y());
+        };
+        const int web = rowOfKind(model, Kind::session, "Apps");
+        const int edge = rowOfKind(model, Kind::subgroupHeader, "Apps/edge");
+        const int api = rowOfKind(model, Kind::session, "Apps/edge");
+        QVERIFY(web >= 0 && edge >= 0 && api >= 0);
+        for (const int row : {web, edge, api})
+            QVERIFY2(nearColor(at(row, 20), overSurface(QColor("#FB923C"), 0.3)),
+                     qPrintable(QString::number(row) + at(row, 20).name()));
+        QVERIFY2(nearColor(at(api, 40), overSurface(QColor("#22D3EE"), 0.15)), qPrintable(at(api, 40).name()));
+    }
+
     // While a group header is dragged it is dimmed; the section under the drag is tinted in its
     // colour: a group's header (0.12) and content (0.07), or a subgroup's header (0.1) alone.
     void dragsDimTheGroupAndTintTheTarget()
@@ -703,15 +763,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QListView *list = panel.listView();
         const SessionListModel &model = panel.model();
-        const auto rowOf = [&](Kind kind, const QString &key) {
-            for (int row = 0; row < model.rowCount(); ++row) {
-                const QModelIndex index = model.index(row, 0);
-                if (Kind(index.data(SessionListModel::KindRole).toInt()) == kind
-                    && index.data(SessionListModel::SectionKeyRole).toString() == key)
-                    return row;
-            }
-            return -1;
-        };
+        const auto rowOf = [&](Kind kind, const QString &key) { return rowOfKind(model, kind, key); };
         const int devHeader = rowOf(Kind::groupHeader, "DEV");
         const int webRow = rowOf(Kind::session, "DEV");
         const int appsHeader = rowOf(Kind::groupHeader, "Apps");
@@ -723,16 +775,9 @@ private slots:
             const QRect rect = list->visualRect(model.index(row, 0));
             return list->viewport()->grab().toImage().pixelColor(rect.left() + 2, rect.center().y());
         };
-        const QColor surface(0x19, 0x1A, 0x1B);
-        const auto over = [&](const QColor &tint, double alpha) {
-            return QColor::fromRgbF(float(surface.redF() * (1 - alpha) + tint.redF() * alpha),
-                                    float(surface.greenF() * (1 - alpha) + tint.greenF() * alpha),
-                                    float(surface.blueF() * (1 - alpha) + tint.blueF() * alpha));
-        };
-        const auto near = [](const QColor &a, const QColor &b) {
-            return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
-                && std::abs(a.blue() - b.blue()) <= 2;
-        };
+        const QColor &surface = sidebarSurface;
+        const auto over = overSurface;
+        const auto near = nearColor;
         QMimeData mime;
         mime.setData(SessionListPanel::dragMimeType, "group://Apps");
         const auto dragOver = [&](int row) {

@@ -74,6 +74,12 @@ private slots:
         QVERIFY(!choose(panel, rowOf(web), "Share with Organization\u2026"));
         QVERIFY(choose(panel, rowOf(web), "Add to Favorites"));
         QVERIFY(texts(panel, rowOf(web)).contains("Remove from Favorites"));
+        // Rows without a menu of their own show the list's.
+        QCOMPARE(texts(panel, headerRow(panel, favoritesSectionKey)), QStringList{"New Session…"});
+        const int filesRow = rowOf(ssh) + 1;
+        QCOMPARE(panel.model().index(filesRow, 0).data(SessionListModel::KindRole).toInt(),
+                 int(SessionListModel::RowKind::sessionFiles));
+        QCOMPARE(texts(panel, filesRow), QStringList{"New Session…"});
 
         // "New Session here…" and the list's own "New Session…" raise the same flag.
         QVERIFY(choose(panel, headerRow(panel, "Apps/edge"), "New Session here…"));

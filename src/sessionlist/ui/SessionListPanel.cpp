@@ -1097,9 +1097,17 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
 {
     const QModelIndex rowIndex = m_model.index(row, 0);
     const auto rowKind = rowIndex.isValid() ? Kind(rowIndex.data(SessionListModel::KindRole).toInt()) : Kind::session;
-    if (rowKind == Kind::sessionFiles || rowKind == Kind::sessionConnectivity || rowKind == Kind::clusterConnectivity
-        || rowKind == Kind::clusterTree)
+    // The list's own menu, also for the rows without a menu of their own.
+    const auto addListMenu = [&] {
+        menu.addAction(QStringLiteral("New Session…"), this, [this] { m_appState.navigation().setAddingSession(true); });
+    };
+    if (rowKind == Kind::clusterTree)
         return;
+    if (rowKind == Kind::sessionFiles || rowKind == Kind::sessionConnectivity || rowKind == Kind::clusterConnectivity
+        || rowKind == Kind::favoritesHeader) {
+        addListMenu();
+        return;
+    }
     if (rowKind == Kind::cluster) {
         addClusterMenu(menu, *m_model.clusterAt(row));
         return;
@@ -1108,16 +1116,13 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
     if (!found) {
         const QModelIndex index = m_model.index(row, 0);
         const auto kind = index.isValid() ? Kind(index.data(SessionListModel::KindRole).toInt()) : Kind::session;
-        if (kind == Kind::favoritesHeader)
-            return;
         if (kind == Kind::groupHeader)
             addGroupMenu(menu, index.data(SessionListModel::GroupRole).toString());
         else if (kind == Kind::subgroupHeader)
             addSubgroupMenu(menu, index.data(SessionListModel::GroupRole).toString(),
                             index.data(SessionListModel::SubgroupRole).toString());
         else
-            menu.addAction(QStringLiteral("New Session…"), this,
-                           [this] { m_appState.navigation().setAddingSession(true); });
+            addListMenu();
         return;
     }
     const Session session = *found;

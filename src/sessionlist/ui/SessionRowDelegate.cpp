@@ -44,6 +44,15 @@ QFont font(int pixelSize, QFont::Weight weight)
     return f;
 }
 
+// A group's content: its guide 20 points in, 2 wide, then 6 before the rows.
+constexpr int groupGuideLeft = 20;
+constexpr int groupContentLeft = groupGuideLeft + 2 + 6;
+
+void paintGroupGuide(QPainter *p, const QRect &rect, const QColor &color)
+{
+    p->fillRect(QRect(rect.left() + groupGuideLeft, rect.top(), 2, rect.height()), withAlpha(color, 0.3));
+}
+
 // A session's icon: 20 points in a 28-point frame.
 constexpr int iconSide = 20;
 constexpr int iconFrameSide = 28;
@@ -249,8 +258,11 @@ void SessionRowDelegate::paintHeader(QPainter *p, const QRect &rect, const QMode
     const SidebarRowDragLook look = dragLook(index);
     fillTint(p, rect, look);
     p->setOpacity(p->opacity() * look.opacity);
+    // A subgroup stands in its group's content, beside the group's guide.
+    if (subgroup)
+        paintGroupGuide(p, rect, QColor(index.data(SessionListModel::GroupColorRole).toString()));
     const int cy = rect.center().y();
-    int x = rect.left() + (subgroup ? 22 : 14);
+    int x = rect.left() + (subgroup ? groupContentLeft + 8 : 14);
     const int chevron = subgroup ? 10 : 11;
     const int chevronFrame = subgroup ? 12 : 14;
     Symbols::icon(collapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down"), dim)
@@ -313,10 +325,14 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     p->fillRect(rect, background);
     fillTint(p, rect, dragLook(index));
     int left = rect.left() + 4;
-    if (indent >= 0) {
-        const int guide = rect.left() + 20 + indent * 14;
-        p->fillRect(QRect(guide, rect.top(), 2, rect.height()), withAlpha(color, indent ? 0.15 : 0.3));
-        left = guide + 8;
+    if (indent == 0) {
+        paintGroupGuide(p, rect, color);
+        left = rect.left() + groupContentLeft;
+    } else if (indent > 0) {
+        paintGroupGuide(p, rect, QColor(index.data(SessionListModel::GroupColorRole).toString()));
+        const int guide = rect.left() + groupContentLeft + 12;
+        p->fillRect(QRect(guide, rect.top(), 2, rect.height()), withAlpha(color, 0.15));
+        left = guide + 2 + 6;
     }
     const QRect body = rect.adjusted(left - rect.left(), 1, -6, -1);
     if (selected || active || hovered) {
