@@ -576,6 +576,11 @@ private slots:
                 eksIcons << icon->width();
         std::ranges::sort(eksIcons);
         QCOMPARE(eksIcons, (QList<int>{9, 13}));
+        // The badge is a capsule: its corner stays clear of the tint its inside has.
+        auto *badge = sheet.findChild<QWidget *>(QStringLiteral("providerBadge"));
+        QVERIFY(badge && badge->height() >= 8);
+        const QImage drawn = badge->grab().toImage();
+        QCOMPARE_NE(drawn.pixelColor(1, 1), drawn.pixelColor(3, drawn.height() / 2));
         QVERIFY(sheet.findChild<QComboBox *>(QStringLiteral("contextPicker")));
         saveShot(sheet, QStringLiteral("kubernetes-import-sheet"));
 

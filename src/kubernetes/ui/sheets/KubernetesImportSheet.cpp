@@ -60,6 +60,34 @@ std::optional<ProviderLook> providerLook(Provider provider)
     return std::nullopt;
 }
 
+// A provider's badge: a capsule tinted with the provider's colour, with a hairline of it.
+class ProviderCapsule : public QWidget {
+public:
+    explicit ProviderCapsule(const QColor &colour)
+        : m_colour(colour)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+        const qreal radius = frame.height() / 2;
+        QColor line = m_colour;
+        line.setAlphaF(0.25);
+        QColor fill = m_colour;
+        fill.setAlphaF(0.10);
+        painter.setPen(QPen(line, 0.5));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(frame, radius, radius);
+    }
+
+private:
+    QColor m_colour;
+};
+
 QLabel *symbolLabel(const QString &name, const QColor &colour, int size)
 {
     auto *icon = new QLabel;
@@ -357,9 +385,8 @@ QWidget *KubernetesImportSheet::buildContextsList()
         const auto info = m_model->contextInfos().constFind(name);
         if (info != m_model->contextInfos().cend()) {
             if (const auto look = providerLook(info->provider)) {
-                auto *badge = new QWidget;
-                setBackground(badge, rgba(look->colour, 0.10),
-                              QStringLiteral("border: 0.5px solid %1; border-radius: 8px;").arg(rgba(look->colour, 0.25)));
+                auto *badge = new ProviderCapsule(look->colour);
+                badge->setObjectName(QStringLiteral("providerBadge"));
                 auto *badgeRow = new QHBoxLayout(badge);
                 badgeRow->setContentsMargins(6, 2, 6, 2);
                 badgeRow->setSpacing(4);
