@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QTimer>
 #include <QUrl>
 
@@ -86,6 +88,75 @@ protected:
 
 private:
     QColor m_colour;
+};
+
+// The context picker marks the kubeconfig's current context with "(default)" after its name,
+// in the secondary colour.
+constexpr int currentContextRole = Qt::UserRole + 1;
+
+void paintContextEntry(QPainter &painter, const QRect &area, const QColor &colour, const QString &name, bool current)
+{
+    painter.save();
+    painter.setPen(colour);
+    painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
+    if (current) {
+        painter.setPen(secondaryText);
+        painter.drawText(area.adjusted(painter.fontMetrics().horizontalAdvance(name + u' '), 0, 0, 0),
+                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, QStringLiteral("(default)"));
+    }
+    painter.restore();
+}
+
+class ContextEntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        const QString name = item.text;
+        item.text.clear();
+        QStyle *style = item.widget ? item.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
+        painter->setFont(item.font);
+        const bool selected = item.state & QStyle::State_Selected;
+        paintContextEntry(*painter, text,
+                          item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), name,
+                          index.data(currentContextRole).toBool());
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.data(currentContextRole).toBool())
+            size.rwidth() += option.fontMetrics.horizontalAdvance(QStringLiteral(" (default)"));
+        return size;
+    }
+};
+
+class ContextPicker : public QComboBox {
+public:
+    ContextPicker()
+    {
+        setItemDelegate(new ContextEntryDelegate(this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox box;
+        initStyleOption(&box);
+        const QString name = box.currentText;
+        box.currentText.clear();
+        painter.drawComplexControl(QStyle::CC_ComboBox, box);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, box);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, this);
+        paintContextEntry(painter, field, palette().color(QPalette::ButtonText), name,
+                          currentData(currentContextRole).toBool());
+    }
 };
 
 QLabel *symbolLabel(const QString &name, const QColor &colour, int size)
@@ -432,11 +503,13 @@ QWidget *KubernetesImportSheet::buildDetails()
         field->setStyleSheet(fieldStyle.arg(rgba(primaryText), rgba(background), rgba(divider)).arg(7));
         addRow(QStringLiteral("Context"), field);
     } else if (detected.names.size() > 1) {
-        auto *picker = new QComboBox;
+        auto *picker = new ContextPicker;
         picker->setObjectName(QStringLiteral("contextPicker"));
         picker->setFont(k8sdiag::font(12));
-        for (const QString &name : detected.names)
-            picker->addItem(name == detected.current ? name + QStringLiteral("  (default)") : name, name);
+        for (const QString &name : detected.names) {
+            picker->addItem(name, name);
+            picker->setItemData(picker->count() - 1, name == detected.current, currentContextRole);
+        }
         picker->setCurrentIndex(picker->findData(m_model->contextName()));
         connect(picker, &QComboBox::activated, this,
                 [this, picker](int index) { m_model->selectContext(picker->itemData(index).toString()); });
