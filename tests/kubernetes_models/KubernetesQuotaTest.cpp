@@ -318,6 +318,9 @@ private slots:
         QTest::newRow("memory 64Mi is not")
             << QByteArray(R"([{"type":"Container","default":{"memory":"64Mi"}}])") << "Container"
             << "—" << false;
+        QTest::newRow("dashes are dropped before reading")
+            << QByteArray(R"([{"type":"Container","default":{"cpu":"\u201420m"}}])") << "Container"
+            << "—" << true;
         QTest::newRow("requests are not defaults")
             << QByteArray(R"([{"type":"Container","defaultRequest":{"cpu":"1m"}}])") << "Container"
             << "—" << false;
@@ -339,7 +342,7 @@ private slots:
         const auto range = read<LimitRange>(R"({"spec":{"limits":)" + limits + "}}");
         QCOMPARE(range.typesText(), types);
         QCOMPARE(range.maxRatioText(), ratio);
-        QCOMPARE(range.hasLowContainerDefaults(), low);
+        QCOMPARE(range.isRestrictive(), low);
     }
 };
 

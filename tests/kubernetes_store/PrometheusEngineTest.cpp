@@ -290,6 +290,8 @@ private slots:
         QVERIFY(connectWithNodes(f));
         QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
         f.prometheus.fetchChartData(QStringLiteral("node-a"), f.id());
+        QVERIFY(f.logged(QStringLiteral("] fetchChartData 'node-a' — launching loadChartData via ")));
+        QVERIFY(!f.logged(QStringLiteral("] CHART LOAD 'node-a'"))); // the load runs once the caller has returned
         QVERIFY(f.waitFor([&] { return f.prometheus.nodeData(f.id()).contains(QStringLiteral("node-a")); }));
         const NodePromData data = f.prometheus.nodeData(f.id()).value(QStringLiteral("node-a"));
         QCOMPARE(data.cpuUsage.points.size(), 2);

@@ -576,7 +576,26 @@ private slots:
                 eksIcons << icon->width();
         std::ranges::sort(eksIcons);
         QCOMPARE(eksIcons, (QList<int>{9, 13}));
-        QVERIFY(sheet.findChild<QComboBox *>(QStringLiteral("contextPicker")));
+        // The badge is a capsule: its corner stays clear of the tint its inside has.
+        auto *badge = sheet.findChild<QWidget *>(QStringLiteral("providerBadge"));
+        QVERIFY(badge && badge->height() >= 8);
+        const QImage drawn = badge->grab().toImage();
+        QCOMPARE_NE(drawn.pixelColor(1, 1), drawn.pixelColor(3, drawn.height() / 2));
+        // The picker lists the names; the current context's "(default)" is drawn after its name
+        // in the secondary colour.
+        auto *picker = sheet.findChild<QComboBox *>(QStringLiteral("contextPicker"));
+        QVERIFY(picker);
+        QCOMPARE(picker->currentText(), QStringLiteral("shop-prod"));
+        QCOMPARE(picker->itemText(1), QStringLiteral("gke_ops_europe-west1_ops"));
+        const QImage box = picker->grab().toImage();
+        const int nameEnd = picker->fontMetrics().horizontalAdvance(QStringLiteral("shop-prod"));
+        bool secondary = false;
+        for (int x = nameEnd; x < box.width() && !secondary; ++x)
+            for (int y = 0; y < box.height() && !secondary; ++y) {
+                const QColor c = box.pixelColor(x, y);
+                secondary = std::abs(c.red() - 0xA0) < 6 && std::abs(c.green() - 0xA0) < 6 && std::abs(c.blue() - 0xA0) < 6;
+            }
+        QVERIFY(secondary);
         saveShot(sheet, QStringLiteral("kubernetes-import-sheet"));
 
         QWidget window;

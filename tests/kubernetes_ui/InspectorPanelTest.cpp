@@ -363,6 +363,11 @@ private slots:
         QVERIFY(value.shownLines().first().endsWith(u"4.2"_s));
         value.setMaxLines(3);
         QVERIFY(value.shownLines().size() > 1 && value.shownLines().size() <= 3);
+        // A key that begins with blanks stays indented, also where it may wrap.
+        InspText indented(u"  default"_s, inspFont(10.5), Qt::white);
+        indented.setMaxLines(6);
+        indented.resize(116, 20);
+        QCOMPARE(indented.shownLines(), QStringList{u"  default"_s});
 
         // A property row shortens its value in the middle, an entry row at the tail.
         const QString image = u"registry.example.org/team/service-with-a-long-name:1.4.2"_s;

@@ -396,6 +396,10 @@ private slots:
                  (QStringList{u"item 1=Pod"_s, u"  max=memory=2Gi"_s, u"item 2=Container"_s,
                               u"  default=cpu=500m memory=512Mi"_s, u"  ratio=cpu=2"_s, u"item 3=Pod"_s,
                               u"item 4=Container"_s}));
+        // Entries of the section, drawn like the rows of a map.
+        for (const InspRowData &row : rowsOf(content))
+            if (row.label.startsWith(u"item ") || row.label.startsWith(u"  "))
+                QVERIFY2(row.entry && row.monospaced && row.valueLines == 1, qPrintable(row.label));
         saveContentShot(content, u"inspector-limitrange"_s);
         const InspectorContent none = contentOfJson<kube::LimitRange>(K8sResource::limitRanges, "{}");
         QCOMPARE(propertyRow(none, u"Items"_s)->value, u"0"_s);

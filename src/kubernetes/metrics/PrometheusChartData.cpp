@@ -3,6 +3,7 @@
 #include "kubernetes/client/KubernetesAPIClient.h"
 
 #include <QLocale>
+#include <QTimer>
 
 #include <cmath>
 
@@ -108,7 +109,10 @@ void PrometheusEngine::fetchChartData(const QString &node, const QUuid &clusterI
     }
     const PromEndpoint endpoint = *state->endpoint;
     log(clusterId, QStringLiteral("] fetchChartData '%1' — launching loadChartData via %2").arg(node, endpoint.text()));
-    loadChartData(node, clusterId, endpoint, context->apiClient);
+    // Started from the event loop, not inside the caller, and only while the engine lives.
+    QTimer::singleShot(0, this, [this, node, clusterId, endpoint, client = context->apiClient] {
+        loadChartData(node, clusterId, endpoint, client);
+    });
 }
 
 void PrometheusEngine::markChartStale(const QUuid &clusterId, const QString &node)

@@ -23,9 +23,6 @@ struct ClusterRole : RuleSummaries<ClusterRole> {
     QString id() const { return kube::id(*this); }
     QString age(const QDateTime &now = QDateTime::currentDateTimeUtc()) const { return ageText(metadata, now); }
 
-    // Equivalent to cluster-admin.
-    bool grantsAllVerbsOnAllResources() const { return policyRules::grantsAllVerbsOnAllResources(rules); }
-
     static constexpr auto fields()
     {
         using T = ClusterRole;

@@ -39,13 +39,15 @@ QString LimitRange::maxRatioText() const
     return QStringLiteral("—");
 }
 
-bool LimitRange::hasLowContainerDefaults() const
+bool LimitRange::isRestrictive() const
 {
     const auto item = containerItem();
     const Labels defaults = item ? item->defaultLimits.value_or(Labels()) : Labels();
-    if (const auto cpu = parseQuotaCPU(defaults.value(QStringLiteral("cpu"))); cpu && *cpu < 50)
+    // Placeholder dashes are no part of the quantity.
+    const auto entry = [&defaults](const QString &key) { return defaults.value(key).remove(u'\u2014'); };
+    if (const auto cpu = parseQuotaCPU(entry(QStringLiteral("cpu"))); cpu && *cpu < 50)
         return true;
-    const auto memory = parseQuotaQuantity(defaults.value(QStringLiteral("memory")));
+    const auto memory = parseQuotaQuantity(entry(QStringLiteral("memory")));
     return memory && *memory > 0 && *memory < 64.0 * 1024 * 1024;
 }
 

@@ -10,14 +10,14 @@ namespace {
 
 const QString wildcard = QStringLiteral("*");
 
-const QSet<QString> &escalationVerbSet()
+const QSet<QString> &dangerousRBACVerbs()
 {
     static const QSet<QString> set{wildcard, QStringLiteral("impersonate"), QStringLiteral("escalate"),
                                    QStringLiteral("bind")};
     return set;
 }
 
-const QSet<QString> &sensitiveResourceSet()
+const QSet<QString> &sensitiveRBACResources()
 {
     static const QSet<QString> set{wildcard,
                                    QStringLiteral("secrets"),
@@ -62,7 +62,7 @@ bool hasWildcard(const std::optional<QList<PolicyRule>> &rules)
            });
 }
 
-qint64 resourceCount(const std::optional<QList<PolicyRule>> &rules)
+qint64 distinctResourceCount(const std::optional<QList<PolicyRule>> &rules)
 {
     QSet<QString> resources;
     if (rules)
@@ -77,15 +77,15 @@ QStringList allVerbs(const std::optional<QList<PolicyRule>> &rules)
     return verbsOf(rules);
 }
 
-bool isEscalationVerb(const QString &verb)
+bool isDangerousVerb(const QString &verb)
 {
-    return escalationVerbSet().contains(verb);
+    return dangerousRBACVerbs().contains(verb);
 }
 
-QStringList escalationVerbs(const std::optional<QList<PolicyRule>> &rules)
+QStringList dangerousVerbs(const std::optional<QList<PolicyRule>> &rules)
 {
     QStringList verbs = verbsOf(rules);
-    verbs.removeIf([](const QString &verb) { return !isEscalationVerb(verb); });
+    verbs.removeIf([](const QString &verb) { return !isDangerousVerb(verb); });
     return verbs;
 }
 
@@ -102,7 +102,7 @@ QStringList sensitiveGrants(const std::optional<QList<PolicyRule>> &rules)
     for (const PolicyRule &rule : *rules) {
         QStringList found;
         for (const QString &resource : rule.resources.value_or(QStringList()))
-            if (sensitiveResourceSet().contains(resource))
+            if (sensitiveRBACResources().contains(resource))
                 found << resource;
         const QString names = rule.resourceNames && !rule.resourceNames->isEmpty()
             ? QStringLiteral(" (names: ") + rule.resourceNames->join(QStringLiteral(", ")) + u')'
@@ -148,7 +148,7 @@ AccessRisk accessRisk(const std::optional<QList<PolicyRule>> &rules, bool canBeC
 {
     if (canBeClusterAdmin && policyRules::grantsAllVerbsOnAllResources(rules))
         return AccessRisk::clusterAdmin;
-    if (policyRules::hasWildcard(rules) || !policyRules::escalationVerbs(rules).isEmpty())
+    if (policyRules::hasWildcard(rules) || !policyRules::dangerousVerbs(rules).isEmpty())
         return AccessRisk::dangerous;
     if (policyRules::touchesSensitiveResources(rules))
         return AccessRisk::sensitive;

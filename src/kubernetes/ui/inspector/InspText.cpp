@@ -78,7 +78,11 @@ QStringList InspText::linesFor(int width) const
             lines << metrics.elidedText(rest, m_elide, width);
             break;
         }
-        lines << flat.mid(line.textStart(), line.textLength()).trimmed();
+        // The blanks a line breaks at go; those the text begins with indent it.
+        QString piece = flat.mid(line.textStart(), line.textLength());
+        while (!piece.isEmpty() && piece.back().isSpace())
+            piece.chop(1);
+        lines << (lines.isEmpty() ? piece : piece.trimmed());
     }
     layout.endLayout();
     if (lines.isEmpty())

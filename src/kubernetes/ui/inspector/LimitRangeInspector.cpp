@@ -31,17 +31,17 @@ void appendItems(QList<InspBlock> &blocks, const QList<LimitRangeItem> &items)
         {"  ratio", &LimitRangeItem::maxLimitRequestRatio}};
     for (qsizetype i = 0; i < items.size(); ++i) {
         const LimitRangeItem &item = items.at(i);
-        blocks.append(insp::monoRow(QStringLiteral("item %1").arg(i + 1), item.type.value_or(QStringLiteral("Container"))));
+        blocks.append(insp::entryRow(QStringLiteral("item %1").arg(i + 1), item.type.value_or(QStringLiteral("Container"))));
         for (const auto &[key, map] : maps)
             if ((item.*map) && !(item.*map)->isEmpty())
-                blocks.append(insp::monoRow(QLatin1StringView(key), mapText(*(item.*map))));
+                blocks.append(insp::entryRow(QLatin1StringView(key), mapText(*(item.*map))));
     }
 }
 
 InspectorContent limitRangeContent(const LimitRange &range, const K8sInspectorContext &context)
 {
     // The flags of the limit ranges' table rows.
-    const bool restrictive = range.hasLowContainerDefaults();
+    const bool restrictive = range.isRestrictive();
     const bool overcommit = range.hasDefaultLimitWithoutRequest();
     const QList<LimitRangeItem> items =
         range.spec && range.spec->limits ? *range.spec->limits : QList<LimitRangeItem>();

@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QTimer>
 #include <QUrl>
 
@@ -59,6 +61,103 @@ std::optional<ProviderLook> providerLook(Provider provider)
     }
     return std::nullopt;
 }
+
+// A provider's badge: a capsule tinted with the provider's colour, with a hairline of it.
+class ProviderCapsule : public QWidget {
+public:
+    explicit ProviderCapsule(const QColor &colour)
+        : m_colour(colour)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+        const qreal radius = frame.height() / 2;
+        QColor line = m_colour;
+        line.setAlphaF(0.25);
+        QColor fill = m_colour;
+        fill.setAlphaF(0.10);
+        painter.setPen(QPen(line, 0.5));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(frame, radius, radius);
+    }
+
+private:
+    QColor m_colour;
+};
+
+// The context picker marks the kubeconfig's current context with "(default)" after its name,
+// in the secondary colour.
+constexpr int currentContextRole = Qt::UserRole + 1;
+
+void paintContextEntry(QPainter &painter, const QRect &area, const QColor &colour, const QString &name, bool current)
+{
+    painter.save();
+    painter.setPen(colour);
+    painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
+    if (current) {
+        painter.setPen(secondaryText);
+        painter.drawText(area.adjusted(painter.fontMetrics().horizontalAdvance(name + u' '), 0, 0, 0),
+                         Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, QStringLiteral("(default)"));
+    }
+    painter.restore();
+}
+
+class ContextEntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        const QString name = item.text;
+        item.text.clear();
+        QStyle *style = item.widget ? item.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
+        const QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
+        painter->setFont(item.font);
+        const bool selected = item.state & QStyle::State_Selected;
+        paintContextEntry(*painter, text,
+                          item.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), name,
+                          index.data(currentContextRole).toBool());
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.data(currentContextRole).toBool())
+            size.rwidth() += option.fontMetrics.horizontalAdvance(QStringLiteral(" (default)"));
+        return size;
+    }
+};
+
+class ContextPicker : public QComboBox {
+public:
+    ContextPicker()
+    {
+        setItemDelegate(new ContextEntryDelegate(this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionComboBox box;
+        initStyleOption(&box);
+        const QString name = box.currentText;
+        box.currentText.clear();
+        painter.drawComplexControl(QStyle::CC_ComboBox, box);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, box);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &box, QStyle::SC_ComboBoxEditField, this);
+        paintContextEntry(painter, field, palette().color(QPalette::ButtonText), name,
+                          currentData(currentContextRole).toBool());
+    }
+};
 
 QLabel *symbolLabel(const QString &name, const QColor &colour, int size)
 {
@@ -357,9 +456,8 @@ QWidget *KubernetesImportSheet::buildContextsList()
         const auto info = m_model->contextInfos().constFind(name);
         if (info != m_model->contextInfos().cend()) {
             if (const auto look = providerLook(info->provider)) {
-                auto *badge = new QWidget;
-                setBackground(badge, rgba(look->colour, 0.10),
-                              QStringLiteral("border: 0.5px solid %1; border-radius: 8px;").arg(rgba(look->colour, 0.25)));
+                auto *badge = new ProviderCapsule(look->colour);
+                badge->setObjectName(QStringLiteral("providerBadge"));
                 auto *badgeRow = new QHBoxLayout(badge);
                 badgeRow->setContentsMargins(6, 2, 6, 2);
                 badgeRow->setSpacing(4);
@@ -405,11 +503,13 @@ QWidget *KubernetesImportSheet::buildDetails()
         field->setStyleSheet(fieldStyle.arg(rgba(primaryText), rgba(background), rgba(divider)).arg(7));
         addRow(QStringLiteral("Context"), field);
     } else if (detected.names.size() > 1) {
-        auto *picker = new QComboBox;
+        auto *picker = new ContextPicker;
         picker->setObjectName(QStringLiteral("contextPicker"));
         picker->setFont(k8sdiag::font(12));
-        for (const QString &name : detected.names)
-            picker->addItem(name == detected.current ? name + QStringLiteral("  (default)") : name, name);
+        for (const QString &name : detected.names) {
+            picker->addItem(name, name);
+            picker->setItemData(picker->count() - 1, name == detected.current, currentContextRole);
+        }
         picker->setCurrentIndex(picker->findData(m_model->contextName()));
         connect(picker, &QComboBox::activated, this,
                 [this, picker](int index) { m_model->selectContext(picker->itemData(index).toString()); });
