@@ -354,7 +354,10 @@ public:
             if (const QString key = placeKey(index); !key.isEmpty())
                 before.insert(key, visualRect(index).top());
         }
+        const QPointer<SessionListView> self(this);
         change();
+        if (!self)
+            return;
         executeDelayedItemsLayout();
         QHash<QString, MotionValue *> moves;
         for (int row = 0; row < model()->rowCount(); ++row) {
