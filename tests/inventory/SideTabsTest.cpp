@@ -93,6 +93,30 @@ private slots:
         QCOMPARE(w.state->tabs().activeTabs().last().id, id);
     }
 
+    // A linked tunnel whose target session is not among the sessions names the tab by what it
+    // remembers of the target, then by its own label, then leaves it to the tab.
+    void webTabLabelWithoutTheTargetSession_data()
+    {
+        QTest::addColumn<QString>("targetName");
+        QTest::addColumn<QString>("tunnelLabel");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("target's name") << "old-db" << "pg" << "old-db";
+        QTest::newRow("tunnel's label") << "" << "pg" << "pg";
+        QTest::newRow("tab's own name") << "" << "" << "placeholder";
+    }
+    void webTabLabelWithoutTheTargetSession()
+    {
+        QFETCH(QString, targetName);
+        QFETCH(QString, tunnelLabel);
+        QFETCH(QString, expected);
+        InventoryWindow w;
+        TunnelConfig tunnel = tunnelTo(tunnelLabel, QUuid::createUuid());
+        tunnel.targetSessionName = targetName;
+        w.h.tunnels.setTunnels({tunnel});
+        w.state->openWebTab(QUrl("http://127.0.0.1:5432/"), "placeholder", tunnel.id);
+        QCOMPARE(titleOf(w, w.state->tabs().activeTabs().last()), expected);
+    }
+
     void openWebTabFocusesTheSameURL()
     {
         InventoryWindow w;

@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 #include "console/AppLogger.h"
 #include "logging/ConsoleLogModel.h"
+#include "logging/ui/ConsoleExport.h"
 #include "logging/ui/ConsolePanelView.h"
 #include "logging/ui/ConsoleView.h"
 #include "platform/ui/Motion.h"
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace obre;
@@ -298,6 +300,57 @@ private slots:
         QVERIFY2(failed->text().startsWith("The console log could not be written to " + bad + ": "),
                  qPrintable(failed->text()));
         failed->close();
+    }
+
+    // The security export takes the security lines of the whole log, whatever the filters; with
+    // none it says so in an alert and writes nothing.
+    void securityExportAlertsWhenEmptyAndIgnoresFilters()
+    {
+        ShownPanel shown;
+        shown.log(2);
+        shown.logger.error(QStringLiteral("disk full"), LogSource::storage);
+        QCoreApplication::processEvents();
+
+        QString alertText, alertInfo;
+        QStringList alertButtons;
+        QTimer dismiss; // goes with the test when no alert came
+        dismiss.setSingleShot(true);
+        connect(&dismiss, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            alertText = box->text();
+            alertInfo = box->informativeText();
+            for (QAbstractButton *button : box->buttons())
+                alertButtons << button->text();
+            box->accept();
+        });
+        dismiss.start(0);
+        ConsoleExport::exportSecurityLogs(shown.panel, shown.logger);
+        QCOMPARE(alertText, QStringLiteral("No Security Events"));
+        QCOMPARE(alertInfo, QStringLiteral("There are no security events in the current log buffer to export."));
+        QCOMPARE(alertButtons, QStringList{"OK"});
+        QVERIFY(!shown.panel->findChild<QFileDialog *>());
+
+        shown.logger.warning(QStringLiteral("host key pinned"), LogSource::security);
+        shown.logger.info(QStringLiteral("vault token stored"), LogSource::security);
+        QCoreApplication::processEvents();
+        shown.logger.setActiveFilter(LogCategory::error);
+        shown.logger.setSecurityFilterActive(false);
+        ConsoleExport::exportSecurityLogs(shown.panel, shown.logger);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = shown.panel->findChild<QFileDialog *>()));
+        QVERIFY2(dialog->selectedFiles().value(0).contains(QRegularExpression("obre-security-\\d{8}-\\d{6}\\.log$")),
+                 qPrintable(dialog->selectedFiles().value(0)));
+        const QString path = test::TestHome::current().root() + "/security.log";
+        emit dialog->fileSelected(path);
+        dialog->close();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].contains("  [WARNING]  [Security]  host key pinned"), qPrintable(lines[0]));
+        QVERIFY2(lines[1].contains("  [INFO]  [Security]  vault token stored"), qPrintable(lines[1]));
     }
 
     void resizesWithinBoundsAndClosesKeepingFilters()

@@ -361,6 +361,50 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(find(*w.state, db.id).group, QStringLiteral("DEV"), 120000);
     }
 
+    // A move that asks nothing is made at once and its row springs from where it stood to its
+    // new place; one that asks first lands there without the spring.
+    void aMoveThatAsksNothingSpringsToItsPlace()
+    {
+        InventoryWindow w;
+        const Session web = sessionIn("web", "DEV");
+        const Session db = sessionIn("db", "PROD");
+        w.seed({web, db, sessionIn("api", "Apps")});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 900);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QListView *list = panel.listView();
+        auto *delegate = static_cast<SessionRowDelegate *>(list->itemDelegate());
+        const auto rowOf = [&](const QUuid &id) {
+            for (int row = 0; row < panel.model().rowCount(); ++row) {
+                const QModelIndex index = panel.model().index(row, 0);
+                if (index.data(SessionListModel::SessionIdRole).toUuid() == id
+                    && SessionListModel::RowKind(index.data(SessionListModel::KindRole).toInt())
+                        == SessionListModel::RowKind::session)
+                    return index;
+            }
+            return QModelIndex();
+        };
+        const int from = list->visualRect(rowOf(web.id)).top();
+
+        QVERIFY(dropOn(panel, "Apps", idOf(web)));
+        QCOMPARE(find(*w.state, web.id).group, QStringLiteral("Apps"));
+        const int to = list->visualRect(rowOf(web.id)).top();
+        QVERIFY(to > from);
+        // Drawn at first near where it was, then sprung into its place.
+        QVERIFY2(delegate->rowShift(rowOf(web.id)) < -(to - from) / 2.0,
+                 qPrintable(QString::number(delegate->rowShift(rowOf(web.id)))));
+        QTest::qWait(120);
+        saveShot(panel, "sidebar-move-springing");
+        QTRY_COMPARE(delegate->rowShift(rowOf(web.id)), 0.0);
+        saveShot(panel, "sidebar-move-settled");
+
+        DialogAnswerer answerer("PROD");
+        QVERIFY(dropOn(panel, "DEV", idOf(db)));
+        QTRY_COMPARE_WITH_TIMEOUT(find(*w.state, db.id).group, QStringLiteral("DEV"), 120000);
+        QCOMPARE(delegate->rowShift(rowOf(db.id)), 0.0);
+    }
+
     // Moved together from the selection's menu, a PROD session among DEV ones still asks
     // for PROD to be typed before anything moves.
     // The selection's menu counts the selection in its first line and in its duplicate and

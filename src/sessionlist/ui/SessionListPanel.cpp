@@ -343,6 +343,46 @@ public:
         const MotionValue *turn = m_chevronTurns.value(chevronKey(index));
         return turn && turn->isMoving() ? std::optional<double>(turn->number()) : std::nullopt;
     }
+
+    // Makes the change and lets every row it moves spring (0.3 s, damping 0.8) from where it
+    // stood to its new place rather than jump there.
+    void moveRowsAnimated(const std::function<void()> &change)
+    {
+        QHash<QString, int> before;
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            const QModelIndex index = model()->index(row, 0);
+            if (const QString key = placeKey(index); !key.isEmpty())
+                before.insert(key, visualRect(index).top());
+        }
+        const QPointer<SessionListView> self(this);
+        change();
+        if (!self)
+            return;
+        executeDelayedItemsLayout();
+        QHash<QString, MotionValue *> moves;
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            const QModelIndex index = model()->index(row, 0);
+            const QString key = placeKey(index);
+            const auto was = key.isEmpty() ? before.constEnd() : before.constFind(key);
+            if (was == before.constEnd() || *was == visualRect(index).top())
+                continue;
+            auto *move = new MotionValue(Motion::spring(0.3, 0.8), this);
+            connect(move, &MotionValue::changed, viewport(), qOverload<>(&QWidget::update));
+            move->jumpTo(double(*was - visualRect(index).top()));
+            move->setTarget(0.0);
+            moves.insert(key, move);
+        }
+        qDeleteAll(m_rowMoves);
+        m_rowMoves = moves;
+        viewport()->update();
+    }
+    double rowShift(const QModelIndex &index) const
+    {
+        if (m_rowMoves.isEmpty())
+            return 0.0;
+        const MotionValue *move = m_rowMoves.value(placeKey(index));
+        return move && move->isMoving() ? move->number() : 0.0;
+    }
 private:
     static QString chevronKey(const QModelIndex &index)
     {
@@ -358,6 +398,19 @@ private:
             return {};
         parts.removeAt(1);
         return parts.join(QLatin1Char('\n'));
+    }
+
+    // A row wherever it is listed; a favourite's copy stays apart from its row in its group.
+    // The rows of a cluster's inline tree share one key and move with no animation.
+    static QString placeKey(const QModelIndex &index)
+    {
+        if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::clusterTree)
+            return {};
+        const QString key = rowKey(index);
+        if (index.data(SessionListModel::SectionKeyRole).toString() == favoritesSectionKey)
+            return key;
+        const QString item = itemKey(key);
+        return item.isEmpty() ? key : item;
     }
 
     static QString rowKey(const QModelIndex &index)
@@ -377,6 +430,7 @@ private:
     SidebarDragState m_leavingDrop;
     MotionValue m_dropFade{Motion::easeInOut(0.15)};
     QHash<QString, MotionValue *> m_chevronTurns; // by expander row
+    QHash<QString, MotionValue *> m_rowMoves;     // by place key, the rows of the last animated change
 };
 
 QLabel *label(const QString &text, int pixelSize, const char *color, QFont::Weight weight = QFont::Normal)
@@ -500,6 +554,7 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     auto *view = new SessionListView(*this, delegate);
     m_view = view;
     delegate->setChevronTurnOf([view](const QModelIndex &index) { return view->chevronTurn(index); });
+    delegate->setRowShiftOf([view](const QModelIndex &index) { return view->rowShift(index); });
     m_view->setModel(&m_model);
     layout->addWidget(m_view, 1);
 
@@ -1011,7 +1066,7 @@ bool SessionListPanel::dropCluster(const QUuid &id, const QString &group, const 
     moved.environmentId = *target;
     moved.subgroup = subgroup;
     QPointer<SessionListPanel> self(this);
-    confirmThen(EnvironmentSafeguards::sessionMove(found->environmentId, *target, found->contextName), [self, moved] {
+    confirmMove(EnvironmentSafeguards::sessionMove(found->environmentId, *target, found->contextName), [self, moved] {
         if (self)
             self->updateCluster(moved);
     });
@@ -1036,7 +1091,7 @@ bool SessionListPanel::dropText(const QString &text, const QString &group, const
     case SidebarDrop::Kind::moveSession: {
         const QUuid id = drop.id;
         QPointer<SessionListPanel> self(this);
-        confirmThen(drop.confirmation, [self, id, group, subgroup] {
+        confirmMove(drop.confirmation, [self, id, group, subgroup] {
             if (self)
                 self->m_appState.moveSession(id, group, subgroup);
         });
@@ -1046,6 +1101,15 @@ bool SessionListPanel::dropText(const QString &text, const QString &group, const
     return false;
 }
 
+void SessionListPanel::confirmMove(const std::optional<SafeguardConfirmation> &confirmation, std::function<void()> move)
+{
+    if (!confirmation) {
+        static_cast<SessionListView *>(m_view)->moveRowsAnimated(move);
+        return;
+    }
+    confirmThen(confirmation, std::move(move));
+}
+
 void SessionListPanel::moveSessions(const QList<Session> &sessions, const QString &group, const QString &subgroup)
 {
     const std::optional<SafeguardConfirmation> confirmation = sessions.size() == 1
@@ -1053,7 +1117,7 @@ void SessionListPanel::moveSessions(const QList<Session> &sessions, const QStrin
         : bulkMoveConfirmation(sessions, group);
     const QList<QUuid> ids = sessionIds(sessions, 0, sessions.size());
     QPointer<SessionListPanel> self(this);
-    confirmThen(confirmation, [self, ids, group, subgroup] {
+    confirmMove(confirmation, [self, ids, group, subgroup] {
         for (const QUuid &id : ids) {
             if (self)
                 self->m_appState.moveSession(id, group, subgroup);
@@ -1364,7 +1428,7 @@ void SessionListPanel::addClusterMenu(QMenu &menu, const KubernetesClusterRecord
             KubernetesClusterRecord moved = cluster;
             moved.environmentId = environment;
             QPointer<SessionListPanel> self(this);
-            confirmThen(EnvironmentSafeguards::sessionMove(cluster.environmentId, environment, cluster.contextName),
+            confirmMove(EnvironmentSafeguards::sessionMove(cluster.environmentId, environment, cluster.contextName),
                         [self, moved] {
                             if (self)
                                 self->updateCluster(moved);

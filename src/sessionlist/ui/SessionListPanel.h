@@ -23,6 +23,7 @@ class KubernetesStore;
 class TunnelManager;
 class TunnelsStore;
 class VisibleHostProbes;
+struct SafeguardConfirmation;
 class ReachabilityCoordinator;
 
 // The sidebar's grouped list of saved sessions with its filter, bulk bar, empty state,
@@ -106,6 +107,8 @@ private:
     void addClusterMenu(QMenu &menu, const KubernetesClusterRecord &cluster);
     void refreshChrome();
     void moveSessions(const QList<Session> &sessions, const QString &group, const QString &subgroup);
+    // A move that needs no confirmation happens at once, its rows springing to their new places.
+    void confirmMove(const std::optional<SafeguardConfirmation> &confirmation, std::function<void()> move);
     void deleteSessions(const QList<Session> &sessions);
 
     WindowModel &m_appState;

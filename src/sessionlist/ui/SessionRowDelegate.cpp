@@ -119,6 +119,15 @@ QSize SessionRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInd
 
 void SessionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    if (const double shift = rowShift(index); shift != 0.0) {
+        painter->save();
+        painter->translate(0, shift);
+        QStyleOptionViewItem still = option;
+        still.state &= ~QStyle::State_MouseOver; // the pointer is over the row's new place
+        paintRow(painter, still, index);
+        painter->restore();
+        return;
+    }
     paintRow(painter, option, index);
     // The row the arrow keys are on, while the list has the keyboard focus.
     if (option.state & QStyle::State_HasFocus) {

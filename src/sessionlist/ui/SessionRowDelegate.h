@@ -63,6 +63,9 @@ public:
     {
         return m_chevronTurnOf ? m_chevronTurnOf(index) : std::nullopt;
     }
+    // How far above or below its place a row is drawn now, while it moves to a new one.
+    void setRowShiftOf(std::function<double(const QModelIndex &)> shiftOf) { m_rowShiftOf = std::move(shiftOf); }
+    double rowShift(const QModelIndex &index) const { return m_rowShiftOf ? m_rowShiftOf(index) : 0.0; }
 
 private:
     ClusterConnectionVisualState clusterStatus(const QModelIndex &index) const;
@@ -78,6 +81,7 @@ private:
     SidebarDragState m_leavingDrop;
     double m_dropProgress = 1.0;
     std::function<std::optional<double>(const QModelIndex &)> m_chevronTurnOf;
+    std::function<double(const QModelIndex &)> m_rowShiftOf;
 };
 
 } // namespace obre
