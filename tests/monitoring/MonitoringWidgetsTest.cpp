@@ -179,6 +179,17 @@ private slots:
             QVERIFY(qFuzzyCompare(1 + face.barFraction, 1 + row.fraction));
         }
 
+        // The footer's lines stand 2 apart, the card's own lines 7.
+        MonitoringMetricRow warned(MonitoringMetricKind::cpu, 90, QStringLiteral("8 cores"), thresholds, coverage);
+        warned.resize(300, warned.sizeHint().height());
+        warned.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&warned));
+        const QList<QLabel *> footer = warned.findChildren<QLabel *>(QStringLiteral("MetricFooterLine"));
+        QCOMPARE(footer.size(), 2);
+        QCOMPARE(footer[1]->geometry().top() - footer[0]->geometry().bottom() - 1, 2);
+        QWidget *bar = warned.findChild<MonitoringUsageBar *>();
+        QCOMPARE(footer[0]->geometry().top() - bar->geometry().bottom() - 1, 7);
+
         int taps = 0;
         MonitoringMetricRow tappable(MonitoringMetricKind::disk, 50, std::nullopt, thresholds, coverage, [&] { ++taps; });
         tappable.resize(300, 140);
