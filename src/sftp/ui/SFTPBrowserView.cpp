@@ -556,6 +556,11 @@ QWidget *SFTPBrowserView::makeListing()
     return m_area;
 }
 
+void SFTPBrowserView::fitNameColumn()
+{
+    fitFileNameColumn(m_table, nameMinimumWidth, u"OBRE-SFTP");
+}
+
 void SFTPBrowserView::refreshBusy()
 {
     const bool transferring = m_browser->isTransferring();
@@ -1195,7 +1200,9 @@ bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
                                          .arg(origin.x())
                                          .arg(origin.y())
                                          .arg(m_table->viewport()->width()));
-            fitFileNameColumn(m_table, nameMinimumWidth, u"OBRE-SFTP");
+            // Any number of size changes before the event loop turns make one fit.
+            if (m_table->viewport()->width() > 0)
+                m_nameFit.request();
             break;
         }
         default:
