@@ -98,6 +98,8 @@ void AppState::releaseClosedTab(const WorkspaceTab &tab)
                    [&](const RDPTabData &) { m_services.rdpSessions->closeSession(tab.id); },
                    [&](const KubernetesYAMLTabData &editor) { releaseYAMLEditor(tab.id, editor); },
                    [&](const LocalTextFileTabData &file) {
+                       // The file's page goes with its tab: a page kept for every file opened
+                       // in the run would grow without bound.
                        m_services.editorHosts->releaseHost(LocalTextFile::editorKey(file.path.value_or(QString())));
                    },
                    [](const auto &) {}, // the other kinds hold nothing outside the model

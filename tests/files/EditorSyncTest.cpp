@@ -232,6 +232,28 @@ private slots:
         QCOMPARE(r.page.kinds.last(), QStringLiteral("setModel"));
     }
 
+    // Readiness reaches the host at once when the page says so, and after each update later,
+    // each update's own handler.
+    void readinessReachesTheHandlerOfEachUpdate()
+    {
+        Rig r;
+        QStringList heard;
+        const auto handler = [&heard](const QString &name) { return [&heard, name] { heard << name; }; };
+        r.engine.update(doc("a"), nullptr, nullptr, handler("first"));
+        QVERIFY(heard.isEmpty());
+        r.bridge.receive(ready());
+        QCOMPARE(heard, QStringList{"first"});
+
+        heard.clear();
+        r.engine.update(doc("a"), nullptr, nullptr, handler("first"));
+        r.engine.update(doc("a"), nullptr, nullptr, handler("second"));
+        QVERIFY(heard.isEmpty()); // later, not from inside the update
+        QTRY_COMPARE(heard, (QStringList{"first", "second"}));
+        r.engine.update(doc("a"), nullptr, nullptr, nullptr);
+        QTest::qWait(20);
+        QCOMPARE(heard.size(), 2);
+    }
+
     void updateBeforeAttachDoesNothing()
     {
         FakePage page;

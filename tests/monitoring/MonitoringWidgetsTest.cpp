@@ -10,11 +10,14 @@
 #include "monitoring/ui/MonitoringProcessTable.h"
 #include "monitoring/ui/MonitoringSparkline.h"
 #include "monitoring/ui/MonitoringThresholdEditor.h"
+#include "monitoring/ui/workspace/MonitoringRowPainting.h"
 #include "platform/UserDefaults.h"
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -177,6 +180,17 @@ private slots:
             QVERIFY(qFuzzyCompare(1 + face.barFraction, 1 + row.fraction));
         }
 
+        // The footer's lines stand 2 apart, the card's own lines 7.
+        MonitoringMetricRow warned(MonitoringMetricKind::cpu, 90, QStringLiteral("8 cores"), thresholds, coverage);
+        warned.resize(300, warned.sizeHint().height());
+        warned.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&warned));
+        const QList<QLabel *> footer = warned.findChildren<QLabel *>(QStringLiteral("MetricFooterLine"));
+        QCOMPARE(footer.size(), 2);
+        QCOMPARE(footer[1]->geometry().top() - footer[0]->geometry().bottom() - 1, 2);
+        QWidget *bar = warned.findChild<MonitoringUsageBar *>();
+        QCOMPARE(footer[0]->geometry().top() - bar->geometry().bottom() - 1, 7);
+
         int taps = 0;
         MonitoringMetricRow tappable(MonitoringMetricKind::disk, 50, std::nullopt, thresholds, coverage, [&] { ++taps; });
         tappable.resize(300, 140);
@@ -204,6 +218,30 @@ private slots:
         QCOMPARE(flat.elementAt(1).y, 50.0); // a zero-wide domain lies on the bottom edge
         MonitoringSparklineView one(metricSeries({{0, 5}}), Qt::green, 22, true);
         QCOMPARE(one.sizeHint(), QSize(0, 0));
+    }
+
+    // A host row's trend line is the sparkline view's, stroke and all.
+    void hostRowSparklineIsTheView()
+    {
+        const QList<MetricPoint> points = metricSeries({{0, 10}, {60, 90}, {120, 30}, {180, 130}});
+        const QColor tint(0xF5, 0x9E, 0x0B);
+        MonitoringSparklineView view(points, tint, 11, false);
+        view.resize(54, 11);
+        QImage fromView(view.size(), QImage::Format_ARGB32_Premultiplied);
+        fromView.fill(Qt::transparent);
+        view.render(&fromView, {}, {}, QWidget::DrawChildren);
+        QImage fromRow(view.size(), QImage::Format_ARGB32_Premultiplied);
+        fromRow.fill(Qt::transparent);
+        {
+            QPainter painter(&fromRow);
+            drawSparkline(painter, points, tint, QRectF(0, 0, 54, 11));
+        }
+        bool drawn = false;
+        for (int y = 0; y < fromView.height() && !drawn; ++y)
+            for (int x = 0; x < fromView.width() && !drawn; ++x)
+                drawn = fromView.pixelColor(x, y).alpha() > 0;
+        QVERIFY(drawn);
+        QCOMPARE(fromRow, fromView);
     }
 
     void chartsTablesAndPickers()

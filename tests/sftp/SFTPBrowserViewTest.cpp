@@ -478,6 +478,17 @@ private slots:
         QVERIFY2(fitLine->contains(" nameW=" + QString::number(view.tableView()->columnWidth(0)) + ".0 (was ")
                      && fitLine->contains(QString::fromUtf8(") totalColW\u2248")),
                  qPrintable(*fitLine));
+        // Three size changes in one turn make one fit, to the last width.
+        const auto fitLines = [&] { return layoutLines.filter("] resizeName "); };
+        const qsizetype fitsBefore = fitLines().size();
+        view.resize(1300, 900);
+        view.resize(1200, 900);
+        view.resize(1100, 900);
+        QCOMPARE(fitLines().size(), fitsBefore);
+        QTRY_VERIFY(fitLines().size() > fitsBefore);
+        QVERIFY2(fitLines().at(fitsBefore).contains(
+                     "containerW=" + QString::number(view.tableView()->viewport()->width()) + ".0 "),
+                 qPrintable(layoutLines.join('\n')));
         QCOMPARE(reported, QStringList{m_dir});
         QCOMPARE(names(view.table().items()),
                  QStringList({"Logs", "alpha", "Zeta.conf", "notes link", "notes.txt", "syslog.1"}));

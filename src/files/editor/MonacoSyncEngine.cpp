@@ -80,11 +80,10 @@ void MonacoSyncEngine::update(const EditorDocument &document, OBREEditorControll
             self->requestContent(std::move(completion));
         };
     }
+    // The handler of this update, not whichever a later update leaves in place: two views
+    // sharing the page each hear that it is ready.
     if (m_onReady && m_bridge->isReady())
-        QTimer::singleShot(0, this, [this] {
-            if (m_onReady)
-                m_onReady();
-        });
+        QTimer::singleShot(0, this, [ready = m_onReady] { ready(); });
 
     if (m_theme && m_lastSentThemeId != m_theme->id) {
         send(EditorCommand::SetTheme{m_theme->id});

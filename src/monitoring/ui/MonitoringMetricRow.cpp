@@ -56,6 +56,9 @@ MonitoringMetricRow::MonitoringMetricRow(MonitoringMetricKind kind, std::optiona
 
     column->addWidget(new MonitoringUsageBar(m_face.barFraction, QColor(m_face.tint), 5, this));
 
+    // The footer's lines sit closer together than the card's own lines.
+    auto *footer = new QVBoxLayout;
+    footer->setSpacing(2);
     for (int i = 0; i < m_face.footer.size(); ++i) {
         const bool isDetail = i == 0 && detail;
         const bool isThreshold = m_face.stateText && !isDetail;
@@ -63,10 +66,11 @@ MonitoringMetricRow::MonitoringMetricRow(MonitoringMetricKind kind, std::optiona
                               : isDetail  ? MonitoringColors::secondaryText
                                           : MonitoringColors::mutedText;
         auto *line = monitoringLabel(m_face.footer[i], 11, isThreshold ? QFont::Medium : QFont::Normal, color, this);
+        line->setObjectName(QStringLiteral("MetricFooterLine"));
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        column->addWidget(line);
+        footer->addWidget(line);
     }
-    column->setSpacing(7);
+    column->addLayout(footer);
 }
 
 void MonitoringMetricRow::mouseReleaseEvent(QMouseEvent *event)

@@ -26,6 +26,17 @@ QPainterPath monitoringSparklinePath(const QRectF &rect, const QList<double> &va
     return path;
 }
 
+void paintMonitoringSparkline(QPainter &painter, const QRectF &box, const QList<double> &values, const QColor &tint)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(tint, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    // The stroke's half-width stays inside the box.
+    painter.drawPath(monitoringSparklinePath(box.adjusted(0.7, 0.7, -0.7, -0.7), values, 0, 100));
+    painter.restore();
+}
+
 MonitoringSparklineView::MonitoringSparklineView(const QList<MetricPoint> &points, const QColor &tint, double height,
                                                  bool showsBaseline, QWidget *parent)
     : QWidget(parent)
@@ -52,14 +63,9 @@ QSize MonitoringSparklineView::sizeHint() const
 void MonitoringSparklineView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area(0.7, 0.7, width() - 1.4, height() - 1.4); // the stroke stays inside
     if (m_showsBaseline)
         painter.fillRect(QRectF(0, height() - 1, width(), 1), QColor(MonitoringColors::hairline));
-    QPen pen(m_tint, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(monitoringSparklinePath(area, m_values, 0, 100));
+    paintMonitoringSparkline(painter, QRectF(rect()), m_values, m_tint);
 }
 
 } // namespace obre

@@ -60,12 +60,6 @@ const QColor badgeBlue(0x64, 0xB5, 0xF6);
 constexpr qint64 editorSizeLimit = 10 * 1024 * 1024;
 constexpr int nameMinimumWidth = 160;
 
-// A width in layout lines, written as the points it stands for ("812.0").
-QString points(int width)
-{
-    return QString::number(width) + u".0"_s;
-}
-
 // Shows or hides an overlay with a fade; nothing moves when it already stands so.
 void showFaded(QWidget *overlay, bool shown, const Motion &motion)
 {
@@ -560,6 +554,11 @@ QWidget *SFTPBrowserView::makeListing()
     busy.card->addWidget(m_cancelButton, 0, Qt::AlignCenter);
     m_area->installEventFilter(this);
     return m_area;
+}
+
+void SFTPBrowserView::fitNameColumn()
+{
+    fitFileNameColumn(m_table, nameMinimumWidth, u"OBRE-SFTP");
 }
 
 void SFTPBrowserView::refreshBusy()
@@ -1201,16 +1200,9 @@ bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
                                          .arg(origin.x())
                                          .arg(origin.y())
                                          .arg(m_table->viewport()->width()));
-            const int containerWidth = m_table->viewport()->width();
-            int total = 0;
-            for (int c = 0; c < m_model->columnCount(); ++c)
-                total += m_table->columnWidth(c);
-            const int fixed = total - m_table->columnWidth(SFTPTableModel::name);
-            diagnostic(u"OBRE-SFTP", u"resizeName containerW=%1 fixedW=%2 nameW=%3 (was %4) totalColW\u2248%5"_s
-                                         .arg(points(containerWidth), points(fixed),
-                                              points(std::max(nameMinimumWidth, containerWidth - fixed)),
-                                              points(m_table->columnWidth(SFTPTableModel::name)), points(total)));
-            fitFileNameColumn(m_table, nameMinimumWidth);
+            // Any number of size changes before the event loop turns make one fit.
+            if (m_table->viewport()->width() > 0)
+                m_nameFit.request();
             break;
         }
         default:

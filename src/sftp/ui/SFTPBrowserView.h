@@ -131,6 +131,7 @@ private:
     void rebuildCrumbs();
     void refreshRows();
     void refreshBusy();
+    void fitNameColumn();
     void refreshEditor();
     void refreshBanner();
     void refreshCompletion();
@@ -187,6 +188,7 @@ private:
     QList<QPointer<SFTPDragStaging>> m_stagings;
     bool m_shown = false;
     CoalescedCall m_busyRefresh{nullptr, [this] { refreshBusy(); }};
+    CoalescedCall m_nameFit{nullptr, [this] { fitNameColumn(); }};
 };
 
 } // namespace obre

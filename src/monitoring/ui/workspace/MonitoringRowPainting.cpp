@@ -1,6 +1,7 @@
 #include "monitoring/ui/workspace/MonitoringRowPainting.h"
 
 #include "monitoring/ui/MonitoringPainting.h"
+#include "monitoring/ui/MonitoringSparkline.h"
 #include "platform/ui/Symbols.h"
 
 #include <QPainter>
@@ -63,19 +64,11 @@ double drawPill(QPainter &painter, const QString &title, const QString &colorHex
 
 void drawSparkline(QPainter &painter, const QList<MetricPoint> &points, const QColor &tint, const QRectF &box)
 {
-    if (points.size() < 2)
-        return;
-    QPolygonF line;
-    const double step = box.width() / double(points.size() - 1);
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        const double value = std::clamp(points[i].second, 0.0, 100.0);
-        line << QPointF(box.left() + step * double(i), box.bottom() - box.height() * value / 100);
-    }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(tint, 1.2));
-    painter.drawPolyline(line);
-    painter.restore();
+    QList<double> values;
+    values.reserve(points.size());
+    for (const MetricPoint &point : points)
+        values.append(point.second);
+    paintMonitoringSparkline(painter, box, values, tint);
 }
 
 } // namespace obre
