@@ -963,6 +963,16 @@ private slots:
         QCOMPARE(picker.shown(), QStringList());
         picker.searchField()->clear();
         QCOMPARE(picker.shown().size(), 6);
+        // New entries and counts keep the search; Return in the field chooses nothing.
+        QTest::keyClicks(picker.searchField(), QStringLiteral("sh"));
+        picker.setEntries({"", "default", "shop", "shop-b"}, {{"", 9}, {"shop-b", 2}});
+        QCOMPARE(picker.shown(), (QStringList{"shop", "shop-b"}));
+        QCOMPARE(picker.list()->item(1)->data(Qt::UserRole + 2).toLongLong(), 2);
+        QTest::keyClick(picker.searchField(), Qt::Key_Return);
+        QCOMPARE(chosen.count(), 0);
+        picker.setEntries({"", "all", "default", "kube-system", "shop", "tall"},
+                          {{"", 7}, {"default", 1}, {"kube-system", 2}, {"shop", 4}});
+        picker.searchField()->clear();
         QListWidget &list = *picker.list();
         // The search bar sits above the entries: a click anywhere on the first one reaches the list.
         const QRect first = list.visualItemRect(list.item(0));

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -160,10 +161,6 @@ K8sNamespacePicker::K8sNamespacePicker(const QStringList &choices, const QString
         refill();
     });
     connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        if (QListWidgetItem *item = m_list->currentItem() ? m_list->currentItem() : m_list->item(0))
-            emit chosen(item->data(namespaceRole).toString());
-    });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         m_justClicked = item;
         QTimer::singleShot(0, this, [this] { m_justClicked = nullptr; });
@@ -177,6 +174,17 @@ K8sNamespacePicker::K8sNamespacePicker(const QStringList &choices, const QString
     });
     refill();
     m_search->setFocus();
+}
+
+void K8sNamespacePicker::setEntries(const QStringList &choices, QHash<QString, qint64> podCounts)
+{
+    if (choices == m_choices && podCounts == m_podCounts)
+        return;
+    m_choices = choices;
+    m_podCounts = std::move(podCounts);
+    const int scrolled = m_list->verticalScrollBar()->value();
+    refill();
+    m_list->verticalScrollBar()->setValue(scrolled);
 }
 
 QStringList K8sNamespacePicker::shown() const

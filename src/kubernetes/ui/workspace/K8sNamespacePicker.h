@@ -19,6 +19,10 @@ public:
     K8sNamespacePicker(const QStringList &choices, const QString &selected, QHash<QString, qint64> podCounts = {},
                        QWidget *parent = nullptr);
 
+    // The cluster's namespaces or pods changed while the picker is open: the list follows,
+    // under the same search.
+    void setEntries(const QStringList &choices, QHash<QString, qint64> podCounts);
+
     QLineEdit *searchField() const { return m_search; }
     QListWidget *list() const { return m_list; }
     // The entries shown for the search; every namespace is searched as "all", not as its label.

@@ -275,6 +275,10 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
             m_toolbar->updateCount();
         if (kind == K8sResource::namespaces && m_palette)
             m_palette->setNamespaces(m_state->namespaceChoices());
+        if ((kind == K8sResource::namespaces || kind == K8sResource::pods) && m_namespacePicker)
+            if (auto *picker = qobject_cast<K8sNamespacePicker *>(m_namespacePicker.data()))
+                picker->setEntries(m_state->namespaceChoices(),
+                                   namespacePodCounts(m_services.store->state(m_state->clusterId())));
         // The chosen pods follow the pods that come and go.
         if (kind == K8sResource::pods && m_state->podScope())
             applyFilters();
