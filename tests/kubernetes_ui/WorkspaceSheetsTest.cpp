@@ -692,6 +692,18 @@ private slots:
         s.debugLog.log(QStringLiteral("[K8sFetch] REFRESH start"));
         QTRY_COMPARE(debug->shown().size(), 1);
         QCOMPARE(debug->shown().first().message, QStringLiteral("[K8sFetch] REFRESH start"));
+        // Its filters last while it is shown and start over when it is shown after another tab.
+        drawer->selectTab(K8sDrawerTab::debug);
+        debug->setFilterLevel(K8sDebugLog::Level::warn);
+        QTest::keyClicks(debug->searchField(), QStringLiteral("refresh"));
+        drawer->selectTab(K8sDrawerTab::debug);
+        QCOMPARE(debug->filterLevel(), std::optional(K8sDebugLog::Level::warn));
+        drawer->selectTab(K8sDrawerTab::events);
+        drawer->selectTab(K8sDrawerTab::debug);
+        QCOMPARE(debug->filterLevel(), std::nullopt);
+        QCOMPARE(debug->searchField()->text(), QString());
+        QVERIFY(debug->clearSearchButton()->isHidden());
+        QCOMPARE(debug->shown().size(), 1);
     }
 };
 

@@ -378,6 +378,8 @@ void K8sBottomDrawer::selectTab(K8sDrawerTab tab)
     showTab(tab);
     if (!changed)
         return;
+    if (auto *debug = qobject_cast<K8sDebugTab *>(m_pages->widget(int(tab))))
+        debug->startOver();
     if (tab == K8sDrawerTab::exec)
         m_execPanel->setFocus(Qt::OtherFocusReason);
     if (tab == K8sDrawerTab::logs && m_services.inspector && m_services.inspector->object<kube::Pod>()) {
