@@ -664,7 +664,7 @@ private slots:
         QVERIFY(events->list()->isVisible());
         saveShot(*s.view, QStringLiteral("drawer-events"));
 
-        auto *activity = qobject_cast<K8sDrawerActivityPanel *>(drawer->page(K8sDrawerTab::activity));
+        auto *activity = qobject_cast<KubernetesActivityPanel *>(drawer->page(K8sDrawerTab::activity));
         QVERIFY(activity);
         QVERIFY(activity->showsEmptyState());
         const QUuid running = s.operations.begin(QStringLiteral("Scale Deployment web \u2192 3"),
@@ -676,7 +676,7 @@ private slots:
         drawer->selectTab(K8sDrawerTab::activity);
         saveShot(*s.view, QStringLiteral("drawer-activity"));
 
-        auto *forwards = qobject_cast<K8sDrawerPortForwardsPanel *>(drawer->page(K8sDrawerTab::portForwards));
+        auto *forwards = qobject_cast<KubernetesPortForwardsPanel *>(drawer->page(K8sDrawerTab::portForwards));
         QVERIFY(forwards);
         const auto added = s.f.forwards.add(s.f.record,
                                             {QStringLiteral("web"), QStringLiteral("18080"), QStringLiteral("80"),

@@ -13,7 +13,7 @@
 #include "kubernetes/ui/overview/K8sOverviewPage.h"
 #include "kubernetes/ui/workspace/K8sGeometryReporters.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
-#include "kubernetes/ui/workspace/K8sNamespacePicker.h"
+#include "kubernetes/ui/workspace/NamespacePickerPopover.h"
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/ui/workspace/K8sRowMenuView.h"
 #include "kubernetes/ui/workspace/K8sKubeconfigDriftBanner.h"
@@ -873,7 +873,7 @@ private slots:
         };
         QVERIFY(!borderIsBlue());
         QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
-        auto *picker = qobject_cast<K8sNamespacePicker *>(view.namespacePicker());
+        auto *picker = qobject_cast<NamespacePickerPopover *>(view.namespacePicker());
         QVERIFY(picker);
         QVERIFY(borderIsBlue());
         saveShot(*header, QStringLiteral("header-namespace-picker-open"));
@@ -884,7 +884,7 @@ private slots:
         QTRY_VERIFY(!view.namespacePicker());
         QVERIFY(!borderIsBlue());
         QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
-        picker = qobject_cast<K8sNamespacePicker *>(view.namespacePicker());
+        picker = qobject_cast<NamespacePickerPopover *>(view.namespacePicker());
         QCOMPARE(picker->searchField()->text(), QString());
         QTest::keyClicks(picker->searchField(), QStringLiteral("sho"));
         // Return only ends the typing; a namespace that comes while the picker is open is
