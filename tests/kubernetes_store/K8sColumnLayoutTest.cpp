@@ -256,10 +256,16 @@ private slots:
             QVERIFY2(flexible == 1, qPrintable(layout->key()));
         }
         QCOMPARE(keys.size(), 39);
-        QCOMPARE(all.size(), 39);
-        for (const char *key : {"applications", "pods", "nodes.v3", "namespaces.v3", "services.v2", "ingresses.v2",
-                                "serviceaccounts.v2", "helm", "helmcatalog", "replicationcontrollers"})
-            QVERIFY2(keys.contains(QLatin1StringView(key)), key);
+        QStringList order;
+        for (const K8sColumnLayout *layout : all)
+            order << layout->key();
+        QCOMPARE(order, (QStringList{
+            "applications", "pods", "deployments", "statefulsets", "daemonsets", "jobs", "cronjobs", "replicasets",
+            "nodes.v3", "namespaces.v3", "services.v2", "endpoints", "endpointslices", "ingresses.v2",
+            "ingressclasses", "networkpolicies", "pvcs", "pvs", "storageclasses", "configmaps", "secrets", "events",
+            "helm", "helmcatalog", "serviceaccounts.v2", "roles", "clusterroles", "rolebindings",
+            "clusterrolebindings", "leases", "priorityclasses", "runtimeclasses", "mutatingwebhooks",
+            "validatingwebhooks", "hpas", "pdbs", "resourcequotas", "limitranges", "replicationcontrollers"}));
         QCOMPARE(layouts.allTables(K8sKindRegistry::shared()), all);
         // The nodes' usage columns follow the usage cell.
         for (const char *usage : {"cpu", "memory", "disk"})

@@ -220,7 +220,9 @@ private slots:
         const kube::ConfigMap other = mapOf(u"other"_s, {{u"zeta"_s, u"z"_s}, {u"Alpha"_s, u"a"_s}});
         const kube::ConfigMap onlyBinary = mapOf(u"blobs"_s, {}, {{u"c.bin"_s, u"AAEC"_s}});
         const kube::ConfigMap empty = mapOf(u"empty"_s, {});
-        PreviewWorkspace w({web, other, onlyBinary, empty});
+        const kube::ConfigMap twin = mapOf(u"twin"_s, {{u"a"_s, u"x"_s}, {u"app.conf"_s, u"k: v"_s}});
+        const kube::ConfigMap later = mapOf(u"later"_s, {{u"a"_s, u"x"_s}, {u"app.conf"_s, u"k: v"_s}});
+        PreviewWorkspace w({web, other, onlyBinary, empty, twin, later});
 
         w.inspect(web);
         QVERIFY(w.preview() && w.preview()->editor());
@@ -237,6 +239,11 @@ private slots:
         QVERIFY(w.preview()->emptyLayer()->isHidden());
         w.shot(u"inspector-configmap-selected"_s);
 
+        // Another ConfigMap that has the shown key too and nothing remembered keeps showing it;
+        // one without it shows its first key.
+        w.inspect(twin);
+        QCOMPARE(keyRows(w.panel()->body()), (QStringList{u"a=text · 1 chars"_s, u"app.conf=text · 4 chars*"_s}));
+        QCOMPARE(w.preview()->editor()->document().text, u"k: v"_s);
         w.inspect(other);
         QCOMPARE(keyRows(w.panel()->body()), (QStringList{u"Alpha=text · 1 chars*"_s, u"zeta=text · 1 chars"_s}));
         w.inspect(onlyBinary);
@@ -251,6 +258,12 @@ private slots:
 
         w.inspect(web);
         QCOMPARE(keyRows(w.panel()->body()).filter(u"*"_s), QStringList{u"app.conf=yaml · 9 chars · 2 lines*"_s});
+        // A panel opened afresh starts from the first key.
+        w.f.inspector.clear();
+        QCoreApplication::processEvents();
+        w.inspect(later);
+        QCOMPARE(keyRows(w.panel()->body()).filter(u"*"_s), QStringList{u"a=text · 1 chars*"_s});
+        w.inspect(web);
 
         w.keys.setSelectedKey(w.f.record.id, u"uid-web-config"_s, u"removed"_s);
         QTRY_VERIFY_WITH_TIMEOUT(keyRows(w.panel()->body()).filter(u"*"_s).isEmpty(), hang);

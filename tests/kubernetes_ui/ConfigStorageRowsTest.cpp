@@ -97,6 +97,12 @@ private slots:
             K8sResource::secrets, R"({"metadata": {"name": "db"}, "data": {"password": "aHVudGVyMg=="}})");
         QCOMPARE(secret.texts.at(kindColumn(K8sResource::secrets, QStringLiteral("type"))), QStringLiteral("Opaque"));
         QCOMPARE(secret.texts.at(kindColumn(K8sResource::secrets, QStringLiteral("keys"))), QStringLiteral("1"));
+        // The type a little smaller than the counts beside it.
+        const K8sCellStyle type = secret.styles.value(kindColumn(K8sResource::secrets, QStringLiteral("type")));
+        const K8sCellStyle keys = secret.styles.value(kindColumn(K8sResource::secrets, QStringLiteral("keys")));
+        QCOMPARE((QList<int>{type.size, type.weight, keys.size, keys.weight}),
+                 (QList<int>{100, K8sCellStyle::medium, 105, K8sCellStyle::medium}));
+        QCOMPARE(hexColor(type.color ? type.color : kinds::cell::secondary), QStringLiteral("#C4CAD4"));
         for (const QString &text : secret.texts)
             QVERIFY(!text.contains(u"aHVudGVyMg") && !text.contains(u"hunter2") && !text.contains(u"password"));
         const K8sRow empty = configRowOf<kube::Secret>(K8sResource::secrets, R"({"type": "kubernetes.io/tls"})");

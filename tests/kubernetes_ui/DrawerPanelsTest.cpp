@@ -103,7 +103,7 @@ private slots:
     {
         K8sOperations operations;
         operations.setLingerMs(0);
-        K8sDrawerActivityPanel panel(operations);
+        KubernetesActivityPanel panel(operations);
         QVERIFY(panel.showsEmptyState());
         QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("K8sDrawerEmptyText"))->text(), "No recent operations");
         const QUuid first = operations.begin(QStringLiteral("Cordon node-a"), QStringLiteral("Node"),
@@ -138,7 +138,7 @@ private slots:
         environment.audit = &audit;
         KubernetesPortForwardManager manager(f.store, environment);
         QList<QUrl> opened;
-        K8sDrawerPortForwardsPanel panel(manager, f.store, [&](const QUrl &url) { opened << url; });
+        KubernetesPortForwardsPanel panel(manager, f.store, [&](const QUrl &url) { opened << url; });
         QVERIFY(panel.showsEmptyState());
         // The drawer's tab bar counts the running forwards, of every cluster.
         K8sBottomDrawer::Services drawerServices;

@@ -28,7 +28,7 @@
 #include "kubernetes/store/K8sQuotaFigure.h"
 #include "kubernetes/store/K8sUsageBar.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
-#include "kubernetes/ui/workspace/K8sNamespacePicker.h"
+#include "kubernetes/ui/workspace/NamespacePickerPopover.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/ui/workspace/K8sTableHeader.h"
@@ -348,9 +348,9 @@ private slots:
         // Both deployments (one scaled to 0, one short), the daemon set one short, the
         // crash-looping pod once; the stateful set scaled to 0 does not count.
         QCOMPARE(n1.unhealthyWorkloads, qint64(4));
-        QCOMPARE(n1.quotaPressureFraction, std::optional<double>(1.2));
+        QCOMPARE(n1.quotaPressurePercent, std::optional<double>(1.2));
         // A quota that limits no tracked dimension still gives its namespace a figure, 0.
-        QCOMPARE(counts.value(QStringLiteral("n2")).quotaPressureFraction, std::optional<double>(0.0));
+        QCOMPARE(counts.value(QStringLiteral("n2")).quotaPressurePercent, std::optional<double>(0.0));
         QCOMPARE(serviceAccountBindingCounts(f.store.state(id)).value(QStringLiteral("n1/ci")), qint64(3));
 
         K8sCountFigures figures;
@@ -945,9 +945,9 @@ private slots:
     // clicked entry; a namespace called "all" is an entry of its own.
     void namespacePicker()
     {
-        K8sNamespacePicker picker({"", "all", "default", "kube-system", "shop", "tall"}, "shop",
+        NamespacePickerPopover picker({"", "all", "default", "kube-system", "shop", "tall"}, "shop",
                                   {{"", 7}, {"default", 1}, {"kube-system", 2}, {"shop", 4}});
-        QSignalSpy chosen(&picker, &K8sNamespacePicker::chosen);
+        QSignalSpy chosen(&picker, &NamespacePickerPopover::chosen);
         picker.show();
         QVERIFY(QTest::qWaitForWindowExposed(&picker));
         saveShot(picker, QStringLiteral("namespace-picker"));
@@ -963,6 +963,16 @@ private slots:
         QCOMPARE(picker.shown(), QStringList());
         picker.searchField()->clear();
         QCOMPARE(picker.shown().size(), 6);
+        // New entries and counts keep the search; Return in the field chooses nothing.
+        QTest::keyClicks(picker.searchField(), QStringLiteral("sh"));
+        picker.setEntries({"", "default", "shop", "shop-b"}, {{"", 9}, {"shop-b", 2}});
+        QCOMPARE(picker.shown(), (QStringList{"shop", "shop-b"}));
+        QCOMPARE(picker.list()->item(1)->data(Qt::UserRole + 2).toLongLong(), 2);
+        QTest::keyClick(picker.searchField(), Qt::Key_Return);
+        QCOMPARE(chosen.count(), 0);
+        picker.setEntries({"", "all", "default", "kube-system", "shop", "tall"},
+                          {{"", 7}, {"default", 1}, {"kube-system", 2}, {"shop", 4}});
+        picker.searchField()->clear();
         QListWidget &list = *picker.list();
         // The search bar sits above the entries: a click anywhere on the first one reaches the list.
         const QRect first = list.visualItemRect(list.item(0));

@@ -104,9 +104,9 @@ private slots:
         const auto counts = namespaceOperationalCounts(stateOf(objects)).value(QStringLiteral("n"));
         QCOMPARE(counts.unhealthyWorkloads, unhealthy);
         if (quota < 0)
-            QVERIFY(!counts.quotaPressureFraction);
+            QVERIFY(!counts.quotaPressurePercent);
         else
-            QCOMPARE(counts.quotaPressureFraction, std::optional<double>(quota));
+            QCOMPARE(counts.quotaPressurePercent, std::optional<double>(quota));
     }
 
     // Objects without a namespace count for "default"; a state without objects gives nothing.

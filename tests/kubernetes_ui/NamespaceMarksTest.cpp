@@ -50,7 +50,7 @@ private slots:
         NamespaceOperationalCounts counts;
         counts.unhealthyWorkloads = unhealthy;
         if (quota >= 0)
-            counts.quotaPressureFraction = quota;
+            counts.quotaPressurePercent = quota;
         const auto marks = namespaceMarks(counts);
         QCOMPARE(marks.has_value(), !symbols.isEmpty());
         if (!marks)

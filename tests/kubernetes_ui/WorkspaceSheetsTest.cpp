@@ -676,7 +676,7 @@ private slots:
         QVERIFY(events->list()->isVisible());
         saveShot(*s.view, QStringLiteral("drawer-events"));
 
-        auto *activity = qobject_cast<K8sDrawerActivityPanel *>(drawer->page(K8sDrawerTab::activity));
+        auto *activity = qobject_cast<KubernetesActivityPanel *>(drawer->page(K8sDrawerTab::activity));
         QVERIFY(activity);
         QVERIFY(activity->showsEmptyState());
         const QUuid running = s.operations.begin(QStringLiteral("Scale Deployment web \u2192 3"),
@@ -688,7 +688,7 @@ private slots:
         drawer->selectTab(K8sDrawerTab::activity);
         saveShot(*s.view, QStringLiteral("drawer-activity"));
 
-        auto *forwards = qobject_cast<K8sDrawerPortForwardsPanel *>(drawer->page(K8sDrawerTab::portForwards));
+        auto *forwards = qobject_cast<KubernetesPortForwardsPanel *>(drawer->page(K8sDrawerTab::portForwards));
         QVERIFY(forwards);
         const auto added = s.f.forwards.add(s.f.record,
                                             {QStringLiteral("web"), QStringLiteral("18080"), QStringLiteral("80"),
@@ -704,6 +704,18 @@ private slots:
         s.debugLog.log(QStringLiteral("[K8sFetch] REFRESH start"));
         QTRY_COMPARE(debug->shown().size(), 1);
         QCOMPARE(debug->shown().first().message, QStringLiteral("[K8sFetch] REFRESH start"));
+        // Its filters last while it is shown and start over when it is shown after another tab.
+        drawer->selectTab(K8sDrawerTab::debug);
+        debug->setFilterLevel(K8sDebugLog::Level::warn);
+        QTest::keyClicks(debug->searchField(), QStringLiteral("refresh"));
+        drawer->selectTab(K8sDrawerTab::debug);
+        QCOMPARE(debug->filterLevel(), std::optional(K8sDebugLog::Level::warn));
+        drawer->selectTab(K8sDrawerTab::events);
+        drawer->selectTab(K8sDrawerTab::debug);
+        QCOMPARE(debug->filterLevel(), std::nullopt);
+        QCOMPARE(debug->searchField()->text(), QString());
+        QVERIFY(debug->clearSearchButton()->isHidden());
+        QCOMPARE(debug->shown().size(), 1);
     }
 };
 

@@ -13,7 +13,7 @@
 #include "kubernetes/ui/overview/K8sOverviewPage.h"
 #include "kubernetes/ui/workspace/K8sGeometryReporters.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
-#include "kubernetes/ui/workspace/K8sNamespacePicker.h"
+#include "kubernetes/ui/workspace/NamespacePickerPopover.h"
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/ui/workspace/K8sRowMenuView.h"
 #include "kubernetes/ui/workspace/K8sKubeconfigDriftBanner.h"
@@ -35,6 +35,7 @@
 #include <QStackedWidget>
 #include <QRegularExpression>
 #include <QPixmapCache>
+#include <QListWidget>
 #include <QTest>
 
 #include <functional>
@@ -872,7 +873,7 @@ private slots:
         };
         QVERIFY(!borderIsBlue());
         QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
-        auto *picker = qobject_cast<K8sNamespacePicker *>(view.namespacePicker());
+        auto *picker = qobject_cast<NamespacePickerPopover *>(view.namespacePicker());
         QVERIFY(picker);
         QVERIFY(borderIsBlue());
         saveShot(*header, QStringLiteral("header-namespace-picker-open"));
@@ -883,10 +884,21 @@ private slots:
         QTRY_VERIFY(!view.namespacePicker());
         QVERIFY(!borderIsBlue());
         QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
-        picker = qobject_cast<K8sNamespacePicker *>(view.namespacePicker());
+        picker = qobject_cast<NamespacePickerPopover *>(view.namespacePicker());
         QCOMPARE(picker->searchField()->text(), QString());
-        QTest::keyClicks(picker->searchField(), QStringLiteral("shop"));
+        QTest::keyClicks(picker->searchField(), QStringLiteral("sho"));
+        // Return only ends the typing; a namespace that comes while the picker is open is
+        // listed under the same search, with its pods counted.
+        const QString before = view.state().selectedNamespace();
         QTest::keyClick(picker->searchField(), Qt::Key_Return);
+        QCOMPARE(view.state().selectedNamespace(), before);
+        QCOMPARE(view.namespacePicker(), picker);
+        QList<kube::KubeNamespace> spaces = f.store.state(f.record.id).list<kube::KubeNamespace>().items();
+        spaces.append(decodedObject<kube::KubeNamespace>(R"({"metadata":{"name":"shop-b","uid":"ns-shop-b"}})"));
+        f.store.mergeListing(f.record.id, spaces);
+        QTRY_COMPARE(picker->shown(), (QStringList{"shop", "shop-b"}));
+        QListWidget &list = *picker->list();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0)).center());
         QCOMPARE(view.state().selectedNamespace(), QStringLiteral("shop"));
         QTRY_VERIFY(!view.namespacePicker());
         QVERIFY(header->namespaceButton()->text().startsWith(QStringLiteral("shop")));

@@ -16,6 +16,8 @@
 
 namespace obre {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString columnsKey(const QString &key)
@@ -272,6 +274,23 @@ QList<K8sColumnLayout *> K8sColumnLayouts::allTables(const K8sKindRegistry &regi
         if (!tables.contains(made))
             tables.append(made);
     }
+    // One fixed order, whatever order the kinds registered in; a table not named here comes last.
+    static const QStringList order{
+        u"applications"_s,   u"pods"_s,           u"deployments"_s,         u"statefulsets"_s,   u"daemonsets"_s,
+        u"jobs"_s,           u"cronjobs"_s,       u"replicasets"_s,         u"nodes.v3"_s,       u"namespaces.v3"_s,
+        u"services.v2"_s,    u"endpoints"_s,      u"endpointslices"_s,      u"ingresses.v2"_s,   u"ingressclasses"_s,
+        u"networkpolicies"_s, u"pvcs"_s,          u"pvs"_s,                 u"storageclasses"_s, u"configmaps"_s,
+        u"secrets"_s,        u"events"_s,         u"helm"_s,                u"helmcatalog"_s,    u"serviceaccounts.v2"_s,
+        u"roles"_s,          u"clusterroles"_s,   u"rolebindings"_s,        u"clusterrolebindings"_s,
+        u"leases"_s,         u"priorityclasses"_s, u"runtimeclasses"_s,     u"mutatingwebhooks"_s,
+        u"validatingwebhooks"_s, u"hpas"_s,       u"pdbs"_s,                u"resourcequotas"_s, u"limitranges"_s,
+        u"replicationcontrollers"_s,
+    };
+    const auto rank = [](const K8sColumnLayout *layout) {
+        const qsizetype at = order.indexOf(layout->key());
+        return at < 0 ? order.size() : at;
+    };
+    std::ranges::stable_sort(tables, {}, rank);
     return tables;
 }
 

@@ -29,11 +29,11 @@ std::optional<Figure> namespaceMarks(const NamespaceOperationalCounts &counts)
             {QStringLiteral("exclamationmark.circle.fill"), kinds::cell::error, 100, K8sCellRun::symbol, 90});
         marks.runTooltips << QString::number(counts.unhealthyWorkloads) + QStringLiteral(" unhealthy workload(s)");
     }
-    if (counts.quotaPressureFraction && *counts.quotaPressureFraction >= 0.95) {
+    if (counts.quotaPressurePercent && *counts.quotaPressurePercent >= 0.95) {
         marks.runs.append(
             {QStringLiteral("gauge.with.dots.needle.67percent"), kinds::cell::error, 100, K8sCellRun::symbol, 90});
         marks.runTooltips << QStringLiteral("ResourceQuota at %1% utilisation")
-                                 .arg(quotaFigure::percent(*counts.quotaPressureFraction));
+                                 .arg(quotaFigure::percent(*counts.quotaPressurePercent));
     }
     if (marks.runs.isEmpty())
         return std::nullopt;
@@ -84,9 +84,9 @@ std::optional<Figure> K8sCountFigures::figure(const K8sRow &row, K8sUsageFigure 
     case K8sUsageFigure::namespaceMarks:
         return namespaceMarks(counts);
     case K8sUsageFigure::namespaceQuota: {
-        if (!counts.quotaPressureFraction)
+        if (!counts.quotaPressurePercent)
             return std::nullopt;
-        const double fraction = *counts.quotaPressureFraction;
+        const double fraction = *counts.quotaPressurePercent;
         return Figure{QStringLiteral("%1%").arg(quotaFigure::percent(fraction)), fraction, false,
                       K8sCellStyle{quotaFigure::color(fraction), 100, 105, K8sCellStyle::semibold, false}};
     }

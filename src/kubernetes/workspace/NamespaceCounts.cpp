@@ -63,7 +63,7 @@ QHash<QString, NamespaceOperationalCounts> namespaceOperationalCounts(const Kube
     for (const kube::ResourceQuota &quota : state.list<kube::ResourceQuota>()) {
         // Any quota gives its namespace a figure, 0 when it limits no tracked dimension.
         const double pressure = quota.pressureFraction().value_or(0.0);
-        auto &highest = counts[kube::namespaceOrDefault(quota.metadata)].quotaPressureFraction;
+        auto &highest = counts[kube::namespaceOrDefault(quota.metadata)].quotaPressurePercent;
         highest = std::max(highest.value_or(0.0), pressure);
     }
     return counts;

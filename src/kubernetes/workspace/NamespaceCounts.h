@@ -23,7 +23,7 @@ struct NamespaceOperationalCounts {
     qint64 pdbs = 0;
     // The highest quota use as a fraction (1.0 is a limit reached); none without a quota, 0
     // when its quotas limit no tracked dimension.
-    std::optional<double> quotaPressureFraction;
+    std::optional<double> quotaPressurePercent;
 
     friend bool operator==(const NamespaceOperationalCounts &, const NamespaceOperationalCounts &) = default;
 };

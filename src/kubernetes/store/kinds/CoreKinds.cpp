@@ -39,6 +39,7 @@ K8sKindDescriptor secretsKind()
               {kinds::column("type", "TYPE", 160, 80),
                +[](K8sRow &row, const kube::Secret &secret, const QDateTime &) {
                    kinds::add(row, secret.type.value_or(QStringLiteral("Opaque")));
+                   kinds::style(row, kinds::cell::secondary, 100, K8sCellStyle::medium);
                }},
               // Only the number of entries: the values never reach a table.
               {kinds::column("keys", "KEYS", 50, 42),

@@ -273,7 +273,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
 
     // In tab order.
     if (m_services.operations)
-        m_pages->addWidget(new K8sDrawerActivityPanel(*m_services.operations, m_pages));
+        m_pages->addWidget(new KubernetesActivityPanel(*m_services.operations, m_pages));
     else
         m_pages->addWidget(
             k8sDrawerEmptyState(QStringLiteral("bolt"), QStringLiteral("No recent operations"), m_pages));
@@ -307,7 +307,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
         m_pages->addWidget(k8sDrawerEmptyState(QStringLiteral("bell.fill"), QStringLiteral("No events"), m_pages));
     if (m_services.portForwards && m_services.store)
         m_pages->addWidget(
-            new K8sDrawerPortForwardsPanel(*m_services.portForwards, *m_services.store, m_services.openUrl, m_pages));
+            new KubernetesPortForwardsPanel(*m_services.portForwards, *m_services.store, m_services.openUrl, m_pages));
     else
         m_pages->addWidget(k8sDrawerEmptyState(QStringLiteral("arrow.left.arrow.right"),
                                                QStringLiteral("No active port forwards"), m_pages));
@@ -378,6 +378,8 @@ void K8sBottomDrawer::selectTab(K8sDrawerTab tab)
     showTab(tab);
     if (!changed)
         return;
+    if (auto *debug = qobject_cast<K8sDebugTab *>(m_pages->widget(int(tab))))
+        debug->startOver();
     if (tab == K8sDrawerTab::exec)
         m_execPanel->setFocus(Qt::OtherFocusReason);
     if (tab == K8sDrawerTab::logs && m_services.inspector && m_services.inspector->object<kube::Pod>()) {

@@ -166,6 +166,12 @@ void K8sDebugTab::setFilterLevel(std::optional<K8sDebugLog::Level> level)
     reload();
 }
 
+void K8sDebugTab::startOver()
+{
+    m_search->clear();
+    setFilterLevel(std::nullopt);
+}
+
 void K8sDebugTab::restyleChips()
 {
     for (qsizetype i = 0; i < m_chips.size(); ++i) {

@@ -26,6 +26,8 @@ public:
     explicit K8sDebugTab(K8sDebugLog &log, QWidget *parent = nullptr);
 
     void setFilterLevel(std::optional<K8sDebugLog::Level> level);
+    // Every level and no search, as the tab first shows (it is shown again after another tab).
+    void startOver();
     std::optional<K8sDebugLog::Level> filterLevel() const { return m_level; }
     QLineEdit *searchField() const { return m_search; }
     QToolButton *clearSearchButton() const { return m_clearSearch; }

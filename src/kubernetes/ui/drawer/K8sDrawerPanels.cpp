@@ -328,14 +328,14 @@ void K8sDrawerEventsPanel::reload()
     m_faces->setCurrentIndex(rows.isEmpty() ? 0 : 1);
 }
 
-K8sDrawerActivityPanel::K8sDrawerActivityPanel(K8sOperations &operations, QWidget *parent)
+KubernetesActivityPanel::KubernetesActivityPanel(K8sOperations &operations, QWidget *parent)
     : QWidget(parent)
     , m_operations(operations)
     , m_list(new K8sDrawerList(this))
 {
     m_faces = faces(this, k8sDrawerEmptyState(QStringLiteral("bolt"), QStringLiteral("No recent operations"), this),
                     m_list);
-    connect(&m_operations, &K8sOperations::changed, this, &K8sDrawerActivityPanel::reload);
+    connect(&m_operations, &K8sOperations::changed, this, &KubernetesActivityPanel::reload);
     // The start times read as time elapsed: kept current while rows are listed.
     auto *tick = new QTimer(this);
     tick->setInterval(15000);
@@ -347,12 +347,12 @@ K8sDrawerActivityPanel::K8sDrawerActivityPanel(K8sOperations &operations, QWidge
     reload();
 }
 
-bool K8sDrawerActivityPanel::showsEmptyState() const
+bool KubernetesActivityPanel::showsEmptyState() const
 {
     return m_faces->currentIndex() == 0;
 }
 
-void K8sDrawerActivityPanel::reload()
+void KubernetesActivityPanel::reload()
 {
     QList<QWidget *> rows;
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -389,7 +389,7 @@ void K8sDrawerActivityPanel::reload()
     m_faces->setCurrentIndex(rows.isEmpty() ? 0 : 1);
 }
 
-K8sDrawerPortForwardsPanel::K8sDrawerPortForwardsPanel(KubernetesPortForwardManager &forwards, KubernetesStore &store,
+KubernetesPortForwardsPanel::KubernetesPortForwardsPanel(KubernetesPortForwardManager &forwards, KubernetesStore &store,
                                                        OpenUrl openUrl, QWidget *parent)
     : QWidget(parent)
     , m_forwards(forwards)
@@ -401,16 +401,16 @@ K8sDrawerPortForwardsPanel::K8sDrawerPortForwardsPanel(KubernetesPortForwardMana
         this,
         k8sDrawerEmptyState(QStringLiteral("arrow.left.arrow.right"), QStringLiteral("No active port forwards"), this),
         m_list);
-    connect(&m_forwards, &KubernetesPortForwardManager::changed, this, &K8sDrawerPortForwardsPanel::reload);
+    connect(&m_forwards, &KubernetesPortForwardManager::changed, this, &KubernetesPortForwardsPanel::reload);
     reload();
 }
 
-bool K8sDrawerPortForwardsPanel::showsEmptyState() const
+bool KubernetesPortForwardsPanel::showsEmptyState() const
 {
     return m_faces->currentIndex() == 0;
 }
 
-void K8sDrawerPortForwardsPanel::reload()
+void KubernetesPortForwardsPanel::reload()
 {
     QList<QWidget *> rows;
     for (const KubernetesClusterRecord &cluster : m_store.clusters()) {

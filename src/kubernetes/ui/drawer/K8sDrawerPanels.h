@@ -56,10 +56,10 @@ private:
 
 // The drawer's Activity tab: the cluster operations of every cluster, newest first, each
 // with a spinner while it runs and a green or red dot once it ended.
-class K8sDrawerActivityPanel : public QWidget {
+class KubernetesActivityPanel : public QWidget {
     Q_OBJECT
 public:
-    K8sDrawerActivityPanel(K8sOperations &operations, QWidget *parent = nullptr);
+    KubernetesActivityPanel(K8sOperations &operations, QWidget *parent = nullptr);
     K8sDrawerList *list() const { return m_list; }
     bool showsEmptyState() const;
     void reload();
@@ -72,12 +72,12 @@ private:
 
 // The drawer's Port Forwards tab: the running kubectl forwards of every cluster, each with
 // its local address, a button that opens it in the browser and one that stops it.
-class K8sDrawerPortForwardsPanel : public QWidget {
+class KubernetesPortForwardsPanel : public QWidget {
     Q_OBJECT
 public:
     using OpenUrl = std::function<void(const QUrl &)>;
     // `openUrl` opens an address in the user's browser (the desktop's handler when empty).
-    K8sDrawerPortForwardsPanel(KubernetesPortForwardManager &forwards, KubernetesStore &store, OpenUrl openUrl = {},
+    KubernetesPortForwardsPanel(KubernetesPortForwardManager &forwards, KubernetesStore &store, OpenUrl openUrl = {},
                                QWidget *parent = nullptr);
     K8sDrawerList *list() const { return m_list; }
     bool showsEmptyState() const;

@@ -13,6 +13,8 @@ namespace obre {
 
 namespace {
 
+const QString shownKeyEntry = QStringLiteral("configMapKey");
+
 // One key as a clickable row; a click remembers the key for this ConfigMap, which redraws it.
 InspWidgetBlock keyRow(const QString &key, const QString &value, bool isBinary, bool isSelected,
                        std::function<void(const QString &key)> select)
@@ -48,8 +50,13 @@ InspectorContent configMapContent(const kube::ConfigMap &configMap, const K8sIns
     content.header.actions = {yaml, remove};
 
     const QString uid = configMap.metadata ? configMap.metadata->uid.value_or(QString()) : QString();
-    const QString selected = context.configMapKeys ? context.configMapKeys->keyToShow(context.clusterId, configMap, {})
-                                                   : ConfigMapInspectorState().keyToShow({}, configMap, {});
+    // The key the panel showed for the ConfigMap before stays while this one has it too.
+    const QString shown = context.panelState ? context.panelState->value(shownKeyEntry).toString() : QString();
+    const QString selected = context.configMapKeys
+        ? context.configMapKeys->keyToShow(context.clusterId, configMap, shown)
+        : ConfigMapInspectorState().keyToShow({}, configMap, shown);
+    if (context.panelState)
+        context.panelState->insert(shownKeyEntry, selected);
     const auto select = [keys = QPointer(context.configMapKeys), clusterId = context.clusterId,
                          uid](const QString &key) {
         if (keys)

@@ -159,6 +159,7 @@ K8sInspectorContext K8sInspectorPane::context() const
     context.navigator = m_services.navigator ? m_services.navigator() : nullptr;
     context.configMapKeys = m_services.configMapKeys;
     context.editorHosts = m_services.editorHosts;
+    context.panelState = const_cast<QVariantHash *>(&m_panelState);
     return context;
 }
 
@@ -199,6 +200,12 @@ void K8sInspectorPane::reload(bool sameObject)
         if (m_panel)
             m_panel->deleteLater();
         m_panel = nullptr;
+        // Inspecting another object clears the inspector first: a panel made again at once is
+        // the same panel turned to the next object, and keeps what it kept.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_panel)
+                m_panelKind.reset();
+        });
         m_eventsShown.clear();
         setVisible(false);
         return;
@@ -231,6 +238,9 @@ void K8sInspectorPane::reload(bool sameObject)
         layout()->addWidget(m_panel);
         sameObject = false;
     }
+    if (m_panelKind != descriptor->resource)
+        m_panelState.clear();
+    m_panelKind = descriptor->resource;
     const K8sInspectorContext made = context();
     m_eventsShown.clear();
     const InspectorContent content = descriptor->content(object, made);
@@ -257,6 +267,7 @@ bool K8sInspectorPane::showHooked(const K8sInspectedObject &object)
     if (m_panel) {
         m_panel->deleteLater();
         m_panel = nullptr;
+        m_panelKind.reset();
         m_eventsShown.clear();
     }
     hideHooked(object.resource);

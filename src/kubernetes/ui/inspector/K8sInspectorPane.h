@@ -8,6 +8,7 @@
 #include "kubernetes/workspace/KubernetesActionService.h"
 
 #include <QTimer>
+#include <QVariantHash>
 #include <QUuid>
 #include <QWidget>
 
@@ -114,6 +115,9 @@ private:
     bool m_offersChanges = false;
     // Draws the shown object again when its content says it goes stale.
     QTimer m_redraw;
+    // What the panel keeps from one object of its kind to the next (K8sInspectorContext).
+    QVariantHash m_panelState;
+    std::optional<K8sResource> m_panelKind;
 };
 
 } // namespace obre

@@ -6,6 +6,7 @@
 #include "kubernetes/workspace/K8sDrawerLayout.h"
 
 #include <QUuid>
+#include <QVariantHash>
 #include <map>
 
 #include <functional>
@@ -59,6 +60,10 @@ struct K8sInspectorContext {
     ConfigMapInspectorState *configMapKeys = nullptr;
     // The editors' pages, for previews; none shown without it.
     MonacoHostStore *editorHosts = nullptr;
+    // What an inspector keeps while its panel stays on screen, from one object of its kind to
+    // the next (the ConfigMap's shown key); empty when the panel opens or turns to another
+    // kind. None when the caller keeps nothing.
+    QVariantHash *panelState = nullptr;
 };
 
 // One kind's inspector: its content for a live object of the kind.

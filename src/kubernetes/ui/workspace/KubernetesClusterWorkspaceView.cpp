@@ -26,7 +26,7 @@
 #include "kubernetes/ui/helm/K8sHelmArea.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/workspace/K8sKubeconfigDriftBanner.h"
-#include "kubernetes/ui/workspace/K8sNamespacePicker.h"
+#include "kubernetes/ui/workspace/NamespacePickerPopover.h"
 #include "kubernetes/workspace/WorkspaceRules.h"
 #include "kubernetes/ui/workspace/K8sOperationsToast.h"
 #include "kubernetes/ui/overview/K8sOverviewPage.h"
@@ -275,6 +275,10 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
             m_toolbar->updateCount();
         if (kind == K8sResource::namespaces && m_palette)
             m_palette->setNamespaces(m_state->namespaceChoices());
+        if ((kind == K8sResource::namespaces || kind == K8sResource::pods) && m_namespacePicker)
+            if (auto *picker = qobject_cast<NamespacePickerPopover *>(m_namespacePicker.data()))
+                picker->setEntries(m_state->namespaceChoices(),
+                                   namespacePodCounts(m_services.store->state(m_state->clusterId())));
         // The chosen pods follow the pods that come and go.
         if (kind == K8sResource::pods && m_state->podScope())
             applyFilters();
@@ -611,10 +615,10 @@ void KubernetesClusterWorkspaceView::togglePalette()
 void KubernetesClusterWorkspaceView::openNamespacePicker()
 {
     // Every opening starts afresh, with an empty search.
-    auto *picker = new K8sNamespacePicker(m_state->namespaceChoices(), m_state->selectedNamespace(),
+    auto *picker = new NamespacePickerPopover(m_state->namespaceChoices(), m_state->selectedNamespace(),
                                           namespacePodCounts(m_services.store->state(m_state->clusterId())), this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
-    connect(picker, &K8sNamespacePicker::chosen, this, [this, picker](const QString &name) {
+    connect(picker, &NamespacePickerPopover::chosen, this, [this, picker](const QString &name) {
         m_state->setSelectedNamespace(name);
         picker->close();
     });

@@ -12,12 +12,16 @@ namespace obre {
 
 // The namespace popover of the header: a search field over "All Namespaces" and the
 // cluster's namespaces, each with its number of pods. Each opening starts with an empty search.
-class K8sNamespacePicker : public QFrame {
+class NamespacePickerPopover : public QFrame {
     Q_OBJECT
 public:
     // `podCounts`: pods per namespace, and every pod under the empty name.
-    K8sNamespacePicker(const QStringList &choices, const QString &selected, QHash<QString, qint64> podCounts = {},
+    NamespacePickerPopover(const QStringList &choices, const QString &selected, QHash<QString, qint64> podCounts = {},
                        QWidget *parent = nullptr);
+
+    // The cluster's namespaces or pods changed while the picker is open: the list follows,
+    // under the same search.
+    void setEntries(const QStringList &choices, QHash<QString, qint64> podCounts);
 
     QLineEdit *searchField() const { return m_search; }
     QListWidget *list() const { return m_list; }

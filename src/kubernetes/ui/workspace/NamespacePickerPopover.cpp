@@ -1,4 +1,4 @@
-#include "kubernetes/ui/workspace/K8sNamespacePicker.h"
+#include "kubernetes/ui/workspace/NamespacePickerPopover.h"
 #include "kubernetes/models/NamespaceChoice.h"
 
 #include "platform/ui/Symbols.h"
@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -45,7 +46,7 @@ QFont sized(QFont font, double pixels, QFont::Weight weight)
 
 // One entry: a check mark for the chosen one, the name shortened in the middle, the pod count
 // on a capsule; the chosen row tinted with an accent bar, a hovered one lightened.
-class PickerRowDelegate : public QStyledItemDelegate {
+class NamespacePickerRow : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -107,7 +108,7 @@ public:
 
 } // namespace
 
-K8sNamespacePicker::K8sNamespacePicker(const QStringList &choices, const QString &selected,
+NamespacePickerPopover::NamespacePickerPopover(const QStringList &choices, const QString &selected,
                                        QHash<QString, qint64> podCounts, QWidget *parent)
     : QFrame(parent, Qt::Popup)
     , m_choices(choices)
@@ -117,10 +118,10 @@ K8sNamespacePicker::K8sNamespacePicker(const QStringList &choices, const QString
     , m_clear(new QToolButton(this))
     , m_list(new QListWidget(this))
 {
-    setObjectName(QStringLiteral("K8sNamespacePicker"));
+    setObjectName(QStringLiteral("NamespacePickerPopover"));
     setFixedWidth(240);
     setStyleSheet(QStringLiteral(
-        "#K8sNamespacePicker { background: #1A1F2A; border: 1px solid #34373F; border-radius: 6px; }"
+        "#NamespacePickerPopover { background: #1A1F2A; border: 1px solid #34373F; border-radius: 6px; }"
         "#K8sNamespaceSearch { border-bottom: 1px solid rgba(255,255,255,0.14); }"
         "QLineEdit { background: transparent; border: none; font-size: 11.5px; }"
         "QToolButton { background: transparent; border: none; }"
@@ -152,7 +153,7 @@ K8sNamespacePicker::K8sNamespacePicker(const QStringList &choices, const QString
     m_list->setMaximumHeight(280);
     m_list->setMouseTracking(true);
     m_list->setCursor(Qt::PointingHandCursor);
-    m_list->setItemDelegate(new PickerRowDelegate(m_list));
+    m_list->setItemDelegate(new NamespacePickerRow(m_list));
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     column->addWidget(m_list);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -160,10 +161,6 @@ K8sNamespacePicker::K8sNamespacePicker(const QStringList &choices, const QString
         refill();
     });
     connect(m_clear, &QToolButton::clicked, m_search, &QLineEdit::clear);
-    connect(m_search, &QLineEdit::returnPressed, this, [this] {
-        if (QListWidgetItem *item = m_list->currentItem() ? m_list->currentItem() : m_list->item(0))
-            emit chosen(item->data(namespaceRole).toString());
-    });
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         m_justClicked = item;
         QTimer::singleShot(0, this, [this] { m_justClicked = nullptr; });
@@ -179,7 +176,18 @@ K8sNamespacePicker::K8sNamespacePicker(const QStringList &choices, const QString
     m_search->setFocus();
 }
 
-QStringList K8sNamespacePicker::shown() const
+void NamespacePickerPopover::setEntries(const QStringList &choices, QHash<QString, qint64> podCounts)
+{
+    if (choices == m_choices && podCounts == m_podCounts)
+        return;
+    m_choices = choices;
+    m_podCounts = std::move(podCounts);
+    const int scrolled = m_list->verticalScrollBar()->value();
+    refill();
+    m_list->verticalScrollBar()->setValue(scrolled);
+}
+
+QStringList NamespacePickerPopover::shown() const
 {
     QStringList names;
     for (int row = 0; row < m_list->count(); ++row)
@@ -187,7 +195,7 @@ QStringList K8sNamespacePicker::shown() const
     return names;
 }
 
-void K8sNamespacePicker::refill()
+void NamespacePickerPopover::refill()
 {
     m_list->clear();
     const QString search = m_search->text();
@@ -210,4 +218,4 @@ void K8sNamespacePicker::refill()
 
 } // namespace obre
 
-#include "moc_K8sNamespacePicker.cpp"
+#include "moc_NamespacePickerPopover.cpp"
