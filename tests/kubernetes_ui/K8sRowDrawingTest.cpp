@@ -967,6 +967,11 @@ private slots:
         QTest::keyClicks(picker.searchField(), QStringLiteral("sh"));
         picker.setEntries({"", "default", "shop", "shop-b"}, {{"", 9}, {"shop-b", 2}});
         QCOMPARE(picker.shown(), (QStringList{"shop", "shop-b"}));
+        // The picker closes up round fewer entries; its search bar keeps its own height.
+        QWidget *bar = picker.findChild<QWidget *>(QStringLiteral("K8sNamespaceSearch"));
+        QVERIFY(bar);
+        QCOMPARE(bar->height(), bar->sizeHint().height());
+        QCOMPARE(picker.contentsRect().height(), bar->height() + picker.list()->height());
         QCOMPARE(picker.list()->item(1)->data(Qt::UserRole + 2).toLongLong(), 2);
         QTest::keyClick(picker.searchField(), Qt::Key_Return);
         QCOMPARE(chosen.count(), 0);

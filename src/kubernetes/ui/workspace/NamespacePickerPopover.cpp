@@ -213,7 +213,11 @@ void NamespacePickerPopover::refill()
     }
     const int rows = std::max(1, int(m_list->count()));
     m_list->setFixedHeight(std::min(280, rows * rowHeight + 2));
-    adjustSize();
+    // Not adjustSize(): a window gets at least 100 high from it, and the search bar took the
+    // rest whenever the search left one or two entries. The layout first lowers the window's
+    // minimum height to the new list.
+    layout()->activate();
+    resize(width(), sizeHint().height());
 }
 
 } // namespace obre
