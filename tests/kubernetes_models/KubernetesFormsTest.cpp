@@ -620,6 +620,28 @@ private slots:
         QVERIFY(apiVersion == u"v1" || apiVersion.contains(u'/'));
         QCOMPARE(scalar(doc["kind"]), kind);
         QVERIFY(!scalar(doc["metadata"]["name"]).isEmpty());
+
+        // Plain block style: two blanks a level, and each list item two blanks below its key.
+        const QStringList lines = text.split(u'\n');
+        const auto indent = [](const QString &line) { return line.size() - QStringView(line).trimmed().size(); };
+        // Where a line's key stands: after the "- " of an item that opens with it.
+        const auto keyColumn = [&](const QString &line) {
+            return indent(line) + (line.trimmed().startsWith(u"- ") ? 2 : 0);
+        };
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString &line = lines[i];
+            QVERIFY2(indent(line) % 2 == 0, qPrintable(line));
+            if (!line.trimmed().startsWith(u"- "))
+                continue;
+            // Back past the earlier items of the same list and what they hold, to the key.
+            qsizetype owner = i - 1;
+            while (owner >= 0
+                   && (keyColumn(lines[owner]) > indent(line)
+                       || (indent(lines[owner]) == indent(line) && lines[owner].trimmed().startsWith(u"- "))))
+                --owner;
+            QVERIFY2(owner >= 0 && lines[owner].endsWith(u':') && keyColumn(lines[owner]) + 2 == indent(line),
+                     qPrintable(line));
+        }
     }
 
     void sampleCoverage()

@@ -156,8 +156,8 @@ public:
     // An object as YAML text; "" when the answer is not UTF-8.
     QCoro::Task<K8sResult<QString>> getYAML(QString path);
 
-    // Helm's release records: the secrets of Helm's type only, newest revision first within
-    // each release.
+    // Helm's release records: the secrets of Helm's type only, one release per stored
+    // revision, in the order the server lists the secrets.
     QCoro::Task<K8sResult<QList<kube::HelmRelease>>> listHelmReleases(std::optional<QString> namespaceName);
 
     // The error for a status outside 200–299, logged; nothing for a 2xx answer. What the error

@@ -7,7 +7,6 @@
 
 #include <QStringDecoder>
 
-#include <algorithm>
 #include <memory>
 
 namespace obre {
@@ -160,27 +159,13 @@ QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::followPodLog(QString 
 
 namespace {
 
-// Release records in first-seen release order, each release's revisions by number, highest
-// (the current one) first.
-QList<kube::HelmRelease> newestRevisionFirst(QList<kube::HelmRelease> releases)
-{
-    QHash<QString, qsizetype> firstSeen;
-    for (const kube::HelmRelease &release : releases)
-        firstSeen.insert(release.namespaceName + QLatin1Char('/') + release.name, firstSeen.size());
-    std::stable_sort(releases.begin(), releases.end(), [&](const kube::HelmRelease &a, const kube::HelmRelease &b) {
-        const qsizetype ra = firstSeen.value(a.namespaceName + QLatin1Char('/') + a.name);
-        const qsizetype rb = firstSeen.value(b.namespaceName + QLatin1Char('/') + b.name);
-        return ra != rb ? ra < rb : a.revision > b.revision;
-    });
-    return releases;
-}
-
 std::expected<QList<kube::HelmRelease>, QString> releasesFrom(const QByteArray &body)
 {
     auto list = kube::decodeList<kube::Secret>(body);
     if (!list)
         return std::unexpected(list.error().description());
-    return newestRevisionFirst(kube::HelmRelease::fromSecrets(list->items));
+    // One release per stored revision, in the order the server listed the secrets.
+    return kube::HelmRelease::fromSecrets(list->items);
 }
 
 } // namespace
