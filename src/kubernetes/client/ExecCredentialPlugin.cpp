@@ -5,6 +5,7 @@
 #include "kubernetes/models/ExecCredential.h"
 #include "platform/ProcessRunner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -35,6 +36,14 @@ QString decodeOrMark(const QByteArray &bytes)
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
     return utf8.hasError() ? QStringLiteral("<non-utf8>") : text;
+}
+
+QString threadWord()
+{
+    QThread *thread = QThread::currentThread();
+    if (QCoreApplication::instance() && thread == QCoreApplication::instance()->thread())
+        return QStringLiteral("main");
+    return thread->objectName().isEmpty() ? QStringLiteral("bg") : thread->objectName();
 }
 
 ProcessSpec childSpec(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
@@ -142,9 +151,7 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
     const QString path0 = inherited.value(QStringLiteral("PATH"), QStringLiteral("<nil>"));
     trace(QStringLiteral("─────────────────────────────────────────────"));
     trace(QStringLiteral("command : '%1'  args: %2 given  thread: %3")
-              .arg(command, QString::number(exec.args.size()),
-                   QThread::currentThread()->objectName().isEmpty() ? QStringLiteral("main")
-                                                                    : QThread::currentThread()->objectName()));
+              .arg(command, QString::number(exec.args.size()), threadWord()));
     trace(QStringLiteral("PATH         : ") + path0);
     for (const QString &line : execPathSurvey(path0, environment.home))
         trace(line);
@@ -218,7 +225,7 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
     const ProcessResult child = co_await ProcessRunner::run(spec);
     if (child.exit == ProcessExit::failedToStart) {
         trace(QStringLiteral("FAIL — process error: %1").arg(child.errorText));
-        trace(QStringLiteral("  command='%1' resolvedAbs='%2'")
+        trace(QStringLiteral("  command='%1' resolvedAbs='%2'  (POSIX 2 = ENOENT = file not found)")
                   .arg(command, resolved.value_or(QStringLiteral("<none>"))));
         K8sDebugLog::shared().log(
             QStringLiteral("[ExecAuth] could not launch auth plugin '%1' — %2").arg(command, child.errorText),
