@@ -182,14 +182,25 @@ QCoro::Task<> ClusterRuntime::runConnect(KubernetesConnectionParams params, quin
         const K8sTlsEventText tls = tlsEventText(client->lastTlsFailure(), failure.reason);
         recordEvent(int(Severity::error), QStringLiteral("TLS"), tls.message, tls.remediation);
     }
+    // The credentials were refused (401, a plug-in or secret store that gave no token), or the
+    // server answered 403: either way no retry of the same credentials will do.
     if (failure.kind == K8sTransportFailure::Kind::auth) {
         setState(ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::unauthorized),
                  QStringLiteral("connect.probe.auth"));
-        debugLog(QStringLiteral("[K8sConnect] FAILED auth — classified=%1").arg(failure.summary()),
-                 K8sDebugLog::Level::error);
-        recordEvent(int(Severity::error), QStringLiteral("API"),
-                    QStringLiteral("Kubernetes API rejected authentication (%1). Cluster connection aborted.")
-                        .arg(failure.summary()));
+        if (error.kind != KubernetesError::Kind::forbidden) {
+            debugLog(QStringLiteral("[K8sConnect] FAILED auth — productionError=authFailed probeClass=%1 classified=%2")
+                         .arg(failure.classWord(), failure.summary()),
+                     K8sDebugLog::Level::error);
+            recordEvent(int(Severity::error), QStringLiteral("API"),
+                        QStringLiteral("Kubernetes API rejected authentication (%1). Cluster connection aborted.")
+                            .arg(failure.summary()));
+        } else {
+            debugLog(QStringLiteral("[K8sConnect] FAILED auth — probeClass=AUTH(401/403) classified=%1")
+                         .arg(failure.summary()),
+                     K8sDebugLog::Level::error);
+            recordEvent(int(Severity::error), QStringLiteral("API"),
+                        QStringLiteral("Kubernetes API returned 401/403 Unauthorized. Cluster connection aborted."));
+        }
         startProbeLoop();
         co_return;
     }
