@@ -5,14 +5,12 @@
 #include "kubernetes/models/ExecCredential.h"
 #include "platform/ProcessRunner.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QThread>
 
 namespace obre {
 
@@ -36,14 +34,6 @@ QString decodeOrMark(const QByteArray &bytes)
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
     return utf8.hasError() ? QStringLiteral("<non-utf8>") : text;
-}
-
-QString threadWord()
-{
-    QThread *thread = QThread::currentThread();
-    if (QCoreApplication::instance() && thread == QCoreApplication::instance()->thread())
-        return QStringLiteral("main");
-    return thread->objectName().isEmpty() ? QStringLiteral("bg") : thread->objectName();
 }
 
 ProcessSpec childSpec(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
@@ -151,7 +141,7 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
     const QString path0 = inherited.value(QStringLiteral("PATH"), QStringLiteral("<nil>"));
     trace(QStringLiteral("─────────────────────────────────────────────"));
     trace(QStringLiteral("command : '%1'  args: %2 given  thread: %3")
-              .arg(command, QString::number(exec.args.size()), threadWord()));
+              .arg(command, QString::number(exec.args.size()), k8sThreadWord()));
     trace(QStringLiteral("PATH         : ") + path0);
     for (const QString &line : execPathSurvey(path0, environment.home))
         trace(line);

@@ -6,12 +6,10 @@
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/runtime/K8sTransportFailure.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QCoroFuture>
 #include <QPointer>
 #include <QPromise>
-#include <QThread>
 #include <QUrl>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -23,14 +21,6 @@ namespace {
 void debugLog(const QString &line, K8sDebugLog::Level level = K8sDebugLog::Level::info)
 {
     K8sDebugLog::shared().log(line, level);
-}
-
-QString threadWord()
-{
-    if ((QThread::currentThread() == QCoreApplication::instance()->thread()))
-        return QStringLiteral("main");
-    const QString name = QThread::currentThread()->objectName();
-    return name.isEmpty() ? QStringLiteral("bg") : name;
 }
 
 using Severity = K8sConnectionEventSeverity;
@@ -114,7 +104,7 @@ void ClusterRuntime::setState(const ClusterConnectionStatus &status, const QStri
         return;
     const ClusterConnectionStatus old = std::exchange(m_state, status);
     debugLog(QStringLiteral("[K8sState] t=%1 thread=%2 cluster='%3' source=%4 %5 → %6")
-                 .arg(QString::number(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0, 'f', 3), threadWord(),
+                 .arg(QString::number(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0, 'f', 3), k8sThreadWord(),
                       m_displayName, source, old.displayText(), status.displayText()));
     if (m_hooks.onStateChange)
         m_hooks.onStateChange(status);
