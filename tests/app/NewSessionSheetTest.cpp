@@ -155,6 +155,23 @@ private slots:
         state.navigation().setAddingSession(false);
     }
 
+    // The form opens with no field in focus, also in the active window.
+    void opensWithNoFieldInFocus()
+    {
+        auto view = makeView();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        QVERIFY(part<QLineEdit>(*view, "name"));
+        QTest::qWait(200);
+        QWidget *focused = QApplication::focusWidget();
+        QVERIFY2(!qobject_cast<QLineEdit *>(focused) || !sheet(*view)->isAncestorOf(focused),
+                 qPrintable(focused ? focused->objectName() : QString("none")));
+    }
+
     // The RDP rows: the tunnel picker lists every saved tunnel and its hint shows while one is
     // chosen; the eye unmasks the Vault reference; Return in the user name stays put while
     // Return in the domain saves.

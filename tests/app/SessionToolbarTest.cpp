@@ -519,6 +519,19 @@ private slots:
         for (int i = 0; i < 14; ++i)
             QTest::keyClick(bar->field(), Qt::Key_Up);
         QTRY_COMPARE_WITH_TIMEOUT(list->verticalScrollBar()->value(), 0, toolbarDeadlineMs);
+
+        // The directory in the header gives way at its start, and only when the header's own
+        // room runs out.
+        auto *directory = dropdown->findChild<QLabel *>("dropdownDirectory");
+        QVERIFY(directory);
+        const QString deep = "/srv/" + QString(64, u'd') + "/";
+        bar->model().setEditText(deep);
+        QTRY_VERIFY_WITH_TIMEOUT(directory->width() > QFontMetrics(directory->font()).horizontalAdvance(deep) + 8,
+                                 toolbarDeadlineMs);
+        QCOMPARE(directory->text(), deep);
+        bar->model().setEditText("/srv/" + QString(200, u'd') + "/tail/");
+        QTRY_VERIFY_WITH_TIMEOUT(directory->text().startsWith(QChar(0x2026)), toolbarDeadlineMs);
+        QVERIFY(directory->text().endsWith("/tail/"));
     }
 
     void screenshotWithOpenDropdown()

@@ -221,8 +221,17 @@ private slots:
     {
         K8sServerFixture fixture;
         auto client = fixture.client({KubernetesAuth::Exec{"/nonexistent/obre-auth-plugin", {}, {}, {}}}, confirmed());
-        const auto failed = run(client->getJson("/api/v1/pods"));
+        QStringList trace;
+        K8sResult<K8sBody> failed = K8sBody{};
+        {
+            const TaggedLineCapture capture(u"K8sExecAuth-DIAG", trace);
+            failed = run(client->getJson("/api/v1/pods"));
+        }
         QCOMPARE(failed.error().kind, KubernetesError::Kind::authFailed);
+        QVERIFY(trace.contains("[K8sExecAuth-DIAG] absolute-path '/nonexistent/obre-auth-plugin' exists+executable: "
+                               "false"));
+        QVERIFY(trace.contains("[K8sExecAuth-DIAG]   command='/nonexistent/obre-auth-plugin' resolvedAbs='<none>'  "
+                               "(POSIX 2 = ENOENT = file not found)"));
         QVERIFY(debugLogMentions("[ExecAuth] could not launch auth plugin '/nonexistent/obre-auth-plugin'"));
     }
 

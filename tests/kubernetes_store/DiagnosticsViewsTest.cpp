@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace obre;
@@ -142,6 +143,54 @@ private slots:
             if (b->text() == QStringLiteral("Retry"))
                 b->click();
         QCOMPARE(retried, 1);
+    }
+
+    // The filter looks at message, stage, remediation and command in any case, never at the
+    // documentation address; a blank is a character like any other. The clear button empties it.
+    void filterSearchesTheEventsTextsOnly_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("stage in lower case") << "tls" << QStringList{"certificate refused"};
+        QTest::newRow("message in upper case") << "REFUSED" << QStringList{"certificate refused"};
+        QTest::newRow("remediation") << "rotate" << QStringList{"certificate refused"};
+        QTest::newRow("one blank") << " " << QStringList{"certificate refused", "Step two"};
+        QTest::newRow("docs address only") << "example.org" << QStringList{"No updates match “example.org”."};
+    }
+
+    void filterSearchesTheEventsTextsOnly()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, shown);
+        K8sConnectionDiagnostics log;
+        const QUuid id = QUuid::createUuid();
+        log.beginAttempt(id, QStringLiteral("edge"), false);
+        log.record(id, K8sConnectionEventSeverity::info, QStringLiteral("Probe"), QStringLiteral("Step-one"));
+        log.record(id, K8sConnectionEventSeverity::error, QStringLiteral("TLS"), QStringLiteral("certificate refused"),
+                   QStringLiteral("Rotate the cluster cert."), std::nullopt,
+                   QStringLiteral("https://example.org/tls"));
+        log.record(id, K8sConnectionEventSeverity::warning, QStringLiteral("Auth"), QStringLiteral("Step two"),
+                   std::nullopt, std::nullopt, QStringLiteral("https://example.org/auth"));
+        K8sConnectionDiagnosticsView view(id, log, [] {}, {});
+        view.show();
+        const QStringList messages{"Step-one", "certificate refused", "Step two"};
+        QLineEdit *field = view.findChild<QLineEdit *>();
+        QTest::keyClicks(field, search);
+        QStringList visible;
+        for (const QString &text : texts(view))
+            if (messages.contains(text) || text.startsWith(QStringLiteral("No updates")))
+                visible << text;
+        QCOMPARE(visible, shown);
+
+        QPushButton *clear = nullptr;
+        for (QPushButton *b : view.findChildren<QPushButton *>())
+            if (b->isVisibleTo(&view) && b->text().isEmpty() && b->parentWidget() == field->parentWidget())
+                clear = b;
+        QVERIFY(clear);
+        clear->click();
+        QVERIFY(field->text().isEmpty());
+        QVERIFY(!clear->isVisibleTo(&view));
+        QVERIFY(texts(view).contains(QStringLiteral("Step-one")));
     }
 
     // A long cluster name gives way in its middle; a cluster the log cannot name is "Cluster".

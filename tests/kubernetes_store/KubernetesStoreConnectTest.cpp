@@ -1065,6 +1065,8 @@ private slots:
                                      << "TCP connect failed to 127.0.0.1:%1";
         QTest::newRow("wrong token") << "401" << int(ClusterConnectionStatus::Kind::unauthorized)
                                      << "Auth rejected (HTTP 401)";
+        QTest::newRow("refused") << "403" << int(ClusterConnectionStatus::Kind::unauthorized)
+                                 << "Auth rejected (HTTP 403)";
         QTest::newRow("unknown CA") << "ca" << int(ClusterConnectionStatus::Kind::unreachable) << "TLS failed: ";
         QTest::newRow("sick server") << "500" << int(ClusterConnectionStatus::Kind::unreachable)
                                      << "Server returned HTTP 500";
@@ -1085,6 +1087,8 @@ private slots:
             params.auth = {KubernetesAuth::BearerToken{"wrong-token"}};
         } else if (setup == "ca") {
             params.caCertData.reset();
+        } else if (setup == "403") {
+            server.server.versionStatus = 403;
         } else {
             server.server.versionStatus = 500;
         }
@@ -1097,7 +1101,10 @@ private slots:
         }));
         QCOMPARE(int(f.state().connectionStatus.kind), status);
         const auto events = f.diagnostics.events(f.record.id);
-        const QString expected = status == int(ClusterConnectionStatus::Kind::unauthorized)
+        // Refused credentials and a refused request are told apart.
+        const QString expected = setup == "403"
+            ? QStringLiteral("Kubernetes API returned 401/403 Unauthorized. Cluster connection aborted.")
+            : status == int(ClusterConnectionStatus::Kind::unauthorized)
             ? QStringLiteral("Kubernetes API rejected authentication (%1). Cluster connection aborted.").arg(summary)
             : QStringLiteral("Connection failed: %1").arg(summary);
         QVERIFY2(std::ranges::any_of(events,

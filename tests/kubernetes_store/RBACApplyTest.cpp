@@ -142,6 +142,37 @@ private slots:
         QVERIFY2(allowed.text, qPrintable(allowed.error.value_or(QString())));
     }
 
+    // What kubectl printed becomes the answer: its first non-empty output line, "applied"
+    // without one, its trimmed error, or its exit status when it said nothing.
+    void kubectlOutputBecomesTheAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("first line of two") << QByteArray("printf '\\n  \\nrole/a created\\nrole/b created\\n'")
+                                           << "role/a created" << QString();
+        QTest::newRow("no output") << QByteArray("exit 0") << "applied" << QString();
+        QTest::newRow("not UTF-8") << QByteArray("printf '\\377\\376\\n'") << "applied" << QString();
+        QTest::newRow("error between blanks") << QByteArray("printf '  error: bad manifest \\n' >&2; exit 1")
+                                              << QString() << "error: bad manifest";
+        QTest::newRow("blank error") << QByteArray("printf '  \\n' >&2; exit 1") << QString() << "kubectl exited 1";
+    }
+
+    void kubectlOutputBecomesTheAnswer()
+    {
+        QFETCH(QByteArray, script);
+        const QString path = makeTestFolder("kubectl") + "/kubectl";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/bash\ncat > /dev/null\n" + script + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const RBACApplyResult result =
+            RBACCreationService::runKubectlApply(path, {"apply", "-f", "-"}, roleManifest);
+        QTEST(result.text.value_or(QString()), "text");
+        QTEST(result.error.value_or(QString()), "error");
+    }
+
     void missingKubectlIsSaid()
     {
         RBACFixture f;

@@ -11,7 +11,6 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringDecoder>
-#include <QThread>
 
 namespace obre {
 
@@ -142,9 +141,7 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
     const QString path0 = inherited.value(QStringLiteral("PATH"), QStringLiteral("<nil>"));
     trace(QStringLiteral("─────────────────────────────────────────────"));
     trace(QStringLiteral("command : '%1'  args: %2 given  thread: %3")
-              .arg(command, QString::number(exec.args.size()),
-                   QThread::currentThread()->objectName().isEmpty() ? QStringLiteral("main")
-                                                                    : QThread::currentThread()->objectName()));
+              .arg(command, QString::number(exec.args.size()), k8sThreadWord()));
     trace(QStringLiteral("PATH         : ") + path0);
     for (const QString &line : execPathSurvey(path0, environment.home))
         trace(line);
@@ -218,7 +215,7 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
     const ProcessResult child = co_await ProcessRunner::run(spec);
     if (child.exit == ProcessExit::failedToStart) {
         trace(QStringLiteral("FAIL — process error: %1").arg(child.errorText));
-        trace(QStringLiteral("  command='%1' resolvedAbs='%2'")
+        trace(QStringLiteral("  command='%1' resolvedAbs='%2'  (POSIX 2 = ENOENT = file not found)")
                   .arg(command, resolved.value_or(QStringLiteral("<none>"))));
         K8sDebugLog::shared().log(
             QStringLiteral("[ExecAuth] could not launch auth plugin '%1' — %2").arg(command, child.errorText),

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QThread>
 
 namespace obre {
 
@@ -65,6 +66,14 @@ std::optional<QString> K8sDebugLog::kubectlPath()
 {
     return findExecutable(QStringLiteral("kubectl"), kubectlCandidates(),
                           QProcessEnvironment::systemEnvironment().value(QStringLiteral("PATH")));
+}
+
+QString k8sThreadWord()
+{
+    QThread *thread = QThread::currentThread();
+    if (QCoreApplication::instance() && thread == QCoreApplication::instance()->thread())
+        return QStringLiteral("main");
+    return thread->objectName().isEmpty() ? QStringLiteral("bg") : thread->objectName();
 }
 
 void k8sTrace(const QString &line)

@@ -58,4 +58,7 @@ private:
 // plug-in trace, decode-failure dumps); it goes out through diagnostic().
 void k8sTrace(const QString &line);
 
+// The thread a diagnostic line names: "main", the thread's own name, or "bg" without one.
+QString k8sThreadWord();
+
 } // namespace obre

@@ -6,12 +6,10 @@
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/runtime/K8sTransportFailure.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QCoroFuture>
 #include <QPointer>
 #include <QPromise>
-#include <QThread>
 #include <QUrl>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
@@ -23,14 +21,6 @@ namespace {
 void debugLog(const QString &line, K8sDebugLog::Level level = K8sDebugLog::Level::info)
 {
     K8sDebugLog::shared().log(line, level);
-}
-
-QString threadWord()
-{
-    if ((QThread::currentThread() == QCoreApplication::instance()->thread()))
-        return QStringLiteral("main");
-    const QString name = QThread::currentThread()->objectName();
-    return name.isEmpty() ? QStringLiteral("bg") : name;
 }
 
 using Severity = K8sConnectionEventSeverity;
@@ -114,7 +104,7 @@ void ClusterRuntime::setState(const ClusterConnectionStatus &status, const QStri
         return;
     const ClusterConnectionStatus old = std::exchange(m_state, status);
     debugLog(QStringLiteral("[K8sState] t=%1 thread=%2 cluster='%3' source=%4 %5 → %6")
-                 .arg(QString::number(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0, 'f', 3), threadWord(),
+                 .arg(QString::number(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0, 'f', 3), k8sThreadWord(),
                       m_displayName, source, old.displayText(), status.displayText()));
     if (m_hooks.onStateChange)
         m_hooks.onStateChange(status);
@@ -182,14 +172,25 @@ QCoro::Task<> ClusterRuntime::runConnect(KubernetesConnectionParams params, quin
         const K8sTlsEventText tls = tlsEventText(client->lastTlsFailure(), failure.reason);
         recordEvent(int(Severity::error), QStringLiteral("TLS"), tls.message, tls.remediation);
     }
+    // The credentials were refused (401, a plug-in or secret store that gave no token), or the
+    // server answered 403: either way no retry of the same credentials will do.
     if (failure.kind == K8sTransportFailure::Kind::auth) {
         setState(ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::unauthorized),
                  QStringLiteral("connect.probe.auth"));
-        debugLog(QStringLiteral("[K8sConnect] FAILED auth — classified=%1").arg(failure.summary()),
-                 K8sDebugLog::Level::error);
-        recordEvent(int(Severity::error), QStringLiteral("API"),
-                    QStringLiteral("Kubernetes API rejected authentication (%1). Cluster connection aborted.")
-                        .arg(failure.summary()));
+        if (error.kind != KubernetesError::Kind::forbidden) {
+            debugLog(QStringLiteral("[K8sConnect] FAILED auth — productionError=authFailed probeClass=%1 classified=%2")
+                         .arg(failure.classWord(), failure.summary()),
+                     K8sDebugLog::Level::error);
+            recordEvent(int(Severity::error), QStringLiteral("API"),
+                        QStringLiteral("Kubernetes API rejected authentication (%1). Cluster connection aborted.")
+                            .arg(failure.summary()));
+        } else {
+            debugLog(QStringLiteral("[K8sConnect] FAILED auth — probeClass=AUTH(401/403) classified=%1")
+                         .arg(failure.summary()),
+                     K8sDebugLog::Level::error);
+            recordEvent(int(Severity::error), QStringLiteral("API"),
+                        QStringLiteral("Kubernetes API returned 401/403 Unauthorized. Cluster connection aborted."));
+        }
         startProbeLoop();
         co_return;
     }

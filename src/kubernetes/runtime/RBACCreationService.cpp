@@ -10,6 +10,7 @@
 
 #include <QCoroFuture>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace obre {
@@ -28,8 +29,14 @@ RBACApplyResult RBACCreationService::runKubectlApply(const QString &kubectl, con
         return {std::nullopt, process.errorText};
     if (process.exit == ProcessExit::timedOut)
         return {std::nullopt, QStringLiteral("kubectl did not finish within two minutes")};
-    const QString out = QString::fromUtf8(process.standardOutput);
-    const QString err = QString::fromUtf8(process.standardError).trimmed();
+    // Output that is not UTF-8 says nothing readable: it counts as none.
+    const auto decoded = [](const QByteArray &bytes) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(bytes);
+        return utf8.hasError() ? QString() : text;
+    };
+    const QString out = decoded(process.standardOutput);
+    const QString err = decoded(process.standardError).trimmed();
     if (process.succeeded()) {
         for (const QString &line : out.split(QLatin1Char('\n'))) {
             if (!line.trimmed().isEmpty())

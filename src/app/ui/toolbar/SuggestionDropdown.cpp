@@ -2,6 +2,7 @@
 
 #include "app/AddressBarModel.h"
 #include "app/ui/toolbar/ToolbarButton.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
@@ -145,7 +146,9 @@ SuggestionDropdown::SuggestionDropdown(AddressBarModel &model, QWidget *anchor)
     auto *folder = new QLabel(header);
     folder->setPixmap(
         symbol(QStringLiteral("folder.fill"), hexColor(QStringLiteral("#64B5F6"), 0.7), 10, devicePixelRatioF()));
-    m_directory = new QLabel(header);
+    m_directory = new ElidedLabel(header);
+    m_directory->setObjectName(QStringLiteral("dropdownDirectory"));
+    m_directory->setElideMode(Qt::ElideLeft);
     m_directory->setFont(chromeFont(11, QFont::Medium));
     m_directory->setStyleSheet(colourCss(white(0.45)));
     m_count = new QLabel(header);
@@ -230,8 +233,7 @@ void SuggestionDropdown::sync()
         hide();
         return;
     }
-    m_directory->setText(QFontMetrics(m_directory->font())
-                             .elidedText(AddressBarModel::dropdownDirectory(m_model.editText()), Qt::ElideLeft, 360));
+    m_directory->setFullText(AddressBarModel::dropdownDirectory(m_model.editText()));
     const bool fetching = m_model.isFetching();
     const qsizetype count = m_model.suggestions().size();
     m_spinner->setVisible(fetching);

@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace obre {
 
 class AddressBarModel;
+class ElidedLabel;
 
 // One completion entry: folder or document symbol, name, and the full path below it.
 class SuggestionRow : public QAbstractButton {
@@ -63,7 +64,7 @@ private:
 
     AddressBarModel &m_model;
     QWidget *m_anchor;
-    QLabel *m_directory;
+    ElidedLabel *m_directory;
     QLabel *m_count;
     QWidget *m_spinner;
     QWidget *m_notice;

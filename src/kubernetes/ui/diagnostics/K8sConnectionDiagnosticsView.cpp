@@ -218,6 +218,7 @@ K8sConnectionDiagnosticsView::K8sConnectionDiagnosticsView(QUuid clusterId, K8sC
     footerRow->setContentsMargins(16, 12, 16, 12);
     footerRow->setSpacing(8);
     m_copyAll = copyChip(QStringLiteral("Copy diagnostics"), [this] { return m_log->diagnosticsText(m_clusterId); });
+    m_copyAll->setIconSize(QSize(10, 10)); // as Retry's arrow beside it
     footerRow->addWidget(m_copyAll);
     footerRow->addStretch();
     if (m_onRetry) {
