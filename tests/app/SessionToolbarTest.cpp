@@ -1,3 +1,4 @@
+#include "SaveShot.h"
 #include "app/ui/toolbar/SessionToolbar.h"
 #include "AppTestSupport.h"
 #include "SshdFixture.h"
@@ -52,13 +53,6 @@ QStringList pathsOf(const QList<RemotePathSuggestion> &list)
     for (const RemotePathSuggestion &s : list)
         out << s.path;
     return out;
-}
-
-QString shotPath(const QString &name)
-{
-    const QString dir = QStringLiteral("/work/shots/toolbar");
-    QDir().mkpath(dir);
-    return dir + '/' + name;
 }
 
 } // namespace
@@ -292,7 +286,7 @@ private slots:
         bar->setInputs(terminal);
         UserDefaults::standard().setValue(terminalFontSizeKey, 15.0);
         QVERIFY(bar->isZoomPopupShown());
-        QVERIFY(window.grab().save(shotPath("address-bar-zoom.png")));
+        test::saveShot(window, QStringLiteral("address-bar-zoom"));
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isZoomPopupShown(), toolbarDeadlineMs);
 
         AddressBarInputs files = terminal;
@@ -308,7 +302,7 @@ private slots:
         web.canOpenExternal = true;
         bar->setInputs(web);
         QVERIFY(!bar->findChild<QWidget *>("ZoomButton")->isVisible());
-        QVERIFY(window.grab().save(shotPath("address-bar-web.png")));
+        test::saveShot(window, QStringLiteral("address-bar-web"));
     }
 
     // The capsule lights while the pointer rests on the bar or the address is edited, and
@@ -570,7 +564,7 @@ private slots:
                 auto *spinner = dropdown->findChild<QWidget *>(name);
                 QVERIFY2(spinner && spinner->isVisible(), name);
             }
-            QVERIFY(window.grab().save(shotPath("toolbar-dropdown-searching.png")));
+            test::saveShot(window, QStringLiteral("toolbar-dropdown-searching"));
         }
         QTest::keyClick(bar->field(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(!bar->model().isEditing(), toolbarDeadlineMs);
@@ -595,11 +589,11 @@ private slots:
         auto *dropdown = window.findChild<QWidget *>("SuggestionDropdown");
         QVERIFY(dropdown && dropdown->isVisible());
         QVERIFY(dropdown->width() >= 460);
-        QVERIFY(window.grab().save(shotPath("toolbar-dropdown.png")));
+        test::saveShot(window, QStringLiteral("toolbar-dropdown"));
 
         QTest::keyClicks(bar->field(), "x;");
         QCOMPARE(bar->model().invalidPathFeedback(), std::optional<QString>("Invalid path"));
-        QVERIFY(window.grab().save(shotPath("toolbar-invalid-path.png")));
+        test::saveShot(window, QStringLiteral("toolbar-invalid-path"));
         QTest::keyClick(bar->field(), Qt::Key_Escape);
         QVERIFY(!bar->model().isEditing());
         QTRY_VERIFY_WITH_TIMEOUT(!dropdown->isVisible(), toolbarDeadlineMs);

@@ -1,3 +1,4 @@
+#include "SaveShot.h"
 #include "AppTestSupport.h"
 #include "TestRegistry.h"
 #include "app/SessionToolbarValues.h"
@@ -313,7 +314,7 @@ private slots:
         QVERIFY(view.findChild<SessionBookmarksBar *>());
         QVERIFY(view.findChild<BreadcrumbBar *>());
         QTest::qWait(200);
-        QVERIFY(view.grab().save("/work/shots/toolbar/window.png"));
+        test::saveShot(view, QStringLiteral("toolbar-window"));
     }
 
     void chromeScreenshot()
@@ -354,8 +355,7 @@ private slots:
         window.resize(1000, 160);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QDir().mkpath("/work/shots/toolbar");
-        QVERIFY(window.grab().save("/work/shots/toolbar/chrome.png"));
+        test::saveShot(window, QStringLiteral("toolbar-chrome"));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "SaveShot.h"
 #include "terminal/TerminalSessionAdapter.h"
 #include "ConsoleLines.h"
 #include "TestRegistry.h"
@@ -93,9 +94,7 @@ private slots:
         terminalSession.receive("[sudo] password for ops: ");
         SudoSaveOfferDialog *offer = nullptr;
         QTRY_VERIFY((offer = view.findChild<SudoSaveOfferDialog *>()) != nullptr);
-        const QString shots = "/work/shots/term-remote";
-        if (QDir().mkpath(shots))
-            offer->grab().save(shots + "/sudo-save-offer.png");
+        test::saveShot(*offer, QStringLiteral("sudo-save-offer"));
         offer->passwordField()->setText("pw");
         offer->accept();
         QVERIFY(store.exists("db1", 22, "ops"));
