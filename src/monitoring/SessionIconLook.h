@@ -38,15 +38,6 @@ struct SessionIconLook {
     QString tooltip;   // the platform's display name
     // Symbols fill 0.85 of the icon's side; images fill all of it.
     double scale() const { return kind == Kind::symbol || kind == Kind::platformSymbol ? 0.85 : 1.0; }
-    // The same icon with its symbol drawn in `hex`; logos and images keep their own colours.
-    SessionIconLook withSymbolTint(const QString &hex) const
-    {
-        SessionIconLook look = *this;
-        if (kind == Kind::symbol || kind == Kind::platformSymbol)
-            look.colourHex = hex;
-        return look;
-    }
-
     bool operator==(const SessionIconLook &) const = default;
 };
 

@@ -377,9 +377,9 @@ private slots:
         QCOMPARE(row->face().figures[0], (HostRowFace::Figure{u"CPU"_s, u"70%"_s, u"#F59E0B"_s}));
         QCOMPARE(row->face().figures[1], (HostRowFace::Figure{u"MEM"_s, u"95%"_s, u"#F87171"_s}));
         QCOMPARE(row->face().issueCount, 1);
-        QColor tint(db.environmentColorHex());
-        tint.setAlphaF(0.9);
-        QCOMPARE(QColor(row->face().icon.colourHex).name(QColor::HexArgb), tint.name(QColor::HexArgb));
+        // A symbol is grey wherever a session's icon is drawn; the environment shows in the pill.
+        QCOMPARE(row->face().icon.kind, SessionIconLook::Kind::symbol);
+        QCOMPARE(row->face().icon.colourHex, u"#A0A0A0"_s);
         auto *quiet = qobject_cast<MonitoringHostRow *>(sidebar.rowFor(MonitoringTarget::host(other.id)));
         QVERIFY(quiet->face().figures.isEmpty());
         QVERIFY(quiet->sizeHint().height() < row->sizeHint().height());
@@ -533,8 +533,8 @@ private slots:
         QVERIFY(!overview.findChild<QAbstractButton *>(u"summaryRow-Warning"_s));
         QCOMPARE(overview.hostRows().first()->face().issueText, u"1 issue"_s);
         QCOMPARE(overview.hostRows().first()->face().state, MonitoringHealthState::critical);
-        // The host's symbol wears its environment's colour.
-        QCOMPARE(overview.hostRows().first()->face().icon.colourHex, hot.environmentColorHex());
+        // The host's symbol is the icon's own grey, whatever its environment.
+        QCOMPARE(overview.hostRows().first()->face().icon.colourHex, u"#A0A0A0"_s);
         QVERIFY(hot.environmentColorHex() != u"#A0A0A0"_s);
         saveShot(overview, u"monitoring-overview"_s);
 

@@ -1039,8 +1039,9 @@ private slots:
         services.inventory = &inventories;
         HostDashboardPanel panel(host, services);
         QCOMPARE(panel.findChild<SessionIconView *>(u"HostIcon"_s)->look().kind, SessionIconLook::Kind::symbol);
-        // A symbol is tinted with the host's environment.
-        QCOMPARE(panel.findChild<SessionIconView *>(u"HostIcon"_s)->look().colourHex, host.environmentColorHex());
+        // A symbol keeps the icon's own grey; the environment shows in the pill beside it.
+        QCOMPARE(panel.findChild<SessionIconView *>(u"HostIcon"_s)->look().colourHex, u"#A0A0A0"_s);
+        QVERIFY(host.environmentColorHex() != u"#A0A0A0"_s);
         HostInventory inventory;
         inventory.distro = u"Ubuntu 22.04.4 LTS"_s;
         inventory.probedAt = QDateTime::currentDateTimeUtc();

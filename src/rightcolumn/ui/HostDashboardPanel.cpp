@@ -395,7 +395,7 @@ void HostDashboardPanel::addIdentity(QVBoxLayout *column)
         if (found != m_services.inventory->inventories().constEnd())
             known = &found.value();
     }
-    const SessionIconLook look = sessionIconLook(m_session, nullptr, known).withSymbolTint(m_session.environmentColorHex());
+    const SessionIconLook look = sessionIconLook(m_session, nullptr, known);
     auto *icon = new SessionIconView(look, 11, block);
     icon->setObjectName(u"HostIcon"_s);
     titleRow->addWidget(icon);

@@ -178,7 +178,7 @@ void MonitoringGlobalHostRow::refresh(const MonitoringStores &stores, const QLis
         if (found != stores.inventory->inventories().constEnd())
             inventory = &found.value();
     }
-    face.icon = sessionIconLook(m_session, nullptr, inventory).withSymbolTint(m_session.environmentColorHex());
+    face.icon = sessionIconLook(m_session, nullptr, inventory);
     if (face == m_face)
         return;
     m_face = std::move(face);

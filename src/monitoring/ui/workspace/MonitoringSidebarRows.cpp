@@ -79,9 +79,8 @@ void MonitoringHostRow::refresh(const MonitoringStores &stores, const QList<AppI
         if (found != stores.inventory->inventories().constEnd())
             inventory = &found.value();
     }
-    QColor tint(m_session.environmentColorHex());
-    tint.setAlphaF(0.9);
-    face.icon = sessionIconLook(m_session, nullptr, inventory).withSymbolTint(tint.name(QColor::HexArgb));
+    // The icon keeps its own colours: the grey of a symbol, a logo's own.
+    face.icon = sessionIconLook(m_session, nullptr, inventory);
     if (stores.metrics) {
         const HostHealthSnapshot snapshot =
             hostHealthSnapshot(m_session, now, *stores.metrics, visibleIssues, thresholds);
