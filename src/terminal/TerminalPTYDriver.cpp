@@ -117,10 +117,8 @@ QString TerminalPTYDriver::commandDescription(const Session &session, const Term
 {
     QStringList names = request.interpolatedEnvVars.keys();
     std::sort(names.begin(), names.end());
-    QStringList secrets = request.envSecrets.keys();
-    std::sort(secrets.begin(), secrets.end());
     QString assignments;
-    for (const QString &name : names + secrets)
+    for (const QString &name : names + request.envSecretNames)
         assignments += name + QStringLiteral("=*** ");
     return QStringLiteral("[shared-ssh:") + session.username + QLatin1Char('@') + session.host + QStringLiteral("] ")
         + assignments + QStringLiteral("<script %1B via ControlMaster>").arg(request.scriptBody.size());

@@ -55,6 +55,9 @@ struct TerminalStepRequest {
     // shown, values never, and they travel with the script's variables.
     QMap<QString, QString> interpolatedEnvVars;
     QMap<QString, QString> envSecrets; // secrets delivered as environment variables, by name
+    // Those secrets' names as the step's description lists them: in the order of their
+    // entries' names, which need not be the order of the names themselves.
+    QStringList envSecretNames;
     // The variables the script refers to ("OBRE_V_1" → value): set for the script alone,
     // never shown in the terminal, never on a command line.
     QMap<QString, QString> scriptVariables;

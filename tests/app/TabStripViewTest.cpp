@@ -519,6 +519,24 @@ private slots:
         const QUuid files = w.addTab("api-files", TabKind::sftp);
         const QUuid web = w.addTab("grafana", TabKind::web);
         const QUuid dashboard = w.addTab("db-health", TabKind::dashboard);
+        // A split pair's halves are titled by their sessions, a web tab by its page.
+        {
+            const Session computer = apptest::localSession("this computer");
+            WorkspaceTab text = WorkspaceTab::make(QUuid::createUuid(), computer, TabKind::localTextFile);
+            text.textFile()->path = "/tmp/notes.txt";
+            state.tabs().addTab(text);
+            state.tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, dashboard, text.id, 0.5});
+            const auto group = [&] {
+                for (QWidget *chip : w.strip().chips())
+                    if (qobject_cast<SplitGroupTabChip *>(chip))
+                        return chip;
+                return static_cast<QWidget *>(nullptr);
+            };
+            QTRY_VERIFY(group());
+            QCOMPARE(group()->toolTip(),
+                     "Split view: db-health  |  " + computer.displayName());
+            state.closeTab(text.id);
+        }
         state.tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, files, web, 0.5});
         state.tabs().setSelectedTabId(files);
         auto *overlay = w.view->findChild<SplitOverlayView *>();

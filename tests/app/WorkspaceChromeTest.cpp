@@ -170,6 +170,9 @@ private slots:
         QCOMPARE(describe(breadcrumbItems(*state)),
                  (QStringList{"Files #folder.fill >", "[DEV]", "web @distro_ubuntu > !"}));
         state->services().hostInventory->forget(ubuntu.id);
+        state->openHostDashboard(ubuntu);
+        QCOMPARE(describe(breadcrumbItems(*state)), (QStringList{"Sessions #terminal >", "web Dashboard #chart.bar.fill"}));
+        QCOMPARE(breadcrumbItems(*state).last().id, "dashboard-" + ubuntu.id.toString(QUuid::WithoutBraces).toUpper());
 
         const QUuid web = state->openWebTab(QUrl("about:blank"), "");
         QCOMPARE(describe(breadcrumbItems(*state)), (QStringList{"Sessions #terminal >", "Web Tab #globe > !"}));

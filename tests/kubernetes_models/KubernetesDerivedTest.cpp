@@ -243,6 +243,9 @@ private slots:
         QTest::newRow("no labels: name from the secret's name")
             << QByteArray(R"({"type":"helm.sh/release.v1","metadata":{"name":"sh.helm.release.v1.api.v12"}})")
             << QStringList{"api", "default", "", "", "unknown", "0"};
+        QTest::newRow("no labels, a name of another pattern: up to its first dot")
+            << QByteArray(R"({"type":"helm.sh/release.v1","metadata":{"name":"legacy.web.rev3"}})")
+            << QStringList{"legacy", "default", "", "", "unknown", "0"};
         QTest::newRow("version not a number") << QByteArray(
             R"({"type":"helm.sh/release.v1","metadata":{"labels":{"name":"a","version":"x1","appVersion":"2.0"}}})")
                                               << QStringList{"a", "default", "", "2.0", "unknown", "0"};

@@ -37,6 +37,7 @@
 #include <QSignalSpy>
 #include <QEnterEvent>
 #include <QTest>
+#include <QToolTip>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QScrollArea>
@@ -383,6 +384,36 @@ private slots:
         auto *quiet = qobject_cast<MonitoringHostRow *>(sidebar.rowFor(MonitoringTarget::host(other.id)));
         QVERIFY(quiet->face().figures.isEmpty());
         QVERIFY(quiet->sizeHint().height() < row->sizeHint().height());
+    }
+
+    // A host whose inventory names a platform shows its badge, which names the platform while the
+    // pointer rests on it (not elsewhere on the row).
+    void hostRowBadgeNamesItsPlatform()
+    {
+        MonitoringRig rig;
+        const Session pve = ssh(u"pve01"_s, u"pve01.example"_s);
+        rig.setSessions({pve});
+        HostInventory inventory;
+        inventory.id = pve.id;
+        inventory.distro = u"Proxmox VE 8.2"_s;
+        inventory.probedAt = QDateTime::currentDateTimeUtc();
+        rig.harness.hostInventory.setInventory(pve.id, inventory);
+        MonitoringSidebarView sidebar(*rig.state, rig.stores());
+        sidebar.resize(260, 400);
+        sidebar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sidebar));
+        auto *row = qobject_cast<MonitoringHostRow *>(sidebar.rowFor(MonitoringTarget::host(pve.id)));
+        QTRY_COMPARE(row->face().icon.tooltip, u"Proxmox VE"_s);
+        row->grab();
+        QVERIFY(!row->iconRect().isEmpty());
+        const auto tooltipAt = [&](const QPoint &at) {
+            QHelpEvent help(QEvent::ToolTip, at, row->mapToGlobal(at));
+            QApplication::sendEvent(row, &help);
+            return help.isAccepted() ? QToolTip::text() : QString();
+        };
+        QTRY_COMPARE(tooltipAt(row->iconRect().center().toPoint()), u"Proxmox VE"_s);
+        QCOMPARE(tooltipAt(QPoint(row->width() - 20, int(row->iconRect().center().y()))), QString());
+        QToolTip::hideText();
     }
 
     // A host-section issue offers a button that opens that host's page at the same section;

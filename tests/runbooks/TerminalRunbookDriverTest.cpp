@@ -174,6 +174,26 @@ private slots:
             QVERIFY2(!line.line.contains(u'\x1b') && !line.line.contains(u'\r'), qPrintable(line.line));
     }
 
+    // The description lists the step's variables by name, then its secrets delivered as variables
+    // in the order of their entries' names (not their variables' names); other secrets are not
+    // listed and no value is shown.
+    void descriptionListsSecretsByTheirEntries()
+    {
+        RunbookDriverRequest request;
+        request.scriptBody = u"#!/bin/sh\necho \u00fc\n"_s;
+        request.interpolatedEnvVars = {{u"B"_s, u"vb"_s}, {u"A"_s, u"va"_s}};
+        request.resolvedSecrets = {
+            {u"1-region"_s, {u"ZONE"_s, Credential::DeliveryMode::envVar, u"sz"_s}},
+            {u"2-account"_s, {u"ACCOUNT"_s, Credential::DeliveryMode::envVar, u"sa"_s}},
+            {u"3-askpass"_s, {u"PASS"_s, Credential::DeliveryMode::sshAskpass, u"sp"_s}},
+        };
+        const QString description
+            = TerminalPTYDriver::commandDescription(m_session, TerminalRunbookDriver::stepRequest(request));
+        QCOMPARE(description, u"[shared-ssh:%1@%2] A=*** B=*** ZONE=*** ACCOUNT=*** <script %3B via ControlMaster>"_s.arg(
+                                  m_session.username, m_session.host,
+                                  QString::number(request.scriptBody.toUtf8().size())));
+    }
+
     // Colours, cursor moves, titles and carriage returns leave the text, also when a sequence
     // is split between chunks.
     void terminalOutputBecomesText_data()

@@ -146,6 +146,7 @@ private slots:
         // The step's environment reaches what the script starts, shown by name only.
         request.interpolatedEnvVars = {{"B", "secret-b"}, {"A", "secret-a"}};
         request.envSecrets = {{"REGION", "secret-r"}};
+        request.envSecretNames = {"REGION"};
         // The script's variables arrive set, on no command line and without being shown.
         request.scriptVariables = {{"OBRE_V_1", "v-one"}};
         driver.run(m_terminal.get(), request, record.events());

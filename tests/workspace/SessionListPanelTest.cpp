@@ -319,6 +319,42 @@ private slots:
         QToolTip::hideText();
     }
 
+    // A host whose inventory names a platform shows its badge, and the badge names the platform
+    // when the pointer rests on the icon, in a subgroup as at the top of a group.
+    void platformBadgeNamesItsPlatform()
+    {
+        InventoryWindow w;
+        const Session pve = sessionIn(QStringLiteral("pve-1"), "DEV");
+        const Session nas = sessionIn(QStringLiteral("nas-1"), "DEV", QStringLiteral("storage"));
+        w.seed({pve, nas});
+        HostInventory proxmox;
+        proxmox.distro = QStringLiteral("Proxmox VE 8.2");
+        w.state->services().hostInventory->setInventory(pve.id, proxmox);
+        HostInventory synology;
+        synology.distro = QStringLiteral("Synology DSM 7");
+        w.state->services().hostInventory->setInventory(nas.id, synology);
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QListView *list = panel.listView();
+        const auto tooltipOver = [&](const Session &session, bool onIcon) {
+            const QModelIndex index = panel.model().index(panel.model().rowOfSession(session.id), 0);
+            const QRect body = SessionRowDelegate::sessionBody(list->visualRect(index),
+                                                               index.data(SessionListModel::IndentRole).toInt());
+            const QPoint at = onIcon ? SessionRowDelegate::sessionIconFrame(body).center().toPoint()
+                                     : QPoint(body.center().x(), body.center().y());
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &help);
+            return QToolTip::text();
+        };
+        QTRY_COMPARE(tooltipOver(pve, true), QStringLiteral("Proxmox VE"));
+        QTRY_COMPARE(tooltipOver(nas, true), QStringLiteral("Synology DSM"));
+        QVERIFY(tooltipOver(pve, false) != QStringLiteral("Proxmox VE")); // the row's own text
+        QToolTip::hideText();
+    }
+
     void dropsThroughTheListsOwnMimeType()
     {
         InventoryWindow w;

@@ -11,12 +11,13 @@ QString label(const Labels &labels, const char *key, const QString &fallback = Q
     return labels.value(QLatin1StringView(key), fallback);
 }
 
-// Helm names its Secrets "sh.helm.release.v1." + release + ".v" + revision.
+// Helm names its Secrets "sh.helm.release.v1." + release + ".v" + revision: the release's own
+// name sits inside. Any other name gives the part before its first dot.
 QString nameFromSecretName(const QString &secretName)
 {
     static const QRegularExpression helmSecret(QStringLiteral("^sh\\.helm\\.release\\.v1\\.(.*)\\.v\\d+$"));
     const auto match = helmSecret.match(secretName);
-    return match.hasMatch() ? match.captured(1) : secretName;
+    return match.hasMatch() ? match.captured(1) : secretName.section(QLatin1Char('.'), 0, 0);
 }
 
 qint64 revisionFrom(const QString &text)

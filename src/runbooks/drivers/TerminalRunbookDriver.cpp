@@ -9,9 +9,7 @@
 
 namespace obre {
 
-namespace {
-
-TerminalStepRequest stepRequest(const RunbookDriverRequest &request)
+TerminalStepRequest TerminalRunbookDriver::stepRequest(const RunbookDriverRequest &request)
 {
     TerminalStepRequest step;
     // The script refers to the placeholders' values and never holds them in its text; the
@@ -23,11 +21,15 @@ TerminalStepRequest stepRequest(const RunbookDriverRequest &request)
     // Secrets the step gets as variables travel like the other values: never shown, never on
     // a command line.
     for (const ResolvedCredential &secret : request.resolvedSecrets) {
-        if (secret.delivery == Credential::DeliveryMode::envVar)
+        if (secret.delivery == Credential::DeliveryMode::envVar) {
             step.envSecrets.insert(secret.key, secret.value);
+            step.envSecretNames << secret.key; // the entries come ordered by their names
+        }
     }
     return step;
 }
+
+namespace {
 
 // One step in a terminal. Giving it up (cancel, or letting go of the handle) ends it as
 // cancelled, and the driver interrupts the remote shell when the step may still run there.

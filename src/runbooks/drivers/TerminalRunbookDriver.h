@@ -3,6 +3,7 @@
 #include "runbooks/drivers/RunbookDriverRegistry.h"
 #include "terminal/SSHCommandRunner.h"
 #include "terminal/SessionTerminal.h"
+#include "terminal/TerminalPTYDriver.h"
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,8 @@ public:
     // Bash steps on a session of `registry` run with this driver while `lookup` finds the
     // session's terminal; without one they keep the registry's other driver for sessions.
     static void install(RunbookDriverRegistry &registry, TerminalLookup lookup);
+    // The step as the terminal's driver takes it.
+    static TerminalStepRequest stepRequest(const RunbookDriverRequest &request);
 
 private:
     TerminalLookup m_lookup;

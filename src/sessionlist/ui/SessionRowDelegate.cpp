@@ -221,6 +221,21 @@ ClusterConnectionVisualState SessionRowDelegate::clusterStatus(const QModelIndex
                              : ClusterConnectionVisualState::unknown;
 }
 
+QRect SessionRowDelegate::sessionBody(const QRect &rowRect, int indent)
+{
+    int left = rowRect.left() + 4;
+    if (indent == 0)
+        left = rowRect.left() + groupContentLeft;
+    else if (indent > 0)
+        left = rowRect.left() + groupContentLeft + 12 + 2 + 6; // past the subgroup's guide
+    return rowRect.adjusted(left - rowRect.left(), 1, -6, -1);
+}
+
+QRectF SessionRowDelegate::sessionIconFrame(const QRect &body)
+{
+    return QRectF(body.left() + 12, body.center().y() - iconFrameSide / 2.0, iconFrameSide, iconFrameSide);
+}
+
 bool SessionRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                    const QModelIndex &index)
 {
@@ -246,6 +261,15 @@ bool SessionRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, c
         const auto session = index.data(SessionListModel::SessionRole).value<Session>();
         if (session.type != SessionType::local) {
             QToolTip::showText(event->globalPos(), m_statusTextOf(session), view);
+            return true;
+        }
+    }
+    // A platform badge names its platform.
+    if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::session && m_iconLookOf) {
+        const QRect body = sessionBody(option.rect, index.data(SessionListModel::IndentRole).toInt());
+        const QString tooltip = m_iconLookOf(index.data(SessionListModel::SessionRole).value<Session>()).tooltip;
+        if (!tooltip.isEmpty() && sessionIconFrame(body).contains(event->pos())) {
+            QToolTip::showText(event->globalPos(), tooltip, view);
             return true;
         }
     }
@@ -333,17 +357,14 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     const int indent = index.data(SessionListModel::IndentRole).toInt();
     p->fillRect(rect, background);
     fillTint(p, rect, dragLook(index));
-    int left = rect.left() + 4;
     if (indent == 0) {
         paintGroupGuide(p, rect, color);
-        left = rect.left() + groupContentLeft;
     } else if (indent > 0) {
         paintGroupGuide(p, rect, QColor(index.data(SessionListModel::GroupColorRole).toString()));
         const int guide = rect.left() + groupContentLeft + 12;
         p->fillRect(QRect(guide, rect.top(), 2, rect.height()), withAlpha(color, 0.15));
-        left = guide + 2 + 6;
     }
-    const QRect body = rect.adjusted(left - rect.left(), 1, -6, -1);
+    const QRect body = sessionBody(rect, indent);
     if (selected || active || hovered) {
         QColor fill = selected ? withAlpha(accent, 0.12)
             : active           ? withAlpha(accent, 0.07)
@@ -367,7 +388,7 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     }
     const int cy = body.center().y();
     int x = body.left() + 12;
-    const QRectF iconFrame(x, cy - iconFrameSide / 2.0, iconFrameSide, iconFrameSide);
+    const QRectF iconFrame = sessionIconFrame(body);
     const QRectF icon(iconFrame.center() - QPointF(iconSide / 2.0, iconSide / 2.0), QSizeF(iconSide, iconSide));
     SessionIconView::paint(*p, icon, m_iconLookOf ? m_iconLookOf(session) : sessionIconLook(session, nullptr, nullptr),
                            p->device() ? p->device()->devicePixelRatioF() : 1.0);

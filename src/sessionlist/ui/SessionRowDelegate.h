@@ -33,6 +33,9 @@ public:
     // The font of a session's name with `width` for it: 13 px, shrunk to fit before it is cut.
     static QFont sessionNameFont(const QString &name, int width, bool active);
     static QRect dotRect(const QRect &rowRect);
+    // A session row's rounded body (past its group's guides) and the frame of its icon in it.
+    static QRect sessionBody(const QRect &rowRect, int indent);
+    static QRectF sessionIconFrame(const QRect &body);
     // How a session's icon looks (its fingerprint and host inventory); without it, by its type.
     void setIconLookOf(std::function<SessionIconLook(const Session &)> lookOf) { m_iconLookOf = std::move(lookOf); }
     // The dot's tooltip of a non-local session.

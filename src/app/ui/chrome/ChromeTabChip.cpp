@@ -310,7 +310,8 @@ void SplitGroupTabChip::paintEvent(QPaintEvent *)
     const QRectF leftHalf(10, 0, right.left() - 11 - 10, height());
     const auto half = [&](const ChipLook &look, const QRectF &box, qreal iconOpacity, const QFont &f,
                           const QColor &text) {
-        const qreal side = look.icon.side(false);
+        // A half's symbol is drawn at 11 points, a point under an ordinary chip's.
+        const qreal side = look.icon.kind == ChipIcon::Kind::symbol ? 11 : look.icon.side(false);
         {
             // The file manager's icon keeps its full opacity; the others take the half's.
             painter.save();

@@ -152,9 +152,11 @@ ChipLook lookOf(const AppState &state, const WorkspaceTab &tab, double width, bo
     }
     const TabKindDescriptor &kind = TabKindRegistry::builtIn().of(tab.kind());
     const bool showsPage = kind.showsPageInChip();
-    look.title = showsPage || kind.chipShowsTabTitle
-        ? tabTitle(tab, state.inventory(), state.services().tunnelsStore->tunnels())
-        : splitHalf ? tab.session.displayName() : tab.session.name;
+    // A split pair's halves name their sessions; only a web tab names its page there.
+    const bool titled = splitHalf ? showsPage : showsPage || kind.chipShowsTabTitle;
+    look.title = titled ? tabTitle(tab, state.inventory(), state.services().tunnelsStore->tunnels())
+        : splitHalf     ? tab.session.displayName()
+                        : tab.session.name;
     look.envColor = chipEnvironmentColorHex(tab);
     look.showsEnvironment = !showsPage;
     look.badge = chipBadgeText(tab, chipDensity(width));

@@ -45,7 +45,7 @@ TabKindDescriptor dashboardTabKind()
     d.breadcrumbs = [](const WorkspaceTab &t, const SessionCrumb &) -> QList<WorkspaceBreadcrumbItem> {
         const QString host = t.session.type == SessionType::local ? u"My Computer"_s : t.session.name;
         return {sectionCrumb(SidebarSection::sessions),
-                inertCrumb(u"dashboard-"_s + t.session.id.toString(QUuid::WithoutBraces), host + u" Dashboard"_s,
+                inertCrumb(u"dashboard-"_s + crumbIdText(t.session.id), host + u" Dashboard"_s,
                            u"chart.bar.fill"_s, false)};
     };
     return d;

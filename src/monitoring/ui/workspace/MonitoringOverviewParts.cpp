@@ -211,7 +211,9 @@ void MonitoringGlobalHostRow::paintContent(QPainter &painter, const QRectF &cont
     double x = inner.left();
     MonitoringHealthDot::paint(painter, QRectF(x, cy - 3.5, 7, 7), m_face.state, m_face.isStale);
     x += 7 + 10;
-    SessionIconView::paint(painter, QRectF(x + 2, cy - 6, 12, 12), m_face.icon, devicePixelRatioF());
+    const QRectF icon(x + 2, cy - 6, 12, 12);
+    SessionIconView::paint(painter, icon, m_face.icon, devicePixelRatioF());
+    setIconTooltip(icon, m_face.icon.tooltip);
     x += 16 + 10;
     double right = inner.right();
     drawSymbol(painter, u"chevron.right"_s, QColor(mc::mutedText), QRectF(right - 10, inner.top(), 10, inner.height()),

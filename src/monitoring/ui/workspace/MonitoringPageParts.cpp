@@ -14,6 +14,7 @@
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -537,6 +539,24 @@ void MonitoringRowButton::setSelected(bool selected)
         return;
     m_selected = selected;
     update();
+}
+
+void MonitoringRowButton::setIconTooltip(const QRectF &icon, const QString &text)
+{
+    m_iconRect = icon;
+    m_iconTooltip = text;
+}
+
+bool MonitoringRowButton::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (!m_iconTooltip.isEmpty() && m_iconRect.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), m_iconTooltip, this);
+            return true;
+        }
+    }
+    return QAbstractButton::event(event);
 }
 
 void MonitoringRowButton::enterEvent(QEnterEvent *event)

@@ -149,8 +149,14 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     bool isHovered() const { return m_hovered; }
+    // Where the session icon was last painted; empty for a row without one.
+    const QRectF &iconRect() const { return m_iconRect; }
 
 protected:
+    bool event(QEvent *event) override;
+    // Where the content painted a session icon and the icon's tooltip (a platform's name), shown
+    // while the pointer rests on the icon; an empty text shows none.
+    void setIconTooltip(const QRectF &icon, const QString &text);
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -162,6 +168,8 @@ protected:
 private:
     bool m_selected = false;
     bool m_hovered = false;
+    QRectF m_iconRect;
+    QString m_iconTooltip;
 };
 
 } // namespace obre

@@ -132,6 +132,7 @@ void MonitoringHostRow::paintContent(QPainter &painter, const QRectF &content)
     right -= drawPill(painter, m_face.pillTitle, m_face.pillColor, right, header.center().y()) + 4;
     const QRectF iconRect(header.left() + (iconBox - 16) / 2, header.center().y() - 8, 16, 16);
     SessionIconView::paint(painter, iconRect, m_face.icon, devicePixelRatioF());
+    setIconTooltip(iconRect, m_face.icon.tooltip);
     const double nameLeft = header.left() + iconBox + 10;
     drawText(painter, m_face.name, monitoringFont(14, isSelected() ? QFont::DemiBold : QFont::Medium),
              QColor(mc::primaryText),
