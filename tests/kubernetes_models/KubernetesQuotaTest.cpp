@@ -318,6 +318,15 @@ private slots:
         QTest::newRow("memory 64Mi is not")
             << QByteArray(R"([{"type":"Container","default":{"memory":"64Mi"}}])") << "Container"
             << "—" << false;
+        QTest::newRow("dash dropped from the default")
+            << QByteArray(R"([{"type":"Container","default":{"cpu":"—40m"}}])") << "Container"
+            << "—" << true;
+        QTest::newRow("unreadable cpu still tests memory")
+            << QByteArray(R"([{"type":"Container","default":{"cpu":"lots","memory":"64M"}}])") << "Container"
+            << "—" << true;
+        QTest::newRow("fractional cores") << QByteArray(R"([{"type":"Container","default":{"cpu":"0.04"}}])")
+                                          << "Container"
+                                          << "—" << true;
         QTest::newRow("requests are not defaults")
             << QByteArray(R"([{"type":"Container","defaultRequest":{"cpu":"1m"}}])") << "Container"
             << "—" << false;

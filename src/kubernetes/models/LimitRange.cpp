@@ -43,9 +43,11 @@ bool LimitRange::hasLowContainerDefaults() const
 {
     const auto item = containerItem();
     const Labels defaults = item ? item->defaultLimits.value_or(Labels()) : Labels();
-    if (const auto cpu = parseQuotaCPU(defaults.value(QStringLiteral("cpu"))); cpu && *cpu < 50)
+    // A "—" carried over from a copied table cell is not part of the figure.
+    const auto figure = [&](const char *resource) { return defaults.value(QLatin1StringView(resource)).remove(u'—'); };
+    if (const auto cpu = parseQuotaCPU(figure("cpu")); cpu && *cpu < 50)
         return true;
-    const auto memory = parseQuotaQuantity(defaults.value(QStringLiteral("memory")));
+    const auto memory = parseQuotaQuantity(figure("memory"));
     return memory && *memory > 0 && *memory < 64.0 * 1024 * 1024;
 }
 
