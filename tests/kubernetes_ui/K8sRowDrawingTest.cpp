@@ -25,6 +25,7 @@
 #include "kubernetes/models/ValidatingWebhookConfiguration.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKindRegistry.h"
+#include "kubernetes/store/K8sKindTable.h"
 #include "kubernetes/store/K8sQuotaFigure.h"
 #include "kubernetes/store/K8sUsageBar.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
@@ -562,6 +563,28 @@ private slots:
         if (!hints.isEmpty())
             hints.removeFirst(); // the name
         QTEST(hints, "hints");
+    }
+
+    // A limit range's figures and their missing ones share one size; a missing one is muted,
+    // while an empty TYPES keeps its own colour.
+    void limitRangeFigureCells()
+    {
+        const auto kind = K8sResource::limitRanges;
+        const K8sRow row = rowOf<kube::LimitRange>(
+            kind, R"({"spec":{"limits":[{"default":{"cpu":"500m"},"maxLimitRequestRatio":{"memory":"4"}}]}})");
+        const K8sCellStyle figure{kinds::cell::secondary, 100, 105, K8sCellStyle::regular};
+        const K8sCellStyle missing{kinds::cell::muted, 50, 105, K8sCellStyle::regular};
+        const std::tuple<const char *, const char *, K8sCellStyle> cells[] = {
+            {"defaultCPU", "500m", figure},  {"defaultMem", "—", missing}, {"maxCPU", "—", missing},
+            {"maxRatio", "4 (mem)", figure}, {"types", "—", {kinds::cell::secondary, 100, 105, K8sCellStyle::medium}},
+        };
+        for (const auto &[id, text, style] : cells) {
+            const int at = columnOf(kind, QString::fromLatin1(id));
+            QCOMPARE(row.texts.at(at), QString::fromUtf8(text));
+            QCOMPARE(row.styles.at(at), style);
+        }
+        const K8sRow none = rowOf<kube::LimitRange>(kind, "{}");
+        QCOMPARE(none.styles.at(columnOf(kind, "maxRatio")), missing);
     }
 
     // What the hint chips of budgets and quotas explain, one line per chip.
