@@ -622,7 +622,39 @@ private slots:
                                                      : rowOf<kube::ResourceQuota>(kind, json);
         const K8sCellExtra *extra = row.extraAt(columnOf(kind, "name"));
         QVERIFY(extra);
-        QTEST(extra->tooltip, "tooltip");
+        // The name explains nothing; each chip its own hint.
+        QFETCH(QString, tooltip);
+        QCOMPARE(extra->runTooltips, QStringList{QString()} + tooltip.split(u'\n'));
+    }
+
+    // Across a limit range's name cell the pointer meets the name, then each chip with its own
+    // explanation.
+    void hintChipsExplainThemselves()
+    {
+        WorkspaceFixture f;
+        f.store.mergeListing(f.record.id, QList<kube::LimitRange>{decoded<kube::LimitRange>(
+                                              R"({"metadata":{"name":"tiny","namespace":"shop","uid":"l1"},)"
+                                              R"("spec":{"limits":[{"default":{"memory":"32Mi"}}]}})")});
+        UserDefaults settings(m_dir.filePath(QStringLiteral("hint-tips.ini")));
+        const K8sKindTable &kind = *K8sKindRegistry::shared().table(K8sResource::limitRanges);
+        K8sColumnLayout layout(kind.layoutKey, kind.columns, settings);
+        K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);
+        page.resize(1000, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(page.proxy()->rowCount(), 1);
+        K8sResourceTableView *table = page.table();
+        const QRect cell = table->visualRect(table->model()->index(0, columnOf(K8sResource::limitRanges, "name")));
+        QStringList met;
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QString tip = table->toolTipAt(QPoint(x, cell.center().y()));
+            if (met.isEmpty() || met.last() != tip)
+                met << tip;
+        }
+        met.removeAll(QStringLiteral("tiny"));
+        met.removeAll(QString());
+        QCOMPARE(met, (QStringList{"Default CPU < 50m or memory < 64Mi \u2014 workloads may be unscheduleable",
+                                   "Has default limit but no defaultRequest \u2014 pods may burst beyond requests"}));
     }
 
     // The status chips and counts of budgets and controllers, and the controller's selector
