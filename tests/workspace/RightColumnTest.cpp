@@ -541,6 +541,10 @@ private slots:
             auto *row = panel.findChild<DashClickable *>(u"ForwardingHostRow"_s);
             QVERIFY(row);
             QCOMPARE(row->findChild<QLabel *>(u"DashboardEnvPill"_s)->text(), u"PROD"_s);
+            panel.resize(260, 650);
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            saveShot(panel, u"web-dashboard-forwarding-host"_s);
             row->click();
             QCOMPARE(state->navigation().selectedSessionIds(), QSet<QUuid>{bastion.id});
         }
