@@ -3,6 +3,7 @@
 #include "kubernetes/ui/inspector/InspShapes.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
+#include "platform/ui/FilledBackground.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
