@@ -645,12 +645,7 @@ private slots:
         QTRY_COMPARE(page.proxy()->rowCount(), 1);
         K8sResourceTableView *table = page.table();
         const QRect cell = table->visualRect(table->model()->index(0, columnOf(K8sResource::limitRanges, "name")));
-        QStringList met;
-        for (int x = cell.left(); x <= cell.right(); ++x) {
-            const QString tip = table->toolTipAt(QPoint(x, cell.center().y()));
-            if (met.isEmpty() || met.last() != tip)
-                met << tip;
-        }
+        QStringList met = tooltipsAcross(*table, cell);
         met.removeAll(QStringLiteral("tiny"));
         met.removeAll(QString());
         QCOMPARE(met, (QStringList{"Default CPU < 50m or memory < 64Mi \u2014 workloads may be unscheduleable",
