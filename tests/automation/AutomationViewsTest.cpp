@@ -314,6 +314,15 @@ private slots:
             QVERIFY(view.inspectorVisible());
             auto *toggle = view.findChild<QPushButton *>("inspectorToggle");
             QCOMPARE(toggle->toolTip(), "Hide Inspector (Ctrl+Alt+B)");
+            // The 11-point symbol in its 22-point box, 8 points in from the centre's top trailing corner.
+            QCOMPARE(toggle->iconSize(), QSize(11, 11));
+            QCOMPARE(toggle->size(), QSize(22, 22));
+            view.resize(1000, 650);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            QTRY_COMPARE(toggle->geometry().topRight() + QPoint(1, 0),
+                         QPoint(toggle->parentWidget()->width() - 8, 8));
+            view.hide();
             view.toggleInspector();
             QCOMPARE(toggle->toolTip(), "Show Inspector (Ctrl+Alt+B)");
             QVERIFY(!view.findChild<AutomationOperationInspectorView *>());

@@ -321,6 +321,12 @@ private slots:
         QTest::newRow("dashes are dropped before reading")
             << QByteArray(R"([{"type":"Container","default":{"cpu":"\u201420m"}}])") << "Container"
             << "—" << true;
+        QTest::newRow("unreadable cpu still tests memory")
+            << QByteArray(R"([{"type":"Container","default":{"cpu":"lots","memory":"64M"}}])") << "Container"
+            << "—" << true;
+        QTest::newRow("fractional cores") << QByteArray(R"([{"type":"Container","default":{"cpu":"0.04"}}])")
+                                          << "Container"
+                                          << "—" << true;
         QTest::newRow("requests are not defaults")
             << QByteArray(R"([{"type":"Container","defaultRequest":{"cpu":"1m"}}])") << "Container"
             << "—" << false;

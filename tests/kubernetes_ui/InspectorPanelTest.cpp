@@ -9,6 +9,7 @@
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspRows.h"
 #include "kubernetes/ui/inspector/InspSections.h"
+#include "kubernetes/ui/inspector/InspShapes.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorRows.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
@@ -127,6 +128,10 @@ private slots:
         QCOMPARE(rows.first()->findChild<InspText *>(u"count"_s)->text(), u"×6"_s);
         QCOMPARE(rows.first()->findChild<InspText *>(u"count"_s)->color(), k8sstyle::warning);
         QCOMPARE(rows.first()->findChild<InspText *>(u"age"_s)->text(), u"2m"_s);
+        // The dot sits 4 points below the row's top, at the start of the 110-point label column.
+        auto *dot = rows.first()->findChild<InspDot *>(u"dot"_s);
+        QVERIFY(dot);
+        QCOMPARE(dot->mapTo(rows.first(), QPoint()), QPoint(14, 4));
         saveShot(*pane, shotName("inspector-deployment"));
         saveShot(view, shotName("inspector-in-workspace"));
 

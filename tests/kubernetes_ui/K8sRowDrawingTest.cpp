@@ -25,6 +25,7 @@
 #include "kubernetes/models/ValidatingWebhookConfiguration.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKindRegistry.h"
+#include "kubernetes/store/K8sKindTable.h"
 #include "kubernetes/store/K8sQuotaFigure.h"
 #include "kubernetes/store/K8sUsageBar.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
@@ -564,6 +565,28 @@ private slots:
         QTEST(hints, "hints");
     }
 
+    // A limit range's figures and their missing ones share one size; a missing one is muted,
+    // while an empty TYPES keeps its own colour.
+    void limitRangeFigureCells()
+    {
+        const auto kind = K8sResource::limitRanges;
+        const K8sRow row = rowOf<kube::LimitRange>(
+            kind, R"({"spec":{"limits":[{"default":{"cpu":"500m"},"maxLimitRequestRatio":{"memory":"4"}}]}})");
+        const K8sCellStyle figure{kinds::cell::secondary, 100, 105, K8sCellStyle::regular};
+        const K8sCellStyle missing{kinds::cell::muted, 50, 105, K8sCellStyle::regular};
+        const std::tuple<const char *, const char *, K8sCellStyle> cells[] = {
+            {"defaultCPU", "500m", figure},  {"defaultMem", "—", missing}, {"maxCPU", "—", missing},
+            {"maxRatio", "4 (mem)", figure}, {"types", "—", {kinds::cell::secondary, 100, 105, K8sCellStyle::medium}},
+        };
+        for (const auto &[id, text, style] : cells) {
+            const int at = columnOf(kind, QString::fromLatin1(id));
+            QCOMPARE(row.texts.at(at), QString::fromUtf8(text));
+            QCOMPARE(row.styles.at(at), style);
+        }
+        const K8sRow none = rowOf<kube::LimitRange>(kind, "{}");
+        QCOMPARE(none.styles.at(columnOf(kind, "maxRatio")), missing);
+    }
+
     // What the hint chips of budgets and quotas explain, one line per chip.
     void policyHintTooltips_data()
     {
@@ -599,7 +622,34 @@ private slots:
                                                      : rowOf<kube::ResourceQuota>(kind, json);
         const K8sCellExtra *extra = row.extraAt(columnOf(kind, "name"));
         QVERIFY(extra);
-        QTEST(extra->tooltip, "tooltip");
+        // The name explains nothing; each chip its own hint.
+        QFETCH(QString, tooltip);
+        QCOMPARE(extra->runTooltips, QStringList{QString()} + tooltip.split(u'\n'));
+    }
+
+    // Across a limit range's name cell the pointer meets the name, then each chip with its own
+    // explanation.
+    void hintChipsExplainThemselves()
+    {
+        WorkspaceFixture f;
+        f.store.mergeListing(f.record.id, QList<kube::LimitRange>{decoded<kube::LimitRange>(
+                                              R"({"metadata":{"name":"tiny","namespace":"shop","uid":"l1"},)"
+                                              R"("spec":{"limits":[{"default":{"memory":"32Mi"}}]}})")});
+        UserDefaults settings(m_dir.filePath(QStringLiteral("hint-tips.ini")));
+        const K8sKindTable &kind = *K8sKindRegistry::shared().table(K8sResource::limitRanges);
+        K8sColumnLayout layout(kind.layoutKey, kind.columns, settings);
+        K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);
+        page.resize(1000, 300);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(page.proxy()->rowCount(), 1);
+        K8sResourceTableView *table = page.table();
+        const QRect cell = table->visualRect(table->model()->index(0, columnOf(K8sResource::limitRanges, "name")));
+        QStringList met = tooltipsAcross(*table, cell);
+        met.removeAll(QStringLiteral("tiny"));
+        met.removeAll(QString());
+        QCOMPARE(met, (QStringList{"Default CPU < 50m or memory < 64Mi \u2014 workloads may be unscheduleable",
+                                   "Has default limit but no defaultRequest \u2014 pods may burst beyond requests"}));
     }
 
     // The status chips and counts of budgets and controllers, and the controller's selector

@@ -130,12 +130,7 @@ private slots:
         const QRect cell = table->visualRect(table->model()->index(
             static_cast<QAbstractProxyModel *>(table->model())->mapFromSource(index(QStringLiteral("shop"))).row(),
             name));
-        QStringList met;
-        for (int x = cell.left(); x <= cell.right(); ++x) {
-            const QString tip = table->toolTipAt(QPoint(x, cell.center().y()));
-            if (met.isEmpty() || met.last() != tip)
-                met << tip;
-        }
+        QStringList met = tooltipsAcross(*table, cell);
         met.removeAll(QStringLiteral("shop"));
         QCOMPARE(met, (QStringList{"1 unhealthy workload(s)", "ResourceQuota at 97% utilisation"}));
         saveShot(page, QStringLiteral("namespace-marks"));

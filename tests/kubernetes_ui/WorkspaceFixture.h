@@ -15,6 +15,7 @@
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
@@ -75,6 +76,19 @@ inline int kindColumn(K8sResource resource, const QString &id)
 }
 
 // "#RRGGBB" in capitals, as the rows' colours are written.
+// The tooltips the pointer meets moving across a table cell at its middle, in turn, each
+// run of one tooltip once.
+inline QStringList tooltipsAcross(const K8sResourceTableView &table, const QRect &cell)
+{
+    QStringList met;
+    for (int x = cell.left(); x <= cell.right(); ++x) {
+        const QString tip = table.toolTipAt(QPoint(x, cell.center().y()));
+        if (met.isEmpty() || met.last() != tip)
+            met << tip;
+    }
+    return met;
+}
+
 inline QString hexColor(QRgb color)
 {
     return QColor::fromRgba(color).name().toUpper();

@@ -476,6 +476,112 @@ private slots:
         QVERIFY(!panel.findChild<DashClickable *>(u"OpenTunnelSettings"_s));
     }
 
+    // The host the tunnel runs through: the linked tunnel's session, else the tab's own, else the
+    // tunnel's direct host; its facts below it, and its row opening and selecting the session.
+    void forwardingHostSection()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        Session bastion = makeSession(u"bastion"_s, SessionType::ssh, u"bastion.internal"_s);
+        bastion.username.clear();
+        bastion.port = 2222;
+        bastion.environment = EnvironmentID::prod;
+        // A local session carries an environment too; its pill names that, not "LOCAL".
+        Session jump = makeSession(u"jump"_s, SessionType::local, u"jump.internal"_s);
+        jump.environment = EnvironmentID::staging;
+        state->inventory().setSessions({bastion, jump});
+        const auto pairs = [](const QWidget &panel) {
+            QStringList rows;
+            for (QLabel *value : panel.findChildren<QLabel *>(u"value"_s)) {
+                const QString label = value->parentWidget()->findChildren<QLabel *>().value(0)->text();
+                if (label == u"SSH"_s || label == u"Port"_s || label == u"Host"_s)
+                    rows << label + u'=' + value->toolTip();
+            }
+            return rows;
+        };
+        const auto titled = [](const QWidget &panel) {
+            for (QLabel *label : panel.findChildren<QLabel *>(u"DashSectionLabel"_s))
+                if (label->text() == u"FORWARDING HOST"_s)
+                    return true;
+            return false;
+        };
+        const auto texts = [](const QWidget &panel) {
+            QStringList all;
+            for (QLabel *label : panel.findChildren<QLabel *>())
+                all << label->text();
+            return all;
+        };
+
+        // Through the linked tunnel: its session, the empty user name before "@", the port shown.
+        TunnelConfig viaSession;
+        viaSession.label = u"grafana"_s;
+        viaSession.targetSessionId = bastion.id;
+        TunnelConfig direct;
+        direct.label = u"db"_s;
+        direct.useDirectHost = true;
+        direct.directHost = u"db.internal"_s;
+        TunnelConfig directNoHost = direct;
+        directNoHost.id = QUuid::createUuid();
+        directNoHost.directHost.clear();
+        TunnelConfig plain;
+        plain.label = u"plain"_s;
+        harness.tunnels.setTunnels({viaSession, direct, directNoHost, plain});
+        const auto tabWith = [&](const std::optional<QUuid> &tunnel, const std::optional<QUuid> &session) {
+            WorkspaceTab tab = webTab(QUrl(u"http://127.0.0.1:3000/"_s));
+            tab.web()->linkedTunnelId = tunnel;
+            tab.web()->targetSessionId = session;
+            state->tabs().addTab(tab);
+            return tab.id;
+        };
+        {
+            WebDashboardPanel panel(tabWith(viaSession.id, std::nullopt),
+                                    {state.get(), &harness.tunnels, &harness.tunnelManager, {}});
+            QVERIFY(titled(panel));
+            QCOMPARE(pairs(panel), (QStringList{u"SSH=@bastion.internal"_s, u"Port=2222"_s}));
+            auto *row = panel.findChild<DashClickable *>(u"ForwardingHostRow"_s);
+            QVERIFY(row);
+            QCOMPARE(row->findChild<QLabel *>(u"DashboardEnvPill"_s)->text(), u"PROD"_s);
+            panel.resize(260, 650);
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            saveShot(panel, u"web-dashboard-forwarding-host"_s);
+            row->click();
+            QCOMPARE(state->navigation().selectedSessionIds(), QSet<QUuid>{bastion.id});
+        }
+        {
+            // The tab's own session, without a tunnel; port 22 is not shown.
+            WebDashboardPanel panel(tabWith(std::nullopt, jump.id),
+                                    {state.get(), &harness.tunnels, &harness.tunnelManager, {}});
+            QCOMPARE(pairs(panel), QStringList{u"SSH=ops@jump.internal"_s});
+            auto *row = panel.findChild<DashClickable *>(u"ForwardingHostRow"_s);
+            QCOMPARE(row->findChild<QLabel *>(u"DashboardEnvPill"_s)->text(), u"STAGING"_s);
+            state->navigation().setSelectedSessionIds({});
+            row->click();
+            QCOMPARE(state->navigation().selectedSessionIds(), QSet<QUuid>{jump.id});
+        }
+        {
+            WebDashboardPanel panel(tabWith(direct.id, std::nullopt),
+                                    {state.get(), &harness.tunnels, &harness.tunnelManager, {}});
+            QVERIFY(titled(panel));
+            QVERIFY(texts(panel).contains(u"Direct host"_s));
+            QVERIFY(!panel.findChild<DashClickable *>(u"ForwardingHostRow"_s));
+            QCOMPARE(pairs(panel), QStringList{u"Host=@db.internal"_s});
+        }
+        {
+            WebDashboardPanel panel(tabWith(directNoHost.id, std::nullopt),
+                                    {state.get(), &harness.tunnels, &harness.tunnelManager, {}});
+            QVERIFY(texts(panel).contains(u"Direct host"_s));
+            QVERIFY(pairs(panel).isEmpty());
+        }
+        {
+            // Neither a session nor a direct host: not even the title.
+            WebDashboardPanel panel(tabWith(plain.id, std::nullopt),
+                                    {state.get(), &harness.tunnels, &harness.tunnelManager, {}});
+            QVERIFY(!titled(panel));
+            QVERIFY(!texts(panel).contains(u"Direct host"_s));
+        }
+    }
+
     // The tunnel card and the host row show their chevron only while hovered, keeping its place;
     // the host's name takes the tint.
     void hoverShowsTheChevrons()

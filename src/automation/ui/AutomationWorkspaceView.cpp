@@ -118,7 +118,7 @@ void AutomationWorkspaceView::updateInspector()
     followInspectorSlide();
     const QColor tint = m_inspectorVisible ? primary : secondary;
     m_toggle->setIcon(Symbols::icon(u"sidebar.right"_s, tint));
-    m_toggle->setIconSize(QSize(12, 12));
+    m_toggle->setIconSize(QSize(11, 11));
     m_toggle->setToolTip(m_inspectorVisible ? u"Hide Inspector (Ctrl+Alt+B)"_s : u"Show Inspector (Ctrl+Alt+B)"_s);
     placeToggle();
 }

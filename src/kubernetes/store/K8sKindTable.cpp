@@ -173,12 +173,12 @@ void addNameWithHints(K8sRow &row, const QList<Hint> &hints)
     if (hints.isEmpty())
         return;
     QList<K8sCellRun> runs{{row.name, cell::name}};
-    QStringList tooltips;
+    QStringList tooltips{QString()};
     for (const Hint &hint : hints) {
         runs.append(chip(hint.label, hint.tint));
         tooltips.append(hint.tooltip);
     }
-    setRuns(row, std::move(runs), tooltips.join(u'\n'));
+    row.extras.append({int(row.texts.size()) - 1, std::move(runs), QString(), std::move(tooltips)});
 }
 
 void addQuota(K8sRow &row, const kube::QuotaUsage &usage)

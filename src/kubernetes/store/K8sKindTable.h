@@ -231,7 +231,7 @@ struct Hint {
     QRgb tint = 0;
     QString tooltip;
 };
-// The name cell followed by its hints, in order; their tooltips one per line.
+// The name cell followed by its hints, in order; each hint explains itself under the pointer.
 void addNameWithHints(K8sRow &row, const QList<Hint> &hints);
 // A quota dimension: used/hard and the percentage in its colour, with "used … of hard …" as
 // tooltip; the muted "—" when the quota does not limit it.

@@ -48,6 +48,8 @@ struct K8sCellExtra {
     int column = 0;
     QList<K8sCellRun> runs; // drawn in place of the text when not empty
     QString tooltip;
+    // Parallel to `runs` when not empty: what the pointer over each run shows ("" for nothing).
+    QStringList runTooltips;
 
     friend bool operator==(const K8sCellExtra &, const K8sCellExtra &) = default;
 };

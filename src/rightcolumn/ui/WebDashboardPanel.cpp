@@ -1,6 +1,7 @@
 #include "rightcolumn/ui/WebDashboardPanel.h"
 
 #include "appstate/AppState.h"
+#include "model/EnvironmentID.h"
 #include "model/TunnelsStore.h"
 #include "platform/ui/Symbols.h"
 #include "rightcolumn/ui/LinkedResourcesView.h"
@@ -43,18 +44,6 @@ QWidget *inset(QWidget *content, int top, int bottom)
     content->setParent(holder);
     layout->addWidget(content);
     return holder;
-}
-
-QString sessionEnvironmentHex(const Session &session)
-{
-    switch (session.environment) {
-    case EnvironmentID::staging:
-        return u"#4A90D9"_s;
-    case EnvironmentID::prod:
-        return u"#E74C3C"_s;
-    default:
-        return u"#48BB78"_s;
-    }
 }
 
 } // namespace
@@ -348,7 +337,8 @@ void WebDashboardPanel::addForwardingHost(QVBoxLayout *column, const WebColumnIn
         dashHoverColor(hostRow, name, u"#E8E8E8"_s, tint);
         row->addWidget(dashShrinking(name), 1);
         row->addSpacing(4);
-        row->addWidget(dashboardEnvPill(session->sidebarGroupName(), sessionEnvironmentHex(*session), hostRow));
+        row->addWidget(dashboardEnvPill(displayName(session->environment), environmentColorHex(session->environment),
+                                        hostRow));
         row->addWidget(dashHoverChevron(hostRow, 8, dashColor(tint, 0.7)));
         AppState *state = m_services.appState;
         if (tunnel)

@@ -20,6 +20,13 @@ void limitRangeName(K8sRow &row, const LimitRange &range, const QDateTime &)
     kinds::addNameWithHints(row, hints);
 }
 
+// The muted "—" of a figure cell, at the size of the figures beside it.
+void valueDash(K8sRow &row, const QVariant &key = {})
+{
+    kinds::addDash(row, key);
+    kinds::style(row, kinds::cell::muted, 105, K8sCellStyle::regular, 50);
+}
+
 // A figure of the item that governs containers as the map holds it, sorted by its quantity;
 // the muted "—" when it has none.
 template<std::optional<kube::Labels> LimitRangeItem::*map>
@@ -28,7 +35,7 @@ void limitCell(K8sRow &row, const LimitRange &range, const char *resource)
     const std::optional<LimitRangeItem> item = range.containerItem();
     const QString key = QLatin1StringView(resource);
     if (!item || !(*item.*map) || !(*item.*map)->contains(key)) {
-        kinds::addDash(row, 0.0);
+        valueDash(row, 0.0);
         return;
     }
     const QString value = (*item.*map)->value(key);
@@ -73,7 +80,7 @@ K8sKindDescriptor limitRangesKind()
                +[](K8sRow &row, const LimitRange &range, const QDateTime &) {
                    const QString ratio = range.maxRatioText();
                    if (ratio == u"\u2014") {
-                       kinds::addDash(row);
+                       valueDash(row);
                        return;
                    }
                    kinds::add(row, ratio);

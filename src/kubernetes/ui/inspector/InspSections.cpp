@@ -3,6 +3,7 @@
 #include "kubernetes/ui/inspector/InspShapes.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
+#include "platform/ui/FilledBackground.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -12,11 +13,11 @@ namespace obre {
 
 namespace {
 
-// A row's dot, level with the first line of the texts beside it.
-QVBoxLayout *dotColumn(QWidget *dot)
+// A row's dot, `top` points below the row's top edge.
+QVBoxLayout *dotColumn(QWidget *dot, int top = 11)
 {
     auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 11, 0, 0);
+    column->setContentsMargins(0, top, 0, 0);
     column->addWidget(dot);
     column->addStretch(1);
     return column;
@@ -104,9 +105,11 @@ InspEventRow::InspEventRow(const kube::KubeEvent &event, const QDateTime &now, Q
     dotHolder->setFixedWidth(InspStyle::labelWidth);
     auto *dotRow = new QHBoxLayout(dotHolder);
     dotRow->setContentsMargins(0, 0, 0, 0);
-    dotRow->addWidget(new InspDot(m_warning ? InspStyle::error : InspStyle::tertiary, 5, dotHolder));
+    auto *dot = new InspDot(m_warning ? InspStyle::error : InspStyle::tertiary, 5, dotHolder);
+    dot->setObjectName(QStringLiteral("dot"));
+    dotRow->addWidget(dot);
     dotRow->addStretch(1);
-    row->addLayout(dotColumn(dotHolder));
+    row->addLayout(dotColumn(dotHolder, 4));
 
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 7, 0, 7);

@@ -2,6 +2,7 @@
 
 #include "kubernetes/store/K8sKindRegistry.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace obre::kube {
@@ -91,11 +92,13 @@ QList<CatalogGroup> catalogGroups(const QString &search)
 {
     QList<CatalogGroup> groups;
     for (const auto &entry : K8sResourceCatalog::entries()) {
-        if (groups.isEmpty() || groups.last().category != entry.category)
-            groups.append({entry.category, {}});
+        // A category's section sits where the category first appears, and gathers all its entries.
+        auto group = std::ranges::find(groups, entry.category, &CatalogGroup::category);
+        if (group == groups.end())
+            group = groups.insert(groups.end(), {entry.category, {}});
         if (search.isEmpty() || entry.label.contains(search, Qt::CaseInsensitive)
             || entry.name.contains(search, Qt::CaseInsensitive) || entry.category.contains(search, Qt::CaseInsensitive))
-            groups.last().entries.append(entry);
+            group->entries.append(entry);
     }
     groups.removeIf([](const CatalogGroup &group) { return group.entries.isEmpty(); });
     return groups;

@@ -158,14 +158,19 @@ QString K8sRowDelegate::markToolTipAt(const QRect &rect, const QModelIndex &inde
     if (column.isFixed || column.usage != K8sUsageFigure::none)
         return {};
     const K8sRow &row = rows->rowAt(proxy->mapToSource(index).row());
-    const auto marks = rows->liveMarks(row, logical);
-    if (!marks)
-        return {};
-    // Laid out as paint lays them: the cell's own text first, then the marks.
     const K8sCellStyle style = row.styles.value(logical);
+    const QRect content = rect.adjusted(K8sRowStyle::cellInset, 0, -K8sRowStyle::cellInset, 0);
+    const auto marks = rows->liveMarks(row, logical);
+    if (!marks) {
+        // A cell drawn as runs that explain themselves one by one (a name's hint chips).
+        const K8sCellExtra *extra = row.extraAt(logical);
+        if (!extra || extra->runTooltips.isEmpty())
+            return {};
+        return extra->runTooltips.value(m_cells->runAt(content, extra->runs, style, column.alignment, x));
+    }
+    // Laid out as paint lays them: the cell's own text first, then the marks.
     QList<K8sCellRun> runs{{row.texts.value(logical), style.color}};
     runs << marks->runs;
-    const QRect content = rect.adjusted(K8sRowStyle::cellInset, 0, -K8sRowStyle::cellInset, 0);
     const int at = m_cells->runAt(content, runs, style, column.alignment, x);
     return at >= 1 ? marks->runTooltips.value(at - 1) : QString();
 }
