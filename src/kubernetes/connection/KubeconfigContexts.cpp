@@ -8,13 +8,20 @@ namespace obre {
 
 namespace {
 
+// Tabs and every horizontal space (no-break and ideographic spaces too), never a line break: a
+// carriage return stays part of its line.
+bool horizontalSpace(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
 QString trimmedBlanks(QStringView text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
+    while (start < end && horizontalSpace(text[start]))
         ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
+    while (end > start && horizontalSpace(text[end - 1]))
         --end;
     return text.sliced(start, end - start).toString();
 }
