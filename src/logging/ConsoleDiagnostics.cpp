@@ -15,7 +15,7 @@ struct ConsoleTag {
 };
 
 constexpr std::array consoleTags{
-    ConsoleTag{"proxy.mgr", LogSource::system},  ConsoleTag{"webui.cleanup", LogSource::kubernetes},
+    ConsoleTag{"webui.cleanup", LogSource::kubernetes},
     ConsoleTag{"SFTP-DIAG-B", LogSource::files}, ConsoleTag{"SFTP-DIAG-CHAIN", LogSource::files},
     ConsoleTag{"SFTP-DIAG-C", LogSource::files},
     ConsoleTag{"SFTP-DIAG-A", LogSource::files},

@@ -4,10 +4,7 @@
 
 namespace obre {
 
-namespace {
-
-// A decimal integer with an optional sign, digits only: no blanks around it.
-std::optional<int> readPort(const QString &text)
+std::optional<int> readPortNumber(const QString &text)
 {
     const qsizetype digitsFrom = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
     if (text.size() == digitsFrom)
@@ -19,8 +16,6 @@ std::optional<int> readPort(const QString &text)
     const int value = text.toInt(&ok, 10);
     return ok ? std::optional(value) : std::nullopt;
 }
-
-} // namespace
 
 QString tunnelRouteText(const TunnelConfig &tunnel)
 {
@@ -45,11 +40,11 @@ TunnelConfig duplicateTunnel(const TunnelConfig &tunnel, const QList<TunnelConfi
     QSet<int> used;
     QSet<QString> labels;
     for (const TunnelConfig &t : tunnels) {
-        if (const auto port = readPort(t.localPort))
+        if (const auto port = readPortNumber(t.localPort))
             used.insert(*port);
         labels.insert(t.label);
     }
-    const int base = readPort(tunnel.localPort).value_or(0);
+    const int base = readPortNumber(tunnel.localPort).value_or(0);
     int port = base;
     for (int candidate = base + 1; candidate <= 65534; ++candidate)
         if (!used.contains(candidate)) {

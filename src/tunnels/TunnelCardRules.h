@@ -5,11 +5,16 @@
 
 #include <QList>
 
+#include <optional>
+
 namespace obre {
 
 // ":15432 → db:5432", ":1080 → ops@bastion:2222" or ":1080 → Jump Host": a saved tunnel's
 // forwarding in one line, from its fields as stored.
 QString tunnelRouteText(const TunnelConfig &tunnel);
+
+// A saved port read as a decimal integer: an optional sign, then digits only, no blanks.
+std::optional<int> readPortNumber(const QString &text);
 
 // A copy of the tunnel on the next free local port above its own, labelled "<label> Copy"
 // (then " Copy 2", " Copy 3"…), stopped, without auto-start.

@@ -3,6 +3,7 @@
 #include "core/BlankText.h"
 #include "security/ArgumentValidator.h"
 #include "tunnels/SshTunnelCommand.h"
+#include "tunnels/TunnelCardRules.h"
 
 #include <QHostAddress>
 #include <QSet>
@@ -148,10 +149,8 @@ QString TunnelWizardForm::nextFreeLocalPort(int preferred, const QList<TunnelCon
     for (const TunnelConfig &tunnel : tunnels) {
         if (editingId && tunnel.id == *editingId)
             continue;
-        bool ok = false;
-        const int port = tunnel.localPort.toInt(&ok, 10);
-        if (ok)
-            used.insert(port);
+        if (const auto port = readPortNumber(tunnel.localPort))
+            used.insert(*port);
     }
     int port = preferred;
     while (used.contains(port) && port < 65535)
@@ -162,11 +161,7 @@ QString TunnelWizardForm::nextFreeLocalPort(int preferred, const QList<TunnelCon
 void TunnelWizardForm::applyServicePreset(const QString &localPortText, const QString &servicePort,
                                           const QList<TunnelConfig> &tunnels, const std::optional<QUuid> &editingId)
 {
-    bool ok = false;
-    int preferred = localPortText.toInt(&ok, 10);
-    if (!ok)
-        preferred = 8000;
-    localPort = nextFreeLocalPort(preferred, tunnels, editingId);
+    localPort = nextFreeLocalPort(readPortNumber(localPortText).value_or(8000), tunnels, editingId);
     destinationPort = servicePort;
 }
 

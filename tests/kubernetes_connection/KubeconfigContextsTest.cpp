@@ -69,6 +69,9 @@ private slots:
             << QStringLiteral("contexts:\r\n- name: a\r\n\t: [\n") << QStringList{} << QString();
         QTest::newRow("scan: trailing blanks still open")
             << QStringLiteral("contexts: \t\n- name: a\n\t: [\n") << QStringList{"a"} << QString();
+        QTest::newRow("scan: no-break and ideographic spaces are blanks too")
+            << QStringLiteral("contexts:\u00A0\n- name:\u3000a\u00A0\ncurrent-context: b\u00A0\n\t: [\n")
+            << QStringList{"a"} << "b";
     }
     void detection()
     {

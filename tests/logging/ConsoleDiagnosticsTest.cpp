@@ -11,7 +11,8 @@ class ConsoleDiagnosticsTest : public QObject {
     Q_OBJECT
 private slots:
     // Console tags land in the console log as whole lines, at their level and under their
-    // source, and nowhere else; every other tag goes on to the sink installed before.
+    // source, and nowhere else; every other tag goes on to the sink installed before. The TLS
+    // proxy manager's lines are for standard output only.
     void routesEachTagToItsPlace()
     {
         test::DiagnosticCapture standardOutput;
@@ -24,16 +25,13 @@ private slots:
         diagnostic(lcDiagnostics(), QtWarningMsg, u"SFTP-DIAG-ENTRY-RESULT", QStringLiteral("attach FAILURE error=x"));
 
         const QStringList console = test::consoleTexts();
-        QVERIFY(console.contains(QStringLiteral("[proxy.mgr] shut down host=h:443 localPort=8443")));
         QVERIFY(console.contains(QStringLiteral("[webui.cleanup] sessionId=AB12 pid=0")));
         QVERIFY(console.contains(QStringLiteral("[SUDO-AUTH] save-offer=failed")));
         QVERIFY(console.contains(QStringLiteral("[SFTP-DIAG-ENTRY-RESULT] attach FAILURE error=x")));
         QVERIFY(!test::consoleMentions(QStringLiteral("[Reach]")));
+        QVERIFY(!test::consoleMentions(QStringLiteral("[proxy.mgr]")));
         for (const LogMessage &message : AppLogger::shared().logs()) {
-            if (message.text.startsWith(QStringLiteral("[proxy.mgr]"))) {
-                QCOMPARE(message.source, LogSource::system);
-                QCOMPARE(message.category, LogCategory::info);
-            } else if (message.text.startsWith(QStringLiteral("[webui.cleanup]"))) {
+            if (message.text.startsWith(QStringLiteral("[webui.cleanup]"))) {
                 QCOMPARE(message.source, LogSource::kubernetes);
                 QCOMPARE(message.category, LogCategory::warning);
             } else if (message.text.startsWith(QStringLiteral("[SUDO-AUTH]"))) {
@@ -45,8 +43,9 @@ private slots:
             }
         }
 
-        QCOMPARE(standardOutput.lines().size(), 1);
-        QCOMPARE(standardOutput.lines().first().line(), QStringLiteral("[Reach] wake"));
+        QCOMPARE(standardOutput.lines().size(), 2);
+        QCOMPARE(standardOutput.lines().at(0).line(), QStringLiteral("[proxy.mgr] shut down host=h:443 localPort=8443"));
+        QCOMPARE(standardOutput.lines().at(1).line(), QStringLiteral("[Reach] wake"));
     }
 };
 

@@ -283,6 +283,14 @@ private slots:
         TunnelConfig top;
         top.localPort = QStringLiteral("65535");
         QCOMPARE(TunnelWizardForm::nextFreeLocalPort(65535, {top}, std::nullopt), QStringLiteral("65535"));
+        // Only a port saved as digits alone is in use; one with blanks around it is not read.
+        TunnelConfig blank;
+        blank.localPort = QStringLiteral(" 8443");
+        QCOMPARE(TunnelWizardForm::nextFreeLocalPort(8443, {blank}, std::nullopt), QStringLiteral("8443"));
+        form.applyServicePreset(QStringLiteral(" 8000 "), QStringLiteral("80"), {}, std::nullopt);
+        QCOMPARE(form.localPort, QStringLiteral("8000"));
+        form.applyServicePreset(QStringLiteral("+8443"), QStringLiteral("443"), {}, std::nullopt);
+        QCOMPARE(form.localPort, QStringLiteral("8443"));
 
         form.localPort = QStringLiteral("8080");
         form.destinationAddress = QStringLiteral("db");

@@ -1,5 +1,6 @@
 #include "kubernetes/connection/KubeconfigContexts.h"
 
+#include "core/BlankText.h"
 #include "kubernetes/connection/KubeYAMLParser.h"
 
 #include <yaml-cpp/yaml.h>
@@ -7,17 +8,6 @@
 namespace obre {
 
 namespace {
-
-QString trimmedBlanks(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.sliced(start, end - start).toString();
-}
 
 QString withoutQuotes(const QString &text)
 {
@@ -33,7 +23,7 @@ QString withoutQuotes(const QString &text)
 
 QString scannedValue(const QString &trimmed, qsizetype prefix)
 {
-    return withoutQuotes(trimmedBlanks(QStringView(trimmed).sliced(prefix)));
+    return withoutQuotes(trimBlanks(QStringView(trimmed).sliced(prefix).toString()));
 }
 
 } // namespace
@@ -43,7 +33,7 @@ DetectedKubeContexts scanKubeContexts(const QString &yaml)
     DetectedKubeContexts found;
     bool inContexts = false;
     for (const QString &line : yaml.split(u'\n')) {
-        const QString trimmed = trimmedBlanks(line);
+        const QString trimmed = trimBlanks(line);
         if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
             continue;
         qsizetype indent = 0;
