@@ -1276,6 +1276,26 @@ private slots:
         QTRY_COMPARE(logged(), lines);
     }
 
+    // The plug-in's install command follows gcloud: an unpacked SDK installs it as a component,
+    // without gcloud the package brings both.
+    void gkePluginInstallFollowsGcloud()
+    {
+        QTemporaryDir tools;
+        QVERIFY(!writePlugin(tools.path(), QStringLiteral("gcloud"), "exit 1\n").isEmpty());
+        QTemporaryDir empty;
+        const auto pluginCommand = [](const QString &folder) -> std::optional<QString> {
+            K8sToolSearch search;
+            search.loginShellPath = folder;
+            const auto report = diagnoseProvider(KubernetesClusterRecord::CloudProvider::gke, search, false);
+            if (!report || report->depChecks.isEmpty() || report->depChecks.first().isFound())
+                return std::nullopt;
+            return report->depChecks.first().installCmd;
+        };
+        QCOMPARE(pluginCommand(tools.path()), std::optional<QString>("gcloud components install gke-gcloud-auth-plugin"));
+        QCOMPARE(pluginCommand(empty.path()),
+                 std::optional<QString>("sudo apt-get install google-cloud-cli-gke-gcloud-auth-plugin"));
+    }
+
     void providerChecksRecordWhatTheToolsSay()
     {
         QTemporaryDir tools;

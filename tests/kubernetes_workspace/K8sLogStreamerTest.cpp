@@ -88,6 +88,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("error");
         QTest::newRow("403") << 403 << u"HTTP 403: Forbidden"_s;
+        // Only 200 opens the log; any other success code is a refusal too.
+        QTest::newRow("202") << 202 << u"HTTP 202: Accepted"_s;
         QTest::newRow("407") << 407 << u"HTTP 407: Proxy Authentication Required"_s;
         QTest::newRow("511") << 511 << u"HTTP 511: Network Authentication Required"_s;
     }

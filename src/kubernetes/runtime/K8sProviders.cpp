@@ -13,7 +13,21 @@ using Provider = KubernetesClusterRecord::CloudProvider;
 
 namespace {
 
-const QString gkePluginInstall = QStringLiteral("sudo apt-get install google-cloud-cli-gke-gcloud-auth-plugin");
+const QString gkePluginPackage = QStringLiteral("sudo apt-get install google-cloud-cli-gke-gcloud-auth-plugin");
+
+// An SDK unpacked by the user installs its own components; a packaged one (apt, snap) has its
+// component manager turned off and takes the plug-in as a package.
+QString gkePluginInstall(const std::optional<QString> &gcloud)
+{
+    if (!gcloud)
+        return gkePluginPackage;
+    const QString real = QFileInfo(*gcloud).canonicalFilePath();
+    for (const QLatin1StringView packaged : {QLatin1StringView("/usr/bin/"), QLatin1StringView("/usr/lib/"),
+                                             QLatin1StringView("/snap/")})
+        if (real.startsWith(packaged))
+            return gkePluginPackage;
+    return QStringLiteral("gcloud components install gke-gcloud-auth-plugin");
+}
 const QString awsInstall = QStringLiteral("sudo apt-get install awscli");
 const QString kubeloginDocs = QStringLiteral("https://azure.github.io/kubelogin/install.html");
 
@@ -239,7 +253,7 @@ std::optional<K8sProviderDiagnosticReport> diagnoseProvider(Provider provider, c
         report.depChecks = {
             check(QStringLiteral("gke-gcloud-auth-plugin"), true,
                   QStringLiteral("Authenticates kubectl against GKE clusters"),
-                  gkePluginInstall,
+                  gkePluginInstall(gcloud),
                   QStringLiteral("https://cloud.google.com/kubernetes-engine/docs/how-to/cluster-access-for-kubectl"
                                  "#install_plugin"),
                   plugin),
@@ -319,7 +333,7 @@ void logExecFailure(Provider provider, const QString &tag, const QString &comman
              QStringLiteral("exec='%1' gke-gcloud-auth-plugin=%2 gcloud=%3 ADC=%4 error=%5")
                  .arg(command, where(plugin), where(gcloud), hasADC ? adc : QStringLiteral("<not found>"), errorText));
         if (!plugin)
-            line(QStringLiteral("GKEDeps"), QStringLiteral("FIX: ") + gkePluginInstall);
+            line(QStringLiteral("GKEDeps"), QStringLiteral("FIX: ") + gkePluginInstall(gcloud));
         if (!hasADC)
             line(QStringLiteral("GKEDeps"), QStringLiteral("FIX: gcloud auth application-default login"));
         break;

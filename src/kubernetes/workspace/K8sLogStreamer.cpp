@@ -125,7 +125,7 @@ struct K8sLogStreamerRun {
             co_return;
         }
         std::unique_ptr<K8sLineStream> stream = std::move(opened->lines);
-        if (stream->status() < 200 || stream->status() > 299) {
+        if (stream->status() != 200) {
             self->m_error = httpStatusText(stream->status());
             audit.streamFailed(self->m_error);
             self->setState(false, false);

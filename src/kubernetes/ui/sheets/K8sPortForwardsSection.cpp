@@ -191,6 +191,7 @@ K8sPortForwardsSection::K8sPortForwardsSection(K8sWorkspaceState &state, Kuberne
     emptyColumn->addWidget(symbol);
     emptyColumn->addWidget(text);
     emptyColumn->addWidget(hint);
+    emptyColumn->addSpacing(4);
     emptyColumn->addWidget(add, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
     column->addWidget(m_empty, 1);
