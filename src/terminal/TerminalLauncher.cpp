@@ -101,7 +101,7 @@ QCoro::Task<void> startWithVaultPassword(Session session, QPointer<TerminalSessi
     if (password && !password->isEmpty()) {
         const QString tag = QStringLiteral("ssh[") + session.host + QLatin1Char(']');
         const AskpassSetup materials = AskpassSetup::make(*password, tag);
-        terminal->setVaultAskpass(materials, tag);
+        terminal->setVaultAskpass(materials);
         for (auto it = materials.env.cbegin(); it != materials.env.cend(); ++it)
             extra << it.key() + QLatin1Char('=') + it.value();
     }

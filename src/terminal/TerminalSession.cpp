@@ -20,7 +20,7 @@ void TerminalSession::releaseVaultAskpass()
 {
     if (!m_vaultAskpass)
         return;
-    m_vaultAskpass->cleanup(m_vaultAskpassTag);
+    m_vaultAskpass->cleanup(vaultAskpassTag);
     m_vaultAskpass.reset();
 }
 

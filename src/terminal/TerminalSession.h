@@ -55,13 +55,10 @@ public:
     {
         m_contextDetector = std::move(detector);
     }
-    // Askpass materials of a Vault password login, made under `tag`; removed under the same tag
+    // Askpass materials of a Vault password login; removed (and told under vaultAskpassTag)
     // when the child ends, fails to start, or the terminal goes first.
-    void setVaultAskpass(std::optional<AskpassSetup> materials, QString tag)
-    {
-        m_vaultAskpass = std::move(materials);
-        m_vaultAskpassTag = std::move(tag);
-    }
+    static constexpr QLatin1StringView vaultAskpassTag{"ssh-vault"};
+    void setVaultAskpass(std::optional<AskpassSetup> materials) { m_vaultAskpass = std::move(materials); }
     void releaseVaultAskpass();
 
     // Where the launch of the child stands: waiting for its gates (or its view's size), its
@@ -121,7 +118,6 @@ private:
     std::function<bool()> m_viewHasSize;
     std::unique_ptr<TerminalContextDetector> m_contextDetector;
     std::optional<AskpassSetup> m_vaultAskpass;
-    QString m_vaultAskpassTag;
     Osc7Parser m_osc7;
     QString m_decoded; // reused for each chunk's text
     std::function<void()> m_pendingStart;

@@ -383,15 +383,15 @@ private slots:
     }
 
     // A Vault login's password materials go when the child ends, whoever else listens, and
-    // when the terminal goes before its child; the removal is told under the tag they were
-    // made with.
+    // when the terminal goes before its child; the removal is told under the terminal's own
+    // tag, not the label they were made with.
     void vaultMaterialsGoWithTheChildOrTheTerminal()
     {
         const auto removedLines = [] {
             QCoreApplication::processEvents();
             qsizetype count = 0;
             for (const auto &message : AppLogger::shared().logs())
-                count += message.text == QStringLiteral("[ssh[web1]] askpass materials removed.");
+                count += message.text == QStringLiteral("[ssh-vault] askpass materials removed.");
             return count;
         };
         const qsizetype before = removedLines();
@@ -402,7 +402,7 @@ private slots:
             QVERIFY(materials.tempDirURL && QFileInfo::exists(*materials.tempDirURL));
             folder = *materials.tempDirURL;
             const auto cleanup = qScopeGuard([&] { materials.cleanup(QStringLiteral("test")); });
-            terminal.setVaultAskpass(materials, QStringLiteral("ssh[web1]"));
+            terminal.setVaultAskpass(materials);
             QSignalSpy finished(&terminal, &TerminalSession::processFinished);
             QVERIFY(terminal.start("/bin/sh", {"-c", "exit 0"}, QProcessEnvironment()));
             QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
@@ -415,7 +415,7 @@ private slots:
             folder = *materials.tempDirURL;
             const auto cleanup = qScopeGuard([&] { materials.cleanup(QStringLiteral("test")); });
             auto terminal = std::make_unique<TerminalSession>();
-            terminal->setVaultAskpass(materials, QStringLiteral("ssh[web1]"));
+            terminal->setVaultAskpass(materials);
             QVERIFY(terminal->start("/bin/sh", {"-c", "sleep 30"}, QProcessEnvironment()));
             terminal.reset();
             QVERIFY(!QFileInfo::exists(folder));
