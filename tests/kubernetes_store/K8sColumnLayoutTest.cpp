@@ -288,8 +288,12 @@ private slots:
         QTest::newRow("exbi") << "1Ei" << std::pow(2.0, 60);
         QTest::newRow("exponent") << "1e3" << 1000.0;
         QTest::newRow("negative") << "-1Gi" << -double(1 << 30);
-        QTest::newRow("capital K is no suffix") << "2K" << 0.0;
+        QTest::newRow("capital kilo") << "2K" << 2000.0;
+        QTest::newRow("capital K after no number") << "xK" << 0.0;
+        QTest::newRow("blank before capital K") << "5 K" << 0.0;
         QTest::newRow("blank inside") << "5 Mi" << 0.0;
+        QTest::newRow("blank before") << " 5Mi" << 0.0;
+        QTest::newRow("blank after") << "5Mi " << 0.0;
         QTest::newRow("bare suffix") << "Ki" << 0.0;
         QTest::newRow("not a number") << "xKi" << 0.0;
         QTest::newRow("dash") << "\u2014" << 0.0;

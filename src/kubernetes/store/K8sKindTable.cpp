@@ -210,7 +210,18 @@ void addCheck(K8sRow &row, bool on, const QString &tooltip)
 
 double quantityKey(const std::optional<QString> &text)
 {
-    return text ? kube::parseQuotaQuantity(*text).value_or(0) : 0;
+    // Sort keys read the text as it stands: blanks around it make it no quantity. Beyond the
+    // quantity suffixes, a capital K counts as thousands, as tables have long sorted it.
+    if (!text || text->isEmpty() || text->front().isSpace() || text->back().isSpace())
+        return 0;
+    if (const QStringView number = QStringView(*text).chopped(1); text->endsWith(u'K') && !number.isEmpty()
+                                                                     && !number.back().isSpace()) {
+        bool ok = false;
+        const double thousands = number.toDouble(&ok);
+        if (ok)
+            return thousands * 1e3;
+    }
+    return kube::parseQuotaQuantity(*text).value_or(0);
 }
 
 K8sColumn column(const char *id, const char *label, double width, double minWidth)

@@ -240,7 +240,8 @@ void addQuota(K8sRow &row, const kube::QuotaUsage &usage);
 void addCheck(K8sRow &row, bool on, const QString &tooltip = {});
 // A text, or "" for a missing one.
 inline QString text(const std::optional<QString> &value) { return value.value_or(QString()); }
-// The numeric value of a quantity ("512Mi", "250m"); 0 for a missing or unreadable one.
+// The numeric value of a quantity ("512Mi", "250m", "2K"); 0 for a missing or unreadable one,
+// also for a text with blanks around it.
 double quantityKey(const std::optional<QString> &text);
 
 // The columns most tables share.
