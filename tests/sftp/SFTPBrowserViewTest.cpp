@@ -501,8 +501,11 @@ private slots:
         const QList<PathCrumb *> crumbs = bar->findChildren<PathCrumb *>();
         QVERIFY(crumbs.size() > 1);
         QCOMPARE(crumbs.first()->text(), QString("/"));
-        for (const PathCrumb *crumb : crumbs)
+        for (const PathCrumb *crumb : crumbs) {
             QVERIFY2(!crumb->icon().isNull(), qPrintable(crumb->text()));
+            // The drive symbol is drawn at 12, the folder symbols at 14.
+            QCOMPARE(crumb->iconSide(), crumb == crumbs.first() ? 12 : 14);
+        }
         saveShot(view, "sftp-tab-1440x900");
 
         view.setFilterText("LOG");

@@ -105,7 +105,8 @@ void fillCrumbBar(const CrumbBar &crumbs, const QList<CrumbEntry> &entries, cons
                                         : Symbols::icon(entries[i].symbol, entries[i].symbolColour.isValid()
                                                                                ? entries[i].symbolColour
                                                                                : symbolColour),
-                                    current, crumbs.row);
+                                    current, crumbs.row,
+                                    entries[i].symbolSide > 0 ? entries[i].symbolSide : PathCrumb::defaultIconSide);
         crumb->setToolTip(entries[i].path);
         QObject::connect(crumb, &PathCrumb::clicked, crumb, [onClick, path = entries[i].path] { onClick(path); });
         crumbs.layout->addWidget(crumb);

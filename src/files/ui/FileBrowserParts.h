@@ -49,6 +49,7 @@ struct CrumbEntry {
     QString path;
     QString symbol; // none when empty
     QColor symbolColour = QColor(); // the bar's own when not given
+    int symbolSide = 0;             // the crumbs' usual side when not given
 };
 // Replaces the crumbs; the last is the current folder. A click hands the crumb's path on.
 void fillCrumbBar(const CrumbBar &crumbs, const QList<CrumbEntry> &entries, const QColor &symbolColour,

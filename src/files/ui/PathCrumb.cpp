@@ -9,7 +9,6 @@ namespace {
 
 constexpr int crumbPadX = 8;
 constexpr int crumbPadY = 4;
-constexpr int crumbIconSide = 14;
 constexpr int crumbIconGap = 6;
 
 QColor whiteAt(double opacity)
@@ -21,13 +20,14 @@ QColor whiteAt(double opacity)
 
 } // namespace
 
-PathCrumb::PathCrumb(const QString &title, const QIcon &icon, bool current, QWidget *parent)
+PathCrumb::PathCrumb(const QString &title, const QIcon &icon, bool current, QWidget *parent, int iconSide)
     : QAbstractButton(parent)
     , m_current(current)
+    , m_iconSide(iconSide)
 {
     setText(title);
     setIcon(icon);
-    setIconSize(QSize(crumbIconSide, crumbIconSide));
+    setIconSize(QSize(m_iconSide, m_iconSide));
     QFont font = this->font();
     font.setPixelSize(13);
     font.setWeight(current ? QFont::DemiBold : QFont::Normal);
@@ -52,14 +52,14 @@ QColor PathCrumb::titleColor() const
 QSize PathCrumb::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int iconWidth = icon().isNull() ? 0 : crumbIconSide + crumbIconGap;
+    const int iconWidth = icon().isNull() ? 0 : m_iconSide + crumbIconGap;
     return {crumbPadX + iconWidth + metrics.horizontalAdvance(text()) + crumbPadX,
-            crumbPadY + std::max(crumbIconSide, metrics.height()) + crumbPadY};
+            crumbPadY + std::max(m_iconSide, metrics.height()) + crumbPadY};
 }
 
 QRect PathCrumb::titleRect() const
 {
-    const int left = crumbPadX + (icon().isNull() ? 0 : crumbIconSide + crumbIconGap);
+    const int left = crumbPadX + (icon().isNull() ? 0 : m_iconSide + crumbIconGap);
     return QRect(left, crumbPadY, width() - left - crumbPadX, height() - 2 * crumbPadY);
 }
 
@@ -75,7 +75,7 @@ void PathCrumb::paintEvent(QPaintEvent *)
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
     if (!icon().isNull()) {
-        const QRect iconRect(crumbPadX, (height() - crumbIconSide) / 2, crumbIconSide, crumbIconSide);
+        const QRect iconRect(crumbPadX, (height() - m_iconSide) / 2, m_iconSide, m_iconSide);
         icon().paint(&painter, iconRect);
     }
     painter.setPen(titleColor());

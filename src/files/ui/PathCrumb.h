@@ -14,9 +14,13 @@ namespace obre {
 // title takes clicks; the pointer over the symbol or the padding counts as over the crumb.
 class PathCrumb : public QAbstractButton {
 public:
-    PathCrumb(const QString &title, const QIcon &icon, bool current, QWidget *parent = nullptr);
+    static constexpr int defaultIconSide = 14;
+
+    PathCrumb(const QString &title, const QIcon &icon, bool current, QWidget *parent = nullptr,
+              int iconSide = defaultIconSide);
 
     bool isCurrent() const { return m_current; }
+    int iconSide() const { return m_iconSide; }
     bool isHovered() const { return m_hovered; }
     // How far the hover look is shown now, 0 (none) to 1.
     double hoverShown() const { return m_hover.number(); }
@@ -38,6 +42,7 @@ private:
     QRect titleRect() const;
 
     bool m_current;
+    int m_iconSide;
     bool m_hovered = false;
     MotionValue m_hover{Motion::easeInOut(0.12)};
 };
