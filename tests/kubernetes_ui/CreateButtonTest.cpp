@@ -31,6 +31,7 @@ private slots:
         QTest::newRow("empty") << QString() << false;
         QTest::newRow("blanks only") << u"  \t "_s << false;
         QTest::newRow("blanks around") << u"  team-a  "_s << true;
+        QTest::newRow("no-break spaces around") << u"\u00A0team-a\u2003"_s << true;
         QTest::newRow("one letter") << u"a"_s << true;
         QTest::newRow("digits") << u"42"_s << true;
         QTest::newRow("leading hyphen") << u"-a"_s << false;

@@ -1074,8 +1074,10 @@ private slots:
         QVERIFY(qAbs(targetsTitle->font().letterSpacing() - 0.6) < 0.02); // Qt keeps it in 1/64 steps
         QCOMPARE(targetsTitle->font().letterSpacingType(), QFont::AbsoluteSpacing);
         QCOMPARE(button(*view->targetsPanel(), u"hideTargets"_s)->iconSize(), QSize(11, 11));
+        QCOMPARE(button(*view->targetsPanel(), u"hideTargets"_s)->toolTip(), u"Hide Targets"_s);
         button(*view->targetsPanel(), u"hideTargets"_s)->click();
         QVERIFY(!bench.layout.isTargetsPanelOpen());
+        QCOMPARE(bench.workspace.selectedTargets().size(), 1);
 
         const QUuid step = view->model().pipeline().steps.first().id;
         bench.workspace.setStepDraft(step, u"echo saved\n"_s);

@@ -1,5 +1,7 @@
 #include "kubernetes/workspace/K8sNamespaceName.h"
 
+#include "core/BlankText.h"
+
 #include <QRegularExpression>
 
 namespace obre {
@@ -8,14 +10,7 @@ using namespace Qt::StringLiterals;
 
 QString trimmedNamespaceName(const QString &typed)
 {
-    qsizetype begin = 0;
-    qsizetype end = typed.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(typed.at(begin)))
-        ++begin;
-    while (end > begin && blank(typed.at(end - 1)))
-        --end;
-    return typed.mid(begin, end - begin);
+    return trimBlanks(typed);
 }
 
 bool isValidNamespaceName(const QString &typed)
