@@ -17,6 +17,7 @@
 #include "terminal/TerminalPreferences.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEnterEvent>
@@ -443,6 +444,50 @@ private slots:
                                        << "ops@web.example › /var/log";
         QTest::newRow("ssh without path") << "ssh"
                                           << "ops@web.example";
+    }
+
+    // The copy button copies the first of: the web address, the text being edited (as typed),
+    // the path, the session's label; with none of them the clipboard stays as it was.
+    void copyButtonTakesTheFirstValueThere_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<QString>("expected");
+        const Session ssh = apptest::sshSession("web", "web.example", 22, "ops");
+        QTest::newRow("web address before the path") << "web" << "https://grafana.example/d";
+        QTest::newRow("edited text, untrimmed") << "editing" << " /tmp/x ";
+        QTest::newRow("path") << "sshPath" << "/var/log";
+        QTest::newRow("session label") << "ssh" << ssh.connectionLabel();
+        QTest::newRow("loading web tab, no session: nothing") << "webEmpty" << "before";
+        QTest::newRow("no session: nothing") << "none" << "before";
+    }
+
+    void copyButtonTakesTheFirstValueThere()
+    {
+        QFETCH(QString, situation);
+        QFETCH(QString, expected);
+        SessionAddressBar bar;
+        AddressBarInputs in;
+        if (situation != "none" && !situation.startsWith("webEmpty"))
+            in.session = apptest::sshSession("web", "web.example", 22, "ops");
+        if (situation == "web" || situation == "sshPath" || situation == "editing")
+            in.currentPath = QString("/var/log");
+        if (situation == "web")
+            in.webDisplayURL = QString("https://grafana.example/d");
+        if (situation == "webEmpty")
+            in.webDisplayURL = QString();
+        bar.setInputs(in);
+        if (situation == "editing") {
+            bar.model().beginEditing();
+            bar.model().setEditText(" /tmp/x ");
+        }
+        QApplication::clipboard()->setText("before");
+        ToolbarButton *copy = nullptr;
+        for (ToolbarButton *button : bar.findChildren<ToolbarButton *>())
+            if (button->toolTip() == "Copy path")
+                copy = button;
+        QVERIFY(copy);
+        copy->click();
+        QCOMPARE(QApplication::clipboard()->text(), expected);
     }
 
     void displayText()

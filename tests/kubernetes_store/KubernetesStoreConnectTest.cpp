@@ -33,6 +33,7 @@
 #include <QRegularExpression>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -306,8 +307,25 @@ private slots:
         QCOMPARE(state.load(K8sResource::pods).state, K8sKindLoad::State::loaded);
         QVERIFY(!state.lastError);
         QCOMPARE(f.store.runtime(f.record.id)->watchCount(), 8);
-        // The refresh's own lines: its start, its core kinds' counts and its end.
         const QString shortId = f.record.id.toString(QUuid::WithoutBraces).toUpper().left(8);
+        const QList<K8sDebugLog::Entry> logged = K8sDebugLog::shared().entries();
+        QVERIFY(std::ranges::any_of(logged, [&](const K8sDebugLog::Entry &e) {
+            return e.level == K8sDebugLog::Level::info && e.message == "[K8sWatch] started 8 streams for " + shortId;
+        }));
+        // The eight watches follow the whole cluster, whatever namespace is selected.
+        QVERIFY(f.waitFor([&] { return server.server.openWatches() == 8; }));
+        QSet<QString> watchedPaths;
+        for (const HttpRequest &request : server.server.http().requests()) {
+            if (!request.query.hasQueryItem(QStringLiteral("watch")))
+                continue;
+            QVERIFY2(!request.query.hasQueryItem(QStringLiteral("labelSelector")), request.target.constData());
+            watchedPaths.insert(request.path);
+        }
+        const QSet<QString> tablePaths{"/api/v1/pods",        "/apis/apps/v1/deployments", "/apis/apps/v1/statefulsets",
+                                       "/apis/apps/v1/daemonsets", "/apis/batch/v1/jobs", "/api/v1/nodes",
+                                       "/api/v1/services",    "/api/v1/events"};
+        QCOMPARE(watchedPaths, tablePaths);
+        // The refresh's own lines: its start, its core kinds' counts and its end.
         const QRegularExpression done(QStringLiteral("^\\[K8sFetch\\] REFRESH done in \\d+ms$"));
         QStringList refreshLines;
         for (const K8sDebugLog::Entry &e : K8sDebugLog::shared().entries())
