@@ -230,6 +230,7 @@ private slots:
         const QString remote = QStringLiteral("bash -s");
         QTest::newRow("22") << qint64(22) << qint64(0) << QStringList{dest, remote} << QStringLiteral("ConnectTimeout=5");
         QTest::newRow("0") << qint64(0) << qint64(10) << QStringList{dest, remote} << QStringLiteral("ConnectTimeout=10");
+        QTest::newRow("-1") << qint64(-1) << qint64(10) << QStringList{dest, remote} << QStringLiteral("ConnectTimeout=10");
         QTest::newRow("2222") << qint64(2222) << qint64(300)
                               << QStringList{QStringLiteral("-p"), QStringLiteral("2222"), dest, remote}
                               << QStringLiteral("ConnectTimeout=15");

@@ -578,6 +578,7 @@ private slots:
         QCOMPARE(providerIcon->size(), QSize(21, 21));
         QVERIFY(!clusterRows.at(1)->findChild<QWidget *>(u"providerIcon"_s));
         QCOMPARE(clusterRows.at(1)->findChild<QLabel *>(u"kubernetesLogo"_s)->size(), QSize(21, 21));
+        QCOMPARE(clusterRows.at(1)->findChild<QLabel *>(u"checkbox"_s)->width(), 18);
         QCOMPARE(picker.selectAllButton()->text(), u"Select all"_s);
         QVERIFY(!picker.clearButton()->isEnabled());
         picker.selectAllButton()->click();

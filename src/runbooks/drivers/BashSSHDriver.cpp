@@ -181,7 +181,11 @@ int BashSSHDriver::connectTimeoutSeconds(qint64 timeoutSeconds)
 
 std::expected<SshTarget, ArgumentProblem> BashSSHDriver::target(const Session &session)
 {
-    auto target = SshTarget::of(session);
+    // A port below 1 means none was chosen: ssh's own 22, as the command text shows it.
+    Session checked = session;
+    if (checked.port < 1)
+        checked.port = 0;
+    auto target = SshTarget::of(checked);
     if (target && !target->user)
         return std::unexpected(ArgumentProblem{ArgumentError::Empty, QStringLiteral("user")});
     return target;

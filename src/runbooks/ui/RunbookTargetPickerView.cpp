@@ -400,8 +400,12 @@ QWidget *RunbookTargetPickerView::buildRow(const TargetEntry &entry, bool select
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 0, 10, 0);
     layout->setSpacing(8);
-    layout->addWidget(P::symbol(selected ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
-                                selected ? P::accent : P::muted, 15, row));
+    QLabel *checkbox = P::symbol(selected ? QStringLiteral("checkmark.square.fill") : QStringLiteral("square"),
+                                 selected ? P::accent : P::muted, 15, row);
+    checkbox->setObjectName(QStringLiteral("checkbox"));
+    checkbox->setFixedWidth(18);
+    checkbox->setAlignment(Qt::AlignCenter);
+    layout->addWidget(checkbox);
 
     auto *icon = new QWidget(row);
     icon->setFixedSize(20, 18);
