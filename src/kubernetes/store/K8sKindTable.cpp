@@ -144,7 +144,7 @@ void addMutedCount(K8sRow &row, qint64 count, int sizeTenths, K8sCellStyle::Weig
 
 void setRuns(K8sRow &row, QList<K8sCellRun> runs, const QString &tooltip)
 {
-    row.extras.append({int(row.texts.size()) - 1, std::move(runs), tooltip});
+    row.extras.append({int(row.texts.size()) - 1, std::move(runs), tooltip, {}});
 }
 
 K8sCellRun chip(const QString &label, QRgb tint)

@@ -386,7 +386,6 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
                     selected || active ? accent : withAlpha(QColor(session.environmentColorHex()), 0.55));
         p->restore();
     }
-    const int cy = body.center().y();
     int x = body.left() + 12;
     const QRectF iconFrame = sessionIconFrame(body);
     const QRectF icon(iconFrame.center() - QPointF(iconSide / 2.0, iconSide / 2.0), QSizeF(iconSide, iconSide));
