@@ -189,6 +189,42 @@ private slots:
         QCOMPARE(figure(u"Total"_s), u"47"_s);
     }
 
+    // The ignored switch's knob springs across, and a tapped card's bar fades in: neither jumps.
+    void switchAndCardsMoveOverAMoment()
+    {
+        ViewsRig rig;
+        rig.report(manyIssues(6));
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        page.resize(1000, 650);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        settle();
+        auto *toggle = page.findChild<QAbstractButton *>(u"showIgnored"_s);
+        QVERIFY(toggle);
+        const auto knobAtRight = [toggle] {
+            const QImage shot = toggle->grab().toImage();
+            return shot.pixelColor(shot.width() - 9, shot.height() / 2) == QColor(Qt::white);
+        };
+        QVERIFY(!knobAtRight());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(toggle->isChecked());
+        QVERIFY(!knobAtRight()); // still on its way
+        QTRY_VERIFY(knobAtRight());
+
+        auto *warning = page.findChild<QAbstractButton *>(u"stat.Warning"_s);
+        QVERIFY(warning);
+        const auto bar = [warning] {
+            const QImage shot = warning->grab().toImage();
+            return shot.pixelColor(shot.width() / 2, shot.height() - 1);
+        };
+        const QColor before = bar();
+        QVERIFY(before != QColor(u"#F59E0B"_s));
+        QTest::mouseClick(warning, Qt::LeftButton);
+        QCOMPARE(page.effectiveSeverity(), IssueSeverity::warning);
+        QCOMPARE(bar(), before); // fading in
+        QTRY_COMPARE(bar(), QColor(u"#F59E0B"_s));
+    }
+
     // Off screen in a shown window, the page leaves its rows as they were through rescans and
     // shows the list as it is once it comes back.
     void pageOffScreenCatchesUpWhenShown()

@@ -6,6 +6,7 @@
 #include "monitoring/IssuesStore.h"
 #include "issues/ui/IssueColumns.h"
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"
 
@@ -24,6 +25,8 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -62,7 +65,8 @@ QToolButton *iconButton(const QString &symbol, const QString &name, QWidget *par
     return button;
 }
 
-// The "Show ignored" switch: a capsule with a white knob at its right end while on.
+// The "Show ignored" switch: a capsule with a white knob at its right end while on. The knob
+// and the fill spring to a new value.
 class Switch : public QAbstractButton {
 public:
     explicit Switch(QWidget *parent)
@@ -71,6 +75,9 @@ public:
         setCheckable(true);
         setFixedSize(34, 18);
         setCursor(Qt::PointingHandCursor);
+        m_on.jumpTo(0.0);
+        connect(&m_on, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+        connect(this, &QAbstractButton::toggled, this, [this](bool on) { m_on.setTarget(on ? 1.0 : 0.0); });
     }
 
 protected:
@@ -79,11 +86,15 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(isChecked() ? hex(accent, 0.85) : QColor(255, 255, 255, 31));
+        const double on = m_on.number();
+        p.setBrush(mixColors(QColor(255, 255, 255, 31), hex(accent, 0.85), std::clamp(on, 0.0, 1.0)));
         p.drawRoundedRect(QRectF(rect()), 9, 9);
         p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(isChecked() ? width() - 16 : 2, 2, 14, 14));
+        p.drawEllipse(QRectF(2 + (width() - 18) * on, 2, 14, 14));
     }
+
+private:
+    MotionValue m_on{Motion::spring(0.25, 0.85)};
 };
 
 // The stat row's box: its cards wrap onto further lines in a narrow page, and a thin line
@@ -137,6 +148,8 @@ public:
             setAttribute(Qt::WA_Hover);
             setCursor(Qt::PointingHandCursor);
         }
+        m_activeShown.jumpTo(0.0);
+        connect(&m_activeShown, &MotionValue::changed, this, qOverload<>(&QWidget::update));
     }
 
     QSize sizeHint() const override { return {150, 60}; }
@@ -146,6 +159,13 @@ public:
         if (count == m_count && active == m_active)
             return;
         m_count = count;
+        if (active != m_active) {
+            // A tap marks the card over a moment; a card not on screen takes its look at once.
+            if (isVisible())
+                m_activeShown.setTarget(active ? 1.0 : 0.0);
+            else
+                m_activeShown.jumpTo(active ? 1.0 : 0.0);
+        }
         m_active = active;
         // The figure is painted; the button's text carries it for accessibility.
         setText(QString::number(count));
@@ -172,8 +192,11 @@ protected:
         p.setFont(textFont(12));
         p.setPen(hex(secondary));
         p.drawText(QRect(66, 34, width() - 70, 16), Qt::AlignLeft | Qt::AlignVCenter, m_name);
-        if (m_active)
-            p.fillRect(QRectF(6, height() - 2, width() - 12, 2), m_color);
+        if (const double shown = std::clamp(m_activeShown.number(), 0.0, 1.0); shown > 0) {
+            QColor bar = m_color;
+            bar.setAlphaF(float(shown));
+            p.fillRect(QRectF(6, height() - 2, width() - 12, 2), bar);
+        }
     }
 
 private:
@@ -183,6 +206,7 @@ private:
     QColor m_color;
     bool m_active = false;
     bool m_interactive;
+    MotionValue m_activeShown{Motion::easeInOut(0.15)};
 };
 
 // The share of active issues that are critical or warnings.
