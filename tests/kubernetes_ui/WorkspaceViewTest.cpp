@@ -939,8 +939,9 @@ private slots:
     }
 
     // A managed cluster whose tools are missing: while it is not connected its prerequisites
-    // stand in place of the workspace; once nothing blocks, the workspace is back.
-    void missingPrerequisitesStandInPlaceOfTheWorkspace()
+    // stand in place of the page, under the header and the toolbar; once nothing blocks, the
+    // page is back.
+    void missingPrerequisitesStandInPlaceOfThePage()
     {
         WorkspaceFixture f;
         auto &view = f.open();
@@ -963,7 +964,12 @@ private slots:
         });
         QWidget *shown = view.findChild<QWidget *>(QStringLiteral("K8sProviderDiagnosticsView"));
         QVERIFY(shown && shown->isVisible());
-        QVERIFY(!view.header()->isVisible());
+        QVERIFY(view.header()->isVisible());
+        QVERIFY(!view.currentPage()->isVisible());
+        K8sWorkspaceToolbar *toolbar = view.toolbar();
+        QVERIFY(toolbar && toolbar->isVisible());
+        QCOMPARE(shown->y(), toolbar->geometry().bottom() + 1);
+        QTRY_VERIFY(shown->height() > 500);
         saveShot(view, QStringLiteral("workspace-missing-prerequisites"));
 
         report.depChecks.first().foundPath = QStringLiteral("/usr/bin/aws");
@@ -972,6 +978,7 @@ private slots:
         });
         QTRY_VERIFY(!view.findChild<QWidget *>(QStringLiteral("K8sProviderDiagnosticsView")));
         QVERIFY(view.header()->isVisible());
+        QVERIFY(view.currentPage()->isVisible());
     }
 
     // A live kubeconfig whose context moved to another server: the workspace says so under its

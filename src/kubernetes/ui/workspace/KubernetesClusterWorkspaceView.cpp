@@ -200,6 +200,7 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     body->setSpacing(0);
     body->addWidget(m_toolbar);
     auto *content = new QHBoxLayout;
+    m_contentRow = content;
     content->setSpacing(0);
     content->addWidget(m_pages, 1);
     if (!m_services.inspectorInColumn) {
@@ -352,17 +353,20 @@ void KubernetesClusterWorkspaceView::followPrerequisites()
         return;
     delete m_prerequisites.data();
     m_shownPrerequisites.reset();
-    setShownWithParent(m_header, !blocks);
-    setShownWithParent(m_body, !blocks);
+    // The report takes the place of the page and the inspector beside it; the header, the
+    // toolbar and the drawer stay.
+    for (int i = 0; i < m_contentRow->count(); ++i)
+        if (QWidget *part = m_contentRow->itemAt(i)->widget())
+            setShownWithParent(part, !blocks);
     if (!blocks)
         return;
     m_shownPrerequisites = report;
     auto recheck = [store = QPointer(m_services.store), clusterId = m_state->clusterId()](std::function<void()> done) {
         recheckPrerequisites(store, clusterId, std::move(done));
     };
-    auto *view = new K8sProviderDiagnosticsView(*report, m_state->clusterId(), std::move(recheck), this);
+    auto *view = new K8sProviderDiagnosticsView(*report, m_state->clusterId(), std::move(recheck), m_body);
     view->setObjectName(QStringLiteral("K8sProviderDiagnosticsView"));
-    static_cast<QVBoxLayout *>(layout())->addWidget(view, 1);
+    m_contentRow->insertWidget(0, view, 1);
     view->show();
     m_prerequisites = view;
 }

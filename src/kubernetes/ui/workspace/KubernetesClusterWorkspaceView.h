@@ -19,6 +19,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QStackedWidget;
 class QLabel;
 class QTimer;
@@ -258,6 +259,7 @@ private:
     QHash<K8sResource, QPointer<K8sKindPage>> m_kindPages;
     QWidget *m_hookedPage = nullptr; // the shown page of the hooks, made anew each time
     QWidget *m_body = nullptr;
+    QHBoxLayout *m_contentRow = nullptr; // the page and the inspector beside it
     K8sOverviewPage *m_overview = nullptr;
     K8sBottomDrawer *m_drawer = nullptr;
     // How far the drawer has come up (0 … 1) as it opens.
