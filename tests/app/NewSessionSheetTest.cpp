@@ -121,6 +121,16 @@ private slots:
         grab(*view, "ssh.png");
         QTest::keyClicks(part<QLineEdit>(*view, "name"), "  Billing DB ");
         QTest::keyClicks(part<QLineEdit>(*view, "host"), "db1.example.org");
+        // The SSH port cannot be edited, yet Return walks from the host through it to the user name.
+        auto *port = part<QLineEdit>(*view, "port");
+        QTest::keyClicks(port, "9");
+        QCOMPARE(port->text(), QString("22"));
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QTest::keyClick(part<QLineEdit>(*view, "host"), Qt::Key_Return);
+        QTRY_VERIFY(port->hasFocus());
+        QTest::keyClick(port, Qt::Key_Return);
+        QTRY_VERIFY(part<QLineEdit>(*view, "username")->hasFocus());
         QTest::keyClicks(part<QLineEdit>(*view, "username"), "postgres");
         QVERIFY(part<QPushButton>(*view, "environment.staging"));
         part<QPushButton>(*view, "environment.staging")->click();

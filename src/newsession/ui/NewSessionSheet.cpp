@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -575,6 +576,14 @@ QWidget *NewSessionSheet::buildConnectionSection()
     auto *port = field(QStringLiteral("port"), QStringLiteral("Port"), m_form.port,
                        [this](const QString &value) { m_form.setPort(value); });
     port->setFixedWidth(80);
+    if (type != SessionType::rdp) {
+        // SSH and Telnet keep the port the kind chose; read-only rather than disabled so that
+        // Return still walks the focus through it to the user name.
+        port->setReadOnly(true);
+        auto *dimmed = new QGraphicsOpacityEffect(port);
+        dimmed->setOpacity(0.6);
+        port->setGraphicsEffect(dimmed);
+    }
     auto *hostRow = new QWidget;
     auto *hostLayout = new QHBoxLayout(hostRow);
     hostLayout->setContentsMargins(0, 0, 0, 0);
