@@ -12,6 +12,7 @@
 #include "model/TunnelsStore.h"
 #include "model/ui/TypedConfirmationDialog.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Symbols.h"
 #include "terminal/TerminalLaunch.h"
 
 #include <QApplication>
@@ -272,6 +273,11 @@ private slots:
         const QString line = "Local terminal on this device · " + TerminalLaunch::loginShell();
         QTRY_VERIFY(std::ranges::any_of(sheet(*view)->findChildren<QLabel *>(),
                                         [&](QLabel *label) { return label->text() == line; }));
+        // The card carries the local system's logo, as the LOCAL folder does elsewhere.
+        const QImage logo = Symbols::icon("applelogo", QColor("#6E6E6E")).pixmap(14, 14).toImage();
+        QVERIFY(std::ranges::any_of(sheet(*view)->findChildren<QLabel *>(), [&](QLabel *label) {
+            return !label->pixmap().isNull() && label->pixmap().toImage() == logo;
+        }));
         for (QLineEdit *field : sheet(*view)->findChildren<QLineEdit *>(QStringLiteral("name")))
             QVERIFY(!field->isVisibleTo(sheet(*view)));
     }

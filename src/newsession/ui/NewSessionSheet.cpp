@@ -545,7 +545,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
         auto *row = new QHBoxLayout;
         row->setContentsMargins(10, 10, 10, 10);
         row->setSpacing(10);
-        row->addWidget(symbol(QStringLiteral("desktopcomputer"), muted, 14));
+        row->addWidget(symbol(QStringLiteral("applelogo"), muted, 14));
         // The shell a local terminal runs, not whatever $SHELL this process inherited.
         const QString shell = TerminalLaunch::loginShell();
         row->addWidget(column({text(QStringLiteral("My Computer"), 13, primary, QFont::Medium),
