@@ -151,6 +151,12 @@ QWidget *column(const QList<QWidget *> &widgets, int spacing)
     return widget;
 }
 
+QWidget *padTop(QWidget *widget, int top)
+{
+    widget->layout()->setContentsMargins(0, top, 0, 0);
+    return widget;
+}
+
 QWidget *note(const QString &symbolName, const QString &body)
 {
     auto *row = new QHBoxLayout;
@@ -629,7 +635,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
                         10, secondary);
             hint->setWordWrap(true);
         }
-        rows << column({caption(QStringLiteral("CONNECT VIA TUNNEL (OPTIONAL)")), picker, hint}, 4);
+        rows << padTop(column({caption(QStringLiteral("CONNECT VIA TUNNEL (OPTIONAL)")), picker, hint}, 4), 2);
         rows << note(QStringLiteral("lock.fill"),
                      QStringLiteral("You'll enter the RDP password when you connect. OBRE does not store RDP "
                                     "passwords. Certificates are verified securely and are not auto-trusted."));
@@ -673,7 +679,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
     auto *vaultCaptionWidget = new QWidget;
     vaultCaptionWidget->setLayout(vaultCaption);
     vaultCaption->setContentsMargins(0, 0, 0, 0);
-    rows << column({box(secretRow, border, 6), vaultCaptionWidget}, 4);
+    rows << padTop(column({box(secretRow, border, 6), vaultCaptionWidget}, 4), 2);
     return column(rows, 12);
 }
 
