@@ -121,9 +121,12 @@ TabDisplayInfo WorkspaceTab::displayInfo() const
         const LocalTextFileTabData *text = textFile();
         if (!text || !text->path)
             return {session.name, QString(), std::nullopt};
-        const QString &path = *text->path;
+        // A trailing separator does not make an empty last component.
+        QString path = *text->path;
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
         const QFileInfo file(path);
-        const QString title = path.isEmpty() ? session.name : file.fileName();
+        const QString title = path.isEmpty() ? session.name : path == u"/" ? path : file.fileName();
         QString parent = path.section(QLatin1Char('/'), 0, -2);
         if (parent.isEmpty() && path.startsWith(QLatin1Char('/')) && path.size() > 1)
             parent = QStringLiteral("/");

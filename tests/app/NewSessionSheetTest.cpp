@@ -12,6 +12,7 @@
 #include "model/TunnelsStore.h"
 #include "model/ui/TypedConfirmationDialog.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Symbols.h"
 #include "terminal/TerminalLaunch.h"
 
 #include <QApplication>
@@ -121,6 +122,16 @@ private slots:
         grab(*view, "ssh.png");
         QTest::keyClicks(part<QLineEdit>(*view, "name"), "  Billing DB ");
         QTest::keyClicks(part<QLineEdit>(*view, "host"), "db1.example.org");
+        // The SSH port cannot be edited, yet Return walks from the host through it to the user name.
+        auto *port = part<QLineEdit>(*view, "port");
+        QTest::keyClicks(port, "9");
+        QCOMPARE(port->text(), QString("22"));
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QTest::keyClick(part<QLineEdit>(*view, "host"), Qt::Key_Return);
+        QTRY_VERIFY(port->hasFocus());
+        QTest::keyClick(port, Qt::Key_Return);
+        QTRY_VERIFY(part<QLineEdit>(*view, "username")->hasFocus());
         QTest::keyClicks(part<QLineEdit>(*view, "username"), "postgres");
         QVERIFY(part<QPushButton>(*view, "environment.staging"));
         part<QPushButton>(*view, "environment.staging")->click();
@@ -262,6 +273,11 @@ private slots:
         const QString line = "Local terminal on this device · " + TerminalLaunch::loginShell();
         QTRY_VERIFY(std::ranges::any_of(sheet(*view)->findChildren<QLabel *>(),
                                         [&](QLabel *label) { return label->text() == line; }));
+        // The card carries the local system's logo, as the LOCAL folder does elsewhere.
+        const QImage logo = Symbols::icon("applelogo", QColor("#6E6E6E")).pixmap(14, 14).toImage();
+        QVERIFY(std::ranges::any_of(sheet(*view)->findChildren<QLabel *>(), [&](QLabel *label) {
+            return !label->pixmap().isNull() && label->pixmap().toImage() == logo;
+        }));
         for (QLineEdit *field : sheet(*view)->findChildren<QLineEdit *>(QStringLiteral("name")))
             QVERIFY(!field->isVisibleTo(sheet(*view)));
     }

@@ -197,6 +197,10 @@ private slots:
         QTest::newRow("text file") << text << "notes.txt"
                                    << ""
                                    << "/Users/me";
+        text.textFile()->path = QStringLiteral("/Users/me/notes/");
+        QTest::newRow("text file, trailing slash") << text << "notes"
+                                                   << ""
+                                                   << "/Users/me";
         text.textFile()->path = QStringLiteral("notes.txt");
         QTest::newRow("text file, bare name") << text << "notes.txt"
                                               << ""

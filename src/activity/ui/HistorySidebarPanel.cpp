@@ -128,6 +128,7 @@ void HistorySidebarPanel::rebuild()
     groupRow->addWidget(chevron);
     auto *sessions = new SidebarCategoryRow(QStringLiteral("Sessions"), QStringLiteral("square.stack.3d.up.fill"),
                                      sessionsCount, inSessions, 6, group);
+    sessions->setRightPadding(6);
     groupRow->addWidget(sessions, 1);
     rows->addWidget(group);
     const auto categoryRow = [&](AuditCategory c, int left, QWidget *in, QVBoxLayout *into) {

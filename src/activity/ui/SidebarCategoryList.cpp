@@ -58,7 +58,7 @@ void SidebarCategoryRow::paintEvent(QPaintEvent *)
                m_label);
     p.setFont(textFont(11, QFont::Medium));
     p.setPen(hex(secondary));
-    p.drawText(QRect(0, 0, width() - 10, height()), Qt::AlignVCenter | Qt::AlignRight, QString::number(m_count));
+    p.drawText(QRect(0, 0, width() - m_right, height()), Qt::AlignVCenter | Qt::AlignRight, QString::number(m_count));
 }
 
 QLabel *makeSidebarHeading(const QString &text, int points, QWidget *parent)

@@ -17,6 +17,8 @@ public:
                        QWidget *parent, bool disabled = false);
 
     qint64 count() const { return m_count; }
+    // Room right of the count; 10 unless the row sits in a group's line.
+    void setRightPadding(int padding) { m_right = padding; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -28,6 +30,7 @@ private:
     bool m_selected;
     bool m_disabled;
     int m_left;
+    int m_right = 10;
 };
 
 // The list's parts around the rows: the "CATEGORY" heading, the group's chevron and the

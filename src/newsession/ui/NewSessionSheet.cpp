@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QCoroTask>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -147,6 +148,12 @@ QWidget *column(const QList<QWidget *> &widgets, int spacing)
     for (QWidget *child : widgets)
         if (child)
             layout->addWidget(child);
+    return widget;
+}
+
+QWidget *padTop(QWidget *widget, int top)
+{
+    widget->layout()->setContentsMargins(0, top, 0, 0);
     return widget;
 }
 
@@ -544,7 +551,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
         auto *row = new QHBoxLayout;
         row->setContentsMargins(10, 10, 10, 10);
         row->setSpacing(10);
-        row->addWidget(symbol(QStringLiteral("desktopcomputer"), muted, 14));
+        row->addWidget(symbol(QStringLiteral("applelogo"), muted, 14));
         // The shell a local terminal runs, not whatever $SHELL this process inherited.
         const QString shell = TerminalLaunch::loginShell();
         row->addWidget(column({text(QStringLiteral("My Computer"), 13, primary, QFont::Medium),
@@ -575,6 +582,14 @@ QWidget *NewSessionSheet::buildConnectionSection()
     auto *port = field(QStringLiteral("port"), QStringLiteral("Port"), m_form.port,
                        [this](const QString &value) { m_form.setPort(value); });
     port->setFixedWidth(80);
+    if (type != SessionType::rdp) {
+        // SSH and Telnet keep the port the kind chose; read-only rather than disabled so that
+        // Return still walks the focus through it to the user name.
+        port->setReadOnly(true);
+        auto *dimmed = new QGraphicsOpacityEffect(port);
+        dimmed->setOpacity(0.6);
+        port->setGraphicsEffect(dimmed);
+    }
     auto *hostRow = new QWidget;
     auto *hostLayout = new QHBoxLayout(hostRow);
     hostLayout->setContentsMargins(0, 0, 0, 0);
@@ -620,7 +635,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
                         10, secondary);
             hint->setWordWrap(true);
         }
-        rows << column({caption(QStringLiteral("CONNECT VIA TUNNEL (OPTIONAL)")), picker, hint}, 4);
+        rows << padTop(column({caption(QStringLiteral("CONNECT VIA TUNNEL (OPTIONAL)")), picker, hint}, 4), 2);
         rows << note(QStringLiteral("lock.fill"),
                      QStringLiteral("You'll enter the RDP password when you connect. OBRE does not store RDP "
                                     "passwords. Certificates are verified securely and are not auto-trusted."));
@@ -664,7 +679,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
     auto *vaultCaptionWidget = new QWidget;
     vaultCaptionWidget->setLayout(vaultCaption);
     vaultCaption->setContentsMargins(0, 0, 0, 0);
-    rows << column({box(secretRow, border, 6), vaultCaptionWidget}, 4);
+    rows << padTop(column({box(secretRow, border, 6), vaultCaptionWidget}, 4), 2);
     return column(rows, 12);
 }
 
