@@ -100,13 +100,29 @@ private slots:
         KubernetesClientServices services = confirmed();
         services.clock = [&now] { return now; };
         auto client = fixture.client(plugin.auth(), services);
+        const QString cmd = "cmd='" + plugin.path + "'";
+        const auto logged = [](K8sDebugLog::Level level, const QString &text) {
+            for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+                if (entry.level == level && entry.message == text)
+                    return true;
+            return false;
+        };
+        K8sDebugLog::shared().clear();
         QVERIFY(run(client->getJson("/api/v1/pods")));
+        QVERIFY(logged(K8sDebugLog::Level::info, "[ExecAuth] cache MISS — no cached token  " + cmd));
+        QVERIFY(logged(K8sDebugLog::Level::info,
+                       "[ExecAuth] token stored; cache-expiry=hardcoded-3600s; plugin-expirationTimestamp=<none>"));
+        const QString expiry = now.addSecs(3600).toString("yyyy-MM-dd HH:mm:ss +0000");
         now = now.addSecs(3200);
         QVERIFY(run(client->getJson("/api/v1/pods")));
         QCOMPARE(plugin.runs(), 1);
+        QVERIFY(logged(K8sDebugLog::Level::info, "[ExecAuth] cache HIT " + cmd + " expiresAt=" + expiry
+                                                     + " remainingSec=400"));
         now = now.addSecs(100); // 300 seconds before the hour is over
         QVERIFY(run(client->getJson("/api/v1/pods")));
         QCOMPARE(plugin.runs(), 2);
+        QVERIFY(logged(K8sDebugLog::Level::warn,
+                       "[ExecAuth] cache MISS — expired at " + expiry + " (hardcoded 3600s) " + cmd));
     }
 
     void failures_data()

@@ -359,6 +359,31 @@ private slots:
         shoot(page, QStringLiteral("drilldown-ram-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     }
 
+    // Each /proc/meminfo row explains itself in its tooltip; rows come in the table's order,
+    // whatever order the file gives, and a key the file lacks has no row.
+    void ramDetailRowsCarryTheirHelp()
+    {
+        RamDrilldownView page(sectionsOf(
+            {{"RAM_MEMINFO", "Writeback: 0 kB\nDirty: 0 kB\nHugepagesize: 2048 kB\nHugePages_Total: 0\n"
+                             "SwapFree: 0 kB\nSwapTotal: 0 kB\nBuffers: 1 kB\nCached: 1 kB\nMemAvailable: 1 kB\n"
+                             "MemTotal: 2 kB\nCommitted_AS: 5 kB"}}));
+        QStringList rows;
+        for (QWidget *row : page.findChildren<QWidget *>(QStringLiteral("ddKVRow")))
+            rows << row->findChild<QLabel *>(QStringLiteral("ddKVLabel"))->text() + " | " + row->toolTip();
+        QCOMPARE(rows, (QStringList{
+                           "MemTotal | Total installed physical RAM",
+                           "MemAvailable | Estimate of memory available without swapping",
+                           "Cached | Disk cache — reclaimable under memory pressure",
+                           "Buffers | Kernel I/O buffer memory",
+                           "SwapTotal | Total swap space configured",
+                           "SwapFree | Unused swap space",
+                           "HugePages | Number of huge pages allocated",
+                           "HugePage Size | Size of each huge page",
+                           "Dirty | Memory waiting to be written to disk",
+                           "Writeback | Memory actively being written to disk",
+                       }));
+    }
+
     void ramUsedTint_data()
     {
         QTest::addColumn<QString>("available");

@@ -79,11 +79,12 @@ size_t qHash(const HelmMaintainer &maintainer, size_t seed)
 
 size_t qHash(const HelmChartVersion &v, size_t seed)
 {
-    size_t h = qHashMulti(seed, v.version, v.urls);
+    size_t h = qHash(v.version, seed);
     h = hashOptional(v.appVersion, h);
     h = hashOptional(v.description, h);
     h = hashOptional(v.created, h);
     h = hashOptional(v.digest, h);
+    h = qHashMulti(h, v.urls);
     h = v.maintainers ? qHashRange(v.maintainers->cbegin(), v.maintainers->cend(), qHashMulti(h, true)) : qHashMulti(h, false);
     h = hashOptional(v.keywords, h);
     h = hashOptional(v.home, h);

@@ -274,6 +274,7 @@ QCoro::Task<K8sResult<K8sToken>> KubernetesAPIClient::fetchToken()
         if (secret->isEmpty())
             co_return std::unexpected(KubernetesError::tokenSource(QStringLiteral("the Vault secret is empty")));
         storeToken(*secret, now().addSecs(defaultTokenLifetimeSeconds));
+        m_expiryFromPlugin = false;
         co_return K8sToken{*secret, true};
     }
     co_return co_await runPlugin(std::get<KubernetesAuth::Exec>(m_params.auth.value));
@@ -283,7 +284,10 @@ QCoro::Task<K8sResult<K8sToken>> KubernetesAPIClient::runPlugin(KubernetesAuth::
 {
     if (m_bearerToken && m_tokenExpiry)
         debugLog(
-            QStringLiteral("[ExecAuth] cache MISS — expired at %1 cmd='%2'").arg(logDate(*m_tokenExpiry), exec.command),
+            QStringLiteral("[ExecAuth] cache MISS — expired at %1%2 cmd='%3'")
+                .arg(logDate(*m_tokenExpiry),
+                     m_expiryFromPlugin ? QStringLiteral(" (plugin expiry)") : QStringLiteral(" (hardcoded 3600s)"),
+                     exec.command),
             Level::warn);
     else
         debugLog(QStringLiteral("[ExecAuth] cache MISS — no cached token  cmd='%1'").arg(exec.command));
@@ -324,8 +328,9 @@ QCoro::Task<K8sResult<K8sToken>> KubernetesAPIClient::runPlugin(KubernetesAuth::
     if (!ownExpiry)
         expiry = now().addSecs(defaultTokenLifetimeSeconds);
     storeToken(result->token, expiry.toUTC());
-    debugLog(QStringLiteral("[ExecAuth] token stored; cache-expiry=%1 (%2); plugin-expirationTimestamp=%3")
-                 .arg(logDate(expiry), ownExpiry ? QStringLiteral("plugin") : QStringLiteral("default-3600s"),
+    m_expiryFromPlugin = ownExpiry;
+    debugLog(QStringLiteral("[ExecAuth] token stored; cache-expiry=%1; plugin-expirationTimestamp=%2")
+                 .arg(ownExpiry ? logDate(expiry) + QStringLiteral(" (plugin)") : QStringLiteral("hardcoded-3600s"),
                       result->expirationTimestamp.value_or(QStringLiteral("<none>"))));
     co_return K8sToken{result->token, true};
 }

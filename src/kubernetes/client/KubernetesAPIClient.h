@@ -208,6 +208,7 @@ private:
 
     std::optional<QString> m_bearerToken;
     std::optional<QDateTime> m_tokenExpiry;
+    bool m_expiryFromPlugin = false; // the plug-in gave the cached token's expiry; otherwise it is our hour
     bool m_execConfirmed = false;
     std::shared_ptr<QPromise<K8sResult<K8sToken>>> m_pendingToken;
 };
