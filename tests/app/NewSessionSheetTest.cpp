@@ -119,6 +119,8 @@ private slots:
         state.navigation().setAddingSession(true);
         QTRY_VERIFY(sheet(*view));
         grab(*view, "ssh.png");
+        for (const char *name : {"host", "username"})
+            QCOMPARE(part<QLineEdit>(*view, name)->palette().color(QPalette::Text), QColor(230, 230, 230));
         QTest::keyClicks(part<QLineEdit>(*view, "name"), "  Billing DB ");
         QTest::keyClicks(part<QLineEdit>(*view, "host"), "db1.example.org");
         QTest::keyClicks(part<QLineEdit>(*view, "username"), "postgres");
