@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -464,7 +465,7 @@ private slots:
         pane.resize(1000, 650);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        saveShot(pane, "kubernetes-import-header");
+        test::saveShot(pane, "kubernetes-import-header");
         auto *header = pane.findChild<QWidget *>("importHeader");
         const auto right = [header](const QWidget *w) { return w->mapTo(header, QPoint(w->width(), 0)).x(); };
         const int backRight = right(pane.findChild<QWidget *>("kubernetesBack"));
