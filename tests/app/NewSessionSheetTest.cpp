@@ -25,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -120,6 +121,8 @@ private slots:
         state.navigation().setAddingSession(true);
         QTRY_VERIFY(sheet(*view));
         grab(*view, "ssh.png");
+        for (const char *name : {"host", "username"})
+            QCOMPARE(part<QLineEdit>(*view, name)->palette().color(QPalette::Text), QColor(230, 230, 230));
         QTest::keyClicks(part<QLineEdit>(*view, "name"), "  Billing DB ");
         QTest::keyClicks(part<QLineEdit>(*view, "host"), "db1.example.org");
         // The SSH port cannot be edited, yet Return walks from the host through it to the user name.
@@ -478,7 +481,7 @@ private slots:
         pane.resize(1000, 650);
         pane.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pane));
-        saveShot(pane, "kubernetes-import-header");
+        test::saveShot(pane, "kubernetes-import-header");
         auto *header = pane.findChild<QWidget *>("importHeader");
         const auto right = [header](const QWidget *w) { return w->mapTo(header, QPoint(w->width(), 0)).x(); };
         const int backRight = right(pane.findChild<QWidget *>("kubernetesBack"));

@@ -58,6 +58,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -1318,6 +1319,12 @@ private slots:
         QVERIFY(!view->model().canReview());
         view->model().openChangeReview();
         QVERIFY(bench.coordinator->liveChanges().isEmpty());
+        // Nor does an edit write the empty stand-in over the unreadable file.
+        QVERIFY(!view->model().explorer().appendStep(RunbookPipelineStep::make(u"added"_s, RunbookRuntime::bash, u"true\n"_s)));
+        QFile file(broken.filePath(RunbookProjectStore::pipelineFileName));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("not json"));
+        QVERIFY(explorer->noticeText().startsWith(u"The runbook could not be read: "_s));
     }
 
     // In a 1000x650 window (the workbench gets 684 of it) the targets column, unfolded from

@@ -106,6 +106,13 @@ QString fieldStyle()
         .arg(primary, surface, border, secondary);
 }
 
+// The host, address and user-name fields offer the recent values, in that field's own grey.
+void offerRecentValues(QLineEdit *field, HistoryStore::Category category, HistoryStore &store)
+{
+    field->setStyleSheet(field->styleSheet() + QStringLiteral(" QLineEdit { color: rgb(230, 230, 230); }"));
+    RecentValuesCompletion::attach(field, category, store);
+}
+
 QComboBox *picker(const QString &objectName)
 {
     auto *combo = new QComboBox;
@@ -569,7 +576,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
     if (type == SessionType::web) {
         auto *address = field(QStringLiteral("host"), QStringLiteral("https://grafana.example.com"), m_form.host,
                               [this](const QString &value) { m_form.host = value; });
-        RecentValuesCompletion::attach(address, HistoryStore::Category::hosts, m_recentValues);
+        offerRecentValues(address, HistoryStore::Category::hosts, m_recentValues);
         connect(name, &QLineEdit::returnPressed, address, [address] { address->setFocus(); });
         connect(address, &QLineEdit::returnPressed, this, saveAndConnect);
         rows << address << errorLabel(SessionFormField::host);
@@ -578,7 +585,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
 
     auto *host = field(QStringLiteral("host"), QStringLiteral("Hostname / IP"), m_form.host,
                        [this](const QString &value) { m_form.host = value; });
-    RecentValuesCompletion::attach(host, HistoryStore::Category::hosts, m_recentValues);
+    offerRecentValues(host, HistoryStore::Category::hosts, m_recentValues);
     auto *port = field(QStringLiteral("port"), QStringLiteral("Port"), m_form.port,
                        [this](const QString &value) { m_form.setPort(value); });
     port->setFixedWidth(80);
@@ -600,7 +607,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
     auto *user = field(QStringLiteral("username"),
                        type == SessionType::telnet ? QStringLiteral("Username (optional)") : QStringLiteral("Username"),
                        m_form.username, [this](const QString &value) { m_form.username = value; });
-    RecentValuesCompletion::attach(user, HistoryStore::Category::usernames, m_recentValues);
+    offerRecentValues(user, HistoryStore::Category::usernames, m_recentValues);
     rows << user << errorLabel(SessionFormField::username);
     connect(name, &QLineEdit::returnPressed, host, [host] { host->setFocus(); });
     connect(host, &QLineEdit::returnPressed, port, [port] { port->setFocus(); });

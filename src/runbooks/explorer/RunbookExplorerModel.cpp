@@ -238,6 +238,12 @@ QString RunbookExplorerModel::deleteStepMessage(const RunbookPipelineStep &step)
 
 bool RunbookExplorerModel::commit(RunbookPipeline edited)
 {
+    // A pipeline file that could not be read is never written over: it may still be mended by
+    // hand, and what is shown in its place is not what it held.
+    if (m_loadError) {
+        setError(RunbookExplorerError{RunbookExplorerError::Case::loadFailed, *m_loadError});
+        return false;
+    }
     if (auto saved = m_store.savePipeline(edited, *m_activeProject); !saved) {
         setError(RunbookExplorerError{RunbookExplorerError::Case::saveFailed, saved.error().description()});
         reread();
