@@ -174,6 +174,43 @@ private slots:
         QVERIFY(back->value() == text);
     }
 
+    // Every message stays within the host's 1 MiB: a script error with a huge message still
+    // arrives, cut short, instead of being dropped as too large.
+    void hugeScriptErrorsArriveCutShort()
+    {
+        OBRECodeEditor editor;
+        QSignalSpy ready(&editor, &EditorHostView::ready);
+        editor.resize(700, 300);
+        editor.show();
+        editor.setDocument({QStringLiteral("short"), EditorLanguage::plainText, true,
+                            QStringLiteral("obre-monaco://errors")});
+        QTRY_VERIFY_WITH_TIMEOUT(!ready.isEmpty(), pageDeadline);
+        EditorBridge &bridge = editor.host().webView()->bridge();
+        QList<EditorTransportEvent> seen;
+        auto previous = bridge.onTransport;
+        bridge.onTransport = [&seen, previous](const EditorTransportEvent &event) {
+            seen.append(event);
+            if (previous)
+                previous(event);
+        };
+        QWebEnginePage *page = editor.host().webView()->page();
+        runScript(page, QStringLiteral("window.dispatchEvent(new ErrorEvent('error', {message: "
+                                       "'boom ' + '\u00e9'.repeat(600000), filename: 'x.js', lineno: 3})); true"));
+        const auto scriptError = [&]() -> const EditorEvent::JSConsoleError * {
+            for (const EditorTransportEvent &event : seen)
+                if (const auto *error = std::get_if<EditorEvent::JSConsoleError>(&event))
+                    return error;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(scriptError() != nullptr, pageDeadline);
+        QVERIFY(scriptError()->message.startsWith(QStringLiteral("boom \u00e9")));
+        QVERIFY(scriptError()->message.size() < 600000);
+        QCOMPARE(scriptError()->source, std::optional<QString>(QStringLiteral("x.js:3")));
+        for (const EditorTransportEvent &event : seen)
+            QVERIFY(!std::holds_alternative<EditorEvent::PayloadTooLarge>(event));
+        bridge.onTransport = previous;
+    }
+
     // One page shown a short text, a long one and short ones again: each text replaces the one
     // before (a text of the same length too), a long text is painted with its tokens coloured
     // but without bracket-pair colours, and a short text gets those colours back.

@@ -263,6 +263,23 @@ private slots:
         QVERIFY(!panel.outputView()->styleSheet().contains(u"#f87171"_s));
     }
 
+    // Without a live connection Connect does nothing at all: no message, no operation, no audit.
+    void connectWithoutAConnectionDoesNothing()
+    {
+        ExecFixture x;
+        KubernetesExecPanel &panel = x.execTabOf();
+        x.client.reset();
+        QSignalSpy finished(&panel, &KubernetesExecPanel::connectFinished);
+        panel.connectButton()->click();
+        QTest::qWait(50);
+        QCOMPARE(finished.size(), 0);
+        QCOMPARE(shown(panel), u"Not connected"_s);
+        QCOMPARE(panel.connectButton()->text(), u"Connect"_s);
+        QVERIFY(!x.vm().running());
+        QVERIFY(x.operations.operations().isEmpty());
+        QVERIFY(x.auditLines().isEmpty());
+    }
+
     // A shell keeps running while another pod is inspected, but typed input never goes into it
     // under the other pod's name.
     void inputReachesOnlyThePodOnShow()

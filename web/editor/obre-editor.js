@@ -12,8 +12,39 @@
   var applying = 0;       // >0 while the application's own text is being set
   var changeTimer = null;
 
+  // The application drops a message above this many UTF-8 bytes.
+  var MESSAGE_BYTE_LIMIT = 1048576;
+  var ERROR_TEXT_LIMIT = 16384;
+
+  function envelopeText(kind, payload) {
+    return JSON.stringify({ protocolVersion: PROTOCOL, messageKind: kind, payload: payload || {} });
+  }
+
+  function utf8Length(text) {
+    return new TextEncoder().encode(text).length;
+  }
+
+  function shortened(text) {
+    return typeof text === 'string' && text.length > ERROR_TEXT_LIMIT
+      ? text.slice(0, ERROR_TEXT_LIMIT) + '\u2026' : text;
+  }
+
   function post(kind, payload) {
-    var text = JSON.stringify({ protocolVersion: PROTOCOL, messageKind: kind, payload: payload || {} });
+    var text = envelopeText(kind, payload);
+    // A UTF-16 unit takes at most 6 bytes in JSON text, so only a long text needs counting.
+    if (text.length * 6 > MESSAGE_BYTE_LIMIT && utf8Length(text) > MESSAGE_BYTE_LIMIT) {
+      var cut;
+      if (kind === 'jsConsoleError') {
+        // A script error is still told, cut short.
+        cut = { message: shortened(payload.message) };
+        if (payload.source !== undefined) {
+          cut.source = shortened(payload.source);
+        }
+      } else {
+        cut = { message: kind + ' not sent: ' + utf8Length(text) + ' bytes' };
+      }
+      text = envelopeText('jsConsoleError', cut);
+    }
     if (typeof window.obreBridgePost === 'function') {
       window.obreBridgePost(text);
     }

@@ -178,9 +178,15 @@ void KubernetesExecPanel::toggleConnection()
     connectExec();
 }
 
+KubernetesAPIClient *KubernetesExecPanel::client() const
+{
+    return m_services.client ? m_services.client(m_clusterId) : nullptr;
+}
+
 void KubernetesExecPanel::connectExec()
 {
-    if (m_admitting || !m_services.actions || m_pod.isEmpty())
+    // A cluster without a live connection: Connect does nothing.
+    if (m_admitting || !m_services.actions || m_pod.isEmpty() || !client())
         return;
     admitAndStart();
 }
@@ -227,8 +233,7 @@ QCoro::Task<> KubernetesExecPanel::admitAndStart()
 
 void KubernetesExecPanel::start(const QStringList &command)
 {
-    KubernetesAPIClient *client = m_services.client ? m_services.client(m_clusterId) : nullptr;
-    m_vm.start(client, m_pod, namespaceName(), container(), command);
+    m_vm.start(client(), m_pod, namespaceName(), container(), command);
     refreshControls();
 }
 
@@ -252,6 +257,8 @@ void KubernetesExecPanel::handleRunningChange(bool running)
 
 void KubernetesExecPanel::tryNextFallbackShell()
 {
+    if (!client())
+        return;
     if (!m_pendingFallbackShells.isEmpty()) {
         start(m_pendingFallbackShells.takeFirst());
         return;

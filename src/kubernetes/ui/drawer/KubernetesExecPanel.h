@@ -72,6 +72,7 @@ private:
     QString namespaceName() const;
     // Whether the view model's session is in the pod the panel shows.
     bool sessionIsHere() const;
+    KubernetesAPIClient *client() const;
     void refreshOutput();
     void flushAppended();
     void refreshControls();

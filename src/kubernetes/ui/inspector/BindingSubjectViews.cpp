@@ -184,6 +184,7 @@ BindingSummaryStrip::BindingSummaryStrip(const std::optional<QString> &namespace
         auto *column = new QVBoxLayout;
         column->setSpacing(2);
         auto *title = new InspText(caption, inspFont(8, QFont::DemiBold), InspStyle::secondary, this);
+        title->setLetterSpacing(0.6);
         column->addWidget(title);
         column->addWidget(value);
         column->addStretch(1);
