@@ -173,6 +173,11 @@ private slots:
         empty.show();
         QCOMPARE(errors.size(), 1);
         QVERIFY(!empty.findChild<QPushButton *>("Import")->isEnabled());
+        // The notice stands in for the list and is only as tall as its text.
+        const QWidget *notice = empty.findChild<QWidget *>("ITermProfilesEmpty");
+        QVERIFY(notice->isVisible());
+        QVERIFY(!empty.findChild<QWidget *>("ITermProfileList")->isVisible());
+        QCOMPARE(notice->height(), notice->sizeHint().height());
         saveShot(empty, "iterm2-profile-picker-empty.png");
         empty.findChild<QPushButton *>("Cancel")->click();
         QVERIFY(!empty.isVisible());
