@@ -196,6 +196,27 @@ private slots:
         QVERIFY(texts(*tab).contains(u"Review · Rolling restart"_s));
     }
 
+    // A very long project name stays on one line in the header, and neither the header nor the
+    // title strip makes the tab wider than the window.
+    void aLongProjectNameStaysOnOneLine()
+    {
+        m_project.metadata.name = u"Rolling restart of every web and database host "_s.repeated(6).trimmed();
+        const RunbookChange change = openChange();
+        auto tab = tabFor(change.id);
+        tab->resize(760, 650);
+        tab->show();
+        QTRY_VERIFY(has(*tab, "reviewProjectName"));
+        QTest::qWait(20);
+        const auto *name = tab->findChild<QLabel *>(u"reviewProjectName"_s);
+        QVERIFY(!name->wordWrap());
+        QCOMPARE(name->height(), name->fontMetrics().height());
+        QVERIFY(name->text().endsWith(u'…'));
+        QVERIFY(m_project.metadata.name.startsWith(name->text().chopped(1)));
+        QVERIFY2(tab->minimumSizeHint().width() <= 760, qPrintable(QString::number(tab->minimumSizeHint().width())));
+        QCOMPARE(tab->width(), 760);
+        shot(*tab, u"review-long-name"_s);
+    }
+
     // The switch and the reason write the workspace state at once; typing does not rebuild the
     // form under the cursor; the details start collapsed and two presses collapse them again.
     void approvalFormAndDetails()

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QListWidget>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -149,6 +150,49 @@ private slots:
         QCOMPARE(m_defaults->doubleValue("terminalFontSize"), std::optional(9.0));
     }
 
+    // The keys and the double click: Return imports the preselected first profile, a double
+    // click imports its own row whatever is selected, Escape closes without importing.
+    void pickerKeysAndDoubleClick_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<int>("imported"); // the profile's index, -1 none
+        QTest::newRow("Return") << "return" << 0;
+        QTest::newRow("double click on the second row") << "double click" << 1;
+        QTest::newRow("Escape") << "escape" << -1;
+    }
+    void pickerKeysAndDoubleClick()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(int, imported);
+        TerminalSettingsView page(*m_preferences);
+        ITermProfilePickerSheet sheet(&page, iTermFixture("com.googlecode.iterm2.binary.plist"));
+        QStringList imports;
+        QObject::connect(&sheet, &ITermProfilePickerSheet::profileImported, &sheet,
+                         [&](const ITermProfileSummary &profile) { imports << profile.id; });
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCOMPARE(sheet.profiles().size(), 3);
+        auto *list = sheet.findChild<QListWidget *>("ITermProfileList");
+        list->setFocus();
+        if (gesture == "return") {
+            QTest::keyClick(list, Qt::Key_Return);
+        } else if (gesture == "escape") {
+            QTest::keyClick(list, Qt::Key_Escape);
+        } else {
+            // On the row's own drawing, as a person double-clicks it.
+            QWidget *row = list->itemWidget(list->item(1));
+            QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+            list->setCurrentRow(0); // the selection plays no part
+            QTest::mouseDClick(row, Qt::LeftButton, {}, row->rect().center());
+        }
+        QTRY_VERIFY(!sheet.isVisible());
+        if (imported < 0) {
+            QCOMPARE(imports.size(), 0);
+            return;
+        }
+        QCOMPARE(imports, QStringList{sheet.profiles().at(imported).id});
+    }
+
     // The picker preselects the first profile and hands it over; a file without profiles
     // reports the message, which stays after the picker is cancelled.
     void pickerImportsOrReportsTheUnreadableFile()
@@ -173,6 +217,11 @@ private slots:
         empty.show();
         QCOMPARE(errors.size(), 1);
         QVERIFY(!empty.findChild<QPushButton *>("Import")->isEnabled());
+        // The notice stands in for the list and is only as tall as its text.
+        const QWidget *notice = empty.findChild<QWidget *>("ITermProfilesEmpty");
+        QVERIFY(notice->isVisible());
+        QVERIFY(!empty.findChild<QWidget *>("ITermProfileList")->isVisible());
+        QCOMPARE(notice->height(), notice->sizeHint().height());
         saveShot(empty, "iterm2-profile-picker-empty.png");
         empty.findChild<QPushButton *>("Cancel")->click();
         QVERIFY(!empty.isVisible());

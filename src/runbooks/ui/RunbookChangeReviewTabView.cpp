@@ -1,4 +1,5 @@
 #include "runbooks/ui/RunbookChangeReviewTabView.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/RevealArea.h"
 
 #include "runbooks/model/RunbookRuntimeTraits.h"
@@ -69,9 +70,10 @@ public:
     }
     const QString &sheet() const { return m_sheet; }
 
-    QLabel *text(const QString &content, int pixels, QFont::Weight weight, const QString &colour, double spacing = 0)
+    template <typename Label = QLabel>
+    Label *text(const QString &content, int pixels, QFont::Weight weight, const QString &colour, double spacing = 0)
     {
-        auto *label = new QLabel(content);
+        auto *label = new Label(content);
         // Font through the style sheet too: a style sheet applied after setFont() would size the
         // label with the inherited font.
         apply(label, "QLabel",
@@ -209,7 +211,9 @@ RunbookChangeReviewTabView::RunbookChangeReviewTabView(QUuid changeId, QString p
     QLabel *shield = titleLooks.symbol(QStringLiteral("shield.lefthalf.filled"), amber, 10);
     shield->setObjectName(QStringLiteral("reviewTitleSymbol"));
     titleLayout->addWidget(shield);
-    QLabel *titleText = titleLooks.text(QStringLiteral("Review · ") + m_projectName, 12, QFont::DemiBold, textColour);
+    // A long project name is shortened here rather than widening the tab.
+    auto *titleText = titleLooks.text<ElidedLabel>({}, 12, QFont::DemiBold, textColour);
+    titleText->setFullText(QStringLiteral("Review · ") + m_projectName);
     titleText->setObjectName(QStringLiteral("reviewTitle"));
     titleLayout->addWidget(titleText);
     titleLayout->addStretch();
@@ -387,12 +391,11 @@ QWidget *RunbookChangeReviewTabView::reviewHeader()
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(6);
     layout->addWidget(m_looks->sectionLabel(QStringLiteral("REVIEW EXECUTION")), 0, Qt::AlignHCenter);
-    QLabel *name = m_looks->text(m_projectName, 24, QFont::DemiBold, textColour);
+    // One line, shortened at its end when the column is narrower.
+    auto *name = m_looks->text<ElidedLabel>({}, 24, QFont::DemiBold, textColour);
+    name->setFullText(m_projectName);
     name->setObjectName(QStringLiteral("reviewProjectName"));
-    name->setWordWrap(false);
     name->setAlignment(Qt::AlignHCenter);
-    name->setMinimumWidth(0);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(name);
     return header;
 }

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -66,7 +65,7 @@ ITermProfilePickerSheet::ITermProfilePickerSheet(QWidget *parent, const QString 
     : QDialog(parent)
     , m_path(preferencesPath)
     , m_list(new QListWidget(this))
-    , m_stack(new QStackedWidget(this))
+    , m_empty(new QWidget(this))
     , m_import(new QPushButton(QStringLiteral("Import"), this))
 {
     setObjectName(QStringLiteral("ITermProfilePickerSheet"));
@@ -108,9 +107,9 @@ ITermProfilePickerSheet::ITermProfilePickerSheet(QWidget *parent, const QString 
         if (row >= 0 && row < m_profiles.size())
             importProfile(m_profiles.at(row));
     });
-    m_stack->addWidget(m_list);
+    column->addWidget(m_list);
 
-    auto *empty = new QWidget(this);
+    auto *empty = m_empty;
     empty->setObjectName(QStringLiteral("ITermProfilesEmpty"));
     empty->setAttribute(Qt::WA_StyledBackground);
     empty->setStyleSheet(
@@ -129,9 +128,8 @@ ITermProfilePickerSheet::ITermProfilePickerSheet(QWidget *parent, const QString 
         QStringLiteral("iTerm2 stores its profiles at ~/Library/Preferences/com.googlecode.iterm2.plist. The file "
                        "wasn't readable, or iTerm2 has never launched on this computer."),
         empty));
-    emptyColumn->addStretch();
-    m_stack->addWidget(empty);
-    column->addWidget(m_stack);
+    column->addWidget(empty);
+    empty->hide();
 
     auto *footer = new QHBoxLayout;
     // On Linux the iTerm2 file is usually copied over from a Mac: any property list may be chosen.
@@ -171,7 +169,11 @@ void ITermProfilePickerSheet::loadProfiles()
         item->setSizeHint(QSize(0, 52));
         m_list->setItemWidget(item, new ProfileRow(profile, m_list));
     }
-    m_stack->setCurrentIndex(m_profiles.isEmpty() ? 1 : 0);
+    m_list->setVisible(!m_profiles.isEmpty());
+    m_empty->setVisible(m_profiles.isEmpty());
+    // The sheet takes the height of what it now shows.
+    if (isVisible())
+        adjustSize();
     if (!m_profiles.isEmpty())
         m_list->setCurrentRow(0);
     updateImportButton();

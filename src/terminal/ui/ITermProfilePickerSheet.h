@@ -7,7 +7,6 @@
 class QLabel;
 class QListWidget;
 class QPushButton;
-class QStackedWidget;
 
 namespace obre {
 
@@ -45,7 +44,8 @@ private:
     QString m_path;
     QList<ITermProfileSummary> m_profiles;
     QListWidget *m_list;
-    QStackedWidget *m_stack;
+    // Shown instead of the list while there are no profiles; as tall as its text.
+    QWidget *m_empty;
     QPushButton *m_import;
 };
 
