@@ -339,6 +339,40 @@ private slots:
         QCOMPARE(InspRow(fixed).value()->font(), InspRow(plain).value()->font());
     }
 
+    // A row whose value links to another object: its label is dimmer than a property's, and
+    // only the value reacts to the pointer, underlined while hovered.
+    void linkRowsUnderlineTheirValueOnHover()
+    {
+        int taps = 0;
+        InspRowData data = insp::row(u"Namespace"_s, u"payments"_s);
+        data.color = QColor(0x3B, 0x82, 0xF6);
+        data.onTap = [&taps] { ++taps; };
+        InspRow link(data);
+        InspRow plain(insp::row(u"UID"_s, u"1f0c"_s));
+        QCOMPARE(link.label()->color(), QColor(0x5E, 0x6B, 0x7A));
+        QCOMPARE(plain.label()->color(), QColor(0x9C, 0xA9, 0xBD));
+
+        link.resize(360, 30);
+        link.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&link));
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(link.label(), &enter);
+        QVERIFY(!link.value()->font().underline());
+        QCOMPARE(link.label()->cursor().shape(), Qt::ArrowCursor);
+        QApplication::sendEvent(link.value(), &enter);
+        QVERIFY(link.value()->font().underline());
+        QCOMPARE(link.value()->cursor().shape(), Qt::PointingHandCursor);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(link.value(), &leave);
+        QVERIFY(!link.value()->font().underline());
+
+        QTest::mouseClick(link.value(), Qt::LeftButton, {}, QPoint(link.value()->width() - 2, 5));
+        QTRY_COMPARE(taps, 1);
+        QEvent plainEnter(QEvent::Enter);
+        QApplication::sendEvent(plain.value(), &plainEnter);
+        QVERIFY(!plain.value()->font().underline());
+    }
+
     // A label or a map key wider than its column wraps inside it, whole, and the row grows.
     void longLabelsAndKeysWrap()
     {

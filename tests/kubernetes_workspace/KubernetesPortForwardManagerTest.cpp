@@ -2,6 +2,7 @@
 #include "RunProgram.h"
 #include "TestRegistry.h"
 
+#include "console/AppLogger.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AuditLogStore.h"
@@ -228,13 +229,22 @@ private slots:
         extra.kubectl = [] { return std::optional<QString>(); };
         auto w = world(extra);
         const kube::KubernetesPortForward forward = add(*w, 18080);
+        AppLogger::shared().clear();
         const auto started = w->forwards->start(forward.id, w->cluster.contextName);
         QVERIFY(!started);
         QCOMPARE(started.error().kind, PortForwardStartError::Kind::noKubectl);
         QCOMPARE(w->forwards->state(forward.id).state, TunnelLifecycleState::Case::failed);
-        QCOMPARE(w->forwards->state(forward.id).reason,
-                 QStringLiteral("kubectl not found \u2014 install it with your package manager or from "
-                                "https://kubernetes.io/docs/tasks/tools/"));
+        const QString reason = QStringLiteral("kubectl not found \u2014 install it with your package manager or from "
+                                              "https://kubernetes.io/docs/tasks/tools/");
+        QCOMPARE(w->forwards->state(forward.id).reason, reason);
+        // The console warning is the reason itself.
+        const auto warned = [&reason] {
+            for (const LogMessage &message : AppLogger::shared().logs())
+                if (message.category == LogCategory::warning && message.source == LogSource::kubernetes)
+                    return message.text == reason;
+            return false;
+        };
+        QTRY_VERIFY(warned());
         QVERIFY(w->forwards->findChildren<ProcessRunner *>().isEmpty());
     }
 

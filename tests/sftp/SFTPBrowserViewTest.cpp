@@ -224,6 +224,46 @@ private slots:
     }
 };
 
+// The remote editor's header buttons: Save on green while there is a change, grey without
+// one, and Exit on red.
+class RemoteFileEditorLookTest : public QObject {
+    Q_OBJECT
+
+    static QToolButton *button(RemoteFileEditorView &editor, const QString &title)
+    {
+        for (QToolButton *candidate : editor.findChildren<QToolButton *>())
+            if (candidate->text().endsWith(title))
+                return candidate;
+        return nullptr;
+    }
+    // The button's fill, read beside its text.
+    static QColor fill(QToolButton *button)
+    {
+        return button->grab().toImage().pixelColor(3, button->height() / 2);
+    }
+
+private slots:
+    void saveAndExitButtonsShowTheirState()
+    {
+        RemoteFileEditorView editor(QStringLiteral("app.conf"), QStringLiteral("/etc/app.conf"),
+                                    QStringLiteral("port=1\n"), false);
+        editor.resize(900, 400);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QToolButton *save = button(editor, QStringLiteral("Save"));
+        QToolButton *exit = button(editor, QStringLiteral("Exit"));
+        QVERIFY(save && exit);
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(fill(exit), QColor(0xFF, 0x45, 0x3A));
+        const QColor idle = fill(save);
+        QVERIFY2(idle.red() == idle.green() && idle.green() == idle.blue(), qPrintable(idle.name()));
+        editor.setEditedText(QStringLiteral("port=2\n"));
+        QVERIFY(save->isEnabled());
+        QCOMPARE(fill(save), QColor(0x34, 0xC7, 0x59));
+        saveShot(editor, "remote-editor-changed");
+    }
+};
+
 class SFTPBrowserViewTest : public QObject {
     Q_OBJECT
 
@@ -1129,5 +1169,6 @@ private slots:
 OBRE_TEST(SFTPDisplayOrderTest)
 OBRE_TEST(SFTPNameDialogTest)
 OBRE_TEST(SFTPBrowserViewTest)
+OBRE_TEST(RemoteFileEditorLookTest)
 
 #include "SFTPBrowserViewTest.moc"

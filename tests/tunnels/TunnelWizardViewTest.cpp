@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace obre;
@@ -230,6 +231,23 @@ private slots:
         field<ServicePresetComboBox>(view, QStringLiteral("Local port number *"))->choose(service);
         QCOMPARE(field<ServicePresetComboBox>(view, QStringLiteral("Local port number *"))->lineEdit()->text(), local);
         QCOMPARE(field<FormComboBox>(view, QStringLiteral("Destination port *"))->lineEdit()->text(), remote);
+    }
+
+    // The menu buttons of the port fields are 30 points wide and as high as the outline.
+    void chevronButtonsSpanTheOutline()
+    {
+        Fixture f;
+        TunnelWizardView view(f.context(), std::nullopt, std::nullopt);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (const QString &caption : {QStringLiteral("Local port number *"), QStringLiteral("Destination port *")}) {
+            auto *combo = field<FormComboBox>(view, caption);
+            const QList<QToolButton *> buttons = combo->findChildren<QToolButton *>();
+            QCOMPARE(buttons.size(), 1);
+            QCOMPARE(buttons.first()->width(), 30);
+            QCOMPARE(buttons.first()->height(), FormOutline::outlineHeight);
+        }
     }
 
     // A solid outline takes the accent while its field has the keyboard focus; a dashed one

@@ -170,8 +170,11 @@ std::expected<void, PortForwardStartError> KubernetesPortForwardManager::start(c
         return {};
     }
     const auto refuse = [&](PortForwardStartError error) -> std::expected<void, PortForwardStartError> {
+        // A missing kubectl is the machine's fault, not the forward's: its reason stands alone.
         fail(forwardId, error.description(),
-             QStringLiteral("Port forward '%1' not started: %2").arg(forward->label, error.description()));
+             error.kind == K::noKubectl
+                 ? error.description()
+                 : QStringLiteral("Port forward '%1' not started: %2").arg(forward->label, error.description()));
         return std::unexpected(error);
     };
     const auto snapshot = m_environment.snapshotPath ? m_environment.snapshotPath(forward->clusterId) : std::nullopt;

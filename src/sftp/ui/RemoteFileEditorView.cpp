@@ -119,7 +119,7 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
     row->addWidget(m_saveButton);
     m_exitButton = keyButton(u"Esc"_s, u"Exit"_s, header);
     m_exitButton->setToolTip(u"Exit (Escape or Ctrl+Q)"_s);
-    m_exitButton->setStyleSheet(keyButtonStyle(u"#D32F2F"_s));
+    m_exitButton->setStyleSheet(keyButtonStyle(u"#FF453A"_s));
     connect(m_exitButton, &QToolButton::clicked, this, &RemoteFileEditorView::requestExit);
     row->addWidget(m_exitButton);
     for (QWidget *fixed : std::initializer_list<QWidget *>{title, m_copyButton, m_saveButton, m_exitButton})
@@ -232,7 +232,7 @@ void RemoteFileEditorView::refresh()
     m_saveButton->setEnabled(changed && !m_saving);
     m_editor->onSave = changed && !m_saving ? std::function<void()>([this] { save(); }) : nullptr;
     m_saveButton->setText(m_saving ? u"Saving\u2026"_s : m_compactHeader ? u"Save"_s : u"Ctrl+S  Save"_s);
-    m_saveButton->setStyleSheet(keyButtonStyle(changed ? u"#2E7D32"_s : u"rgba(128, 128, 128, 0.4)"_s));
+    m_saveButton->setStyleSheet(keyButtonStyle(changed ? u"#34C759"_s : u"rgba(128, 128, 128, 0.4)"_s));
     const bool copied = m_clipboard->lastCopyMode() == FileEditorToolbarAction::copyAll;
     m_copyButton->setText(copied ? u"Copied"_s : u"Copy All"_s);
     m_copyButton->setIcon(Symbols::icon(copied ? u"checkmark.circle.fill"_s : u"doc.on.doc"_s,

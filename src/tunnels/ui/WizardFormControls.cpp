@@ -34,6 +34,8 @@ QToolButton *chevronButton(QWidget *parent, const QString &symbol)
     auto *button = new QToolButton(parent);
     button->setAutoRaise(true);
     button->setFixedWidth(30);
+    // The whole height of the outline answers a click, not only the chevron.
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     button->setIcon(Symbols::icon(symbol, systemGrey));
     button->setIconSize(QSize(10, 10));
     button->setFocusPolicy(Qt::NoFocus);

@@ -87,7 +87,9 @@ void InspRuledRow::paintEvent(QPaintEvent *)
 InspRow::InspRow(const InspRowData &row, QWidget *parent)
     : InspRuledRow(row.entry ? withOpacity(InspStyle::rowDivider, 0.7) : InspStyle::rowDivider, parent)
     , m_label(new InspText(row.label, inspFont(row.entry ? 10.5 : InspStyle::labelFontSize),
-                           row.entry ? InspStyle::keyColor : InspStyle::labelColor, this))
+                           row.entry ? InspStyle::keyColor
+                                     : (row.onTap ? InspStyle::linkLabelColor : InspStyle::labelColor),
+                           this))
     , m_value(new InspText(row.value, inspFont(row.entry ? 10.5 : InspStyle::valueFontSize),
                            row.color.value_or(InspStyle::valueColor), this))
     , m_onTap(row.onTap)
@@ -122,6 +124,13 @@ InspRow::InspRow(const InspRowData &row, QWidget *parent)
 
 bool InspRow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_value && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        // The link is underlined only while the pointer is over it.
+        QFont font = m_value->font();
+        font.setUnderline(event->type() == QEvent::Enter);
+        m_value->setFont(font);
+        m_value->update();
+    }
     if (watched == m_value && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && m_value->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
         // The link may replace this panel: run it once the click is done.

@@ -18,6 +18,8 @@ inline const QColor sectionDivider{255, 255, 255, int(255 * 0.22)};
 inline const QColor subtleDivider{255, 255, 255, int(255 * 0.14)};
 inline const QColor sectionBackground{255, 255, 255, int(255 * 0.025)};
 inline const QColor labelColor{0x9C, 0xA9, 0xBD};
+// The label of a row whose value links to another object (InspNavRow, and InspRow with a link).
+inline const QColor linkLabelColor{0x5E, 0x6B, 0x7A};
 inline const QColor valueColor{0xC4, 0xCA, 0xD4};
 inline const QColor keyColor{0x82, 0x90, 0xA4};
 

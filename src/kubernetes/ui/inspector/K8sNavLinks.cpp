@@ -1,6 +1,7 @@
 #include "kubernetes/ui/inspector/K8sNavLinks.h"
 
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/workspace/K8sNavigation.h"
 
 #include <QAction>
@@ -140,7 +141,7 @@ void InspNavRow::layOut(bool fill)
     QFont font = m_label->font();
     font.setPixelSize(11);
     m_label->setFont(font);
-    setLabelColor(QColor(0x5E, 0x6B, 0x7A));
+    setLabelColor(InspStyle::linkLabelColor);
     m_label->setFixedWidth(110);
     line->addWidget(m_label);
     m_value->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -60,6 +60,7 @@ KubernetesPortForwardRow::KubernetesPortForwardRow(const kube::KubernetesPortFor
                                 .arg(running ? u"#F59E0B" : u"#34C759"));
     m_delete = new QPushButton(Symbols::icon(QStringLiteral("trash"), QColor(0x6E, 0x6E, 0x6E)), QString(), this);
     m_delete->setFlat(true);
+    m_delete->setIconSize(QSize(10, 10));
     m_delete->setToolTip(QStringLiteral("Delete"));
     m_delete->setCursor(Qt::PointingHandCursor);
     m_delete->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
