@@ -949,6 +949,7 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QVERIFY(!view.findChild<QWidget *>(QStringLiteral("K8sProviderDiagnosticsView")));
+        QVERIFY(view.inspectorPane()->isHidden());
         K8sProviderDiagnosticReport report;
         report.provider = KubernetesClusterRecord::CloudProvider::eks;
         report.providerDisplayName = QStringLiteral("Amazon EKS");
@@ -979,6 +980,7 @@ private slots:
         QTRY_VERIFY(!view.findChild<QWidget *>(QStringLiteral("K8sProviderDiagnosticsView")));
         QVERIFY(view.header()->isVisible());
         QVERIFY(view.currentPage()->isVisible());
+        QVERIFY(view.inspectorPane()->isHidden()); // as it was before the report: nothing inspected
     }
 
     // A live kubeconfig whose context moved to another server: the workspace says so under its

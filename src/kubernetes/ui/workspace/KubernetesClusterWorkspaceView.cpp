@@ -354,10 +354,18 @@ void KubernetesClusterWorkspaceView::followPrerequisites()
     delete m_prerequisites.data();
     m_shownPrerequisites.reset();
     // The report takes the place of the page and the inspector beside it; the header, the
-    // toolbar and the drawer stay.
-    for (int i = 0; i < m_contentRow->count(); ++i)
-        if (QWidget *part = m_contentRow->itemAt(i)->widget())
-            setShownWithParent(part, !blocks);
+    // toolbar and the drawer stay. What it covered comes back as it was.
+    if (blocks && m_coveredByPrerequisites.isEmpty()) {
+        for (int i = 0; i < m_contentRow->count(); ++i)
+            if (QWidget *part = m_contentRow->itemAt(i)->widget(); part && !part->isHidden()) {
+                m_coveredByPrerequisites.append(part);
+                part->hide();
+            }
+    } else if (!blocks) {
+        for (const QPointer<QWidget> &part : std::exchange(m_coveredByPrerequisites, {}))
+            if (part)
+                setShownWithParent(part, true);
+    }
     if (!blocks)
         return;
     m_shownPrerequisites = report;

@@ -260,6 +260,7 @@ private:
     QWidget *m_hookedPage = nullptr; // the shown page of the hooks, made anew each time
     QWidget *m_body = nullptr;
     QHBoxLayout *m_contentRow = nullptr; // the page and the inspector beside it
+    QList<QPointer<QWidget>> m_coveredByPrerequisites; // hidden while the prerequisites report shows
     K8sOverviewPage *m_overview = nullptr;
     K8sBottomDrawer *m_drawer = nullptr;
     // How far the drawer has come up (0 … 1) as it opens.
