@@ -525,12 +525,13 @@ std::optional<KubernetesError> KubernetesAPIClient::checkResponse(int status, co
 }
 
 KubernetesError KubernetesAPIClient::reportDecodeFailure(const QString &path, const QString &typeName,
-                                                         const QString &error, const QByteArray &body) const
+                                                         const QString &error, const QByteArray &body,
+                                                         std::optional<qsizetype> bodySize) const
 {
     QString preview;
     if (typeName != QStringLiteral("KubeList<Secret>")) { // secrets' values stay out of every log
-        const QString prefix = utf8Prefix(body, 3000);
-        preview = prefix.isNull() ? QStringLiteral("<non-UTF8, %1 bytes>").arg(body.size()) : prefix;
+        const QString prefix = utf8Prefix(body, decodePreviewBytes);
+        preview = prefix.isNull() ? QStringLiteral("<non-UTF8, %1 bytes>").arg(bodySize.value_or(body.size())) : prefix;
     }
     debugLog(QStringLiteral("✗ DECODE FAILED  %1\n  type   : %2\n  error  : %3\n  json↓\n%4")
                  .arg(path, typeName, error, preview),
