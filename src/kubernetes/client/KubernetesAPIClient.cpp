@@ -612,6 +612,10 @@ QCoro::Task<K8sResult<QString>> KubernetesAPIClient::serverVersion(QString probe
         co_return std::unexpected(reportDecodeFailure(path, QStringLiteral("VersionResponse"),
                                                       QStringLiteral("the answer is not a JSON object"), answer->body));
     const QJsonValue version = document.object().value(QStringLiteral("gitVersion"));
+    // Absent or null: no version told; any other value than text is no version answer.
+    if (!version.isString() && !version.isUndefined() && !version.isNull())
+        co_return std::unexpected(reportDecodeFailure(path, QStringLiteral("VersionResponse"),
+                                                      QStringLiteral("gitVersion is not a string"), answer->body));
     co_return version.isString() ? version.toString() : QStringLiteral("unknown");
 }
 
