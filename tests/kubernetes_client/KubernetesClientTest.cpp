@@ -96,6 +96,37 @@ private slots:
         QCOMPARE(run(anonymous->getJson("/api/v1/pods")).error().kind, KubernetesError::Kind::authFailed);
     }
 
+    // The version probe: a version told, none ("unknown"), or an answer that is no version.
+    void versionProbeReadsGitVersion_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("version"); // empty: a decode failure
+        QTest::newRow("told") << QByteArray(R"({"gitVersion":"v1.30.0"})") << "v1.30.0";
+        QTest::newRow("absent") << QByteArray(R"({"major":"1"})") << "unknown";
+        QTest::newRow("null") << QByteArray(R"({"gitVersion":null})") << "unknown";
+        QTest::newRow("a number") << QByteArray(R"({"gitVersion":130})") << "";
+        QTest::newRow("no object") << QByteArray(R"(["v1.30.0"])") << "";
+    }
+
+    void versionProbeReadsGitVersion()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, version);
+        K8sServerFixture fixture;
+        fixture.server.http().route("GET", "/version", [answer](const HttpRequest &) {
+            return HttpResponse::text(answer, 200, "application/json");
+        });
+        const auto probed = run(fixture.client()->serverVersion());
+        if (!version.isEmpty()) {
+            QCOMPARE(probed.value(), version);
+            return;
+        }
+        QVERIFY(!probed);
+        QCOMPARE(probed.error().kind, KubernetesError::Kind::decodingFailed);
+        QVERIFY(probed.error().description().startsWith("Decode error: /version: "));
+        QVERIFY(debugLogMentions("\u2717 DECODE FAILED  /version\n  type   : VersionResponse"));
+    }
+
     // A request that runs past its whole-transfer time fails as a transfer error, though the
     // server is still busy answering; the next request has its own time.
     void requestsEndAtTheirWholeTransferTime()

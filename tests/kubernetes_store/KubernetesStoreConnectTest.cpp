@@ -8,6 +8,7 @@
 #include "kubernetes/models/Pod.h"
 
 #include "../kubernetes_client/KubernetesClientFixture.h"
+#include "DiagnosticCapture.h"
 #include "KubernetesTestServerThread.h"
 #include "ManualMainQueue.h"
 #include "TestHome.h"
@@ -338,6 +339,54 @@ private slots:
         const auto events = f.diagnostics.events(f.record.id);
         QVERIFY(
             std::ranges::any_of(events, [](const auto &e) { return e.message.startsWith("Connected to Kubernetes"); }));
+    }
+
+    // A kind's listing that does not decode is reported as every typed read is: the debug log's
+    // entry and the trace lines under the list's type name (a secret list without its body),
+    // and an error that names the path.
+    void undecodableListingIsReported_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("typeName");
+        QTest::newRow("deployments") << int(K8sResource::deployments) << "/apis/apps/v1/deployments"
+                                     << "KubeList<Deployment>";
+        QTest::newRow("namespaces") << int(K8sResource::namespaces) << "/api/v1/namespaces"
+                                    << "KubeList<KubeNamespace>";
+        QTest::newRow("secrets") << int(K8sResource::secrets) << "/api/v1/secrets" << "KubeList<Secret>";
+    }
+
+    void undecodableListingIsReported()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, path);
+        QFETCH(QString, typeName);
+        K8sServerFixture fixture;
+        // A list cut off in its first item.
+        const QByteArray cut = R"({"kind":"List","items":[{"metadata":{"name":"x")";
+        fixture.server.http().route("GET", path,
+                                    [cut](const HttpRequest &) { return HttpResponse::text(cut, 200, "application/json"); });
+        const K8sKindDescriptor *descriptor = K8sKindRegistry::shared().find(K8sResource(kind));
+        QVERIFY(descriptor && descriptor->fetch);
+        K8sDebugLog::shared().clear();
+        QStringList traced;
+        std::optional<test::TaggedLineCapture> capture(std::in_place, QStringLiteral("K8sDebug][DECODE-FAIL"), traced);
+        const K8sFetchedList listed =
+            run(descriptor->fetch(std::shared_ptr<KubernetesAPIClient>(fixture.client()), nullptr));
+        capture.reset();
+        QVERIFY(listed.error);
+        QCOMPARE(listed.error->kind, KubernetesError::Kind::decodingFailed);
+        QVERIFY2(listed.error->description().startsWith("Decode error: " + path + ": "),
+                 qPrintable(listed.error->description()));
+        const QString shown = typeName == u"KubeList<Secret>" ? QString() : QString::fromUtf8(cut);
+        QVERIFY(std::ranges::any_of(K8sDebugLog::shared().entries(), [&](const K8sDebugLog::Entry &entry) {
+            return entry.level == K8sDebugLog::Level::error
+                   && entry.message.startsWith("\u2717 DECODE FAILED  " + path + "\n  type   : " + typeName + "\n")
+                   && entry.message.endsWith("json\u2193\n" + shown);
+        }));
+        QCOMPARE(traced.size(), 1);
+        QVERIFY(traced.first().startsWith("[K8sDebug][DECODE-FAIL] " + path + "\n  Type   : " + typeName));
+        QVERIFY(traced.first().endsWith("\n  JSON   : " + shown));
     }
 
     // Each kind stands alone: one the server does not serve, one that fails and one that times

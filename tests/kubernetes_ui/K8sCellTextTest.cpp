@@ -158,6 +158,25 @@ private slots:
         QCOMPARE(cells.runAt(rect, texts, style, Qt::AlignLeft, nameEnd + 4.5), 1);
     }
 
+    // A chip's plate is its tint at 14 %, of whatever opacity the tint itself has.
+    void chipPlateIsAFaintTint()
+    {
+        const K8sCellPainter cells(QApplication::font());
+        const K8sCellStyle style{0xFFE8E8E8, 100, 110, K8sCellStyle::medium, false, false};
+        const QRect rect(0, 0, 400, 28);
+        for (const QRgb tint : {0xFFF59E0Bu, 0x80F59E0Bu}) {
+            const QImage image = drawn([&](QPainter &painter) {
+                cells.drawRuns(painter, rect, {{QStringLiteral("maxed"), tint, 100, K8sCellRun::chip}}, style,
+                               Qt::AlignLeft);
+            });
+            // Just inside the plate's left end, beside the label.
+            const QColor plate = image.pixelColor(QPoint(int(origin.x()) + 2, int(origin.y()) + rect.height() / 2));
+            const double opacity = qAlpha(tint) / 255.0 * 0.14;
+            const int red = qRound(0x25 + (qRed(tint) - 0x25) * opacity);
+            QVERIFY2(std::abs(plate.red() - red) <= 2, qPrintable(QStringLiteral("%1 for %2").arg(plate.red()).arg(red)));
+        }
+    }
+
     // Churning rows leave texts behind; what is kept stays bounded.
     void keptTextsStayBounded()
     {

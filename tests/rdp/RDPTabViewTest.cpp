@@ -2,6 +2,7 @@
 // one-time password, Vault, the standard-security permission, the live desktop's input and the
 // toolbar's remote actions.
 #include "DrawnFontSize.h"
+#include "platform/ui/DesignFont.h"
 #include "FakeRDPDriver.h"
 #include "SaveShot.h"
 #include "TestHome.h"
@@ -49,6 +50,7 @@
 #include <QTest>
 #include <QVariantAnimation>
 #include <QTimeZone>
+#include <tuple>
 
 using namespace obre;
 using namespace Qt::StringLiterals;
@@ -254,19 +256,29 @@ private slots:
         const QStringList texts = rig.texts();
         for (const QString &text : shown)
             QVERIFY2(texts.contains(text), qPrintable(text + u" not in: "_s + texts.join(u" | ")));
-        // The outcome panels: a 14-pixel title over an action labelled in 13-pixel semibold
-        // beside an 11-pixel symbol.
-        const QMap<QString, std::pair<QString, QString>> outcomes{
-            {"disconnected", {"Session ended", "RDPReconnectButton"}},
-            {"tcp", {"Couldn't connect", "RDPReconnectButton"}},
-            {"auth", {"Authentication failed", "RDPTryAgainButton"}}};
+        // The outcome panels: a 14-pixel title and an 11.5-pixel explanation over an action
+        // labelled in 13-pixel semibold beside an 11-pixel symbol.
+        const QMap<QString, std::tuple<QString, QString, QString>> outcomes{
+            {"disconnected", {"Session ended", "The remote desktop connection was closed.", "RDPReconnectButton"}},
+            {"tcp", {"Couldn't connect", "TCP connection failed", "RDPReconnectButton"}},
+            {"auth",
+             {"Authentication failed", "The password was rejected by web01:3389. Re-enter it and try again.",
+              "RDPTryAgainButton"}}};
         if (outcomes.contains(scenario)) {
-            const auto [titleText, actionName] = outcomes.value(scenario);
+            const auto [titleText, detailText, actionName] = outcomes.value(scenario);
             const QList<QLabel *> labels = rig.surface().findChildren<QLabel *>();
             const auto title = std::find_if(labels.begin(), labels.end(),
                                             [&](const QLabel *label) { return label->text() == titleText; });
             QVERIFY(title != labels.end());
             QCOMPARE(QFontInfo((*title)->font()).pixelSize(), 14);
+            // The explanation nearest the title (the info panel may say the same).
+            const QLabel *detail = nullptr;
+            for (QWidget *panel = (*title)->parentWidget(); panel && !detail; panel = panel->parentWidget())
+                for (const QLabel *label : panel->findChildren<QLabel *>())
+                    if (label->text() == detailText)
+                        detail = label;
+            QVERIFY(detail);
+            QCOMPARE(designSize(detail->font()), 11.5);
             auto *action = rig.find<QPushButton>(actionName);
             QVERIFY(action);
             action->ensurePolished();

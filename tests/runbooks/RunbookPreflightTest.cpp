@@ -205,7 +205,7 @@ private slots:
         const auto findings = QCoro::waitFor(RunbookPreflightLint::lint(pipeline, {}, checkers));
         QCOMPARE(findings.size(), 1);
         QCOMPARE(findings.first().stepTitle, QStringLiteral("a"));
-        QCOMPARE(findings.first().reason, QStringLiteral("bash: syntax error: did not finish in time"));
+        QCOMPARE(findings.first().reason, QStringLiteral("bash: syntax error: non-zero exit (15)"));
     }
 
     // A script the checker passed once is not parsed again, by the same checker; any other
@@ -227,7 +227,7 @@ private slots:
         const auto findings = QCoro::waitFor(RunbookPreflightLint::lint(pipeline, {}, checkers));
         QCOMPARE(findings.size(), 1);
         QCOMPARE(findings.first().stepTitle, QStringLiteral("b"));
-        QCOMPARE(findings.first().reason, QStringLiteral("bash: syntax error: did not finish in time"));
+        QCOMPARE(findings.first().reason, QStringLiteral("bash: syntax error: non-zero exit (15)"));
     }
 
     void gitCommitOfAProject()

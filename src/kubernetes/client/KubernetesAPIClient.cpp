@@ -530,12 +530,13 @@ std::optional<KubernetesError> KubernetesAPIClient::checkResponse(int status, co
 }
 
 KubernetesError KubernetesAPIClient::reportDecodeFailure(const QString &path, const QString &typeName,
-                                                         const QString &error, const QByteArray &body) const
+                                                         const QString &error, const QByteArray &body,
+                                                         std::optional<qsizetype> bodySize) const
 {
     QString preview;
     if (typeName != QStringLiteral("KubeList<Secret>")) { // secrets' values stay out of every log
-        const QString prefix = utf8Prefix(body, 3000);
-        preview = prefix.isNull() ? QStringLiteral("<non-UTF8, %1 bytes>").arg(body.size()) : prefix;
+        const QString prefix = utf8Prefix(body, decodePreviewBytes);
+        preview = prefix.isNull() ? QStringLiteral("<non-UTF8, %1 bytes>").arg(bodySize.value_or(body.size())) : prefix;
     }
     debugLog(QStringLiteral("✗ DECODE FAILED  %1\n  type   : %2\n  error  : %3\n  json↓\n%4")
                  .arg(path, typeName, error, preview),
@@ -616,6 +617,10 @@ QCoro::Task<K8sResult<QString>> KubernetesAPIClient::serverVersion(QString probe
         co_return std::unexpected(reportDecodeFailure(path, QStringLiteral("VersionResponse"),
                                                       QStringLiteral("the answer is not a JSON object"), answer->body));
     const QJsonValue version = document.object().value(QStringLiteral("gitVersion"));
+    // Absent or null: no version told; any other value than text is no version answer.
+    if (!version.isString() && !version.isUndefined() && !version.isNull())
+        co_return std::unexpected(reportDecodeFailure(path, QStringLiteral("VersionResponse"),
+                                                      QStringLiteral("gitVersion is not a string"), answer->body));
     co_return version.isString() ? version.toString() : QStringLiteral("unknown");
 }
 

@@ -126,6 +126,12 @@ public:
     // answer must be 2xx; the body is returned undecoded.
     static constexpr int proxyTimeoutMs = 10'000;
     QCoro::Task<K8sResult<K8sBody>> proxyGet(QString path, K8sQuery query = {});
+    // A body of `path` that did not decode as `typeName` ("KubeList<Pod>"): the debug log's
+    // entry and the trace lines (a secret list's body is never shown), and the error to give.
+    // `bodySize` is the whole body's size where `body` holds only its first bytes.
+    static constexpr qsizetype decodePreviewBytes = 3000;
+    KubernetesError reportDecodeFailure(const QString &path, const QString &typeName, const QString &error,
+                                        const QByteArray &body, std::optional<qsizetype> bodySize = {}) const;
     // A GET decoded off the UI thread; `typeName` names the type in a decode-failure report.
     template<class T>
     QCoro::Task<K8sResult<T>> request(QString path, K8sDecoder<T> decode, QString typeName, K8sQuery query = {});
@@ -193,8 +199,6 @@ private:
                                           QByteArray contentType);
     void audit(const K8sWrite &what, const QString &action, const std::optional<KubernetesError> &failure) const;
     void logResponse(int status, const QByteArray &body, const QString &path, const K8sRedaction &redact = {}) const;
-    KubernetesError reportDecodeFailure(const QString &path, const QString &typeName, const QString &error,
-                                        const QByteArray &body) const;
 
     KubernetesConnectionParams m_params;
     KubernetesClientServices m_services;

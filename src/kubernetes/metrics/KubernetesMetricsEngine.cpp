@@ -296,7 +296,8 @@ QCoro::Task<> KubernetesMetricsEngine::poll(QUuid clusterId, quint64 generation)
         co_return;
     const QList<Node> nodes = m_store.state(clusterId).list<Node>().items();
 
-    const K8sResult<KubeList<NodeMetrics>> nodeAnswer = co_await fetchDecoded<KubeList<NodeMetrics>>(client, kNodesPath);
+    const K8sResult<KubeList<NodeMetrics>> nodeAnswer =
+        co_await fetchDecoded<KubeList<NodeMetrics>>(client, kNodesPath, QStringLiteral("KubeList<NodeMetrics>"));
     if (!self || !self->isCurrent(clusterId, generation))
         co_return; // stopped or restarted meanwhile: this answer is stale
     if (nodeAnswer) {
@@ -328,7 +329,8 @@ QCoro::Task<> KubernetesMetricsEngine::poll(QUuid clusterId, quint64 generation)
             co_return;
     }
 
-    K8sResult<KubeList<PodMetrics>> podAnswer = co_await fetchDecoded<KubeList<PodMetrics>>(client, kPodsPath);
+    K8sResult<KubeList<PodMetrics>> podAnswer =
+        co_await fetchDecoded<KubeList<PodMetrics>>(client, kPodsPath, QStringLiteral("KubeList<PodMetrics>"));
     if (!self || !self->isCurrent(clusterId, generation))
         co_return;
     if (podAnswer) {
@@ -366,7 +368,8 @@ QCoro::Task<bool> KubernetesMetricsEngine::diskPass(QUuid clusterId, quint64 gen
         const QString name = nameOf(node.metadata);
         if (name.isEmpty())
             continue;
-        const K8sResult<NodeStatsSummary> summary = co_await fetchDecoded<NodeStatsSummary>(client, nodeStatsPath(name));
+        const K8sResult<NodeStatsSummary> summary =
+            co_await fetchDecoded<NodeStatsSummary>(client, nodeStatsPath(name), QStringLiteral("NodeStatsSummary"));
         if (!self || !self->isCurrent(clusterId, generation))
             co_return false;
         if (!summary && summary.error().kind == KubernetesError::Kind::notFound && !anyFound) {

@@ -31,10 +31,10 @@ std::expected<T, QString> decodeJsonBody(const QByteArray &body)
 // than reading them (a refresh reads one small kubelet summary per node).
 inline constexpr qsizetype inlineDecodeBytes = 16 * 1024;
 
-// A GET of an API path, decoded on a worker thread unless the answer is small. The client is
-// held until the answer is in.
+// A GET of an API path, decoded on a worker thread unless the answer is small; `typeName`
+// names the type in a decode-failure report. The client is held until the answer is in.
 template<class T>
-QCoro::Task<K8sResult<T>> fetchDecoded(std::shared_ptr<KubernetesAPIClient> client, QString path)
+QCoro::Task<K8sResult<T>> fetchDecoded(std::shared_ptr<KubernetesAPIClient> client, QString path, QString typeName)
 {
     const K8sResult<K8sBody> body = co_await client->getJson(path);
     if (!body)
@@ -49,7 +49,7 @@ QCoro::Task<K8sResult<T>> fetchDecoded(std::shared_ptr<KubernetesAPIClient> clie
         decoded = decoding.takeResult();
     }
     if (!decoded)
-        co_return std::unexpected(KubernetesError::decodingFailed(path + QStringLiteral(": ") + decoded.error()));
+        co_return std::unexpected(client->reportDecodeFailure(path, typeName, decoded.error(), body->data));
     co_return std::move(*decoded);
 }
 

@@ -89,7 +89,7 @@ QCoro::Task<> PrometheusEngine::pollOnce(QUuid clusterId, quint64 generation, Pr
         if (name.isEmpty())
             continue;
         const K8sResult<kube::NodeStatsSummary> summary =
-            co_await fetchDecoded<kube::NodeStatsSummary>(client, nodeStatsPath(name));
+            co_await fetchDecoded<kube::NodeStatsSummary>(client, nodeStatsPath(name), QStringLiteral("NodeStatsSummary"));
         if (!self || !self->isCurrent(clusterId, generation))
             co_return;
         if (!summary) {

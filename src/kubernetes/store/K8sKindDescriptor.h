@@ -60,10 +60,14 @@ struct K8sListPage {
 using K8sPageDecoder = std::function<K8sListPage(QByteArray body, void *items, QList<K8sRow> *rows)>;
 
 // A cluster-wide list read in pages as kubectl reads it (a continue token that expired
-// meanwhile starts it again in one piece), each page decoded off the UI thread.
+// meanwhile starts it again in one piece), each page decoded off the UI thread. A page that
+// does not decode is reported as `typeName` ("KubeList<Pod>").
 QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> client, QString path,
-                                          std::function<std::shared_ptr<void>()> newList,
+                                          QString typeName, std::function<std::shared_ptr<void>()> newList,
                                           std::function<qsizetype(const void *items)> sizeOf, K8sPageDecoder decode);
+
+// The name a list of the API kind `kind` ("Pod") goes by in a decode-failure report.
+QString k8sListTypeName(const QString &kind);
 
 // Everything the program knows of one Kubernetes kind. The store's lists, refresh and watches,
 // the API paths, the identity of an object path, the navigation and the workspace's tables read
@@ -141,11 +145,11 @@ kube::HeldObjects<T> heldObjects(const KubernetesStore &store, const QUuid &clus
 // large list leaves the UI thread only the inserts (`row` null: the kind has no table).
 template<typename T>
 QCoro::Task<K8sFetchedList> fetchK8sList(std::shared_ptr<KubernetesAPIClient> client, QString path,
-                                         std::function<K8sRow(const void *, const QDateTime &)> row,
+                                         QString typeName, std::function<K8sRow(const void *, const QDateTime &)> row,
                                          kube::HeldObjects<T> held)
 {
     return fetchK8sPages(
-        std::move(client), std::move(path), [] { return std::make_shared<kube::ListItems<T>>(); },
+        std::move(client), std::move(path), std::move(typeName), [] { return std::make_shared<kube::ListItems<T>>(); },
         [](const void *items) { return static_cast<const kube::ListItems<T> *>(items)->size(); },
         [row = std::move(row), held = std::move(held)](QByteArray body, void *items, QList<K8sRow> *rows) {
             auto list = kube::decodeList<T>(std::move(body), held);
@@ -227,11 +231,11 @@ K8sKindDescriptor describeKind(K8sKindDescriptor descriptor)
     };
     if constexpr (decodable) {
         if (!descriptor.fetch && !descriptor.api.plural.isEmpty()) {
-            descriptor.fetch = [path = descriptor.api.listPath(),
+            descriptor.fetch = [path = descriptor.api.listPath(), typeName = k8sListTypeName(descriptor.kind),
                                 row = descriptor.table ? descriptor.table->row : nullptr](
                                    std::shared_ptr<KubernetesAPIClient> client, std::shared_ptr<void> held) {
                 return detail::fetchK8sList<T>(
-                    std::move(client), path, row,
+                    std::move(client), path, typeName, row,
                     held ? *std::static_pointer_cast<kube::HeldObjects<T>>(held) : kube::HeldObjects<T>());
             };
             descriptor.heldObjects = [](const KubernetesStore &store, const QUuid &clusterId) -> std::shared_ptr<void> {

@@ -14,8 +14,16 @@ bool isExpired(const KubernetesError &error)
 
 } // namespace
 
+QString k8sListTypeName(const QString &kind)
+{
+    // The models of these two kinds carry a prefix of their own.
+    if (kind == u"Namespace" || kind == u"Event")
+        return QStringLiteral("KubeList<Kube") + kind + u'>';
+    return QStringLiteral("KubeList<") + kind + u'>';
+}
+
 QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> client, QString path,
-                                          std::function<std::shared_ptr<void>()> newList,
+                                          QString typeName, std::function<std::shared_ptr<void>()> newList,
                                           std::function<qsizetype(const void *items)> sizeOf, K8sPageDecoder decode)
 {
     K8sFetchedList fetched;
@@ -30,11 +38,16 @@ QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> c
     // A page decodes while the next one is on its way, once its continue token could be read
     // ahead; pages are decoded one after another, in order, into the one list.
     std::optional<QFuture<K8sListPage>> decoding;
+    // The start and size of the page being decoded, for the report of one that fails (the
+    // decode parses the body in place).
+    QByteArray decodingHead;
+    qsizetype decodingSize = 0;
     auto decoded = [&]() -> std::optional<KubernetesError> {
         const K8sListPage page = decoding->takeResult();
         decoding.reset();
+        const QByteArray head = std::exchange(decodingHead, {});
         if (page.error)
-            return KubernetesError::decodingFailed(*page.error);
+            return client->reportDecodeFailure(path, typeName, *page.error, head, decodingSize);
         fetched.resourceVersion = page.resourceVersion;
         next = paged ? page.continueToken : QString();
         return std::nullopt;
@@ -67,6 +80,8 @@ QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> c
             co_return fetched;
         }
         const std::optional<QString> ahead = paged ? peekK8sContinueToken(body->data) : QString();
+        decodingHead = body->data.left(KubernetesAPIClient::decodePreviewBytes);
+        decodingSize = body->data.size();
         decoding = QtConcurrent::run(k8sDecodePool(), [decode, items, rows, data = std::move(body->data)]() mutable {
             return decode(std::move(data), items.get(), rows.get());
         });

@@ -45,6 +45,7 @@ QLabel *title(const QString &text)
 QLabel *detail(const QString &text)
 {
     QLabel *label = sheetParts::text(text, 12, u"#A0A0A0"_s);
+    label->setFont(designFont(11.5));
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);

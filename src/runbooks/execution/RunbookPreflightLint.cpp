@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <csignal>
 #include <mutex>
 
 namespace obre::RunbookPreflightLint {
@@ -54,6 +55,12 @@ QString failureReason(const QByteArray &standardError, const QString &label, int
     if (reason.isEmpty())
         reason = label + QStringLiteral(": non-zero exit (%1)").arg(exitCode);
     return reason;
+}
+
+// A checker stopped by its watchdog ends by the terminating signal, with nothing said.
+QString stoppedReason(const QString &label)
+{
+    return failureReason({}, label, SIGTERM);
 }
 
 QString stepTitle(const RunbookPipelineStep &step, qsizetype index)
@@ -110,7 +117,7 @@ PassedScripts &passedBashScripts()
 
 // One checker run over many scripts: for each, nothing when it passed (or the checker could
 // not run), else the reason. A checker that stops early leaves the scripts it did not answer
-// for as "did not finish in time" when it was stopped, and passed otherwise. `passed` (when
+// for as stopped by the watchdog when it was stopped, and passed otherwise. `passed` (when
 // given) tells, per script, whether the checker itself answered that it passed.
 QCoro::Task<QList<std::optional<QString>>> checkAll(ProcessSpec spec, qsizetype count, QString label, bool fromEval,
                                                    QList<bool> *passed = nullptr)
@@ -125,7 +132,7 @@ QCoro::Task<QList<std::optional<QString>>> checkAll(ProcessSpec spec, qsizetype 
     for (qsizetype i = 0; i < count; ++i) {
         if (i + 1 >= answers.size()) { // the last piece is what follows the last NUL
             if (result.exit != ProcessExit::exited)
-                reasons[i] = label + QStringLiteral(": did not finish in time");
+                reasons[i] = stoppedReason(label);
             continue;
         }
         const QByteArray &answer = answers.at(i);
@@ -173,7 +180,7 @@ QCoro::Task<std::optional<QString>> bashFileCheck(QString script, Checkers check
     case ProcessExit::timedOut:
     case ProcessExit::cancelled:
     case ProcessExit::crashed:
-        co_return QStringLiteral("bash: syntax error: did not finish in time");
+        co_return stoppedReason(QStringLiteral("bash: syntax error"));
     }
     co_return failureReason(result.standardError, QStringLiteral("bash: syntax error"), result.exitCode);
 }

@@ -252,7 +252,8 @@ qreal K8sCellPainter::layoutRuns(QPainter *painter, const QRect &rect, const QLi
         const QRectF plate(x, middle - size.height() / 2, size.width(), size.height());
         if (draw) {
             QColor fill = color;
-            fill.setAlphaF(isChip ? 0.14f : 0.15f);
+            // A chip's plate is its tint at 14 % of the tint's own opacity.
+            fill.setAlphaF(isChip ? color.alphaF() * 0.14f : 0.15f);
             painter->setPen(Qt::NoPen);
             painter->setBrush(fill);
             const qreal radius = isChip ? 3 : plate.height() / 2;
