@@ -317,9 +317,25 @@ private slots:
         picker->setCurrentIndex(2);
         emit picker->activated(2);
 
+        // Both buttons of the box are drawn in the buttons' grey, not the icons' darker one.
+        const auto ink = [&](const char *name) {
+            const QImage image = part<QToolButton>(*view, name)
+                                     ->icon()
+                                     .pixmap(QSize(16, 16), 1.0)
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32);
+            QRgb strongest = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > qAlpha(strongest))
+                        strongest = image.pixel(x, y);
+            return qRed(strongest); // grey: one channel tells it, within the edges' rounding
+        };
+        QVERIFY(std::abs(ink("addSubgroup") - 0xA0) <= 2);
         part<QToolButton>(*view, "addSubgroup")->click();
         QTRY_VERIFY(shown("newSubgroup"));
         QVERIFY(part<QLineEdit>(*view, "newSubgroup")->text().isEmpty());
+        QVERIFY2(std::abs(ink("leaveNewSubgroup") - 0xA0) <= 2, qPrintable(QString::number(ink("leaveNewSubgroup"), 16)));
         QTest::keyClicks(part<QLineEdit>(*view, "newSubgroup"), " ops ");
         part<QToolButton>(*view, "leaveNewSubgroup")->click();
         QVERIFY(shown("newSubgroup")); // a typed name keeps the field

@@ -41,6 +41,7 @@
 
 using namespace obre;
 using namespace obre::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -632,6 +633,12 @@ private slots:
         QTest::mouseMove(handle, QPoint(50, 3 + 900));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(50, 3 + 900));
         QCOMPARE(layout.height(), 140.0);
+        // The handle's rule runs across the whole width, beside the dots too.
+        const QImage band = handle->grab().toImage();
+        const int middle = band.height() / 2;
+        const int dotsLeft = (band.width() - 22) / 2;
+        QCOMPARE(band.pixelColor(dotsLeft - 4, middle), band.pixelColor(10, middle));
+        QVERIFY(band.pixelColor(10, middle) != band.pixelColor(10, 0));
 
         // Narrower than its tabs, the strip scrolls: every title keeps its width, none overlaps
         // the next, and the selected tab is brought into view.

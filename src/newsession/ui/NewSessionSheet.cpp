@@ -731,7 +731,7 @@ QWidget *NewSessionSheet::buildSubgroupSection()
             auto *back = new QToolButton;
             back->setObjectName(QStringLiteral("leaveNewSubgroup"));
             back->setAutoRaise(true);
-            back->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), QColor(muted)));
+            back->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), QColor(secondary)));
             connect(back, &QToolButton::clicked, this, [this] {
                 if (!trimSpacesAndTabs(m_form.newSubgroupText).isEmpty())
                     return;

@@ -120,7 +120,6 @@ void RunbookPanelResizeHandle::paintEvent(QPaintEvent *)
     painter.fillRect(QRectF(0, middle - 0.5, width(), 1), P::withOpacity(P::line, 0.55));
     const qreal dotsWidth = 5 * 2 + 4 * 3;
     qreal x = (width() - dotsWidth) / 2.0;
-    painter.fillRect(QRectF(x - 8, middle - 1, dotsWidth + 16, 2), P::background);
     painter.setPen(Qt::NoPen);
     painter.setBrush(P::withOpacity(P::muted, 0.6));
     for (int i = 0; i < 5; ++i, x += 5)
