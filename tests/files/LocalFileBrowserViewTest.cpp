@@ -165,6 +165,31 @@ private slots:
         QCOMPARE(fittedNameWidth(500, 310), 190.0);
         QCOMPARE(fittedNameWidth(400, 310), 140.0);
     }
+
+    // The user's sort survives the same entries handed in again (a filter that hides nothing);
+    // a new listing shows in the order supplied, unsorted.
+    void sortKeepsUntilTheListingChanges()
+    {
+        const QList<LocalFileItem> supplied{listed(u"b"_qs, false), listed(u"c"_qs, false), listed(u"a"_qs, false)};
+        LocalFileTableModel model;
+        model.setItems(supplied);
+        model.sort(LocalFileTableModel::name, Qt::DescendingOrder);
+        const auto names = [&model] {
+            QStringList out;
+            for (const LocalFileItem &item : model.items())
+                out << item.name();
+            return out;
+        };
+        QCOMPARE(names(), (QStringList{u"c"_qs, u"b"_qs, u"a"_qs}));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.setItems(supplied);
+        QCOMPARE(names(), (QStringList{u"c"_qs, u"b"_qs, u"a"_qs}));
+        QCOMPARE(resets.count(), 0);
+        model.setItems({supplied[0], supplied[1]});
+        QCOMPARE(names(), (QStringList{u"b"_qs, u"c"_qs}));
+        model.setItems({listed(u"b"_qs, false), listed(u"c"_qs, false), listed(u"a"_qs, false)});
+        QCOMPARE(names(), (QStringList{u"b"_qs, u"c"_qs, u"a"_qs}));
+    }
 };
 
 class LocalFileBrowserViewTest : public QObject {
