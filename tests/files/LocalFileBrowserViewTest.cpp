@@ -614,6 +614,17 @@ private slots:
                      table->viewport()->width()).arg(others).arg(table->columnWidth(0))),
                  qPrintable(lines.join(u'\n')));
         QVERIFY2(fit.contains(u") totalColW\u2248"_qs), qPrintable(fit));
+        // A new filter is an update of the listing: it fits the column again, once (the turns
+        // before it settle every fit the resizes asked for).
+        QTest::qWait(50);
+        lines.clear();
+        QApplication::processEvents();
+        QCOMPARE(count(u"[OBRE-LOCAL] resizeName "_qs), 0);
+        view.setFilterText(u"read"_qs);
+        view.setFilterText(u"rea"_qs);
+        QCOMPARE(count(u"[OBRE-LOCAL] resizeName "_qs), 0);
+        QApplication::processEvents();
+        QCOMPARE(count(u"[OBRE-LOCAL] resizeName "_qs), 1);
     }
 
     void transferSheet_data()
