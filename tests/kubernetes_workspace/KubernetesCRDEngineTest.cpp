@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
 
 using namespace obre;
 using namespace obre::test;
@@ -189,6 +190,12 @@ private slots:
         QVERIFY(nullSpec && !nullSpec->spec && !nullSpec->metadata);
         QCOMPARE(nullSpec->status->raw.toObject().value("phase"_L1).toString(), u"Ready"_s);
         QVERIFY(nullSpec->id() != nullSpec->id()); // no uid: a new id on every read
+        // ... in the canonical form every other object's id takes: 36 characters, upper case.
+        const QString fresh = nullSpec->id();
+        QCOMPARE(fresh.size(), 36);
+        QCOMPARE(fresh, fresh.toUpper());
+        QVERIFY(!QUuid::fromString(fresh).isNull());
+        QCOMPARE(read(R"({"metadata": {"uid": ""}})")->id(), QString());
     }
 
     // The definitions load grouped; instances load for every namespace or one, namespaced and
