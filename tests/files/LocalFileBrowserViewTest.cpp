@@ -165,6 +165,31 @@ private slots:
         QCOMPARE(fittedNameWidth(500, 310), 190.0);
         QCOMPARE(fittedNameWidth(400, 310), 140.0);
     }
+
+    // The user's sort survives the same entries handed in again (a filter that hides nothing);
+    // a new listing shows in the order supplied, unsorted.
+    void sortKeepsUntilTheListingChanges()
+    {
+        const QList<LocalFileItem> supplied{listed(u"b"_qs, false), listed(u"c"_qs, false), listed(u"a"_qs, false)};
+        LocalFileTableModel model;
+        model.setItems(supplied);
+        model.sort(LocalFileTableModel::name, Qt::DescendingOrder);
+        const auto names = [&model] {
+            QStringList out;
+            for (const LocalFileItem &item : model.items())
+                out << item.name();
+            return out;
+        };
+        QCOMPARE(names(), (QStringList{u"c"_qs, u"b"_qs, u"a"_qs}));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.setItems(supplied);
+        QCOMPARE(names(), (QStringList{u"c"_qs, u"b"_qs, u"a"_qs}));
+        QCOMPARE(resets.count(), 0);
+        model.setItems({supplied[0], supplied[1]});
+        QCOMPARE(names(), (QStringList{u"b"_qs, u"c"_qs}));
+        model.setItems({listed(u"b"_qs, false), listed(u"c"_qs, false), listed(u"a"_qs, false)});
+        QCOMPARE(names(), (QStringList{u"b"_qs, u"c"_qs, u"a"_qs}));
+    }
 };
 
 class LocalFileBrowserViewTest : public QObject {
@@ -589,6 +614,17 @@ private slots:
                      table->viewport()->width()).arg(others).arg(table->columnWidth(0))),
                  qPrintable(lines.join(u'\n')));
         QVERIFY2(fit.contains(u") totalColW\u2248"_qs), qPrintable(fit));
+        // A new filter is an update of the listing: it fits the column again, once (the turns
+        // before it settle every fit the resizes asked for).
+        QTest::qWait(50);
+        lines.clear();
+        QApplication::processEvents();
+        QCOMPARE(count(u"[OBRE-LOCAL] resizeName "_qs), 0);
+        view.setFilterText(u"read"_qs);
+        view.setFilterText(u"rea"_qs);
+        QCOMPARE(count(u"[OBRE-LOCAL] resizeName "_qs), 0);
+        QApplication::processEvents();
+        QCOMPARE(count(u"[OBRE-LOCAL] resizeName "_qs), 1);
     }
 
     void transferSheet_data()

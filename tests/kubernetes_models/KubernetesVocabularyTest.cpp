@@ -45,6 +45,24 @@ private slots:
         QTEST(error.description(), "text");
     }
 
+    // The debug form names the case and its values, quoting texts.
+    void errorDebugTexts_data()
+    {
+        QTest::addColumn<KubernetesError>("error");
+        QTest::addColumn<QString>("text");
+        using E = KubernetesError;
+        QTest::newRow("http") << E::httpError(500, "boom") << "httpError(500, \"boom\")";
+        QTest::newRow("quotes kept apart") << E::notFound("a \"b\" \\c") << "notFound(\"a \\\"b\\\" \\\\c\")";
+        QTest::newRow("no connection") << E::noConnection() << "noConnection";
+        QTest::newRow("token source") << E::tokenSource("") << "tokenSource(\"\")";
+    }
+
+    void errorDebugTexts()
+    {
+        QFETCH(KubernetesError, error);
+        QTEST(error.debugText(), "text");
+    }
+
     void resourceTable_data()
     {
         QTest::addColumn<K8sResource>("resource");

@@ -1,6 +1,7 @@
 #include "KubernetesTestServer.h"
 #include "TestRegistry.h"
 
+#include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/models/KubeList.h"
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
@@ -9,6 +10,7 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUuid>
 
 using namespace obre;
 using namespace obre::test;
@@ -188,6 +190,12 @@ private slots:
         QVERIFY(nullSpec && !nullSpec->spec && !nullSpec->metadata);
         QCOMPARE(nullSpec->status->raw.toObject().value("phase"_L1).toString(), u"Ready"_s);
         QVERIFY(nullSpec->id() != nullSpec->id()); // no uid: a new id on every read
+        // ... in the canonical form every other object's id takes: 36 characters, upper case.
+        const QString fresh = nullSpec->id();
+        QCOMPARE(fresh.size(), 36);
+        QCOMPARE(fresh, fresh.toUpper());
+        QVERIFY(!QUuid::fromString(fresh).isNull());
+        QCOMPARE(read(R"({"metadata": {"uid": ""}})")->id(), QString());
     }
 
     // The definitions load grouped; instances load for every namespace or one, namespaced and
@@ -319,8 +327,16 @@ private slots:
         const kube::CustomResourceDefinition widgets = engine.groups()[1].crds[0];
         QCoro::waitFor(engine.fetchInstances(widgets, std::nullopt));
         cluster.server.failResource.insert(u"widgets.example.com"_s, 500);
+        K8sDebugLog::shared().clear();
         QCoro::waitFor(engine.fetchInstances(widgets, std::nullopt));
         QCOMPARE(names(*engine.instances(cluster.id, widgets, std::nullopt)), (QStringList{u"w-a"_s, u"w-b"_s}));
+        // The warning names the error's case and values, not its description.
+        const auto warned = std::ranges::find_if(K8sDebugLog::shared().entries(), [](const K8sDebugLog::Entry &e) {
+            return e.message.startsWith(u"CRD fetch[widgets.example.com]: "_s);
+        });
+        QVERIFY(warned != K8sDebugLog::shared().entries().end());
+        QCOMPARE(warned->level, K8sDebugLog::Level::warn);
+        QVERIFY2(warned->message.startsWith(u"CRD fetch[widgets.example.com]: httpError(500, \""_s), qPrintable(warned->message));
     }
 };
 

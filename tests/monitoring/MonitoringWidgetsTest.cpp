@@ -133,6 +133,17 @@ private slots:
         QCOMPARE(dividers(MonitoringReasonList({load, disk})), 1);
         QCOMPARE(dividers(MonitoringReasonList({disk, load, disk})), 1);
         QVERIFY(MonitoringReasonList({}).isHidden());
+        {
+            // The state's symbol sits 1 point below the headline's top, under the row's 8 of padding.
+            MonitoringReasonList list({disk});
+            list.resize(300, list.sizeHint().height());
+            list.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&list));
+            auto *symbol = list.findChild<QLabel *>(QStringLiteral("reasonSymbol"));
+            QVERIFY(symbol);
+            QCOMPARE(symbol->mapTo(&list, QPoint(0, 0)).y(), 9);
+            QVERIFY(symbol->contentsRect() == symbol->rect());
+        }
 
         QVERIFY(MonitoringActionBar({}).isHidden());
         int runs = 0;

@@ -91,7 +91,10 @@ LocalFileBrowserView::LocalFileBrowserView(const QString &startPath, LocalFileBr
 
     connect(&m_browser, &LocalFileBrowser::itemsChanged, this, &LocalFileBrowserView::applyFilter);
     connect(&m_browser, &LocalFileBrowser::folderSizesChanged, this,
-            [this] { m_model->setFolderSizes(m_browser.folderSizes(), m_browser.partialSizes()); });
+            [this] {
+                m_model->setFolderSizes(m_browser.folderSizes(), m_browser.partialSizes());
+                scheduleNameFit();
+            });
     connect(&m_browser, &LocalFileBrowser::currentPathChanged, this, [this](const QString &path) {
         rebuildCrumbs();
         m_upButton->setEnabled(m_browser.canGoUp());
@@ -334,6 +337,8 @@ void LocalFileBrowserView::applyFilter()
     }
     m_model->setItems(shown);
     m_model->setFolderSizes(m_browser.folderSizes(), m_browser.partialSizes());
+    // Every new listing or filter fits the Name column again, on the next turn.
+    scheduleNameFit();
     // The keyboard starts on the first row without selecting it.
     if (!shown.isEmpty() && !m_table->currentIndex().isValid())
         m_table->selectionModel()->setCurrentIndex(m_model->index(0, 0), QItemSelectionModel::NoUpdate);

@@ -4,6 +4,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSet>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -15,10 +18,24 @@ namespace {
 const QColor secondary(0xA0, 0xA0, 0xA0);
 const QColor tertiary(0x6E, 0x6E, 0x6E);
 
+bool sameEntries(const QList<LocalFileItem> &a, const QList<LocalFileItem> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    QSet<QUuid> ids;
+    for (const LocalFileItem &item : b)
+        ids.insert(item.id);
+    return std::all_of(a.cbegin(), a.cend(), [&ids](const LocalFileItem &item) { return ids.contains(item.id); });
+}
+
 } // namespace
 
 void LocalFileTableModel::setItems(const QList<LocalFileItem> &items)
 {
+    // The same entries (a filter that still lets every row through) keep the order the user
+    // sorted them in.
+    if (sameEntries(items, m_items))
+        return;
     beginResetModel();
     m_items = items;
     endResetModel();

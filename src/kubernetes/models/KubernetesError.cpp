@@ -31,4 +31,19 @@ QString KubernetesError::description() const
     return text;
 }
 
+QString KubernetesError::debugText() const
+{
+    static constexpr const char *names[] = {"httpError", "authFailed", "decodingFailed", "execFailed", "notFound",
+                                            "forbidden", "tlsError", "noConnection", "transport", "tokenSource"};
+    const QString name = QString::fromLatin1(names[int(kind)]);
+    if (kind == Kind::noConnection)
+        return name;
+    QString quoted = text;
+    quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    quoted = u'"' + quoted + u'"';
+    if (kind == Kind::httpError)
+        return name + u'(' + QString::number(status) + QStringLiteral(", ") + quoted + u')';
+    return name + u'(' + quoted + u')';
+}
+
 } // namespace obre

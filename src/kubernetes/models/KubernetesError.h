@@ -39,6 +39,8 @@ struct KubernetesError {
 
     // "HTTP 500: …", "Auth failed: …", "Not found: …", "No connection to cluster", …
     QString description() const;
+    // The case and its values, for debug lines: httpError(500, "boom"), noConnection.
+    QString debugText() const;
 
     bool operator==(const KubernetesError &) const = default;
 };

@@ -24,7 +24,7 @@ QString DynamicResource::id() const
 {
     if (metadata && metadata->uid)
         return *metadata->uid;
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
 std::optional<DynamicResource> DynamicResource::fromJson(const QJsonValue &value)

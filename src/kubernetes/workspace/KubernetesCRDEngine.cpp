@@ -126,7 +126,7 @@ QCoro::Task<> KubernetesCRDEngine::fetchInstances(kube::CustomResourceDefinition
     if (!self)
         co_return;
     if (!fetched) {
-        K8sDebugLog::shared().log(u"CRD fetch[%1]: %2"_s.arg(name, fetched.error().description()),
+        K8sDebugLog::shared().log(u"CRD fetch[%1]: %2"_s.arg(name, fetched.error().debugText()),
                                   K8sDebugLog::Level::warn);
         co_return;
     }

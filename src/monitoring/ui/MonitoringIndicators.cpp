@@ -188,7 +188,7 @@ MonitoringReasonList::MonitoringReasonList(const QList<MonitoringHealthReason> &
         line->setContentsMargins(12, 8, 12, 8);
         line->setSpacing(8);
         auto *symbol = symbolLabel(healthSymbolName(reason.state), healthColor(reason.state), 13, row);
-        symbol->setContentsMargins(0, 1, 0, 0);
+        symbol->setObjectName(QStringLiteral("reasonSymbol"));
         auto *symbolColumn = new QWidget(row);
         symbolColumn->setFixedWidth(14);
         auto *symbolBox = new QVBoxLayout(symbolColumn);

@@ -52,7 +52,7 @@ protected:
         }
         const QColor tint = m_visible ? AppPalette::accent
                                       : mixColors(AppPalette::secondaryText, AppPalette::primaryText, hover);
-        const QRect icon(width() / 2 - 9, height() / 2 - 9, 18, 18);
+        const QRect icon(width() / 2 - 8, height() / 2 - 8, 16, 16);
         Symbols::icon(QStringLiteral("sidebar.left"), tint).paint(&painter, icon);
     }
 
@@ -138,7 +138,7 @@ void RailItemButton::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), fill);
     if (const QColor bar = m_bar.color(); bar.alpha() > 0)
         painter.fillRect(QRect(0, 0, 3, height()), bar);
-    const QRect icon(width() / 2 - 11, height() / 2 - 11, 22, 22);
+    const QRect icon(width() / 2 - 10, height() / 2 - 10, 20, 20);
     Symbols::icon(m_item.icon, m_symbol.color()).paint(&painter, icon);
     if (m_item.badgeCount && *m_item.badgeCount >= 1) {
         QFont font = painter.font();
