@@ -176,6 +176,14 @@ private slots:
         browser->onPathChange("/srv/www");
         QCOMPARE(state.files().remotePath(host.id), std::optional<QString>("/srv/www"));
         QCOMPARE(SessionToolbarValues::from(state).backTip, "Go back to /");
+        // Going back lists the folder through the browser's navigate callback; what is typed in
+        // the filter stays.
+        browser->setFilterText("LOG");
+        state.files().navigateBack(host.id);
+        QCOMPARE(browser->browser().requestedPath(), "/");
+        QCOMPARE(browser->filterText(), "LOG");
+        browser->setFilterText({});
+        browser->onPathChange("/srv/www");
         // Another browser of the tab (the pane made again) starts in that folder.
         std::unique_ptr<QWidget> again(ViewRegistry::builtIn().make(ViewKey::sftpBrowser, state.tabs().tab(tab), view.get()));
         auto *reopened = qobject_cast<SFTPBrowserView *>(again.get());

@@ -435,6 +435,15 @@ private slots:
         QTRY_COMPARE(delegate->rowShift(rowOf(web.id)), 0.0);
         saveShot(panel, "sidebar-move-settled");
 
+        // A group dragged above another carries its rows with the same spring.
+        const int dbFrom = list->visualRect(rowOf(db.id)).top();
+        QVERIFY(dropOn(panel, "DEV", "group://PROD"));
+        const int dbTo = list->visualRect(rowOf(db.id)).top();
+        QVERIFY(dbTo < dbFrom);
+        QVERIFY2(delegate->rowShift(rowOf(db.id)) > (dbFrom - dbTo) / 2.0,
+                 qPrintable(QString::number(delegate->rowShift(rowOf(db.id)))));
+        QTRY_COMPARE(delegate->rowShift(rowOf(db.id)), 0.0);
+
         DialogAnswerer answerer("PROD");
         QVERIFY(dropOn(panel, "DEV", idOf(db)));
         QTRY_COMPARE_WITH_TIMEOUT(find(*w.state, db.id).group, QStringLiteral("DEV"), 120000);

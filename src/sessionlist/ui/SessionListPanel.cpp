@@ -1084,10 +1084,16 @@ bool SessionListPanel::dropText(const QString &text, const QString &group, const
     switch (drop.kind) {
     case SidebarDrop::Kind::none:
         return false;
-    case SidebarDrop::Kind::reorderGroups:
-        m_appState.inventory().setGroupOrder(drop.groupOrder);
-        m_appState.inventory().save();
+    case SidebarDrop::Kind::reorderGroups: {
+        QPointer<SessionListPanel> self(this);
+        static_cast<SessionListView *>(m_view)->moveRowsAnimated([self, order = drop.groupOrder] {
+            if (!self)
+                return;
+            self->m_appState.inventory().setGroupOrder(order);
+            self->m_appState.inventory().save();
+        });
         return true;
+    }
     case SidebarDrop::Kind::moveSession: {
         const QUuid id = drop.id;
         QPointer<SessionListPanel> self(this);

@@ -84,9 +84,11 @@ ViewRegistry::Factory sftpBrowserViewFactory(std::function<WindowModel *(QObject
                 if (browser)
                     browser->refresh();
             },
+            // The address bar and the history list the folder; the typed filter and search
+            // stay (a breadcrumb click is what empties them).
             [browser](const QString &path) {
                 if (browser)
-                    browser->navigate(path);
+                    browser->browser().navigate(path);
             },
             [browser](const QString &typed) { return completeIn(browser, typed); });
         // A browser that opens at the top folder lists it without a move, so the window is told
