@@ -423,6 +423,17 @@ private slots:
         QCOMPARE(labelOf(*problem, u"diagnosisTitle"_s), u"Command not found on target"_s);
         QCOMPARE(labelOf(*problem, u"remediation"_s), u"Adjust the script or install the missing tool on the host."_s);
         QVERIFY(!one(view, u"failureAction"_s));
+
+        // A chip's value stays on one line, cut at its end, the whole text in its tooltip.
+        const QUuid longNamed = QUuid::createUuid();
+        const QString longName = u"c-"_s + QString(u"very-long-target-name-"_s).repeated(12);
+        run->beginTarget(longNamed, longName, 3);
+        view.refresh();
+        view.focusTarget(longNamed);
+        const QLabel *value = one(view, u"chip:TARGET"_s)->findChild<QLabel *>(u"value"_s);
+        QVERIFY(value->text().endsWith(u'\u2026'));
+        QVERIFY(longName.startsWith(value->text().chopped(1)));
+        QCOMPARE(value->toolTip(), longName);
     }
 
     // A real run waiting at a step that asks first: the sheet shows the request, "Approve"
