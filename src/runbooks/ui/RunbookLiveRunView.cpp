@@ -161,15 +161,8 @@ QWidget *stepStatChip(const QString &label, const QString &value, const QColor &
     column->setContentsMargins(8, 5, 8, 5);
     column->setSpacing(2);
     column->addWidget(P::label(label, 9, QFont::DemiBold, P::muted, chip));
-    auto *v = new ElidedLabel(chip);
+    ElidedLabel *v = P::oneLineLabel(value, 12, QFont::Medium, valueColour, chip);
     v->setObjectName(QStringLiteral("value"));
-    v->setTextFormat(Qt::PlainText);
-    v->setFont(P::font(12, QFont::Medium));
-    QPalette palette = v->palette();
-    palette.setColor(QPalette::WindowText, valueColour);
-    v->setPalette(palette);
-    v->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    v->setFullText(value);
     column->addWidget(v);
     return chip;
 }
