@@ -2,6 +2,7 @@
 // third step, cancelled, ended with warnings), the section's page that switches between the
 // workbench and a run, the target picker over saved sessions and clusters, and the change
 // timeline over a real coordinator.
+#include "DrawnFontSize.h"
 #include "AppStateHarness.h"
 #include "RunbookFedRegistry.h"
 #include "RunbookTestSupport.h"
@@ -423,6 +424,17 @@ private slots:
         QCOMPARE(labelOf(*problem, u"diagnosisTitle"_s), u"Command not found on target"_s);
         QCOMPARE(labelOf(*problem, u"remediation"_s), u"Adjust the script or install the missing tool on the host."_s);
         QVERIFY(!one(view, u"failureAction"_s));
+
+        // A chip's value stays on one line, cut at its end, the whole text in its tooltip.
+        const QUuid longNamed = QUuid::createUuid();
+        const QString longName = u"c-"_s + QString(u"very-long-target-name-"_s).repeated(12);
+        run->beginTarget(longNamed, longName, 3);
+        view.refresh();
+        view.focusTarget(longNamed);
+        const QLabel *value = one(view, u"chip:TARGET"_s)->findChild<QLabel *>(u"value"_s);
+        QVERIFY(value->text().endsWith(u'\u2026'));
+        QVERIFY(longName.startsWith(value->text().chopped(1)));
+        QCOMPARE(value->toolTip(), longName);
     }
 
     // A real run waiting at a step that asks first: the sheet shows the request, "Approve"
@@ -657,6 +669,17 @@ private slots:
             QSignalSpy loaded(&empty, &RunbookTimelinePane::loaded);
             QVERIFY(loaded.wait());
             QVERIFY(labelTexts(empty).contains(u"No changes yet"_s));
+            QLabel *title = nullptr, *hint = nullptr;
+            for (QLabel *label : empty.findChildren<QLabel *>()) {
+                if (label->text() == u"No changes yet"_s)
+                    title = label;
+                if (label->text() == u"Every Run opens a Change; its lifecycle shows here."_s)
+                    hint = label;
+            }
+            QVERIFY(title && hint);
+            QCOMPARE(drawnPixelSize(*title), 12.0);
+            QCOMPARE(drawnPixelSize(*hint), 10.5);
+            QCOMPARE(title->parentWidget()->layout()->spacing(), 8);
         }
 
         RunbookProject project{QUuid::createUuid(), makeTestFolder(u"rb-timeline-project"_s), {}};
@@ -668,7 +691,7 @@ private slots:
 
         RunbookChange other = open;
         other.id = QUuid::createUuid();
-        other.displayName = u"Other project's change"_s;
+        other.displayName = u"Other project's change: a rolling restart of every web node in the region"_s;
         other.projectId = QUuid::createUuid();
         other.state = RunbookChangeState::completed;
         other.updatedAt = open.updatedAt.addDays(-1);
@@ -690,7 +713,14 @@ private slots:
         mine.show();
         QCOMPARE(mine.allChanges().size(), 1);
         QCOMPARE(all.allChanges().size(), 2);
-        QCOMPARE(all.allChanges().last().displayName, u"Other project's change"_s);
+        QCOMPARE(all.allChanges().last().displayName, other.displayName);
+        // A long name stays on one line, cut at its end.
+        all.resize(520, 420);
+        all.show();
+        const QList<QWidget *> allCards = shown(all, u"changeCard"_s);
+        QCOMPARE(allCards.size(), 2);
+        const QString cutName = labelOf(*allCards.last(), u"changeName"_s);
+        QVERIFY2(cutName.endsWith(u'\u2026') && other.displayName.startsWith(cutName.chopped(1)), qPrintable(cutName));
         QWidget *card = one(mine, u"changeCard"_s);
         QVERIFY(card);
         const auto transitions = shown(*card, u"transition"_s);

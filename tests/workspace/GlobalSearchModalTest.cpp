@@ -371,6 +371,10 @@ private slots:
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(modal.field(), Qt::Key_Down);
         QCOMPARE(modal.state().selectedIndex(), 19);
+        // Scrolled to its end, the list keeps its 10 points of space under the last row.
+        modal.list()->scrollToBottom();
+        const QRect lastRow = modal.list()->visualRect(model->index(model->rowCount() - 1));
+        QCOMPARE(modal.list()->height() - modal.list()->viewport()->geometry().top() - (lastRow.bottom() + 1), 10);
         // In a 1000 by 650 window the list gives up height: the footer stays inside the window.
         window.resize(1000, 650);
         modal.setGeometry(window.rect());

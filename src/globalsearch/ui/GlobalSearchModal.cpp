@@ -24,6 +24,7 @@ constexpr int panelWidth = 700;
 constexpr int panelTop = 80;
 constexpr int listMaxHeight = 520;
 constexpr int panelBottomMargin = 8; // the least space under the panel
+constexpr int listBottomPadding = 10;
 
 QLabel *searchText(const QString &value, int pixelSize, const char *color, QFont::Weight weight = QFont::Normal)
 {
@@ -74,6 +75,8 @@ public:
         setUniformItemSizes(false);
         // A long title wraps, so rows are measured again when the width changes.
         setResizeMode(QListView::Adjust);
+        // The space under the last row stays below it when the list is scrolled to its end.
+        setViewportMargins(0, 0, 0, listBottomPadding);
         setStyleSheet(QStringLiteral(
             "QListView { background: #282929; }"
             " QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
@@ -229,7 +232,7 @@ void GlobalSearchModal::refreshResults()
     // Rows are as tall as their titles need at the list's width.
     if (QLayout *layout = m_panel->layout())
         layout->activate();
-    m_listContentHeight = 10; // space under the last row
+    m_listContentHeight = listBottomPadding;
     for (int row = 0; row < m_model->rowCount() && m_listContentHeight < listMaxHeight; ++row)
         m_listContentHeight += m_list->sizeHintForRow(row);
     fitList();

@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookLiveRunView.h"
 
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/FilledBackground.h"
 #include "window/Navigation.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
@@ -160,11 +161,8 @@ QWidget *stepStatChip(const QString &label, const QString &value, const QColor &
     column->setContentsMargins(8, 5, 8, 5);
     column->setSpacing(2);
     column->addWidget(P::label(label, 9, QFont::DemiBold, P::muted, chip));
-    QLabel *v = P::label(value, 12, QFont::Medium, valueColour, chip);
+    ElidedLabel *v = P::oneLineLabel(value, 12, QFont::Medium, valueColour, chip);
     v->setObjectName(QStringLiteral("value"));
-    v->setMinimumWidth(10);
-    v->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    v->setToolTip(value);
     column->addWidget(v);
     return chip;
 }
@@ -372,13 +370,10 @@ bool RunbookLiveRunView::refreshLines()
     if (status == RunbookRunStatus::failed || status == RunbookRunStatus::warning)
         return false;
     const QList<RunbookStreamLine> lines = m_state->streamingLines().value(*m_focused);
-    const auto setCount = [&](QLabel *label, RunbookStreamLine::Stream stream) {
-        if (!label)
-            return;
-        const QString text = RunbookLiveRun::lineCountText(
-            std::ranges::count_if(lines, [stream](const RunbookStreamLine &l) { return l.stream == stream; }));
-        label->setText(text);
-        label->setToolTip(text);
+    const auto setCount = [&](ElidedLabel *label, RunbookStreamLine::Stream stream) {
+        if (label)
+            label->setFullText(RunbookLiveRun::lineCountText(
+                std::ranges::count_if(lines, [stream](const RunbookStreamLine &l) { return l.stream == stream; })));
     };
     setCount(m_stdoutCount, RunbookStreamLine::Stream::stdOut);
     setCount(m_stderrCount, RunbookStreamLine::Stream::stdErr);
@@ -722,12 +717,12 @@ QWidget *RunbookLiveRunView::buildStepResultCard(const QUuid &targetId, const Ru
     chips->addWidget(stepStatChip(QStringLiteral("STEP"), stepName, P::primary, card), 1);
     chips->addWidget(stepStatChip(QStringLiteral("TARGET"), target.targetName, P::primary, card), 1);
     QWidget *stdoutChip = stepStatChip(QStringLiteral("STDOUT"), RunbookLiveRun::lineCountText(outCount), P::primary, card);
-    m_stdoutCount = stdoutChip->findChild<QLabel *>(QStringLiteral("value"));
+    m_stdoutCount = stdoutChip->findChild<ElidedLabel *>(QStringLiteral("value"));
     chips->addWidget(stdoutChip, 1);
     if (errCount > 0) {
         QWidget *stderrChip =
             stepStatChip(QStringLiteral("STDERR"), RunbookLiveRun::lineCountText(errCount), failureTint, card);
-        m_stderrCount = stderrChip->findChild<QLabel *>(QStringLiteral("value"));
+        m_stderrCount = stderrChip->findChild<ElidedLabel *>(QStringLiteral("value"));
         chips->addWidget(stderrChip, 1);
     }
     column->addLayout(chips);
@@ -810,8 +805,8 @@ QWidget *RunbookLiveRunView::buildLogSection(const QUuid &targetId)
                                       "padding: 4px; }")
                            .arg(P::background.name(), P::line.name()));
     QTextOption option = box->document()->defaultTextOption();
-    // A tab after the one-character marker keeps every text in one column.
-    option.setTabStopDistance(14);
+    // A tab after the one-character marker keeps every text in one column, 12 points in.
+    option.setTabStopDistance(12);
     box->document()->setDefaultTextOption(option);
     fillLog(box, lines);
     // A box built anew stands at its newest line once it has its size.

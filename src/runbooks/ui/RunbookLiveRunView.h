@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace obre {
 
+class ElidedLabel;
+
 class Navigation;
 
 class RunbookExecutionRegistry;
@@ -112,8 +114,8 @@ private:
     QPlainTextEdit *m_logBox = nullptr;
     std::optional<QUuid> m_newestLogLine; // the log box follows it as it changes
     QLabel *m_logCount = nullptr;
-    QLabel *m_stdoutCount = nullptr;
-    QLabel *m_stderrCount = nullptr;
+    ElidedLabel *m_stdoutCount = nullptr;
+    ElidedLabel *m_stderrCount = nullptr;
     QLabel *m_started = nullptr;
     std::optional<Shape> m_builtShape;
     QPointer<RunbookConfirmationSheet> m_sheet;

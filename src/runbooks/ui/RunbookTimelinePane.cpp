@@ -2,6 +2,7 @@
 
 #include "core/BackgroundPool.h"
 #include "core/OBRETime.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/FilledBackground.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/review/RunbookChangeReviewText.h"
@@ -97,7 +98,7 @@ void RunbookTimelinePane::redraw()
     if (changes.isEmpty()) {
         content = P::emptyState(QStringLiteral("clock"), P::muted, 22, QStringLiteral("No changes yet"), P::secondary,
                                 QFont::DemiBold, QStringLiteral("Every Run opens a Change; its lifecycle shows here."),
-                                P::muted, this);
+                                P::muted, this, P::EmptyStateSizes{.title = 12, .message = 10.5, .spacing = 8});
     } else {
         auto *list = new QWidget;
         fillBackground(list, P::background);
@@ -131,10 +132,8 @@ QWidget *RunbookTimelinePane::buildCard(const RunbookChange &change)
     QLabel *symbol = P::symbol(RunbookTimeline::stateSymbol(change.state), stateColour, 11, card);
     symbol->setProperty("symbolName", RunbookTimeline::stateSymbol(change.state));
     header->addWidget(symbol);
-    QLabel *name = P::label(change.displayName, 12.5, QFont::DemiBold, P::primary, card);
+    ElidedLabel *name = P::oneLineLabel(change.displayName, 12.5, QFont::DemiBold, P::primary, card);
     name->setObjectName(QStringLiteral("changeName"));
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setToolTip(change.displayName);
     header->addWidget(name, 1);
     header->addSpacing(8);
     auto *pill = new RoundedBox(P::withOpacity(stateColour, 0.14), P::withOpacity(stateColour, 0.3), 100, card);
@@ -178,10 +177,8 @@ QWidget *RunbookTimelinePane::buildCard(const RunbookChange &change)
         move->addStretch();
         texts->addLayout(move);
         if (t.note && !t.note->isEmpty()) {
-            QLabel *note = P::label(*t.note, 10.5, QFont::Normal, P::secondary, row);
+            ElidedLabel *note = P::oneLineLabel(*t.note, 10.5, QFont::Normal, P::secondary, row);
             note->setObjectName(QStringLiteral("note"));
-            note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            note->setToolTip(*t.note);
             texts->addWidget(note);
         }
         if (t.actor && !t.actor->isEmpty()) {

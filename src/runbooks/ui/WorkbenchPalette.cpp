@@ -1,6 +1,7 @@
 #include "runbooks/ui/WorkbenchPalette.h"
 
 #include "platform/ui/DesignFont.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Symbols.h"
 
 #include <QLabel>
@@ -44,6 +45,20 @@ QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight, const 
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, color);
     l->setPalette(p);
+    return l;
+}
+
+ElidedLabel *oneLineLabel(const QString &text, qreal pointSize, QFont::Weight weight, const QColor &color,
+                          QWidget *parent)
+{
+    auto *l = new ElidedLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font(pointSize, weight));
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, color);
+    l->setPalette(p);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    l->setFullText(text);
     return l;
 }
 

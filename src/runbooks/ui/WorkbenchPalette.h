@@ -9,6 +9,10 @@
 class QLabel;
 class QWidget;
 
+namespace obre {
+class ElidedLabel;
+}
+
 namespace obre::WorkbenchPalette {
 
 inline const QColor background{0x19, 0x1A, 0x1B};
@@ -29,6 +33,10 @@ QFont font(qreal pointSize, QFont::Weight weight = QFont::Normal, qreal letterSp
 // A label in that font and colour; `text` shown as plain text.
 QLabel *label(const QString &text, qreal pointSize, QFont::Weight weight, const QColor &color,
               QWidget *parent = nullptr);
+// The same kept to one line: cut at its end with "…" when its room is short, the whole text
+// in its tooltip. It takes the width its layout gives it.
+ElidedLabel *oneLineLabel(const QString &text, qreal pointSize, QFont::Weight weight, const QColor &color,
+                          QWidget *parent = nullptr);
 // A symbol of the icon set as a label `size` points across.
 QLabel *symbol(const QString &name, const QColor &tint, int size, QWidget *parent = nullptr);
 // A bundled image (a script language's "rbfile_…") in its own colours, `size` points across;
