@@ -9,6 +9,7 @@
 #include "files/local/LocalFileOpening.h"
 #include "files/local/LocalFileSorting.h"
 #include "files/transfer/SFTPTransferCoordinator.h"
+#include "files/ui/FilesModule.h"
 #include "files/ui/LocalFileBrowserView.h"
 #include "files/ui/LocalFileTableModel.h"
 #include "files/ui/PathCrumb.h"
@@ -77,6 +78,28 @@ LocalFileItem listed(const QString &name, bool directory, std::optional<qint64> 
 class LocalFileBrowserRulesTest : public QObject {
     Q_OBJECT
 private slots:
+    // The tab's folder-size switch: only a stored false boolean turns it off.
+    void automaticFolderSizesSetting_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("absent") << QVariant() << true;
+        QTest::newRow("true") << QVariant(true) << true;
+        QTest::newRow("false") << QVariant(false) << false;
+        QTest::newRow("false as 0") << QVariant(u"0"_qs) << false;
+        QTest::newRow("false as no") << QVariant(u"no"_qs) << false;
+        QTest::newRow("a text, not a boolean") << QVariant(u"sometimes"_qs) << true;
+    }
+    void automaticFolderSizesSetting()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, on);
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.path() + u"/defaults.conf"_qs);
+        if (stored.isValid())
+            defaults.setValue(u"obreAutoCalcLocalFolderSizes"_qs, stored);
+        QCOMPARE(automaticLocalFolderSizes(defaults), on);
+    }
     void toolbarAdaptsToWidth_data()
     {
         QTest::addColumn<double>("width");

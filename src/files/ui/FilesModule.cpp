@@ -46,12 +46,7 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
     // the window's text-file tabs.
     r.add(ViewKey::localFileBrowser, [windowModel](const WorkspaceTab *tab, QWidget *parent) -> QWidget * {
         WindowActions *window = windowModel.actions(parent);
-        // On unless the setting holds false.
-        const bool automaticSizes = UserDefaults::standard()
-                                        .value(u"obreAutoCalcLocalFolderSizes"_s)
-                                        .toString()
-                                        .compare(u"false"_s, Qt::CaseInsensitive)
-            != 0;
+        const bool automaticSizes = automaticLocalFolderSizes(UserDefaults::standard());
         localfiles::FolderSizeService *sizes = window ? window->services().folderSizes : nullptr;
         auto *view = new LocalFileBrowserView(QDir::homePath(), {nullptr, sizes, automaticSizes, 250}, parent);
         if (window && tab) {
@@ -157,6 +152,11 @@ TabKindDescriptor localTextFileTabKind()
             inertCrumb(u"local-text-file-"_s + crumbIdText(t.id), title, u"doc.plaintext"_s, true)};
     };
     return d;
+}
+
+bool automaticLocalFolderSizes(const UserDefaults &defaults)
+{
+    return defaults.boolValue(u"obreAutoCalcLocalFolderSizes"_s).value_or(true);
 }
 
 AppModule filesModule()
