@@ -4,6 +4,7 @@
 #include "identity/ui/SharedSSHHostsSection.h"
 
 #include <QApplication>
+#include <QHoverEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -195,6 +196,18 @@ private slots:
                  QString("Cannot connect: The host must not start with \"-\"."));
         if (const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR"); !shots.isEmpty())
             sidebar.grab().save(shots + "/shared-section.png");
+
+        // The chevron shows under the pointer in a place kept for it: the texts stay put.
+        QLabel *address = prod->findChild<QLabel *>("address");
+        const QRect addressBefore = address->geometry();
+        QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
+        QApplication::sendEvent(prod, &enter);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(prod->findChild<QLabel *>("chevron")->isVisible());
+        QCOMPARE(address->geometry(), addressBefore);
+        QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(-1, -1), QPointF(5, 5));
+        QApplication::sendEvent(prod, &leave);
+        QVERIFY(!prod->findChild<QLabel *>("chevron")->isVisible());
 
         QTest::mouseClick(refused, Qt::LeftButton);
         QVERIFY(opened.isEmpty());

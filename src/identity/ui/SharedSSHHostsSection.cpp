@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSizePolicy>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -198,6 +199,11 @@ QWidget *SharedSSHHostsSection::makeRow(const SharedSSHHostRow &row)
     texts->addWidget(address);
     line->addLayout(texts, 1);
     widget->chevron = symbolLabel(QStringLiteral("chevron.right"), tertiaryText, 8);
+    widget->chevron->setObjectName(QStringLiteral("chevron"));
+    // Shown only under the pointer, but its place is kept: the texts do not move on hover.
+    QSizePolicy keepsPlace = widget->chevron->sizePolicy();
+    keepsPlace.setRetainSizeWhenHidden(true);
+    widget->chevron->setSizePolicy(keepsPlace);
     widget->chevron->setVisible(false);
     line->addWidget(widget->chevron);
     widget->setToolTip(usable ? toolTip(row) : QStringLiteral("Cannot connect: ") + usable.error());
