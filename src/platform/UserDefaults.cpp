@@ -100,7 +100,7 @@ std::optional<bool> UserDefaults::boolValue(const QString &key) const
     const QString text = v.toString().trimmed().toLower();
     if (text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes"))
         return true;
-    if (text == QLatin1String("false") || text == QLatin1String("0") || text == QLatin1String("no") || text.isEmpty())
+    if (text == QLatin1String("false") || text == QLatin1String("0") || text == QLatin1String("no"))
         return false;
     return std::nullopt;
 }

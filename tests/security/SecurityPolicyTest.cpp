@@ -31,8 +31,11 @@ private slots:
         defaults.setValue("secpol.blockUnverifiedTrustForProtected", "banana");
         defaults.setValue("secpol.forceKeyOnlyAuthentication", "maybe");
         defaults.setValue("secpol.requireFreshAuthForProd", true);
+        // An empty text is no boolean either: the protection stays on.
+        defaults.setValue("secpol.requireLocalAuthForProtected", "");
         SecurityPolicy policy(defaults);
         QCOMPARE(policy.blockUnverifiedTrustForProtected(), true);
+        QCOMPARE(policy.requireLocalAuthForProtected(), true);
         QCOMPARE(policy.forceKeyOnlyAuthentication(), false);
         QCOMPARE(policy.requireFreshAuthForProd(), true);
     }
