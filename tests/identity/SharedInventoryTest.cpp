@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+
 using namespace obre;
 using namespace obre::test;
 
@@ -197,8 +199,15 @@ private slots:
         if (const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR"); !shots.isEmpty())
             sidebar.grab().save(shots + "/shared-section.png");
 
-        // The chevron shows under the pointer in a place kept for it: the texts stay put.
+        // The heading's symbol takes its own width; the row's sits in a 16-point frame.
+        const QList<QLabel *> headingLabels = section.findChildren<QLabel *>();
+        const auto title = std::ranges::find_if(headingLabels, [](QLabel *l) { return l->text() == "SHARED WITH ORGANIZATION"; });
+        QVERIFY(title != headingLabels.end());
+        QCOMPARE((*title)->x(), 12 + 10 + 6);
         QLabel *address = prod->findChild<QLabel *>("address");
+        QCOMPARE(address->x(), 12 + 16 + 8);
+
+        // The chevron shows under the pointer in a place kept for it: the texts stay put.
         const QRect addressBefore = address->geometry();
         QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
         QApplication::sendEvent(prod, &enter);

@@ -12,6 +12,8 @@
 #include <QSizePolicy>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace obre {
 
 namespace {
@@ -35,11 +37,12 @@ QLabel *label(const QString &text, int pixelSize, const QColor &color, QFont::We
     return l;
 }
 
-QLabel *symbolLabel(const QString &name, const QColor &color, int size)
+// A symbol at its size; frameWidth widens its place (the row's leading symbol sits in 16 points).
+QLabel *symbolLabel(const QString &name, const QColor &color, int size, int frameWidth = 0)
 {
     auto *l = new QLabel;
     l->setPixmap(Symbols::icon(name, color).pixmap(size, size));
-    l->setFixedWidth(16);
+    l->setFixedWidth(std::max(size, frameWidth));
     l->setAlignment(Qt::AlignCenter);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
@@ -185,7 +188,7 @@ QWidget *SharedSSHHostsSection::makeRow(const SharedSSHHostRow &row)
     line->setContentsMargins(12, 6, 12, 6);
     line->setSpacing(8);
     line->addWidget(symbolLabel(usable ? QStringLiteral("lock.shield") : QStringLiteral("exclamationmark.triangle"),
-                                usable ? secondaryText : refusedText, 11));
+                                usable ? secondaryText : refusedText, 11, 16));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     auto *name = label(row.name, 12, primaryText, QFont::Medium);
