@@ -600,6 +600,15 @@ private slots:
         QKeyEvent in(QEvent::KeyPress, Qt::Key_Equal, Qt::ControlModifier | Qt::ShiftModifier, QString());
         QApplication::sendEvent(&view, &in);
         QCOMPARE(labels().last(), QString("KEY.exit char=="));
+
+        // A wheel notch down: the step keeps its decimal.
+        const QPointF at(10, 10);
+        QWheelEvent notch(at, view.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &notch);
+        const QStringList scrolled = labels();
+        QCOMPARE(scrolled.first(), QString("SCROLL.entry step=-1.0 phase=0 momentum=0"));
+        QCOMPARE(scrolled.last(), QString("SCROLL.exit"));
     }
 
     void tabFollowsTheFontSettingAndFocusesOnce()

@@ -216,7 +216,10 @@ void PasswordAwareTerminalView::wheelEvent(QWheelEvent *event)
     if (step == 0)
         return;
     zoomStartMs = QDateTime::currentMSecsSinceEpoch();
-    trace(QStringLiteral("SCROLL.entry step=%1 phase=%2 momentum=0").arg(step).arg(int(event->phase())));
+    // The step as a decimal even when whole ("1.0"), as the other zoom lines write it.
+    trace(QStringLiteral("SCROLL.entry step=%1 phase=%2 momentum=0")
+              .arg(QString::number(step, 'f', 1))
+              .arg(int(event->phase())));
     zoomBy(step);
     trace(QStringLiteral("SCROLL.exit"));
 }
