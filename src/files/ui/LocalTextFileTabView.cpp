@@ -80,9 +80,9 @@ protected:
 
 bool askDiscard(QWidget *parent)
 {
-    QMessageBox box(QMessageBox::Warning, u"Reload from disk?"_s,
-                    u"You have unsaved edits in this file. Reloading will discard them."_s, QMessageBox::NoButton,
+    QMessageBox box(QMessageBox::Warning, u"Reload from disk?"_s, u"Reload from disk?"_s, QMessageBox::NoButton,
                     parent);
+    box.setInformativeText(u"You have unsaved edits in this file. Reloading will discard them."_s);
     QPushButton *discard = box.addButton(u"Discard Changes && Reload"_s, QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Cancel);
@@ -311,7 +311,8 @@ void LocalTextFileTabView::sendDocument()
 
 void LocalTextFileTabView::save()
 {
-    if (!m_path || !m_writable || m_saving || m_loading)
+    // Only while Save is enabled: a clean file is not written back over whatever is on disk now.
+    if (!m_path || !m_writable || !isDirty() || m_saving || m_loading)
         return;
     m_saving = true;
     QPointer<LocalTextFileTabView> self(this);
