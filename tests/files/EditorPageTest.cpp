@@ -109,17 +109,20 @@ private slots:
         QCOMPARE(runScript(page, QStringLiteral("monaco.editor.getEditors()[0].getModel().getLanguageId()")).toString(),
                  QStringLiteral("yaml"));
         QVERIFY(!view.isDirty());
+        // A clean file is not written back: saving does nothing until there is an edit.
+        QSignalSpy saved(&view, &LocalTextFileTabView::saveFinished);
+        view.save();
 
         runScript(page, QStringLiteral("monaco.editor.getEditors()[0].executeEdits('test',"
                                        "[{range: new monaco.Range(1,1,1,1), text: '# edited\\n'}]); true"));
         QTRY_VERIFY_WITH_TIMEOUT(view.isDirty(), pageDeadline);
         QCOMPARE(view.editedText(), QStringLiteral("# edited\ntoken: abc\n"));
 
-        QSignalSpy saved(&view, &LocalTextFileTabView::saveFinished);
         view.activateWindow();
         view.editor()->setFocus();
         QTest::keyClick(&view, Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), pageDeadline);
+        QCOMPARE(saved.size(), 1);
         QCOMPARE(saved.first().first().toBool(), true);
         QCOMPARE(contents(path), QByteArray("# edited\ntoken: abc\n"));
         struct stat st {};

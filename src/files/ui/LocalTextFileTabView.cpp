@@ -5,6 +5,7 @@
 #include "files/editor/ui/EditorHostView.h"
 #include "platform/ExternalOpener.h"
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QFileInfo>
@@ -15,7 +16,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -80,9 +80,9 @@ protected:
 
 bool askDiscard(QWidget *parent)
 {
-    QMessageBox box(QMessageBox::Warning, u"Reload from disk?"_s,
-                    u"You have unsaved edits in this file. Reloading will discard them."_s, QMessageBox::NoButton,
+    QMessageBox box(QMessageBox::Warning, u"Reload from disk?"_s, u"Reload from disk?"_s, QMessageBox::NoButton,
                     parent);
+    box.setInformativeText(u"You have unsaved edits in this file. Reloading will discard them."_s);
     QPushButton *discard = box.addButton(u"Discard Changes && Reload"_s, QMessageBox::DestructiveRole);
     box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Cancel);
@@ -155,7 +155,7 @@ QWidget *LocalTextFileTabView::makeToolbar()
     row->setSpacing(10);
 
     auto *symbol = new QLabel(bar);
-    symbol->setPixmap(Symbols::icon(u"doc.plaintext"_s, QColor(0xF59E0B)).pixmap(15, 15));
+    symbol->setPixmap(Symbols::icon(u"doc.plaintext"_s, QColor(0xF59E0B)).pixmap(13, 13));
     row->addWidget(symbol);
 
     auto *titleColumn = new QVBoxLayout;
@@ -223,11 +223,8 @@ QWidget *LocalTextFileTabView::makeLoading()
     auto *column = new QVBoxLayout(page);
     column->setSpacing(8);
     column->addStretch();
-    auto *spinner = new QProgressBar(page);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(90, 4);
-    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    // The small spinner at seven tenths of its size.
+    column->addWidget(new ProgressArc(12, 9, QColor(0xA0A0A0), 80, page), 0, Qt::AlignHCenter);
     auto *text = new QLabel(u"Loading…"_s, page);
     text->setStyleSheet(u"color: #A0A0A0; font-size: 11px;"_s);
     column->addWidget(text, 0, Qt::AlignHCenter);
@@ -311,7 +308,8 @@ void LocalTextFileTabView::sendDocument()
 
 void LocalTextFileTabView::save()
 {
-    if (!m_path || !m_writable || m_saving || m_loading)
+    // Only while Save is enabled: a clean file is not written back over whatever is on disk now.
+    if (!m_path || !m_writable || !isDirty() || m_saving || m_loading)
         return;
     m_saving = true;
     QPointer<LocalTextFileTabView> self(this);
