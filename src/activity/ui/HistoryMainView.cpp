@@ -123,18 +123,45 @@ private:
 
 namespace {
 
+constexpr int chevronSide = 8;
+constexpr int chevronGap = 6;
+
 QString menuStyle(bool active)
 {
     return QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "
-                          "padding: 7px 10px; font-size: 12px; } QToolButton::menu-indicator { image: none; width: 0; }")
+                          "padding: 7px %4px 7px 10px; font-size: 12px; } "
+                          "QToolButton::menu-indicator { image: none; width: 0; }")
         .arg(QLatin1StringView(active ? accent : primary),
              active ? QStringLiteral("rgba(245, 158, 11, 26)") : QLatin1StringView(background),
-             active ? QStringLiteral("rgba(245, 158, 11, 102)") : QLatin1StringView(border));
+             active ? QStringLiteral("rgba(245, 158, 11, 102)") : QLatin1StringView(border))
+        .arg(10 + chevronGap + chevronSide);
 }
 
-QToolButton *menuButton(const QString &objectName, QWidget *parent)
+// A filter menu's button: its symbol and text, then the grey chevron, which keeps its colour
+// while the filter is active.
+class FilterMenuButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QToolButton::paintEvent(event);
+        // Drawn as a stroke: the symbol's hairline at this size reads as dim, the chevron is semibold.
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF at(width() - 10 - chevronSide, (height() - chevronSide) / 2.0, chevronSide, chevronSide);
+        p.setPen(QPen(hex(secondary), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF stroke[] = {{at.left() + 1, at.top() + 2.5},
+                                  {at.center().x(), at.bottom() - 2},
+                                  {at.right() - 1, at.top() + 2.5}};
+        p.drawPolyline(stroke, 3);
+    }
+};
+
+QToolButton *menuButton(const QString &objectName, QWidget *parent, bool chevron = false)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = chevron ? new FilterMenuButton(parent) : new QToolButton(parent);
     button->setObjectName(objectName);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -482,7 +509,7 @@ QWidget *HistoryMainView::buildFilterBar()
     row->addWidget(searchBox);
 
     const auto add = [&](const QString &name) {
-        auto *button = menuButton(name, bar);
+        auto *button = menuButton(name, bar, true);
         row->addWidget(button);
         m_menus << button;
         return button->menu();
@@ -628,7 +655,7 @@ void HistoryMainView::refreshFilterBar()
         m_search->setText(m_filters.searchText);
     m_clearSearch->setVisible(!m_filters.searchText.isEmpty());
     const auto set = [](QToolButton *button, const QString &symbol, const QString &text, bool active) {
-        button->setText(text + QStringLiteral("  \u25BE"));
+        button->setText(text);
         button->setIcon(Symbols::icon(symbol, hex(active ? accent : muted)));
         button->setStyleSheet(menuStyle(active));
     };
