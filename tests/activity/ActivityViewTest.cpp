@@ -614,6 +614,7 @@ private slots:
         ActivityViewFilters filters;
         filters.timeRange = ActivityTimeRange::today;
         view.setFilters(filters);
+        QVERIFY(QTest::qWaitFor([&] { return view.log().coversWholeLog() && !view.log().isQuerying() && view.log().result().ordered.size() == 2; }));
         auto *menu = view.findChild<QToolButton *>("timeRange");
         QCOMPARE(menu->text(), QStringLiteral("Today"));
         const QImage picture = view.grab(QRect(menu->mapTo(&view, QPoint()), menu->size())).toImage();
@@ -629,6 +630,7 @@ private slots:
                     ++amber;
             }
         QVERIFY2(grey > 0 && amber == 0, qPrintable(QStringLiteral("grey %1 amber %2").arg(grey).arg(amber)));
+        obre::test::saveShot(view, "activity-filter-active");
     }
 
     void longWorkShowsItsProgressAndCanBeCancelled()

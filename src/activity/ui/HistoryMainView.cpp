@@ -143,6 +143,17 @@ class FilterMenuButton : public QToolButton {
 public:
     using QToolButton::QToolButton;
 
+    // As wide as its content: the style's hint leaves room after the text, which would stand
+    // between the text and the chevron.
+    QSize sizeHint() const override
+    {
+        const QSize hint = QToolButton::sizeHint();
+        const int content = 1 + 10 + iconSize().width() + 4 + fontMetrics().horizontalAdvance(text()) + chevronGap
+            + chevronSide + 10 + 1;
+        return {std::min(hint.width(), content), hint.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
 protected:
     void paintEvent(QPaintEvent *event) override
     {
