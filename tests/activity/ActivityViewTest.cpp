@@ -543,7 +543,9 @@ private slots:
         view.confirmClear();
         QMessageBox *box = openBox("clearConfirm");
         QVERIFY(box);
-        QCOMPARE(box->text(), QStringLiteral("This will permanently delete all 6 audit events."));
+        QCOMPARE(box->text(), QStringLiteral("Clear all history?"));
+        QCOMPARE(box->informativeText(), QStringLiteral("This will permanently delete all 6 audit events."));
+        obre::test::saveShot(*box, "activity-clear-confirm");
         box->findChild<QAbstractButton *>("cancel")->click();
         QTest::qWait(100);
         QCOMPARE(f.store->recentEvents().size(), 6);

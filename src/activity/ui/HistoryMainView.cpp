@@ -893,12 +893,14 @@ void HistoryMainView::confirmClear()
 {
     const bool whole = m_log->coversWholeLog();
     const qint64 count = m_log->result().counts.total;
-    auto *box = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Clear all history?"),
+    const QString title = QStringLiteral("Clear all history?");
+    // The title stands in the dialog itself: a window manager need not show a sheet's title.
+    auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    box->setInformativeText(
         whole ? QStringLiteral("This will permanently delete all %1 audit events.").arg(count)
               : QStringLiteral("This will permanently delete all audit events, the older ones still being read from "
-                               "the log file included."),
-        QMessageBox::NoButton, this);
+                               "the log file included."));
+    showAsPlainText(*box);
     box->setObjectName(QStringLiteral("clearConfirm"));
     QPushButton *clear = box->addButton(QStringLiteral("Clear History"), QMessageBox::DestructiveRole);
     clear->setObjectName(QStringLiteral("clearHistory"));
