@@ -543,7 +543,9 @@ private slots:
         view.confirmClear();
         QMessageBox *box = openBox("clearConfirm");
         QVERIFY(box);
-        QCOMPARE(box->text(), QStringLiteral("This will permanently delete all 6 audit events."));
+        QCOMPARE(box->text(), QStringLiteral("Clear all history?"));
+        QCOMPARE(box->informativeText(), QStringLiteral("This will permanently delete all 6 audit events."));
+        obre::test::saveShot(*box, "activity-clear-confirm");
         box->findChild<QAbstractButton *>("cancel")->click();
         QTest::qWait(100);
         QCOMPARE(f.store->recentEvents().size(), 6);
@@ -598,6 +600,39 @@ private slots:
         }
         view.resize(683, 650);
         obre::test::saveShot(view, "activity-cards-large-figures");
+    }
+
+    // An active filter's menu turns its symbol and text amber; its chevron stays grey, and the
+    // text is the filter's name alone.
+    void filterMenuChevronStaysGreyWhileActive()
+    {
+        Fixture f;
+        f.writeLog();
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ActivityViewFilters filters;
+        filters.timeRange = ActivityTimeRange::today;
+        view.setFilters(filters);
+        QVERIFY(QTest::qWaitFor([&] { return view.log().coversWholeLog() && !view.log().isQuerying() && view.log().result().ordered.size() == 2; }));
+        auto *menu = view.findChild<QToolButton *>("timeRange");
+        QCOMPARE(menu->text(), QStringLiteral("Today"));
+        const QImage picture = view.grab(QRect(menu->mapTo(&view, QPoint()), menu->size())).toImage();
+        // The chevron's place: 10 points in from the right edge, 8 wide.
+        const qreal ratio = picture.devicePixelRatio();
+        int grey = 0, amber = 0;
+        for (int x = int((menu->width() - 18) * ratio); x < int((menu->width() - 10) * ratio); ++x)
+            for (int y = 0; y < picture.height(); ++y) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c.red() > 120 && std::abs(c.red() - c.blue()) < 30)
+                    ++grey;
+                if (c.red() > 150 && c.blue() < 80)
+                    ++amber;
+            }
+        QVERIFY2(grey > 0 && amber == 0, qPrintable(QStringLiteral("grey %1 amber %2").arg(grey).arg(amber)));
+        obre::test::saveShot(view, "activity-filter-active");
     }
 
     void longWorkShowsItsProgressAndCanBeCancelled()

@@ -348,6 +348,31 @@ private slots:
         f.store.setDrawerOpen(false);
     }
 
+    // A create form started again from the template it shows keeps what was typed; another
+    // template replaces it.
+    void createFormFromTheSameTemplateKeepsItsEdit()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        showWorkspaceWithDrawer(f, served);
+        K8sYamlPanel *panel = f.view->drawer()->yamlPanel();
+        const QString configMap = u"kind: ConfigMap\n"_s;
+        f.store.openYAMLCreateSession(f.record.id, K8sResource::configMaps, configMap);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->editedYAML(), configMap, hang);
+        QCOMPARE(panel->title()->fullText(), u"Create Resource \u00B7 ConfigMap"_s);
+        QVERIFY(typeInEditor(*panel->editor(), u"kind: ConfigMap\n# mine\n"_s));
+        QTRY_COMPARE_WITH_TIMEOUT(panel->editedYAML(), u"kind: ConfigMap\n# mine\n"_s, hang);
+
+        f.store.openYAMLCreateSession(f.record.id, K8sResource::configMaps, configMap);
+        QTest::qWait(100);
+        QCOMPARE(panel->editedYAML(), u"kind: ConfigMap\n# mine\n"_s);
+
+        f.store.openYAMLCreateSession(f.record.id, K8sResource::secrets, u"kind: Secret\n"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(panel->editedYAML(), u"kind: Secret\n"_s, hang);
+        f.view.reset();
+        f.store.setDrawerOpen(false);
+    }
+
     // The drawer's Close ends its YAML session: the drawer goes back to the tab it showed, the
     // panel forgets the object (a load still under way lands nowhere), and the YAML tab shows
     // the inspected object afresh.

@@ -246,6 +246,10 @@ private slots:
         QCOMPARE(sidebar.clearButton()->isHidden(), search.isEmpty());
         QVERIFY(!sidebar.showsEmptyState());
         if (search.isEmpty()) {
+            // The bar's two symbols are 13 points, as its text.
+            QCOMPARE(sidebar.findChild<QLabel *>(u"monitoringSearchGlass"_s)->pixmap().deviceIndependentSize(),
+                     QSizeF(13, 13));
+            QCOMPARE(sidebar.clearButton()->iconSize(), QSize(13, 13));
             sidebar.resize(260, 520);
             saveShot(sidebar, u"monitoring-sidebar"_s);
         }

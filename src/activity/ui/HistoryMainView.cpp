@@ -123,18 +123,56 @@ private:
 
 namespace {
 
+constexpr int chevronSide = 8;
+constexpr int chevronGap = 6;
+
 QString menuStyle(bool active)
 {
     return QStringLiteral("QToolButton { color: %1; background: %2; border: 1px solid %3; border-radius: 8px; "
-                          "padding: 7px 10px; font-size: 12px; } QToolButton::menu-indicator { image: none; width: 0; }")
+                          "padding: 7px %4px 7px 10px; font-size: 12px; } "
+                          "QToolButton::menu-indicator { image: none; width: 0; }")
         .arg(QLatin1StringView(active ? accent : primary),
              active ? QStringLiteral("rgba(245, 158, 11, 26)") : QLatin1StringView(background),
-             active ? QStringLiteral("rgba(245, 158, 11, 102)") : QLatin1StringView(border));
+             active ? QStringLiteral("rgba(245, 158, 11, 102)") : QLatin1StringView(border))
+        .arg(10 + chevronGap + chevronSide);
 }
 
-QToolButton *menuButton(const QString &objectName, QWidget *parent)
+// A filter menu's button: its symbol and text, then the grey chevron, which keeps its colour
+// while the filter is active.
+class FilterMenuButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    // As wide as its content: the style's hint leaves room after the text, which would stand
+    // between the text and the chevron.
+    QSize sizeHint() const override
+    {
+        const QSize hint = QToolButton::sizeHint();
+        const int content = 1 + 10 + iconSize().width() + 4 + fontMetrics().horizontalAdvance(text()) + chevronGap
+            + chevronSide + 10 + 1;
+        return {std::min(hint.width(), content), hint.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QToolButton::paintEvent(event);
+        // Drawn as a stroke: the symbol's hairline at this size reads as dim, the chevron is semibold.
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF at(width() - 10 - chevronSide, (height() - chevronSide) / 2.0, chevronSide, chevronSide);
+        p.setPen(QPen(hex(secondary), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF stroke[] = {{at.left() + 1, at.top() + 2.5},
+                                  {at.center().x(), at.bottom() - 2},
+                                  {at.right() - 1, at.top() + 2.5}};
+        p.drawPolyline(stroke, 3);
+    }
+};
+
+QToolButton *menuButton(const QString &objectName, QWidget *parent, bool chevron = false)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = chevron ? new FilterMenuButton(parent) : new QToolButton(parent);
     button->setObjectName(objectName);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -482,7 +520,7 @@ QWidget *HistoryMainView::buildFilterBar()
     row->addWidget(searchBox);
 
     const auto add = [&](const QString &name) {
-        auto *button = menuButton(name, bar);
+        auto *button = menuButton(name, bar, true);
         row->addWidget(button);
         m_menus << button;
         return button->menu();
@@ -628,7 +666,7 @@ void HistoryMainView::refreshFilterBar()
         m_search->setText(m_filters.searchText);
     m_clearSearch->setVisible(!m_filters.searchText.isEmpty());
     const auto set = [](QToolButton *button, const QString &symbol, const QString &text, bool active) {
-        button->setText(text + QStringLiteral("  \u25BE"));
+        button->setText(text);
         button->setIcon(Symbols::icon(symbol, hex(active ? accent : muted)));
         button->setStyleSheet(menuStyle(active));
     };
@@ -855,12 +893,14 @@ void HistoryMainView::confirmClear()
 {
     const bool whole = m_log->coversWholeLog();
     const qint64 count = m_log->result().counts.total;
-    auto *box = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Clear all history?"),
+    const QString title = QStringLiteral("Clear all history?");
+    // The title stands in the dialog itself: a window manager need not show a sheet's title.
+    auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+    box->setInformativeText(
         whole ? QStringLiteral("This will permanently delete all %1 audit events.").arg(count)
               : QStringLiteral("This will permanently delete all audit events, the older ones still being read from "
-                               "the log file included."),
-        QMessageBox::NoButton, this);
+                               "the log file included."));
+    showAsPlainText(*box);
     box->setObjectName(QStringLiteral("clearConfirm"));
     QPushButton *clear = box->addButton(QStringLiteral("Clear History"), QMessageBox::DestructiveRole);
     clear->setObjectName(QStringLiteral("clearHistory"));

@@ -118,15 +118,19 @@ QList<K8sMenuDef> ingressRowMenu(const kube::Ingress &ingress, const K8sRowHooks
 {
     const QString name = nameOf(ingress.metadata);
     const QString ns = namespaceOf(ingress.metadata);
-    QStringList hosts;
-    if (ingress.spec)
-        for (const kube::IngressRule &rule : ingress.spec->rules.value_or(QList<kube::IngressRule>{}))
-            if (rule.host)
-                hosts << *rule.host;
+    // The texts to copy are made when chosen: the menus are built for every row.
+    const auto hosts = [ingress] {
+        QStringList found;
+        if (ingress.spec)
+            for (const kube::IngressRule &rule : ingress.spec->rules.value_or(QList<kube::IngressRule>{}))
+                if (rule.host)
+                    found << *rule.host;
+        return found.join(u'\n');
+    };
     QList<K8sMenuDef> entries = detailEditDeleteEntries(u"Ingress"_s, name, ns, hooks);
     entries << K8sMenuDef::action(u"Open Web UI"_s, run(hooks.openWebUI)) << K8sMenuDef::separator()
             << K8sMenuDef::action(u"Copy Name"_s, copy(hooks, name))
-            << K8sMenuDef::action(u"Copy Hosts"_s, copy(hooks, hosts.join(u'\n')))
+            << K8sMenuDef::action(u"Copy Hosts"_s, copy(hooks, hosts))
             << K8sMenuDef::action(u"Copy kubectl describe"_s, copy(hooks, describe(u"ingress"_s, name, ns)));
     return entries;
 }
@@ -134,8 +138,9 @@ QList<K8sMenuDef> ingressRowMenu(const kube::Ingress &ingress, const K8sRowHooks
 QList<K8sMenuDef> ingressClassRowMenu(const kube::IngressClass &ingressClass, const K8sRowHooks &hooks)
 {
     const QString name = nameOf(ingressClass.metadata);
-    const QString controller =
-        ingressClass.spec ? ingressClass.spec->controller.value_or(QString()) : QString();
+    const auto controller = [ingressClass] {
+        return ingressClass.spec ? ingressClass.spec->controller.value_or(QString()) : QString();
+    };
     return {
         K8sMenuDef::action(u"Copy Name"_s, copy(hooks, name)),
         K8sMenuDef::action(u"Copy Controller"_s, copy(hooks, controller)),
@@ -148,14 +153,17 @@ QList<K8sMenuDef> ingressClassRowMenu(const kube::IngressClass &ingressClass, co
 QList<K8sMenuDef> endpointsRowMenu(const kube::Endpoints &endpoints, const K8sRowHooks &hooks)
 {
     const QString name = nameOf(endpoints.metadata);
-    QStringList ready;
-    for (const kube::EndpointSubset &subset : endpoints.subsets.value_or(QList<kube::EndpointSubset>{}))
-        for (const kube::EndpointAddress &address : subset.addresses.value_or(QList<kube::EndpointAddress>{}))
-            if (address.ip)
-                ready << *address.ip;
+    const auto ready = [endpoints] {
+        QStringList found;
+        for (const kube::EndpointSubset &subset : endpoints.subsets.value_or(QList<kube::EndpointSubset>{}))
+            for (const kube::EndpointAddress &address : subset.addresses.value_or(QList<kube::EndpointAddress>{}))
+                if (address.ip)
+                    found << *address.ip;
+        return found.join(u'\n');
+    };
     return {
         K8sMenuDef::action(u"Copy Name"_s, copy(hooks, name)),
-        K8sMenuDef::action(u"Copy Ready Addresses"_s, copy(hooks, ready.join(u'\n'))),
+        K8sMenuDef::action(u"Copy Ready Addresses"_s, copy(hooks, ready)),
         K8sMenuDef::action(u"Copy kubectl describe"_s,
                            copy(hooks, describe(u"endpoints"_s, name, namespaceOf(endpoints.metadata)))),
     };
@@ -164,7 +172,7 @@ QList<K8sMenuDef> endpointsRowMenu(const kube::Endpoints &endpoints, const K8sRo
 QList<K8sMenuDef> endpointSliceRowMenu(const kube::EndpointSlice &slice, const K8sRowHooks &hooks)
 {
     const QString name = nameOf(slice.metadata);
-    const QString service = kube::labelsOf(slice.metadata).value(u"kubernetes.io/service-name"_s);
+    const auto service = [slice] { return kube::labelsOf(slice.metadata).value(u"kubernetes.io/service-name"_s); };
     return {
         K8sMenuDef::action(u"Copy Name"_s, copy(hooks, name)),
         K8sMenuDef::action(u"Copy Service"_s, copy(hooks, service)),
@@ -177,13 +185,15 @@ QList<K8sMenuDef> networkPolicyRowMenu(const kube::NetworkPolicy &policy, const 
 {
     const QString name = nameOf(policy.metadata);
     const QString ns = namespaceOf(policy.metadata);
-    kube::Labels labels;
-    if (policy.spec && policy.spec->podSelector)
-        labels = policy.spec->podSelector->matchLabels.value_or(kube::Labels{});
-    QStringList pairs; // a QMap walks its keys in code-point order
-    for (auto it = labels.cbegin(); it != labels.cend(); ++it)
-        pairs << it.key() + u'=' + it.value();
-    const QString selector = pairs.isEmpty() ? u"<all pods>"_s : pairs.join(u", "_s);
+    const auto selector = [policy] {
+        kube::Labels labels;
+        if (policy.spec && policy.spec->podSelector)
+            labels = policy.spec->podSelector->matchLabels.value_or(kube::Labels{});
+        QStringList pairs; // a QMap walks its keys in code-point order
+        for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+            pairs << it.key() + u'=' + it.value();
+        return pairs.isEmpty() ? u"<all pods>"_s : pairs.join(u", "_s);
+    };
     QList<K8sMenuDef> entries = detailEditDeleteEntries(u"NetworkPolicy"_s, name, ns, hooks);
     entries << K8sMenuDef::action(u"Copy Name"_s, copy(hooks, name))
             << K8sMenuDef::action(u"Copy Pod Selector"_s, copy(hooks, selector))

@@ -465,6 +465,7 @@ void K8sBottomDrawer::yamlSessionChanged()
         if (!m_shownSession.isNull()) {
             m_shownSession = QUuid();
             m_shownSessionPath.clear();
+            m_shownSessionTemplate.reset();
             m_yaml->clear();
         }
         return;
@@ -480,11 +481,16 @@ void K8sBottomDrawer::showYamlSession()
     const K8sYAMLSession &session = *m_services.store->activeYAMLSession();
     if (session.id == m_shownSession)
         return;
-    // A new session of the object shown keeps the text as it is (an edit under way stays).
-    const bool sameObject = !m_shownSession.isNull() && !session.isCreate && session.path == m_shownSessionPath;
+    // A new session of what is shown (the same object, or a create form from the same
+    // template) keeps the text as it is: an edit under way stays.
+    const std::optional<QString> templateText = session.isCreate ? session.templateText : std::nullopt;
+    const bool sameText = !m_shownSession.isNull() && session.isCreate == m_shownSessionCreate
+        && session.path == m_shownSessionPath && templateText == m_shownSessionTemplate;
     m_shownSession = session.id;
-    m_shownSessionPath = session.isCreate ? QString() : session.path;
-    if (sameObject)
+    m_shownSessionPath = session.path;
+    m_shownSessionCreate = session.isCreate;
+    m_shownSessionTemplate = templateText;
+    if (sameText)
         return;
     KubernetesAPIClient *client = m_services.client ? m_services.client(m_clusterId) : nullptr;
     const bool production = m_services.isProduction && m_services.isProduction(m_clusterId);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QLabel;
@@ -199,6 +200,8 @@ private:
     K8sDrawerTab m_beforeYaml = K8sDrawerTab::activity;
     QUuid m_shownSession; // the YAML session the YAML tab shows, null for none
     QString m_shownSessionPath; // and its object's path
+    bool m_shownSessionCreate = false;
+    std::optional<QString> m_shownSessionTemplate; // a create form's template
     std::optional<double> m_anchorHeight;
     QString m_lastPod;
 };

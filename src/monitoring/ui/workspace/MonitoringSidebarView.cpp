@@ -54,7 +54,8 @@ MonitoringSidebarView::MonitoringSidebarView(WindowModel &state, MonitoringStore
     barRow->setContentsMargins(10, 8, 10, 8);
     barRow->setSpacing(6);
     auto *glass = new QLabel(bar);
-    glass->setPixmap(Symbols::icon(u"magnifyingglass"_s, QColor(mc::mutedText)).pixmap(14, 14));
+    glass->setObjectName(u"monitoringSearchGlass"_s);
+    glass->setPixmap(Symbols::icon(u"magnifyingglass"_s, QColor(mc::mutedText)).pixmap(QSize(13, 13), devicePixelRatioF()));
     barRow->addWidget(glass);
     m_search = new QLineEdit(bar);
     m_search->setObjectName(u"monitoringSearch"_s);
@@ -67,6 +68,7 @@ MonitoringSidebarView::MonitoringSidebarView(WindowModel &state, MonitoringStore
     m_clear->setObjectName(u"monitoringSearchClear"_s);
     m_clear->setAutoRaise(true);
     m_clear->setIcon(Symbols::icon(u"xmark.circle.fill"_s, QColor(mc::mutedText)));
+    m_clear->setIconSize(QSize(13, 13));
     m_clear->setToolTip(tr("Clear search"));
     m_clear->setStyleSheet(u"QToolButton { border: none; background: transparent; }"_s);
     m_clear->hide();
