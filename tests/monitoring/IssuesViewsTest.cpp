@@ -643,6 +643,39 @@ private slots:
         QCOMPARE(rig.filters.severity(), std::nullopt);
     }
 
+    // The group header is padded 6 on both sides, the rows 10 on the trailing side: with the
+    // rows' right edges aligned, the group's count ends 4 points further right.
+    void sessionsCountSitsSixFromTheEdge()
+    {
+        ViewsRig rig;
+        rig.report({viewIssue(1, IssueSeverity::warning, IssueCategory::host)});
+        IssuesSidebarPanel panel(rig.store, rig.filters);
+        panel.resize(260, 640);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        settle();
+        // Distance from the row's right edge (in panel coordinates) to the last lit column.
+        const QImage shot = panel.grab().toImage();
+        const auto gap = [&panel, &shot](const char *label) {
+            auto *row = panel.findChild<SidebarCategoryRow *>(u"category."_s + QLatin1StringView(label));
+            if (!row)
+                return -1;
+            const QImage image = shot.copy(QRect(row->mapTo(&panel, QPoint(0, 0)), row->size()));
+            int last = -1;
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (qGray(image.pixel(x, y)) > 0x60)
+                        last = x;
+            return image.width() - 1 - last;
+        };
+        const int all = gap("All Issues");
+        const int sessions = gap("Sessions");
+        const int ssh = gap("SSH");
+        QVERIFY2(all > 0 && sessions > 0 && ssh > 0, qPrintable(u"%1 %2 %3"_s.arg(all).arg(sessions).arg(ssh)));
+        QVERIFY2(std::abs(all - sessions - 4) <= 1, qPrintable(u"All Issues %1, Sessions %2"_s.arg(all).arg(sessions)));
+        QVERIFY2(std::abs(all - ssh) <= 1, qPrintable(u"All Issues %1, SSH %2"_s.arg(all).arg(ssh)));
+    }
+
     // The "Sessions" group folds with its rows fading out in place over 0.15 s (they go at the
     // end) and opens with them fading in; a click midway turns the fade back from where it is.
     // A rescan rebuilds the sidebar: no paint of it may come between the old rows and the new.

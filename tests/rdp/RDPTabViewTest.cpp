@@ -1212,6 +1212,8 @@ private slots:
         QVERIFY(pill->text().endsWith(u" Click to capture"_s));
         QCOMPARE(pill->toolTip(), u"Click the remote desktop to send keyboard & mouse"_s);
         QCOMPARE(test::drawnPixelSize(*pill), 10.5);
+        // Padded 8 by 4 inside its one-pixel outline.
+        QCOMPARE(pill->contentsRect().topLeft(), QPoint(1 + 8, 1 + 4));
         // The round-trip chip beside it: hidden before the first sample, then the time at the same size.
         auto *chip = rig.view->findChild<QWidget *>(QStringLiteral("RDPQualityChip"));
         QVERIFY(chip && chip->isHidden());

@@ -218,6 +218,7 @@ void IssuesSidebarPanel::rebuild()
     const bool groupHighlighted = selected && isSessionCategory(*selected);
     auto *sessions = new SidebarCategoryRow(u"Sessions"_s, u"square.stack.3d.up.fill"_s, sessionsCount,
                                             groupHighlighted, 6, group);
+    sessions->setRightPadding(6);
     connect(sessions, &QAbstractButton::clicked, this, [this] {
         m_filters.setCategory(std::nullopt);
         if (!m_sessionsExpanded)

@@ -32,7 +32,7 @@ namespace {
 
 QString pillStyle(const QString &fill, const QString &outline, const QString &text)
 {
-    return u"QLabel { background: %1; border: 0.5px solid %2; border-radius: 10px; color: %3; padding: 3px 8px; }"_s
+    return u"QLabel { background: %1; border: 0.5px solid %2; border-radius: 11px; color: %3; padding: 4px 8px; }"_s
         .arg(fill, outline, text);
 }
 
