@@ -860,6 +860,14 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
         publishLine(RunbookStreamLine::Stream::echo, step.title + QStringLiteral(": ") + *result.failure);
         return result;
     };
+    // Stopped before the driver ran: the attempt's start stays, its end is now.
+    const auto stopped = [&] {
+        const QDateTime startedAt = result.startedAt;
+        result = endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled"));
+        result.startedAt = startedAt;
+        finishTimes(result);
+        return result;
+    };
 
     // Sent ahead while an earlier step ran: its output may already be waiting.
     std::optional<Lane::Sent> sentAhead;
@@ -882,20 +890,16 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
     if (request.resolver) {
         auto resolved = co_await request.resolver->resolve(step.credentialRefs, [this] { return m_cancelled; });
         if (!resolved) {
-            if (resolved.error().cancelled) {
-                result = endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled"));
-                co_return result;
-            }
+            if (resolved.error().cancelled || m_cancelled)
+                co_return stopped();
             co_return fail(QStringLiteral("secret resolution failed: ") + resolved.error().error.description());
         }
         driverRequest.resolvedSecrets = *resolved;
     } else if (!step.credentialRefs.isEmpty()) {
         co_return fail(VaultError::notConfigured().description());
     }
-    if (m_cancelled) {
-        result = endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled"));
-        co_return result;
-    }
+    if (m_cancelled)
+        co_return stopped();
     for (const ResolvedCredential &credential : std::as_const(driverRequest.resolvedSecrets))
         secrets << credential.value;
     secrets = longestFirst(secrets);
