@@ -1044,6 +1044,24 @@ private slots:
         QCOMPARE(result.durationMs, result.startedAt.msecsTo(*result.endedAt));
     }
 
+    // A head cap that falls inside a character keeps no broken piece of it.
+    void headsCutBetweenCharacters()
+    {
+        m_runs->behaviour = [](FakeRun &run) {
+            run.out(QByteArray(5117, 'a') + "\xF0\x9F\x98\x80 after");
+            run.err(QByteArray(2046, 'e') + "\xE2\x96\xB6");
+            run.exit(0);
+        };
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("emoji"));
+        start(pipeline, localTargets(1));
+        QVERIFY(waitForResult());
+        const RunbookStepResultV2 result = m_result->targetResults.first().stepResults.first();
+        QCOMPARE(result.stdoutHead, QString(5117, u'a'));
+        QCOMPARE(result.stderrHead, QString(2046, u'e'));
+        QCOMPARE(result.stdoutBytes, qint64(5117 + 4 + 6));
+    }
+
     // Inputs get their defaults; a required input without a value refuses the run.
     void inputsAreCompletedAndChecked()
     {
