@@ -6,6 +6,8 @@
 #include "platform/UserDefaults.h"
 #include "runbooks/execution/RunbookExecutorV2.h"
 
+#include <QCoro/QCoroTimer>
+
 #include <QElapsedTimer>
 #include <QSet>
 #include <QTemporaryDir>
@@ -123,6 +125,21 @@ public:
 
 private:
     RunbookSecrets m_secrets;
+};
+
+// Waits for the run to be cancelled, then fails as a vault does whose request was dropped:
+// with an error of its own, not the cancellation.
+class StalledResolver final : public RunbookSecretResolver {
+public:
+    bool asked = false;
+    QCoro::Task<std::expected<RunbookSecrets, RunbookSecretFailure>> resolve(QList<Credential>,
+                                                                             std::function<bool()> cancelled) override
+    {
+        asked = true;
+        while (!cancelled())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        co_return std::unexpected(RunbookSecretFailure::of(QStringLiteral("request dropped")));
+    }
 };
 
 RunbookResolvedTarget localTarget(const QString &name, EnvironmentID environment = EnvironmentID::dev)
@@ -1002,6 +1019,47 @@ private slots:
         QVERIFY(!m_state->pendingConfirmation());
         QCOMPARE(m_runs->started.size(), 3);
         QCOMPARE(audited(u"runbook_cancelled"_s).size(), 1);
+    }
+
+    // Cancelled while its secrets are being fetched: the step ends cancelled (not failed, even
+    // though the resolver answered with an error), keeping when the attempt began.
+    void cancelWhileSecretsResolve()
+    {
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("needs vault"));
+        pipeline.steps.first().credentialRefs << Credential{};
+        auto resolver = std::make_shared<StalledResolver>();
+        start(pipeline, localTargets(1), {}, resolver);
+        QVERIFY(QTest::qWaitFor([&] { return resolver->asked; }, runDeadlineMs));
+        QTest::qWait(60);
+        m_executor->cancel();
+        QVERIFY(waitForResult());
+        QCOMPARE(m_runs->started.size(), 0);
+        const RunbookStepResultV2 result = m_result->targetResults.first().stepResults.first();
+        QCOMPARE(result.status, RunbookStepStatus::cancelled);
+        QCOMPARE(result.stdoutHead, u"cancelled"_s);
+        QVERIFY(result.stderrHead.isEmpty());
+        QVERIFY(result.endedAt);
+        QVERIFY(result.startedAt < *result.endedAt);
+        QCOMPARE(result.durationMs, result.startedAt.msecsTo(*result.endedAt));
+    }
+
+    // A head cap that falls inside a character keeps no broken piece of it.
+    void headsCutBetweenCharacters()
+    {
+        m_runs->behaviour = [](FakeRun &run) {
+            run.out(QByteArray(5117, 'a') + "\xF0\x9F\x98\x80 after");
+            run.err(QByteArray(2046, 'e') + "\xE2\x96\xB6");
+            run.exit(0);
+        };
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("emoji"));
+        start(pipeline, localTargets(1));
+        QVERIFY(waitForResult());
+        const RunbookStepResultV2 result = m_result->targetResults.first().stepResults.first();
+        QCOMPARE(result.stdoutHead, QString(5117, u'a'));
+        QCOMPARE(result.stderrHead, QString(2046, u'e'));
+        QCOMPARE(result.stdoutBytes, qint64(5117 + 4 + 6));
     }
 
     // Inputs get their defaults; a required input without a value refuses the run.

@@ -61,6 +61,25 @@ QString cutToBytes(const QString &text, qsizetype cap)
     return QString::fromUtf8(bytes.left(end));
 }
 
+// The head's bytes as text, without the start of a character its cap cut off (which would
+// otherwise show as a replacement character).
+QString headText(QByteArray bytes)
+{
+    qsizetype lead = bytes.size();
+    int continuation = 0;
+    while (lead > 0 && continuation < 3 && (static_cast<unsigned char>(bytes.at(lead - 1)) & 0xC0) == 0x80) {
+        --lead;
+        ++continuation;
+    }
+    if (lead > 0) {
+        const auto first = static_cast<unsigned char>(bytes.at(lead - 1));
+        const int length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+        if (first >= 0xC0 && continuation + 1 < length)
+            bytes.truncate(lead - 1);
+    }
+    return QString::fromUtf8(bytes);
+}
+
 qsizetype longestUtf8(const QStringList &values)
 {
     qsizetype longest = 0;
@@ -860,6 +879,14 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
         publishLine(RunbookStreamLine::Stream::echo, step.title + QStringLiteral(": ") + *result.failure);
         return result;
     };
+    // Stopped before the driver ran: the attempt's start stays, its end is now.
+    const auto stopped = [&] {
+        const QDateTime startedAt = result.startedAt;
+        result = endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled"));
+        result.startedAt = startedAt;
+        finishTimes(result);
+        return result;
+    };
 
     // Sent ahead while an earlier step ran: its output may already be waiting.
     std::optional<Lane::Sent> sentAhead;
@@ -882,20 +909,16 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
     if (request.resolver) {
         auto resolved = co_await request.resolver->resolve(step.credentialRefs, [this] { return m_cancelled; });
         if (!resolved) {
-            if (resolved.error().cancelled) {
-                result = endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled"));
-                co_return result;
-            }
+            if (resolved.error().cancelled || m_cancelled)
+                co_return stopped();
             co_return fail(QStringLiteral("secret resolution failed: ") + resolved.error().error.description());
         }
         driverRequest.resolvedSecrets = *resolved;
     } else if (!step.credentialRefs.isEmpty()) {
         co_return fail(VaultError::notConfigured().description());
     }
-    if (m_cancelled) {
-        result = endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled"));
-        co_return result;
-    }
+    if (m_cancelled)
+        co_return stopped();
     for (const ResolvedCredential &credential : std::as_const(driverRequest.resolvedSecrets))
         secrets << credential.value;
     secrets = longestFirst(secrets);
@@ -1029,8 +1052,8 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
     if (auto rest = errLines.rest())
         publish(*rest, false);
 
-    result.stdoutHead = cutToBytes(masked(QString::fromUtf8(rawOut), secrets), m_settings.stdoutHeadCap);
-    result.stderrHead = cutToBytes(masked(QString::fromUtf8(rawErr), secrets), m_settings.stderrHeadCap);
+    result.stdoutHead = cutToBytes(masked(headText(rawOut), secrets), m_settings.stdoutHeadCap);
+    result.stderrHead = cutToBytes(masked(headText(rawErr), secrets), m_settings.stderrHeadCap);
     result.exitCode = finished->exitCode;
     if (finished->failure) {
         result.status = RunbookStepStatus::failed;
