@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -550,6 +551,19 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(f.store->recentEvents().size(), 6);
         QCOMPARE(f.lines(), 6);
+
+        // Return and Escape both leave the log alone.
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            view.confirmClear();
+            box = openBox("clearConfirm");
+            QVERIFY(box);
+            const QPointer<QMessageBox> guard(box);
+            QTest::keyClick(box, key);
+            QTRY_VERIFY(guard.isNull() || !guard->isVisible());
+            QTest::qWait(100);
+            QCOMPARE(f.store->recentEvents().size(), 6);
+            QCOMPARE(f.lines(), 6);
+        }
 
         view.confirmClear();
         box = openBox("clearConfirm");

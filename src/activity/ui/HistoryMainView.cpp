@@ -904,7 +904,11 @@ void HistoryMainView::confirmClear()
     box->setObjectName(QStringLiteral("clearConfirm"));
     QPushButton *clear = box->addButton(QStringLiteral("Clear History"), QMessageBox::DestructiveRole);
     clear->setObjectName(QStringLiteral("clearHistory"));
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
+    QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    // The audit log is the security record: Return must not erase it, only a deliberate click does.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     connect(box, &QMessageBox::buttonClicked, this, [this, clear, whole, count](QAbstractButton *button) {
