@@ -558,7 +558,10 @@ private slots:
             box = openBox("clearConfirm");
             QVERIFY(box);
             const QPointer<QMessageBox> guard(box);
-            QTest::keyClick(box, key);
+            // As a real key press arrives: at the button that holds the box's focus.
+            QWidget *focused = box->focusWidget();
+            QVERIFY(focused);
+            QTest::keyClick(focused, key);
             QTRY_VERIFY(guard.isNull() || !guard->isVisible());
             QTest::qWait(100);
             QCOMPARE(f.store->recentEvents().size(), 6);
