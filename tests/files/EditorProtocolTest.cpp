@@ -151,6 +151,8 @@ private slots:
         QTest::newRow("an object, not text") << QVariant(QVariantMap{{"protocolVersion", 1}, {"messageKind", "pong"}})
                                              << transport(E::DecodeFailed{"body is not a String"});
         QTest::newRow("nothing") << QVariant() << transport(E::DecodeFailed{"body is not a String"});
+        QTest::newRow("a lone surrogate") << QVariant(envelope("pong", R"({"nonce":"@"})").replace(u'@', QChar(0xD800)))
+                                          << transport(E::DecodeFailed{"utf8 conversion failed"});
         QTest::newRow("exactly the limit is read")
             << QVariant(contentChangedOfSize(1'048'576)) << EditorInboundEvent{};
         QTest::newRow("one byte over the limit") << QVariant(contentChangedOfSize(1'048'577))

@@ -264,6 +264,11 @@ private slots:
             QCOMPARE(shown, mark.toImage());
         }
         QCOMPARE(icon->pixmap().deviceIndependentSize(), QSizeF(14, 14));
+        // Padded 7 across and 4 above and below the taller of icon and title.
+        auto *badge = view.findChild<QWidget *>(u"localFilesBadge"_qs);
+        QVERIFY(badge);
+        const int inner = std::max(14, badge->layout()->itemAt(1)->sizeHint().height());
+        QCOMPARE(badge->sizeHint().height(), inner + 2 * 4);
     }
 
     // The path bar: black at 15 % over the pane, crumbs padded 8 by 4, the current folder's crumb

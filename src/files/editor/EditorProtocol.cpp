@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QStringEncoder>
 
 #include <cmath>
 
@@ -125,7 +126,11 @@ EditorInboundEvent readInboundMessage(const QVariant &body)
     namespace E = EditorEvent;
     if (body.typeId() != QMetaType::QString)
         return EditorTransportEvent{E::DecodeFailed{u"body is not a String"_s}};
-    const QByteArray bytes = body.toString().toUtf8();
+    // A lone surrogate has no UTF-8 form; converting would silently replace it.
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    const QByteArray bytes = toUtf8(body.toString());
+    if (toUtf8.hasError())
+        return EditorTransportEvent{E::DecodeFailed{u"utf8 conversion failed"_s}};
     if (bytes.size() > EditorProtocol::maxInboundBytes)
         return EditorTransportEvent{E::PayloadTooLarge{bytes.size()}};
 

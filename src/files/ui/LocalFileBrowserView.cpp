@@ -151,7 +151,7 @@ QWidget *LocalFileBrowserView::makeToolbar()
     auto *badge = styledBox(u"localFilesBadge"_s, u"#localFilesBadge { background: rgba(142, 142, 147, 0.12); border: 1px solid rgba(142, 142, 147, 0.3);"
                          " border-radius: 10px; }"_s, m_toolbar);
     auto *badgeRow = new QHBoxLayout(badge);
-    badgeRow->setContentsMargins(7, 3, 7, 3);
+    badgeRow->setContentsMargins(7, 4, 7, 4);
     badgeRow->setSpacing(4);
     auto *badgeIcon = new QLabel(badge);
     badgeIcon->setObjectName(u"localFilesBadgeIcon"_s);
