@@ -12,6 +12,7 @@
 #include "kubernetes/models/Lease.h"
 #include "kubernetes/models/LimitRange.h"
 #include "kubernetes/models/MutatingWebhookConfiguration.h"
+#include "kubernetes/models/Node.h"
 #include "kubernetes/models/PodDisruptionBudget.h"
 #include "kubernetes/models/PriorityClass.h"
 #include "kubernetes/models/ReplicaSet.h"
@@ -250,6 +251,56 @@ private slots:
         QCOMPARE(fresh.statusColor, "#34C759");
         QCOMPARE(hex(fresh.styles.at(columnOf(K8sResource::jobs, "failed")).color), "#C4CAD4");
         QCOMPARE(fresh.texts.at(columnOf(K8sResource::jobs, "succeeded")), "0");
+    }
+
+    // What the pointer over a cell shows: a text cut short is shown whole, a help text of its
+    // own wins, and a chip, a badge or the dash without one shows nothing.
+    void cellHelpTexts_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("help");
+        using R = K8sResource;
+        const auto add = [](const char *name, R kind, const QByteArray &json, const char *column, const char *help) {
+            QTest::newRow(name) << int(kind) << json << QString::fromUtf8(column) << QString::fromUtf8(help);
+        };
+        add("autoscaler without conditions: stuck", R::hpas, R"({"spec":{"scaleTargetRef":{"kind":"Deployment","name":"web"}}})",
+            "scaling", "");
+        add("active autoscaler", R::hpas,
+            R"({"status":{"currentMetrics":[{}],"conditions":[{"type":"ScalingActive","status":"True"}]}})", "scaling",
+            "");
+        add("unable autoscaler", R::hpas, R"({"status":{"conditions":[{"type":"AbleToScale","status":"False"}]}})",
+            "scaling", "AbleToScale=False");
+        add("autoscaler target", R::hpas, R"({"spec":{"scaleTargetRef":{"kind":"Deployment","name":"web"}}})",
+            "target", "Deployment/web");
+        add("autoscaler without target", R::hpas, "{}", "target", "");
+        add("role without verbs", R::roles, "{}", "verbs", "");
+        add("role verbs", R::roles, R"({"rules":[{"verbs":["list","get"]}]})", "verbs", "get, list");
+        add("risk chip", R::roles, R"({"rules":[{"verbs":["bind"]}]})", "warn", "dangerous");
+        add("budget status chip", R::pdbs, "{}", "status", "");
+        add("gpu badge", R::nodes, R"({"status":{"capacity":{"nvidia.com/gpu":"2"}}})", "gpu", "");
+        add("binding subjects", R::roleBindings, R"({"subjects":[{"kind":"User","name":"ann"}]})", "subjects",
+            "User/ann");
+    }
+    void cellHelpTexts()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, json);
+        QFETCH(QString, column);
+        const K8sResource resource = K8sResource(kind);
+        K8sRow row;
+        switch (resource) {
+        case K8sResource::hpas: row = rowOf<kube::HorizontalPodAutoscaler>(resource, json); break;
+        case K8sResource::roles: row = rowOf<kube::Role>(resource, json); break;
+        case K8sResource::pdbs: row = rowOf<kube::PodDisruptionBudget>(resource, json); break;
+        case K8sResource::nodes: row = rowOf<kube::Node>(resource, json); break;
+        default: row = rowOf<kube::RoleBinding>(resource, json);
+        }
+        const K8sKindTable &table = *K8sKindRegistry::shared().table(resource);
+        K8sResourceTableModel model(table);
+        model.setRows({row});
+        QTEST(model.index(0, columnOf(resource, column)).data(Qt::ToolTipRole).toString(), "help");
     }
 
     // Chips, coloured verbs and the risk hint of the access rows.

@@ -488,6 +488,16 @@ private slots:
                         {"GPU_K8S", "node-b <none>"}}
             << QStringList{"Detected", "0 GPUs", "nvidia-smi not available on this host"}
             << QStringList{"GPU COMPUTE PROCESSES", "NVIDIA hardware detected, but nvidia-smi unavailable"};
+        // Devices sort by code point, beyond the basic plane too, and spellings of one text
+        // keep the order of the section.
+        QTest::newRow("devices in code point order")
+            << Sections{{"GPU_LSPCI", "01:00.0 VGA compatible controller: NVIDIA Corporation GPU \U0001F600\n"
+                                      "02:00.0 VGA compatible controller: NVIDIA Corporation GPU \uFFFD\n"
+                                      "03:00.0 VGA compatible controller: NVIDIA Corporation Caf\u00E9\n"
+                                      "04:00.0 VGA compatible controller: NVIDIA Corporation Cafe\u0301"}}
+            << QStringList{"NVIDIA Corporation Caf\u00E9", "NVIDIA Corporation Cafe\u0301",
+                           "NVIDIA Corporation GPU \uFFFD", "NVIDIA Corporation GPU \U0001F600"}
+            << QStringList{};
         QTest::newRow("nvidia hardware without nvidia-smi")
             << Sections{{"GPU_LSPCI", "01:00.0 3D controller: NVIDIA Corporation GA100 [A100 PCIe 40GB]"}}
             << QStringList{"Detected", "NVIDIA hardware detected, but nvidia-smi unavailable",

@@ -282,7 +282,17 @@ QString K8sResourceTableModel::toolTip(const K8sRow &row, int column) const
         if (column < row.styles.size() && row.styles.at(column).isLink && !row.namespaceName.isEmpty())
             return QStringLiteral("Open namespace '%1'").arg(row.namespaceName);
         const K8sCellExtra *extra = row.extraAt(column);
-        return extra && !extra->tooltip.isEmpty() ? extra->tooltip : row.texts.value(column);
+        if (extra && !extra->tooltip.isEmpty())
+            return extra->tooltip;
+        // A cell's own text is there for a text cut short. A chip, a badge or the dash is
+        // always shown whole, so without a help text of its own it has none.
+        const bool onlyMarks = extra && !extra->runs.isEmpty()
+            && std::ranges::all_of(extra->runs, [](const K8sCellRun &run) {
+                   return run.form == K8sCellRun::chip || run.form == K8sCellRun::badge;
+               });
+        if (onlyMarks || row.texts.value(column) == u"\u2014")
+            return {};
+        return row.texts.value(column);
     }
     const auto figure = liveFigure(row, column);
     if (figure && figure->isFraction)

@@ -14,6 +14,12 @@ namespace obre {
 
 namespace {
 
+// By Unicode scalar values, canonically equivalent spellings alike.
+bool scalarLess(const QString &a, const QString &b)
+{
+    return a.normalized(QString::NormalizationForm_C).toUcs4() < b.normalized(QString::NormalizationForm_C).toUcs4();
+}
+
 bool isGpuClass(const LspciDevice &device)
 {
     const QString cls = device.classStr.toLower();
@@ -205,9 +211,9 @@ void GpuDrilldownView::build()
     for (const LspciDevice &device : parseLspci(text(QStringLiteral("GPU_LSPCI"))))
         (isGpuClass(device) ? gpuDevices : relatedDevices).append(device);
     std::stable_sort(gpuDevices.begin(), gpuDevices.end(),
-                     [](const LspciDevice &a, const LspciDevice &b) { return a.vendorModel < b.vendorModel; });
+                     [](const LspciDevice &a, const LspciDevice &b) { return scalarLess(a.vendorModel, b.vendorModel); });
     std::stable_sort(relatedDevices.begin(), relatedDevices.end(),
-                     [](const LspciDevice &a, const LspciDevice &b) { return a.classStr < b.classStr; });
+                     [](const LspciDevice &a, const LspciDevice &b) { return scalarLess(a.classStr, b.classStr); });
     const QList<NvidiaGPUInfo> gpus = parseNvidiaSmiCsv(text(QStringLiteral("GPU_SMI_CSV")));
     const NvidiaGPUInfo *first = gpus.isEmpty() ? nullptr : &gpus.first();
     const std::optional<QString> k8s = sections().section(QStringLiteral("GPU_K8S"));
