@@ -103,7 +103,7 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     titles->setSpacing(3);
     titles->addWidget(label(QStringLiteral("Scale ") + m_pending.kind,
                             QStringLiteral("color: #E8E8E8; font-size: 14px; font-weight: 600;"), this));
-    titles->addWidget(label(QStringLiteral("%1 <span style='color: rgba(110,110,110,0.5)'>·</span> "
+    titles->addWidget(label(QStringLiteral("%1 <span style='color: rgba(110,110,110,0.5); font-size: 10px'>·</span> "
                                            "<span style='color: #6E6E6E'>%2</span>")
                                 .arg(m_pending.name.toHtmlEscaped(), m_pending.namespaceName.toHtmlEscaped()),
                             QStringLiteral("color: #A0A0A0; font-size: 11px;"), this));
