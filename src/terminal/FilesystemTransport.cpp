@@ -310,14 +310,13 @@ std::expected<QStringList, ArgumentProblem> FilesystemTransport::sshArgv(const Q
         // the app's file and the account's own, which the operator's ssh there filled.
         const QString knownHosts = i == 0 ? knownHostsPath
                                           : QStringLiteral("~/.ssh/obre_known_hosts ~/.ssh/known_hosts");
-        if (i == 0) {
-            const bool exists = QFileInfo::exists(controlPath);
-            logFiles(QStringLiteral("[transport-hop-0] ") + hop.text() + QStringLiteral(" controlPath=") + controlPath
-                     + QStringLiteral(" pinned=") + QLatin1String(hop.pinnedControlPath ? "true" : "false")
-                     + QStringLiteral(" socketExists=") + QLatin1String(exists ? "true" : "false")
-                     + (exists ? QStringLiteral(" \u2192 slave reuse expected (no new auth)")
-                               : QStringLiteral(" \u2192 no socket \u2014 SSH will attempt fresh authentication")));
-        }
+        // Only the first hop's socket is on this machine; a later hop's is never found here.
+        const bool exists = QFileInfo::exists(controlPath);
+        logFiles(QStringLiteral("[transport-hop-%1] ").arg(i) + hop.text() + QStringLiteral(" controlPath=")
+                 + controlPath + QStringLiteral(" pinned=") + QLatin1String(hop.pinnedControlPath ? "true" : "false")
+                 + QStringLiteral(" socketExists=") + QLatin1String(exists ? "true" : "false")
+                 + (exists ? QStringLiteral(" \u2192 slave reuse expected (no new auth)")
+                           : QStringLiteral(" \u2192 no socket \u2014 SSH will attempt fresh authentication")));
         const QStringList words{QStringLiteral("ssh"),
                                 QStringLiteral("-o"),
                                 QStringLiteral("StrictHostKeyChecking=") + *checking,

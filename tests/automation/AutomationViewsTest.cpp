@@ -174,7 +174,8 @@ private slots:
         QCOMPARE(view.centre()->findChild<QLabel *>("recommendationReason")->text(), "1 critical finding from last run");
     }
 
-    // The page lists the six newest runs and counts them all; the accent strip runs across the
+    // The page lists the six newest runs and counts them all, a run still going without a
+    // duration; the accent strip runs across the
     // whole page, red for production; each run's actor sits in a box 70 points wide; the
     // summary's lines stand 3 points further apart than the font's.
     void detailListsTheNewestRunsAndCountsAll()
@@ -188,7 +189,8 @@ private slots:
             run.id = QUuid::createUuid();
             run.operationID = inspection.id;
             run.startedAt = now.addSecs(-3600 * (i + 2));
-            run.finishedAt = run.startedAt.addSecs(12);
+            if (i != 1) // still running: no duration at the row's end
+                run.finishedAt = run.startedAt.addSecs(12);
             run.result = i % 2 ? OperationRun::Result::succeeded : OperationRun::Result::partial;
             run.warningFindings = i % 2 ? 0 : 2;
             run.actor = i == 0 ? "dorvel.with.a.long.name@example.org" : "dorvel";
@@ -211,7 +213,11 @@ private slots:
         QCOMPARE(labelTexts(page).count("2h ago"), 1);
         QVERIFY(labelTexts(page).contains("7h ago"));
         QVERIFY(!labelTexts(page).contains("8h ago"));
-        QVERIFY(labelTexts(page).count("12s") >= 6); // each shown run ends with its duration
+        QCOMPARE(page.findChildren<QLabel *>("runDuration").size(), 5); // each finished run ends with its duration
+        QVERIFY(labelTexts(page).count("12s") >= 5);
+        for (QLabel *label : page.findChildren<QLabel *>())
+            if (label->text() == "RECENT RUNS")
+                QVERIFY(qAbs(label->font().letterSpacing() - 0.6) < 0.02);
         for (QLabel *actor : actors)
             QCOMPARE(actor->width(), 70);
         QVERIFY(actors.first()->text().endsWith("…"));

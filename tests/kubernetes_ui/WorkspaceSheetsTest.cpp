@@ -273,6 +273,11 @@ private slots:
         QCOMPARE(s.view->scaleSheet(), sheet);
         QVERIFY(!sheet->error().isEmpty());
         QVERIFY(sheet->errorLabel()->isVisibleTo(sheet));
+        // The error box stands 16 below the controls, which keep 12 between them.
+        const QRect figures = sheet->arrow()->parentWidget()->geometry();
+        const QRect stepper = sheet->stepperCount()->parentWidget()->geometry();
+        QCOMPARE(stepper.top() - figures.bottom() - 1, 12);
+        QCOMPARE(sheet->errorLabel()->parentWidget()->geometry().top() - stepper.bottom() - 1, 16);
         QCOMPARE(sheet->target().replicas, 2);
         QVERIFY(sheet->scaleButton()->isEnabled());
         QCOMPARE(s.operations.operations().first().status, K8sOperation::Status::failed);

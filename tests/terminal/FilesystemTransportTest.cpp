@@ -1,6 +1,7 @@
 #include "RunProgram.h"
 #include "SshdFixture.h"
 #include "TestRegistry.h"
+#include "console/AppLogger.h"
 #include "platform/AppPaths.h"
 #include "terminal/TerminalContext.h"
 
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace obre;
@@ -163,6 +165,36 @@ private slots:
         QCOMPARE(pastSpaced->chain, (QList<SshHop>{primary, hop("10.9.0.7", "admin")}));
         QCOMPARE(FilesystemTransport::resolve(db, {{}, transport, {spaced, db}}, primary, {}).error().description(),
                  QString("The host must not contain spaces."));
+    }
+
+    // The worked chain writes why it dropped a hop and one line for every hop it dials.
+    void chainLogsTheDroppedHopAndEveryHop()
+    {
+        const SshHop primary = primaryHop("jump", "ops", 22, "/run/obre/jump");
+        const RuntimeContext db = sshLayer("db1", "admin", {"10.9.0.7"});
+        const TerminalContextStack stack{{}, sshLayer("jump", "ops", {"10.1.0.4"}), {sshLayer("10.1.0.4"), db}};
+        AppLogger::shared().clear();
+        const auto chain = FilesystemTransport::resolve(db, stack, primary, {"jump"});
+        QVERIFY(chain);
+        QVERIFY(chain->sshCommand("ls", "/k"));
+        QStringList lines;
+        const auto fileLines = [&] {
+            lines.clear();
+            for (const LogMessage &message : AppLogger::shared().logs())
+                if (message.source == LogSource::files)
+                    lines << message.text;
+            return lines.size();
+        };
+        // The logger takes its lines on the next turn of the event loop.
+        QTRY_VERIFY(fileLines() > 0 && lines.last().startsWith("[transport-audit cmd]"));
+        QVERIFY2(lines.contains("[transport-resolve] dedup dropped redundant hops: 10.1.0.4 (matched in jump's "
+                                "aliases) \u2192 final chain: ops@jump:22 \u2192 admin@10.9.0.7:22"),
+                 qPrintable(lines.join('\n')));
+        const QString fresh = " socketExists=false \u2192 no socket \u2014 SSH will attempt fresh authentication";
+        QVERIFY(lines.contains("[transport-hop-0] ops@jump:22 controlPath=/run/obre/jump pinned=true" + fresh));
+        QVERIFY(std::ranges::any_of(lines, [&](const QString &line) {
+            return line.startsWith("[transport-hop-1] admin@10.9.0.7:22 controlPath=") && line.endsWith(" pinned=false" + fresh);
+        }));
     }
 
     void commandLinesRefuseOptionsAndQuotePerShell()

@@ -262,7 +262,7 @@ void AutomationOperationDetailView::build(QVBoxLayout *column)
     const QList<OperationRun> runs = store().runs(m_operation.id);
     auto *runsBlock = vbox(8);
     auto *runsHeader = hbox(6);
-    runsHeader->addWidget(sectionLabel(u"RECENT RUNS"_s));
+    runsHeader->addWidget(sectionLabel(u"RECENT RUNS"_s, 10, 0.6));
     runsHeader->addStretch(1);
     runsHeader->addWidget(text(QString::number(runs.size()) + u" total"_s, secondary, 10));
     runsBlock->addLayout(runsHeader);
@@ -298,10 +298,13 @@ void AutomationOperationDetailView::build(QVBoxLayout *column)
                 row->addWidget(chip(amber, r.warningFindings));
             if (r.criticalFindings == 0 && r.warningFindings == 0 && r.result != OperationRun::Result::notChecked)
                 row->addWidget(text(u"all healthy"_s, green, 10));
-            QLabel *duration = text(r.duration() ? formatDuration(*r.duration()) : QString(), secondary, 11);
-            duration->setFixedWidth(56);
-            duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            row->addWidget(duration);
+            if (const std::optional<double> seconds = r.duration()) {
+                QLabel *duration = text(formatDuration(*seconds), secondary, 11);
+                duration->setObjectName(u"runDuration"_s);
+                duration->setFixedWidth(56);
+                duration->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                row->addWidget(duration);
+            }
             list->addWidget(card(row, i % 2 == 0 ? rowEven : rowOdd, 1.0, 0));
         }
         runsBlock->addWidget(card(list, background, 0, 6, hairline, 0.35, 1));

@@ -103,7 +103,7 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     titles->setSpacing(3);
     titles->addWidget(label(QStringLiteral("Scale ") + m_pending.kind,
                             QStringLiteral("color: #E8E8E8; font-size: 14px; font-weight: 600;"), this));
-    titles->addWidget(label(QStringLiteral("%1 <span style='color: rgba(110,110,110,0.5)'>·</span> "
+    titles->addWidget(label(QStringLiteral("%1 <span style='color: rgba(110,110,110,0.5); font-size: 10px'>·</span> "
                                            "<span style='color: #6E6E6E'>%2</span>")
                                 .arg(m_pending.name.toHtmlEscaped(), m_pending.namespaceName.toHtmlEscaped()),
                             QStringLiteral("color: #A0A0A0; font-size: 11px;"), this));
@@ -121,11 +121,16 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(20, 20, 20, 20);
-    body->setSpacing(12);
+    body->setSpacing(16);
+    // Figures, stepper and the zero warning sit closer together than the error box below them.
+    auto *controls = new QVBoxLayout;
+    controls->setSpacing(12);
+    body->addLayout(controls);
     m_figures = new QWidget(this);
     m_figures->setObjectName(QStringLiteral("K8sScaleFigures"));
     auto *figures = new QHBoxLayout(m_figures);
     figures->setContentsMargins(14, 12, 14, 12);
+    figures->setSpacing(0);
     auto *currentColumn = new QVBoxLayout;
     currentColumn->setSpacing(3);
     currentColumn->addWidget(label(QStringLiteral("CURRENT"),
@@ -151,7 +156,7 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     figures->addLayout(targetColumn, 1);
     // The figures keep their height; a wrapping error below makes the sheet taller instead.
     m_figures->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    body->addWidget(m_figures);
+    controls->addWidget(m_figures);
 
     m_stepper = new QWidget(this);
     m_stepper->setObjectName(QStringLiteral("K8sScaleStepper"));
@@ -186,7 +191,7 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     stepper->addWidget(m_count, 1);
     stepper->addWidget(separator());
     stepper->addWidget(m_plus);
-    body->addWidget(m_stepper);
+    controls->addWidget(m_stepper);
 
     // The same words for a stateful set.
     m_zeroBox = new QFrame(this);
@@ -206,7 +211,7 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
                           QStringLiteral("color: #F59E0B; font-size: 10px; background: transparent;"), m_zeroBox);
     zeroRow->addWidget(m_zeroWarning);
     zeroRow->addStretch(1);
-    body->addWidget(m_zeroBox);
+    controls->addWidget(m_zeroBox);
     m_errorBox = new QFrame(this);
     m_errorBox->setObjectName(QStringLiteral("K8sScaleErrorBox"));
     m_errorBox->setStyleSheet(QStringLiteral("#K8sScaleErrorBox { background: %1; border: 0.5px solid %2;"
