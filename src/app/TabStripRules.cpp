@@ -133,7 +133,7 @@ int ChipIcon::side(bool iconOnly) const
     case Kind::symbol:
         break;
     }
-    return iconOnly ? 14 : 12;
+    return iconOnly ? 13 : 11;
 }
 
 std::optional<QUuid> chipClusterId(const WorkspaceTab &tab)

@@ -23,7 +23,7 @@ SidebarPerfTrace &SidebarPerfTrace::shared()
 }
 
 SidebarPerfTrace::SidebarPerfTrace()
-    : m_logEnabled(qEnvironmentVariableIntValue("OBRE_SIDEBAR_PERF") == 1)
+    : m_logEnabled(qEnvironmentVariable("OBRE_SIDEBAR_PERF") != QLatin1StringView("0"))
 {
 }
 

@@ -7,9 +7,9 @@
 namespace obre {
 
 // Measures what the window recomputes in the 0.6 s after the sidebar is shown or hidden.
-// The counters always run while a trace is active (a flag test otherwise); the two summary
-// lines are written only when the trace log is switched on ($OBRE_SIDEBAR_PERF=1 or
-// setLogEnabled), so nothing is written per paint or per toggle by default. UI thread only.
+// The counters always run while a trace is active (a flag test otherwise); each trace writes
+// its begin line and two summary lines, once per toggle and never per paint, unless the trace
+// log is switched off ($OBRE_SIDEBAR_PERF=0 or setLogEnabled). UI thread only.
 class SidebarPerfTrace {
 public:
     struct Counter {
@@ -68,7 +68,7 @@ private:
     QString m_label;
     double m_startMs = 0;
     bool m_active = false;
-    bool m_logEnabled = false;
+    bool m_logEnabled = true;
     Counters m_counters;
 };
 

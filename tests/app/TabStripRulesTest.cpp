@@ -337,6 +337,21 @@ private slots:
         QCOMPARE(icon.name, name);
     }
 
+    // The square each icon is drawn in, on an ordinary chip and on an icon-only one.
+    void chipIconSides()
+    {
+        using K = ChipIcon::Kind;
+        const QList<std::tuple<K, int, int>> sides{
+            {K::providerLogo, 15, 18}, {K::kubernetesLogo, 15, 18}, {K::distroLogo, 11, 14},
+            {K::fileManager, 18, 20},  {K::windowsLogo, 14, 16},    {K::symbol, 11, 13},
+        };
+        for (const auto &[kind, ordinary, iconOnly] : sides) {
+            const ChipIcon icon{kind, {}};
+            QCOMPARE(icon.side(false), ordinary);
+            QCOMPARE(icon.side(true), iconOnly);
+        }
+    }
+
     // A terminal's symbol and tint follow its session's guessed device and its host's inventory;
     // the other kinds keep their own.
     void terminalChipsFollowTheFingerprint()

@@ -337,6 +337,37 @@ private slots:
 
     // The pair's chip: each half selects its own tab, a right half still being chosen reads
     // "Choose…" and selects nothing, and the close button only ends the split.
+    // A pinned chip's close button is hidden and takes no click, yet keeps its place: the title
+    // and badge end where they end on an unpinned chip of the same width.
+    void pinnedChipKeepsTheCloseButtonsPlace()
+    {
+        const Session s = apptest::sshSession("api", "api.example", 22, "ops");
+        const WorkspaceTab tab = WorkspaceTab::make(s.id, s, TabKind::terminal);
+        ChipLook look;
+        look.title = QStringLiteral("api");
+        look.badge = QStringLiteral("DEV");
+        look.envColor = QStringLiteral("#34C759");
+        for (const int width : {200, 150, 130}) {
+            ChromeTabChip plain(tab, look, {}, nullptr);
+            ChromeTabChip pinned(tab, look, {.isPinned = true}, nullptr);
+            plain.resize(width, 40);
+            pinned.resize(width, 40);
+            QCOMPARE(pinned.contentRect(), plain.contentRect());
+            QCOMPARE(plain.contentRect().right() + 1, width - 8 - 22 - 4);
+            QVERIFY(pinned.closeButtonRect().isNull());
+            int closes = 0;
+            connect(&plain, &ChromeTabChip::closeRequested, this, [&] { ++closes; });
+            QTest::mouseClick(&plain, Qt::LeftButton, {}, plain.closeButtonRect().center());
+            QCOMPARE(closes, 1);
+        }
+        // Narrow and icon-only chips have no close button and give its room to the content.
+        ChromeTabChip narrow(tab, look, {.isPinned = true}, nullptr);
+        narrow.resize(100, 40);
+        QCOMPARE(narrow.contentRect().width(), 96);
+        narrow.resize(60, 40);
+        QCOMPARE(narrow.contentRect().width(), 60);
+    }
+
     void splitGroupChipHalves()
     {
         const QUuid left = QUuid::createUuid();

@@ -7,10 +7,19 @@
 using namespace obre;
 
 // The sidebar toggle trace: the cause it names, its two lines, and that nothing is written
-// unless its log is switched on.
+// once its log is switched off.
 class SidebarPerfTraceTest : public QObject {
     Q_OBJECT
 private slots:
+    // Run first, before any case switches the log: a toggle's report is written unless the
+    // trace log was switched off.
+    void reportWrittenByDefault()
+    {
+        if (qEnvironmentVariable("OBRE_SIDEBAR_PERF") == QLatin1StringView("0"))
+            QSKIP("the trace log is switched off in this environment");
+        QVERIFY(SidebarPerfTrace::shared().isLogEnabled());
+    }
+
     void dominantCause_data()
     {
         QTest::addColumn<double>("layoutMs");
@@ -46,7 +55,7 @@ private slots:
     }
 
     // A second begin restarts the trace; the first begin's end reports it, 0.3 s after the
-    // second, with only what was recorded since. Lines appear only with the log on.
+    // second, with only what was recorded since. No line is written with the log off.
     void restartAndOptInLines()
     {
         SidebarPerfTrace &trace = SidebarPerfTrace::shared();

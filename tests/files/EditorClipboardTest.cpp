@@ -2,12 +2,14 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "files/editor/EditorClipboardController.h"
+#include "files/editor/EditorTheme.h"
 #include "sftp/ui/RemoteFileEditorView.h"
 #include "platform/ui/Motion.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -45,6 +47,28 @@ class EditorClipboardTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The page knows the one built-in theme by its id; every field takes part in equality and
+    // in the hash.
+    void builtInThemeAndItsIdentity()
+    {
+        const EditorTheme dark = EditorTheme::dark();
+        QCOMPARE(dark.id, QStringLiteral("obre-dark"));
+        QCOMPARE(dark.displayName, QStringLiteral("OBRE Dark"));
+        QCOMPARE(dark.bundleRelativePath, QStringLiteral("themes/obre-dark.json"));
+        QCOMPARE(EditorTheme::all(), QList<EditorTheme>{dark});
+        QSet<EditorTheme> themes{dark, dark};
+        for (QString EditorTheme::*field :
+             {&EditorTheme::id, &EditorTheme::displayName, &EditorTheme::bundleRelativePath}) {
+            EditorTheme other = dark;
+            other.*field += u'x';
+            QVERIFY(other != dark);
+            QVERIFY(qHash(other) != qHash(dark));
+            themes.insert(other);
+        }
+        QCOMPARE(themes.size(), 4);
+        QVERIFY(themes.contains(EditorTheme::dark()));
+    }
+
     void nothingAttachedCopiesNothing()
     {
         QStringList lines;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 
@@ -12,6 +13,10 @@ struct EditorTheme {
     QString bundleRelativePath;
 
     bool operator==(const EditorTheme &) const = default;
+    friend size_t qHash(const EditorTheme &theme, size_t seed = 0)
+    {
+        return qHashMulti(seed, theme.id, theme.displayName, theme.bundleRelativePath);
+    }
 
     // The one built-in theme.
     static EditorTheme dark();

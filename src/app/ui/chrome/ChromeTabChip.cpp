@@ -105,12 +105,24 @@ ChromeTabChip::ChromeTabChip(const WorkspaceTab &tab, const ChipLook &look, Stat
     setAccessibleName(look.title);
 }
 
-QRect ChromeTabChip::closeButtonRect() const
+QRect ChromeTabChip::closeButtonSlot() const
 {
     const ChipDensity d = density();
-    if (d == ChipDensity::narrow || d == ChipDensity::iconOnly || m_state.isPinned)
+    if (d == ChipDensity::narrow || d == ChipDensity::iconOnly)
         return {};
     return QRect(width() - 8 - 22, (height() - 22) / 2, 22, 22);
+}
+
+QRect ChromeTabChip::closeButtonRect() const
+{
+    return m_state.isPinned ? QRect() : closeButtonSlot();
+}
+
+QRect ChromeTabChip::contentRect() const
+{
+    const QRect slot = closeButtonSlot();
+    const int right = slot.isNull() ? width() - (density() == ChipDensity::iconOnly ? 0 : 4) : slot.left() - 4;
+    return QRect(0, 0, right, height());
 }
 
 void ChromeTabChip::paintEvent(QPaintEvent *)
@@ -123,8 +135,7 @@ void ChromeTabChip::paintEvent(QPaintEvent *)
     const bool active = m_state.isActive;
     drawChipFrame(painter, rect(), active, m_hovered, m_look.envColor, !m_state.prevIsActive, 28, 0.35);
 
-    const int contentRight =
-        closeButtonRect().isNull() ? width() - (d == ChipDensity::iconOnly ? 0 : 4) : closeButtonRect().left() - 4;
+    const int contentRight = contentRect().width();
     qreal x = chipLeadingPadding(d, m_state.isPinned);
     const qreal mid = height() / 2.0;
     const bool smallPin = d == ChipDensity::narrow || d == ChipDensity::iconOnly;
@@ -310,8 +321,7 @@ void SplitGroupTabChip::paintEvent(QPaintEvent *)
     const QRectF leftHalf(10, 0, right.left() - 11 - 10, height());
     const auto half = [&](const ChipLook &look, const QRectF &box, qreal iconOpacity, const QFont &f,
                           const QColor &text) {
-        // A half's symbol is drawn at 11 points, a point under an ordinary chip's.
-        const qreal side = look.icon.kind == ChipIcon::Kind::symbol ? 11 : look.icon.side(false);
+        const qreal side = look.icon.side(false);
         {
             // The file manager's icon keeps its full opacity; the others take the half's.
             painter.save();

@@ -43,7 +43,11 @@ public:
     const ChipLook &look() const { return m_look; }
     const State &state() const { return m_state; }
     ChipDensity density() const { return chipDensity(width()); }
+    // Where the close button takes clicks; none on narrow, icon-only and pinned chips.
     QRect closeButtonRect() const;
+    // Where the icon, title and badge are laid out: up to the close button, which keeps its
+    // place on a pinned chip though it is not shown there.
+    QRect contentRect() const;
 
 signals:
     void selectRequested(const QUuid &tabId);
@@ -60,6 +64,8 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    QRect closeButtonSlot() const;
+
     WorkspaceTab m_tab;
     ChipLook m_look;
     State m_state;
