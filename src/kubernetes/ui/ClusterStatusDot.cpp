@@ -46,17 +46,7 @@ QColor color(ClusterConnectionVisualState state)
 
 QString label(ClusterConnectionVisualState state)
 {
-    switch (state) {
-    case ClusterConnectionVisualState::healthy:
-        return QStringLiteral("Connected");
-    case ClusterConnectionVisualState::connecting:
-        return QStringLiteral("Refreshing cluster");
-    case ClusterConnectionVisualState::disconnected:
-        return QStringLiteral("Connection failed");
-    case ClusterConnectionVisualState::unknown:
-        return QStringLiteral("Unknown state");
-    }
-    return {};
+    return clusterConnectionLabel(state);
 }
 
 ClusterStatusDot::ClusterStatusDot(QWidget *parent)
@@ -116,7 +106,7 @@ void ClusterStatusDot::applyState(ClusterConnectionVisualState state, bool anima
         }
     }
     setToolTip(m_tooltipOverride.isEmpty() ? label(state) : m_tooltipOverride);
-    setAccessibleName(QStringLiteral("Cluster status: ") + label(state));
+    setAccessibleName(clusterConnectionAccessibilityText(state));
     update();
 }
 
