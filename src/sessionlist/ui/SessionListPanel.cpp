@@ -543,14 +543,10 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     });
     delegate->setClusterStatusOf(
         [this](const QUuid &id) { return visualState(m_kubernetes->state(id).connectionStatus); });
-    m_dotPulse = new QVariantAnimation(this);
-    m_dotPulse->setStartValue(0.0);
-    m_dotPulse->setKeyValueAt(0.5, 1.0);
-    m_dotPulse->setEndValue(0.0);
-    m_dotPulse->setDuration(2 * 850);
-    m_dotPulse->setEasingCurve(QEasingCurve::InOutQuad);
-    m_dotPulse->setLoopCount(-1);
-    delegate->setClusterPulse([this] { return m_dotPulse->currentValue().toDouble(); });
+    // The rows' dots pulse as the status dot does, on one clock for all of them.
+    m_dotPulse = ClusterStatusDot::makePulseClock(this);
+    m_dotPulse->setObjectName(QStringLiteral("clusterDotPulse"));
+    delegate->setClusterPulse([this] { return clusterDotPulse(); });
     auto *view = new SessionListView(*this, delegate);
     m_view = view;
     delegate->setChevronTurnOf([view](const QModelIndex &index) { return view->chevronTurn(index); });
@@ -1040,6 +1036,11 @@ SessionListPanel::~SessionListPanel()
         disconnect(m_reachability, nullptr, this, nullptr);
     if (SessionStatusEngine *engine = m_appState.services().sessionStatus)
         disconnect(engine, nullptr, this, nullptr);
+}
+
+double SessionListPanel::clusterDotPulse() const
+{
+    return ClusterStatusDot::pulseAt(m_dotPulse->currentValue().toDouble());
 }
 
 void SessionListPanel::updateDotPulse()

@@ -44,6 +44,8 @@ public:
     // Keeps the SSH hosts on screen registered with the reachability coordinator.
     const VisibleHostProbes &hostProbes() const { return *m_probes; }
     QListView *listView() const { return m_view; }
+    // How far the connecting rows' dots stand out now: 0 at rest, 1 largest and faintest.
+    double clusterDotPulse() const;
     const SessionSelection &selection() const { return m_selection; }
 
     // A click on the row with Ctrl and Shift as held, at a point of the row (none: its middle).
