@@ -204,8 +204,13 @@ private slots:
             clock->setCurrentTime(int(at * clock->duration()));
             QCOMPARE(panel.clusterDotPulse(), expected);
         }
+        clock->setCurrentTime(clock->duration() / 2);
+        QCOMPARE(panel.dotPulse(rdp.id), 1.0);
         clock->resume();
+        // Out of the pulse the dot settles back to rest from where it stood, not at once.
         engine.removeStatus(rdp.id, SessionStatusSource::rdp);
+        QVERIFY(panel.dotPulse(rdp.id) > 0.0);
+        QTRY_COMPARE(panel.dotPulse(rdp.id), 0.0);
         QTRY_COMPARE(dotColour(), grey);
     }
 
