@@ -73,6 +73,9 @@ private slots:
         QVERIFY(!block.shown("SIEMVerifyWarning") && !block.shown("SIEMRemoveCAButton"));
         QCOMPARE(block.find<QLabel>("SIEMCALabel")->text(), QString("No custom CA (system roots only)"));
         QVERIFY(block.shown("SIEMPenNote"));
+        // Without a number the formatter sends no structured data at all; the note says so.
+        QVERIFY(block.find<QLabel>("SIEMPenNote")->text().startsWith(
+            "Structured data is omitted until an IANA Private Enterprise Number is set"));
         QVERIFY(!block.find<QPushButton>("SIEMTestButton")->isEnabled()); // no host yet
 
         QTest::mouseClick(block.find<QCheckBox>("SIEMVerifySwitch"), Qt::LeftButton, {}, QPoint(8, 8));

@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QVariantAnimation>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QLocale>
@@ -194,7 +195,22 @@ private slots:
         const auto edgeColour = [&] { return list->viewport()->grab().toImage().pixelColor(edge); };
         const QColor first = edgeColour();
         QTRY_VERIFY2(edgeColour() != first, qPrintable(first.name()));
+        // Each way of the swing is eased on its own, as the status dot's: halfway out a quarter
+        // of the way round, full at the half.
+        auto *clock = panel.findChild<QVariantAnimation *>("clusterDotPulse");
+        QVERIFY(clock);
+        clock->pause();
+        for (const auto &[at, expected] : {std::pair{0.25, 0.5}, {0.5, 1.0}, {0.75, 0.5}}) {
+            clock->setCurrentTime(int(at * clock->duration()));
+            QCOMPARE(panel.clusterDotPulse(), expected);
+        }
+        clock->setCurrentTime(clock->duration() / 2);
+        QCOMPARE(panel.dotPulse(rdp.id), 1.0);
+        clock->resume();
+        // Out of the pulse the dot settles back to rest from where it stood, not at once.
         engine.removeStatus(rdp.id, SessionStatusSource::rdp);
+        QVERIFY(panel.dotPulse(rdp.id) > 0.0);
+        QTRY_COMPARE(panel.dotPulse(rdp.id), 0.0);
         QTRY_COMPARE(dotColour(), grey);
     }
 

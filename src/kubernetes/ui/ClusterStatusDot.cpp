@@ -46,31 +46,16 @@ QColor color(ClusterConnectionVisualState state)
 
 QString label(ClusterConnectionVisualState state)
 {
-    switch (state) {
-    case ClusterConnectionVisualState::healthy:
-        return QStringLiteral("Connected");
-    case ClusterConnectionVisualState::connecting:
-        return QStringLiteral("Refreshing cluster");
-    case ClusterConnectionVisualState::disconnected:
-        return QStringLiteral("Connection failed");
-    case ClusterConnectionVisualState::unknown:
-        return QStringLiteral("Unknown state");
-    }
-    return {};
+    return clusterConnectionLabel(state);
 }
 
 ClusterStatusDot::ClusterStatusDot(QWidget *parent)
     : QWidget(parent)
-    , m_pulse(new QVariantAnimation(this))
+    , m_pulse(makePulseClock(this))
     , m_settle(new QVariantAnimation(this))
     , m_change(new QVariantAnimation(this))
 {
     setFixedSize(12, 12);
-    // Out in 0.85 s and back in 0.85 s, each way eased, for as long as it connects.
-    m_pulse->setStartValue(0.0);
-    m_pulse->setEndValue(1.0);
-    m_pulse->setDuration(2 * pulseMs);
-    m_pulse->setLoopCount(-1);
     // Leaving the pulse, or a change of state, settles in 0.22 s.
     for (QVariantAnimation *animation : {m_settle, m_change}) {
         animation->setDuration(settleMs);
@@ -82,6 +67,17 @@ ClusterStatusDot::ClusterStatusDot(QWidget *parent)
     m_change->setEndValue(1.0);
     connect(m_pulse, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     applyState(ClusterConnectionVisualState::unknown, false);
+}
+
+QVariantAnimation *ClusterStatusDot::makePulseClock(QObject *parent)
+{
+    // Out in 0.85 s and back in 0.85 s, each way eased (by `pulseAt`), for as long as it connects.
+    auto *clock = new QVariantAnimation(parent);
+    clock->setStartValue(0.0);
+    clock->setEndValue(1.0);
+    clock->setDuration(2 * pulseMs);
+    clock->setLoopCount(-1);
+    return clock;
 }
 
 double ClusterStatusDot::pulseAt(double progress)
@@ -116,7 +112,7 @@ void ClusterStatusDot::applyState(ClusterConnectionVisualState state, bool anima
         }
     }
     setToolTip(m_tooltipOverride.isEmpty() ? label(state) : m_tooltipOverride);
-    setAccessibleName(QStringLiteral("Cluster status: ") + label(state));
+    setAccessibleName(clusterConnectionAccessibilityText(state));
     update();
 }
 

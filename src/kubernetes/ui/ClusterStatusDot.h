@@ -29,6 +29,9 @@ public:
     double pulse() const;
     // The pulse at a point of its 1.7-second round trip (0 … 1): out, then back.
     static double pulseAt(double progress);
+    // The clock of a pulse, for painters that draw dots without this widget: it runs the round
+    // trip's progress, 0 to 1, linearly and for ever; `pulseAt` of its value is the pulse.
+    static QVariantAnimation *makePulseClock(QObject *parent);
     static constexpr int pulseMs = 850;
     static constexpr int settleMs = 220;
     // The dot centred at `centre`; `pulse` runs from 0 (at rest) to 1 (largest, faintest).

@@ -239,8 +239,8 @@ void SIEMSettingsSection::build()
              [this](const QString &text) { m_settings.setEnterpriseId(text); });
     details->addWidget(m_enterpriseId);
     m_penNote = SettingsForm::caption(
-        QStringLiteral("Structured data holds only the event's id until an IANA Private Enterprise Number is set (OBRE "
-                       "will not claim an unassigned PEN). Messages still send with a human-readable body."),
+        QStringLiteral("Structured data is omitted until an IANA Private Enterprise Number is set (OBRE will not claim "
+                       "an unassigned PEN). Messages still send with a human-readable body."),
         m_details);
     m_penNote->setObjectName(QStringLiteral("SIEMPenNote"));
     details->addWidget(m_penNote);

@@ -65,18 +65,7 @@ MonitoringInfoRows tunnelDetailRows(const TunnelConfig &tunnel, const TunnelLife
 
 QString rdpStatusText(std::optional<ClusterConnectionVisualState> status)
 {
-    switch (status.value_or(ClusterConnectionVisualState::unknown)) {
-    case ClusterConnectionVisualState::healthy:
-        return u"Connected"_s;
-    case ClusterConnectionVisualState::connecting:
-        // The shared connection-state label, the one the cluster status dot reads too.
-        return u"Refreshing cluster"_s;
-    case ClusterConnectionVisualState::disconnected:
-        return u"Connection failed"_s;
-    case ClusterConnectionVisualState::unknown:
-        break;
-    }
-    return u"Unknown state"_s;
+    return clusterConnectionLabel(status.value_or(ClusterConnectionVisualState::unknown));
 }
 
 QString rdpStatusColor(std::optional<ClusterConnectionVisualState> status)

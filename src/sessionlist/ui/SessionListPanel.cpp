@@ -53,6 +53,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QEasingCurve>
+#include <QSet>
 #include <QVariantAnimation>
 
 namespace obre {
@@ -543,14 +545,10 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     });
     delegate->setClusterStatusOf(
         [this](const QUuid &id) { return visualState(m_kubernetes->state(id).connectionStatus); });
-    m_dotPulse = new QVariantAnimation(this);
-    m_dotPulse->setStartValue(0.0);
-    m_dotPulse->setKeyValueAt(0.5, 1.0);
-    m_dotPulse->setEndValue(0.0);
-    m_dotPulse->setDuration(2 * 850);
-    m_dotPulse->setEasingCurve(QEasingCurve::InOutQuad);
-    m_dotPulse->setLoopCount(-1);
-    delegate->setClusterPulse([this] { return m_dotPulse->currentValue().toDouble(); });
+    // The rows' dots pulse as the status dot does, on one clock for all of them.
+    m_dotPulse = ClusterStatusDot::makePulseClock(this);
+    m_dotPulse->setObjectName(QStringLiteral("clusterDotPulse"));
+    delegate->setClusterPulse([this](const QUuid &id) { return dotPulse(id); });
     auto *view = new SessionListView(*this, delegate);
     m_view = view;
     delegate->setChevronTurnOf([view](const QModelIndex &index) { return view->chevronTurn(index); });
@@ -708,12 +706,22 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
             updateDotPulse();
         });
     connect(m_dotPulse, &QVariantAnimation::valueChanged, this, [this] {
-        if (m_sessionConnecting)
-            m_view->viewport()->update();
-        for (const KubernetesClusterRecord &cluster : m_model.inputs().clusters) {
-            if (isClusterConnecting(cluster.id))
-                repaintCluster(cluster.id);
+        const qint64 now = m_settleClock.elapsed();
+        bool sessionSettling = false;
+        for (auto it = m_dotSettles.begin(); it != m_dotSettles.end();) {
+            if (isClusterRecord(it.key()))
+                repaintCluster(it.key());
+            else
+                sessionSettling = true;
+            it = now - it->startMs >= ClusterStatusDot::settleMs ? m_dotSettles.erase(it) : std::next(it);
         }
+        if (m_sessionConnecting || sessionSettling)
+            m_view->viewport()->update();
+        for (const QUuid &id : std::as_const(m_connectingDots))
+            if (isClusterRecord(id))
+                repaintCluster(id);
+        if (m_connectingDots.isEmpty() && m_dotSettles.isEmpty())
+            m_dotPulse->stop();
     });
     if (FileBrowserWindow *browsers = windowPort<FileBrowserWindow>(appState))
         connect(&browsers->files(), &FileBrowsers::sessionFilesOpenChanged, this, &SessionListPanel::refreshInputs);
@@ -1042,16 +1050,53 @@ SessionListPanel::~SessionListPanel()
         disconnect(engine, nullptr, this, nullptr);
 }
 
+double SessionListPanel::clusterDotPulse() const
+{
+    return ClusterStatusDot::pulseAt(m_dotPulse->currentValue().toDouble());
+}
+
+double SessionListPanel::dotPulse(const QUuid &id) const
+{
+    if (m_connectingDots.contains(id))
+        return clusterDotPulse();
+    // Out of the pulse the dot goes back to rest over 0.22 s, eased, from where it was.
+    const auto settle = m_dotSettles.constFind(id);
+    if (settle == m_dotSettles.cend())
+        return 0.0;
+    const double t = double(m_settleClock.elapsed() - settle->startMs) / ClusterStatusDot::settleMs;
+    return t >= 1 ? 0.0 : settle->from * (1 - QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(t));
+}
+
+bool SessionListPanel::isClusterRecord(const QUuid &id) const
+{
+    return std::ranges::any_of(m_model.inputs().clusters, [&id](const KubernetesClusterRecord &c) { return c.id == id; });
+}
+
 void SessionListPanel::updateDotPulse()
 {
-    m_sessionConnecting = std::ranges::any_of(m_model.inputs().sessions, [this](const Session &s) {
-        return s.type != SessionType::local && m_sessionStatusOf && m_sessionStatusOf(s.id) == ClusterConnectionVisualState::connecting;
-    });
-    const bool connecting = m_sessionConnecting || std::ranges::any_of(
-        m_model.inputs().clusters, [this](const KubernetesClusterRecord &c) { return isClusterConnecting(c.id); });
-    if (connecting && m_dotPulse->state() != QAbstractAnimation::Running)
+    QSet<QUuid> connecting;
+    m_sessionConnecting = false;
+    for (const Session &s : m_model.inputs().sessions)
+        if (s.type != SessionType::local && m_sessionStatusOf
+            && m_sessionStatusOf(s.id) == ClusterConnectionVisualState::connecting) {
+            connecting.insert(s.id);
+            m_sessionConnecting = true;
+        }
+    for (const KubernetesClusterRecord &c : m_model.inputs().clusters)
+        if (isClusterConnecting(c.id))
+            connecting.insert(c.id);
+    if (!m_settleClock.isValid())
+        m_settleClock.start();
+    const double at = clusterDotPulse();
+    for (const QUuid &id : std::as_const(m_connectingDots))
+        if (!connecting.contains(id) && m_dotPulse->state() != QAbstractAnimation::Stopped && at > 0)
+            m_dotSettles.insert(id, {at, m_settleClock.elapsed()});
+    for (const QUuid &id : std::as_const(connecting))
+        m_dotSettles.remove(id);
+    m_connectingDots = std::move(connecting);
+    if ((!m_connectingDots.isEmpty() || !m_dotSettles.isEmpty()) && m_dotPulse->state() != QAbstractAnimation::Running)
         m_dotPulse->start();
-    else if (!connecting)
+    else if (m_connectingDots.isEmpty() && m_dotSettles.isEmpty())
         m_dotPulse->stop();
 }
 

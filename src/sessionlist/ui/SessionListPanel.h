@@ -4,6 +4,9 @@
 #include "sessionlist/SessionListModel.h"
 #include "sessionlist/SessionSelection.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -44,6 +47,11 @@ public:
     // Keeps the SSH hosts on screen registered with the reachability coordinator.
     const VisibleHostProbes &hostProbes() const { return *m_probes; }
     QListView *listView() const { return m_view; }
+    // How far the connecting rows' dots stand out now: 0 at rest, 1 largest and faintest.
+    double clusterDotPulse() const;
+    // The same for the dot of one session or cluster: its pulse while it connects, then the
+    // settling back to rest.
+    double dotPulse(const QUuid &id) const;
     const SessionSelection &selection() const { return m_selection; }
 
     // A click on the row with Ctrl and Shift as held, at a point of the row (none: its middle).
@@ -103,6 +111,7 @@ private:
     void repaintCluster(const QUuid &clusterId);
     void updateDotPulse();
     bool isClusterConnecting(const QUuid &clusterId) const;
+    bool isClusterRecord(const QUuid &id) const;
     bool dropCluster(const QUuid &id, const QString &group, const QString &subgroup);
     void addClusterMenu(QMenu &menu, const KubernetesClusterRecord &cluster);
     void refreshChrome();
@@ -126,6 +135,14 @@ private:
     QVariantAnimation *m_dotPulse; // runs while a listed cluster or session is connecting
     std::function<std::optional<ClusterConnectionVisualState>(const QUuid &)> m_sessionStatusOf;
     bool m_sessionConnecting = false;
+    // The dots now pulsing, and those settling back to rest since they stopped.
+    struct DotSettle {
+        double from = 0;
+        qint64 startMs = 0;
+    };
+    QSet<QUuid> m_connectingDots;
+    QHash<QUuid, DotSettle> m_dotSettles;
+    QElapsedTimer m_settleClock;
     SessionListModel m_model;
     SessionSelection m_selection;
     QLineEdit *m_filter;

@@ -182,8 +182,8 @@ void SessionRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem 
         return;
     case Kind::cluster: {
         const ClusterConnectionVisualState status = clusterStatus(index);
-        const bool pulsing = status == ClusterConnectionVisualState::connecting && m_clusterPulse;
-        ClusterRowPainter::paintCluster(painter, option.rect, index, hovered, status, pulsing ? m_clusterPulse() : 0.0);
+        const double pulse = m_clusterPulse ? m_clusterPulse(index.data(SessionListModel::ClusterIdRole).toUuid()) : 0.0;
+        ClusterRowPainter::paintCluster(painter, option.rect, index, hovered, status, pulse);
         tinted();
         return;
     }
@@ -403,8 +403,7 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     if (session.type != SessionType::local) {
         const ClusterConnectionVisualState state =
             (m_statusOf ? m_statusOf(session.id) : std::nullopt).value_or(ClusterConnectionVisualState::unknown);
-        const bool pulsing = state == ClusterConnectionVisualState::connecting && m_clusterPulse;
-        ClusterStatusDot::paint(*p, QRectF(dotRect(rect)).center(), state, pulsing ? m_clusterPulse() : 0.0);
+        ClusterStatusDot::paint(*p, QRectF(dotRect(rect)).center(), state, m_clusterPulse ? m_clusterPulse(session.id) : 0.0);
     }
     right -= 12;
     // The star keeps its place; a plain one shows only under the pointer.

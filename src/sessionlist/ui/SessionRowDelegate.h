@@ -22,11 +22,11 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     static int rowHeight(int kind);
-    // The live state of a cluster's connection (unknown when not set), and where a connecting
-    // cluster's dot is in its pulse (0 to 1).
+    // The live state of a cluster's connection (unknown when not set), and how far the dot of a
+    // cluster or session stands out in its pulse (0 at rest to 1), settling after it connected.
     using ClusterStatusOf = std::function<ClusterConnectionVisualState(const QUuid &clusterId)>;
     void setClusterStatusOf(ClusterStatusOf statusOf) { m_clusterStatusOf = std::move(statusOf); }
-    void setClusterPulse(std::function<double()> pulse) { m_clusterPulse = std::move(pulse); }
+    void setClusterPulse(std::function<double(const QUuid &id)> pulse) { m_clusterPulse = std::move(pulse); }
 
     // The favourite star and the status dot of a session row.
     static QRect starRect(const QRect &rowRect);
@@ -77,7 +77,7 @@ private:
     StatusOf m_statusOf;
     IsSelected m_isSelected;
     ClusterStatusOf m_clusterStatusOf;
-    std::function<double()> m_clusterPulse;
+    std::function<double(const QUuid &id)> m_clusterPulse;
     std::function<QString(const Session &)> m_statusTextOf;
     std::function<SessionIconLook(const Session &)> m_iconLookOf;
     SidebarDragState m_drag;

@@ -116,7 +116,9 @@ void K8sIssueRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     painter->fillPath(card, QColor(0x19, 0x1A, 0x1B));
     QColor edge = color;
     edge.setAlphaF(0.25f);
-    painter->setPen(QPen(edge, 1));
+    QPen border(edge, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    border.setMiterLimit(10);
+    painter->setPen(border);
     painter->drawPath(card);
 
     QRect inner = option.rect.adjusted(padX, padY, -padX, -padY);
