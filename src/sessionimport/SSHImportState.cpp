@@ -80,7 +80,7 @@ void SSHImportState::setSessionType(SessionType type)
         return;
     const QString previous = defaultPortText();
     m_sessionType = type;
-    const QString typed = m_defaults.port.trimmed();
+    const QString typed = trimBlanks(m_defaults.port);
     if (typed.isEmpty() || typed == previous)
         m_defaults.port = defaultPortText();
     emit changed();

@@ -27,7 +27,8 @@ struct TunnelTargetOpen {
 
 // What the target node of a tunnel's topology row offers: the address of the tunnel's local
 // end with the scheme of the service behind it, and what "Open", "Open In Browser", "Copy URL"
-// and "Copy Tunnel Endpoint" do. Only http and https addresses ever leave the program.
+// and "Copy Tunnel Endpoint" do. Every address names the tunnel's local end, never the
+// destination host.
 struct TunnelTargetActions {
     TunnelConfig tunnel;
     bool canOpenWebTab = false; // a window model is there to hold a web tab

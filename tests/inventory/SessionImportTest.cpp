@@ -209,6 +209,18 @@ private slots:
         state.setDefaults(d);
         state.setSessionType(SessionType::ssh);
         QCOMPARE(state.defaults().port, "22");
+        // Spaces and tabs around the standard port still count as it; a line break is no blank.
+        for (const auto &[typed, after] : {std::pair{" 22\t", "3389"}, std::pair{"22\n", "22\n"}}) {
+            d = state.defaults();
+            d.port = typed;
+            state.setDefaults(d);
+            state.setSessionType(SessionType::rdp);
+            QCOMPARE(state.defaults().port, after);
+            state.setSessionType(SessionType::ssh);
+            d = state.defaults();
+            d.port = "22";
+            state.setDefaults(d);
+        }
     }
 
     void defaultsAndOverrides()

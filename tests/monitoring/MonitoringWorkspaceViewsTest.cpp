@@ -534,9 +534,15 @@ private slots:
             QCOMPARE(rig.refresh.focusedHostId(), std::nullopt);
             rig.queue.advance(MonitoringRefreshCoordinator::interval);
             QCOMPARE(rig.launched.size(), 4);
+            rig.state->openMonitoring(MonitoringTarget::host(a.id), S::overview);
+            QCOMPARE(rig.refresh.focusedHostId(), a.id);
             workspace.hide();
             QVERIFY(!rig.refresh.isActive());
+            // Off screen the focused host stays as it was, whatever the target becomes.
+            rig.state->openMonitoring(MonitoringTarget::global(), S::overview);
+            QCOMPARE(rig.refresh.focusedHostId(), a.id);
             workspace.show();
+            QCOMPARE(rig.refresh.focusedHostId(), std::nullopt);
         }
         QVERIFY(!rig.refresh.isActive());
     }

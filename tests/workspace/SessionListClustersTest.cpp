@@ -363,7 +363,7 @@ private slots:
         const int row = panel.model().rowOfSession(a.id);
         const QRect rect = list.rectOf(row);
         const qsizetype tabs = w.state->tabs().activeTabs().size();
-        panel.clickRow(row, {}, SessionRowDelegate::starRect(rect).center());
+        panel.clickRow(row, {}, SessionRowDelegate::starRect(rect, true).center());
         QCOMPARE(w.state->tabs().activeTabs().size(), tabs); // the star opens nothing
         QVERIFY(std::any_of(w.state->inventory().sessions().cbegin(), w.state->inventory().sessions().cend(),
                             [&](const Session &s) { return s.id == a.id && s.isFavorite; }));

@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVariantAnimation>
+
+#include <memory>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QLocale>
@@ -251,33 +253,55 @@ private slots:
         QCOMPARE(qRound(localTexts.first().color.alphaF() * localTexts.first().opacity * 100), 100);
     }
 
-    // A favourite's star shows at all times; a plain star shows only under the pointer.
+    // A favourite's star shows at all times; a plain star shows only under the pointer. From the
+    // body's trailing edge (the row's less 6): 12 of padding, the dot's 12-point frame, 10, then
+    // the star with 4 after it; a local row has no dot and nothing in its place.
     void theStarOfAPlainSessionShowsOnlyUnderThePointer()
     {
         InventoryWindow w;
         const Session plain = sessionIn(QStringLiteral("web-1"), "DEV");
-        Session favourite = sessionIn(QStringLiteral("db-1"), "DEV");
+        Session favourite = sessionIn(QStringLiteral("db-1-with-a-name-far-too-long-for-the-row"), "DEV");
         favourite.isFavorite = true;
-        w.seed({plain, favourite});
+        Session local = sessionIn(QStringLiteral("Local"), "LOCAL");
+        local.type = SessionType::local;
+        local.isFavorite = true;
+        w.seed({plain, favourite, local});
         SessionListPanel panel(*w.state);
         panel.resize(320, 400);
         auto *delegate = static_cast<SessionRowDelegate *>(panel.listView()->itemDelegate());
-        const auto starsPainted = [&](const Session &session, bool hovered) {
+        const auto paintRow = [&](const Session &session, bool hovered) {
             QStyleOptionViewItem option;
             option.rect = QRect(0, 0, 320, 32);
             option.state = QStyle::State_Enabled | (hovered ? QStyle::State_MouseOver : QStyle::State_None);
-            test::PaintRecording recording(option.rect.size());
-            QPainter painter(&recording);
+            auto recording = std::make_unique<test::PaintRecording>(option.rect.size());
+            QPainter painter(recording.get());
             delegate->paint(&painter, option, panel.model().index(panel.model().rowOfSession(session.id), 0));
             painter.end();
-            return std::ranges::count_if(recording.of(test::PaintedItem::Kind::pixmap), [&](const auto &item) {
-                return SessionRowDelegate::starRect(option.rect).contains(item.bounds.center().toPoint());
-            });
+            return recording;
         };
-        QCOMPARE(starsPainted(plain, false), 0);
-        QCOMPARE(starsPainted(plain, true), 1);
-        QCOMPARE(starsPainted(favourite, false), 1);
-        QCOMPARE(starsPainted(favourite, true), 1);
+        // The star is the one picture past the name.
+        const auto starsOf = [](const test::PaintRecording &recording) {
+            QList<QRectF> stars;
+            for (const auto &item : recording.of(test::PaintedItem::Kind::pixmap))
+                if (item.bounds.left() > 200)
+                    stars << item.bounds;
+            return stars;
+        };
+        QCOMPARE(starsOf(*paintRow(plain, false)).size(), 0);
+        QCOMPARE(starsOf(*paintRow(plain, true)).size(), 1);
+        QCOMPARE(starsOf(*paintRow(favourite, true)).size(), 1);
+        const auto remote = paintRow(favourite, false);
+        const QList<QRectF> remoteStars = starsOf(*remote);
+        QCOMPARE(remoteStars.size(), 1);
+        QVERIFY2(qAbs(remoteStars.first().right() - (314 - 12 - 12 - 10 - 4)) <= 1,
+                 qPrintable(QString::number(remoteStars.first().right())));
+        QCOMPARE(SessionRowDelegate::dotRect(QRect(0, 0, 320, 32)).center().x(), 314 - 12 - 6);
+        for (const auto &text : remote->of(test::PaintedItem::Kind::text))
+            QVERIFY2(text.bounds.right() <= remoteStars.first().left() - 20 + 1, qPrintable(text.text));
+        const QList<QRectF> localStars = starsOf(*paintRow(local, false));
+        QCOMPARE(localStars.size(), 1);
+        QVERIFY2(qAbs(localStars.first().right() - (314 - 12 - 4)) <= 1,
+                 qPrintable(QString::number(localStars.first().right())));
     }
 
     // The clear button stands beside any text, spaces too, while spaces alone keep the groups.

@@ -914,8 +914,12 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::o
         return;
     }
     case Kind::session:
-        if (SessionRowDelegate::starRect(rect).adjusted(-3, -3, 3, 3).contains(point)) {
-            m_appState.toggleFavorite(*m_model.sessionAt(row));
+        if (const Session *session = m_model.sessionAt(row);
+            session
+            && SessionRowDelegate::starRect(rect, session->type != SessionType::local)
+                   .adjusted(-3, -3, 3, 3)
+                   .contains(point)) {
+            m_appState.toggleFavorite(*session);
             return;
         }
         break;

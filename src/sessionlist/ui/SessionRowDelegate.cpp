@@ -56,6 +56,9 @@ void paintGroupGuide(QPainter *p, const QRect &rect, const QColor &color)
 // A session's icon: 20 points in a 28-point frame.
 constexpr int iconSide = 20;
 constexpr int iconFrameSide = 28;
+constexpr int bodyRightInset = 6;
+constexpr int dotFrameSide = 12;
+constexpr int starSide = 11;
 
 // A capsule badge with its text, right-aligned at `right`; returns its left edge.
 int paintBadge(QPainter *p, int right, int centerY, const QString &text, const QFont &f, const QColor &fg,
@@ -205,14 +208,18 @@ QFont SessionRowDelegate::sessionNameFont(const QString &name, int width, bool a
     return ClusterRowPainter::shrunkToFit(font(13, active ? QFont::DemiBold : QFont::Medium), name, width);
 }
 
-QRect SessionRowDelegate::starRect(const QRect &rowRect)
+// From the body's trailing edge: 12 of padding, the dot's 12-point frame (remote sessions only),
+// 10 between it and the star, and 4 after the 11-point star.
+QRect SessionRowDelegate::starRect(const QRect &rowRect, bool withDot)
 {
-    return QRect(rowRect.right() - 6 - 8 - 12 - 10, rowRect.center().y() - 5, 10, 10);
+    const int trailing = rowRect.right() + 1 - bodyRightInset - 12 - (withDot ? dotFrameSide + 10 : 0) - 4;
+    return QRect(trailing - starSide, rowRect.center().y() - 5, starSide, starSide);
 }
 
 QRect SessionRowDelegate::dotRect(const QRect &rowRect)
 {
-    return QRect(rowRect.right() - 6 - 8 - 6, rowRect.center().y() - 3, 7, 7);
+    const int centre = rowRect.right() + 1 - bodyRightInset - 12 - dotFrameSide / 2;
+    return QRect(centre - 3, rowRect.center().y() - 3, 7, 7);
 }
 
 ClusterConnectionVisualState SessionRowDelegate::clusterStatus(const QModelIndex &index) const
@@ -228,7 +235,7 @@ QRect SessionRowDelegate::sessionBody(const QRect &rowRect, int indent)
         left = rowRect.left() + groupContentLeft;
     else if (indent > 0)
         left = rowRect.left() + groupContentLeft + 12 + 2 + 6; // past the subgroup's guide
-    return rowRect.adjusted(left - rowRect.left(), 1, -6, -1);
+    return rowRect.adjusted(left - rowRect.left(), 1, -bodyRightInset, -1);
 }
 
 QRectF SessionRowDelegate::sessionIconFrame(const QRect &body)
@@ -398,21 +405,21 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
             .paint(p, QRectF(badge.center() - QPointF(4.5, 4.5), QSizeF(9, 9)).toRect());
     }
     x += iconFrameSide + 10;
-    int right = body.right() - 8;
+    const bool remote = session.type != SessionType::local;
     // Status dot for every session but the local shell; grey while nothing is known.
-    if (session.type != SessionType::local) {
+    if (remote) {
         const ClusterConnectionVisualState state =
             (m_statusOf ? m_statusOf(session.id) : std::nullopt).value_or(ClusterConnectionVisualState::unknown);
         ClusterStatusDot::paint(*p, QRectF(dotRect(rect)).center(), state, m_clusterPulse ? m_clusterPulse(session.id) : 0.0);
     }
-    right -= 12;
     // The star keeps its place; a plain one shows only under the pointer.
+    const QRect star = starRect(rect, remote);
     if (session.isFavorite)
-        Symbols::icon(QStringLiteral("star.fill"), accent).paint(p, starRect(rect));
+        Symbols::icon(QStringLiteral("star.fill"), accent).paint(p, star);
     else if (hovered)
-        Symbols::icon(QStringLiteral("star"), dim).paint(p, starRect(rect));
-    right -= 14;
-    const int available = right - x;
+        Symbols::icon(QStringLiteral("star"), dim).paint(p, star);
+    // The name, then 10 on either side of the flexible space before the star.
+    const int available = star.left() - 20 - x;
     const QFont nameFont = sessionNameFont(session.displayName(), available, active);
     const QFontMetrics nameMetrics(nameFont);
     p->setFont(nameFont);

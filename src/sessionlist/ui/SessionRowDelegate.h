@@ -29,7 +29,7 @@ public:
     void setClusterPulse(std::function<double(const QUuid &id)> pulse) { m_clusterPulse = std::move(pulse); }
 
     // The favourite star and the status dot of a session row.
-    static QRect starRect(const QRect &rowRect);
+    static QRect starRect(const QRect &rowRect, bool withDot);
     // The font of a session's name with `width` for it: 13 px, shrunk to fit before it is cut.
     static QFont sessionNameFont(const QString &name, int width, bool active);
     static QRect dotRect(const QRect &rowRect);

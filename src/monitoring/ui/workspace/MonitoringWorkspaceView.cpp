@@ -27,7 +27,9 @@ MonitoringWorkspaceView::MonitoringWorkspaceView(WindowModel &state, MonitoringS
     m_layout->setContentsMargins(0, 0, 0, 0);
     connect(&state.navigation(), &Navigation::selectedMonitoringTargetChanged, this, [this] {
         choosePage();
-        focusSelectedHost();
+        // Off screen the focus is left to the views that are shown; it is set again on showing.
+        if (m_counted)
+            focusSelectedHost();
     });
     connect(&state.inventory(), &Inventory::sessionsChanged, this, &MonitoringWorkspaceView::choosePage);
     if (m_stores.tunnels)
