@@ -647,6 +647,45 @@ private slots:
         }
     }
 
+    // On the 34-point tile a provider's icon is drawn 21 across, the generic logo 24, whatever
+    // provider the generic row holds.
+    void clusterTileMarks_data()
+    {
+        using P = KubernetesClusterRecord::CloudProvider;
+        QTest::addColumn<P>("provider");
+        QTest::addColumn<bool>("generic");
+        QTest::addColumn<qreal>("side");
+        QTest::newRow("EKS") << P::eks << false << 21.0;
+        QTest::newRow("GKE") << P::gke << false << 21.0;
+        QTest::newRow("AKS") << P::aks << false << 21.0;
+        QTest::newRow("generic logo over EKS") << P::eks << true << 24.0;
+    }
+    void clusterTileMarks()
+    {
+        using P = KubernetesClusterRecord::CloudProvider;
+        QFETCH(P, provider);
+        QFETCH(bool, generic);
+        QFETCH(qreal, side);
+        K8sClusterRow::Inputs inputs;
+        inputs.cluster.contextName = u"prod"_s;
+        inputs.effectiveProvider = provider;
+        inputs.isGenericProvider = generic;
+        K8sClusterRow row(inputs);
+        row.resize(260, 46);
+        PaintRecording painted(row.size());
+        row.render(&painted);
+        const QRectF tile(10, 6, 34, 34);
+        QRectF mark;
+        for (const PaintedItem &item : painted.items())
+            if (item.kind != PaintedItem::Kind::text && tile.contains(item.bounds) && item.bounds.width() < 34)
+                mark |= item.bounds;
+        QVERIFY(!mark.isEmpty());
+        QVERIFY2(std::max(mark.width(), mark.height()) <= side + 0.5
+                     && std::max(mark.width(), mark.height()) >= side - 6,
+                 qPrintable(u"%1 x %2"_s.arg(mark.width()).arg(mark.height())));
+        QVERIFY(std::abs(mark.center().x() - tile.center().x()) < 1);
+    }
+
     // A context name too long for the row is first drawn smaller, down to 0.82 of its size,
     // and only then cut at the tail.
     void clusterNameShrinksBeforeItIsCut()

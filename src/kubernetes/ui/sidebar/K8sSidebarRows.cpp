@@ -277,7 +277,7 @@ void K8sClusterRow::paintEvent(QPaintEvent *)
         const QPixmap logo = Symbols::kubernetesLogo(24, devicePixelRatioF());
         p.drawPixmap(QRectF(tile.center().x() - 12, tile.center().y() - 12, 24, 24), logo, QRectF(logo.rect()));
     } else {
-        paintProviderIcon(p, m_inputs.effectiveProvider, tile.adjusted(5, 5, -5, -5));
+        paintProviderIcon(p, m_inputs.effectiveProvider, QRectF(tile.center() - QPointF(10.5, 10.5), QSizeF(21, 21)));
     }
 
     // Trailing group, right to left: chevron, dot, hint.
