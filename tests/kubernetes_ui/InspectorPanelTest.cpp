@@ -404,6 +404,13 @@ private slots:
         QVERIFY(dot);
         QCOMPARE(dot->geometry().topLeft(), QPoint(30, 6));
         QCOMPARE(row.findChildren<InspText *>().size(), 2);
+
+        InspConditionDetailRow full(InspCondition{u"Available"_s, u"False"_s, u"MinimumReplicasUnavailable"_s,
+                                                  u"Deployment does not have minimum availability."_s});
+        full.resize(320, full.sizeHint().height());
+        full.show();
+        QCOMPARE(full.findChild<InspDot *>()->geometry().topLeft(), QPoint(30, 6));
+        saveShot(full, shotName("inspector-condition-row"));
     }
 
     void kitPieces()
