@@ -33,7 +33,8 @@ std::optional<int> LocalPortAllocator::allocate()
     const int start = m_startOffset ? m_startOffset() : int(QRandomGenerator::system()->bounded(portCount));
     for (int i = 0; i < portCount; ++i) {
         const int candidate = firstPort + (start + i) % portCount;
-        if (m_reserved.contains(candidate) || !canBind(candidate))
+        // A bare bind: a port that still holds a closing connection is passed over too.
+        if (m_reserved.contains(candidate) || !canBind(candidate, QStringLiteral("127.0.0.1"), false))
             continue;
         m_reserved.insert(candidate);
         return candidate;
@@ -46,7 +47,7 @@ void LocalPortAllocator::release(int port)
     m_reserved.remove(port);
 }
 
-bool LocalPortAllocator::canBind(int port, const QString &address)
+bool LocalPortAllocator::canBind(int port, const QString &address, bool reuseAddress)
 {
     if (port < 0 || port > 65535)
         return false;
@@ -61,7 +62,8 @@ bool LocalPortAllocator::canBind(int port, const QString &address)
     // forward stopped a moment ago still waits out its close on the port, and only a listener
     // already on it makes the bind fail.
     const int reuse = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    if (reuseAddress)
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     const bool bound = parsed && ::bind(fd, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0;
     ::close(fd);
     return bound;

@@ -22,8 +22,10 @@ public:
 
     // Whether a TCP connection to 127.0.0.1:port completes within the time; any thread.
     static bool isPortOpen(int port, int timeoutMs);
-    // Whether a stream socket could be bound to address:port at this moment (no options set).
-    static bool canBind(int port, const QString &address = QStringLiteral("127.0.0.1"));
+    // Whether a stream socket could be bound to address:port at this moment. By default the
+    // bind reuses the address as listeners do (a connection still waiting out its close does
+    // not hold the port); `reuseAddress` false binds with no option set, as the hand-out does.
+    static bool canBind(int port, const QString &address = QStringLiteral("127.0.0.1"), bool reuseAddress = true);
 
     // Tests replace the random start offset (0…9999).
     void setStartOffset(std::function<int()> offset) { m_startOffset = std::move(offset); }

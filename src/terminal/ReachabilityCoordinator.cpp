@@ -343,11 +343,9 @@ void ReachabilityCoordinator::handlePathUpdate(bool isUp, const QString &interfa
     const QString previousInterface = std::exchange(m_interfaceType, interfaceType);
     if (isUp == m_networkUp) {
         // Another network on a new interface (Wi-Fi to Ethernet): connections made over the old
-        // one may be gone.
-        if (isUp && !previousInterface.isEmpty() && previousInterface != interfaceType) {
-            diagnostic(QStringLiteral("path interface %1 → %2").arg(previousInterface, interfaceType));
+        // one may be gone. The state itself is unchanged, so the reachability log says nothing.
+        if (isUp && !previousInterface.isEmpty() && previousInterface != interfaceType)
             emit connectivityRestored(QStringLiteral("path-changed"));
-        }
         return;
     }
     const auto word = [](bool up) { return up ? QStringLiteral("up") : QStringLiteral("down"); };

@@ -356,6 +356,19 @@ private slots:
             QVERIFY2(shown.contains(text), qPrintable(text));
         // A found tool shows its path, not its install command.
         QVERIFY(!shown.contains(QStringLiteral("sudo apt-get install google-cloud-cli")));
+        // Each command's copy button stands 6 after the command's text.
+        int besideCommands = 0;
+        for (QPushButton *copy : view.findChildren<QPushButton *>()) {
+            if (copy->toolTip() != QStringLiteral("Copy"))
+                continue;
+            const auto *command = copy->parentWidget()->findChild<QLabel *>();
+            QVERIFY(command);
+            QCOMPARE(copy->geometry().left() - command->geometry().right() - 1, 6);
+            // …and not at the row's far end: the text takes no more than its own width.
+            QVERIFY(command->width() <= command->fontMetrics().horizontalAdvance(command->text()) + 4);
+            ++besideCommands;
+        }
+        QCOMPARE(besideCommands, 3);
         shoot(view, QStringLiteral("provider-prerequisites"));
 
         // Only an optional tool missing: a warning, and nothing to copy at once.

@@ -392,6 +392,27 @@ private slots:
         QVERIFY(property.height() > 30);
     }
 
+    // A condition's dot stands 30 in and 6 down, level with the top of its texts; an empty
+    // reason and no message leave the type and status line alone.
+    void conditionRowLayout()
+    {
+        InspConditionDetailRow row(InspCondition{u"Available"_s, u"Unknown"_s, u""_s, std::nullopt});
+        row.resize(320, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const auto *dot = row.findChild<InspDot *>();
+        QVERIFY(dot);
+        QCOMPARE(dot->geometry().topLeft(), QPoint(30, 6));
+        QCOMPARE(row.findChildren<InspText *>().size(), 2);
+
+        InspConditionDetailRow full(InspCondition{u"Available"_s, u"False"_s, u"MinimumReplicasUnavailable"_s,
+                                                  u"Deployment does not have minimum availability."_s});
+        full.resize(320, full.sizeHint().height());
+        full.show();
+        QCOMPARE(full.findChild<InspDot *>()->geometry().topLeft(), QPoint(30, 6));
+        saveShot(full, shotName("inspector-condition-row"));
+    }
+
     void kitPieces()
     {
         InspText value(u"registry.example.org/team/service-with-a-long-name:1.4.2"_s, inspFont(11), Qt::white);

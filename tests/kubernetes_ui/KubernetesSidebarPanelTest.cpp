@@ -639,6 +639,77 @@ private slots:
             QCOMPARE(texts.contains(shown), !shown.isEmpty());
             QCOMPARE(painted.fills(row == &header ? capsule : badgeFill).size(), shown.isEmpty() ? 0 : 1);
         }
+        // A resource row's badge hangs 7 below the row's top, whatever the title's font.
+        if (!shown.isEmpty()) {
+            PaintRecording painted(resource.size());
+            resource.render(&painted);
+            QCOMPARE(painted.fills(badgeFill).first().bounds.top(), 7.0);
+        }
+    }
+
+    // On the 34-point tile a provider's icon is drawn 21 across, the generic logo 24, whatever
+    // provider the generic row holds.
+    void clusterTileMarks_data()
+    {
+        using P = KubernetesClusterRecord::CloudProvider;
+        QTest::addColumn<P>("provider");
+        QTest::addColumn<bool>("generic");
+        QTest::addColumn<qreal>("side");
+        QTest::newRow("EKS") << P::eks << false << 21.0;
+        QTest::newRow("GKE") << P::gke << false << 21.0;
+        QTest::newRow("AKS") << P::aks << false << 21.0;
+        QTest::newRow("generic logo over EKS") << P::eks << true << 24.0;
+    }
+    void clusterTileMarks()
+    {
+        using P = KubernetesClusterRecord::CloudProvider;
+        QFETCH(P, provider);
+        QFETCH(bool, generic);
+        QFETCH(qreal, side);
+        K8sClusterRow::Inputs inputs;
+        inputs.cluster.contextName = u"prod"_s;
+        inputs.effectiveProvider = provider;
+        inputs.isGenericProvider = generic;
+        K8sClusterRow row(inputs);
+        row.resize(260, 46);
+        PaintRecording painted(row.size());
+        row.render(&painted);
+        const QRectF tile(10, 6, 34, 34);
+        QRectF mark;
+        for (const PaintedItem &item : painted.items())
+            if (item.kind != PaintedItem::Kind::text && tile.contains(item.bounds) && item.bounds.width() < 34)
+                mark |= item.bounds;
+        QVERIFY(!mark.isEmpty());
+        QVERIFY2(std::max(mark.width(), mark.height()) <= side + 0.5
+                     && std::max(mark.width(), mark.height()) >= side - 6,
+                 qPrintable(u"%1 x %2"_s.arg(mark.width()).arg(mark.height())));
+        QVERIFY(std::abs(mark.center().x() - tile.center().x()) < 1);
+    }
+
+    // A context name too long for the row is first drawn smaller, down to 0.82 of its size,
+    // and only then cut at the tail.
+    void clusterNameShrinksBeforeItIsCut()
+    {
+        const QString name = u"gke_prod_europe-west1_main-cluster"_s;
+        K8sClusterRow::Inputs inputs;
+        inputs.cluster.contextName = name;
+        K8sClusterRow row(inputs);
+        const auto title = [&row](int width) {
+            row.resize(width, 46);
+            PaintRecording painted(row.size());
+            row.render(&painted);
+            return painted.of(PaintedItem::Kind::text).value(0);
+        };
+        const qreal natural = title(900).bounds.width();
+        QCOMPARE(title(900).text, name);
+        // The narrowest row that still shows the whole name shows it shrunk.
+        int whole = 900;
+        while (title(whole - 1).text == name)
+            --whole;
+        const qreal shrunk = title(whole).bounds.width();
+        QVERIFY2(shrunk < natural * 0.86 && shrunk > natural * 0.78, qPrintable(u"%1 of %2"_s.arg(shrunk).arg(natural)));
+        const QString cut = title(whole - 40).text;
+        QVERIFY2(cut.endsWith(u'…') && cut.startsWith(u"gke_"_s), qPrintable(cut));
     }
 
     // In a narrow sidebar a long resource title grows its row by one line, never two; given room

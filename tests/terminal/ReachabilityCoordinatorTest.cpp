@@ -291,6 +291,7 @@ private slots:
         QVERIFY(restored.isEmpty());
         r.pathMonitor.report(true, "wifi");
         QCOMPARE(reasons(), QStringList{"path-changed"});
+        QVERIFY(r.linesContaining("[Reach] path").isEmpty()); // the state stayed up
         r.pathMonitor.report(false, "none");
         r.pathMonitor.report(true, "wifi");
         r.sleepMonitor.sleep();

@@ -243,7 +243,7 @@ private slots:
         // The range lies inside the system's ephemeral ports, so another program's connection may
         // hold the first port of the range for a moment: the walk wraps to the first free one.
         int wrapped = LocalPortAllocator::firstPort;
-        while (!LocalPortAllocator::canBind(wrapped))
+        while (!LocalPortAllocator::canBind(wrapped, QStringLiteral("127.0.0.1"), false))
             ++wrapped;
         const auto first = allocator.allocate();
         QVERIFY(first);
@@ -263,6 +263,33 @@ private slots:
         const int closedPort = closed.serverPort();
         closed.close();
         QVERIFY(!LocalPortAllocator::isPortOpen(closedPort, 250));
+    }
+
+    // The hand-out binds with no option set: a port of the range that still holds a closing
+    // connection is passed over, although a listener reusing the address could take it.
+    void portAllocatorPassesOverAClosingPort()
+    {
+        std::optional<int> port;
+        QTcpServer server;
+        for (int candidate = 45000; candidate < 45100 && !port; ++candidate)
+            if (server.listen(QHostAddress::LocalHost, quint16(candidate)))
+                port = candidate;
+        QVERIFY(port);
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, quint16(*port));
+        QVERIFY(server.waitForNewConnection(10'000));
+        QTcpSocket *accepted = server.nextPendingConnection();
+        QVERIFY(client.waitForConnected(10'000));
+        accepted->close(); // the listener's side is left waiting on the port
+        QVERIFY(client.state() == QAbstractSocket::UnconnectedState || client.waitForDisconnected(10'000));
+        server.close();
+        QVERIFY(LocalPortAllocator::canBind(*port));
+
+        LocalPortAllocator allocator;
+        allocator.setStartOffset([&port] { return *port - LocalPortAllocator::firstPort; });
+        const auto given = allocator.allocate();
+        QVERIFY(given);
+        QVERIFY(*given != *port);
     }
 
     // A forward stopped a moment ago leaves the connections it closed waiting out their close on

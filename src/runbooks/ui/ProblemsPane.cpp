@@ -1,6 +1,7 @@
 #include "runbooks/ui/ProblemsPane.h"
 
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/WrappingLabel.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 
 #include <QHBoxLayout>
@@ -9,23 +10,6 @@
 #include <QVBoxLayout>
 
 namespace obre {
-
-namespace {
-
-// A wrapping label that asks for its text's width on one line: it wraps only when the row is
-// narrower than that, and what follows it sits right after the text.
-class ProblemTitle : public QLabel {
-public:
-    using QLabel::QLabel;
-    QSize sizeHint() const override
-    {
-        const QSize wrapped = QLabel::sizeHint();
-        const int oneLine = fontMetrics().horizontalAdvance(text()) + contentsMargins().left() + contentsMargins().right() + 2;
-        return {std::max(wrapped.width(), oneLine), wrapped.height()};
-    }
-};
-
-} // namespace
 
 namespace P = WorkbenchPalette;
 using Severity = RunbookWorkspaceState::Problem::Severity;
@@ -100,14 +84,13 @@ void ProblemsPane::rebuild()
             line->setSpacing(8);
             line->addWidget(P::symbol(severitySymbol(problem.severity), P::hex(severityColor(problem.severity)), 13, row),
                             0, Qt::AlignVCenter);
-            auto *title = new ProblemTitle(problem.title, row);
+            auto *title = new WrappingLabel(problem.title, row);
             title->setTextFormat(Qt::PlainText);
             title->setFont(P::font(11));
             QPalette palette = title->palette();
             palette.setColor(QPalette::WindowText, P::primary);
             title->setPalette(palette);
             title->setObjectName(QStringLiteral("problemTitle"));
-            title->setWordWrap(true);
             title->setTextInteractionFlags(Qt::TextSelectableByMouse);
             line->addWidget(title);
             if (problem.stepTitle) {

@@ -3,6 +3,7 @@
 #include "platform/ui/DesignFont.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
+#include "platform/ui/WrappingLabel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -24,12 +25,21 @@ QFont font(int pointSize, QFont::Weight weight)
     return designFont(pointSize, weight);
 }
 
-QLabel *label(const QString &text, int pointSize, const QColor &color, QFont::Weight weight, QWidget *parent)
+namespace {
+
+void styleLabel(QLabel *l, int pointSize, const QColor &color, QFont::Weight weight)
 {
-    auto *l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText); // messages and commands come from the cluster and its tools
     l->setFont(font(pointSize, weight));
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(color)));
+}
+
+} // namespace
+
+QLabel *label(const QString &text, int pointSize, const QColor &color, QFont::Weight weight, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    styleLabel(l, pointSize, color, weight);
     return l;
 }
 
@@ -116,10 +126,11 @@ QWidget *commandLine(const QString &command, const QString &copyTooltip, QWidget
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    QLabel *text = label(command, 10, commandText);
-    text->setWordWrap(true);
+    auto *text = new WrappingLabel(command, row);
+    styleLabel(text, 10, commandText, QFont::Normal);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(text, 1);
+    // The button stands right after the text; the text wraps only when the row has no room.
+    layout->addWidget(text);
     QPushButton *copy = symbolButton(QStringLiteral("doc.on.doc"), {}, secondaryText, 9, row);
     copy->setToolTip(copyTooltip);
     const auto mark = [copy](const QString &symbol, const QColor &color) {
@@ -132,6 +143,7 @@ QWidget *commandLine(const QString &command, const QString &copyTooltip, QWidget
         QTimer::singleShot(1500, copy, [mark] { mark(QStringLiteral("doc.on.doc"), secondaryText); });
     });
     layout->addWidget(copy, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
     return row;
 }
 

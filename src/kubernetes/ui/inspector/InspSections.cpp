@@ -14,7 +14,7 @@ namespace obre {
 namespace {
 
 // A row's dot, `top` points below the row's top edge.
-QVBoxLayout *dotColumn(QWidget *dot, int top = 11)
+QVBoxLayout *dotColumn(QWidget *dot, int top)
 {
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, top, 0, 0);
@@ -65,8 +65,8 @@ InspConditionDetailRow::InspConditionDetailRow(const InspCondition &condition, Q
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(30, 0, 12, 0);
     row->setSpacing(8);
-    // The dot sits level with the type's line.
-    row->addLayout(dotColumn(new InspDot(color, 5, this)));
+    // The dot stands level with the top of the texts.
+    row->addLayout(dotColumn(new InspDot(color, 5, this), 6));
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 6, 0, 6);
     texts->setSpacing(2);

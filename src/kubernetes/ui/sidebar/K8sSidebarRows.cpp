@@ -39,6 +39,30 @@ QFont sidebarFont(const QFont &base, qreal pixels, QFont::Weight weight, qreal t
     return font;
 }
 
+// The font made smaller, to no less than `least` of its size, until the text fits the width;
+// what still does not fit is then cut.
+QFont shrunkToFit(const QFont &font, const QString &text, qreal width, qreal least, const QPaintDevice *device)
+{
+    const qreal advance = QFontMetricsF(font, device).horizontalAdvance(text);
+    if (advance <= width || advance <= 0)
+        return font;
+    const auto scaled = [&font](qreal scale) {
+        QFont smaller = font;
+        smaller.setPointSizeF(font.pointSizeF() * scale);
+        if (font.letterSpacingType() == QFont::AbsoluteSpacing)
+            smaller.setLetterSpacing(QFont::AbsoluteSpacing, font.letterSpacing() * scale);
+        return smaller;
+    };
+    // Glyph advances do not scale quite evenly: step down until the text is seen to fit.
+    qreal scale = std::max(least, width / advance);
+    QFont smaller = scaled(scale);
+    while (scale > least && QFontMetricsF(smaller, device).horizontalAdvance(text) > width) {
+        scale = std::max(least, scale - 0.01);
+        smaller = scaled(scale);
+    }
+    return smaller;
+}
+
 void fillRounded(QPainter &p, const QRectF &rect, qreal radius, const QColor &color)
 {
     QPainterPath path;
@@ -253,7 +277,7 @@ void K8sClusterRow::paintEvent(QPaintEvent *)
         const QPixmap logo = Symbols::kubernetesLogo(24, devicePixelRatioF());
         p.drawPixmap(QRectF(tile.center().x() - 12, tile.center().y() - 12, 24, 24), logo, QRectF(logo.rect()));
     } else {
-        paintProviderIcon(p, m_inputs.effectiveProvider, tile.adjusted(5, 5, -5, -5));
+        paintProviderIcon(p, m_inputs.effectiveProvider, QRectF(tile.center() - QPointF(10.5, 10.5), QSizeF(21, 21)));
     }
 
     // Trailing group, right to left: chevron, dot, hint.
@@ -279,16 +303,19 @@ void K8sClusterRow::paintEvent(QPaintEvent *)
     const QFontMetricsF subMetrics(subFont);
     const qreal block = titleMetrics.height() + (name.isEmpty() ? 0 : 3 + subMetrics.height());
     qreal y = cy - block / 2;
-    p.setFont(titleFont);
+    // Each line keeps its height and shrinks its text before cutting it.
+    const QFont titleShown = shrunkToFit(titleFont, name, textWidth, 0.82, p.device());
+    p.setFont(titleShown);
     p.setPen(selected ? QColor(0xFF, 0xE7, 0xC9) : hovered ? QColor(Qt::white) : faded(Qt::white, 0.95));
     p.drawText(QRectF(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               titleMetrics.elidedText(name, Qt::ElideRight, textWidth));
+               QFontMetricsF(titleShown, p.device()).elidedText(name, Qt::ElideRight, textWidth));
     if (!name.isEmpty()) {
         y += titleMetrics.height() + 3;
-        p.setFont(subFont);
+        const QFont subShown = shrunkToFit(subFont, name, textWidth, 0.82, p.device());
+        p.setFont(subShown);
         p.setPen(hovered ? QColor(0xB5, 0xBF, 0xCB) : QColor(0x95, 0xA0, 0xAE));
         p.drawText(QRectF(textLeft, y, textWidth, subMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   subMetrics.elidedText(name, Qt::ElideMiddle, textWidth));
+                   QFontMetricsF(subShown, p.device()).elidedText(name, Qt::ElideMiddle, textWidth));
     }
 }
 
@@ -449,11 +476,13 @@ void K8sResourceItemRow::paintEvent(QPaintEvent *)
 
     const QFont titleFont = this->titleFont();
     const QFontMetricsF metrics(titleFont);
-    const qreal lineCentre = 6 + metrics.height() / 2;
     const K8sSidebarBadge badge = m_badge ? m_badge() : K8sSidebarBadge{};
     notePainted(badgeFace(badge));
-    paintCapsule(p, sidebarFont(font(), 9, QFont::DemiBold), badge.count, badge.color, faded(badge.color, 0.15),
-                 width() - 10, lineCentre, 5, 1);
+    // The badge's top stands 7 below the row's.
+    const QFont badgeFont = sidebarFont(font(), 9, QFont::DemiBold);
+    const qreal badgeHeight = QFontMetricsF(badgeFont).height() + 2 * 1;
+    paintCapsule(p, badgeFont, badge.count, badge.color, faded(badge.color, 0.15), width() - 10,
+                 7 + badgeHeight / 2, 5, 1);
     const qreal w = titleWidth(width(), badge.count);
     const QStringList lines = twoLineText(title(m_resource), titleFont, w);
     p.setFont(titleFont);
