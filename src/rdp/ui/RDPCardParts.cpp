@@ -7,7 +7,6 @@
 #include "platform/ui/Symbols.h"
 #include "rdp/RDPConnectPlan.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
