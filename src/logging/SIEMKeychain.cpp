@@ -6,6 +6,8 @@
 
 namespace obre {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 const QString kAccount = QStringLiteral("clientIdentity");
 }
@@ -35,7 +37,7 @@ std::optional<StoredSIEMIdentity> StoredSIEMIdentity::fromJson(const QByteArray 
 
 QString SIEMKeychainError::description() const
 {
-    const QString reason = status ? describe(*status) : QString();
+    const QString reason = u"OSStatus "_s + QString::number(status ? keychainStatus(*status) : 0);
     switch (kind) {
     case Kind::saveFailed:
         return QStringLiteral("SIEM identity save failed (%1).").arg(reason);

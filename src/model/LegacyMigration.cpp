@@ -62,21 +62,6 @@ bool copyTree(const QString &from, const QString &to)
 constexpr int statusSuccess = 0;
 constexpr int statusItemNotFound = -25300;
 
-int keychainStatus(KeychainError error)
-{
-    switch (error) {
-    case KeychainError::NotFound:
-        return statusItemNotFound;
-    case KeychainError::Duplicate:
-        return -25299;
-    case KeychainError::Unavailable:
-        return -25291;
-    case KeychainError::Failure:
-        break;
-    }
-    return -26276;
-}
-
 } // namespace
 
 void runLegacyProductMigration()

@@ -19,6 +19,21 @@ QString describe(KeychainError error)
     return QStringLiteral("The keyring reported an error.");
 }
 
+qint32 keychainStatus(KeychainError error)
+{
+    switch (error) {
+    case KeychainError::NotFound:
+        return -25300;
+    case KeychainError::Duplicate:
+        return -25299;
+    case KeychainError::Unavailable:
+        return -25291;
+    case KeychainError::Failure:
+        break;
+    }
+    return -26276;
+}
+
 namespace {
 std::mutex g_sharedMutex;
 std::unique_ptr<Keychain> g_shared;

@@ -19,6 +19,8 @@ enum class KeychainError {
 };
 
 QString describe(KeychainError error);
+// The status number the platform keychain reports for the error, as texts and log lines write it.
+qint32 keychainStatus(KeychainError error);
 
 // Generic passwords keyed by (service, account), as the login keychain keeps them.
 // Calls block: call them off the UI thread (QtConcurrent) where the store may be slow.

@@ -32,7 +32,9 @@ void sessionEvent(AuditLogStore &audit, const Session &session, const QString &a
 {
     if (!session.host.isEmpty())
         details.insert(QStringLiteral("host"), session.host);
-    details.insert(QStringLiteral("port"), QString::number(session.port == 0 ? 3389 : session.port));
+    const auto port = session.port == 0 ? 3389 : session.port;
+    if (port > 0)
+        details.insert(QStringLiteral("port"), QString::number(port));
     if (withUser && !session.username.isEmpty())
         details.insert(QStringLiteral("remoteUser"), session.username);
     if (withUser && !session.domain.isEmpty())
@@ -99,7 +101,12 @@ void fileTransfer(AuditLogStore &audit, const Session &session, const RDPFileTra
     const QString direction = RDPFileTransferEvent::toRaw(event.direction);
     const QString phase = RDPFileTransferEvent::toRaw(event.phase);
     QMap<QString, QString> details{{QStringLiteral("direction"), direction}};
-    const QString lastComponent = event.filename.section(u'/', -1);
+    // The last path component, as a path's own: trailing slashes don't make an empty one.
+    QString lastComponent = event.filename;
+    while (lastComponent.size() > 1 && lastComponent.endsWith(u'/'))
+        lastComponent.chop(1);
+    if (lastComponent != u"/")
+        lastComponent = lastComponent.section(u'/', -1);
     if (!lastComponent.isEmpty())
         details.insert(QStringLiteral("filename"), lastComponent);
     if (event.size)

@@ -24,24 +24,11 @@ constexpr qint64 referenceEpoch = 978307200;
 // Keychain results written as the platform's status numbers in texts and lines.
 constexpr qint32 statusSuccess = 0;
 constexpr qint32 statusItemNotFound = -25300;
-constexpr qint32 statusDuplicate = -25299;
-constexpr qint32 statusNotAvailable = -25291;
-constexpr qint32 statusInternal = -26276;
 constexpr qint32 statusDecode = -26275;
 
 qint32 statusOf(KeychainError error)
 {
-    switch (error) {
-    case KeychainError::NotFound:
-        return statusItemNotFound;
-    case KeychainError::Duplicate:
-        return statusDuplicate;
-    case KeychainError::Unavailable:
-        return statusNotAvailable;
-    case KeychainError::Failure:
-        return statusInternal;
-    }
-    return statusInternal;
+    return keychainStatus(error);
 }
 
 template<typename T>

@@ -8,6 +8,7 @@
 #include "model/Session.h"
 #include "model/TunnelConfig.h"
 #include "platform/UserDefaults.h"
+#include "rdp/RDPAuditEvents.h"
 #include "rdp/RDPConnectPlan.h"
 #include "rdp/RDPSessionManager.h"
 #include "rdp/session/RDPCertificatePrompt.h"
@@ -252,6 +253,29 @@ private slots:
         QCOMPARE(event.action, QStringLiteral("rdp_remote_file_download_failed"));
         QCOMPARE(event.details.value(QStringLiteral("filename")), QStringLiteral("report.pdf"));
         QCOMPARE(event.result, AuditResult::failure);
+    }
+
+    void auditDetailsKeepOnlyWhatIsThere()
+    {
+        ManagerRig rig;
+        Session session = rdpSession();
+        session.port = -1;
+        RDPAuditEvents::connectStarted(rig.audit, session);
+        const AuditEvent started = rig.audit.recentEvents().first();
+        QVERIFY(!started.details.contains(QStringLiteral("port")));
+        QVERIFY(started.message.endsWith(QStringLiteral(":-1")));
+
+        // A folder's name ends in a slash; its last component is still its name.
+        session.port = 0;
+        RDPAuditEvents::fileTransfer(rig.audit, session,
+                                     {RDPFileTransferEvent::Phase::started, RDPFileTransferEvent::Direction::upload,
+                                      QStringLiteral("C:/drop/reports/"), std::nullopt, std::nullopt});
+        const AuditEvent file = rig.audit.recentEvents().first();
+        QCOMPARE(file.details.value(QStringLiteral("filename")), QStringLiteral("reports"));
+        QCOMPARE(file.message, QStringLiteral("RDP file upload started: C:/drop/reports/"));
+        QCOMPARE(file.details.value(QStringLiteral("port")), QStringLiteral("3389"));
+        QVERIFY(!file.details.contains(QStringLiteral("size")));
+        QCOMPARE(file.result, AuditResult::started);
     }
 
     void remotePoints()

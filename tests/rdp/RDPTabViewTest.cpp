@@ -33,6 +33,7 @@
 #include <QFontInfo>
 #include <QAction>
 #include <QApplication>
+#include <QToolButton>
 #include <QClipboard>
 #include <QMimeData>
 #include <QJsonObject>
@@ -329,13 +330,15 @@ private slots:
         QVERIFY(field);
         QCOMPARE(test::drawnPixelSize(*field), 13.0);
         QCOMPARE(test::drawnPixelSize(*rig.find<QLabel>(QStringLiteral("RDPOneTimeNote"))), 10.5);
-        auto *eye = field->findChild<QAction *>(QStringLiteral("RDPRevealPassword"));
+        auto *eye = rig.view->findChild<QToolButton *>(QStringLiteral("RDPRevealPassword"));
         QVERIFY(eye);
+        QCOMPARE(eye->iconSize(), QSize(11, 11));
         QVERIFY(!eye->isVisible());
         QCOMPARE(field->echoMode(), QLineEdit::Password);
         QTest::keyClicks(field, QStringLiteral("p"));
         QVERIFY(eye->isVisible());
-        eye->trigger();
+        test::saveShot(*rig.view, QStringLiteral("rdp-password-eye"));
+        eye->click();
         QCOMPARE(field->echoMode(), QLineEdit::Normal);
         field->clear();
         QVERIFY(!eye->isVisible());

@@ -67,7 +67,7 @@ private slots:
         SIEMKeychain store("com.obre.siem", &keychain);
         auto saved = store.save("x", "y");
         QVERIFY(!saved);
-        QCOMPARE(saved.error().description(), QString("SIEM identity save failed (The keyring is not available.)."));
+        QCOMPARE(saved.error().description(), QString("SIEM identity save failed (OSStatus -25291)."));
         QCOMPARE(store.load().error().kind, SIEMKeychainError::Kind::loadFailed);
         QVERIFY(!store.hasStoredIdentity());
     }

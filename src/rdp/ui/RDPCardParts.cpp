@@ -7,7 +7,6 @@
 #include "platform/ui/Symbols.h"
 #include "rdp/RDPConnectPlan.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -17,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -138,20 +138,27 @@ QWidget *passwordBox(const QString &colorHex, QLineEdit *&field)
     field->setPlaceholderText(u"Password"_s);
     field->setFont(designFont(13));
     field->setStyleSheet(u"QLineEdit { color: #E8E8E8; background: transparent; border: none; }"_s);
+    row->addWidget(field, 1);
     // The eye shows only while there is something to show; what it chose lasts the attempt.
-    QAction *reveal = field->addAction(Symbols::icon(u"eye.fill"_s, QColor(u"#6E6E6E"_s)), QLineEdit::TrailingPosition);
+    auto *reveal = new QToolButton;
     reveal->setObjectName(u"RDPRevealPassword"_s);
     reveal->setCheckable(true);
+    reveal->setAutoRaise(true);
+    reveal->setFocusPolicy(Qt::NoFocus); // the caret stays in the field
+    reveal->setCursor(Qt::PointingHandCursor);
+    reveal->setIconSize(QSize(11, 11));
+    reveal->setIcon(Symbols::icon(u"eye.fill"_s, QColor(u"#6E6E6E"_s)));
+    reveal->setStyleSheet(u"QToolButton { border: none; background: transparent; padding: 0; }"_s);
     reveal->setToolTip(u"Show password"_s);
     reveal->setVisible(false);
-    QObject::connect(reveal, &QAction::toggled, field, [field, reveal](bool shown) {
+    QObject::connect(reveal, &QToolButton::toggled, field, [field, reveal](bool shown) {
         field->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
         reveal->setIcon(Symbols::icon(shown ? u"eye.slash.fill"_s : u"eye.fill"_s, QColor(u"#6E6E6E"_s)));
         reveal->setToolTip(shown ? u"Hide password"_s : u"Show password"_s);
     });
     QObject::connect(field, &QLineEdit::textChanged, reveal,
                      [reveal](const QString &text) { reveal->setVisible(!text.isEmpty()); });
-    row->addWidget(field, 1);
+    row->addWidget(reveal);
     // The outline eases to the session colour, and thicker, while the field has focus.
     auto *outline = new MotionValue(Motion::easeOut(0.12), box);
     outline->setObjectName(u"RDPFocusOutline"_s);
