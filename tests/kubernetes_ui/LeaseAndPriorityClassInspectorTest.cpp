@@ -204,6 +204,9 @@ private slots:
         QVERIFY(!links.at(0)->isLive()); // no such node: dimmed, does nothing
         QCOMPARE(links.at(1)->label()->text(), u"Holder Identity"_s);
         QVERIFY(links.at(1)->isLive());
+        // They stand among the properties with a property's label, live or dimmed.
+        for (const InspLinkRow *link : links)
+            QCOMPARE(link->label()->color().name().toUpper(), u"#9CA9BD"_s);
         QTest::mouseClick(links.at(0)->value(), Qt::LeftButton);
         QTest::mouseClick(links.at(1)->value(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(shown.has_value(), hang);

@@ -13,9 +13,12 @@ namespace obre {
 
 namespace {
 
-InspRowData linkRowData(const QString &label, const QString &value, bool monospaced, std::function<void()> onTap)
+InspRowData linkRowData(const QString &label, const QString &value, bool monospaced, std::function<void()> onTap,
+                        InspLinkLabel labelStyle)
 {
     InspRowData row;
+    if (labelStyle == InspLinkLabel::property)
+        row.labelColor = InspStyle::labelColor;
     row.label = label;
     row.value = value;
     row.monospaced = monospaced;
@@ -27,17 +30,18 @@ InspRowData linkRowData(const QString &label, const QString &value, bool monospa
 } // namespace
 
 InspLinkRow::InspLinkRow(const QString &label, const QString &value, bool monospaced, std::function<void()> onTap,
-                         QWidget *parent)
-    : InspRow(linkRowData(label, value, monospaced, std::move(onTap)), parent)
+                         QWidget *parent, InspLinkLabel labelStyle)
+    : InspRow(linkRowData(label, value, monospaced, std::move(onTap), labelStyle), parent)
 {
 }
 
 namespace insp {
 
-InspWidgetBlock linkRow(const QString &label, const QString &value, bool monospaced, std::function<void()> onTap)
+InspWidgetBlock linkRow(const QString &label, const QString &value, bool monospaced, std::function<void()> onTap,
+                        InspLinkLabel labelStyle)
 {
-    return {[label, value, monospaced, onTap](const InspBuild &build) -> QWidget * {
-        auto *row = new InspLinkRow(label, value, monospaced, onTap, build.parent);
+    return {[label, value, monospaced, onTap, labelStyle](const InspBuild &build) -> QWidget * {
+        auto *row = new InspLinkRow(label, value, monospaced, onTap, build.parent, labelStyle);
         row->setObjectName(QStringLiteral("link:") + label);
         return row;
     }};

@@ -12,18 +12,22 @@ struct K8sInspectorContext;
 // A property row whose value names another object of the cluster: the value in the link
 // tint, a pointing hand over it and `onTap` on a click. Without `onTap` (the object is not in
 // the cluster) the value is dimmed and ignores the pointer.
+// Its label is dimmer than a property's, unless it stands among property rows as one of them.
+enum class InspLinkLabel { link, property };
+
 class InspLinkRow : public InspRow {
     Q_OBJECT
 public:
     InspLinkRow(const QString &label, const QString &value, bool monospaced, std::function<void()> onTap,
-                QWidget *parent = nullptr);
+                QWidget *parent = nullptr, InspLinkLabel labelStyle = InspLinkLabel::link);
     bool isLive() const { return isLink(); }
 };
 
 namespace insp {
 
 // A link row as a block of an inspector's content.
-InspWidgetBlock linkRow(const QString &label, const QString &value, bool monospaced, std::function<void()> onTap);
+InspWidgetBlock linkRow(const QString &label, const QString &value, bool monospaced, std::function<void()> onTap,
+                        InspLinkLabel labelStyle = InspLinkLabel::link);
 
 // Whether the cluster's live state holds a node of this exact name (never for an empty one).
 bool isKnownNode(const K8sInspectorContext &context, const QString &name);

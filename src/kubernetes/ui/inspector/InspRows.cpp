@@ -87,8 +87,9 @@ void InspRuledRow::paintEvent(QPaintEvent *)
 InspRow::InspRow(const InspRowData &row, QWidget *parent)
     : InspRuledRow(row.entry ? withOpacity(InspStyle::rowDivider, 0.7) : InspStyle::rowDivider, parent)
     , m_label(new InspText(row.label, inspFont(row.entry ? 10.5 : InspStyle::labelFontSize),
-                           row.entry ? InspStyle::keyColor
-                                     : (row.onTap ? InspStyle::linkLabelColor : InspStyle::labelColor),
+                           row.labelColor.value_or(row.entry ? InspStyle::keyColor
+                                                             : (row.onTap ? InspStyle::linkLabelColor
+                                                                          : InspStyle::labelColor)),
                            this))
     , m_value(new InspText(row.value, inspFont(row.entry ? 10.5 : InspStyle::valueFontSize),
                            row.color.value_or(InspStyle::valueColor), this))

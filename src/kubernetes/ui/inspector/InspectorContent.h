@@ -67,6 +67,8 @@ struct InspRowData {
     bool monospaced = false;
     int valueLines = 1;
     std::optional<QString> tooltip;
+    // The label's colour where it is not the kit's (a link row's is dimmer than a property's).
+    std::optional<QColor> labelColor;
     // A value that names another object: drawn as a link in `color`, run on a click.
     std::function<void()> onTap;
     // The value's context menu: each entry's title and what it does.
