@@ -83,11 +83,11 @@ private slots:
         QCOMPARE(newest.value(2), "event 149\nsecond line"); // drawn on one line
         QCOMPARE(panel.list()->rowTexts(99).value(2), "event 50\nsecond line");
         QCOMPARE(panel.list()->row(0)->layout()->contentsMargins(), QMargins(14, 5, 14, 5));
-        // The age stays current while the list stands, the full date and time in its tooltip.
+        // The age is as of the rebuild (it does not tick), the full date and time in its tooltip.
         const auto *age = panel.list()->row(0)->findChild<OBRETimeText *>();
         QVERIFY(age);
         QCOMPARE(age->value().style, OBRETime::Style::relativeShort);
-        QVERIFY(age->refreshes());
+        QVERIFY(!age->refreshes());
         QCOMPARE(age->toolTip(),
                  OBRETime::fullText(QDateTime(QDate(2026, 12, 1), QTime(8, 0), QTimeZone::utc()).addSecs(149 * 7)));
         panel.resize(1000, 300);

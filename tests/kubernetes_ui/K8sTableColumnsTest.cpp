@@ -31,6 +31,7 @@
 
 using namespace obre;
 using namespace obre::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -536,6 +537,39 @@ private slots:
         QVERIFY(at >= 0);
         QCOMPARE(filled.texts.at(at), text);
         QCOMPARE(filled.sortKeys.at(at), key);
+    }
+
+    // A namespace cell opens its namespace; an object that names the empty namespace shows a
+    // muted dash that is no link and has no tooltip.
+    void namespaceCellIsALinkOnlyWithANamespace()
+    {
+        const QJsonArray objects{
+            QJsonObject{{u"kind"_s, u"ConfigMap"_s}, {u"metadata"_s, QJsonObject{{u"name"_s, u"named"_s}, {u"namespace"_s, u"shop"_s}}}},
+            QJsonObject{{u"kind"_s, u"ConfigMap"_s}, {u"metadata"_s, QJsonObject{{u"name"_s, u"blank"_s}, {u"namespace"_s, u""_s}}}}};
+        const K8sKindTable &table = *K8sKindRegistry::shared().table(K8sResource::configMaps);
+        int column = -1;
+        for (int i = 0; i < table.columns.size(); ++i)
+            if (table.columns.at(i).id == u"namespace")
+                column = i;
+        QVERIFY(column >= 0);
+        QList<K8sRow> rows;
+        for (const kube::ConfigMap &map : fixtureObjects<kube::ConfigMap>(objects))
+            rows << table.row(&map, QDateTime::currentDateTimeUtc());
+        QCOMPARE(rows.size(), 2);
+        K8sResourceTableModel model(table);
+        model.setRows(rows);
+        const QModelIndex named = model.index(0, column);
+        QCOMPARE(named.data().toString(), u"shop"_s);
+        QVERIFY(rows[0].styles.at(column).isLink);
+        QCOMPARE(named.data(Qt::ToolTipRole).toString(), u"Open namespace 'shop'"_s);
+        const QModelIndex blank = model.index(1, column);
+        QCOMPARE(blank.data().toString(), u"\u2014"_s);
+        const K8sCellStyle &muted = rows[1].styles.at(column);
+        QVERIFY(!muted.isLink);
+        QCOMPARE(muted.color, kinds::cell::muted);
+        QCOMPARE(int(muted.opacity), 55);
+        QVERIFY(blank.data(Qt::ToolTipRole).toString().isEmpty());
+        QCOMPARE(blank.data(Qt::AccessibleTextRole).toString(), u"Namespace empty"_s);
     }
 
     // The kind keys of leases, priority classes and webhook configurations: absent values take

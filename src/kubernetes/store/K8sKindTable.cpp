@@ -118,6 +118,13 @@ void styleName(K8sRow &row, K8sCellStyle::Weight weight)
 
 void styleLink(K8sRow &row)
 {
+    // An object that names the empty namespace has nothing to open: a muted dash.
+    if (row.namespaceName.isEmpty()) {
+        if (!row.texts.isEmpty())
+            row.texts.last() = QStringLiteral("\u2014");
+        style(row, cell::muted, 105, K8sCellStyle::medium, 55);
+        return;
+    }
     style(row, cell::link, 105, K8sCellStyle::medium);
     row.styles.last().isLink = true;
 }

@@ -281,6 +281,8 @@ QString K8sResourceTableModel::toolTip(const K8sRow &row, int column) const
     if (usage == K8sUsageFigure::none) {
         if (column < row.styles.size() && row.styles.at(column).isLink && !row.namespaceName.isEmpty())
             return QStringLiteral("Open namespace '%1'").arg(row.namespaceName);
+        if (m_kind->columns.value(column).id == u"namespace")
+            return {};
         const K8sCellExtra *extra = row.extraAt(column);
         return extra && !extra->tooltip.isEmpty() ? extra->tooltip : row.texts.value(column);
     }

@@ -172,8 +172,8 @@ QWidget *eventRow(const kube::KubeEvent &event)
     message->setToolTip(event.message.value_or(QString()));
     line->addWidget(message, 1);
     const QString when = eventTime(event);
-    // Kept current while listed: the list is rebuilt only when the events change.
-    auto *age = new OBRETimeText({OBRETime::parseISO(when), OBRETime::Style::relativeShort, true, true}, row);
+    // Ages are as of the last rebuild; they do not tick between store changes.
+    auto *age = new OBRETimeText({OBRETime::parseISO(when), OBRETime::Style::relativeShort, true, false}, row);
     styleDrawerLabel(age, 9, QFont::Normal, k8sstyle::tertiary);
     line->addWidget(age);
     return row;
