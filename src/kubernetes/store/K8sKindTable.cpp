@@ -212,7 +212,10 @@ void addCheck(K8sRow &row, bool on, const QString &tooltip)
     }
     add(row, QStringLiteral("\u2714"), 1);
     style(row, cell::active, 100, K8sCellStyle::semibold);
-    setTooltip(row, tooltip);
+    setRuns(row,
+            {{QStringLiteral("checkmark.circle.fill"), cell::active, 100, K8sCellRun::symbol, 100,
+              K8sCellStyle::semibold}},
+            tooltip);
 }
 
 double quantityKey(const std::optional<QString> &text)
