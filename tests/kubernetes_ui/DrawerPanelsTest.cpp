@@ -98,6 +98,32 @@ private slots:
         QCOMPARE(none.findChild<QLabel *>(QStringLiteral("K8sDrawerEmptyText"))->text(), "No events");
     }
 
+    // The age reads the last sighting, else the first; with neither, or a text that is no
+    // time, it shows the placeholder dash.
+    void eventAgeFallsBackToTheFirstSighting()
+    {
+        WorkspaceFixture f;
+        QJsonObject firstOnly = eventJson("Normal", "web-1");
+        firstOnly[QStringLiteral("metadata")] = QJsonObject{{QStringLiteral("name"), QStringLiteral("first")},
+                                                            {QStringLiteral("uid"), QStringLiteral("ev-first")}};
+        firstOnly[QStringLiteral("firstTimestamp")] = QStringLiteral("2026-12-01T08:00:00Z");
+        QJsonObject garbled = eventJson("Normal", "web-2");
+        garbled[QStringLiteral("metadata")] = QJsonObject{{QStringLiteral("name"), QStringLiteral("garbled")},
+                                                          {QStringLiteral("uid"), QStringLiteral("ev-garbled")}};
+        garbled[QStringLiteral("lastTimestamp")] = QStringLiteral("yesterday");
+        f.store.mergeListing(f.record.id, fixtureObjects<kube::KubeEvent>(QJsonArray{firstOnly, garbled}));
+        K8sDrawerEventsPanel panel(f.store, f.record.id);
+        QCOMPARE(panel.list()->rowCount(), 2);
+        QHash<QString, const OBRETimeText *> ages;
+        for (int i = 0; i < 2; ++i)
+            ages.insert(panel.list()->rowTexts(i).value(0), panel.list()->row(i)->findChild<OBRETimeText *>());
+        QVERIFY(ages.value(QStringLiteral("web-1")) && ages.value(QStringLiteral("web-2")));
+        QCOMPARE(ages.value(QStringLiteral("web-1"))->value().date,
+                 std::optional(QDateTime(QDate(2026, 12, 1), QTime(8, 0), QTimeZone::utc())));
+        QCOMPARE(ages.value(QStringLiteral("web-2"))->value().date, std::nullopt);
+        QCOMPARE(ages.value(QStringLiteral("web-2"))->text(), QStringLiteral("\u2014"));
+    }
+
     // Every cluster's operations, newest first, until the service drops them.
     void activityPanel()
     {
