@@ -99,7 +99,7 @@ private slots:
     }
 
     // The age reads the last sighting, else the first; with neither, or a text that is no
-    // time, it shows the placeholder dash.
+    // time, it shows the placeholder dash. The ages are as of the last rebuild.
     void eventAgeFallsBackToTheFirstSighting()
     {
         WorkspaceFixture f;
@@ -122,6 +122,14 @@ private slots:
                  std::optional(QDateTime(QDate(2026, 12, 1), QTime(8, 0), QTimeZone::utc())));
         QCOMPARE(ages.value(QStringLiteral("web-2"))->value().date, std::nullopt);
         QCOMPARE(ages.value(QStringLiteral("web-2"))->text(), QStringLiteral("\u2014"));
+
+        // Any change the store makes to the cluster rebuilds the rows, and so their ages.
+        const QPointer<QWidget> before = panel.list()->row(0);
+        K8sKindLoad loaded;
+        loaded.state = K8sKindLoad::State::loaded;
+        f.store.setKindLoad(f.record.id, K8sResource::pods, loaded);
+        QTRY_VERIFY_WITH_TIMEOUT(before.isNull() || panel.list()->row(0) != before.data(), hang);
+        QCOMPARE(panel.list()->rowCount(), 2);
     }
 
     // Every cluster's operations, newest first, until the service drops them.
