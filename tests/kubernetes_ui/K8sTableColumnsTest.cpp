@@ -572,6 +572,30 @@ private slots:
         QCOMPARE(blank.data(Qt::AccessibleTextRole).toString(), u"Namespace empty"_s);
     }
 
+    // A cell's tooltip is its whole text, the dash of a missing value aside (a priority class
+    // without a description).
+    void dashCellsHaveNoTooltip()
+    {
+        const QJsonArray objects{
+            QJsonObject{{u"kind"_s, u"PriorityClass"_s}, {u"metadata"_s, QJsonObject{{u"name"_s, u"described"_s}}},
+                        {u"description"_s, u"for the batch jobs of the night"_s}},
+            QJsonObject{{u"kind"_s, u"PriorityClass"_s}, {u"metadata"_s, QJsonObject{{u"name"_s, u"bare"_s}}}}};
+        const K8sKindTable &table = *K8sKindRegistry::shared().table(K8sResource::priorityClasses);
+        int column = -1;
+        for (int i = 0; i < table.columns.size(); ++i)
+            if (table.columns.at(i).id == u"description")
+                column = i;
+        QVERIFY(column >= 0);
+        QList<K8sRow> rows;
+        for (const kube::PriorityClass &priority : fixtureObjects<kube::PriorityClass>(objects))
+            rows << table.row(&priority, QDateTime::currentDateTimeUtc());
+        K8sResourceTableModel model(table);
+        model.setRows(rows);
+        QCOMPARE(model.index(0, column).data(Qt::ToolTipRole).toString(), u"for the batch jobs of the night"_s);
+        QCOMPARE(model.index(1, column).data().toString(), u"\u2014"_s);
+        QVERIFY(model.index(1, column).data(Qt::ToolTipRole).toString().isEmpty());
+    }
+
     // The kind keys of leases, priority classes and webhook configurations: absent values take
     // their defaults, renew times and the webhook summaries compare as texts, and "—" (nothing
     // set) sorts after every ASCII text.

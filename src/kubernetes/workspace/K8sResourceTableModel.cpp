@@ -281,10 +281,12 @@ QString K8sResourceTableModel::toolTip(const K8sRow &row, int column) const
     if (usage == K8sUsageFigure::none) {
         if (column < row.styles.size() && row.styles.at(column).isLink && !row.namespaceName.isEmpty())
             return QStringLiteral("Open namespace '%1'").arg(row.namespaceName);
-        if (m_kind->columns.value(column).id == u"namespace")
-            return {};
         const K8sCellExtra *extra = row.extraAt(column);
-        return extra && !extra->tooltip.isEmpty() ? extra->tooltip : row.texts.value(column);
+        if (extra && !extra->tooltip.isEmpty())
+            return extra->tooltip;
+        // A cell shows its whole text on hover; the dash of a missing value has nothing to show.
+        const QString text = row.texts.value(column);
+        return text == u"\u2014" ? QString() : text;
     }
     const auto figure = liveFigure(row, column);
     if (figure && figure->isFraction)
