@@ -99,6 +99,25 @@ K8sRow fixtureRow(K8sResource resource, const QJsonArray &objects)
     return K8sKindRegistry::shared().table(resource)->row(&items.first(), QDateTime::currentDateTimeUtc());
 }
 
+// The index of a table's column, -1 when it has none.
+int columnOf(const K8sKindTable &table, QStringView id)
+{
+    for (int i = 0; i < table.columns.size(); ++i)
+        if (table.columns.at(i).id == id)
+            return i;
+    return -1;
+}
+
+// The rows a kind's table makes of fixture objects.
+template<class T>
+QList<K8sRow> rowsOf(const K8sKindTable &table, const QJsonArray &objects)
+{
+    QList<K8sRow> rows;
+    for (const T &object : fixtureObjects<T>(objects))
+        rows << table.row(&object, QDateTime::currentDateTimeUtc());
+    return rows;
+}
+
 } // namespace
 
 // The tables' columns: their sort order, the header that sorts, moves and resizes them, and
@@ -544,17 +563,14 @@ private slots:
     void namespaceCellIsALinkOnlyWithANamespace()
     {
         const QJsonArray objects{
-            QJsonObject{{u"kind"_s, u"ConfigMap"_s}, {u"metadata"_s, QJsonObject{{u"name"_s, u"named"_s}, {u"namespace"_s, u"shop"_s}}}},
-            QJsonObject{{u"kind"_s, u"ConfigMap"_s}, {u"metadata"_s, QJsonObject{{u"name"_s, u"blank"_s}, {u"namespace"_s, u""_s}}}}};
+            QJsonObject{{u"kind"_s, u"ConfigMap"_s},
+                        {u"metadata"_s, QJsonObject{{u"name"_s, u"named"_s}, {u"namespace"_s, u"shop"_s}}}},
+            QJsonObject{{u"kind"_s, u"ConfigMap"_s},
+                        {u"metadata"_s, QJsonObject{{u"name"_s, u"blank"_s}, {u"namespace"_s, u""_s}}}}};
         const K8sKindTable &table = *K8sKindRegistry::shared().table(K8sResource::configMaps);
-        int column = -1;
-        for (int i = 0; i < table.columns.size(); ++i)
-            if (table.columns.at(i).id == u"namespace")
-                column = i;
+        const int column = columnOf(table, u"namespace");
         QVERIFY(column >= 0);
-        QList<K8sRow> rows;
-        for (const kube::ConfigMap &map : fixtureObjects<kube::ConfigMap>(objects))
-            rows << table.row(&map, QDateTime::currentDateTimeUtc());
+        const QList<K8sRow> rows = rowsOf<kube::ConfigMap>(table, objects);
         QCOMPARE(rows.size(), 2);
         K8sResourceTableModel model(table);
         model.setRows(rows);
@@ -581,16 +597,10 @@ private slots:
                         {u"description"_s, u"for the batch jobs of the night"_s}},
             QJsonObject{{u"kind"_s, u"PriorityClass"_s}, {u"metadata"_s, QJsonObject{{u"name"_s, u"bare"_s}}}}};
         const K8sKindTable &table = *K8sKindRegistry::shared().table(K8sResource::priorityClasses);
-        int column = -1;
-        for (int i = 0; i < table.columns.size(); ++i)
-            if (table.columns.at(i).id == u"description")
-                column = i;
+        const int column = columnOf(table, u"description");
         QVERIFY(column >= 0);
-        QList<K8sRow> rows;
-        for (const kube::PriorityClass &priority : fixtureObjects<kube::PriorityClass>(objects))
-            rows << table.row(&priority, QDateTime::currentDateTimeUtc());
         K8sResourceTableModel model(table);
-        model.setRows(rows);
+        model.setRows(rowsOf<kube::PriorityClass>(table, objects));
         QCOMPARE(model.index(0, column).data(Qt::ToolTipRole).toString(), u"for the batch jobs of the night"_s);
         QCOMPARE(model.index(1, column).data().toString(), u"\u2014"_s);
         QVERIFY(model.index(1, column).data(Qt::ToolTipRole).toString().isEmpty());
