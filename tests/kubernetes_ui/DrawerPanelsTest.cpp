@@ -83,11 +83,11 @@ private slots:
         QCOMPARE(newest.value(2), "event 149\nsecond line"); // drawn on one line
         QCOMPARE(panel.list()->rowTexts(99).value(2), "event 50\nsecond line");
         QCOMPARE(panel.list()->row(0)->layout()->contentsMargins(), QMargins(14, 5, 14, 5));
-        // The age stays current while the list stands, the full date and time in its tooltip.
+        // The age is as of the rebuild (it does not tick), the full date and time in its tooltip.
         const auto *age = panel.list()->row(0)->findChild<OBRETimeText *>();
         QVERIFY(age);
         QCOMPARE(age->value().style, OBRETime::Style::relativeShort);
-        QVERIFY(age->refreshes());
+        QVERIFY(!age->refreshes());
         QCOMPARE(age->toolTip(),
                  OBRETime::fullText(QDateTime(QDate(2026, 12, 1), QTime(8, 0), QTimeZone::utc()).addSecs(149 * 7)));
         panel.resize(1000, 300);
@@ -96,6 +96,40 @@ private slots:
         K8sDrawerEventsPanel none(f.store, QUuid::createUuid());
         QVERIFY(none.showsEmptyState());
         QCOMPARE(none.findChild<QLabel *>(QStringLiteral("K8sDrawerEmptyText"))->text(), "No events");
+    }
+
+    // The age reads the last sighting, else the first; with neither, or a text that is no
+    // time, it shows the placeholder dash. The ages are as of the last rebuild.
+    void eventAgeFallsBackToTheFirstSighting()
+    {
+        WorkspaceFixture f;
+        QJsonObject firstOnly = eventJson("Normal", "web-1");
+        firstOnly[QStringLiteral("metadata")] = QJsonObject{{QStringLiteral("name"), QStringLiteral("first")},
+                                                            {QStringLiteral("uid"), QStringLiteral("ev-first")}};
+        firstOnly[QStringLiteral("firstTimestamp")] = QStringLiteral("2026-12-01T08:00:00Z");
+        QJsonObject garbled = eventJson("Normal", "web-2");
+        garbled[QStringLiteral("metadata")] = QJsonObject{{QStringLiteral("name"), QStringLiteral("garbled")},
+                                                          {QStringLiteral("uid"), QStringLiteral("ev-garbled")}};
+        garbled[QStringLiteral("lastTimestamp")] = QStringLiteral("yesterday");
+        f.store.mergeListing(f.record.id, fixtureObjects<kube::KubeEvent>(QJsonArray{firstOnly, garbled}));
+        K8sDrawerEventsPanel panel(f.store, f.record.id);
+        QCOMPARE(panel.list()->rowCount(), 2);
+        QHash<QString, const OBRETimeText *> ages;
+        for (int i = 0; i < 2; ++i)
+            ages.insert(panel.list()->rowTexts(i).value(0), panel.list()->row(i)->findChild<OBRETimeText *>());
+        QVERIFY(ages.value(QStringLiteral("web-1")) && ages.value(QStringLiteral("web-2")));
+        QCOMPARE(ages.value(QStringLiteral("web-1"))->value().date,
+                 std::optional(QDateTime(QDate(2026, 12, 1), QTime(8, 0), QTimeZone::utc())));
+        QCOMPARE(ages.value(QStringLiteral("web-2"))->value().date, std::nullopt);
+        QCOMPARE(ages.value(QStringLiteral("web-2"))->text(), QStringLiteral("\u2014"));
+
+        // Any change the store makes to the cluster rebuilds the rows, and so their ages.
+        const QPointer<QWidget> before = panel.list()->row(0);
+        K8sKindLoad loaded;
+        loaded.state = K8sKindLoad::State::loaded;
+        f.store.setKindLoad(f.record.id, K8sResource::pods, loaded);
+        QTRY_VERIFY_WITH_TIMEOUT(before.isNull() || panel.list()->row(0) != before.data(), hang);
+        QCOMPARE(panel.list()->rowCount(), 2);
     }
 
     // Every cluster's operations, newest first, until the service drops them.

@@ -767,7 +767,7 @@ private slots:
             "high", "#E8E8E8");
         add("priority without value", R::priorityClasses, "{}", "value", "0", "#E8E8E8");
         add("priority global default", R::priorityClasses, R"({"globalDefault":true})", "default",
-            "\u2714", "#22C55E", "Global default \u2014 applied to Pods without an explicit priorityClassName");
+            "checkmark.circle.fill", "#22C55E", "Global default \u2014 applied to Pods without an explicit priorityClassName");
         add("priority not default", R::priorityClasses, R"({"globalDefault":false})", "default", dash, "#6E6E6E");
         add("priority preemption absent", R::priorityClasses, "{}", "preemption", "PreemptLowerPriority", "#C4CAD4");
         add("priority preemption never", R::priorityClasses, R"({"preemptionPolicy":"Never"})", "preemption", "Never",

@@ -31,6 +31,7 @@
 
 using namespace obre;
 using namespace obre::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -96,6 +97,25 @@ K8sRow fixtureRow(K8sResource resource, const QJsonArray &objects)
     if (items.isEmpty())
         qFatal("the column fixture has no %s", T::kind);
     return K8sKindRegistry::shared().table(resource)->row(&items.first(), QDateTime::currentDateTimeUtc());
+}
+
+// The index of a table's column, -1 when it has none.
+int columnOf(const K8sKindTable &table, QStringView id)
+{
+    for (int i = 0; i < table.columns.size(); ++i)
+        if (table.columns.at(i).id == id)
+            return i;
+    return -1;
+}
+
+// The rows a kind's table makes of fixture objects.
+template<class T>
+QList<K8sRow> rowsOf(const K8sKindTable &table, const QJsonArray &objects)
+{
+    QList<K8sRow> rows;
+    for (const T &object : fixtureObjects<T>(objects))
+        rows << table.row(&object, QDateTime::currentDateTimeUtc());
+    return rows;
 }
 
 } // namespace
@@ -536,6 +556,54 @@ private slots:
         QVERIFY(at >= 0);
         QCOMPARE(filled.texts.at(at), text);
         QCOMPARE(filled.sortKeys.at(at), key);
+    }
+
+    // A namespace cell opens its namespace; an object that names the empty namespace shows a
+    // muted dash that is no link and has no tooltip.
+    void namespaceCellIsALinkOnlyWithANamespace()
+    {
+        const QJsonArray objects{
+            QJsonObject{{u"kind"_s, u"ConfigMap"_s},
+                        {u"metadata"_s, QJsonObject{{u"name"_s, u"named"_s}, {u"namespace"_s, u"shop"_s}}}},
+            QJsonObject{{u"kind"_s, u"ConfigMap"_s},
+                        {u"metadata"_s, QJsonObject{{u"name"_s, u"blank"_s}, {u"namespace"_s, u""_s}}}}};
+        const K8sKindTable &table = *K8sKindRegistry::shared().table(K8sResource::configMaps);
+        const int column = columnOf(table, u"namespace");
+        QVERIFY(column >= 0);
+        const QList<K8sRow> rows = rowsOf<kube::ConfigMap>(table, objects);
+        QCOMPARE(rows.size(), 2);
+        K8sResourceTableModel model(table);
+        model.setRows(rows);
+        const QModelIndex named = model.index(0, column);
+        QCOMPARE(named.data().toString(), u"shop"_s);
+        QVERIFY(rows[0].styles.at(column).isLink);
+        QCOMPARE(named.data(Qt::ToolTipRole).toString(), u"Open namespace 'shop'"_s);
+        const QModelIndex blank = model.index(1, column);
+        QCOMPARE(blank.data().toString(), u"\u2014"_s);
+        const K8sCellStyle &muted = rows[1].styles.at(column);
+        QVERIFY(!muted.isLink);
+        QCOMPARE(muted.color, kinds::cell::muted);
+        QCOMPARE(int(muted.opacity), 55);
+        QVERIFY(blank.data(Qt::ToolTipRole).toString().isEmpty());
+        QCOMPARE(blank.data(Qt::AccessibleTextRole).toString(), u"Namespace empty"_s);
+    }
+
+    // A cell's tooltip is its whole text, the dash of a missing value aside (a priority class
+    // without a description).
+    void dashCellsHaveNoTooltip()
+    {
+        const QJsonArray objects{
+            QJsonObject{{u"kind"_s, u"PriorityClass"_s}, {u"metadata"_s, QJsonObject{{u"name"_s, u"described"_s}}},
+                        {u"description"_s, u"for the batch jobs of the night"_s}},
+            QJsonObject{{u"kind"_s, u"PriorityClass"_s}, {u"metadata"_s, QJsonObject{{u"name"_s, u"bare"_s}}}}};
+        const K8sKindTable &table = *K8sKindRegistry::shared().table(K8sResource::priorityClasses);
+        const int column = columnOf(table, u"description");
+        QVERIFY(column >= 0);
+        K8sResourceTableModel model(table);
+        model.setRows(rowsOf<kube::PriorityClass>(table, objects));
+        QCOMPARE(model.index(0, column).data(Qt::ToolTipRole).toString(), u"for the batch jobs of the night"_s);
+        QCOMPARE(model.index(1, column).data().toString(), u"\u2014"_s);
+        QVERIFY(model.index(1, column).data(Qt::ToolTipRole).toString().isEmpty());
     }
 
     // The kind keys of leases, priority classes and webhook configurations: absent values take

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace obre;
 using namespace obre::test;
 using namespace Qt::StringLiterals;
@@ -220,6 +222,14 @@ private slots:
         for (const QLabel *label : view.findChildren<QLabel *>())
             saysUnbound = saysUnbound || (label->text() == u"YAML tab has no resource bound."_s && label->isVisible());
         QCOMPARE(saysUnbound, !bound);
+        if (!bound) {
+            const auto *empty = view.findChild<QWidget *>(u"YAMLTabEmptyState"_s);
+            QVERIFY(empty);
+            const auto labels = empty->findChildren<QLabel *>();
+            const auto glyph = std::ranges::find_if(labels, [](const QLabel *l) { return !l->pixmap().isNull(); });
+            QVERIFY(glyph != labels.end());
+            QCOMPARE((*glyph)->pixmap().deviceIndependentSize(), QSizeF(22, 22));
+        }
         auto *close = view.header()->findChild<QToolButton *>(u"YAMLTabClose"_s);
         QVERIFY(close);
         QCOMPARE(close->toolTip(), u"Close YAML tab"_s);

@@ -426,7 +426,7 @@ private slots:
     }
 
     // The monitor counts table work always, and writes it only while switched on (the build
-    // line aside, which needs no switch).
+    // line and the workspace's render line aside, which need no switch).
     void perfMonitorWritesOnlyWhenOn()
     {
         WorkspaceFixture f;
@@ -440,7 +440,7 @@ private slots:
         view.grab();
         QTest::qWait(300);
         for (const DiagnosticLine &line : capture.lines())
-            QCOMPARE(line.tag, QStringLiteral("VERIFY"));
+            QVERIFY2(line.tag == u"VERIFY" || line.tag == u"K8sNav", qPrintable(line.line()));
         const auto summary = monitor.takeSummary();
         QVERIFY(summary);
         // The pods table laid its flexible column out at least once, at 280 to 480 points, put
@@ -529,7 +529,8 @@ private slots:
         KubernetesClusterWorkspaceView::Services services = f.services();
         services.selectedTabId = [&] { return tab; };
         services.sidebarVisible = [&] { return sidebar; };
-        f.perf.setEnabled(true);
+        // Written also while the performance figures are off.
+        f.perf.setEnabled(false);
         DiagnosticCapture capture;
         KubernetesClusterWorkspaceView view(f.record.id, services);
         view.show();
@@ -554,7 +555,6 @@ private slots:
                                                 "navSelection=%1/Deployments selectedTabId=%2")
                                      .arg(cluster, tab->toString(QUuid::WithoutBraces).toUpper().left(8)));
         QCOMPARE(f.perf.lastSidebarVisible, std::optional(true));
-        f.perf.setEnabled(false);
     }
 
     // The summary reports only what moved since the last one, the layout line a table's columns.

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace obre;
 
 namespace {
@@ -153,6 +155,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(drillShowing(&section, "drilldownFailure"), drillDeadline);
         const auto *failure = section.findChild<QLabel *>(QStringLiteral("drilldownFailureText"));
         QVERIFY(!failure->text().isEmpty());
+        // The warning sign above the message, at the message's scale of 20.
+        const auto signs = section.findChild<QWidget *>(QStringLiteral("drilldownFailure"))->findChildren<QLabel *>();
+        const auto sign = std::ranges::find_if(signs, [](const QLabel *l) { return !l->pixmap().isNull(); });
+        QVERIFY(sign != signs.end());
+        QCOMPARE((*sign)->pixmap().deviceIndependentSize(), QSizeF(20, 20));
         darkShot(section, QStringLiteral("drilldown-section-failure"));
         QVERIFY(section.findChild<QPushButton *>(QStringLiteral("drilldownRetry"))->findChild<HoverHighlight *>());
         click(&section, "drilldownRetry");

@@ -118,6 +118,13 @@ void styleName(K8sRow &row, K8sCellStyle::Weight weight)
 
 void styleLink(K8sRow &row)
 {
+    // An object that names the empty namespace has nothing to open: a muted dash.
+    if (row.namespaceName.isEmpty()) {
+        if (!row.texts.isEmpty())
+            row.texts.last() = QStringLiteral("\u2014");
+        style(row, cell::muted, 105, K8sCellStyle::medium, 55);
+        return;
+    }
     style(row, cell::link, 105, K8sCellStyle::medium);
     row.styles.last().isLink = true;
 }
@@ -205,7 +212,10 @@ void addCheck(K8sRow &row, bool on, const QString &tooltip)
     }
     add(row, QStringLiteral("\u2714"), 1);
     style(row, cell::active, 100, K8sCellStyle::semibold);
-    setTooltip(row, tooltip);
+    setRuns(row,
+            {{QStringLiteral("checkmark.circle.fill"), cell::active, 100, K8sCellRun::symbol, 100,
+              K8sCellStyle::semibold}},
+            tooltip);
 }
 
 double quantityKey(const std::optional<QString> &text)

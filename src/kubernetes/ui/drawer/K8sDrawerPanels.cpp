@@ -172,8 +172,8 @@ QWidget *eventRow(const kube::KubeEvent &event)
     message->setToolTip(event.message.value_or(QString()));
     line->addWidget(message, 1);
     const QString when = eventTime(event);
-    // Kept current while listed: the list is rebuilt only when the events change.
-    auto *age = new OBRETimeText({OBRETime::parseISO(when), OBRETime::Style::relativeShort, true, true}, row);
+    // Ages are as of the last rebuild; they do not tick between store changes.
+    auto *age = new OBRETimeText({OBRETime::parseISO(when), OBRETime::Style::relativeShort, true, false}, row);
     styleDrawerLabel(age, 9, QFont::Normal, k8sstyle::tertiary);
     line->addWidget(age);
     return row;
@@ -289,16 +289,20 @@ K8sDrawerEventsPanel::K8sDrawerEventsPanel(KubernetesStore &store, const QUuid &
     , m_list(new K8sDrawerList(this))
 {
     m_faces = faces(this, k8sDrawerEmptyState(QStringLiteral("bell"), QStringLiteral("No events"), this), m_list);
-    connect(&m_store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &id, K8sResource kind) {
-        if (id != m_clusterId || kind != K8sResource::events || m_reloadPending)
+    // Rebuilt on every change the store makes to the cluster (its events, a refresh, the
+    // connection), which is also when the ages move on. Batches come up to ten a second; the
+    // list is rebuilt at most as often.
+    const auto reloadSoon = [this](const QUuid &id) {
+        if (id != m_clusterId || m_reloadPending)
             return;
-        // Batches come up to ten a second; the list is rebuilt at most as often.
         m_reloadPending = true;
         QTimer::singleShot(100, this, [this] {
             m_reloadPending = false;
             reload();
         });
-    });
+    };
+    connect(&m_store, &KubernetesStore::kindRowsChanged, this, reloadSoon);
+    connect(&m_store, &KubernetesStore::clusterStateChanged, this, reloadSoon);
     connect(&m_store, &KubernetesStore::clusterStateRemoved, this, [this](const QUuid &id) {
         if (id == m_clusterId)
             reload();

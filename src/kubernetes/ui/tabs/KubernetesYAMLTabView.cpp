@@ -104,7 +104,7 @@ KubernetesYAMLTabView::KubernetesYAMLTabView(const KubernetesYAMLTabData &tab, S
         auto *centre = new QVBoxLayout(m_empty);
         centre->addStretch(1);
         auto *glyph = new QLabel(m_empty);
-        glyph->setPixmap(Symbols::icon(QStringLiteral("doc.badge.gearshape"), QColor(0x6E, 0x6E, 0x6E)).pixmap(26, 26));
+        glyph->setPixmap(Symbols::icon(QStringLiteral("doc.badge.gearshape"), QColor(0x6E, 0x6E, 0x6E)).pixmap(22, 22));
         centre->addWidget(glyph, 0, Qt::AlignHCenter);
         auto *words = new QLabel(QStringLiteral("YAML tab has no resource bound."), m_empty);
         words->setStyleSheet(QStringLiteral("color: #A0A0A0; font-size: 11px;"));

@@ -470,12 +470,12 @@ void KubernetesClusterWorkspaceView::showSelectedPage()
     const K8sResource resource = m_state->selectedResource();
     if (SidebarPerfTrace &trace = SidebarPerfTrace::shared(); trace.isActive())
         ++trace.counters().k8sBody;
+    // Written for every page put up, whether or not the performance figures are collected.
+    diagnostic(u"K8sNav", renderLine());
     if (m_services.perf) {
         ++m_services.perf->workspaceBodyEvals;
         if (m_services.sidebarVisible)
             m_services.perf->lastSidebarVisible = m_services.sidebarVisible();
-        if (m_services.perf->isEnabled())
-            diagnostic(u"K8sNav", renderLine());
     }
     m_pageShown = true;
     QWidget *page = pageFor(resource);

@@ -53,7 +53,7 @@ DrilldownSectionContent::DrilldownSectionContent(DashboardDrilldownKind kind, Se
     m_failure = centredStack(8, &column);
     m_failure->setObjectName(QStringLiteral("drilldownFailure"));
     auto *symbol = new QLabel;
-    symbol->setPixmap(Symbols::icon(QStringLiteral("exclamationmark.triangle"), ddColor(DDColors::amber)).pixmap(24, 24));
+    symbol->setPixmap(Symbols::icon(QStringLiteral("exclamationmark.triangle"), ddColor(DDColors::amber)).pixmap(20, 20));
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     m_failureText = ddSelectableLabel(QString(), 11, ddColor(DDColors::secondary));
     m_failureText->setObjectName(QStringLiteral("drilldownFailureText"));
