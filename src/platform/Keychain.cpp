@@ -19,6 +19,21 @@ QString describe(KeychainError error)
     return QStringLiteral("The keyring reported an error.");
 }
 
+qint32 keychainStatus(KeychainError error)
+{
+    switch (error) {
+    case KeychainError::NotFound:
+        return KeychainStatus::itemNotFound;
+    case KeychainError::Duplicate:
+        return KeychainStatus::duplicate;
+    case KeychainError::Unavailable:
+        return KeychainStatus::notAvailable;
+    case KeychainError::Failure:
+        break;
+    }
+    return KeychainStatus::internal;
+}
+
 namespace {
 std::mutex g_sharedMutex;
 std::unique_ptr<Keychain> g_shared;
