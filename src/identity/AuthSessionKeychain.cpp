@@ -39,26 +39,14 @@ std::optional<StoredAuthSession> StoredAuthSession::decode(const QByteArray &dat
 
 QString OBREAuthSessionKeychainError::description() const
 {
-    auto statusText = [this] {
-        switch (status) {
-        case KeychainError::NotFound:
-            return QStringLiteral("not found");
-        case KeychainError::Duplicate:
-            return QStringLiteral("duplicate item");
-        case KeychainError::Unavailable:
-            return QStringLiteral("keyring unavailable");
-        case KeychainError::Failure:
-            break;
-        }
-        return QStringLiteral("failure");
-    };
+    const QString status = QString::number(keychainStatus(this->status));
     switch (kind) {
     case Kind::saveFailed:
-        return QStringLiteral("Keyring save failed (%1).").arg(statusText());
+        return QStringLiteral("Keyring save failed (status %1).").arg(status);
     case Kind::loadFailed:
-        return QStringLiteral("Keyring load failed (%1).").arg(statusText());
+        return QStringLiteral("Keyring load failed (status %1).").arg(status);
     case Kind::deleteFailed:
-        return QStringLiteral("Keyring delete failed (%1).").arg(statusText());
+        return QStringLiteral("Keyring delete failed (status %1).").arg(status);
     case Kind::decodeFailed:
         return QStringLiteral("Stored auth session could not be decoded.");
     case Kind::encodeFailed:

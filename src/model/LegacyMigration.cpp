@@ -58,10 +58,6 @@ bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
-// The codes the keychain has always reported, kept so that the log lines read the same.
-constexpr int statusSuccess = 0;
-constexpr int statusItemNotFound = -25300;
-
 } // namespace
 
 void runLegacyProductMigration()
@@ -180,15 +176,15 @@ void purgeLegacySSHPasswords()
     if (defaults.boolOr(purgeDoneKey, false))
         return;
     Keychain &keychain = Keychain::shared();
-    int status = statusSuccess;
+    qint32 status = KeychainStatus::success;
     if (const auto accounts = keychain.accounts(legacySessionsService); !accounts)
         status = keychainStatus(accounts.error());
     else if (accounts->isEmpty())
-        status = statusItemNotFound;
+        status = KeychainStatus::itemNotFound;
     else if (const auto removed = keychain.removeAll(legacySessionsService); !removed)
         status = keychainStatus(removed.error());
 
-    if (status == statusSuccess || status == statusItemNotFound) {
+    if (status == KeychainStatus::success || status == KeychainStatus::itemNotFound) {
         defaults.setValue(purgeDoneKey, true);
         defaults.sync();
         AppLogger::shared().activity(

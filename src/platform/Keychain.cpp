@@ -23,15 +23,15 @@ qint32 keychainStatus(KeychainError error)
 {
     switch (error) {
     case KeychainError::NotFound:
-        return -25300;
+        return KeychainStatus::itemNotFound;
     case KeychainError::Duplicate:
-        return -25299;
+        return KeychainStatus::duplicate;
     case KeychainError::Unavailable:
-        return -25291;
+        return KeychainStatus::notAvailable;
     case KeychainError::Failure:
         break;
     }
-    return -26276;
+    return KeychainStatus::internal;
 }
 
 namespace {

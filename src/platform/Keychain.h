@@ -22,6 +22,22 @@ QString describe(KeychainError error);
 // The status number the platform keychain reports for the error, as texts and log lines write it.
 qint32 keychainStatus(KeychainError error);
 
+// Keychain results as the status numbers texts and log lines have always written them.
+namespace KeychainStatus {
+constexpr qint32 success = 0;
+constexpr qint32 itemNotFound = -25300;
+constexpr qint32 duplicate = -25299;
+constexpr qint32 notAvailable = -25291;
+constexpr qint32 internal = -26276;
+constexpr qint32 decode = -26275;
+} // namespace KeychainStatus
+
+template<typename T>
+qint32 keychainStatus(const std::expected<T, KeychainError> &result)
+{
+    return result ? KeychainStatus::success : keychainStatus(result.error());
+}
+
 // Generic passwords keyed by (service, account), as the login keychain keeps them.
 // Calls block: call them off the UI thread (QtConcurrent) where the store may be slow.
 class Keychain {

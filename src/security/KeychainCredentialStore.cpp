@@ -21,22 +21,6 @@ namespace {
 // The index keeps dates as seconds since 2001-01-01 00:00:00 UTC.
 constexpr qint64 referenceEpoch = 978307200;
 
-// Keychain results written as the platform's status numbers in texts and lines.
-constexpr qint32 statusSuccess = 0;
-constexpr qint32 statusItemNotFound = -25300;
-constexpr qint32 statusDecode = -26275;
-
-qint32 statusOf(KeychainError error)
-{
-    return keychainStatus(error);
-}
-
-template<typename T>
-qint32 statusOf(const std::expected<T, KeychainError> &result)
-{
-    return result ? statusSuccess : statusOf(result.error());
-}
-
 void credentialLog(LogCategory category, const QString &text)
 {
     AppLogger::shared().log(text, category, LogSource::security);
@@ -260,7 +244,7 @@ void KeychainCredentialStore::loadIndex()
         }
         credentialLog(LogCategory::warning,
                       QLatin1String("[Credential] loadIndex: pruning stale entry key=") + record.id
-                          + QLatin1String(" status=") + QString::number(statusItemNotFound));
+                          + QLatin1String(" status=") + QString::number(KeychainStatus::itemNotFound));
     }
     m_credentials = kept;
     credentialLog(LogCategory::info,
@@ -284,8 +268,8 @@ bool KeychainCredentialStore::exists(const QString &host, qint64 port, const QSt
     const QString key = credentialKey(host, port, username);
     const auto accounts = m_keychain.accounts(service);
     const qint32 status =
-        !accounts ? statusOf(accounts.error()) : (accounts->contains(key) ? statusSuccess : statusItemNotFound);
-    const bool found = status == statusSuccess;
+        !accounts ? keychainStatus(accounts.error()) : (accounts->contains(key) ? KeychainStatus::success : KeychainStatus::itemNotFound);
+    const bool found = status == KeychainStatus::success;
     credentialLog(LogCategory::info,
                   QLatin1String("[Credential] exists: key=") + key + QLatin1String(" status=")
                       + QString::number(status) + QLatin1String(" found=") + QLatin1String(found ? "true" : "false"));
@@ -308,12 +292,12 @@ KeychainCredentialStore::save(const QString &host, qint64 port, const QString &u
     const auto removed = m_keychain.remove(service, key);
     if (!removed && removed.error() != KeychainError::NotFound)
         credentialLog(LogCategory::warning,
-                      QLatin1String("[Credential] save: pre-delete status=") + QString::number(statusOf(removed))
+                      QLatin1String("[Credential] save: pre-delete status=") + QString::number(keychainStatus(removed))
                           + QLatin1String(" key=") + key + QStringLiteral(" — proceeding"));
     const auto added = m_keychain.addNamed(service, key, secret, sudoCredentialLabel(username, host));
     secret.fill('\0');
     if (!added) {
-        const qint32 status = statusOf(added);
+        const qint32 status = keychainStatus(added);
         credentialLog(LogCategory::error,
                       QLatin1String("[Credential] save: store failed status=") + QString::number(status)
                           + QLatin1String(" key=") + key);
@@ -366,7 +350,7 @@ KeychainCredentialStore::load(QString host, qint64 port, QString username, Crede
 
     credentialstore_detail::CredentialRead read =
         co_await credentialstore_detail::readCredentialInBackground(m_keychain, key);
-    const qint32 status = read.error ? statusOf(*read.error) : statusSuccess;
+    const qint32 status = read.error ? keychainStatus(*read.error) : KeychainStatus::success;
     credentialLog(LogCategory::info,
                   QLatin1String("[Credential] load: lookup status=") + QString::number(status)
                       + QLatin1String(" key=") + key);
@@ -385,7 +369,7 @@ KeychainCredentialStore::load(QString host, qint64 port, QString username, Crede
     read.data->fill('\0');
     if (decoder.hasError()) {
         credentialLog(LogCategory::error, QLatin1String("[Credential] load: data decode failed key=") + key);
-        co_return Result(std::unexpect, KeychainCredentialError{Kind::loadFailed, statusDecode});
+        co_return Result(std::unexpect, KeychainCredentialError{Kind::loadFailed, KeychainStatus::decode});
     }
     credentialLog(LogCategory::info, QLatin1String("[Credential] load: credential retrieved key=") + key);
     markUsed(host, port, username);
@@ -397,7 +381,7 @@ std::expected<void, KeychainCredentialError> KeychainCredentialStore::remove(con
     credentialLog(LogCategory::info, QLatin1String("[Credential] delete: key=") + record.id);
     const auto removed = m_keychain.remove(service, record.id);
     if (!removed && removed.error() != KeychainError::NotFound) {
-        const qint32 status = statusOf(removed);
+        const qint32 status = keychainStatus(removed);
         credentialLog(LogCategory::error,
                       QLatin1String("[Credential] delete: failed status=") + QString::number(status)
                           + QLatin1String(" key=") + record.id);

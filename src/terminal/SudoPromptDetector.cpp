@@ -123,7 +123,9 @@ SudoPromptKind SudoPromptDetector::detect(const QString &text)
     static const QRegularExpression change(
         QStringLiteral("(current (unix |kerberos )?password|new password|retype|password unchanged|changing password)"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression bare(QStringLiteral("^\\s*password:\\s*$"),
+    // "(*ANY)": every line terminator ends a line for the anchors, a carriage return alone too
+    // (a prompt printed over a progress line).
+    static const QRegularExpression bare(QStringLiteral("(*ANY)^\\s*password:\\s*$"),
                                          QRegularExpression::CaseInsensitiveOption
                                              | QRegularExpression::MultilineOption);
     static const QRegularExpression su(QStringLiteral("(^|\\s)su\\b"), QRegularExpression::CaseInsensitiveOption);

@@ -37,7 +37,9 @@ void TerminalSession::dataReceived(QByteArrayView bytes)
     // A chunk that is not valid UTF-8 on its own (a character split between chunks) takes no
     // part in the text-based steps. Most chunks need no text at all: no prompt handler, and
     // nothing that could begin or continue a working-directory report.
-    const bool wantsPrompts = m_promptHandler && !m_runbookDriving;
+    // While a runbook drives the tab the handler still sees the output (it decides nothing
+    // then), so a prompt left on screen is classified once the runbook lets go.
+    const bool wantsPrompts = bool(m_promptHandler);
     const bool wantsOsc7 = m_onPwdChange && mayHoldWorkingDirectory(bytes);
     const bool alternate = alternateScreenAfter(bytes, m_alternateScreen);
     if (!wantsPrompts && !wantsOsc7 && alternate == m_alternateScreen) {

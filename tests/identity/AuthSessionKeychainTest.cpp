@@ -71,8 +71,13 @@ private slots:
         exercise(store, "com.obre.auth");
         store.failWith = KeychainError::Unavailable;
         OBREAuthSessionKeychain keychain("com.obre.auth", &store);
-        QCOMPARE(keychain.save(sample()).error().description(), QString("Keyring save failed (keyring unavailable)."));
-        QCOMPARE(keychain.load().error().kind, OBREAuthSessionKeychainError::Kind::loadFailed);
+        // The status is written as the number the credential store's texts use for it.
+        QCOMPARE(keychain.save(sample()).error().description(), QString("Keyring save failed (status -25291)."));
+        QCOMPARE(keychain.load().error().description(), QString("Keyring load failed (status -25291)."));
+        QCOMPARE(keychain.remove().error().description(), QString("Keyring delete failed (status -25291)."));
+        QCOMPARE((OBREAuthSessionKeychainError{OBREAuthSessionKeychainError::Kind::saveFailed, KeychainError::Duplicate})
+                     .description(),
+                 QString("Keyring save failed (status -25299)."));
     }
 
     void realSecretService()

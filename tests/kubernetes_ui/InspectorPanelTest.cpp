@@ -462,6 +462,19 @@ private slots:
         const QImage spinning = band.actionButtons().at(1)->grab().toImage();
         QTRY_VERIFY(band.actionButtons().at(1)->grab().toImage() != spinning);
         QVERIFY(!band.actionButtons().at(0)->findChild<QTimer *>());
+        // The pointer over a button that ignores clicks still brightens its capsule (in the
+        // right padding, away from symbol and caption).
+        for (InspHeaderActionButton *button : band.actionButtons()) {
+            const QPoint padding(button->width() - 3, button->height() / 2);
+            const QColor resting = button->grab().toImage().pixelColor(padding);
+            const QPointF at(padding);
+            QEnterEvent enter(at, at, at);
+            QApplication::sendEvent(button, &enter);
+            const QColor hovered = button->grab().toImage().pixelColor(padding);
+            QVERIFY2(hovered != resting, qPrintable(button->text() + u": "_s + resting.name()));
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(button, &leave);
+        }
 
         // In a panel's column: an empty row keeps the least height, entries make it taller.
         QWidget column;

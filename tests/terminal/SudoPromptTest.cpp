@@ -218,6 +218,9 @@ private slots:
             {"enter token\r\n[sudo] password for alice: ", SudoPromptKind::otpMfa},
             {"$ su -\r\nPassword: ", SudoPromptKind::su},
             {"Password: ", SudoPromptKind::generic},
+            // A carriage return alone ends a line too, as it does for the anchors everywhere else.
+            {"$ su -\rPassword: ", SudoPromptKind::su},
+            {"connecting 50%\rPassword: \r", SudoPromptKind::generic},
             {"Current password: ", SudoPromptKind::passwdChange},
             {"ls\r\n", SudoPromptKind::none},
         };

@@ -104,6 +104,39 @@ private slots:
                                           "cacheHit=false"));
     }
 
+    // While a runbook drives the tab a sudo prompt is neither answered nor logged, but it stays
+    // in the detector's output: the next chunk after the runbook let go classifies it.
+    void aPromptSeenWhileARunbookDroveIsClassifiedAfterwards()
+    {
+        const test::ConsoleDiagnosticsScope routing;
+        CredentialsFixture credentials;
+        Session session;
+        session.host = "db1";
+        session.username = "ops";
+        session.type = SessionType::ssh;
+        PasswordAwareTerminalView view;
+        TerminalSession &terminalSession = *view.terminalSession();
+        attachRemoteFeatures(
+            terminalSession, session, [](const TerminalContextStack &) {}, credentials.store, credentials.defaults,
+            [] { return nullptr; });
+        const QString decision = "[SUDO-AUTH] promptType=sudo credentialType=sudo biometricAvailable=true "
+                                 "alternateScreen=false allowed=false blockReason=no-sudo-credential cacheHit=false";
+        const auto sudoLines = [] {
+            const QStringList texts = test::consoleTexts();
+            return std::count_if(texts.cbegin(), texts.cend(),
+                                 [](const QString &text) { return text.contains("[SUDO-AUTH]"); });
+        };
+        const auto before = sudoLines();
+        terminalSession.setRunbookDriving(true);
+        terminalSession.receive("[sudo] password for ops: ");
+        QCoreApplication::processEvents();
+        QCOMPARE(sudoLines(), before);
+        terminalSession.setRunbookDriving(false);
+        terminalSession.receive(" ");
+        QTRY_COMPARE(sudoLines(), before + 1);
+        QVERIFY(test::consoleTexts().last().contains(decision));
+    }
+
     // A tab's own wiring, with a real bash: its output goes through the session's detector
     // into the coordinator. The address a login banner came from names no layer; the host the
     // shell's title and prompt mark name becomes one, and leaves with the shell.

@@ -85,7 +85,8 @@ void InspHeaderActionButton::paintEvent(QPaintEvent *)
     const QColor color = roleColor(m_action.role);
     const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(color, m_hovered && isEnabled() && !m_plainHover ? 0.22 : 0.12));
+    // The pointer brightens the capsule also while the button ignores clicks (dimmed or loading).
+    painter.setBrush(withOpacity(color, m_hovered && !m_plainHover ? 0.22 : 0.12));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
 
     int x = capsulePadX;
