@@ -205,9 +205,13 @@ private slots:
         QCOMPARE(colors, counterColors);
         if (state == u"Failed")
             saveContentShot(content, u"inspector-job"_s);
-        // Read-only: only the YAML button.
+        // Read-only: only the YAML button, with the header's plain white highlight.
         QCOMPARE(content.header.actions.size(), 1);
         QCOMPARE(content.header.actions.first().id, u"yaml"_s);
+        InspPanelHeader header(content.header, {});
+        const auto *highlight = header.actionButtons().value(0)->findChild<HoverHighlight *>();
+        QVERIFY(highlight);
+        QCOMPARE(highlight->cornerRadius(), 10.0);
         QCOMPARE(content.header.iconSystemName, u"clock.badge.checkmark"_s);
         QCOMPARE(labelsOfRows(content).contains(u"Parallelism"_s), false);
         QCOMPARE(propertyRow(content, u"Completions"_s)->value, u"1"_s);
