@@ -413,6 +413,34 @@ private slots:
         saveShot(full, shotName("inspector-condition-row"));
     }
 
+    // A block that loads when it comes into view (the node's chart) loads once while it stays
+    // drawn, and again when it comes back after a drawing without it or for another object.
+    void keyedBlockShowsAgainAfterItWasLeftOut()
+    {
+        InspectorPanel panel({});
+        int appeared = 0;
+        const auto content = [&appeared](bool withChart) {
+            InspectorContent made;
+            made.header.title = u"node-a"_s;
+            if (withChart)
+                made.blocks.append(InspWidgetBlock{[&appeared](const InspBuild &build) -> QWidget * {
+                    if (build.firstShown(u"chart"_s))
+                        ++appeared;
+                    return new QWidget(build.parent);
+                }});
+            made.blocks.append(insp::row(u"Name"_s, u"node-a"_s));
+            return made;
+        };
+        panel.show(content(true), false);
+        panel.show(content(true), true);
+        QCOMPARE(appeared, 1);
+        panel.show(content(false), true);
+        panel.show(content(true), true);
+        QCOMPARE(appeared, 2);
+        panel.show(content(true), false);
+        QCOMPARE(appeared, 3);
+    }
+
     void kitPieces()
     {
         InspText value(u"registry.example.org/team/service-with-a-long-name:1.4.2"_s, inspFont(11), Qt::white);

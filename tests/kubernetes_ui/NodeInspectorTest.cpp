@@ -1,5 +1,6 @@
 #include "../kubernetes_store/MetricsFixture.h"
 #include "PrometheusFixture.h"
+#include "RuleRows.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
@@ -235,6 +236,25 @@ private slots:
         QCOMPARE(section.placeholderText(), placeholder);
         QCOMPARE(bool(section.findChild<ProgressArc *>(u"chartSpinner"_s)), spinner);
         QCOMPARE(bool(section.findChild<PrometheusChartView *>()), chart);
+    }
+
+    // The chart section, its source caption and the band of cards close with a hairline of half
+    // a point, which still takes its pixel on a screen of one pixel per point.
+    void sectionsCloseWithHairlines()
+    {
+        NodeChartSection section(std::nullopt, u"monitoring / prometheus:9090"_s, {});
+        section.resize(240, section.sizeHint().height());
+        section.layout()->activate();
+        InspRuledRow *caption = section.findChild<InspRuledRow *>();
+        QVERIFY(caption);
+        QCOMPARE(ruleDeviceRows(*caption), 1);
+        QCOMPARE(ruleDeviceRows(*caption, 1), 1);
+        QWidget parent;
+        QWidget *band = makeNodeResourceCards(kube::NodeMetricsSnapshot(std::nullopt, kube::Node{}), false, &parent);
+        QCOMPARE(ruleDeviceRows(*band), 1);
+        QCOMPARE(ruleDeviceRows(*band, 1), 1);
+        QCOMPARE(ruleDeviceRows(section), 1);
+        QCOMPARE(ruleDeviceRows(section, 1), 1);
     }
 
     // A new poll moves a card's bar from its last share to the new one in an ease-out of

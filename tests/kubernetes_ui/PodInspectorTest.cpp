@@ -1,3 +1,4 @@
+#include "RuleRows.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
@@ -310,6 +311,53 @@ private slots:
         QVERIFY(!added.isRunning);
         QCOMPARE(shown, QList<K8sDrawerTab>{K8sDrawerTab::portForwards});
         QCOMPARE(sheet.result(), int(QDialog::Accepted));
+    }
+
+    // The unfolded tolerations list one per line, in spec order: the key ("*" without one, an
+    // empty key stays empty), operator and value only when set, the effect chip; each line
+    // ruled by a hairline, as the container's header line.
+    void tolerationLines()
+    {
+        kube::Toleration any;
+        any.operatorName = u"Exists"_s;
+        any.effect = u"NoSchedule"_s;
+        kube::Toleration keyed;
+        keyed.key = u"dedicated"_s;
+        keyed.operatorName = u"Equal"_s;
+        keyed.value = u""_s;
+        kube::Toleration blank;
+        blank.key = u""_s;
+        QWidget parent;
+        InspBuild build;
+        build.parent = &parent;
+        build.isOpen = [](const QString &) { return true; };
+        InspExpandableRow *row = makeTolerationsRow({any, keyed, blank}, build);
+        QStringList lines;
+        QList<InspRuledRow *> ruled;
+        for (InspRuledRow *line : row->findChildren<InspRuledRow *>()) {
+            QStringList texts;
+            for (const InspText *text : line->findChildren<InspText *>())
+                texts << text->text();
+            if (texts.isEmpty() || texts.first() == u"Tolerations")
+                continue;
+            for (QWidget *child : line->findChildren<QWidget *>())
+                if (!qobject_cast<InspText *>(child))
+                    texts << u"chip"_s;
+            lines << texts.join(u'|');
+            ruled << line;
+        }
+        QCOMPARE(lines, (QStringList{u"*|Exists|chip"_s, u"dedicated|Equal"_s, u""_s}));
+        // Drawn on its own: the unfolding area sizes its content as it moves.
+        std::unique_ptr<InspRuledRow> line(ruled.first());
+        line->setParent(nullptr);
+        QCOMPARE(ruleDeviceRows(*line), 1);
+
+        PodContainerCard card({podWithContainers({container(u"web"_s)}), container(u"web"_s), {}, {}, {}, {}}, {});
+        card.resize(240, card.sizeHint().height());
+        card.layout()->activate();
+        InspRuledRow *header = card.findChild<InspRuledRow *>();
+        QVERIFY(header);
+        QCOMPARE(ruleDeviceRows(*header), 1);
     }
 
     void containerCards()

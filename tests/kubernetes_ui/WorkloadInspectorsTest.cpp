@@ -1,10 +1,12 @@
 #include "InspectedContent.h"
+#include "RuleRows.h"
 #include "TestRegistry.h"
 #include "kubernetes/models/DaemonSet.h"
 #include "kubernetes/models/Job.h"
 #include "kubernetes/models/ReplicaSet.h"
 #include "kubernetes/models/ReplicationController.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
+#include "kubernetes/ui/inspector/InspSections.h"
 #include "platform/ui/HoverHighlight.h"
 
 #include <QTest>
@@ -205,9 +207,19 @@ private slots:
         QCOMPARE(colors, counterColors);
         if (state == u"Failed")
             saveContentShot(content, u"inspector-job"_s);
-        // Read-only: only the YAML button.
+        // Read-only: only the YAML button, with the header's plain white highlight.
         QCOMPARE(content.header.actions.size(), 1);
         QCOMPARE(content.header.actions.first().id, u"yaml"_s);
+        InspPanelHeader header(content.header, {});
+        const auto *highlight = header.actionButtons().value(0)->findChild<HoverHighlight *>();
+        QVERIFY(highlight);
+        QCOMPARE(highlight->cornerRadius(), 10.0);
+        // The header and the counters bar close with hairlines, shown on any screen.
+        InspFigureBand counters(content.figures);
+        for (QWidget *closed : {static_cast<QWidget *>(&header), static_cast<QWidget *>(&counters)}) {
+            QCOMPARE(ruleDeviceRows(*closed), 1);
+            QCOMPARE(ruleDeviceRows(*closed, 1), 1);
+        }
         QCOMPARE(content.header.iconSystemName, u"clock.badge.checkmark"_s);
         QCOMPARE(labelsOfRows(content).contains(u"Parallelism"_s), false);
         QCOMPARE(propertyRow(content, u"Completions"_s)->value, u"1"_s);

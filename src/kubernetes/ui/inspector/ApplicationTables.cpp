@@ -79,7 +79,7 @@ void paintHeader(QWidget *header)
 {
     QPainter painter(header);
     painter.fillRect(header->rect(), InspStyle::sectionBackground);
-    painter.fillRect(QRectF(0, header->height() - 0.5, header->width(), 0.5), InspStyle::sectionDivider);
+    painter.fillRect(inspBottomRule(painter, *header, 0.5), InspStyle::sectionDivider);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/OBRETime.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
+#include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorRows.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/ui/inspector/K8sNavLinks.h"
@@ -231,7 +232,7 @@ void BindingSummaryStrip::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), withOpacity(InspStyle::panel, 0.4));
     const QColor line = withOpacity(InspStyle::border, 0.4);
-    painter.fillRect(QRectF(0, height() - 0.5, width(), 0.5), line);
+    painter.fillRect(inspBottomRule(painter, *this, 0.5), line);
     // A divider midway between each two cells.
     for (int i = 1; i < m_cells.size(); ++i) {
         const double x = (m_cells[i - 1]->geometry().right() + 1 + m_cells[i]->geometry().left()) / 2.0 - 0.25;

@@ -2,6 +2,7 @@
 
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
+#include "kubernetes/ui/inspector/InspText.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -75,7 +76,7 @@ void InspActionBar::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), background);
     QColor line = InspStyle::border;
     line.setAlphaF(0.5);
-    painter.fillRect(QRectF(0, height() - 0.5, width(), 0.5), line);
+    painter.fillRect(inspBottomRule(painter, *this, 0.5), line);
 }
 
 } // namespace obre

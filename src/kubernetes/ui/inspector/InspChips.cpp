@@ -53,7 +53,7 @@ void InspChipBand::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), InspStyle::panel);
-    painter.fillRect(QRectF(0, height() - 0.5, width(), 0.5), withOpacity(InspStyle::border, 0.5));
+    painter.fillRect(inspBottomRule(painter, *this, 0.5), withOpacity(InspStyle::border, 0.5));
 }
 
 } // namespace obre

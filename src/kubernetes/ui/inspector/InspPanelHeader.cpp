@@ -267,7 +267,7 @@ void InspPanelHeader::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), InspStyle::panel);
-    painter.fillRect(QRectF(0, height() - 0.5, width(), 0.5), InspStyle::border);
+    painter.fillRect(inspBottomRule(painter, *this, 0.5), InspStyle::border);
 }
 
 } // namespace obre

@@ -81,7 +81,7 @@ void InspRuledRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), m_background);
     painter.fillRect(QRect(0, 0, 2, height()), m_bar);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), m_rule);
+    painter.fillRect(inspBottomRule(painter, *this, m_ruleHeight), m_rule);
 }
 
 InspRow::InspRow(const InspRowData &row, QWidget *parent)

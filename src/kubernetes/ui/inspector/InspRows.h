@@ -34,6 +34,8 @@ class InspRuledRow : public QWidget {
 public:
     InspRuledRow(const QColor &rule, QWidget *parent = nullptr);
     void setBackground(const QColor &color) { m_background = color; }
+    // The rule's height in points (1 unless set; 0.5 for a hairline).
+    void setRuleHeight(qreal points) { m_ruleHeight = points; }
     // A bar along the leading edge (warnings).
     void setLeadingBar(const QColor &color) { m_bar = color; }
 
@@ -42,6 +44,7 @@ protected:
 
 private:
     QColor m_rule;
+    qreal m_ruleHeight = 1;
     QColor m_background = Qt::transparent;
     QColor m_bar = Qt::transparent;
 };

@@ -201,7 +201,7 @@ void InspFigureBand::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), withOpacity(InspStyle::panel, 0.4));
-    painter.fillRect(QRectF(0, height() - 0.5, width(), 0.5), withOpacity(InspStyle::border, 0.4));
+    painter.fillRect(inspBottomRule(painter, *this, 0.5), withOpacity(InspStyle::border, 0.4));
 }
 
 } // namespace obre

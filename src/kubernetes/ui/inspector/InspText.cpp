@@ -2,8 +2,11 @@
 
 #include "platform/ui/DesignFont.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextLayout>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -16,6 +19,15 @@ QColor withOpacity(QColor color, double opacity)
 {
     color.setAlphaF(float(color.alphaF() * opacity));
     return color;
+}
+
+QRectF inspBottomRule(const QPainter &painter, const QWidget &widget, qreal points, qreal above)
+{
+    // The pixels painted into (a backing store, an image), not the widget a painter names.
+    const QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
+    const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+    const qreal height = std::max(points, 1.0 / std::max(ratio, 1.0));
+    return QRectF(0, widget.height() - above - height, widget.width(), height);
 }
 
 InspText::InspText(const QString &text, const QFont &font, const QColor &color, QWidget *parent)

@@ -2,6 +2,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainter>
+#include <QRectF>
 #include <QWidget>
 
 namespace obre {
@@ -9,6 +11,10 @@ namespace obre {
 // The system font at a size in points (the inspector's sizes, 9 to 12.5).
 QFont inspFont(double points, QFont::Weight weight = QFont::Normal);
 QColor withOpacity(QColor color, double opacity);
+// A rule `points` high along the bottom of `widget`, `above` points over its bottom edge,
+// never thinner than one device pixel of the painter's device: a hairline of half a point
+// still shows where a point is one pixel.
+QRectF inspBottomRule(const QPainter &painter, const QWidget &widget, qreal points, qreal above = 0);
 
 // A display-only text of at most `maxLines` lines that wraps inside its width and ends the
 // last line with an ellipsis (in the middle or at the tail) when the text does not fit.

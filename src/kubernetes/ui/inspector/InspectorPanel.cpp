@@ -105,8 +105,10 @@ void InspectorPanel::show(const InspectorContent &content, bool sameObject, cons
     column->setSpacing(0);
     if (!content.figures.isEmpty())
         column->addWidget(new InspFigureBand(content.figures, m_body));
+    m_drawing.clear();
     for (const InspBlock &block : content.blocks)
         addBlock(block, column, now);
+    m_shown = m_drawing;
     column->addSpacing(20);
     column->addStretch(1);
     // Replaces (and deletes) the previous body.
@@ -173,10 +175,10 @@ void InspectorPanel::addBlock(const InspBlock &block, QVBoxLayout *column, const
         build.isOpen = [this](const QString &key) { return m_expanded.contains(key); };
         build.remember = followToggles;
         build.firstShown = [this](const QString &key) {
-            if (m_shown.contains(key))
+            if (m_drawing.contains(key))
                 return false;
-            m_shown.insert(key);
-            return true;
+            m_drawing.insert(key);
+            return !m_shown.contains(key);
         };
         build.exchange = [this](const QString &key, double value) -> std::optional<double> {
             const auto kept = m_kept.constFind(key);

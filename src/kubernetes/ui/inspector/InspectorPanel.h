@@ -65,7 +65,10 @@ private:
     QWidget *m_body = nullptr;
     QWidget *m_footer = nullptr;
     QSet<QString> m_expanded;
+    // The keyed blocks of the last drawing, and of the drawing under way: a block left out of
+    // one drawing is shown anew when it comes back.
     QSet<QString> m_shown;
+    QSet<QString> m_drawing;
     QHash<QString, double> m_kept;
 };
 

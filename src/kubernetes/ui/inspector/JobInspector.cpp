@@ -47,6 +47,7 @@ InspectorContent jobContent(const Job &job, const K8sInspectorContext &context)
     content.header.statusDotColor = stateColor;
     content.header.iconSystemName = QStringLiteral("clock.badge.checkmark");
     content.header.actions = {insp::yamlAction(context.openYaml)};
+    content.header.plainHover = true;
     content.header.chips = {{kube::namespaceOrDefault(job.metadata), InspStyle::accent}, {stateText, stateColor}};
     content.header.age = job.age(context.now);
     for (const Counter &counter : counters)

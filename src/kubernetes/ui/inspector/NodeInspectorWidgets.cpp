@@ -150,6 +150,7 @@ QWidget *makeNodeResourceCards(const kube::NodeMetricsSnapshot &snapshot, bool p
                                const FillExchange &exchange)
 {
     auto *band = new InspRuledRow(QColor(255, 255, 255, int(255 * 0.12)), parent);
+    band->setRuleHeight(0.5);
     band->setObjectName(QStringLiteral("resourceCards"));
     band->setBackground(withOpacity(InspStyle::panel, 0.4));
     auto *row = new QHBoxLayout(band);
@@ -212,7 +213,7 @@ void NodePodRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (m_hovered)
         painter.fillRect(rect(), QColor(255, 255, 255, int(255 * 0.05)));
-    painter.fillRect(QRectF(0, height() - 0.5, width(), 0.5), QColor(255, 255, 255, int(255 * 0.06)));
+    painter.fillRect(inspBottomRule(painter, *this, 0.5), QColor(255, 255, 255, int(255 * 0.06)));
 }
 
 void NodePodRow::enterEvent(QEnterEvent *event)
@@ -250,6 +251,7 @@ QWidget *makeNodePodsTable(const QList<kube::Pod> &pods,
         return table;
     }
     auto *header = new InspRuledRow(QColor(255, 255, 255, int(255 * 0.12)), table);
+    header->setRuleHeight(0.5);
     header->setBackground(withOpacity(InspStyle::panel, 0.3));
     header->setFixedHeight(24);
     auto *titles = new QHBoxLayout(header);
@@ -286,6 +288,7 @@ QWidget *makeTaintRows(const QList<kube::Taint> &taints, QWidget *parent)
     column->setSpacing(0);
     for (const kube::Taint &taint : taints) {
         auto *line = new InspRuledRow(QColor(255, 255, 255, int(255 * 0.07)), list);
+        line->setRuleHeight(0.5);
         line->setMinimumHeight(30);
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(14, 0, 12, 0);
@@ -338,6 +341,7 @@ NodeChartSection::NodeChartSection(const std::optional<NodePromData> &data, cons
     column->addWidget(header);
 
     auto *caption = new InspRuledRow(InspStyle::sectionDivider, this);
+    caption->setRuleHeight(0.5);
     auto *captionRow = new QHBoxLayout(caption);
     captionRow->setContentsMargins(14, 0, 14, 6);
     captionRow->setSpacing(4);
@@ -378,7 +382,7 @@ void NodeChartSection::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), withOpacity(InspStyle::panel, 0.4));
-    painter.fillRect(QRectF(0, height() - 0.5, width(), 0.5), QColor(255, 255, 255, int(255 * 0.12)));
+    painter.fillRect(inspBottomRule(painter, *this, 0.5), QColor(255, 255, 255, int(255 * 0.12)));
 }
 
 } // namespace obre

@@ -58,6 +58,7 @@ private:
 InspRuledRow *listLine(QWidget *parent, QHBoxLayout *&row)
 {
     auto *line = new InspRuledRow(withOpacity(InspStyle::border, 0.1), parent);
+    line->setRuleHeight(0.5);
     row = new QHBoxLayout(line);
     row->setContentsMargins(20, 5, 12, 5);
     row->setSpacing(6);
@@ -154,7 +155,7 @@ void PodMetricsStrip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), withOpacity(InspStyle::panel, 0.4));
-    painter.fillRect(QRectF(0, height() - 0.5, width(), 0.5), withOpacity(InspStyle::border, 0.3));
+    painter.fillRect(inspBottomRule(painter, *this, 0.5), withOpacity(InspStyle::border, 0.3));
 }
 
 PodContainerCard::PodContainerCard(const Input &input, const InspBuild &build)
@@ -179,6 +180,7 @@ PodContainerCard::PodContainerCard(const Input &input, const InspBuild &build)
 
     // The header line: readiness, name, restarts and the shell button.
     auto *header = new InspRuledRow(withOpacity(InspStyle::border, 0.3), this);
+    header->setRuleHeight(0.5);
     header->setBackground(withOpacity(InspStyle::panel, 0.3));
     header->setFixedHeight(32);
     auto *line = new QHBoxLayout(header);
@@ -280,6 +282,7 @@ PodContainerCard::PodContainerCard(const Input &input, const InspBuild &build)
         expandable(QStringLiteral("Command"), QStringLiteral("cmd:"), 0, seldom.command->first(),
                    [lines](QVBoxLayout *list) {
                        auto *block = new InspRuledRow(withOpacity(InspStyle::border, 0.15), nullptr);
+                       block->setRuleHeight(0.5);
                        block->setBackground(withOpacity(InspStyle::panel, 0.5));
                        auto *stack = new QVBoxLayout(block);
                        stack->setContentsMargins(InspStyle::labelWidth + InspStyle::sectionLeadingPadding, 6, 12, 6);
@@ -311,7 +314,7 @@ PodContainerCard::PodContainerCard(const Input &input, const InspBuild &build)
 void PodContainerCard::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(QRectF(0, height() - 6.5, width(), 0.5), withOpacity(InspStyle::border, 0.25));
+    painter.fillRect(inspBottomRule(painter, *this, 0.5, 6), withOpacity(InspStyle::border, 0.25));
 }
 
 } // namespace obre
