@@ -4,6 +4,7 @@
 #include "TestRegistry.h"
 
 #include "runbooks/drivers/BashLocalDriver.h"
+#include "runbooks/drivers/BashPlaceholderScan.h"
 #include "runbooks/drivers/RunbookPlaceholders.h"
 
 #include <QDir>
@@ -110,6 +111,12 @@ private slots:
         QFile::remove(HostilePlaces::marker(m_hostile)); // what an earlier row left
         const QString body = QStringLiteral("cd %1 || exit 9\n").arg(shellQuoted(m_hostile)) + script + u'\n';
         const qsizetype line = body.left(body.indexOf(QStringLiteral("{{input.v}}"))).count(u'\n') + 1;
+        // Each placeholder is read once, where it stands.
+        const QList<BashPlaceholderUse> uses =
+            scanBashPlaceholders(body, [](QStringView name) { return name == u"input.v"; });
+        QCOMPARE(uses.size(), body.count(QStringLiteral("{{input.v}}")));
+        for (qsizetype u = 1; u < uses.size(); ++u)
+            QVERIFY(uses[u].start >= uses[u - 1].end);
         // The lint, before any value is known, refuses exactly the places no value may go.
         const auto linted = refusedPlaceholder(body);
         QVERIFY2(linted.has_value() == fit.isEmpty(), linted ? qPrintable(linted->located()) : "not refused");

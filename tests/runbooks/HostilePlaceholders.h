@@ -168,6 +168,9 @@ inline QList<Place> places()
         {"[ -v ]", QStringLiteral("[ -v {{input.v}} ] || true"), QStringLiteral("HOME")},
         {"[[ -v ]]", QStringLiteral("[[ -v {{input.v}} ]] || true"), QStringLiteral("HOME")},
         {"printf -v", QStringLiteral("printf -v {{input.v}} %s x"), QStringLiteral("n")},
+        // A here-document's body ends at its delimiter, an unclosed backquote in it too.
+        {"printf -v after a here-document with an open backquote",
+         QStringLiteral("cat <<EOF >/dev/null 2>&1\na `b\nEOF\nprintf -v {{input.v}} %s x"), QStringLiteral("n")},
         {"unset", QStringLiteral("unset {{input.v}}"), QStringLiteral("n")},
         {"read", QStringLiteral("read -r {{input.v}} <<< x"), QStringLiteral("n")},
         {"read -a", QStringLiteral("read -ra {{input.v}} <<< x"), QStringLiteral("n")},

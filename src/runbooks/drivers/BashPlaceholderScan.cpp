@@ -26,6 +26,7 @@ Scanner::Scanner(const QString &text, const std::function<bool(QStringView)> &is
     : m_s(text)
     , m_isPlaceholder(isPlaceholder)
     , m_known(known)
+    , m_limit(text.size())
 {
     m_lineStarts << 0;
     for (qsizetype k = 0; k < text.size(); ++k) {
@@ -58,7 +59,7 @@ QList<Use> Scanner::scan()
 
 bool Scanner::startsAt(qsizetype k, QStringView what) const
 {
-    return k <= m_s.size() && QStringView(m_s).sliced(k).startsWith(what);
+    return k >= 0 && k <= m_limit && QStringView(m_s).first(m_limit).sliced(k).startsWith(what);
 }
 
 int Scanner::lineOf(qsizetype k) const
@@ -72,7 +73,7 @@ qsizetype Scanner::placeholderEnd(qsizetype k) const
     if (!startsAt(k, u"{{"))
         return -1;
     const qsizetype close = m_s.indexOf(QStringLiteral("}}"), k + 2);
-    if (close < 0 || !m_isPlaceholder(QStringView(m_s).sliced(k + 2, close - k - 2)))
+    if (close < 0 || close + 2 > m_limit || !m_isPlaceholder(QStringView(m_s).sliced(k + 2, close - k - 2)))
         return -1;
     return close + 2;
 }

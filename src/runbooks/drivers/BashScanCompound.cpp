@@ -1,5 +1,9 @@
 #include "runbooks/drivers/BashScanner.h"
 
+#include <QScopeGuard>
+
+#include <utility>
+
 // Lists, compound commands, redirections and here-documents.
 
 namespace obre::bashscan {
@@ -373,6 +377,8 @@ void Scanner::hereDocumentBodies()
             Detached detached(*this);
             Gather gather(*this, body);
             m_i = bodyStart;
+            const qsizetype whole = std::exchange(m_limit, bodyEnd);
+            const auto restore = qScopeGuard([this, whole] { m_limit = whole; });
             if (document.quoted) {
                 while (m_i < bodyEnd) {
                     if (placeholderEnd(m_i) >= 0 && placeholderEnd(m_i) <= bodyEnd)

@@ -70,7 +70,7 @@ qsizetype Scanner::matchingBracket(qsizetype open) const
             ++k;
         } else if (c == u'\'') {
             const qsizetype close = m_s.indexOf(u'\'', k + 1);
-            if (close < 0)
+            if (close < 0 || close >= m_limit)
                 return -1;
             k = close;
         } else if (c == u'"') {

@@ -271,9 +271,9 @@ public:
 private:
     // ---- the text ----
 
-    QChar at(qsizetype k) const { return k >= 0 && k < m_s.size() ? m_s.at(k) : QChar(); }
+    QChar at(qsizetype k) const { return k >= 0 && k < m_limit ? m_s.at(k) : QChar(); }
     bool startsAt(qsizetype k, QStringView what) const;
-    bool atEnd() const { return m_i >= m_s.size(); }
+    bool atEnd() const { return m_i >= m_limit; }
     int lineOf(qsizetype k) const;
     qsizetype placeholderEnd(qsizetype k) const;
 
@@ -416,6 +416,9 @@ private:
     Declared m_found;
     QList<qsizetype> m_lineStarts;
     qsizetype m_i = 0;
+    // Where the text being read ends: a here-document's body is read as a text of its own, so
+    // nothing in it (an unclosed backquote, say) reads on past its delimiter.
+    qsizetype m_limit = 0;
     QList<Use> m_uses;
     QList<QStringList> m_flows;                          // per use: the variables its value goes into
     QHash<QString, QMap<unsigned, QString>> m_evaluated; // variable → what is done with its value
