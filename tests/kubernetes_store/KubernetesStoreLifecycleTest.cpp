@@ -248,8 +248,8 @@ private slots:
         QVERIFY(f.store.clusters().isEmpty());
     }
 
-    // Deleting a cluster stops its forwards (the snapshot still there while they end), then
-    // removes them, its state, its runtime and its snapshot, and audits it.
+    // Deleting a cluster stops its running forwards (the snapshot still there while they end),
+    // keeps their saved entries, removes its state, its runtime and its snapshot, and audits it.
     void deletionStopsForwardsThenRemovesEverything()
     {
         LifecycleFixture f;
@@ -289,12 +289,12 @@ private slots:
         QVERIFY(f.store.clusters().isEmpty());
         QVERIFY(!f.store.hasState(id) && !f.store.runtime(id) && !f.store.apiClient(id));
         QVERIFY(!KubeconfigSnapshot::read(id));
-        QCOMPARE(f.store.portForwards().size(), 1);
-        QCOMPARE(f.store.portForwards()[0].id, other.id);
+        QCOMPARE(f.store.portForwards().size(), 2);
+        QCOMPARE(f.store.portForwards()[0].id, forward.id);
         QVERIFY(!f.store.selectedClusterId());
         const auto saved = KubernetesStoreFile(f.dir.path()).load().data;
         QVERIFY(saved.clusters.isEmpty());
-        QCOMPARE(saved.portForwards.size(), 1);
+        QCOMPARE(saved.portForwards.size(), 2);
         const QByteArray audit = f.auditFile();
         QVERIFY(audit.contains("kubernetes.cluster.deleted"));
         QVERIFY(audit.contains("Deleted Kubernetes cluster 'alpha'"));

@@ -152,6 +152,21 @@ private slots:
         QVERIFY(session->templateText->contains(kindLine));
     }
 
+    // A cluster whose saved record has gone still gets the session, with no cluster name.
+    void sampleOpensWithoutASavedRecord()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.state().select(K8sResource::deployments);
+        f.store.setClusters({});
+        view.createButton()->create();
+        const auto session = f.store.activeYAMLSession();
+        QVERIFY(session && session->isCreate);
+        QCOMPARE(session->clusterId, f.record.id);
+        QVERIFY(session->clusterName.isEmpty());
+        QCOMPARE(session->resourceKind, u"Deployment"_s);
+    }
+
     // Under the pointer the circle grows to 1.06; held down it stands at 0.94 until the release,
     // also once the pointer has left it.
     void scaleFollowsHoverAndPress()

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <memory>
+
 using namespace obre;
 using namespace obre::test;
 using Form = kube::RBACCreationFormModel;
@@ -136,6 +138,22 @@ private slots:
         QCOMPARE(rbacPick::emptyText(false, false, QStringLiteral("x"), notLoaded), notLoaded);
         QCOMPARE(rbacPick::emptyText(true, false, QStringLiteral("x"), notLoaded), QStringLiteral("No matches"));
         QCOMPARE(rbacPick::emptyText(true, true, QStringLiteral("x"), notLoaded), QString());
+    }
+
+    // Only a ClusterRole gets the violet badge; every other kind, unknown ones too, the blue;
+    // the text is 8.5 px semibold whatever the kind.
+    void kindBadgeColourFollowsTheKind()
+    {
+        const QList<std::pair<QString, QString>> cases{{QStringLiteral("ClusterRole"), QStringLiteral("#A78BFA")},
+                                                       {QStringLiteral("Role"), QStringLiteral("#60A5FA")},
+                                                       {QStringLiteral("clusterrole"), QStringLiteral("#60A5FA")}};
+        for (const auto &[kind, colour] : cases) {
+            std::unique_ptr<QLabel> badge(rbacKindBadge(kind));
+            QCOMPARE(badge->text(), kind);
+            QVERIFY2(badge->styleSheet().contains(QStringLiteral("color: ") + colour), qPrintable(kind));
+            QCOMPARE(badge->font().pointSizeF(), 8.5 * 0.75);
+            QCOMPARE(badge->font().weight(), QFont::DemiBold);
+        }
     }
 
     // Moving the binding to another namespace lets go of a Role of the namespace it left.

@@ -20,7 +20,7 @@ class ClusterDeletionForwardsTest : public QObject {
 
 private slots:
     // Deleting a cluster stops its running kubectl port-forward through the hook the program
-    // installs; another cluster's forward keeps running.
+    // installs and keeps it saved; another cluster's forward keeps running.
     void deletingAClusterStopsItsRunningForwards()
     {
         constexpr int hang = 120'000;
@@ -65,7 +65,7 @@ private slots:
         store.deleteCluster(doomed.id);
         QVERIFY(ended.wait(hang)); // the child is gone, not left running
         QCOMPARE(forwards.runningCount(), 1);
-        QVERIFY(forwards.forwards(doomed.id).isEmpty());
+        QCOMPARE(forwards.forwards(doomed.id).size(), 1); // stopped, still saved
         QCOMPARE(forwards.forwards(kept.id).size(), 1);
         QCOMPARE(keptChild->state(), QProcess::Running);
     }

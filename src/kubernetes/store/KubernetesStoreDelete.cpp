@@ -16,19 +16,15 @@ void KubernetesStore::deleteCluster(const QUuid &clusterId)
         runtime->disconnect();
         runtime->deleteLater();
     }
-    // The cluster's forwards run kubectl with its snapshot: they stop, and go with it, before
-    // the snapshot does.
+    // The cluster's running forwards use its snapshot: they stop before the snapshot goes. Their
+    // saved entries stay in the list and in the file.
     QList<QUuid> forwards;
     for (const kube::KubernetesPortForward &forward : std::as_const(m_portForwards)) {
         if (forward.clusterId == clusterId)
             forwards.append(forward.id);
     }
-    if (!forwards.isEmpty()) {
-        if (m_environment.stopPortForwards)
-            m_environment.stopPortForwards(forwards);
-        m_portForwards.removeIf([&](const kube::KubernetesPortForward &f) { return f.clusterId == clusterId; });
-        emit portForwardsChanged();
-    }
+    if (!forwards.isEmpty() && m_environment.stopPortForwards)
+        m_environment.stopPortForwards(forwards);
     removeState(clusterId);
     m_refreshes.remove(clusterId);
     emit clusterStopped(clusterId, QStringLiteral("cluster deleted"));

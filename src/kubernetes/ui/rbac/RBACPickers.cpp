@@ -86,7 +86,7 @@ void styleKindBadge(QLabel *badge, const QString &kind)
     badge->setText(kind);
     badge->setTextFormat(Qt::PlainText);
     QFont font = badge->font();
-    font.setPixelSize(9);
+    font.setPointSizeF(8.5 * 0.75); // 8.5 px: a pixel size takes whole pixels only
     font.setWeight(QFont::DemiBold);
     badge->setFont(font);
     badge->setStyleSheet(u"QLabel { color: %1; background: rgba(%2,%3,%4,0.12); border-radius: 3px; padding: 2px 5px; }"_s

@@ -53,9 +53,9 @@ void K8sCreateButton::update()
 
 void K8sCreateButton::create()
 {
-    const auto record = m_state.record();
-    if (!record)
-        return;
+    // The workspace's cluster even when its saved record has gone: the store then opens the
+    // session with an empty cluster name.
+    const QUuid clusterId = m_state.clusterId();
     if (const auto *action = hooks() ? hooks()->create(m_state.selectedResource()) : nullptr) {
         (*action)(*m_workspace);
         return;
@@ -64,9 +64,9 @@ void K8sCreateButton::create()
     if (m_state.selectedResource() == K8sResource::namespaces) {
         KubernetesStore *store = &m_state.store();
         auto *sheet = new K8sNameBootstrapSheet(
-            store->kinds(), K8sResource::namespaces, record->id,
-            [store, id = record->id](const QString &manifest) {
-                store->openYAMLCreateSession(id, K8sResource::namespaces, manifest);
+            store->kinds(), K8sResource::namespaces, clusterId,
+            [store, clusterId](const QString &manifest) {
+                store->openYAMLCreateSession(clusterId, K8sResource::namespaces, manifest);
             },
             window());
         sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -76,7 +76,7 @@ void K8sCreateButton::create()
     }
     // The drawer's YAML tab, with the kind's sample to start from.
     if (const auto sample = m_state.store().kinds().sample(m_state.selectedResource()))
-        m_state.store().openYAMLCreateSession(record->id, m_state.selectedResource(), *sample);
+        m_state.store().openYAMLCreateSession(clusterId, m_state.selectedResource(), *sample);
 }
 
 void K8sCreateButton::followPointer()
