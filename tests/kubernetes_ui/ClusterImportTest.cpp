@@ -550,6 +550,20 @@ private slots:
         QTest::keyClicks(sheet.editor(), QStringLiteral("x"));
         QTRY_COMPARE_WITH_TIMEOUT(listed(), QStringList{QStringLiteral("Detected contexts (0)")}, kDeadline);
         QVERIFY(texts(sheet).contains(QStringLiteral("No contexts detected \u2014 check your YAML")));
+        // The paste tab's stack: its heading, the editor and the contexts list 8 apart.
+        QWidget *content = sheet.findChild<QScrollArea *>()->widget();
+        const auto top = [content](const QWidget *widget) { return widget->mapTo(content, QPoint(0, 0)).y(); };
+        const auto labelled = [&sheet](const QString &text) {
+            for (QLabel *label : sheet.findChildren<QLabel *>())
+                if (label->isVisibleTo(&sheet) && label->text() == text)
+                    return label;
+            return static_cast<QLabel *>(nullptr);
+        };
+        QTRY_VERIFY(content->layout()->geometry().isValid() && labelled(QStringLiteral("Detected contexts (0)")));
+        const QWidget *heading = labelled(QStringLiteral("Paste kubeconfig YAML"));
+        QVERIFY(heading);
+        QCOMPARE(top(sheet.editor()) - (top(heading) + heading->height()), 8);
+        QTRY_COMPARE(top(labelled(QStringLiteral("Detected contexts (0)"))) - (top(sheet.editor()) + 220), 8);
         QVERIFY(button->isEnabled());
         QCOMPARE(background(), blue);
         QTest::keyClick(sheet.editor(), Qt::Key_Backspace);
