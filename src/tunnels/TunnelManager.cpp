@@ -2,6 +2,7 @@
 
 #include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
+#include "model/JsonFields.h"
 #include "model/KnownHosts.h"
 #include "model/TunnelsStore.h"
 #include "platform/ProcessRunner.h"
@@ -79,7 +80,7 @@ QString TunnelManager::labelOf(const QUuid &id) const
     for (const TunnelConfig &tunnel : m_store.tunnels())
         if (tunnel.id == id)
             return tunnel.label;
-    return id.toString(QUuid::WithoutBraces);
+    return json::uuidText(id);
 }
 
 void TunnelManager::setState(const QUuid &id, const TunnelLifecycleState &state)

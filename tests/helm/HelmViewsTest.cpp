@@ -110,6 +110,14 @@ private slots:
         QVERIFY(shown.contains(u"Deep"_s));
         QVERIFY(shown.contains(u"yaml"_s));
         QVERIFY(!shown.contains(u"YAML"_s));
+        // Lists count from 1 whatever the README wrote; a notice without text keeps its title.
+        content.sections = {{QUuid::createUuid(), QString(), 3,
+                             {HelmDocBlock::orderedItems({u"third"_s, u"fourth"_s}),
+                              HelmDocBlock::makeNotice(HelmNoticeKind::tip, QString())}}};
+        view.setState(HelmDocLoadState::from(content));
+        const QStringList parts = shownText(view).split(u'\n');
+        QVERIFY(parts.contains(u"1."_s) && parts.contains(u"2."_s) && !parts.contains(u"3."_s));
+        QVERIFY(parts.contains(u"TIP"_s));
         view.setState(HelmDocLoadState::from(HelmDocContent{}));
         QVERIFY(shownText(view).contains(u"No documentation available for this chart."_s));
     }

@@ -13,10 +13,13 @@
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoroFuture>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPromise>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -125,6 +128,11 @@ struct ImportFixture {
     {
         QDir().mkpath(tools);
         store.load(KubernetesStoreFile(dir.path()));
+        store.setEnvironment(storeEnvironment());
+    }
+
+    KubernetesStore::Environment storeEnvironment()
+    {
         KubernetesStore::Environment environment;
         environment.audit = &audit;
         environment.diagnostics = &diagnostics;
@@ -132,7 +140,7 @@ struct ImportFixture {
             return KubeconfigSnapshot::read(record.id);
         };
         environment.toolSearch = [this] { return search(); };
-        store.setEnvironment(std::move(environment));
+        return environment;
     }
 
     // The prerequisite checks look in the fixture's folder of stub tools only.
@@ -193,6 +201,11 @@ QStringList texts(const QWidget &root)
         if (button->isVisibleTo(&root))
             found << button->text();
     return found;
+}
+
+QCoro::Task<bool> answerOf(QFuture<bool> answer)
+{
+    co_return co_await answer;
 }
 
 } // namespace
@@ -503,6 +516,79 @@ private slots:
         waitForDetection(model);
         refused(QString(), QStringLiteral("Invalid kubeconfig: Context '' not found"));
         QCOMPARE(f.store.clusters().size(), 1);
+    }
+
+    // The Import button follows the text alone: grey and disabled while there is none, blue
+    // once there is, and while an import runs it stays blue, disabled and says so.
+    void importButtonFollowsTheText()
+    {
+        ImportFixture f;
+        QPromise<bool> pluginAnswer;
+        pluginAnswer.start();
+        KubernetesStore::Environment environment = f.storeEnvironment();
+        environment.confirmExecPlugin = [answer = pluginAnswer.future()](QString, QStringList) {
+            return answerOf(answer);
+        };
+        f.store.setEnvironment(std::move(environment));
+        KubernetesImportSheet sheet(f.store, [] {}, f.modelEnvironment());
+        KubernetesImportModel &model = sheet.model();
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QPushButton *button = sheet.importButton();
+        const auto background = [button] { return button->grab().toImage().pixelColor(4, button->height() / 2); };
+        const auto listed = [&sheet] { return texts(sheet).filter(QStringLiteral("Detected contexts")); };
+        const QColor grey(0x34, 0x37, 0x3F);
+        const QColor blue(0x3B, 0x82, 0xF6);
+
+        QCOMPARE(model.tab(), ImportTab::paste);
+        QVERIFY(sheet.editor()->isVisible());
+        QVERIFY(listed().isEmpty());
+        QCOMPARE(button->text(), QStringLiteral("Import Cluster"));
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(background(), grey);
+
+        QTest::keyClicks(sheet.editor(), QStringLiteral("x"));
+        QTRY_COMPARE_WITH_TIMEOUT(listed(), QStringList{QStringLiteral("Detected contexts (0)")}, kDeadline);
+        QVERIFY(texts(sheet).contains(QStringLiteral("No contexts detected \u2014 check your YAML")));
+        // The paste tab's stack: its heading, the editor and the contexts list 8 apart.
+        QWidget *content = sheet.findChild<QScrollArea *>()->widget();
+        const auto top = [content](const QWidget *widget) { return widget->mapTo(content, QPoint(0, 0)).y(); };
+        const auto labelled = [&sheet](const QString &text) {
+            for (QLabel *label : sheet.findChildren<QLabel *>())
+                if (label->isVisibleTo(&sheet) && label->text() == text)
+                    return label;
+            return static_cast<QLabel *>(nullptr);
+        };
+        QTRY_VERIFY(content->layout()->geometry().isValid() && labelled(QStringLiteral("Detected contexts (0)")));
+        const QWidget *heading = labelled(QStringLiteral("Paste kubeconfig YAML"));
+        QVERIFY(heading);
+        QCOMPARE(top(sheet.editor()) - (top(heading) + heading->height()), 8);
+        QTRY_COMPARE(top(labelled(QStringLiteral("Detected contexts (0)"))) - (top(sheet.editor()) + 220), 8);
+        QVERIFY(button->isEnabled());
+        QCOMPARE(background(), blue);
+        QTest::keyClick(sheet.editor(), Qt::Key_Backspace);
+        QTRY_VERIFY_WITH_TIMEOUT(listed().isEmpty(), kDeadline);
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(background(), grey);
+
+        // The plug-in question holds the import open.
+        model.replaceText(userConfig(QStringLiteral("    exec:\n      apiVersion: client.authentication.k8s.io/v1beta1\n"
+                                                    "      command: aws\n")));
+        waitForDetection(model);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(model.isImporting());
+        QCOMPARE(button->text(), QStringLiteral("Importing\u2026"));
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(background(), blue);
+        QTest::mouseClick(button, Qt::LeftButton);
+        pluginAnswer.addResult(false);
+        pluginAnswer.finish();
+        QTRY_VERIFY_WITH_TIMEOUT(!model.isImporting(), kDeadline);
+        QVERIFY(model.errorMessage().has_value());
+        QVERIFY(texts(sheet).contains(*model.errorMessage()));
+        QCOMPARE(button->text(), QStringLiteral("Import Cluster"));
+        QVERIFY(button->isEnabled());
+        QVERIFY(f.store.clusters().isEmpty());
     }
 
     // The user's own kubeconfig, and a file that is not UTF-8 changing nothing.

@@ -725,6 +725,37 @@ private slots:
         QCOMPARE(messages, (QStringList{QStringLiteral("Tunnel '%1' stopped").arg(tunnel.label),
                                         QStringLiteral("Tunnel '%1' %2").arg(tunnel.label, said)}));
     }
+
+    // A tunnel no longer saved is named by its id in the stored upper-case form; stopping it
+    // again once its child is gone records nothing.
+    void stopOfAnUnsavedTunnelNamesItsId()
+    {
+        const QString ssh = m_login.filePath("idle-ssh");
+        QVERIFY(writeExecutable(ssh, "#!/bin/sh\nwhile :; do sleep 1; done\n"));
+        TunnelManager::Environment e = environment();
+        e.sshProgram = ssh;
+        TunnelManager manager(m_store, e);
+        const TunnelConfig tunnel = saved(TunnelForwardingType::remote, freePort(), 9);
+        manager.start(tunnel, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        QList<TunnelConfig> others = m_store.tunnels();
+        others.removeIf([&](const TunnelConfig &t) { return t.id == tunnel.id; });
+        m_store.setTunnels(others);
+        manager.stop(tunnel.id, true);
+        const QString id = tunnel.id.toString(QUuid::WithoutBraces).toUpper();
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", tunnel.id), 2, hang);
+        const auto byUser = std::ranges::find_if(m_audit->recentEvents(), [&](const AuditEvent &event) {
+            return event.action == u"tunnel.stopped" && event.targetId == tunnel.id
+                && event.message.endsWith(u"by user");
+        });
+        QVERIFY(byUser != m_audit->recentEvents().cend());
+        QCOMPARE(byUser->targetName.value_or(QString()), id);
+        QCOMPARE(byUser->message, QStringLiteral("Tunnel '%1' stopped by user").arg(id));
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.activeProcesses.contains(tunnel.id), hang);
+        manager.stop(tunnel.id, true);
+        QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::stopped());
+        QCOMPARE(auditCount("tunnel.stopped", tunnel.id), 2);
+    }
 };
 
 OBRE_TEST(TunnelManagerSshdTest)

@@ -142,8 +142,10 @@ QWidget *notice(HelmNoticeKind kind, const QString &text)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(10);
+    // A 16-wide column with the symbol centred in it, one point below the top.
     auto *icon = helmParts::symbol(QString::fromLatin1(look.symbol), 12, look.color);
-    icon->setContentsMargins(0, 1, 0, 0);
+    icon->setFixedSize(16, icon->height() + 1);
+    icon->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);

@@ -243,9 +243,13 @@ KubernetesImportSheet::KubernetesImportSheet(KubernetesStore &store, std::functi
     setBackground(content, rgba(background));
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(20, 20, 20, 20);
-    contentLayout->setSpacing(16);
+    // The gaps depend on the tab (see rebuild()).
+    contentLayout->setSpacing(0);
     m_sourcePane = new QWidget;
     contentLayout->addWidget(m_sourcePane);
+    m_editorGap = new QWidget;
+    m_editorGap->setFixedHeight(8);
+    contentLayout->addWidget(m_editorGap);
     // The editor lives as long as the sheet, so typing keeps its cursor and focus.
     m_editor = new QPlainTextEdit;
     m_editor->setObjectName(QStringLiteral("yamlText"));
@@ -677,6 +681,7 @@ void KubernetesImportSheet::rebuild()
     m_sourcePane = source;
     m_sourcePane->show();
     m_editor->setVisible(m_model->tab() == ImportTab::paste);
+    m_editorGap->setVisible(m_editor->isVisibleTo(this));
     if (m_editor->toPlainText() != m_model->yamlText()) {
         const QSignalBlocker block(m_editor);
         m_editor->setPlainText(m_model->yamlText());
@@ -689,7 +694,12 @@ void KubernetesImportSheet::rebuild()
         }
         delete item;
     }
-    if (!m_model->yamlText().isEmpty()) {
+    // The contexts list closes the tab's own stack (8 under the editor, 12 under the drop
+    // zone); the system tab's rows, the details and the error box stand 16 apart.
+    const bool listed = !m_model->yamlText().isEmpty();
+    const int tabGap = m_model->tab() == ImportTab::paste ? 8 : m_model->tab() == ImportTab::file ? 12 : 16;
+    m_body->setContentsMargins(0, listed ? tabGap : 16, 0, 0);
+    if (listed) {
         m_body->addWidget(buildContextsList());
         m_body->addWidget(buildDetails());
     }
@@ -703,6 +713,7 @@ void KubernetesImportSheet::rebuild()
         m_body->addWidget(errorBox);
     }
     updateImportButton();
+    m_body->parentWidget()->setVisible(m_body->count() > 0);
     // Shown now rather than on the next turn, so that the focus can move to them.
     for (int i = 0; i < m_body->count(); ++i)
         if (QWidget *widget = m_body->itemAt(i)->widget())

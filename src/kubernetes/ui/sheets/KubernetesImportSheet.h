@@ -50,6 +50,7 @@ private:
     QWidget *m_tabBar = nullptr;
     QWidget *m_sourcePane = nullptr;
     QPlainTextEdit *m_editor = nullptr;
+    QWidget *m_editorGap = nullptr;
     QVBoxLayout *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
     QPushButton *m_importButton = nullptr;
