@@ -475,6 +475,12 @@ private slots:
         };
         QCOMPARE(names(), (QStringList{u"loki"_s, u"nginx"_s, u"redis"_s}));
 
+        // Stripes of a row's height behind the rows, on below the last one.
+        const QImage rows = view.table()->viewport()->grab().toImage();
+        for (int stripe = 0; stripe < 5; ++stripe)
+            QCOMPARE(rows.pixelColor(rows.width() - 3, stripe * 36 + 18),
+                     QColor(stripe % 2 == 0 ? 0x252525 : 0x1E1E1E));
+
         // Search on every keystroke; a search of spaces filters nothing.
         view.searchField()->setText(u"re"_s);
         QCOMPARE(names(), (QStringList{u"redis"_s}));
