@@ -42,6 +42,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTextDocument>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -463,7 +464,10 @@ private slots:
         view.resize(900, 400);
         view.show();
         QVERIFY(shownText(view).contains(u"Loading Helm repositories…"_s));
+        // The column titles stay above the loading view.
+        QVERIFY(view.table()->horizontalHeader()->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(view.countText(), u"3 of 3"_s, viewHang);
+        QVERIFY(!shownText(view).contains(u"Loading Helm repositories…"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!view.viewModel().isLoading(), viewHang);
         saveShot(view, u"helm-catalog"_s);
 
@@ -680,6 +684,14 @@ private slots:
         view.show();
         QTRY_VERIFY_WITH_TIMEOUT(shownText(view).contains(u"Could not load Helm catalog"_s), viewHang);
         QVERIFY(view.countText().isEmpty());
+        // Under the column titles, filling the rest of the table.
+        QVERIFY(view.table()->horizontalHeader()->isVisible());
+        auto *state = view.findChild<QWidget *>(u"HelmCatalogState"_s, Qt::FindChildrenRecursively);
+        QVERIFY(state);
+        QCOMPARE(state->parentWidget()->size(), view.table()->viewport()->size());
+        // Narrower than its columns, the table cuts them at its edge rather than scroll sideways.
+        QVERIFY(view.table()->header()->length() > view.table()->viewport()->width());
+        QVERIFY(!view.table()->horizontalScrollBar()->isVisible());
         saveShot(view, u"helm-catalog-error"_s);
     }
 

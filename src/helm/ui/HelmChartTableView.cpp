@@ -67,6 +67,8 @@ HelmChartTableView::HelmChartTableView(HelmChartTableModel *model, K8sColumnLayo
     setFrameShape(NoFrame);
     setMouseTracking(true);
     setHorizontalScrollMode(ScrollPerPixel);
+    // Columns wider than the table are cut at its edge: the list scrolls only up and down.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(ScrollPerPixel);
     setEditTriggers(NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
