@@ -692,6 +692,11 @@ private slots:
         // Narrower than its columns, the table cuts them at its edge rather than scroll sideways.
         QVERIFY(view.table()->header()->length() > view.table()->viewport()->width());
         QVERIFY(!view.table()->horizontalScrollBar()->isVisible());
+        // A search over no catalog at all keeps the error view, with no line about matches.
+        view.searchField()->setText(u"web"_s);
+        QVERIFY(shownText(view).contains(u"Could not load Helm catalog"_s));
+        QVERIFY(!shownText(view).contains(u"No charts match"_s));
+        view.searchField()->clear();
         saveShot(view, u"helm-catalog-error"_s);
     }
 

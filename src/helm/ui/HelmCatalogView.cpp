@@ -312,7 +312,7 @@ void HelmCatalogView::refreshBody()
     m_count->setVisible(!empty);
     m_refresh->setEnabled(!m_vm.isLoading());
     m_refresh->setIcon(Symbols::icon(u"arrow.clockwise"_s, m_vm.isLoading() ? accent : secondary));
-    const bool noMatch = m_vm.filteredCharts().isEmpty() && !m_search->text().isEmpty();
+    const bool noMatch = !empty && m_vm.filteredCharts().isEmpty() && !m_search->text().isEmpty();
     m_noMatch->setVisible(noMatch);
     if (noMatch) {
         m_noMatch->setText(u"No charts match \""_s + m_search->text() + u'"');
