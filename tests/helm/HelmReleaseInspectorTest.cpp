@@ -5,6 +5,10 @@
 
 #include "helm/releases/HelmManagedResources.h"
 #include "helm/releases/HelmReleaseInspectorModel.h"
+#include "kubernetes/models/Job.h"
+#include "kubernetes/models/Pod.h"
+#include "kubernetes/models/Secret.h"
+#include "kubernetes/store/KubernetesStore.h"
 
 #include <QCoroTask>
 
@@ -58,6 +62,20 @@ kube::HelmRelease shopRelease(const QString &name = u"web"_s, const QString &ns 
     return r;
 }
 
+// A cluster's live state as the store keeps it, filled kind by kind.
+struct LiveCluster {
+    KubernetesStore store;
+    QUuid id = QUuid::createUuid();
+    template<typename T>
+    void add(QList<T> objects)
+    {
+        store.mergeListing(id, std::move(objects));
+    }
+    QList<HelmManagedResource> managed(const kube::HelmRelease &release) const
+    {
+        return helmManaged::managedResources(release, store.state(id));
+    }
+};
 
 } // namespace
 
@@ -80,22 +98,21 @@ private slots:
 
     void summariesAndOrder()
     {
-        HelmReleaseObjects objects;
-        objects.deployments = {deployment(u"zero"_s, std::nullopt, 0), deployment(u"partial"_s, 2, 3),
-                               deployment(u"full"_s, 3, 3), deployment(u"surge"_s, 4, 3),
-                               deployment(u"elsewhere"_s, 3, 3, helmLabel(u"api"_s))};
+        LiveCluster cluster;
         kube::Deployment annotated = deployment(u"annotated"_s, 1, 1, {});
         annotated.metadata->annotations = helmLabel(u"web"_s);
-        objects.deployments << annotated;
+        cluster.add(QList<kube::Deployment>{deployment(u"zero"_s, std::nullopt, 0), deployment(u"partial"_s, 2, 3),
+                                            deployment(u"full"_s, 3, 3), deployment(u"surge"_s, 4, 3),
+                                            deployment(u"elsewhere"_s, 3, 3, helmLabel(u"api"_s)), annotated});
         kube::DaemonSet ds;
         ds.metadata = meta(u"agent"_s, u"shop"_s, helmLabel(u"web"_s));
-        objects.daemonSets << ds;
+        cluster.add(QList<kube::DaemonSet>{ds});
         kube::Service plain, lb;
         plain.metadata = meta(u"svc"_s, u"shop"_s, helmLabel(u"web"_s));
         lb.metadata = meta(u"lb"_s, u"shop"_s, helmLabel(u"web"_s));
         lb.spec.emplace();
         lb.spec->type = u"LoadBalancer"_s;
-        objects.services << plain << lb;
+        cluster.add(QList<kube::Service>{plain, lb});
         kube::PersistentVolumeClaim pending, bound;
         pending.metadata = meta(u"data-0"_s, u"shop"_s, helmLabel(u"web"_s));
         pending.status.emplace();
@@ -103,17 +120,27 @@ private slots:
         bound.metadata = meta(u"data-1"_s, u"shop"_s, helmLabel(u"web"_s));
         bound.status.emplace();
         bound.status->phase = u"Bound"_s;
-        objects.pvcs << bound << pending;
+        cluster.add(QList<kube::PersistentVolumeClaim>{bound, pending});
         kube::ConfigMap otherNamespace;
         otherNamespace.metadata = meta(u"cfg"_s, u"prod"_s, helmLabel(u"web"_s));
-        objects.configMaps << otherNamespace;
+        cluster.add(QList<kube::ConfigMap>{otherNamespace});
         kube::ServiceAccount sa;
         sa.metadata = meta(QString(), u"shop"_s, helmLabel(u"web"_s));
         sa.metadata->name.reset();
-        objects.serviceAccounts << sa;
+        cluster.add(QList<kube::ServiceAccount>{sa});
+        // Kinds that are never scanned, whatever their labels.
+        kube::Pod pod;
+        pod.metadata = meta(u"web-0"_s, u"shop"_s, helmLabel(u"web"_s));
+        cluster.add(QList<kube::Pod>{pod});
+        kube::Secret secret;
+        secret.metadata = meta(u"web-tls"_s, u"shop"_s, helmLabel(u"web"_s));
+        cluster.add(QList<kube::Secret>{secret});
+        kube::Job job;
+        job.metadata = meta(u"web-migrate"_s, u"shop"_s, helmLabel(u"web"_s));
+        cluster.add(QList<kube::Job>{job});
 
         const auto ns = u"shop"_s;
-        QCOMPARE(helmManaged::managedResources(shopRelease(), objects),
+        QCOMPARE(cluster.managed(shopRelease()),
                  (QList<HelmManagedResource>{
                      {u"DaemonSet"_s, u"agent"_s, ns, u"0/0"_s, false},
                      {u"Deployment"_s, u"full"_s, ns, u"3/3"_s, true},
@@ -126,24 +153,26 @@ private slots:
                      {u"Service"_s, u"svc"_s, ns, u"ClusterIP"_s, true},
                      {u"ServiceAccount"_s, QString(), ns, QString(), true},
                  }));
-        const auto groups = helmManaged::groups(helmManaged::managedResources(shopRelease(), objects));
+        const auto groups = helmManaged::groups(cluster.managed(shopRelease()));
         QStringList kinds;
         for (const auto &group : groups)
             kinds << group.kind;
         QCOMPARE(kinds, (QStringList{u"DaemonSet"_s, u"Deployment"_s, u"PVC"_s, u"Service"_s, u"ServiceAccount"_s}));
         QCOMPARE(groups[1].resources.size(), 4);
+        // A cluster the store holds no live state for lists nothing.
+        QVERIFY(helmManaged::managedResources(shopRelease(), cluster.store.state(QUuid::createUuid())).isEmpty());
     }
 
     // An object without a namespace lives in "default".
     void missingNamespaceIsDefault()
     {
-        HelmReleaseObjects objects;
+        LiveCluster cluster;
         kube::ConfigMap cm;
         cm.metadata = meta(u"cfg"_s, std::nullopt, helmLabel(u"web"_s));
-        objects.configMaps << cm;
-        QCOMPARE(helmManaged::managedResources(shopRelease(u"web"_s, u"default"_s), objects),
+        cluster.add(QList<kube::ConfigMap>{cm});
+        QCOMPARE(cluster.managed(shopRelease(u"web"_s, u"default"_s)),
                  (QList<HelmManagedResource>{{u"ConfigMap"_s, u"cfg"_s, u"default"_s, QString(), true}}));
-        QVERIFY(helmManaged::managedResources(shopRelease(), objects).isEmpty());
+        QVERIFY(cluster.managed(shopRelease()).isEmpty());
         QCOMPARE(helmManaged::kindIcon(u"PVC"_s), u"externaldrive"_s);
         QCOMPARE(helmManaged::kindIcon(u"pvc"_s), u"cube.box"_s);
     }

@@ -42,6 +42,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTextDocument>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -471,7 +472,10 @@ private slots:
         view.resize(900, 400);
         view.show();
         QVERIFY(shownText(view).contains(u"Loading Helm repositories…"_s));
+        // The column titles stay above the loading view.
+        QVERIFY(view.table()->horizontalHeader()->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(view.countText(), u"3 of 3"_s, viewHang);
+        QVERIFY(!shownText(view).contains(u"Loading Helm repositories…"_s));
         QTRY_VERIFY_WITH_TIMEOUT(!view.viewModel().isLoading(), viewHang);
         saveShot(view, u"helm-catalog"_s);
 
@@ -482,6 +486,12 @@ private slots:
             return out;
         };
         QCOMPARE(names(), (QStringList{u"loki"_s, u"nginx"_s, u"redis"_s}));
+
+        // Stripes of a row's height behind the rows, on below the last one.
+        const QImage rows = view.table()->viewport()->grab().toImage();
+        for (int stripe = 0; stripe < 5; ++stripe)
+            QCOMPARE(rows.pixelColor(rows.width() - 3, stripe * 36 + 18),
+                     QColor(stripe % 2 == 0 ? 0x252525 : 0x1E1E1E));
 
         // Search on every keystroke; a search of spaces filters nothing.
         view.searchField()->setText(u"re"_s);
@@ -682,6 +692,19 @@ private slots:
         view.show();
         QTRY_VERIFY_WITH_TIMEOUT(shownText(view).contains(u"Could not load Helm catalog"_s), viewHang);
         QVERIFY(view.countText().isEmpty());
+        // Under the column titles, filling the rest of the table.
+        QVERIFY(view.table()->horizontalHeader()->isVisible());
+        auto *state = view.findChild<QWidget *>(u"HelmCatalogState"_s, Qt::FindChildrenRecursively);
+        QVERIFY(state);
+        QCOMPARE(state->parentWidget()->size(), view.table()->viewport()->size());
+        // Narrower than its columns, the table cuts them at its edge rather than scroll sideways.
+        QVERIFY(view.table()->header()->length() > view.table()->viewport()->width());
+        QVERIFY(!view.table()->horizontalScrollBar()->isVisible());
+        // A search over no catalog at all keeps the error view, with no line about matches.
+        view.searchField()->setText(u"web"_s);
+        QVERIFY(shownText(view).contains(u"Could not load Helm catalog"_s));
+        QVERIFY(!shownText(view).contains(u"No charts match"_s));
+        view.searchField()->clear();
         saveShot(view, u"helm-catalog-error"_s);
     }
 

@@ -62,57 +62,23 @@ void scan(const kube::HelmRelease &release, const Range &objects, const QString 
     }
 }
 
-template<class Lists>
-QList<HelmManagedResource> collect(const kube::HelmRelease &release, const Lists &lists)
+QList<HelmManagedResource> collect(const kube::HelmRelease &release, const KubernetesClusterRuntimeState &state)
 {
     QList<HelmManagedResource> out;
-    scan(release, lists.template get<kube::Deployment>(), u"Deployment"_s, out);
-    scan(release, lists.template get<kube::StatefulSet>(), u"StatefulSet"_s, out);
-    scan(release, lists.template get<kube::DaemonSet>(), u"DaemonSet"_s, out);
-    scan(release, lists.template get<kube::Service>(), u"Service"_s, out);
-    scan(release, lists.template get<kube::Ingress>(), u"Ingress"_s, out);
-    scan(release, lists.template get<kube::ConfigMap>(), u"ConfigMap"_s, out);
-    scan(release, lists.template get<kube::ServiceAccount>(), u"ServiceAccount"_s, out);
-    scan(release, lists.template get<kube::PersistentVolumeClaim>(), u"PVC"_s, out);
+    scan(release, state.list<kube::Deployment>(), u"Deployment"_s, out);
+    scan(release, state.list<kube::StatefulSet>(), u"StatefulSet"_s, out);
+    scan(release, state.list<kube::DaemonSet>(), u"DaemonSet"_s, out);
+    scan(release, state.list<kube::Service>(), u"Service"_s, out);
+    scan(release, state.list<kube::Ingress>(), u"Ingress"_s, out);
+    scan(release, state.list<kube::ConfigMap>(), u"ConfigMap"_s, out);
+    scan(release, state.list<kube::ServiceAccount>(), u"ServiceAccount"_s, out);
+    scan(release, state.list<kube::PersistentVolumeClaim>(), u"PVC"_s, out);
     // QString's operator< compares UTF-16 code units: the kinds and most names are ASCII.
     std::ranges::stable_sort(out, [](const HelmManagedResource &a, const HelmManagedResource &b) {
         return std::tie(a.kind, a.name) < std::tie(b.kind, b.name);
     });
     return out;
 }
-
-struct StateLists {
-    const KubernetesClusterRuntimeState &state;
-    template<class T>
-    const auto &get() const
-    {
-        return state.list<T>();
-    }
-};
-
-struct PlainLists {
-    const HelmReleaseObjects &objects;
-    template<class T>
-    const QList<T> &get() const
-    {
-        if constexpr (std::is_same_v<T, kube::Deployment>)
-            return objects.deployments;
-        else if constexpr (std::is_same_v<T, kube::StatefulSet>)
-            return objects.statefulSets;
-        else if constexpr (std::is_same_v<T, kube::DaemonSet>)
-            return objects.daemonSets;
-        else if constexpr (std::is_same_v<T, kube::Service>)
-            return objects.services;
-        else if constexpr (std::is_same_v<T, kube::Ingress>)
-            return objects.ingresses;
-        else if constexpr (std::is_same_v<T, kube::ConfigMap>)
-            return objects.configMaps;
-        else if constexpr (std::is_same_v<T, kube::ServiceAccount>)
-            return objects.serviceAccounts;
-        else
-            return objects.pvcs;
-    }
-};
 
 } // namespace
 
@@ -129,12 +95,7 @@ bool isManaged(const std::optional<kube::Labels> &labels, const QString &release
 
 QList<HelmManagedResource> managedResources(const kube::HelmRelease &release, const KubernetesClusterRuntimeState &state)
 {
-    return collect(release, StateLists{state});
-}
-
-QList<HelmManagedResource> managedResources(const kube::HelmRelease &release, const HelmReleaseObjects &objects)
-{
-    return collect(release, PlainLists{objects});
+    return collect(release, state);
 }
 
 QList<HelmManagedGroup> groups(const QList<HelmManagedResource> &resources)

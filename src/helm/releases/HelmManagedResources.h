@@ -27,18 +27,6 @@ struct HelmManagedResource {
     bool operator==(const HelmManagedResource &) const = default;
 };
 
-// The object lists a release's resources are picked from.
-struct HelmReleaseObjects {
-    QList<kube::Deployment> deployments;
-    QList<kube::StatefulSet> statefulSets;
-    QList<kube::DaemonSet> daemonSets;
-    QList<kube::Service> services;
-    QList<kube::Ingress> ingresses;
-    QList<kube::ConfigMap> configMaps;
-    QList<kube::ServiceAccount> serviceAccounts;
-    QList<kube::PersistentVolumeClaim> pvcs;
-};
-
 // A group of one kind, in the order the inspector shows them.
 struct HelmManagedGroup {
     QString kind;
@@ -54,7 +42,6 @@ bool isManaged(const std::optional<kube::Labels> &labels, const QString &release
 // The release's objects of the eight scanned kinds in its namespace (an object without one is
 // in "default"), sorted by kind, then name (code-point order).
 QList<HelmManagedResource> managedResources(const kube::HelmRelease &release, const KubernetesClusterRuntimeState &state);
-QList<HelmManagedResource> managedResources(const kube::HelmRelease &release, const HelmReleaseObjects &objects);
 
 // The sorted list cut into runs of one kind.
 QList<HelmManagedGroup> groups(const QList<HelmManagedResource> &resources);

@@ -85,7 +85,7 @@ HelmCatalogView::HelmCatalogView(HelmCatalogService &catalog, K8sColumnLayout &l
           }(),
           this))
     , m_table(new HelmChartTableView(m_model, layout, icons))
-    , m_body(new QStackedWidget)
+    , m_body(new QStackedWidget(m_table->viewport()))
     , m_noMatch(new QLabel(m_table->viewport()))
     , m_helmMissing(new QLabel)
 {
@@ -103,7 +103,7 @@ HelmCatalogView::HelmCatalogView(HelmCatalogService &catalog, K8sColumnLayout &l
     m_helmMissing->hide();
     column->addWidget(m_helmMissing);
 
-    // Loading, error, list.
+    // Loading and error stand over the rows, under the column titles.
     auto *spin = helmParts::spinner(16);
     m_body->addWidget(centredState({spin, helmParts::text(u"Loading Helm repositories…"_s, 11, muted)}, 12));
     auto *retry = new QToolButton;
@@ -118,8 +118,8 @@ HelmCatalogView::HelmCatalogView(HelmCatalogService &catalog, K8sColumnLayout &l
                                     helmParts::text(u"Check your internet connection and try refreshing."_s, 10, muted),
                                     retry},
                                    10));
-    m_body->addWidget(m_table);
-    column->addWidget(m_body, 1);
+    column->addWidget(m_table, 1);
+    m_table->viewport()->installEventFilter(this);
 
     m_noMatch->setFont(helmParts::font(11));
     m_noMatch->setStyleSheet(u"color: #6E6E6E; background: transparent;"_s);
@@ -251,6 +251,8 @@ void HelmCatalogView::resizeEvent(QResizeEvent *event)
 bool HelmCatalogView::eventFilter(QObject *watched, QEvent *event)
 {
     // The header's tooltips say what a click on a title does.
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        m_body->setGeometry(m_table->viewport()->rect());
     if (watched == m_table->header()->viewport() && event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const int logical = m_table->header()->logicalIndexAt(help->pos());
@@ -302,14 +304,15 @@ void HelmCatalogView::applyFilters()
 void HelmCatalogView::refreshBody()
 {
     const bool empty = m_vm.allCharts().isEmpty();
-    m_body->setCurrentIndex(empty ? (m_vm.isLoading() ? 0 : 1) : 2);
+    m_body->setVisible(empty);
+    m_body->setCurrentIndex(m_vm.isLoading() ? 0 : 1);
     m_model->setCharts(m_vm.filteredCharts());
     m_model->setSelectedId(m_selectedId);
     m_count->setText(countText());
     m_count->setVisible(!empty);
     m_refresh->setEnabled(!m_vm.isLoading());
     m_refresh->setIcon(Symbols::icon(u"arrow.clockwise"_s, m_vm.isLoading() ? accent : secondary));
-    const bool noMatch = m_vm.filteredCharts().isEmpty() && !m_search->text().isEmpty();
+    const bool noMatch = !empty && m_vm.filteredCharts().isEmpty() && !m_search->text().isEmpty();
     m_noMatch->setVisible(noMatch);
     if (noMatch) {
         m_noMatch->setText(u"No charts match \""_s + m_search->text() + u'"');

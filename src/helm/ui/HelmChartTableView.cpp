@@ -7,6 +7,7 @@
 #include "kubernetes/store/K8sKinds.h"
 #include "kubernetes/ui/helm/HelmIconCache.h"
 #include "kubernetes/ui/workspace/K8sCellPainter.h"
+#include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/ui/workspace/K8sTableHeader.h"
 #include "platform/ui/Symbols.h"
 
@@ -66,6 +67,8 @@ HelmChartTableView::HelmChartTableView(HelmChartTableModel *model, K8sColumnLayo
     setFrameShape(NoFrame);
     setMouseTracking(true);
     setHorizontalScrollMode(ScrollPerPixel);
+    // Columns wider than the table are cut at its edge: the list scrolls only up and down.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(ScrollPerPixel);
     setEditTriggers(NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
@@ -74,7 +77,7 @@ HelmChartTableView::HelmChartTableView(HelmChartTableModel *model, K8sColumnLayo
     verticalHeader()->setDefaultSectionSize(K8sRowStyle::rowHeight);
     m_header->applyLayout();
     setStyleSheet(QStringLiteral("QTableView { background: #252525; color: #E8E8E8; border: none; }"
-                                 "QHeaderView { background: #252525; border: none; }"));
+                                 "QHeaderView { background: #191A1B; border: none; }"));
     connect(model, &QAbstractItemModel::modelReset, this, [this] { setHoveredRow(-1); });
 }
 
@@ -96,6 +99,16 @@ void HelmChartTableView::showEvent(QShowEvent *event)
     // Shown again: icons that could not be had are asked for once more.
     m_asked.clear();
     QTableView::showEvent(event);
+}
+
+void HelmChartTableView::paintEvent(QPaintEvent *event)
+{
+    // The stripes run on below the last row, down to the bottom of the view.
+    {
+        QPainter painter(viewport());
+        K8sResourceTableView::paintRowStripes(painter, event->rect(), verticalOffset());
+    }
+    QTableView::paintEvent(event);
 }
 
 void HelmChartTableView::resizeEvent(QResizeEvent *event)

@@ -18,7 +18,7 @@ class K8sTableHeader;
 
 // The chart catalog's table: the "helmcatalog" header over one row per chart, the chart's icon
 // from the icon cache (its repository's colour and symbol while there is none), the selected
-// and hovered looks of every resource row, a click that reports the chart and a menu that
+// and hovered looks of every resource row over its stripes, a click that reports the chart and a menu that
 // copies helm command lines.
 class HelmChartTableView : public QTableView {
     Q_OBJECT
@@ -43,6 +43,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
