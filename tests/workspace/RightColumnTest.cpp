@@ -1415,6 +1415,34 @@ private slots:
         QVERIFY2(alpha > 80 && alpha < 120, qPrintable(QString::number(alpha))); // 40 % of the grey
     }
 
+    // The environment's strip lies over the header's top edge, 1.5 pt high, stronger for PROD.
+    void summaryHeaderStrip()
+    {
+        const auto stripRows = [](EnvironmentID environment) {
+            Session host = makeSession(u"db-1"_s, SessionType::ssh);
+            host.environment = environment;
+            HostDashboardPanel panel(host, HostDashboardPanel::Services{});
+            panel.resize(300, 400);
+            auto *header = panel.findChild<QWidget *>(u"HostDashboardHeader"_s);
+            const QImage image = panel.grab().toImage();
+            const QPoint top = header->mapTo(&panel, QPoint(header->width() / 2, 0));
+            return std::array{image.pixelColor(top), image.pixelColor(top + QPoint(0, 1)),
+                              image.pixelColor(top + QPoint(0, 2)), QColor(host.environmentColorHex())};
+        };
+        const QColor background(u"#191A1B"_s);
+        for (const auto &[environment, opacity] : {std::pair{EnvironmentID::prod, 0.9}, {EnvironmentID::dev, 0.72}}) {
+            const auto [row0, row1, row2, tint] = stripRows(environment);
+            const auto over = [&](int strip, int under) { return strip * opacity + under * (1 - opacity); };
+            QVERIFY2(std::abs(row0.red() - over(tint.red(), background.red())) <= 2
+                         && std::abs(row0.green() - over(tint.green(), background.green())) <= 2
+                         && std::abs(row0.blue() - over(tint.blue(), background.blue())) <= 2,
+                     qPrintable(row0.name() + u" over "_s + tint.name()));
+            // Half a pixel of strip on the second row, none on the third.
+            QVERIFY2(row1 != row0 && row1 != background, qPrintable(row1.name()));
+            QCOMPARE(row2, background);
+        }
+    }
+
     void noWindowModelRunsNothing()
     {
         QTemporaryDir dir;

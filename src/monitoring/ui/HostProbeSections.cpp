@@ -38,11 +38,6 @@ QLabel *probeSymbol(const QString &symbol, int points, const QColor &tint)
     return label;
 }
 
-QLabel *probeBlockTitle(const QString &title)
-{
-    return monitoringLabel(title.toUpper(), 10, QFont::Bold, mc::mutedText, nullptr, 0.6);
-}
-
 QWidget *probeCentred(QList<QWidget *> items, int spacing)
 {
     auto *box = new QWidget;
@@ -189,11 +184,11 @@ QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownServ
     const QList<ProcessUsageInfo> mem =
         parsePsAux(ramSections ? ramSections->section(u"RAM_PROCS"_s).value_or(QString()) : QString());
     if (!cpu.isEmpty()) {
-        column->addWidget(probeBlockTitle(u"Top CPU Processes"_s));
+        column->addWidget(monitoringSectionTitle(u"Top CPU Processes"_s));
         column->addWidget(processUsageTable(cpu, u"CPU %"_s));
     }
     if (!mem.isEmpty()) {
-        column->addWidget(probeBlockTitle(u"Top Memory Processes"_s));
+        column->addWidget(monitoringSectionTitle(u"Top Memory Processes"_s));
         column->addWidget(processUsageTable(mem, u"MEM %"_s));
     }
     if (footer)

@@ -1,5 +1,7 @@
 #include "monitoring/ui/MonitoringPainting.h"
 
+#include "monitoring/MonitoringWidgetRules.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -31,6 +33,13 @@ void styleMonitoringLabel(QLabel *label, double points, QFont::Weight weight, co
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(color));
     label->setPalette(palette);
+}
+
+QLabel *monitoringSectionTitle(const QString &text, QWidget *parent)
+{
+    QLabel *label = monitoringLabel(text.toUpper(), 10, QFont::Bold, MonitoringColors::mutedText, parent, 0.6);
+    label->setObjectName(QStringLiteral("monitoringSectionTitle"));
+    return label;
 }
 
 QColor withOpacity(const QString &hex, double opacity)

@@ -17,6 +17,8 @@ QLabel *monitoringLabel(const QString &text, double points, QFont::Weight weight
 void styleMonitoringLabel(QLabel *label, double points, QFont::Weight weight, const QString &color,
                           double letterSpacing = 0);
 QColor withOpacity(const QString &hex, double opacity);
+// A block title: upper case, 10 pt bold, tertiary grey, spaced 0.6.
+QLabel *monitoringSectionTitle(const QString &text, QWidget *parent = nullptr);
 
 // A widget drawn as a rounded panel: fill, then a 1-point border inside the edge.
 class MonitoringPanel : public QWidget {

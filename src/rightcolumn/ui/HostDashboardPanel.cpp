@@ -25,6 +25,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -38,21 +39,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-MonitoringSection monitoringSection(DashboardSection section)
-{
-    switch (section) {
-    case DashboardSection::cpu:
-        return MonitoringSection::cpu;
-    case DashboardSection::ram:
-        return MonitoringSection::ram;
-    case DashboardSection::gpu:
-        return MonitoringSection::gpu;
-    case DashboardSection::disk:
-        return MonitoringSection::disk;
-    default:
-        return MonitoringSection::overview;
+// The summary header: a strip of the environment's colour lies over its top edge.
+class SummaryHeader : public QWidget {
+public:
+    SummaryHeader(QColor strip, QWidget *parent)
+        : QWidget(parent)
+        , m_strip(strip)
+    {
     }
-}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(0, 0, width(), 1.5), m_strip);
+    }
+
+private:
+    QColor m_strip;
+};
 
 } // namespace
 
@@ -287,12 +293,10 @@ QWidget *HostDashboardPanel::makeLinked(QWidget *parent)
 
 QWidget *HostDashboardPanel::makeHeader()
 {
-    auto *header = new QWidget(m_body);
+    auto *header =
+        new SummaryHeader(dashColor(m_session.environmentColorHex(), m_session.isProduction() ? 0.9 : 0.72), m_body);
     header->setObjectName(u"HostDashboardHeader"_s);
-    header->setAttribute(Qt::WA_StyledBackground);
     header->setFixedHeight(36);
-    const QString strip = dashRgba(m_session.environmentColorHex(), m_session.isProduction() ? 0.9 : 0.72);
-    header->setStyleSheet(u"QWidget#HostDashboardHeader { border-top: 2px solid "_s + strip + u"; }"_s);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(6);
@@ -563,7 +567,7 @@ void HostDashboardPanel::updateResourceUsage()
     for (int i = 0; i < cards.size(); ++i) {
         auto *card = new DashUsageCard(cards[i], [this, section = cards[i].section] {
             if (m_services.appState)
-                m_services.appState->openMonitoring(MonitoringTarget::host(m_session.id), monitoringSection(section));
+                m_services.appState->openMonitoring(m_session.id, section);
         }, m_usage.cardArea);
         m_usage.grid->addWidget(card, i / 2, i % 2);
         m_usage.cards.append(card);

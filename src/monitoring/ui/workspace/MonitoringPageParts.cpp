@@ -131,13 +131,6 @@ private:
 
 using namespace monitoringpageparts_detail;
 
-QLabel *monitoringSectionTitle(const QString &text, QWidget *parent)
-{
-    QLabel *label = monitoringLabel(text.toUpper(), 10, QFont::Bold, mc::mutedText, parent, 0.6);
-    label->setObjectName(u"monitoringSectionTitle"_s);
-    return label;
-}
-
 QScrollArea *monitoringScroll(QWidget *content, QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);

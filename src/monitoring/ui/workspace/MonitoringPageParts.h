@@ -2,6 +2,7 @@
 
 #include "model/WorkspacePlaces.h"
 #include "monitoring/AppIssue.h"
+#include "monitoring/ui/MonitoringPainting.h"
 #include "monitoring/workspace/MonitoringTargetTexts.h"
 
 #include <QAbstractButton>
@@ -18,8 +19,6 @@ class QVBoxLayout;
 
 namespace obre {
 
-// A block title: upper case, 10 pt bold, tertiary grey, spaced 0.6.
-QLabel *monitoringSectionTitle(const QString &text, QWidget *parent = nullptr);
 // A vertical scroll area over the page colour, with thin scroll bars when needed.
 QScrollArea *monitoringScroll(QWidget *content, QWidget *parent = nullptr);
 // Cards side by side, equal and as tall as the tallest, while each gets at least `minWidth`
