@@ -52,14 +52,14 @@ QString tunnelRouteLine(const TunnelConfig &tunnel)
     return u":%1 \u2192 %2:%3"_s.arg(tunnel.localPort, tunnel.destinationAddress, tunnel.destinationPort);
 }
 
-MonitoringInfoRows tunnelDetailRows(const TunnelConfig &tunnel, const TunnelLifecycleState &state)
+MonitoringInfoRows tunnelDetailRows(const TunnelConfig &tunnel)
 {
     return {
         {u"Label"_s, tunnel.label.isEmpty() ? dash : tunnel.label},
         {u"Local Port"_s, u":"_s + tunnel.localPort},
         {u"Remote"_s, tunnel.destinationAddress + u":"_s + tunnel.destinationPort},
         {u"Type"_s, tunnelForwardingTypes.displayName(tunnel.type)},
-        {u"Status"_s, forwardStatusText(state)},
+        {u"Status"_s, tunnel.isRunning ? u"Running"_s : u"Stopped"_s},
     };
 }
 

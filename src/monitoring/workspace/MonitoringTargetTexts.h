@@ -25,7 +25,8 @@ QString forwardStatusColor(const TunnelLifecycleState &state);
 
 // The tunnel page's subtitle ":8080 → db:5432" and its details card.
 QString tunnelRouteLine(const TunnelConfig &tunnel);
-MonitoringInfoRows tunnelDetailRows(const TunnelConfig &tunnel, const TunnelLifecycleState &state);
+// Its status is the tunnel's running flag: "Running" or "Stopped".
+MonitoringInfoRows tunnelDetailRows(const TunnelConfig &tunnel);
 
 // A remote desktop's connection status: "Connected", "Refreshing cluster", "Connection
 // failed", "Unknown state"; and its colour.
