@@ -1094,6 +1094,39 @@ private slots:
         QCOMPARE(opened, QList<QUuid>{rotate});
     }
 
+    // Five issues of the host are five rows; a sixth adds the centred "View all issues →" under
+    // them, and the issues action counts all six.
+    void hostIssuesShowFiveRowsThenTheLink()
+    {
+        HostOverviewInputs inputs;
+        inputs.session = makeSession(u"web"_s, SessionType::ssh);
+        for (int i = 0; i < 5; ++i)
+            inputs.issues << issueFor(inputs.session.id, IssueSeverity::warning, u"issue %1"_s.arg(i));
+        const auto linkOf = [](const QWidget &overview) -> QPushButton * {
+            for (QPushButton *button : overview.findChildren<QPushButton *>())
+                if (button->text() == u"View all issues \u2192"_s)
+                    return button;
+            return nullptr;
+        };
+        std::unique_ptr<QWidget> five(makeHostOverview(inputs, {}));
+        QCOMPARE(five->findChildren<MonitoringIssueRow *>().size(), 5);
+        QVERIFY(!linkOf(*five));
+
+        inputs.issues << issueFor(inputs.session.id, IssueSeverity::info, u"issue 5"_s);
+        std::unique_ptr<QWidget> six(makeHostOverview(inputs, {}));
+        six->resize(700, 1400);
+        six->show();
+        QVERIFY(QTest::qWaitForWindowExposed(six.get()));
+        QCOMPARE(six->findChildren<MonitoringIssueRow *>().size(), 5);
+        QPushButton *link = linkOf(*six);
+        QVERIFY(link);
+        const MonitoringIssueRow *row = six->findChildren<MonitoringIssueRow *>().first();
+        const int rowCentre = row->mapTo(six.get(), row->rect().center()).x();
+        QVERIFY2(std::abs(link->mapTo(six.get(), link->rect().center()).x() - rowCentre) <= 1,
+                 "the link sits centred under the rows");
+        QCOMPARE(hostActions(inputs, {}).at(2).label, u"View Issues (6)"_s);
+    }
+
     // The header's top edge carries the environment's colour, stronger for a PROD host.
     void hostHeaderBarShowsTheEnvironment()
     {
