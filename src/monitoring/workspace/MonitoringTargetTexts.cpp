@@ -30,23 +30,6 @@ QString forwardStatusText(const TunnelLifecycleState &state)
     return u"Stopped"_s;
 }
 
-QString forwardStatusColor(const TunnelLifecycleState &state)
-{
-    using C = TunnelLifecycleState::Case;
-    switch (state.state) {
-    case C::active:
-        return systemGreen;
-    case C::starting:
-    case C::reconnecting:
-        return MonitoringColors::amber;
-    case C::failed:
-        return MonitoringColors::red;
-    case C::stopped:
-        break;
-    }
-    return MonitoringColors::mutedText;
-}
-
 QString tunnelRouteLine(const TunnelConfig &tunnel)
 {
     return u":%1 \u2192 %2:%3"_s.arg(tunnel.localPort, tunnel.destinationAddress, tunnel.destinationPort);

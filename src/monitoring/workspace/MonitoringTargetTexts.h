@@ -19,9 +19,6 @@ using MonitoringInfoRows = QList<std::pair<QString, QString>>;
 // A forward's live state in words: "Running", "Starting…", "Reconnecting (2)",
 // "Failed — reason", "Stopped".
 QString forwardStatusText(const TunnelLifecycleState &state);
-// Green while it forwards (active), amber while starting or reconnecting, red when failed,
-// grey when stopped.
-QString forwardStatusColor(const TunnelLifecycleState &state);
 
 // The tunnel page's subtitle ":8080 → db:5432" and its details card.
 QString tunnelRouteLine(const TunnelConfig &tunnel);
