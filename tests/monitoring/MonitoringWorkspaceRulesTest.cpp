@@ -306,10 +306,17 @@ private slots:
         t.type = TunnelForwardingType::dynamic;
         QCOMPARE(monitoringTunnelTitle(t), u"Tunnel :8080"_s);
         QCOMPARE(tunnelRouteLine(t), u":8080 \u2192 db:5432"_s);
-        const auto rows = tunnelDetailRows(t, TunnelLifecycleState::failed(u"port busy"_s));
-        QCOMPARE(rows[0].second, u"\u2014"_s);
-        QCOMPARE(rows[3].second, u"Dynamic"_s);
-        QCOMPARE(rows[4].second, u"Failed \u2014 port busy"_s);
+        QCOMPARE(tunnelDetailRows(t),
+                 (MonitoringInfoRows{{u"Label"_s, u"\u2014"_s},
+                                     {u"Local Port"_s, u":8080"_s},
+                                     {u"Remote"_s, u"db:5432"_s},
+                                     {u"Type"_s, u"Dynamic"_s},
+                                     {u"Status"_s, u"Stopped"_s}}));
+        t.isRunning = true;
+        QCOMPARE(tunnelDetailRows(t).last().second, u"Running"_s);
+        t.destinationAddress.clear();
+        t.destinationPort.clear();
+        QCOMPARE(tunnelDetailRows(t)[2].second, u":"_s);
         QCOMPARE(forwardStatusText(TunnelLifecycleState::active()), u"Running"_s);
         QCOMPARE(forwardStatusText({TunnelLifecycleState::Case::reconnecting, 2, {}}), u"Reconnecting (2)"_s);
     }

@@ -26,6 +26,7 @@
 #include "monitoring/ui/workspace/MonitoringRDPContentView.h"
 #include "monitoring/ui/workspace/MonitoringSidebarRows.h"
 #include "monitoring/ui/workspace/MonitoringSidebarView.h"
+#include "monitoring/ui/MonitoringPainting.h"
 #include "monitoring/ui/workspace/MonitoringTunnelContentView.h"
 #include "monitoring/ui/workspace/MonitoringWorkspaceView.h"
 #include "platform/UserDefaults.h"
@@ -627,18 +628,29 @@ private slots:
         QCOMPARE(rig.navigation().sidebarSection(), SidebarSection::sessions);
     }
 
-    // The page shows what the tunnel manager says, not the flag stored with the tunnel.
-    void tunnelPageReadsTheLiveState()
+    // The page shows the tunnel's running flag, which the tunnel manager keeps in the saved
+    // list: grey and "Stopped" until the flag is set, then green and "Running".
+    void tunnelPageReadsTheRunningFlag()
     {
         MonitoringRig rig;
-        const TunnelConfig web = tunnel(QString(), u"8080"_s, true);
+        TunnelConfig web = tunnel(QString(), u"8080"_s, false);
         rig.harness.tunnels.setTunnels({web});
         MonitoringTunnelContentView page(web, *rig.state, rig.stores());
+        const auto statusColor = [&page] {
+            return page.findChild<QLabel *>(u"infoValue-Status"_s)->palette().color(QPalette::WindowText).name(QColor::HexArgb);
+        };
         QCOMPARE(page.detailRows().last(), (std::pair{u"Status"_s, u"Stopped"_s}));
         QCOMPARE(page.detailRows().first(), (std::pair{u"Label"_s, u"\u2014"_s}));
-        rig.harness.tunnelManager.lifecycleStates.insert(web.id, TunnelLifecycleState::active());
+        QCOMPARE(page.header()->tint(), QColor(u"#6E6E6E"_s));
+        QCOMPARE(statusColor(), withOpacity(u"#E8E8E8"_s, 0.85).name(QColor::HexArgb));
+        rig.harness.tunnelManager.lifecycleStates.insert(web.id, TunnelLifecycleState::starting());
         emit rig.harness.tunnelManager.lifecycleStatesChanged();
+        QCOMPARE(page.detailRows().last(), (std::pair{u"Status"_s, u"Stopped"_s}));
+        web.isRunning = true;
+        rig.harness.tunnels.setTunnels({web});
         QCOMPARE(page.detailRows().last(), (std::pair{u"Status"_s, u"Running"_s}));
+        QCOMPARE(page.header()->tint(), QColor(u"#34C759"_s));
+        QCOMPARE(statusColor(), u"#ff34c759"_s);
         rig.navigation().setSelectedMonitoringSection(S::cpu);
         QVERIFY(page.tabBar()->tab(S::overview));
         QCOMPARE(page.tabBar()->selected(), S::overview);
@@ -1080,6 +1092,39 @@ private slots:
         QCOMPARE(shown.at(3).id, u"runbook-"_s + rotate.toString(QUuid::WithoutBraces).toUpper());
         shown.at(3).run();
         QCOMPARE(opened, QList<QUuid>{rotate});
+    }
+
+    // Five issues of the host are five rows; a sixth adds the centred "View all issues →" under
+    // them, and the issues action counts all six.
+    void hostIssuesShowFiveRowsThenTheLink()
+    {
+        HostOverviewInputs inputs;
+        inputs.session = makeSession(u"web"_s, SessionType::ssh);
+        for (int i = 0; i < 5; ++i)
+            inputs.issues << issueFor(inputs.session.id, IssueSeverity::warning, u"issue %1"_s.arg(i));
+        const auto linkOf = [](const QWidget &overview) -> QPushButton * {
+            for (QPushButton *button : overview.findChildren<QPushButton *>())
+                if (button->text() == u"View all issues \u2192"_s)
+                    return button;
+            return nullptr;
+        };
+        std::unique_ptr<QWidget> five(makeHostOverview(inputs, {}));
+        QCOMPARE(five->findChildren<MonitoringIssueRow *>().size(), 5);
+        QVERIFY(!linkOf(*five));
+
+        inputs.issues << issueFor(inputs.session.id, IssueSeverity::info, u"issue 5"_s);
+        std::unique_ptr<QWidget> six(makeHostOverview(inputs, {}));
+        six->resize(700, 1400);
+        six->show();
+        QVERIFY(QTest::qWaitForWindowExposed(six.get()));
+        QCOMPARE(six->findChildren<MonitoringIssueRow *>().size(), 5);
+        QPushButton *link = linkOf(*six);
+        QVERIFY(link);
+        const MonitoringIssueRow *row = six->findChildren<MonitoringIssueRow *>().first();
+        const int rowCentre = row->mapTo(six.get(), row->rect().center()).x();
+        QVERIFY2(std::abs(link->mapTo(six.get(), link->rect().center()).x() - rowCentre) <= 1,
+                 "the link sits centred under the rows");
+        QCOMPARE(hostActions(inputs, {}).at(2).label, u"View Issues (6)"_s);
     }
 
     // The header's top edge carries the environment's colour, stronger for a PROD host.

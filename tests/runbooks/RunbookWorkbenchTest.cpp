@@ -916,6 +916,14 @@ private slots:
     {
         QCOMPARE(RunbookPaletteCommands::all().size(), 24);
         QCOMPARE(RunbookPaletteCommands::filtered(u"  "_s).size(), 24);
+        // The key texts the rows show, in list order (a display only; the targets toggle shows none).
+        QStringList keys;
+        for (const RunbookPaletteCommand &c : RunbookPaletteCommands::all())
+            if (c.shortcut)
+                keys << c.id + u'=' + *c.shortcut;
+        QCOMPARE(keys, (QStringList{u"runbookRun=Ctrl+R"_s, u"quickOpen=Ctrl+P"_s, u"globalSearch=Ctrl+Alt+F"_s,
+                                    u"togglePanel=Ctrl+J"_s, u"closeTab=Ctrl+W"_s, u"reopenTab=Ctrl+Shift+T"_s,
+                                    u"saveAll=Ctrl+S"_s}));
         const auto ids = [](const QString &query) {
             QStringList out;
             for (const RunbookPaletteCommand &c : RunbookPaletteCommands::filtered(query))

@@ -135,12 +135,8 @@ QList<std::pair<QString, QString>> hostSystemRows(const HostPageReadings &readin
         rows.append({u"Kernel"_s, *inventory.kernel});
     if (inventory.architecture)
         rows.append({u"Arch"_s, *inventory.architecture});
-    if (inventory.cpuModel && !inventory.cpuModel->isEmpty()) {
-        QString cpu = *inventory.cpuModel;
-        if (inventory.cpuCores)
-            cpu += u" (%1 cores)"_s.arg(*inventory.cpuCores);
-        rows.append({u"CPU"_s, cpu});
-    }
+    if (const std::optional<QString> cpu = inventory.cpuSummary())
+        rows.append({u"CPU"_s, *cpu});
     if (inventory.ramGB && *inventory.ramGB > 0)
         rows.append({u"RAM"_s, QString::asprintf("%.1f GB", *inventory.ramGB)});
     if (readings.metrics && readings.metrics->uptime)

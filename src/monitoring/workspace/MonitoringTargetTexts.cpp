@@ -30,36 +30,19 @@ QString forwardStatusText(const TunnelLifecycleState &state)
     return u"Stopped"_s;
 }
 
-QString forwardStatusColor(const TunnelLifecycleState &state)
-{
-    using C = TunnelLifecycleState::Case;
-    switch (state.state) {
-    case C::active:
-        return systemGreen;
-    case C::starting:
-    case C::reconnecting:
-        return MonitoringColors::amber;
-    case C::failed:
-        return MonitoringColors::red;
-    case C::stopped:
-        break;
-    }
-    return MonitoringColors::mutedText;
-}
-
 QString tunnelRouteLine(const TunnelConfig &tunnel)
 {
     return u":%1 \u2192 %2:%3"_s.arg(tunnel.localPort, tunnel.destinationAddress, tunnel.destinationPort);
 }
 
-MonitoringInfoRows tunnelDetailRows(const TunnelConfig &tunnel, const TunnelLifecycleState &state)
+MonitoringInfoRows tunnelDetailRows(const TunnelConfig &tunnel)
 {
     return {
         {u"Label"_s, tunnel.label.isEmpty() ? dash : tunnel.label},
         {u"Local Port"_s, u":"_s + tunnel.localPort},
         {u"Remote"_s, tunnel.destinationAddress + u":"_s + tunnel.destinationPort},
         {u"Type"_s, tunnelForwardingTypes.displayName(tunnel.type)},
-        {u"Status"_s, forwardStatusText(state)},
+        {u"Status"_s, tunnel.isRunning ? u"Running"_s : u"Stopped"_s},
     };
 }
 

@@ -19,13 +19,11 @@ using MonitoringInfoRows = QList<std::pair<QString, QString>>;
 // A forward's live state in words: "Running", "Starting…", "Reconnecting (2)",
 // "Failed — reason", "Stopped".
 QString forwardStatusText(const TunnelLifecycleState &state);
-// Green while it forwards (active), amber while starting or reconnecting, red when failed,
-// grey when stopped.
-QString forwardStatusColor(const TunnelLifecycleState &state);
 
 // The tunnel page's subtitle ":8080 → db:5432" and its details card.
 QString tunnelRouteLine(const TunnelConfig &tunnel);
-MonitoringInfoRows tunnelDetailRows(const TunnelConfig &tunnel, const TunnelLifecycleState &state);
+// Its status is the tunnel's running flag: "Running" or "Stopped".
+MonitoringInfoRows tunnelDetailRows(const TunnelConfig &tunnel);
 
 // A remote desktop's connection status: "Connected", "Refreshing cluster", "Connection
 // failed", "Unknown state"; and its colour.

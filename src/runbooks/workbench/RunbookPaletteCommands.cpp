@@ -27,7 +27,7 @@ const QList<RunbookPaletteCommand> &all()
         {u"openChanges"_s, u"View: Focus Changes"_s, none, u"shield.lefthalf.filled"_s, none, none},
         {u"openHistory"_s, u"View: Focus History"_s, none, u"clock.arrow.circlepath"_s, none, none},
         {u"toggleTargets"_s, u"View: Toggle Targets Sidebar"_s, u"Runbook workbench right sidebar"_s,
-         u"sidebar.right"_s, none, u"Ctrl+Alt+B"_s},
+         u"sidebar.right"_s, none, none},
         {u"togglePanel"_s, u"View: Toggle Bottom Panel"_s, u"Runbook workbench bottom panel"_s,
          u"square.bottomthird.inset.filled"_s, none, u"Ctrl+J"_s},
         {u"openProblems"_s, u"View: Problems"_s, none, u"exclamationmark.triangle.fill"_s, none, none},
@@ -42,7 +42,7 @@ const QList<RunbookPaletteCommand> &all()
         {u"openRuns"_s, u"View: Runs"_s, none, u"clock.arrow.circlepath"_s, none, none},
         {u"openPipeline"_s, u"View: Pipeline"_s, none, u"flowchart"_s, none, none},
         {u"closeTab"_s, u"Close Active Editor"_s, none, u"xmark.rectangle"_s, none, u"Ctrl+W"_s},
-        {u"reopenTab"_s, u"Reopen Closed Editor"_s, none, u"arrow.uturn.backward"_s, none, none},
+        {u"reopenTab"_s, u"Reopen Closed Editor"_s, none, u"arrow.uturn.backward"_s, none, u"Ctrl+Shift+T"_s},
         {u"saveAll"_s, u"File: Save Pipeline"_s, none, u"square.and.arrow.down"_s, none, u"Ctrl+S"_s},
         {u"clearTerminal"_s, u"Terminal: Clear"_s, none, u"clear"_s, none, none},
     };

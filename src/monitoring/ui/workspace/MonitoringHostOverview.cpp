@@ -222,7 +222,7 @@ QWidget *makeHostOverview(const HostOverviewInputs &inputs, const HostOverviewAc
                 if (go)
                     go();
             });
-            issues->addWidget(all, 0, Qt::AlignLeft);
+            issues->addWidget(all, 0, Qt::AlignHCenter);
         }
         column->addLayout(issues);
     }

@@ -181,7 +181,7 @@ QWidget *monitoringPlaceholder(const QString &message, QWidget *parent)
 }
 
 QWidget *monitoringInfoCard(const MonitoringInfoRows &rows, int labelWidth, const QHash<QString, QString> &valueColors,
-                            QWidget *parent)
+                            QWidget *parent, int lineSpacing)
 {
     auto *card = new Card(withOpacity(mc::panel, 0.5), withOpacity(mc::hairline, 0.3), 0.5, 8, parent);
     card->setObjectName(u"monitoringInfoCard"_s);
@@ -192,6 +192,8 @@ QWidget *monitoringInfoCard(const MonitoringInfoRows &rows, int labelWidth, cons
         auto *line = new QWidget(card);
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(12, 7, 12, 7);
+        if (lineSpacing >= 0)
+            row->setSpacing(lineSpacing);
         QLabel *name = monitoringLabel(label, 11, QFont::Medium, mc::mutedText, line);
         name->setFixedWidth(labelWidth);
         row->addWidget(name);

@@ -29,9 +29,10 @@ QWidget *monitoringDivider(double opacity, QWidget *parent = nullptr);
 // The centred "questionmark.circle" and message of a target that cannot be shown.
 QWidget *monitoringPlaceholder(const QString &message, QWidget *parent = nullptr);
 // Label and value lines in a rounded card; values can be selected and copied. A value
-// given a colour (by label) is drawn in it.
+// given a colour (by label) is drawn in it. A negative line spacing keeps the style's own.
 QWidget *monitoringInfoCard(const MonitoringInfoRows &rows, int labelWidth,
-                            const QHash<QString, QString> &valueColors = {}, QWidget *parent = nullptr);
+                            const QHash<QString, QString> &valueColors = {}, QWidget *parent = nullptr,
+                            int lineSpacing = -1);
 
 // One section tab: its symbol and title side by side, 5 pt apart, inset 12 pt left and right
 // and 6 pt top and bottom, on a rounded fill while it is the open one.
@@ -109,6 +110,7 @@ public:
     void setContent(const QString &title, const QString &subtitle, const QString &icon, const QString &tint);
     QString title() const;
     QString subtitle() const;
+    QColor tint() const { return m_tint; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -5,7 +5,7 @@
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
 #include "monitoring/workspace/MonitoringTargetTexts.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
-#include "model/TunnelStates.h"
+#include "model/TunnelsStore.h"
 
 #include <QLabel>
 #include <QSpacerItem>
@@ -36,10 +36,17 @@ MonitoringTunnelContentView::MonitoringTunnelContentView(const TunnelConfig &tun
     page->addLayout(m_body);
     page->addSpacerItem(new QSpacerItem(0, 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
     column->addWidget(monitoringScroll(content, this), 1);
-    // The live state is the engine's, not the saved flag: it changes without the list.
-    if (m_stores.tunnelStates)
-        connect(m_stores.tunnelStates, &TunnelStates::lifecycleStatesChanged, this,
-                &MonitoringTunnelContentView::redraw);
+    // The tunnel manager keeps the running flag of the saved tunnel in step with the tunnel:
+    // the page follows the saved list.
+    if (m_stores.tunnels)
+        connect(m_stores.tunnels, &TunnelsStore::tunnelsChanged, this, [this] {
+            for (const TunnelConfig &saved : m_stores.tunnels->tunnels())
+                if (saved.id == m_tunnel.id) {
+                    m_tunnel = saved;
+                    break;
+                }
+            redraw();
+        });
     redraw();
 }
 
@@ -56,14 +63,13 @@ QList<std::pair<QString, QString>> MonitoringTunnelContentView::detailRows() con
 
 void MonitoringTunnelContentView::redraw()
 {
-    const TunnelLifecycleState state =
-        m_stores.tunnelStates ? m_stores.tunnelStates->state(m_tunnel.id) : TunnelLifecycleState::stopped();
-    m_rows = tunnelDetailRows(m_tunnel, state);
-    m_header->setContent(monitoringTunnelTitle(m_tunnel), tunnelRouteLine(m_tunnel), u"arrow.left.arrow.right"_s, forwardStatusColor(state));
+    m_rows = tunnelDetailRows(m_tunnel);
+    const QString tint = m_tunnel.isRunning ? MonitoringColors::systemGreen : MonitoringColors::mutedText;
+    m_header->setContent(monitoringTunnelTitle(m_tunnel), tunnelRouteLine(m_tunnel), u"arrow.left.arrow.right"_s, tint);
     QHash<QString, QString> colors;
-    if (state.state != TunnelLifecycleState::Case::stopped)
-        colors.insert(u"Status"_s, forwardStatusColor(state));
-    QWidget *card = monitoringInfoCard(m_rows, 100, colors);
+    if (m_tunnel.isRunning)
+        colors.insert(u"Status"_s, MonitoringColors::systemGreen);
+    QWidget *card = monitoringInfoCard(m_rows, 100, colors, nullptr, 0);
     if (m_card) {
         m_body->replaceWidget(m_card, card);
         delete m_card;

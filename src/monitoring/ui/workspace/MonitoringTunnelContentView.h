@@ -13,8 +13,8 @@ namespace obre {
 class MonitoringPageHeader;
 class MonitoringTabBar;
 
-// The page of a saved SSH tunnel: a header coloured by the tunnel's live state, the section
-// tabs and the tunnel's details, its status read from the engine that runs it.
+// The page of a saved SSH tunnel: a header coloured by whether the tunnel runs, the section
+// tabs and the tunnel's details.
 class MonitoringTunnelContentView : public QWidget {
     Q_OBJECT
 public:
