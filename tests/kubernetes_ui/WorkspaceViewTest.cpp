@@ -37,6 +37,7 @@
 #include <QPixmapCache>
 #include <QListWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 #include <optional>
