@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QEnterEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -297,6 +298,25 @@ private slots:
         bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Staging")->addNewSession();
         NewSessionSheet sheet(*state, std::nullopt, [] {});
         QCOMPARE(sheet.form().environment, EnvironmentID::dev);
+    }
+
+    // The bookmarks bar and the breadcrumbs end on their half-point rule, also on a screen of
+    // one pixel a point, where the rule takes the last pixel row at half its strength.
+    void barsEndOnTheirRule()
+    {
+        auto state = apptest::makeAppState();
+        SessionBookmarksBar bookmarks(*state);
+        BreadcrumbBar crumbs(*state);
+        for (QWidget *bar : {static_cast<QWidget *>(&bookmarks), static_cast<QWidget *>(&crumbs)}) {
+            bar->resize(600, bar->sizeHint().height());
+            QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(1);
+            image.fill(Qt::black);
+            bar->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            const int x = image.width() - 2;
+            QVERIFY2(image.pixel(x, image.height() - 1) != image.pixel(x, image.height() - 2),
+                     bar->metaObject()->className());
+        }
     }
 
     // The chrome mounted in the window: toolbar, bookmarks bar and breadcrumbs above the

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
+#include "platform/ui/Hairline.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ void RuledBox::paintEvent(QPaintEvent *)
         p.fillRect(rect(), m_fill);
     if (m_top.isValid())
         p.fillRect(QRectF(0, 0, width(), 0.5), m_top);
-    p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), m_bottom);
+    paintBottomHairline(p, QRectF(rect()), m_bottom, devicePixelRatioF());
 }
 
 QScrollArea *scrollColumn(const QColor &background, QVBoxLayout *&column)

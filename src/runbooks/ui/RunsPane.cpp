@@ -2,6 +2,7 @@
 
 #include "core/BackgroundPool.h"
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/Hairline.h"
 #include "window/WindowModel.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
@@ -50,8 +51,8 @@ public:
         }
 
         if (index.row() + 1 < index.model()->rowCount())
-            painter->fillRect(QRectF(option.rect.left(), option.rect.bottom() + 0.5, option.rect.width(), 0.5),
-                              P::withOpacity(P::line, 0.35));
+            paintBottomHairline(*painter, QRectF(option.rect), P::withOpacity(P::line, 0.35),
+                                painter->device()->devicePixelRatioF());
         painter->restore();
     }
 };

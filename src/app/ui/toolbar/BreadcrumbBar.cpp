@@ -5,6 +5,7 @@
 #include "appstate/AppState.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/SessionFingerprintService.h"
+#include "platform/ui/Hairline.h"
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
@@ -183,8 +184,8 @@ void BreadcrumbBar::paintEvent(QPaintEvent *event)
 {
     QScrollArea::paintEvent(event);
     QPainter painter(viewport());
-    painter.fillRect(QRectF(0, viewport()->height() - 0.5, viewport()->width(), 0.5),
-                     hexColor(QStringLiteral("#34373F"), 0.4));
+    paintBottomHairline(painter, QRectF(viewport()->rect()), hexColor(QStringLiteral("#34373F"), 0.4),
+                        devicePixelRatioF());
 }
 
 } // namespace obre

@@ -8,6 +8,7 @@
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/DestructiveMenuItem.h"
+#include "platform/ui/Hairline.h"
 #include "platform/ui/Symbols.h"
 #include "security/ui/ConfirmBox.h"
 #include "sessionlist/SessionMenus.h"
@@ -299,8 +300,8 @@ void SessionBookmarksBar::paintEvent(QPaintEvent *event)
 {
     QScrollArea::paintEvent(event);
     QPainter painter(viewport());
-    painter.fillRect(QRectF(0, viewport()->height() - 0.5, viewport()->width(), 0.5),
-                     hexColor(QStringLiteral("#34373F"), 0.25));
+    paintBottomHairline(painter, QRectF(viewport()->rect()), hexColor(QStringLiteral("#34373F"), 0.25),
+                        devicePixelRatioF());
 }
 
 } // namespace obre

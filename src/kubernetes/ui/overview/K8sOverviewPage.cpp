@@ -12,6 +12,7 @@
 #include "kubernetes/workspace/K8sOverview.h"
 #include "kubernetes/workspace/K8sOverviewPods.h"
 #include "platform/ui/ElidedLabel.h"
+#include "platform/ui/Hairline.h"
 #include "platform/ui/Symbols.h"
 
 #include <QElapsedTimer>
@@ -272,7 +273,7 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), m_stripe);
         if (m_header) {
-            painter.fillRect(QRectF(0, height() - 0.5, width(), 0.5), translucent(k8sstyle::border, 0.4));
+            paintBottomHairline(painter, QRectF(rect()), translucent(k8sstyle::border, 0.4), devicePixelRatioF());
             return;
         }
         if (m_selected)
