@@ -6,7 +6,12 @@
 #include <QList>
 #include <QMutex>
 #include <QSize>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -158,6 +163,36 @@ private slots:
         QVERIFY(std::none_of(list.begin(), list.end(), [](const Event &e) { return e.kind == OBRE_RDP_DISCONNECTED; }));
         const auto failure = std::find_if(list.begin(), list.end(), [](const Event &e) { return e.kind == OBRE_RDP_FAILED; });
         QCOMPARE(failure->a, int32_t(OBRE_RDP_FAIL_TCP));
+    }
+
+    // The round trip shown for a connection is the socket's measured one: a socket that has
+    // measured nothing yet reads 0, not the kernel's initial guess.
+    void roundTripIsTheSocketsMeasuredOne()
+    {
+        const int unconnected = ::socket(AF_INET, SOCK_STREAM, 0);
+        QVERIFY(unconnected >= 0);
+        const uint32_t unmeasured = rdp_bridge_tcp_rtt_ms(unconnected);
+        ::close(unconnected);
+        QCOMPARE(unmeasured, 0u);
+
+        int pipeEnds[2];
+        QCOMPARE(::pipe(pipeEnds), 0);
+        QCOMPARE(rdp_bridge_tcp_rtt_ms(pipeEnds[0]), 0u);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        QVERIFY(client.waitForConnected(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(server.hasPendingConnections(), 30000);
+        std::unique_ptr<QTcpSocket> accepted(server.nextPendingConnection());
+        client.write("ping");
+        QVERIFY(client.waitForBytesWritten(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(accepted->bytesAvailable() == 4, 30000);
+        // Loopback answers within a millisecond, which still counts as one.
+        QVERIFY(rdp_bridge_tcp_rtt_ms(int(client.socketDescriptor())) >= 1);
     }
 };
 

@@ -144,6 +144,10 @@ void rdp_bridge_set_local_file_list(rdp_bridge_session *session, const char *con
 // The private folder remote files are downloaded into (empty before the first download).
 int rdp_bridge_download_folder(rdp_bridge_session *session, char *buffer, size_t size);
 
+// The round trip a socket of the connection reports, in milliseconds: 0 before it measured one
+// or when the descriptor is no TCP socket.
+uint32_t rdp_bridge_tcp_rtt_ms(int fd);
+
 // The failure category of an engine error code.
 int32_t rdp_bridge_failure_category(uint32_t code);
 

@@ -292,6 +292,19 @@ DWORD onVerifyChangedCertificate(freerdp *, const char *, UINT16, const char *, 
     return 0;
 }
 
+// The smoothed round trip of a TCP socket in milliseconds (0 before its first sample); -1 when
+// the descriptor is no TCP socket. The kernel's variance is no round trip: before the first
+// sample it holds the initial guess, a quarter of a second.
+int64_t tcpRoundTripMs(int fd)
+{
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+        return -1;
+    // Microseconds; a round trip under a millisecond still counts as one, not as none.
+    return info.tcpi_rtt == 0 ? 0 : std::max<uint32_t>(1, (info.tcpi_rtt + 500) / 1000);
+}
+
 uint32_t sampleRtt(rdpContext *context, HANDLE *handles, DWORD count)
 {
     (void)context;
@@ -299,13 +312,8 @@ uint32_t sampleRtt(rdpContext *context, HANDLE *handles, DWORD count)
         const int fd = GetEventFileDescriptor(handles[i]);
         if (fd < 0)
             continue;
-        tcp_info info{};
-        socklen_t size = sizeof info;
-        if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) == 0) {
-            // Microseconds; a round trip under a millisecond still counts as one, not as none.
-            const uint32_t micros = info.tcpi_rtt ? info.tcpi_rtt : info.tcpi_rttvar;
-            return micros == 0 ? 0 : std::max<uint32_t>(1, (micros + 500) / 1000);
-        }
+        if (const int64_t ms = tcpRoundTripMs(fd); ms >= 0)
+            return uint32_t(ms);
     }
     return 0;
 }
@@ -686,6 +694,11 @@ uint32_t rdp_bridge_get_rtt_ms(rdp_bridge_session *s)
             return detect->netCharBaseRTT;
     }
     return s->tcpRttMs.load();
+}
+
+uint32_t rdp_bridge_tcp_rtt_ms(int fd)
+{
+    return uint32_t(std::max<int64_t>(0, tcpRoundTripMs(fd)));
 }
 
 uint64_t rdp_bridge_push_input(rdp_bridge_session *s, uint8_t kind, uint16_t a, uint16_t b, uint16_t c)
