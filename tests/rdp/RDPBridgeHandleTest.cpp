@@ -45,6 +45,7 @@ struct HandleDeleter {
     void operator()(rdp_bridge_session *s) const { rdp_bridge_session_free(s); }
 };
 using Handle = std::unique_ptr<rdp_bridge_session, HandleDeleter>;
+using obre::LocalPortAllocator;
 
 } // namespace
 
