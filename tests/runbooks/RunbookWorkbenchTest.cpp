@@ -1259,6 +1259,34 @@ private slots:
         QCOMPARE(store.loadPipeline(*created)->steps.first().script, u"#!/usr/bin/env python3\n"_s);
     }
 
+    // A retry under another name makes the project under that name; the one left behind keeps
+    // its own name.
+    void newRunbookRetryUnderAnotherName()
+    {
+        QTemporaryDir dir;
+        RunbookProjectStore store{[&] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); }};
+        const auto block = QObject::connect(&store, &RunbookProjectStore::projectsChanged, [&] {
+            for (const RunbookProject &p : store.projects()) {
+                QFile::remove(p.filePath(RunbookProjectStore::pipelineFileName));
+                QDir().mkpath(p.filePath(RunbookProjectStore::pipelineFileName) + u"/x"_s);
+            }
+        });
+        RunbookNewRunbook creator(store);
+        QVERIFY(!creator.create(u"api"_s, u"deploy"_s, RunbookRuntime::bash));
+        QObject::disconnect(block);
+        const RunbookProject leftBehind = store.projects().first();
+        QVERIFY(QDir(leftBehind.filePath(RunbookProjectStore::pipelineFileName)).removeRecursively());
+
+        const auto renamed = creator.create(u" payments "_s, u"deploy"_s, RunbookRuntime::bash);
+        QVERIFY(renamed);
+        QVERIFY(renamed->id != leftBehind.id);
+        QCOMPARE(renamed->metadata.name, u"payments"_s);
+        store.reload();
+        QCOMPARE(store.projects().size(), 2);
+        for (const RunbookProject &p : store.projects())
+            QCOMPARE(p.metadata.name, p.id == leftBehind.id ? u"api"_s : u"payments"_s);
+    }
+
     // The explorer, the editor tabs and the workbench work on one pipeline: a step renamed in
     // the explorer and a script typed in the editor are both saved by Ctrl+S, neither writes
     // over the other; a step added through the explorer's language picker is the workbench's

@@ -22,6 +22,11 @@ std::expected<RunbookProject, QString> RunbookNewRunbook::create(const QString &
     const QString trimmedName = name.trimmed();
     if (trimmedName.isEmpty())
         return std::unexpected(QString());
+    // Only the project the last attempt made under this very name, and only while it is still
+    // in the store: a renamed runbook is a new project, never the old one under the old name.
+    if (m_unsaved
+        && (m_unsaved->metadata.name != trimmedName || !m_store.projects().contains(*m_unsaved)))
+        m_unsaved.reset();
     RunbookProject project;
     if (m_unsaved) {
         project = *m_unsaved;

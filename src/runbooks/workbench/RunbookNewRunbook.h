@@ -8,7 +8,7 @@ namespace obre {
 
 // What the new-runbook page creates: a custom project with one starter step in the chosen
 // language. A project made by an attempt whose pipeline did not save is taken up again by the
-// next attempt instead of a second project being made.
+// next attempt under the same name instead of a second project being made.
 class RunbookNewRunbook {
 public:
     static constexpr QStringView defaultFirstStep = u"step1";
