@@ -53,7 +53,7 @@ struct WatchFixture {
     K8sServerFixture server;
     std::unique_ptr<KubernetesAPIClient> client = server.client();
     RecordingQueue queue;
-    KubernetesWatchEngine engine{client.get(), K8sWatchTiming{&queue, [] { return 0.5; }}};
+    KubernetesWatchEngine engine{client.get(), K8sWatchTiming{&queue}};
     QList<K8sWatchBatch<kube::Pod>> batches;
     std::unique_ptr<K8sWatchHandle> handle;
     const QString key = QStringLiteral("/api/v1/pods|shop");
@@ -189,7 +189,7 @@ private slots:
         K8sServerFixture server;
         const std::unique_ptr<KubernetesAPIClient> client = server.client();
         RecordingQueue queue;
-        KubernetesWatchEngine engine{client.get(), K8sWatchTiming{&queue, [] { return 0.5; }}};
+        KubernetesWatchEngine engine{client.get(), K8sWatchTiming{&queue}};
         K8sDebugLog::shared().clear();
         const auto handle = engine.watch<kube::Pod>("/api/v1/pods", namespaceName, std::nullopt,
                                                     [](K8sWatchBatch<kube::Pod> &&) { });
@@ -354,7 +354,7 @@ private slots:
         f.server.server.compact();
         f.server.server.endWatches();
         QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
-        QCOMPARE(f.queue.delays.last(), std::chrono::milliseconds(1100));
+        QCOMPARE(f.queue.delays.last(), std::chrono::milliseconds(1000));
         QVERIFY(!f.engine.resourceVersion(f.key));
         QCOMPARE(f.server.server.openWatches("pods"), 0);
         QCOMPARE(f.relists(), 2);
@@ -434,7 +434,7 @@ private slots:
         K8sServerFixture server;
         std::unique_ptr<KubernetesAPIClient> client = server.client();
         RecordingQueue queue;
-        KubernetesWatchEngine engine{client.get(), K8sWatchTiming{&queue, [] { return 0.5; }}};
+        KubernetesWatchEngine engine{client.get(), K8sWatchTiming{&queue}};
         QList<K8sWatchBatch<kube::Pod, QString>> batches;
         auto held = std::make_shared<Held>(); // from the last relist
         int asked = 0;
@@ -502,8 +502,8 @@ private slots:
         }
     }
 
-    // Failures wait 1, 2, 4, 8, 16, 30, 30 s (with the jitter's share of a fifth more); a stream
-    // that then ends normally starts the count again.
+    // Failures wait 1, 2, 4, 8, 16, 30, 30 s, each the wait its warning names; a stream that
+    // then ends normally starts the count again.
     void backOff()
     {
         WatchFixture f;
@@ -516,9 +516,9 @@ private slots:
                 f.queue.fire();
         }
         const QList<std::chrono::milliseconds> expected{
-            std::chrono::milliseconds(1100), std::chrono::milliseconds(2200),  std::chrono::milliseconds(4400),
-            std::chrono::milliseconds(8800), std::chrono::milliseconds(17600), std::chrono::milliseconds(33000),
-            std::chrono::milliseconds(33000)};
+            std::chrono::milliseconds(1000), std::chrono::milliseconds(2000),  std::chrono::milliseconds(4000),
+            std::chrono::milliseconds(8000), std::chrono::milliseconds(16000), std::chrono::milliseconds(30000),
+            std::chrono::milliseconds(30000)};
         QCOMPARE(f.queue.delays, expected);
         QVERIFY(debugLogMentions("Watch[/api/v1/pods] attempt 7 error: "));
         QVERIFY(debugLogMentions(" — retry in 30s"));
@@ -535,7 +535,7 @@ private slots:
         QVERIFY(f.waitForWatch());
         f.server.server.dropWatches();
         QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
-        QCOMPARE(f.queue.delays.last(), std::chrono::milliseconds(1100));
+        QCOMPARE(f.queue.delays.last(), std::chrono::milliseconds(1000));
         QCOMPARE(f.relists(), 1); // a dropped stream resumes from its version
     }
 
@@ -555,18 +555,18 @@ private slots:
             f.server.server.upsert(pod(QStringLiteral("away-%1").arg(cut), "web:1"));
             f.server.server.upsert(pod("live", QStringLiteral("web:%1").arg(cut + 1)));
             QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
-            QCOMPARE(f.queue.delays.last(), milliseconds(1100));
+            QCOMPARE(f.queue.delays.last(), milliseconds(1000));
             f.queue.fire();
             QVERIFY(f.waitForWatch());
             QVERIFY(QTest::qWaitFor([&] { return f.view() == f.serverView(); }, watchHang));
         }
-        QCOMPARE(f.queue.delays, QList<milliseconds>(5, milliseconds(1100)));
+        QCOMPARE(f.queue.delays, QList<milliseconds>(5, milliseconds(1000)));
         QCOMPARE(f.relists(), 1);
         QVERIFY(!f.view().contains("cut-mid-chunk"));
 
         // The last stream brought what changed while it was away: its cut starts over too. The
         // streams after it bring nothing before they are cut.
-        for (const qint64 expected : {1100, 2200, 4400}) {
+        for (const qint64 expected : {1000, 2000, 4000}) {
             f.server.server.cutWatchesMidChunk();
             QVERIFY(QTest::qWaitFor([&] { return f.queue.pending() == 1; }, watchHang));
             QCOMPARE(f.queue.delays.last().count(), expected);
@@ -590,7 +590,7 @@ private slots:
             if (failures < 3)
                 f.queue.fire();
         }
-        QCOMPARE(f.queue.delays, (QList<milliseconds>{milliseconds(1100), milliseconds(2200), milliseconds(4400)}));
+        QCOMPARE(f.queue.delays, (QList<milliseconds>{milliseconds(1000), milliseconds(2000), milliseconds(4000)}));
         f.server.server.upsert(pod("while-down", "web:1"));
         QVERIFY(f.server.server.remove("pods", "shop", "db-0"));
         QVERIFY(f.server.server.listenTls(k8sCertificates().serverConfiguration(TestCertificates::NoClientCertificate,

@@ -7,7 +7,6 @@
 
 #include <QCoroFuture>
 #include <QElapsedTimer>
-#include <QRandomGenerator>
 
 namespace obre {
 
@@ -383,11 +382,8 @@ QCoro::Task<> runWatch(std::shared_ptr<K8sWatchState> state)
                      .arg(state->path, QString::number(attempt), result.error,
                           QString::number(delay.count() / 1000)),
                  K8sDebugLog::Level::warn);
-        const double share =
-            state->timing.jitter ? state->timing.jitter() : QRandomGenerator::global()->generateDouble();
-        const std::chrono::milliseconds wait =
-            delay + std::chrono::milliseconds(qint64(double(delay.count()) * 0.2 * share));
-        QCoro::Task<> sleeping = sleepFor(state, wait);
+        // The wait is the one the warning names.
+        QCoro::Task<> sleeping = sleepFor(state, delay);
         co_await sleeping;
         delay = std::min(delay * 2, KubernetesWatchEngine::maxRetryDelay);
         ++attempt;

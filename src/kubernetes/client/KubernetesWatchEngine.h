@@ -131,11 +131,9 @@ K8sDecodedLines decodeWatchLines(QList<QByteArray> lines, json::TextPool *texts 
 
 } // namespace detail
 
-// The waits of a watch: the queue that runs them and, for each, a number in [0, 1) that
-// says how much of an extra fifth it waits (random when not given).
+// The waits of a watch: the queue that runs them.
 struct K8sWatchTiming {
     MainQueue *queue = &MainQueue::system();
-    std::function<double()> jitter;
 };
 
 // Where a watch begins: with a list of its own, or from the version of a list someone else

@@ -130,7 +130,7 @@ QCoro::Task<> ClusterRuntime::runConnect(KubernetesConnectionParams params, quin
     m_client = std::shared_ptr<KubernetesAPIClient>(new KubernetesAPIClient(params, m_services),
                                                     [](KubernetesAPIClient *client) { client->deleteLater(); });
     debugLog(QStringLiteral("[K8sClient] fresh session for %1").arg(idPrefix()));
-    m_engine = std::make_unique<KubernetesWatchEngine>(m_client.get(), K8sWatchTiming{m_timing.queue, {}});
+    m_engine = std::make_unique<KubernetesWatchEngine>(m_client.get(), K8sWatchTiming{m_timing.queue});
     recordEvent(int(Severity::info), QStringLiteral("API"), QStringLiteral("Probing Kubernetes API server…"));
 
     const std::shared_ptr<KubernetesAPIClient> client = m_client;
