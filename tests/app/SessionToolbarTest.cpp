@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
@@ -415,6 +416,18 @@ private slots:
         QCOMPARE(bar->x(), split->geometry().right() + 1 + 4);
         QCOMPARE(split->y() + split->height() / 2, toolbar->height() / 2);
         apptest::shoot(*toolbar, "toolbar-with-split");
+
+        // Closed without a choice: no item runs, and the button hears of the close on a later
+        // turn of the event loop, not inside it.
+        const std::optional<SplitPaneState> before = state->tabs().splitState();
+        split->click();
+        QPointer<QMenu> dismissed = split->findChild<QMenu *>();
+        QVERIFY(dismissed);
+        dismissed->close();
+        QVERIFY(split->isMenuOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(!split->isMenuOpen(), toolbarDeadlineMs);
+        QCOMPARE(state->tabs().splitState(), before);
+        QTRY_VERIFY_WITH_TIMEOUT(!dismissed, toolbarDeadlineMs);
 
         split->click();
         auto *menu = split->findChild<QMenu *>();

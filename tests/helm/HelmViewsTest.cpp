@@ -561,6 +561,50 @@ private slots:
         QVERIFY(view.table()->charts()->selectedId().isEmpty());
     }
 
+    // The toolbar's refresh closes the inspector and stays disabled while the load runs; the
+    // error view's refresh only loads again.
+    void refreshButtons()
+    {
+        HelmCatalogService::Options options;
+        options.repositories = {{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)}};
+        HelmCatalogService service(options);
+        UserDefaults defaults(makeTestFolder(u"catalog"_s) + u"/defaults.ini"_s);
+        K8sColumnLayout layout(u"helmcatalog"_s, helmCatalogColumns().columns, defaults);
+        HelmIconCache icons({});
+        HelmCatalogView view(service, layout, icons);
+        view.resize(900, 400);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!view.viewModel().isLoading() && view.countText() == u"2 of 2"_s, viewHang);
+        auto *refresh = view.findChild<QToolButton *>(u"HelmCatalogRefresh"_s);
+        QVERIFY(refresh && refresh->isEnabled());
+        view.selectChart(u"bitnami/redis"_s);
+        QSignalSpy cleared(&view, &HelmCatalogView::inspectorCleared);
+        refresh->click();
+        QCOMPARE(cleared.size(), 1);
+        QVERIFY(view.table()->charts()->selectedId().isEmpty());
+        QVERIFY(view.viewModel().isLoading());
+        QVERIFY(!refresh->isEnabled());
+        QVERIFY(!shownText(view).contains(u"Loading Helm repositories…"_s)); // the list stays
+        QTRY_VERIFY_WITH_TIMEOUT(!view.viewModel().isLoading(), viewHang);
+        QVERIFY(refresh->isEnabled());
+
+        HelmCatalogService::Options missing;
+        missing.repositories = {{u"gone"_s, u"Gone"_s, m_server.repositoryUrl(u"gone"_s)}};
+        HelmCatalogService failing(missing);
+        HelmCatalogView empty(failing, layout, icons);
+        empty.resize(900, 400);
+        empty.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!empty.viewModel().isLoading(), viewHang);
+        QVERIFY(shownText(empty).contains(u"Could not load Helm catalog"_s));
+        QSignalSpy notCleared(&empty, &HelmCatalogView::inspectorCleared);
+        auto *retry = empty.findChild<QToolButton *>(u"HelmCatalogRetry"_s);
+        QVERIFY(retry);
+        retry->click();
+        QVERIFY(empty.viewModel().isLoading());
+        QVERIFY(notCleared.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!empty.viewModel().isLoading(), viewHang);
+    }
+
     // The layout probes write only while the performance monitor is on.
     void probesFollowTheMonitor()
     {

@@ -307,6 +307,29 @@ private slots:
         QVERIFY(manager.findChildren<ProcessRunner *>().isEmpty());
     }
 
+    // Without a session the start fails at once: no trust question, no audit, no child.
+    void startWithoutSessionFails()
+    {
+        TunnelManager::Environment e = environment();
+        auto asked = std::make_shared<bool>(false);
+        e.verifyHostTrust = [asked](HostName, PortNumber, EnvironmentID) -> QCoro::Task<HostTrustDecision> {
+            *asked = true;
+            co_return HostTrustDecision::alreadyTrusted;
+        };
+        TunnelManager manager(m_store, e);
+        const TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), 9);
+        manager.start(tunnel, std::nullopt);
+        QCoreApplication::processEvents();
+        QCOMPARE(manager.state(tunnel.id),
+                 TunnelLifecycleState::failed(QStringLiteral("No SSH session found for this tunnel.")));
+        const LogMessage last = AppLogger::shared().logs().constLast();
+        QCOMPARE(last.category, LogCategory::error);
+        QCOMPARE(last.text, QStringLiteral("Cannot start tunnel '%1': no SSH session found.").arg(tunnel.label));
+        QVERIFY(!*asked);
+        QCOMPARE(auditCount("tunnel.start_requested", tunnel.id), 0);
+        QVERIFY(manager.findChildren<ProcessRunner *>().isEmpty());
+    }
+
     // A stop while the trust question is open ends the start: nothing is launched when it is
     // answered, and the stop is audited once.
     void stopDuringHostTrustPreventsTheStart()
@@ -365,6 +388,11 @@ private slots:
         answer->addResult(HostTrustDecision::alreadyTrusted);
         answer->finish();
         QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        const QList<LogMessage> logs = AppLogger::shared().logs();
+        QVERIFY(std::any_of(logs.cbegin(), logs.cend(), [&](const LogMessage &m) {
+            return m.text == QStringLiteral("Starting tunnel '%1': :%2 \u2192 127.0.0.1:%3 via %4")
+                                 .arg(tunnel.label, tunnel.localPort, tunnel.destinationPort, session().name);
+        }));
         manager.start(tunnel, session());
         QCOMPARE(refusals(), before + 2);
         QCOMPARE(manager.findChildren<ProcessRunner *>().size(), 1);
