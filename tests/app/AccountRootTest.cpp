@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -323,6 +324,13 @@ private slots:
         for (int pass = 0; pass < 3; ++pass) // the opened panel's layout requests, down to the page
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         obre::test::saveShot(view, "welcome-diagnostics-open");
+        // The copy button sits 4 below the region, at its right edge.
+        auto *region = view.findChild<QPlainTextEdit *>();
+        QVERIFY(region);
+        const QRect regionRect(region->mapTo(&view, QPoint(0, 0)), region->size());
+        const QRect copyRect(copy->mapTo(&view, QPoint(0, 0)), copy->size());
+        QCOMPARE(copyRect.top() - regionRect.bottom() - 1, 4);
+        QCOMPARE(copyRect.right(), regionRect.right());
         QApplication::clipboard()->setText("held before");
         copy->click();
         QCOMPARE(QApplication::clipboard()->text(), diagnostics);

@@ -387,6 +387,7 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     m_diagnosticsPanel = new QWidget(m_failure);
     auto *panel = new QVBoxLayout(m_diagnosticsPanel);
     panel->setContentsMargins(0, 0, 0, 0);
+    panel->setSpacing(0);
     m_diagnostics = new QPlainTextEdit(m_diagnosticsPanel);
     m_diagnostics->setReadOnly(true);
     // The region keeps its 180 however short the window: the page scrolls instead.
@@ -398,11 +399,13 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
                        " border: 1px solid rgba(255,255,255,15); border-radius: 4px; padding: 8px; }"));
     panel->addWidget(m_diagnostics);
     auto *copyRow = new QHBoxLayout;
+    copyRow->setContentsMargins(0, 4, 0, 0);
     copyRow->addStretch();
     auto *copy = new QPushButton(Symbols::icon(QStringLiteral("doc.on.doc"), AppPalette::secondaryText),
                                  QStringLiteral("Copy diagnostics"), m_diagnosticsPanel);
     copy->setObjectName(QStringLiteral("CopyDiagnostics"));
     copy->setFlat(true);
+    copy->setIconSize(QSize(11, 11));
     copy->setStyleSheet(QStringLiteral("font-size: 11px; color: #A0A0A0;"));
     copyRow->addWidget(copy);
     panel->addLayout(copyRow);
