@@ -27,6 +27,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
