@@ -27,8 +27,10 @@
 #include <QGraphicsOpacityEffect>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -323,6 +325,13 @@ private slots:
         for (int pass = 0; pass < 3; ++pass) // the opened panel's layout requests, down to the page
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         obre::test::saveShot(view, "welcome-diagnostics-open");
+        // The copy button sits 4 below the region, at its right edge.
+        auto *region = view.findChild<QPlainTextEdit *>();
+        QVERIFY(region);
+        const QRect regionRect(region->mapTo(&view, QPoint(0, 0)), region->size());
+        const QRect copyRect(copy->mapTo(&view, QPoint(0, 0)), copy->size());
+        QCOMPARE(copyRect.top() - regionRect.bottom() - 1, 4);
+        QCOMPARE(copyRect.right(), regionRect.right());
         QApplication::clipboard()->setText("held before");
         copy->click();
         QCOMPARE(QApplication::clipboard()->text(), diagnostics);
@@ -419,6 +428,44 @@ private slots:
         }
     }
 
+    // A sign-in button's symbol stands 8 before its title: the first blank run of columns
+    // after the symbol's ink (its own inner gaps and a letter's are narrower) is that gap,
+    // less the title's first letter's bearing.
+    void signInSymbolStandsApartFromItsTitle()
+    {
+        auto identity = identityIn(phaseNamed("signedOut"));
+        AuthWelcomeView view(*identity);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (QPushButton *button : {view.googleButton(), view.microsoftButton()}) {
+            const QImage image = button->grab().toImage();
+            const QRgb fill = image.pixel(3, image.height() / 2);
+            const auto ink = [&](int x) {
+                for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+                    const QRgb c = image.pixel(x, y);
+                    if (qAbs(qRed(c) - qRed(fill)) + qAbs(qGreen(c) - qGreen(fill)) + qAbs(qBlue(c) - qBlue(fill)) > 90)
+                        return true;
+                }
+                return false;
+            };
+            int x = 4;
+            while (x < image.width() && !ink(x))
+                ++x;
+            int gap = 0;
+            for (; x < image.width(); ++x) {
+                if (!ink(x)) {
+                    ++gap;
+                } else if (gap >= 3) {
+                    break;
+                } else {
+                    gap = 0;
+                }
+            }
+            QVERIFY2(gap >= 7 && gap <= 9, qPrintable(button->objectName() + QStringLiteral(": %1").arg(gap)));
+        }
+    }
+
     // While a sign-in runs both buttons are disabled: the busy Google button keeps its full
     // look (its spinner is not greyed), the Microsoft button shows at 60 %.
     void busyButtonKeepsItsLookTheOtherFades()
@@ -426,7 +473,7 @@ private slots:
         auto identity = identityIn(phaseNamed("authenticating"));
         AuthWelcomeView view(*identity);
         const auto strongestAlpha = [](const QPushButton *button, QIcon::Mode mode) {
-            const QImage image = button->icon().pixmap(QSize(14, 14), 1.0, mode).toImage();
+            const QImage image = button->icon().pixmap(button->iconSize(), 1.0, mode).toImage();
             int alpha = 0;
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x)
@@ -436,8 +483,8 @@ private slots:
         QVERIFY(!view.googleButton()->isEnabled());
         QVERIFY(!view.microsoftButton()->isEnabled());
         const QPushButton *google = view.googleButton();
-        QCOMPARE(google->icon().pixmap(QSize(14, 14), 1.0, QIcon::Disabled).toImage(),
-                 google->icon().pixmap(QSize(14, 14), 1.0, QIcon::Normal).toImage());
+        QCOMPARE(google->icon().pixmap(google->iconSize(), 1.0, QIcon::Disabled).toImage(),
+                 google->icon().pixmap(google->iconSize(), 1.0, QIcon::Normal).toImage());
         const int shown = strongestAlpha(view.microsoftButton(), QIcon::Normal);
         QVERIFY(shown > 200);
         QVERIFY(qAbs(strongestAlpha(view.microsoftButton(), QIcon::Disabled) - qRound(shown * 0.6)) <= 3);

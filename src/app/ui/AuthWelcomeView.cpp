@@ -173,15 +173,32 @@ QLabel *symbolLabel(const QString &symbol, const QColor &colour, int side, QWidg
     return label;
 }
 
+// A sign-in button's symbol is 14 wide and stands 8 before its title; the button itself puts
+// 4 after its icon, so the icon carries the rest as transparent room at its right.
+constexpr int signInSymbolSide = 14;
+constexpr QSize signInIconSize{signInSymbolSide + 8 - 4, signInSymbolSide};
+
+QPixmap withTitleGap(const QPixmap &glyph)
+{
+    const qreal ratio = glyph.devicePixelRatio();
+    QPixmap room((QSizeF(signInIconSize) * ratio).toSize());
+    room.setDevicePixelRatio(ratio);
+    room.fill(Qt::transparent);
+    QPainter p(&room);
+    p.drawPixmap(0, 0, glyph);
+    return room;
+}
+
 // A sign-in button's icon; disabled and not busy, the button shows at 60 %.
 QIcon signInIcon(const QString &symbol, const QColor &colour)
 {
     QColor faded = colour;
     faded.setAlphaF(colour.alphaF() * 0.6f);
+    const QSize side(signInSymbolSide, signInSymbolSide);
     QIcon icon;
     for (const qreal ratio : {1.0, 2.0}) {
-        icon.addPixmap(Symbols::icon(symbol, colour).pixmap(QSize(14, 14), ratio), QIcon::Normal);
-        icon.addPixmap(Symbols::icon(symbol, faded).pixmap(QSize(14, 14), ratio), QIcon::Disabled);
+        icon.addPixmap(withTitleGap(Symbols::icon(symbol, colour).pixmap(side, ratio)), QIcon::Normal);
+        icon.addPixmap(withTitleGap(Symbols::icon(symbol, faded).pixmap(side, ratio)), QIcon::Disabled);
     }
     return icon;
 }
@@ -192,7 +209,7 @@ QPushButton *signInButton(const QString &provider, const QString &symbol, bool p
     auto *button = new QPushButton(QStringLiteral("Continue with ") + provider, parent);
     button->setObjectName(QStringLiteral("SignInButton.") + provider);
     button->setIcon(signInIcon(symbol, primary ? AppPalette::window : AppPalette::primaryText));
-    button->setIconSize(QSize(14, 14));
+    button->setIconSize(signInIconSize);
     button->setMinimumHeight(36);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -227,10 +244,12 @@ QIcon spinnerIcon(int step, const QColor &colour)
     p.setPen(pen);
     p.drawArc(QRectF(4, 4, 20, 20), -step * 30 * 16, 270 * 16);
     p.end();
+    pixmap.setDevicePixelRatio(2); // drawn at twice the symbol's side
+    const QPixmap shown = withTitleGap(pixmap);
     // The busy button is disabled but keeps its full look: no greyed disabled form.
     QIcon icon;
-    icon.addPixmap(pixmap, QIcon::Normal);
-    icon.addPixmap(pixmap, QIcon::Disabled);
+    icon.addPixmap(shown, QIcon::Normal);
+    icon.addPixmap(shown, QIcon::Disabled);
     return icon;
 }
 
@@ -387,6 +406,7 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     m_diagnosticsPanel = new QWidget(m_failure);
     auto *panel = new QVBoxLayout(m_diagnosticsPanel);
     panel->setContentsMargins(0, 0, 0, 0);
+    panel->setSpacing(0);
     m_diagnostics = new QPlainTextEdit(m_diagnosticsPanel);
     m_diagnostics->setReadOnly(true);
     // The region keeps its 180 however short the window: the page scrolls instead.
@@ -398,11 +418,13 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
                        " border: 1px solid rgba(255,255,255,15); border-radius: 4px; padding: 8px; }"));
     panel->addWidget(m_diagnostics);
     auto *copyRow = new QHBoxLayout;
+    copyRow->setContentsMargins(0, 4, 0, 0);
     copyRow->addStretch();
     auto *copy = new QPushButton(Symbols::icon(QStringLiteral("doc.on.doc"), AppPalette::secondaryText),
                                  QStringLiteral("Copy diagnostics"), m_diagnosticsPanel);
     copy->setObjectName(QStringLiteral("CopyDiagnostics"));
     copy->setFlat(true);
+    copy->setIconSize(QSize(11, 11));
     copy->setStyleSheet(QStringLiteral("font-size: 11px; color: #A0A0A0;"));
     copyRow->addWidget(copy);
     panel->addLayout(copyRow);
