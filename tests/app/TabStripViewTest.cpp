@@ -191,6 +191,37 @@ private slots:
         right->click();
         QTRY_COMPARE(bar->value(), w.chip(ids[step])->x());
         QCOMPARE(w.chip(ids[step])->x(), (step - 1) * (int(w.strip().sizing().tabWidth) + 1));
+
+        // A new width changes the chips, not where the user left the row: the selected tab
+        // (the first, at the row's start) is not brought back into view.
+        QTest::qWait(300); // the step's scroll has ended
+        const int left = bar->value();
+        QVERIFY(left > 0);
+        w.view->resize(1300, 860);
+        QTest::qWait(300); // a scroll the resize might start would have moved the row by now
+        QCOMPARE(bar->value(), left);
+    }
+
+    // A window that opens with its last tab selected shows that tab, at once.
+    void firstShowCentresTheSelection()
+    {
+        auto view = std::make_unique<ContentView>(apptest::makeAppState(), nullptr, ContentView::Options{});
+        AppState &state = view->appState();
+        apptest::closeAllTabs(state);
+        QUuid last;
+        for (int i = 0; i < 60; ++i) {
+            const Session s = apptest::sshSession(qPrintable(QStringLiteral("host%1").arg(i)), "h.example", 22, "ops");
+            state.tabs().addTab(WorkspaceTab::make(s.id, s, TabKind::sftp));
+            last = s.id;
+        }
+        state.tabs().setSelectedTabId(last);
+        view->resize(1000, 650);
+        QTest::qWait(100); // what the new tabs scheduled has run while the window was hidden
+        view->show();
+        auto &strip = *view->findChild<ChromeTabStrip *>();
+        auto *scroller = strip.findChild<QScrollArea *>();
+        QScrollBar *bar = scroller->horizontalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
     }
 
     // A double click on the strip's empty stretch zooms the window; one whose first press

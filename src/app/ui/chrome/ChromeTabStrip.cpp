@@ -264,8 +264,11 @@ void ChromeTabStrip::refresh()
     Snapshot next = snapshotOf(m_state);
     if (m_hasSnapshot && next == m_snapshot)
         return;
-    const bool countChanged = m_hasSnapshot && next.tabs.size() != m_snapshot.tabs.size();
-    const bool selectionMoved = !m_hasSnapshot || next.selectedTabId != m_snapshot.selectedTabId;
+    // A forced redraw (new icons, a drag) compares with the row last drawn too: only a new
+    // selection or a new number of tabs scrolls.
+    const bool drawn = m_rebuilds > 0;
+    const bool countChanged = drawn && next.tabs.size() != m_snapshot.tabs.size();
+    const bool selectionMoved = !drawn || next.selectedTabId != m_snapshot.selectedTabId;
     m_snapshot = std::move(next);
     m_hasSnapshot = true;
     rebuild();
@@ -384,8 +387,19 @@ void ChromeTabStrip::relayout()
 void ChromeTabStrip::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_hasSnapshot = false; // chip densities follow the width
-    refresh();
+    // Chip densities follow the width; the row stays where it was scrolled.
+    if (m_hasSnapshot)
+        rebuild();
+    else
+        refresh();
+}
+
+void ChromeTabStrip::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The selected tab is centred once the strip has its first width.
+    if (!m_shownOnce)
+        QTimer::singleShot(0, this, &ChromeTabStrip::ensureSelectedVisible);
 }
 
 int ChromeTabStrip::leadingEdgeOf(qsizetype position) const
@@ -438,7 +452,7 @@ void ChromeTabStrip::scrollTo(int offset, bool animated)
 
 void ChromeTabStrip::ensureSelectedVisible()
 {
-    if (!m_snapshot.selectedTabId)
+    if (!m_snapshot.selectedTabId || !isVisible())
         return;
     QUuid target = *m_snapshot.selectedTabId;
     if (m_snapshot.splitState && m_snapshot.splitState->rightSessionId == target)
