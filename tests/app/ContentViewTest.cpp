@@ -12,6 +12,7 @@
 #include "core/SidebarPerfTrace.h"
 #include "web/ActiveWebMirror.h"
 #include "identity/IdentityState.h"
+#include "identity/ui/AuthenticatedRoot.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
@@ -25,6 +26,7 @@
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
 #include "modules/ui/NeighbourPlaceholder.h"
+#include "newsession/ui/NewSessionSheet.h"
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
 #include "platform/Keychain.h"
 #include "platform/terminal/ui/TerminalView.h"
@@ -741,6 +743,38 @@ private slots:
         QTest::keyClick(modal, Qt::Key_Escape);
         QVERIFY(!state.navigation().isAddingSession());
         QTRY_VERIFY(!view->findChild<ModalOverlay *>());
+    }
+
+    // The edit form lies above the create form whichever opened first; closing it clears only
+    // the edited session and leaves the create form open.
+    void editFormLiesAboveTheCreateForm()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] {
+            state.navigation().setEditingSession(std::nullopt);
+            state.navigation().setAddingSession(false);
+        });
+        // The form over the middle of the window: the name it edits, empty for a new session.
+        const auto topForm = [&]() -> std::optional<QString> {
+            for (QWidget *hit = view->childAt(view->rect().center()); hit; hit = hit->parentWidget())
+                if (qobject_cast<ModalOverlay *>(hit)) {
+                    const auto *sheet = hit->findChild<NewSessionSheet *>();
+                    return sheet ? std::optional(sheet->form().name) : std::nullopt;
+                }
+            return std::nullopt;
+        };
+        state.navigation().setEditingSession(apptest::localSession("edited"));
+        QTRY_COMPARE(view->findChildren<ModalOverlay *>().size(), 1);
+        state.navigation().setAddingSession(true);
+        QTRY_COMPARE(view->findChildren<ModalOverlay *>().size(), 2);
+        QCOMPARE(topForm(), std::optional(QStringLiteral("edited")));
+
+        QTest::keyClick(view->childAt(view->rect().center()), Qt::Key_Escape);
+        QVERIFY(!state.navigation().editingSession());
+        QVERIFY(state.navigation().isAddingSession());
+        QTRY_COMPARE(view->findChildren<ModalOverlay *>().size(), 1);
+        QCOMPARE(topForm(), std::optional(QString()));
     }
 
     // The overlay whose flag was cleared by its own dismissal stays alive until that
