@@ -1118,6 +1118,19 @@ private slots:
         }
     }
 
+    // The bar's Disconnect is the cards' stop: it ends a live connection once.
+    void toolbarDisconnectStopsTheConnection()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(K::connected));
+        QPushButton *disconnect = rig.find<QPushButton>(QStringLiteral("RDPDisconnectButton"));
+        QVERIFY(disconnect);
+        disconnect->click();
+        QCOMPARE(rig.driver().disconnects, 1);
+    }
+
     // The bar over the desktop keeps every control whole and apart at 900, 1000 and 1280
     // pixels: no button narrower than its label, no text cut, nothing over its neighbour; the
     // endpoint gives way with an ellipsis.

@@ -693,6 +693,7 @@ QWidget *RDPSessionSurface::connectedPage()
     layout->setSpacing(0);
     m_toolbar = new RDPToolbar(m_session, *m_engine, m_services.manager ? &m_services.manager->audit() : nullptr);
     connect(m_toolbar, &RDPToolbar::fullScreenRequested, this, &RDPSessionSurface::enterFullScreen);
+    connect(m_toolbar, &RDPToolbar::disconnectRequested, this, &RDPSessionSurface::cancelConnection);
     layout->addWidget(m_toolbar);
     auto *area = new QWidget;
     area->setObjectName(u"RDPDesktopArea"_s);
