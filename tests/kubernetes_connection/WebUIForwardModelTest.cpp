@@ -21,6 +21,10 @@ private slots:
                  QStringLiteral("Port-forward did not become ready on 127.0.0.1:41234 within the timeout."));
         QCOMPARE((WebUIError{WebUIError::Case::portForwardSpawnFailed, QStringLiteral("no such file"), 0}.description()),
                  QStringLiteral("Failed to start kubectl port-forward: no such file"));
+        QCOMPARE((WebUIError{WebUIError::Case::kubectlMissing, {}, 0}.description()),
+                 QStringLiteral("kubectl not found — install via Homebrew or https://kubernetes.io/docs/tasks/tools/."));
+        QCOMPARE((WebUIError{WebUIError::Case::clusterContextMissing, {}, 0}.description()),
+                 QStringLiteral("Cluster context name is missing — cannot invoke kubectl."));
         QCOMPARE(WebUIAccessStrategy::portForward(QStringLiteral("grafana"), 80, 40001).label(),
                  QStringLiteral("via kubectl port-forward (127.0.0.1:40001 → svc/grafana:80)"));
     }

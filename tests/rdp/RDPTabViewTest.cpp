@@ -392,7 +392,8 @@ private slots:
     void connectingAndReconnectingCards()
     {
         TabRig rig;
-        rig.session.colorHex = QStringLiteral("#7C3AED");
+        // Written without "#", as some imports keep it: read like every other session colour.
+        rig.session.colorHex = QStringLiteral("7C3AED");
         rig.open();
         rig.view->resize(1000, 650);
         QVERIFY(QTest::qWaitForWindowExposed(rig.view.get()));
@@ -443,6 +444,7 @@ private slots:
         QPushButton *cancel = rig.find<QPushButton>(QStringLiteral("RDPReconnectCancel"));
         QVERIFY(now && cancel);
         QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(now->grab().toImage().pixelColor(4, now->height() / 2), QColor(0x7C, 0x3A, 0xED));
         const auto middle = [&rig](QWidget *button) { return button->mapTo(rig.view.get(), button->rect().center()).y(); };
         QTRY_VERIFY(std::abs(middle(now) - middle(cancel)) <= 1);
         QVERIFY(now->mapTo(rig.view.get(), QPoint(now->width(), 0)).x() < cancel->mapTo(rig.view.get(), QPoint()).x());
@@ -1114,6 +1116,19 @@ private slots:
             glyph.setQuality(row.quality);
             QCOMPARE(glyph.accessibleName(), row.label);
         }
+    }
+
+    // The bar's Disconnect is the cards' stop: it ends a live connection once.
+    void toolbarDisconnectStopsTheConnection()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(K::connected));
+        QPushButton *disconnect = rig.find<QPushButton>(QStringLiteral("RDPDisconnectButton"));
+        QVERIFY(disconnect);
+        disconnect->click();
+        QCOMPARE(rig.driver().disconnects, 1);
     }
 
     // The bar over the desktop keeps every control whole and apart at 900, 1000 and 1280

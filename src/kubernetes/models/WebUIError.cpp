@@ -16,8 +16,7 @@ QString WebUIError::description() const
     case Case::ingressHasNoBackend:
         return QStringLiteral("Ingress has no backend service to forward to.");
     case Case::kubectlMissing:
-        return QStringLiteral("kubectl not found — install it with your package manager or from "
-                              "https://kubernetes.io/docs/tasks/tools/.");
+        return QStringLiteral("kubectl not found — install via Homebrew or https://kubernetes.io/docs/tasks/tools/.");
     case Case::portAllocationFailed:
         return QStringLiteral("Could not allocate a local port for port-forwarding.");
     case Case::clusterContextMissing:

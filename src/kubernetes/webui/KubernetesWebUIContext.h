@@ -32,7 +32,7 @@ struct WebUIAccessStrategy {
     Kind kind = Kind::directURL;
     QUrl url;            // directURL
     QString serviceName; // kubectlPortForward, and the fields below
-    int port = 0;
+    int servicePort = 0;
     int localPort = 0;
     WebUIScheme scheme = WebUIScheme::http;
     QString path;
@@ -43,13 +43,13 @@ struct WebUIAccessStrategy {
         strategy.url = url;
         return strategy;
     }
-    static WebUIAccessStrategy portForward(const QString &serviceName, int port, int localPort,
+    static WebUIAccessStrategy portForward(const QString &serviceName, int servicePort, int localPort,
                                            WebUIScheme scheme = WebUIScheme::http, const QString &path = {})
     {
         WebUIAccessStrategy strategy;
         strategy.kind = Kind::kubectlPortForward;
         strategy.serviceName = serviceName;
-        strategy.port = port;
+        strategy.servicePort = servicePort;
         strategy.localPort = localPort;
         strategy.scheme = scheme;
         strategy.path = path;

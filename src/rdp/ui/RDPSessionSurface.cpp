@@ -519,7 +519,7 @@ QWidget *RDPSessionSurface::reconnectingBody()
     now->setCursor(Qt::PointingHandCursor);
     now->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     now->setStyleSheet(u"QPushButton { color: white; background: %1; border: none; border-radius: 8px; "
-                       "padding: 9px 0px; font-size: 12.5px; font-weight: 600; }"_s.arg(m_session.colorHex));
+                       "padding: 9px 0px; font-size: 12.5px; font-weight: 600; }"_s.arg(Color::fromHex(m_session.colorHex).name()));
     connect(now, &QPushButton::clicked, this, [this] {
         if (m_engine && m_engine->state().state == Case::reconnecting)
             m_engine->driver().reconnectNow();
@@ -693,6 +693,7 @@ QWidget *RDPSessionSurface::connectedPage()
     layout->setSpacing(0);
     m_toolbar = new RDPToolbar(m_session, *m_engine, m_services.manager ? &m_services.manager->audit() : nullptr);
     connect(m_toolbar, &RDPToolbar::fullScreenRequested, this, &RDPSessionSurface::enterFullScreen);
+    connect(m_toolbar, &RDPToolbar::disconnectRequested, this, &RDPSessionSurface::cancelConnection);
     layout->addWidget(m_toolbar);
     auto *area = new QWidget;
     area->setObjectName(u"RDPDesktopArea"_s);

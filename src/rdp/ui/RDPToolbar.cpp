@@ -166,13 +166,7 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
                                         u"QPushButton { color: white; background: rgba(248,113,113,0.9); border: 0.5px solid transparent; "
                                         "border-radius: 11px; padding: 4px 10px; font-size: 11px; font-weight: 600; }"_s);
     disconnect->setObjectName(u"RDPDisconnectButton"_s);
-    connect(disconnect, &QPushButton::clicked, this, [this] {
-        if (!m_engine)
-            return;
-        const Case state = m_engine->state().state;
-        if (state == Case::connecting || state == Case::connected || state == Case::reconnecting)
-            m_engine->driver().disconnect();
-    });
+    connect(disconnect, &QPushButton::clicked, this, &RDPToolbar::disconnectRequested);
     row->addWidget(disconnect);
     m_labelled = {{input, input->text()}, {actions, actions->text()}, {info, info->text()}, {full, full->text()}};
 

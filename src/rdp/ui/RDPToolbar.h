@@ -60,6 +60,8 @@ public:
 
 signals:
     void fullScreenRequested();
+    // Disconnect pressed: the surface's stop action decides what it does in each state.
+    void disconnectRequested();
     void infoToggled(bool shown);
 
 protected:

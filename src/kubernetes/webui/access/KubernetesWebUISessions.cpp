@@ -249,7 +249,7 @@ bool KubernetesWebUISessions::launch(const QUuid &sessionId, const QString &kube
         shown.append(u'\u300C' + argument + u'\u300D');
     info(QStringLiteral("[webui.forward] argv=%1 localPort=%2 target=svc/%3:%4")
              .arg(shown.join(u' '), QString::number(session.localPort.value_or(0)), session.context.strategy.serviceName,
-                  QString::number(session.context.strategy.port)));
+                  QString::number(session.context.strategy.servicePort)));
     ProcessSpec spec;
     spec.program = kubectl;
     spec.arguments = arguments;
@@ -302,7 +302,7 @@ void KubernetesWebUISessions::handleOutput(const QUuid &sessionId, const QByteAr
     audit(QStringLiteral("tunnel.started"), sessionId, *found,
           QStringLiteral("Started Web UI port forward '%1' :%2 \u2192 svc/%3:%4")
               .arg(found->context.displayName, QString::number(found->localPort.value_or(0)),
-                   found->context.strategy.serviceName, QString::number(found->context.strategy.port)));
+                   found->context.strategy.serviceName, QString::number(found->context.strategy.servicePort)));
     setReadiness(sessionId, {WebUIReadiness::Case::probing, {}, {}});
 }
 
@@ -484,7 +484,7 @@ bool KubernetesWebUISessions::start(const QUuid &sessionId)
         setReadiness(sessionId, failed(QStringLiteral("kubectl unavailable")));
         return false;
     }
-    const auto servicePort = PortNumber::of(context.strategy.port);
+    const auto servicePort = PortNumber::of(context.strategy.servicePort);
     if (!servicePort) {
         setReadiness(sessionId, failed(servicePort.error().description()));
         return false;
@@ -601,7 +601,7 @@ void KubernetesWebUISessions::audit(const QString &action, const QUuid &sessionI
         {QStringLiteral("cluster"), context.clusterName},
         {QStringLiteral("namespace"), context.namespace_},
         {QStringLiteral("target"), kubernetesWebUIResourceKinds.toRaw(context.resourceKind) + u'/' + context.resourceName},
-        {QStringLiteral("remotePort"), QString::number(context.strategy.port)}};
+        {QStringLiteral("remotePort"), QString::number(context.strategy.servicePort)}};
     if (session.localPort)
         details.insert(QStringLiteral("localPort"), QString::number(*session.localPort));
     log.log(AuditCategory::tunnel, action, AuditSeverity::info, AuditTargetType::tunnel, sessionId, context.displayName,
