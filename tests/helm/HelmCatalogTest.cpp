@@ -246,6 +246,11 @@ private slots:
             QVERIFY2(QFile::exists(HelmRepositoryBrand::artworkPath(repository.id)), qPrintable(repository.id));
         QVERIFY(HelmRepositoryBrand::artworkPath(u"kubernetes-dashboard"_s).isEmpty());
         QVERIFY(HelmRepositoryBrand::artworkPath(u"unknown"_s).isEmpty());
+        // Artwork is looked for under every known id but the dashboard's, and only there.
+        QCOMPARE(HelmRepositoryBrand::artworkIds().size(), 15);
+        for (const HelmRepositoryBrand &brand : HelmRepositoryBrand::known())
+            QCOMPARE(HelmRepositoryBrand::artworkIds().contains(brand.id), brand.id != u"kubernetes-dashboard"_s);
+        QVERIFY(!HelmRepositoryBrand::artworkIds().contains(u"_fallback"_s));
     }
 };
 

@@ -658,6 +658,29 @@ private slots:
         QCOMPARE(rig.navigation().selectedMonitoringSection(), S::issues);
     }
 
+    // A long title wraps within the page; the subtitle stays on one line.
+    void pageHeaderWrapsOnlyItsTitle()
+    {
+        QWidget frame;
+        frame.resize(320, 240);
+        auto *column = new QVBoxLayout(&frame);
+        column->setContentsMargins(0, 0, 0, 0);
+        const QString name = u"postgres primary replica in the eu west region behind the bastion"_s;
+        const QString route = u":15432 \u2192 postgres-primary.db.internal.example.with.a.long.name:5432"_s;
+        auto *header = new MonitoringPageHeader(name, route, u"arrow.left.arrow.right"_s, u"#6E6E6E"_s, &frame);
+        column->addWidget(header);
+        column->addStretch(1);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        settleLayouts();
+        const auto *title = header->findChild<QLabel *>(u"monitoringPageTitle"_s);
+        const auto *subtitle = header->findChild<QLabel *>(u"monitoringPageSubtitle"_s);
+        QCOMPARE(header->title(), name);
+        QVERIFY(header->width() <= frame.width());
+        QVERIFY(title->height() > title->fontMetrics().height() * 3 / 2);
+        QVERIFY(subtitle->height() < subtitle->fontMetrics().height() * 3 / 2);
+    }
+
     void rdpPageUsesRemoteDesktopWords()
     {
         MonitoringRig rig;

@@ -163,6 +163,15 @@ private slots:
         QTest::mouseClick(row(groupId), Qt::LeftButton, {}, QPoint(20, 10));
         QTRY_VERIFY(!view.isExpanded(groupId));
         QTRY_VERIFY(!row(u"t-"_s + upper(sources.tunnels[0].id)));
+        // The group stays folded while it is in the tree; gone and back, it starts unfolded.
+        view.setNodes(linkedHostTree(db, sources));
+        QVERIFY(!view.isExpanded(groupId));
+        const QList<TunnelConfig> tunnels = sources.tunnels;
+        sources.tunnels.clear();
+        view.setNodes(linkedHostTree(db, sources));
+        sources.tunnels = tunnels;
+        view.setNodes(linkedHostTree(db, sources));
+        QVERIFY(view.isExpanded(groupId));
         QTest::mouseClick(row(u"terminal-"_s + upper(shell.id)), Qt::LeftButton, {}, QPoint(20, 10));
         QTRY_COMPARE(state->tabs().selectedTabId(), shell.id);
 

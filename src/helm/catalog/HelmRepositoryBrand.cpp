@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 static void initHelmRepoIconResource()
 {
@@ -53,15 +54,30 @@ const HelmRepositoryBrand &HelmRepositoryBrand::brand(const QString &repoId)
     return it == index.cend() ? fallback() : known()[*it];
 }
 
+const QSet<QString> &HelmRepositoryBrand::artworkIds()
+{
+    // Every known id but the dashboard's.
+    static const QSet<QString> ids = [] {
+        QSet<QString> out;
+        for (const HelmRepositoryBrand &brand : known())
+            if (brand.id != u"kubernetes-dashboard"_s)
+                out.insert(brand.id);
+        return out;
+    }();
+    return ids;
+}
+
 QString HelmRepositoryBrand::artworkPath(const QString &repoId)
 {
-    // Every known id but the dashboard's has artwork; nothing is looked for otherwise.
-    if (repoId == u"kubernetes-dashboard"_s || &brand(repoId) == &fallback())
+    if (!artworkIds().contains(repoId))
         return {};
     static const bool bundled = (initHelmRepoIconResource(), true);
     Q_UNUSED(bundled);
-    const QString path = u":/HelmRepoIcons/"_s + repoId + u".svg"_s;
-    return QFile::exists(path) ? path : QString();
+    const QString file = repoId + u".svg"_s;
+    for (const QString &folder : {u":/HelmRepoIcons/"_s, u":/"_s})
+        if (QFile::exists(folder + file))
+            return folder + file;
+    return {};
 }
 
 } // namespace obre

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 namespace obre {
@@ -17,7 +18,10 @@ struct HelmRepositoryBrand {
     static const HelmRepositoryBrand &fallback();
     // Exact, case-sensitive match of the whole id; the fallback otherwise.
     static const HelmRepositoryBrand &brand(const QString &repoId);
-    // The bundled artwork of an id (":/HelmRepoIcons/<id>.svg"); empty for ids without any.
+    // The ids that may have bundled artwork: every known one but "kubernetes-dashboard".
+    static const QSet<QString> &artworkIds();
+    // The bundled artwork of such an id: ":/HelmRepoIcons/<id>.svg", else ":/<id>.svg"; empty
+    // when neither exists or the id may have none.
     static QString artworkPath(const QString &repoId);
 };
 

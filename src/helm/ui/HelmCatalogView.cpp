@@ -195,6 +195,7 @@ QWidget *HelmCatalogView::toolbar()
     m_repos->setObjectName(u"HelmRepositoryPicker"_s);
     m_repos->setFont(helmParts::font(11));
     m_repos->setMaximumWidth(148);
+    m_repos->setIconSize(QSize(14, 14)); // each repository's 14-point brand icon
     m_repos->addItem(u"All repos"_s, HelmCatalogViewModel::allRepositories);
     m_repos->insertSeparator(1);
     for (const HelmRepository &repository : HelmRepository::builtIn()) {

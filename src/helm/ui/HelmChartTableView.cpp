@@ -230,7 +230,12 @@ void HelmChartRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
         const QRect cell = option.rect.adjusted(K8sRowStyle::cellInset, 0, -K8sRowStyle::cellInset, 0);
         constexpr int brandIcon = 14;
         const QRect square(cell.left(), cell.center().y() - brandIcon / 2 + 1, brandIcon, brandIcon);
-        painter->drawPixmap(square, helmRepoBrandIcon(repoId, brandIcon, painter->device()->devicePixelRatioF()));
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        const QString key = repoId + u'/' + QString::number(ratio);
+        auto icon = m_brandIcons.constFind(key);
+        if (icon == m_brandIcons.cend())
+            icon = m_brandIcons.insert(key, helmRepoBrandIcon(repoId, brandIcon, ratio));
+        painter->drawPixmap(square, *icon);
         const QColor accent(HelmRepositoryBrand::brand(repoId).accentColor);
         const K8sCellStyle brandStyle{accent.rgba(), 100, 95, K8sCellStyle::medium, false};
         cells.drawText(*painter, cell.adjusted(brandIcon + 4, 0, 0, 0), index.data().toString(), brandStyle,

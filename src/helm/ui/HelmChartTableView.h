@@ -2,6 +2,8 @@
 
 #include "platform/ui/Motion.h"
 
+#include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -76,6 +78,9 @@ public:
 
 private:
     HelmChartTableView &m_view;
+    // The repository icons of this table, drawn once each: every visible row shows one on
+    // every paint.
+    mutable QHash<QString, QPixmap> m_brandIcons;
 };
 
 } // namespace obre

@@ -3,7 +3,6 @@
 #include "helm/catalog/HelmRepositoryBrand.h"
 #include "helm/ui/HelmRepoBrandGlyphs.h"
 
-#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -35,10 +34,6 @@ QPixmap brandSquare(int size, qreal ratio)
 
 } // namespace
 
-namespace {
-QPixmap drawBrandIcon(const QString &repoId, int size, qreal devicePixelRatio);
-} // namespace
-
 QPixmap helmRepoBrandCanvas(const HelmRepositoryBrand &brand, int size, qreal devicePixelRatio)
 {
     QPixmap pixmap = brandSquare(size, devicePixelRatio);
@@ -62,21 +57,8 @@ QPixmap helmRepoBrandCanvas(const HelmRepositoryBrand &brand, int size, qreal de
     return pixmap;
 }
 
+// The artwork is read again for every icon: nothing is kept between calls.
 QPixmap helmRepoBrandIcon(const QString &repoId, int size, qreal devicePixelRatio)
-{
-    // Tables draw it in every visible row on every paint: each icon is drawn once per size.
-    static QHash<QString, QPixmap> drawn;
-    const QString key = u"%1/%2/%3"_s.arg(repoId).arg(size).arg(devicePixelRatio);
-    if (const auto found = drawn.constFind(key); found != drawn.cend())
-        return *found;
-    const QPixmap pixmap = drawBrandIcon(repoId, size, devicePixelRatio);
-    drawn.insert(key, pixmap);
-    return pixmap;
-}
-
-namespace {
-
-QPixmap drawBrandIcon(const QString &repoId, int size, qreal devicePixelRatio)
 {
     const QString artwork = HelmRepositoryBrand::artworkPath(repoId);
     QSvgRenderer renderer;
@@ -95,8 +77,6 @@ QPixmap drawBrandIcon(const QString &repoId, int size, qreal devicePixelRatio)
     renderer.render(&painter, QRectF(room.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted));
     return pixmap;
 }
-
-} // namespace
 
 HelmRepoBrandRow::HelmRepoBrandRow(const QString &repoId, QWidget *parent)
     : QWidget(parent)

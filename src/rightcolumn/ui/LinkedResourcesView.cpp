@@ -238,8 +238,23 @@ void LinkedResourcesView::setExpanded(const QString &nodeId, bool expanded)
     rebuild();
 }
 
+namespace {
+void collectIds(const QList<LinkedResourceNode> &nodes, QSet<QString> &ids)
+{
+    for (const LinkedResourceNode &node : nodes) {
+        ids.insert(node.id);
+        collectIds(node.children, ids);
+    }
+}
+} // namespace
+
 void LinkedResourcesView::rebuild()
 {
+    // A folded row stays folded while its node stays; a node that went and comes back starts
+    // unfolded, as every new row does.
+    QSet<QString> present;
+    collectIds(m_nodes, present);
+    m_collapsed->intersect(present);
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();

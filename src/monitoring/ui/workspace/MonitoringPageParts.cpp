@@ -416,6 +416,7 @@ MonitoringPageHeader::MonitoringPageHeader(const QString &title, const QString &
     texts->setSpacing(2);
     m_title = monitoringLabel({}, 14, QFont::DemiBold, mc::primaryText, this);
     m_title->setObjectName(u"monitoringPageTitle"_s);
+    m_title->setWordWrap(true); // a long name takes more lines; only the subtitle keeps to one
     m_subtitle = monitoringLabel({}, 11, QFont::Normal, mc::secondaryText, this);
     m_subtitle->setObjectName(u"monitoringPageSubtitle"_s);
     m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
