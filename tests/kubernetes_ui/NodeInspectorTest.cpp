@@ -272,6 +272,8 @@ private slots:
         QCOMPARE(effect->sizeHint(), QSize(metrics.horizontalAdvance(u"NoSchedule"_s) + 8, metrics.height() + 2));
         auto *row = list->findChild<InspRuledRow *>();
         QVERIFY(row && row->minimumHeight() >= 30);
+        list->resize(320, 30);
+        saveShot(*list, u"inspector-node-taints"_s);
     }
 
     // A new poll moves a card's bar from its last share to the new one in an ease-out of
