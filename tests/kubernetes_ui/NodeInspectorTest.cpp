@@ -5,8 +5,10 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/metrics/PrometheusEngine.h"
+#include "kubernetes/ui/inspector/InspChips.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspRows.h"
+#include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
@@ -142,10 +144,9 @@ private slots:
         QCOMPARE(rows.at(2).label, u"Max Pods"_s);
         QCOMPARE(rows.at(3).value, u"4 × nvidia.com/gpu"_s);
         QCOMPARE(rows.at(3).color->name().toUpper(), u"#A855F7"_s);
-        // Ephemeral storage is a byte quantity too.
+        // Ephemeral storage shows as the node reports it, unlike memory.
         n.status->capacity->insert(u"ephemeral-storage"_s, u"203070420Ki"_s);
-        QCOMPARE(nodefacts::capacityRows(n).at(2),
-                 (nodefacts::FactRow{u"Ephemeral"_s, kube::formatBytes(203070420LL * 1024), std::nullopt}));
+        QCOMPARE(nodefacts::capacityRows(n).at(2), (nodefacts::FactRow{u"Ephemeral"_s, u"203070420Ki"_s, std::nullopt}));
         // The quantity parser reads fractions and every suffix; below one byte stays as typed.
         QCOMPARE(nodefacts::memoryText(u"1.5Gi"_s), u"1.50 GiB"_s);
         QCOMPARE(nodefacts::memoryText(u"2Ti"_s), kube::formatBytes(2LL << 40));
@@ -255,6 +256,24 @@ private slots:
         QCOMPARE(ruleDeviceRows(*band, 1), 1);
         QCOMPARE(ruleDeviceRows(section), 1);
         QCOMPARE(ruleDeviceRows(section, 1), 1);
+    }
+
+    // A taint's effect is a tight semibold capsule, unlike the header's status chips.
+    void taintEffectChip()
+    {
+        QWidget parent;
+        QWidget *list = makeTaintRows({kube::Taint{u"dedicated"_s, u"gpu"_s, u"NoSchedule"_s}}, &parent);
+        auto *effect = list->findChild<InspStatusChip *>(u"effect"_s);
+        QVERIFY(effect);
+        QCOMPARE(effect->text(), u"NoSchedule"_s);
+        QCOMPARE(effect->color(), InspStyle::warning);
+        QCOMPARE(effect->font().weight(), QFont::DemiBold);
+        const QFontMetrics metrics(effect->font());
+        QCOMPARE(effect->sizeHint(), QSize(metrics.horizontalAdvance(u"NoSchedule"_s) + 8, metrics.height() + 2));
+        auto *row = list->findChild<InspRuledRow *>();
+        QVERIFY(row && row->minimumHeight() >= 30);
+        list->resize(320, 30);
+        saveShot(*list, u"inspector-node-taints"_s);
     }
 
     // A new poll moves a card's bar from its last share to the new one in an ease-out of

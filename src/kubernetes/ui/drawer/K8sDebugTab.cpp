@@ -92,7 +92,7 @@ K8sDebugTab::K8sDebugTab(K8sDebugLog &log, QWidget *parent)
     bar->setContentsMargins(10, 5, 10, 5);
     bar->setSpacing(6);
     auto *glass = new QLabel(toolbar);
-    glass->setPixmap(Symbols::icon(QStringLiteral("magnifyingglass"), QColor(0x6E, 0x6E, 0x6E)).pixmap(11, 11));
+    glass->setPixmap(Symbols::icon(QStringLiteral("magnifyingglass"), QColor(0x6E, 0x6E, 0x6E)).pixmap(9, 9));
     bar->addWidget(glass);
     m_search->setPlaceholderText(QStringLiteral("Filter…"));
     m_search->setMaximumWidth(160);
@@ -101,7 +101,7 @@ K8sDebugTab::K8sDebugTab(K8sDebugLog &log, QWidget *parent)
                                            " border: none; }"));
     bar->addWidget(m_search);
     m_clearSearch->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), QColor(0x6E, 0x6E, 0x6E)));
-    m_clearSearch->setIconSize({11, 11});
+    m_clearSearch->setIconSize({10, 10});
     m_clearSearch->setToolTip(QStringLiteral("Clear filter"));
     m_clearSearch->setVisible(false);
     bar->addWidget(m_clearSearch);

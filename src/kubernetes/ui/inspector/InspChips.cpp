@@ -9,18 +9,26 @@
 namespace obre {
 
 InspStatusChip::InspStatusChip(const QString &text, const QColor &color, QWidget *parent)
+    : InspStatusChip(text, color, QFont::Medium, QMargins(5, 2, 5, 2), parent)
+{
+}
+
+InspStatusChip::InspStatusChip(const QString &text, const QColor &color, QFont::Weight weight, QMargins padding,
+                               QWidget *parent)
     : QWidget(parent)
     , m_text(text)
     , m_color(color)
+    , m_padding(padding)
 {
-    setFont(inspFont(9.5, QFont::Medium));
+    setFont(inspFont(9.5, weight));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QSize InspStatusChip::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(m_text) + 10, metrics.height() + 4};
+    return {metrics.horizontalAdvance(m_text) + m_padding.left() + m_padding.right(),
+            metrics.height() + m_padding.top() + m_padding.bottom()};
 }
 
 void InspStatusChip::paintEvent(QPaintEvent *)

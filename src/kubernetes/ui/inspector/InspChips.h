@@ -2,6 +2,8 @@
 
 #include "kubernetes/ui/inspector/InspectorContent.h"
 
+#include <QFont>
+#include <QMargins>
 #include <QWidget>
 
 namespace obre {
@@ -11,6 +13,9 @@ class InspStatusChip : public QWidget {
     Q_OBJECT
 public:
     InspStatusChip(const QString &text, const QColor &color, QWidget *parent = nullptr);
+    // The same capsule with its own weight and padding around the text.
+    InspStatusChip(const QString &text, const QColor &color, QFont::Weight weight, QMargins padding,
+                   QWidget *parent = nullptr);
     const QString &text() const { return m_text; }
     const QColor &color() const { return m_color; }
     QSize sizeHint() const override;
@@ -22,6 +27,7 @@ protected:
 private:
     QString m_text;
     QColor m_color;
+    QMargins m_padding;
 };
 
 // A full-width band of chips with the age at its right end.

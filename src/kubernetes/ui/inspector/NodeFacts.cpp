@@ -62,8 +62,7 @@ QList<FactRow> capacityRows(const kube::Node &node)
     QList<FactRow> rows{{QStringLiteral("CPU"), capacity.value(QStringLiteral("cpu")), std::nullopt},
                         {QStringLiteral("Memory"), memoryText(capacity.value(QStringLiteral("memory"))), std::nullopt}};
     if (capacity.contains(QStringLiteral("ephemeral-storage")))
-        rows.append(
-            {QStringLiteral("Ephemeral"), memoryText(capacity.value(QStringLiteral("ephemeral-storage"))), std::nullopt});
+        rows.append({QStringLiteral("Ephemeral"), capacity.value(QStringLiteral("ephemeral-storage")), std::nullopt});
     if (capacity.contains(QStringLiteral("pods")))
         rows.append({QStringLiteral("Max Pods"), capacity.value(QStringLiteral("pods")), std::nullopt});
     if (const qint64 gpus = node.gpuCount(); gpus >= 1)

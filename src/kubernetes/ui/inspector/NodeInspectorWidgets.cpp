@@ -299,7 +299,10 @@ QWidget *makeTaintRows(const QList<kube::Taint> &taints, QWidget *parent)
         auto *value = new InspText(taint.value.value_or(QString()), inspFont(11), InspStyle::valueColor, line);
         value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(value, 1);
-        row->addWidget(new InspStatusChip(taint.effect.value_or(QString()), InspStyle::warning, line));
+        auto *effect = new InspStatusChip(taint.effect.value_or(QString()), InspStyle::warning, QFont::DemiBold,
+                                          QMargins(4, 1, 4, 1), line);
+        effect->setObjectName(QStringLiteral("effect"));
+        row->addWidget(effect);
         column->addWidget(line);
     }
     return list;
