@@ -12,6 +12,7 @@
 #include "core/SidebarPerfTrace.h"
 #include "web/ActiveWebMirror.h"
 #include "identity/IdentityState.h"
+#include "identity/ui/AuthenticatedRoot.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
