@@ -53,6 +53,8 @@
 #include <QTest>
 
 using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
 
 // The main window's own state: start-up record, navigation kept in step, shortcuts, modals.
 class ContentViewTest : public QObject {
@@ -239,6 +241,43 @@ private slots:
             state.navigation().closeTunnelWizard();
             QTRY_VERIFY(!view->findChild<TunnelWizardView *>());
         }
+        apptest::root().kubernetesStore().setClusters({});
+    }
+
+    // Each change of the selected tab says how it moved the cluster selection, on one line.
+    void clusterSelectionLinesFollowTheTab()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        KubernetesClusterRecord cluster;
+        apptest::root().kubernetesStore().setClusters({cluster});
+        const auto shortId = [](const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper().left(8); };
+        const QString cid = shortId(cluster.id);
+        QStringList lines;
+        {
+            TaggedLineCapture capture(u"K8sNav", lines);
+            view->selectCluster(cluster.id);
+            const std::optional<QUuid> clusterTab = state.tabs().selectedTabId();
+            QVERIFY(clusterTab);
+            const Session local = apptest::localSession("shell");
+            apptest::openTerminalTab(state, local);
+            state.tabs().setSelectedTabId(std::nullopt);
+            state.tabs().setSelectedTabId(local.id);
+            state.tabs().setSelectedTabId(*clusterTab);
+            QCOMPARE(lines,
+                     (QStringList{
+                         u"[K8sNav] tabSync K8s tabId=%1 beforeCid=%2 → selectedK8sClusterId=%2"_s.arg(
+                             shortId(*clusterTab), cid),
+                         u"[K8sNav] tabSync non-K8s (kind=terminal) beforeCid=%1 → selectedK8sClusterId=nil"_s.arg(cid),
+                         u"[K8sNav] tabSync MISS tabId=nil — no matching tab in activeTabs"_s,
+                         u"[K8sNav] tabSync non-K8s (kind=terminal) no change (cid already nil)"_s,
+                         u"[K8sNav] tabSync K8s tabId=%1 beforeCid=nil → selectedK8sClusterId=%2"_s.arg(
+                             shortId(*clusterTab), cid)}));
+            QCOMPARE(view->selectedK8sClusterId(), std::optional<QUuid>(cluster.id));
+        }
+        for (const WorkspaceTab &tab : QList<WorkspaceTab>(state.tabs().activeTabs()))
+            if (tab.kind() == TabKind::kubernetes)
+                state.closeTab(tab.id, true);
         apptest::root().kubernetesStore().setClusters({});
     }
 

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QRegularExpression>
@@ -45,6 +46,7 @@
 
 using namespace obre;
 using namespace obre::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -97,6 +99,54 @@ private slots:
         measured->hide();
         measured->show();
         QCOMPARE(reports.size(), 3);
+    }
+
+    // A frame is reported again only when one of its whole-point figures changes: the figures
+    // are cut toward zero, so 10.2 and 10.8 are the same frame and -0.7 is 0.
+    void frameIdTruncatesTowardZero_data()
+    {
+        QTest::addColumn<QRectF>("frame");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("whole") << QRectF(0, 52, 1184, 640) << u"0_52_1184_640"_s;
+        QTest::newRow("x 10.2") << QRectF(10.2, 0, 5, 5) << u"10_0_5_5"_s;
+        QTest::newRow("x 10.8") << QRectF(10.8, 0, 5, 5) << u"10_0_5_5"_s;
+        QTest::newRow("x 11.0") << QRectF(11.0, 0, 5, 5) << u"11_0_5_5"_s;
+        QTest::newRow("negative") << QRectF(-0.7, -3.9, 99.99, 0.5) << u"0_-3_99_0"_s;
+        QTest::newRow("not finite") << QRectF(qQNaN(), 1, qInf(), 2) << u"0_1_0_2"_s;
+    }
+    void frameIdTruncatesTowardZero()
+    {
+        QFETCH(QRectF, frame);
+        QFETCH(QString, id);
+        QCOMPARE(K8sFrameReporter::frameId(frame), id);
+    }
+
+    // The inspector samples when the area is shown or resized, not when it is only scrolled;
+    // the offset is where the content is scrolled to, and the visible part starts there.
+    void scrollInspectorSamplesOnShowAndResizeOnly()
+    {
+        QListWidget list;
+        for (int i = 0; i < 200; ++i)
+            list.addItem(QString::number(i));
+        list.resize(200, 120);
+        QList<std::pair<QPointF, QRectF>> samples;
+        new K8sScrollViewInspector(&list, [&samples](const QPointF &offset, const QRectF &visible, const QRectF &clip) {
+            QCOMPARE(visible, clip);
+            samples.append({offset, visible});
+        });
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTRY_VERIFY(!samples.isEmpty());
+        QTest::qWait(20);
+        QCOMPARE(samples.last().first, QPointF(0, 0));
+        const qsizetype shown = samples.size();
+        list.verticalScrollBar()->setValue(30);
+        QTest::qWait(20);
+        QCOMPARE(samples.size(), shown);
+        list.resize(220, 140);
+        QTRY_COMPARE(samples.size(), shown + 1);
+        QCOMPARE(samples.last().first, QPointF(0, 30));
+        QCOMPARE(samples.last().second, QRectF(QPointF(0, 30), QSizeF(list.viewport()->size())));
     }
 
     void podsTableFiltersAndSorts()

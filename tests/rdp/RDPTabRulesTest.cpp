@@ -14,6 +14,10 @@
 #include "rdp/session/RDPCertificatePrompt.h"
 #include "rdp/session/RDPInputMapping.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace obre;
@@ -97,6 +101,30 @@ private slots:
         QCOMPARE(rdpDesktopSize(QSizeF(5120, 2880)), QSize(4096, 2880));
         QCOMPARE(rdpDesktopSize(QSizeF(1024.5, 800)), QSize(1025, 800));
         QCOMPARE(rdpDesktopSize(std::nullopt), QSize(1920, 1080));
+    }
+
+    // The shared folder lies in Documents, is made on first use and kept; a folder that cannot
+    // be made still gives its path, so the connection goes on.
+    void shareFolderIsMadeOnceUnderDocuments()
+    {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(documents.startsWith(test::TestHome::current().root()));
+        const QString expected = QDir(documents).filePath(QStringLiteral("OBRE RDP Share"));
+        QDir(expected).removeRecursively();
+        QCOMPARE(rdpShareFolder(), expected);
+        QVERIFY(QFileInfo(expected).isDir());
+        QFile kept(QDir(expected).filePath(QStringLiteral("kept.txt")));
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.close();
+        QCOMPARE(rdpShareFolder(), expected);
+        QVERIFY(kept.exists());
+
+        QVERIFY(QDir(expected).removeRecursively());
+        QFile blocker(expected);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QCOMPARE(rdpShareFolder(), expected);
+        QVERIFY(blocker.remove());
     }
 
     void tunnelledConnections_data()
