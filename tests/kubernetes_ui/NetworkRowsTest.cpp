@@ -245,7 +245,10 @@ private slots:
         const auto tooltip = [](K8sResource kind, const QByteArray &json, const char *column) {
             const K8sRow row = rowOf(kind, json);
             const K8sCellExtra *extra = row.extraAt(kindColumn(kind, QString::fromUtf8(column)));
-            return extra ? extra->tooltip : QString();
+            if (!extra)
+                return QString();
+            // A name's marker explains itself; other cells carry one tooltip.
+            return extra->runTooltips.isEmpty() ? extra->tooltip : extra->runTooltips.last();
         };
         QCOMPARE(tooltip(K8sResource::services, richService, "ports"), "selector: app=web, tier=fe");
         QCOMPARE(tooltip(K8sResource::services, "{}", "ports"), "no selector");
@@ -279,6 +282,28 @@ private slots:
         QCOMPARE(service.extraAt(kindColumn(K8sResource::services, "type"))->runs.first().form, K8sCellRun::outlined);
         const K8sRow policy = rowOf(K8sResource::networkPolicies, "{}");
         QCOMPARE(policy.extraAt(kindColumn(K8sResource::networkPolicies, "name"))->runs.last().form, K8sCellRun::chip);
+    }
+
+    // A marker's tooltip shows over the marker; over the name the cell keeps the name.
+    void markerTooltipOnlyOverTheMarker()
+    {
+        WorkspaceFixture f;
+        f.store.mergeListing(f.record.id, QList<kube::Endpoints>{decodedObject<kube::Endpoints>(
+                                              R"({"metadata":{"name":"idle","namespace":"shop","uid":"e2"}})")});
+        QTemporaryDir dir;
+        UserDefaults settings(dir.filePath(QStringLiteral("columns.ini")));
+        const K8sKindTable &kind = *K8sKindRegistry::shared().table(K8sResource::endpoints);
+        K8sColumnLayout layout(kind.layoutKey, kind.columns, settings);
+        K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);
+        page.resize(1000, 260);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE_WITH_TIMEOUT(page.proxy()->rowCount(), 1, hang);
+        K8sResourceTableView *table = page.table();
+        const QRect cell = table->visualRect(table->model()->index(0, kindColumn(K8sResource::endpoints, "name")));
+        QStringList met = tooltipsAcross(*table, cell);
+        met.removeAll(QString());
+        QCOMPARE(met, (QStringList{"idle", "No ready endpoints", "idle"}));
     }
 
     // The six tables drawn from a few objects each, for a person to look at.

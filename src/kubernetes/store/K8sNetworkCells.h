@@ -40,13 +40,18 @@ inline K8sCellRun typeChip(const QString &label, QRgb tint)
     return {label, tint, 100, K8sCellRun::outlined};
 }
 
-// The name cell, followed by `marker` when there is one; the tooltip explains the marker.
+// The name cell, followed by `marker` when there is one. The tooltip explains the marker and
+// shows over it alone: over the name the cell keeps its own text, for a name cut short.
 inline void addNameMarked(K8sRow &row, std::optional<K8sCellRun> marker, const QString &tooltip = {})
 {
     add(row, row.name);
     styleName(row);
-    if (marker)
-        setRuns(row, {{row.name, cell::name}, *marker}, tooltip);
+    if (!marker)
+        return;
+    row.extras.append({int(row.texts.size()) - 1,
+                       {{row.name, cell::name}, *marker},
+                       QString(),
+                       tooltip.isEmpty() ? QStringList() : QStringList{QString(), tooltip}});
 }
 
 // "ready/total" in semibold, sorted by the ready figure.
