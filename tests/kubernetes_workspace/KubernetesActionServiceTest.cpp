@@ -166,7 +166,7 @@ private slots:
             << Run([](auto &s, const QUuid &c) { return s.restart(target(c, "StatefulSet", "shop", "db")); })
             << QByteArray("PATCH") << "/apis/apps/v1/namespaces/shop/statefulsets/db"
             << QByteArray("application/strategic-merge-patch+json") << restartBody << "Restart StatefulSet db"
-            << "statefulset_restarted";
+            << "deployment_restarted";
         QTest::newRow("pause")
             << Run([](auto &s, const QUuid &c) { return s.pause(target(c, "Deployment", "shop", "cart")); })
             << QByteArray("PATCH") << "/apis/apps/v1/namespaces/shop/deployments/cart"

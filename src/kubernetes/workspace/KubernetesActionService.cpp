@@ -154,9 +154,10 @@ QString KubernetesActionService::apiPath(const QString &kind, const QString &nam
     return path;
 }
 
-QString KubernetesActionService::restartAction(const QString &kind)
+QString KubernetesActionService::restartAction(const QString &)
 {
-    return kind.toLower() + u"_restarted"_s;
+    // One action word for every kind, so the audit log's filters find all rollout restarts.
+    return u"deployment_restarted"_s;
 }
 
 QDateTime KubernetesActionService::now() const

@@ -185,7 +185,7 @@ public:
 
     // The API path of an object of a kind word (the collection without a name).
     static QString apiPath(const QString &kind, const QString &namespaceName, const QString &name = {});
-    // The audit action of a rollout restart of a kind: "deployment_restarted"…
+    // The audit action of a rollout restart, the same for every kind.
     static QString restartAction(const QString &kind);
 
 private:
