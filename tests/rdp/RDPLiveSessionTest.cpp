@@ -84,6 +84,30 @@ QString consoleText()
 class RDPLiveSessionTest : public QObject {
     Q_OBJECT
 private slots:
+    // The engine refuses a session without a host; a torn-down driver starts nothing and keeps quiet.
+    void aRefusedSessionFailsAndATornDownDriverStaysInert()
+    {
+        LiveRDPSessionDriver driver{LiveRDPSessionDriver::Options{}};
+        QList<RDPSessionEvent> events;
+        const auto record = [&events](const RDPSessionEvent &event) { events.append(event); };
+        driver.onEvent = record;
+        RDPConnectionConfig config;
+        config.port = 3389;
+        driver.connect(config, {});
+        const auto refused =
+            RDPSessionEvent::failedWith(RDPError::invalidConfiguration(QStringLiteral("Engine failed to create session")));
+        QCOMPARE(events, QList<RDPSessionEvent>{refused});
+
+        driver.teardown();
+        driver.onEvent = record;
+        driver.connect(config, {});
+        QCOMPARE(events.size(), 1);
+        QVERIFY(!driver.frameSnapshot());
+        QVERIFY(!driver.certificateInfo());
+        QCOMPARE(driver.sendPointer(0, -5, 70000), quint64(0));
+        driver.teardown();
+    }
+
     void firstConnectNamesTheCertificateAndThePinConnects()
     {
         RdpServerFixture server;
