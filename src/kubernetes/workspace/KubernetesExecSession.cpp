@@ -85,7 +85,7 @@ QCoro::Task<K8sResult<void>> KubernetesExecSession::connect()
     QObject::connect(m_socket, &QWebSocket::connected, this, [this] {
         m_connected = true;
         for (const QByteArray &frame : std::exchange(m_pending, {}))
-            m_socket->sendBinaryMessage(frame);
+            write(frame);
     });
     QObject::connect(m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
         close(KubernetesError::transport(m_socket->errorString()));
@@ -104,9 +104,26 @@ void KubernetesExecSession::send(const QByteArray &data)
         return;
     const QByteArray frame = char(ExecChannel::stdin) + data;
     if (m_connected)
-        m_socket->sendBinaryMessage(frame);
+        write(frame);
     else
         m_pending.append(frame);
+}
+
+void KubernetesExecSession::write(const QByteArray &frame)
+{
+    if (m_closed || !m_socket)
+        return;
+    if (m_socket->sendBinaryMessage(frame) == frame.size())
+        return;
+    // A frame the socket would not take ends the session, after the caller's own turn.
+    const KubernetesError error = KubernetesError::transport(m_socket->errorString());
+    QMetaObject::invokeMethod(
+        this,
+        [this, error] {
+            log(u"Exec send error: "_s + error.description(), true);
+            close(error);
+        },
+        Qt::QueuedConnection);
 }
 
 void KubernetesExecSession::handle(const QByteArray &message)

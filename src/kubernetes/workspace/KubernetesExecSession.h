@@ -82,6 +82,7 @@ private:
     void handle(const QByteArray &message);
     void markEstablished();
     void socketEnded();
+    void write(const QByteArray &frame);
     void log(const QString &line, bool warning) const;
     void audit(const QString &action, bool failed, const QString &message, const std::optional<QString> &error,
                bool withCommand) const;
