@@ -45,25 +45,26 @@ private slots:
         QTest::addColumn<QString>("phase");
         QTest::addColumn<QString>("color");
         QTest::addColumn<QString>("capacity");
+        QTest::addColumn<QString>("phaseKey"); // a missing phase sorts as the empty text, not as "Unknown"
         const QString green = QStringLiteral("#34C759"), red = QStringLiteral("#F87171"),
                       amber = QStringLiteral("#F59E0B");
         QTest::newRow("claim bound, capacity from status")
             << K8sResource::pvcs
             << QByteArray(R"({"spec": {"resources": {"requests": {"storage": "5Gi"}}},
                               "status": {"phase": "Bound", "capacity": {"storage": "10Gi"}}})")
-            << "Bound" << green << "10Gi";
+            << "Bound" << green << "10Gi" << "Bound";
         QTest::newRow("claim pending") << K8sResource::pvcs << QByteArray(R"({"status": {"phase": "Pending"}})")
-                                       << "Pending" << red << "";
-        QTest::newRow("claim without status") << K8sResource::pvcs << QByteArray("{}") << "Unknown" << red << "";
+                                       << "Pending" << red << "" << "Pending";
+        QTest::newRow("claim without status") << K8sResource::pvcs << QByteArray("{}") << "Unknown" << red << "" << "";
         QTest::newRow("volume available") << K8sResource::pvs << QByteArray(R"({"status": {"phase": "Available"}})")
-                                          << "Available" << amber << "";
+                                          << "Available" << amber << "" << "Available";
         QTest::newRow("volume bound, capacity from spec")
             << K8sResource::pvs << QByteArray(R"({"spec": {"capacity": {"storage": "1Ti"}}, "status": {"phase": "Bound"}})")
-            << "Bound" << green << "1Ti";
+            << "Bound" << green << "1Ti" << "Bound";
         QTest::newRow("phase differing in case") << K8sResource::pvs << QByteArray(R"({"status": {"phase": "bound"}})")
-                                                 << "bound" << amber << "";
+                                                 << "bound" << amber << "" << "bound";
         QTest::newRow("volume empty phase") << K8sResource::pvs << QByteArray(R"({"status": {"phase": ""}})")
-                                            << "Unknown" << amber << "";
+                                            << "Unknown" << amber << "" << "";
     }
     void storageBoundState()
     {
@@ -78,6 +79,8 @@ private slots:
         QCOMPARE(row.texts.at(phaseColumn), phase);
         QCOMPARE(hexColor(row.styles.at(phaseColumn).color), color);
         QCOMPARE(row.texts.at(kindColumn(resource, QStringLiteral("capacity"))), capacity);
+        QFETCH(QString, phaseKey);
+        QCOMPARE(row.sortKeys.at(phaseColumn), QVariant(phaseKey));
     }
 
     void configurationRows()

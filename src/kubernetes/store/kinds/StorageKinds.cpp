@@ -17,12 +17,12 @@ QRgb boundColor(const std::optional<Status> &status, QRgb unbound)
     return status && status->phase && *status->phase == u"Bound" ? kinds::cell::healthy : unbound;
 }
 
-// The phase in the dot's colour; "Unknown" without one.
+// The phase in the dot's colour; "Unknown" without one, which still sorts as the empty text.
 template<class Status>
 void addPhase(K8sRow &row, const std::optional<Status> &status, QRgb unbound)
 {
     const QString phase = status ? kinds::text(status->phase) : QString();
-    kinds::add(row, phase.isEmpty() ? QStringLiteral("Unknown") : phase);
+    kinds::add(row, phase.isEmpty() ? QStringLiteral("Unknown") : phase, phase);
     kinds::style(row, boundColor(status, unbound), 100, K8sCellStyle::medium);
 }
 
