@@ -448,6 +448,22 @@ private slots:
 class HelmCatalogViewTest : public QObject {
     Q_OBJECT
 
+    // What the workspace gives a catalog view: the service over the given repositories, the
+    // column layout over a fresh defaults file, and an empty icon cache.
+    struct CatalogParts {
+        explicit CatalogParts(const HelmCatalogService::Options &options)
+            : service(options)
+            , defaults(makeTestFolder(u"catalog"_s) + u"/defaults.ini"_s)
+            , layout(u"helmcatalog"_s, helmCatalogColumns().columns, defaults)
+            , icons({})
+        {
+        }
+        HelmCatalogService service;
+        UserDefaults defaults;
+        K8sColumnLayout layout;
+        HelmIconCache icons;
+    };
+
     HelmRepoTestServer m_server;
 
 private slots:
@@ -464,10 +480,8 @@ private slots:
         HelmCatalogService::Options options;
         options.repositories = {{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)},
                                 {u"grafana"_s, u"Grafana"_s, m_server.repositoryUrl(u"grafana"_s)}};
-        HelmCatalogService service(options);
-        UserDefaults defaults(makeTestFolder(u"catalog"_s) + u"/defaults.ini"_s);
-        K8sColumnLayout layout(u"helmcatalog"_s, helmCatalogColumns().columns, defaults);
-        HelmIconCache icons({});
+        CatalogParts parts(options);
+        auto &[service, defaults, layout, icons] = parts;
         HelmCatalogView view(service, layout, icons);
         view.resize(900, 400);
         view.show();
@@ -567,10 +581,8 @@ private slots:
     {
         HelmCatalogService::Options options;
         options.repositories = {{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)}};
-        HelmCatalogService service(options);
-        UserDefaults defaults(makeTestFolder(u"catalog"_s) + u"/defaults.ini"_s);
-        K8sColumnLayout layout(u"helmcatalog"_s, helmCatalogColumns().columns, defaults);
-        HelmIconCache icons({});
+        CatalogParts parts(options);
+        auto &[service, defaults, layout, icons] = parts;
         HelmCatalogView view(service, layout, icons);
         view.resize(900, 400);
         view.show();
@@ -610,10 +622,8 @@ private slots:
     {
         HelmCatalogService::Options options;
         options.repositories = {{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)}};
-        HelmCatalogService service(options);
-        UserDefaults defaults(makeTestFolder(u"catalog"_s) + u"/defaults.ini"_s);
-        K8sColumnLayout layout(u"helmcatalog"_s, helmCatalogColumns().columns, defaults);
-        HelmIconCache icons({});
+        CatalogParts parts(options);
+        auto &[service, defaults, layout, icons] = parts;
         K8sPerfMonitor monitor;
         QStringList layoutLines, widthLines, windowLines;
         TaggedLineCapture layoutCapture(u"HELM-LAYOUT", layoutLines);
@@ -727,10 +737,8 @@ private slots:
         HelmCatalogService::Options options;
         options.repositories = {{u"gone"_s, u"Gone"_s, m_server.repositoryUrl(u"gone"_s)}};
         m_server.setIndexMode(u"gone"_s, HelmRepoTestServer::IndexMode::notFound);
-        HelmCatalogService service(options);
-        UserDefaults defaults(makeTestFolder(u"catalog"_s) + u"/defaults.ini"_s);
-        K8sColumnLayout layout(u"helmcatalog"_s, helmCatalogColumns().columns, defaults);
-        HelmIconCache icons({});
+        CatalogParts parts(options);
+        auto &[service, defaults, layout, icons] = parts;
         HelmCatalogView view(service, layout, icons);
         view.resize(700, 300);
         view.show();
@@ -756,10 +764,8 @@ private slots:
     // pointer lights up and shows the pointing hand; away from it, neither.
     void headerTitlesOfTheCatalog()
     {
-        HelmCatalogService service({});
-        UserDefaults defaults(makeTestFolder(u"catalog"_s) + u"/defaults.ini"_s);
-        K8sColumnLayout layout(u"helmcatalog"_s, helmCatalogColumns().columns, defaults);
-        HelmIconCache icons({});
+        CatalogParts parts({});
+        auto &[service, defaults, layout, icons] = parts;
         HelmCatalogView view(service, layout, icons);
         view.resize(900, 300);
         view.show();

@@ -212,6 +212,18 @@ std::shared_ptr<RunbookExecutionState> onlyRun(RunbookExecutionRegistry &registr
     return runs.size() == 1 ? runs.first() : nullptr;
 }
 
+// Until the connection goes, a new project's pipeline file can't be written: a folder stands in
+// its place.
+QMetaObject::Connection blockPipelineWrites(RunbookProjectStore &store)
+{
+    return QObject::connect(&store, &RunbookProjectStore::projectsChanged, &store, [&store] {
+        for (const RunbookProject &p : store.projects()) {
+            QFile::remove(p.filePath(RunbookProjectStore::pipelineFileName));
+            QDir().mkpath(p.filePath(RunbookProjectStore::pipelineFileName) + u"/x"_s);
+        }
+    });
+}
+
 } // namespace
 
 class RunbookWorkbenchTest : public QObject {
@@ -1238,13 +1250,7 @@ private slots:
     {
         QTemporaryDir dir;
         RunbookProjectStore store{[&] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); }};
-        // The new project's pipeline file can't be written while a folder stands in its place.
-        const auto block = QObject::connect(&store, &RunbookProjectStore::projectsChanged, [&] {
-            for (const RunbookProject &p : store.projects()) {
-                QFile::remove(p.filePath(RunbookProjectStore::pipelineFileName));
-                QDir().mkpath(p.filePath(RunbookProjectStore::pipelineFileName) + u"/x"_s);
-            }
-        });
+        const auto block = blockPipelineWrites(store);
         RunbookNewRunbook creator(store);
         const auto failed = creator.create(u"api"_s, u"deploy"_s, RunbookRuntime::python);
         QVERIFY(!failed);
@@ -1265,12 +1271,7 @@ private slots:
     {
         QTemporaryDir dir;
         RunbookProjectStore store{[&] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); }};
-        const auto block = QObject::connect(&store, &RunbookProjectStore::projectsChanged, [&] {
-            for (const RunbookProject &p : store.projects()) {
-                QFile::remove(p.filePath(RunbookProjectStore::pipelineFileName));
-                QDir().mkpath(p.filePath(RunbookProjectStore::pipelineFileName) + u"/x"_s);
-            }
-        });
+        const auto block = blockPipelineWrites(store);
         RunbookNewRunbook creator(store);
         QVERIFY(!creator.create(u"api"_s, u"deploy"_s, RunbookRuntime::bash));
         QObject::disconnect(block);
