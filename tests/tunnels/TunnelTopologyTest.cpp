@@ -458,6 +458,15 @@ private slots:
         inventory.distro = QStringLiteral("Plan 9");
         w.harness.hostInventory.setInventory(bastion.id, inventory);
         QCOMPARE(hostAsset(web), QString());
+
+        // A row already on screen (as the live dashboard keeps its rows) follows the probes.
+        std::unique_ptr<TunnelTopologyRow> shown(
+            makeSshTopologyRow(web, TopologyHealth::unverified, w.state.get(), {}, nullptr));
+        QCOMPARE(shown->nodes()[1].iconAsset, QString());
+        inventory.distro = QStringLiteral("Ubuntu 24.04 LTS");
+        w.harness.hostInventory.setInventory(bastion.id, inventory);
+        QCOMPARE(shown->nodes()[1].iconAsset, QStringLiteral("distro_ubuntu"));
+        QCOMPARE(shown->nodes()[1].title, QStringLiteral("bastion"));
     }
 
     // The dashes flow while the forward is being set up or carries traffic, 20 points a second

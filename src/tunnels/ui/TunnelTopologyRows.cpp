@@ -112,8 +112,18 @@ TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const Topology
     row->setPathLook();
     row->setHeading(tunnel.label, toRaw(tunnel.type).toUpper());
     if (appState) {
-        // This computer opens a local terminal; the server opens its own session's terminal.
         WindowModelPointer model = appState;
+        // A probe that finishes while the row is shown brings the host's distribution in.
+        if (HostInventoryService *inventories = appState->services().hostInventory)
+            QObject::connect(inventories, &HostInventoryService::inventoriesChanged, row, [row, model, tunnel] {
+                std::array<TopologyNode, 3> nodes = row->nodes();
+                const QString asset = model ? hostDistroAsset(tunnel, model) : QString();
+                if (nodes[1].iconAsset == asset)
+                    return;
+                nodes[1].iconAsset = asset;
+                row->setNodes(std::move(nodes));
+            });
+        // This computer opens a local terminal; the server opens its own session's terminal.
         row->setNodeAction(0, [model] {
             if (!model)
                 return;
