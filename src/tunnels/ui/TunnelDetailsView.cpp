@@ -5,7 +5,6 @@
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
-#include "monitoring/HostInventoryService.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/HealthCheckSheet.h"
 #include "platform/ui/Symbols.h"
@@ -201,12 +200,6 @@ TunnelDetailsView::TunnelDetailsView(TunnelRecord record, WindowModel &appState,
             });
         if (TunnelManager *manager = m_appState.services().tunnelManager)
             connect(manager, &TunnelManager::lifecycleStatesChanged, this, later);
-        // The host hop shows the distribution a probe found.
-        if (HostInventoryService *inventories = m_appState.services().hostInventory)
-            connect(inventories, &HostInventoryService::inventoriesChanged, this, [this] {
-                m_shownState.reset();
-                refresh();
-            });
     } else if (KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards) {
         connect(manager, &KubernetesPortForwardManager::changed, this, later);
     }
