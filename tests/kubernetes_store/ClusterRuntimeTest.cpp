@@ -126,6 +126,33 @@ private slots:
         QCOMPARE(f.reconnects, 1);
     }
 
+    // Refused credentials slow the probe down (5, then 10, then 15 s) and never ask for a reconnect.
+    void refusedCredentialsSlowTheProbeDown()
+    {
+        K8sServerFixture server;
+        RuntimeFixture f;
+        f.runtime->connect(server.params({KubernetesAuth::BearerToken{"wrong-token"}}));
+        QTRY_COMPARE_WITH_TIMEOUT(f.runtime->state().kind, ClusterConnectionStatus::Kind::unauthorized, hang);
+        const auto asked = [&] {
+            const QList<HttpRequest> requests = server.server.http().requests();
+            return std::ranges::count_if(requests, [](const HttpRequest &r) { return r.path == "/version"; });
+        };
+        QCOMPARE(asked(), 1);
+        qsizetype expected = 1;
+        for (const int wait : {5'000, 10'000, 15'000, 15'000}) {
+            f.queue.advance(std::chrono::milliseconds(wait - 1));
+            QTest::qWait(50);
+            QCOMPARE(asked(), expected);
+            f.queue.advance(std::chrono::milliseconds(1));
+            ++expected;
+            QTRY_COMPARE_WITH_TIMEOUT(asked(), expected, hang);
+            // The answer lands before the next wait begins.
+            QTRY_VERIFY_WITH_TIMEOUT(f.queue.pendingCount() == 1, hang);
+        }
+        QCOMPARE(f.reconnects, 0);
+        QCOMPARE(f.runtime->state().kind, ClusterConnectionStatus::Kind::unauthorized);
+    }
+
     void replacedAndStoppedAttemptsEndSilently()
     {
         // A server that takes the connection and never answers holds each version request.
