@@ -48,6 +48,7 @@ Q_DECLARE_METATYPE(obre::KubernetesError)
 
 using namespace obre;
 using namespace obre::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -1257,6 +1258,57 @@ private slots:
         QCOMPARE(K8sTransportFailure::classify(KubernetesError::tlsError("handshake"), 0, QUrl(server), 8, refused)
                      .summary(),
                  QStringLiteral("TLS failed: TrustEvaluation (errCode=19)"));
+    }
+
+    // The TLS event of a refused certificate: the refused handshake's facts, one to a line, and
+    // the fix of the first check that names one (the address before the trust chain before the
+    // dates); without the handshake's facts, its reason alone.
+    void tlsEventNamesTheFirstFix_data()
+    {
+        QTest::addColumn<QStringList>("checks");
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("remediation");
+        const QString san = u"The server certificate's SAN doesn't include the address you're connecting to. "
+                            u"Reissue the cert with the correct DNS name or IP in SAN."_s;
+        const QString chain = u"The chain doesn't reach the kubeconfig CA. Verify certificate-authority-data is "
+                              u"current and was not rotated."_s;
+        const QString dates = u"The server certificate is expired or not yet valid. Rotate the cluster cert."_s;
+        const QString ca = u"Verify certificate-authority-data in your kubeconfig matches the cluster's current CA."_s;
+        QTest::newRow("chain and address") << QStringList{u"AnchorTrusted"_s, u"Hostname"_s} << u"AnchorTrusted"_s
+                                           << san;
+        QTest::newRow("chain and dates") << QStringList{u"AnchorTrusted"_s, u"TemporalValidity"_s}
+                                         << u"AnchorTrusted"_s << chain;
+        QTest::newRow("not yet valid") << QStringList{u"NotValidBefore"_s} << u"NotValidBefore"_s << dates;
+        QTest::newRow("other check") << QStringList{u"KeyUsage"_s} << u"KeyUsage"_s << ca;
+        QTest::newRow("no checks") << QStringList{} << u"TrustEvaluation"_s << ca;
+    }
+    void tlsEventNamesTheFirstFix()
+    {
+        QFETCH(QStringList, checks);
+        QFETCH(QString, rule);
+        QFETCH(QString, remediation);
+        K8sTLSFailureDetail refused;
+        refused.host = u"api.test"_s;
+        refused.port = 6443;
+        refused.subject = u"CN=kube-apiserver"_s;
+        refused.issuer = u"CN=kubernetes"_s;
+        refused.notBefore = u"2026-01-01T00:00:00Z"_s;
+        refused.notAfter = u"2027-01-01T00:00:00Z"_s;
+        refused.lifetimeDays = 365;
+        refused.failedChecks = checks;
+        const K8sTlsEventText event = tlsEventText(refused, u"handshake"_s);
+        QCOMPARE(event.message.split(u'\n'),
+                 (QStringList{u"Cluster certificate validation failed."_s, u"Rule:        "_s + rule,
+                              u"Certificate: CN=kube-apiserver"_s, u"Issuer:      CN=kubernetes"_s,
+                              u"Host:        api.test:6443"_s,
+                              u"Validity:    2026-01-01T00:00:00Z \u2192 2027-01-01T00:00:00Z (365 days)"_s,
+                              u"Policy-only: false"_s}));
+        QCOMPARE(event.remediation, remediation);
+
+        const K8sTlsEventText bare = tlsEventText(std::nullopt, u"handshake refused"_s);
+        QCOMPARE(bare.message, u"Cluster certificate validation failed: handshake refused"_s);
+        QCOMPARE(bare.remediation, u"Verify certificate-authority-data in your kubeconfig matches the cluster's "
+                                   u"current CA."_s);
     }
 
     // A server that stays away is asked again every 5 s, each failure a reconnect; told that the

@@ -92,6 +92,8 @@ private slots:
         QTest::newRow("202") << 202 << u"HTTP 202: Accepted"_s;
         QTest::newRow("407") << 407 << u"HTTP 407: Proxy Authentication Required"_s;
         QTest::newRow("511") << 511 << u"HTTP 511: Network Authentication Required"_s;
+        // A code without a registered phrase is named by its class.
+        QTest::newRow("499") << 499 << u"HTTP 499: Client Error"_s;
     }
     void refusedLog()
     {

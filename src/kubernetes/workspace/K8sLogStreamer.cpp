@@ -72,9 +72,16 @@ QString httpStatusText(int status)
         {510, QLatin1StringView("Not Extended")},
         {511, QLatin1StringView("Network Authentication Required")},
     };
+    // A code the registry does not name reads as its class.
+    static const QLatin1StringView classes[]{QLatin1StringView("Informational"), QLatin1StringView("Successful"),
+                                             QLatin1StringView("Redirection"), QLatin1StringView("Client Error"),
+                                             QLatin1StringView("Server Error")};
     const QString code = QStringLiteral("HTTP ") + QString::number(status);
-    const auto reason = reasons.constFind(status);
-    return reason == reasons.constEnd() ? code : code + QStringLiteral(": ") + *reason;
+    if (const auto reason = reasons.constFind(status); reason != reasons.constEnd())
+        return code + QStringLiteral(": ") + *reason;
+    if (status >= 100 && status <= 599)
+        return code + QStringLiteral(": ") + classes[status / 100 - 1];
+    return code;
 }
 
 // The audit events of one opened log: its opening, then the start or failure of its stream.

@@ -1,0 +1,194 @@
+#include "../kubernetes_client/KubernetesClientFixture.h"
+#include "ManualMainQueue.h"
+#include "TestRegistry.h"
+#include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/runtime/ClusterRuntime.h"
+#include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace obre;
+using namespace obre::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int hang = 120'000;
+
+// A runtime named "ctx", its hook calls and its log lines.
+struct RuntimeFixture {
+    ManualMainQueue queue;
+    K8sConnectionDiagnostics diagnostics;
+    QList<ClusterConnectionStatus> changes;
+    int postConnects = 0;
+    int reconnects = 0;
+    std::unique_ptr<ClusterRuntime> runtime;
+
+    RuntimeFixture()
+    {
+        K8sDebugLog::shared().clear();
+        ClusterRuntime::Hooks hooks;
+        hooks.onStateChange = [this](const ClusterConnectionStatus &status) { changes << status; };
+        hooks.onPostConnect = [this] { ++postConnects; };
+        hooks.onAutoReconnect = [this] { ++reconnects; };
+        ClusterRuntime::Timing timing;
+        timing.queue = &queue;
+        runtime = std::make_unique<ClusterRuntime>(QUuid::createUuid(), u"ctx"_s, std::move(hooks),
+                                                   KubernetesClientServices{}, timing, &diagnostics);
+    }
+
+    QString prefix() const { return runtime->clusterId().toString(QUuid::WithoutBraces).toUpper().left(8); }
+
+    // The "[K8sState]" lines' endings: "source=<src> <old> → <new>".
+    static QStringList stateLines()
+    {
+        static const QRegularExpression line(
+            u"^\\[K8sState\\] t=\\d+\\.\\d{3} thread=main cluster='ctx' (source=.*)$"_s);
+        QStringList found;
+        for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+            if (const auto match = line.match(entry.message); match.hasMatch())
+                found << match.captured(1);
+        return found;
+    }
+
+    static bool logged(const QString &message)
+    {
+        const auto &entries = K8sDebugLog::shared().entries();
+        return std::ranges::any_of(entries, [&](const K8sDebugLog::Entry &e) { return e.message == message; });
+    }
+
+    bool eventSays(const QString &start) const
+    {
+        const auto events = diagnostics.events(runtime->clusterId());
+        return std::ranges::any_of(events, [&](const K8sConnectionEvent &e) { return e.message.startsWith(start); });
+    }
+};
+
+QString transition(const QString &source, const ClusterConnectionStatus &from, const ClusterConnectionStatus &to)
+{
+    return u"source="_s + source + u' ' + from.displayText() + u" \u2192 "_s + to.displayText();
+}
+
+} // namespace
+
+// The live connection of one cluster: each status change told once, the probe of a connected
+// cluster asking for one reconnect when its server stops answering, and attempts that a newer
+// one or a disconnect replaced ending without a word.
+class ClusterRuntimeTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void statusChangesAreToldOnce()
+    {
+        RuntimeFixture f;
+        using Kind = ClusterConnectionStatus::Kind;
+        const auto unknown = ClusterConnectionStatus::of(Kind::unknown);
+        const auto connecting = ClusterConnectionStatus::of(Kind::connecting);
+        const auto away = ClusterConnectionStatus::unreachable(u"TCP connect failed to a:1"_s);
+        const auto elsewhere = ClusterConnectionStatus::unreachable(u"DNS lookup failed for a"_s);
+        f.runtime->setState(connecting, u"one"_s);
+        f.runtime->setState(connecting, u"two"_s);
+        f.runtime->setState(away, u"three"_s);
+        f.runtime->setState(away, u"four"_s);
+        f.runtime->setState(elsewhere, u"five"_s);
+        QCOMPARE(f.changes, (QList{connecting, away, elsewhere}));
+        QCOMPARE(RuntimeFixture::stateLines(),
+                 (QStringList{transition(u"one"_s, unknown, connecting), transition(u"three"_s, connecting, away),
+                              transition(u"five"_s, away, elsewhere)}));
+    }
+
+    void connectedClusterThatStopsAnsweringAsksToReconnectOnce()
+    {
+        K8sServerFixture server;
+        RuntimeFixture f;
+        f.runtime->connect(server.params());
+        QTRY_COMPARE_WITH_TIMEOUT(f.runtime->state().kind, ClusterConnectionStatus::Kind::connected, hang);
+        QCOMPARE(f.postConnects, 1);
+        // Without a watch hook there is nothing to start, and the line says so.
+        QVERIFY(RuntimeFixture::logged(u"[K8sWatch] started 0 streams for "_s + f.prefix()));
+
+        server.server.versionStatus = 500;
+        f.queue.advance(std::chrono::milliseconds(15'000));
+        QTRY_COMPARE_WITH_TIMEOUT(f.reconnects, 1, hang);
+        QCOMPARE(f.runtime->state().kind, ClusterConnectionStatus::Kind::unreachable);
+        QVERIFY(RuntimeFixture::stateLines().last().startsWith(u"source=probe.fail "_s));
+        QVERIFY(RuntimeFixture::logged(u"[K8sProbe] auto-reconnect dispatch for 'ctx'"_s));
+        // The loop has ended: however long the clock runs on, nobody asks again.
+        f.queue.advance(std::chrono::milliseconds(120'000));
+        QTest::qWait(100);
+        QCOMPARE(f.reconnects, 1);
+    }
+
+    // Refused credentials slow the probe down (5, then 10, then 15 s) and never ask for a reconnect.
+    void refusedCredentialsSlowTheProbeDown()
+    {
+        K8sServerFixture server;
+        RuntimeFixture f;
+        f.runtime->connect(server.params({KubernetesAuth::BearerToken{"wrong-token"}}));
+        QTRY_COMPARE_WITH_TIMEOUT(f.runtime->state().kind, ClusterConnectionStatus::Kind::unauthorized, hang);
+        const auto asked = [&] {
+            const QList<HttpRequest> requests = server.server.http().requests();
+            return std::ranges::count_if(requests, [](const HttpRequest &r) { return r.path == "/version"; });
+        };
+        QCOMPARE(asked(), 1);
+        qsizetype expected = 1;
+        for (const int wait : {5'000, 10'000, 15'000, 15'000}) {
+            f.queue.advance(std::chrono::milliseconds(wait - 1));
+            QTest::qWait(50);
+            QCOMPARE(asked(), expected);
+            f.queue.advance(std::chrono::milliseconds(1));
+            ++expected;
+            QTRY_COMPARE_WITH_TIMEOUT(asked(), expected, hang);
+            // The answer lands before the next wait begins.
+            QTRY_VERIFY_WITH_TIMEOUT(f.queue.pendingCount() == 1, hang);
+        }
+        QCOMPARE(f.reconnects, 0);
+        QCOMPARE(f.runtime->state().kind, ClusterConnectionStatus::Kind::unauthorized);
+    }
+
+    void replacedAndStoppedAttemptsEndSilently()
+    {
+        // A server that takes the connection and never answers holds each version request.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = silent.nextPendingConnection())
+                held.emplace_back(socket);
+        });
+        KubernetesConnectionParams params;
+        params.recordId = QUuid::createUuid();
+        params.serverURL = QUrl(u"http://127.0.0.1:%1"_s.arg(silent.serverPort()));
+        params.requestTimeoutMs = 300;
+
+        RuntimeFixture f;
+        f.runtime->connect(params);
+        QTRY_VERIFY_WITH_TIMEOUT(held.size() == 1, hang);
+        f.runtime->connect(params);
+        QTRY_VERIFY_WITH_TIMEOUT(held.size() == 2, hang);
+        f.runtime->disconnect();
+        QCOMPARE(f.runtime->state().kind, ClusterConnectionStatus::Kind::unknown);
+        // Both requests run out after the disconnect; neither attempt speaks any more.
+        QTest::qWait(1'000);
+        using Kind = ClusterConnectionStatus::Kind;
+        QCOMPARE(RuntimeFixture::stateLines(),
+                 (QStringList{transition(u"connect.begin"_s, ClusterConnectionStatus::of(Kind::unknown),
+                                         ClusterConnectionStatus::of(Kind::connecting)),
+                              transition(u"disconnect"_s, ClusterConnectionStatus::of(Kind::connecting),
+                                         ClusterConnectionStatus::of(Kind::unknown))}));
+        QVERIFY(!f.eventSays(u"Connection failed"_s));
+        QCOMPARE(f.runtime->state().kind, ClusterConnectionStatus::Kind::unknown);
+        QCOMPARE(f.reconnects, 0);
+        QCOMPARE(f.queue.pendingCount(), std::size_t(0));
+    }
+};
+
+OBRE_TEST(ClusterRuntimeTest)
+#include "ClusterRuntimeTest.moc"
