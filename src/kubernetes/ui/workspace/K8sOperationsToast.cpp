@@ -5,10 +5,12 @@
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPen>
 #include <QSet>
 
 #include <algorithm>
