@@ -19,16 +19,17 @@
 #include "logging/SyslogExporter.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/DismissableModal.h"
+#include "platform/ui/SwitchToggle.h"
 
 #include "activity/ui/ActivityStyle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QListView>
@@ -749,6 +750,19 @@ private slots:
             pending = std::move(apply);
         });
         sheet.show();
+        // Every choice is a switch at the end of its row, after its text at 13 points in the
+        // primary colour.
+        for (const char *key : {"audit.enabled", "audit.security", "audit.files", "audit.tunnels", "audit.runbooks",
+                                "audit.terminal"}) {
+            QAbstractButton *toggle = sheet.switchFor(key);
+            QVERIFY2(qobject_cast<SwitchToggle *>(toggle), key);
+            auto *text = toggle->parentWidget()->findChild<QLabel *>();
+            QVERIFY2(text && text->font().pixelSize() == 13 && text->styleSheet().contains("#E8E8E8"), key);
+            QCOMPARE(text->text(), toggle->accessibleName());
+            QLayout *row = toggle->parentWidget()->layout();
+            QVERIFY(row->indexOf(text) < row->indexOf(toggle));
+        }
+        QCOMPARE(sheet.switchFor("audit.files")->accessibleName(), QStringLiteral("File Operations (SFTP)"));
         // Defaults: everything on but terminal commands, 90 days.
         QVERIFY(sheet.switchFor("audit.security")->isChecked());
         QVERIFY(!sheet.switchFor("audit.terminal")->isChecked());

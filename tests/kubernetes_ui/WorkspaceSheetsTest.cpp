@@ -358,6 +358,14 @@ private slots:
         operations.finish(first);
         QCOMPARE(toast.shownLines().last(), QStringLiteral("Done Scale Deployment web → 3 — web"));
         QTRY_VERIFY_WITH_TIMEOUT(toast.card(second)->appearance() == 1.0, hang);
+        // The outline is half a point inside the card's edge: the edge pixel takes part of the
+        // line over part of the ground, the pixel inside it the ground alone.
+        const QImage face =
+            toast.card(second)->findChild<QWidget *>(QStringLiteral("K8sOperationCard"))->grab().toImage();
+        const QColor edge = face.pixelColor(0, face.height() / 2);
+        const QColor inside = face.pixelColor(3, face.height() / 2);
+        QVERIFY2(edge.alpha() < 230 && edge.alpha() > 100, qPrintable(QString::number(edge.alpha())));
+        QVERIFY2(inside.red() == 0x19 && qAbs(inside.alpha() - 242) <= 4, qPrintable(inside.name(QColor::HexArgb)));
         saveShot(toast, QStringLiteral("operations-toast"));
         QTRY_COMPARE_WITH_TIMEOUT(toast.shownLines().size(), 0, hang); // the failure and the success left
         QTRY_VERIFY_WITH_TIMEOUT(toast.isHidden(), hang);

@@ -259,6 +259,9 @@ private slots:
             << Sections{{"CPU_INFO", "Flags: avx2 aes"}, {"CPU_PRESSURE", "some avg10=1.00"}, {"CPU_LOAD", "0.52"}}
             << QStringList{"0.52", "CPU info unavailable", "AES", "AVX2", "LOAD & PRESSURE", "PSI", "some avg10=1.00"}
             << QStringList{"1m · 5m · 15m", "1 min avg", "All flags (2)"};
+        QTest::newRow("sockets times cores past the counter")
+            << Sections{{"CPU_INFO", "Socket(s): 9223372036854775807\nCore(s) per socket: 4\nCPU(s): 16"}}
+            << QStringList{"16 CPUs"} << QStringList{"-4C / 16T"};
     }
 
     void cpuPage()

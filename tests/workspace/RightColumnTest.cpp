@@ -843,6 +843,14 @@ private slots:
             return;
         buttons[1]->click();
         QCOMPARE(clicked, (QList<DashboardViewTab>{DashboardViewTab::linked, DashboardViewTab::linked}));
+
+        // On the panel's ground, a rule half a point high at half strength along the bottom:
+        // one device pixel at a quarter of the rule's colour.
+        bar.resize(300, bar.sizeHint().height());
+        const QImage image = bar.grab().toImage();
+        QCOMPARE(image.pixelColor(image.width() - 4, image.height() - 2), QColor(0x19, 0x1A, 0x1B));
+        const QColor rule = image.pixelColor(image.width() - 4, image.height() - 1);
+        QVERIFY2(qAbs(rule.red() - 32) <= 1 && qAbs(rule.blue() - 36) <= 1, qPrintable(rule.name()));
     }
 
     // Choosing the sub-tab on show again leaves the panel as it is: the same widgets.

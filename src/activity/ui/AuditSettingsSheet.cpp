@@ -4,17 +4,17 @@
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Symbols.h"
+#include "platform/ui/SwitchToggle.h"
 #include "security/ui/WeakenRequest.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,8 +67,7 @@ AuditSettingsSheet::AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &au
     setObjectName(QStringLiteral("AuditSettingsSheet"));
     setFixedWidth(420);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#AuditSettingsSheet { background: %1; } QCheckBox { color: %2; font-size: 13px; }")
-                      .arg(QLatin1StringView(background), QLatin1StringView(primary)));
+    setStyleSheet(QStringLiteral("#AuditSettingsSheet { background: %1; }").arg(QLatin1StringView(background)));
     m_confirm = [this](const QString &consequence, std::function<void()> apply) {
         presentWeakenAlert(this, WeakenRequest{QUuid::createUuid(), QStringLiteral("Audit Logging"), consequence, {}},
                            std::move(apply), {});
@@ -111,28 +110,38 @@ AuditSettingsSheet::AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &au
     auto *items = new QVBoxLayout(body);
     items->setContentsMargins(16, 16, 16, 16);
     items->setSpacing(16);
+    // Each switch is its text with the switch at the row's end; the switch shows what is stored
+    // until a change has been written.
+    QList<QWidget *> rows;
     for (const SwitchRow &row : kSwitches) {
-        auto *box = new QCheckBox(QLatin1StringView(row.label));
         const QString key = QLatin1StringView(row.key);
-        box->setObjectName(key);
-        box->setChecked(AuditLogStore::boolSetting(defaults, key, row.fallback));
-        connect(box, &QCheckBox::clicked, this, [this, box, key, label = QString(QLatin1StringView(row.label))](bool on) {
-            {
-                const QSignalBlocker quiet(box);
-                box->setChecked(!on); // as stored until the change is written
-            }
-            QPointer<QCheckBox> guard(box);
+        const QString label = QLatin1StringView(row.label);
+        auto *line = new QWidget;
+        auto *layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *text = new QLabel(label);
+        text->setFont(textFont(13));
+        text->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1StringView(primary)));
+        layout->addWidget(text);
+        layout->addStretch(1);
+        auto *toggle = new SwitchToggle;
+        toggle->setObjectName(key);
+        toggle->setAccessibleName(label);
+        toggle->setChecked(AuditLogStore::boolSetting(defaults, key, row.fallback));
+        layout->addWidget(toggle);
+        QPointer<SwitchToggle> guard(toggle);
+        connect(toggle, &SwitchToggle::switched, this, [this, guard, key, label](bool on) {
             m_changes.setSwitch(key, label, on, m_confirm, [this, guard](bool written) {
                 if (!guard)
                     return;
-                const QSignalBlocker quiet(guard.data());
                 guard->setChecked(written);
                 refreshVisibility();
             });
         });
-        m_switches << box;
+        m_switches << toggle;
+        rows << line;
     }
-    items->addWidget(m_switches[0]);
+    items->addWidget(rows[0]);
     m_rest = new QWidget;
     auto *rest = new QVBoxLayout(m_rest);
     rest->setContentsMargins(0, 0, 0, 0);
@@ -142,10 +151,10 @@ AuditSettingsSheet::AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &au
     auto *categories = new QVBoxLayout;
     categories->setSpacing(2);
     for (int i = 1; i <= 4; ++i)
-        categories->addWidget(m_switches[i]);
+        categories->addWidget(rows[i]);
     rest->addLayout(categories);
     rest->addWidget(divider());
-    rest->addWidget(m_switches[5]);
+    rest->addWidget(rows[5]);
     m_warning = new QWidget;
     m_warning->setObjectName(QStringLiteral("terminalWarning"));
     m_warning->setAttribute(Qt::WA_StyledBackground);
@@ -197,9 +206,9 @@ AuditSettingsSheet::AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &au
     refreshVisibility();
 }
 
-QCheckBox *AuditSettingsSheet::switchFor(const QString &key) const
+QAbstractButton *AuditSettingsSheet::switchFor(const QString &key) const
 {
-    for (QCheckBox *box : m_switches)
+    for (QAbstractButton *box : m_switches)
         if (box->objectName() == key)
             return box;
     return nullptr;

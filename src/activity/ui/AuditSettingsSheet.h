@@ -7,7 +7,6 @@
 #include <functional>
 
 class QAbstractButton;
-class QCheckBox;
 
 namespace obre {
 
@@ -24,7 +23,7 @@ public:
     AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &audit, AppLogger &logger, std::function<void()> dismiss,
                        QWidget *parent = nullptr);
 
-    QCheckBox *switchFor(const QString &key) const;
+    QAbstractButton *switchFor(const QString &key) const;
     // The retention choice by its stored days (0: "Forever").
     QAbstractButton *retentionButton(int days) const;
     // How confirmations are asked; by default the weaken-security alert over the sheet.
@@ -36,7 +35,7 @@ private:
     UserDefaults &m_defaults;
     AuditSettingsChanges m_changes;
     AuditSettingsChanges::Confirm m_confirm;
-    QList<QCheckBox *> m_switches;
+    QList<QAbstractButton *> m_switches;
     QList<QAbstractButton *> m_retention;
     QWidget *m_rest = nullptr;
     QWidget *m_warning = nullptr;

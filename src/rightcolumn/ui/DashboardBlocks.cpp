@@ -1,6 +1,7 @@
 #include "rightcolumn/ui/DashboardBlocks.h"
 
 #include "platform/ui/DesignFont.h"
+#include "platform/ui/Hairline.h"
 #include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"
 
@@ -400,9 +401,6 @@ DashboardTabBar::DashboardTabBar(DashboardViewTab selection, QWidget *parent)
     , m_buttons(new QButtonGroup(this))
 {
     setObjectName(u"DashboardTabBar"_s);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"QWidget#DashboardTabBar { background: #191A1B; border-bottom: 1px solid "_s
-                  + dashRgba(u"#34373F"_s, 0.5) + u"; }"_s);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 4, 10, 4);
     row->setSpacing(2);
@@ -420,6 +418,13 @@ DashboardTabBar::DashboardTabBar(DashboardViewTab selection, QWidget *parent)
         emit selected(m_selection);
     });
     restyle();
+}
+
+void DashboardTabBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0x19, 0x1A, 0x1B));
+    paintBottomHairline(painter, QRectF(rect()), QColor(0x34, 0x37, 0x3F, 128), devicePixelRatioF());
 }
 
 void DashboardTabBar::select(DashboardViewTab tab)

@@ -157,6 +157,9 @@ public:
 signals:
     void selected(DashboardViewTab tab);
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     void restyle();
 

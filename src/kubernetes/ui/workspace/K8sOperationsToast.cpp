@@ -5,10 +5,12 @@
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
+#include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPen>
 #include <QSet>
 
 #include <algorithm>
@@ -79,6 +81,23 @@ private:
     double m_opacity = 1.0;
 };
 
+// The card's face: its ground, rounded, outlined half a point inside its edge.
+class CardFace : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF edge = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+        painter.setPen(QPen(QColor(0x34, 0x37, 0x3F), 0.5));
+        painter.setBrush(QColor(0x19, 0x1A, 0x1B, 242));
+        painter.drawRoundedRect(edge, 7.75, 7.75);
+    }
+};
+
 QString keyOf(const K8sOperation &operation)
 {
     return QString::number(int(operation.status)) + QLatin1Char('\n') + operation.title + QLatin1Char('\n')
@@ -89,13 +108,10 @@ QString keyOf(const K8sOperation &operation)
 
 K8sOperationCard::K8sOperationCard(QWidget *parent)
     : QWidget(parent)
-    , m_card(new QWidget(this))
+    , m_card(new CardFace(this))
     , m_shown(cardMotion, this)
 {
     m_card->setObjectName(QStringLiteral("K8sOperationCard"));
-    m_card->setAttribute(Qt::WA_StyledBackground);
-    m_card->setStyleSheet(QStringLiteral("#K8sOperationCard { background: rgba(25,26,27,0.95);"
-                                         " border: 1px solid #34373F; border-radius: 8px; }"));
     auto *fade = new FadingShadow(m_card);
     fade->setBlurRadius(8);
     fade->setOffset(0, 2);

@@ -46,8 +46,8 @@ private:
 };
 
 // The recent cluster operations in the workspace's bottom-right corner: one card each, newest
-// on top, with its status, title and target. Hidden while there are none; a failed card keeps
-// its reason as a tooltip and a button that dismisses it.
+// on top, with its status, title and target. Hidden while there are none; a failed card shows
+// no reason (the console line of the operation carries it) and there is nothing to press.
 class K8sOperationsToast : public QWidget {
     Q_OBJECT
 public:

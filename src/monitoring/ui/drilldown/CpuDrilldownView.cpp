@@ -3,6 +3,7 @@
 #include "monitoring/drilldown/CpuMemoryParsers.h"
 
 #include <QHBoxLayout>
+#include <QtNumeric>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -22,8 +23,9 @@ QStringList loadParts(const QString &text)
 
 QString coresText(const LscpuInfo &info)
 {
-    if (info.sockets && info.coresPerSocket) {
-        const qint64 physical = *info.sockets * *info.coresPerSocket;
+    // A product too large for the counter (a garbled lscpu) is no core count at all.
+    qint64 physical = 0;
+    if (info.sockets && info.coresPerSocket && !qMulOverflow(*info.sockets, *info.coresPerSocket, &physical)) {
         if (info.cpuCount && *info.cpuCount != physical)
             return QStringLiteral("%1C / %2T").arg(physical).arg(*info.cpuCount);
         return QStringLiteral("%1 cores").arg(physical);
