@@ -8,8 +8,8 @@ namespace obre {
 QSize InspFlowLayout::sizeHint() const
 {
     QRect used;
-    for (const QRect &place : place(hints(), QRect(0, 0, QWIDGETSIZE_MAX, 0), itemSpacing()))
-        used |= place;
+    for (const QRect &spot : place(hints(), QRect(0, 0, QWIDGETSIZE_MAX, 0), itemSpacing()))
+        used |= spot;
     return used.size();
 }
 
