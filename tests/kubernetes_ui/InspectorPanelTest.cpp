@@ -546,6 +546,8 @@ private slots:
             tag->setFixedSize(width, 10);
             flow->addWidget(tag);
         }
+        // With no width to keep to, every tag stands on one line.
+        QCOMPARE(flow->sizeHint(), QSize(40 + 4 + 40 + 4 + 40 + 4 + 200, 10));
         // Two fit a 90-point line, the third wraps, the wide one stands alone.
         QCOMPARE(flow->heightForWidth(90), 10 * 3 + 4 * 2);
         flow->setGeometry(QRect(0, 0, 90, 38));

@@ -246,12 +246,16 @@ private slots:
         QCOMPARE(present->toolTip(), "View node 'node-a'");
         QVERIFY(!absent->isLive());
         QCOMPARE(absent->toolTip(), "Node 'node-c' not present in cluster state");
+        // Only a live link is announced as one.
+        QCOMPARE(present->accessibleDescription(), "link");
+        QCOMPARE(absent->accessibleDescription(), QString());
         saveShot(panel, QStringLiteral("inspector-links"));
         QTest::mouseClick(absent, Qt::LeftButton);
         QCOMPARE(reveals.count(), 1);
         // The node arrives: the link comes alive.
         addNode(n, "node-c");
         QTRY_VERIFY_WITH_TIMEOUT(absent->isLive(), hang);
+        QCOMPARE(absent->accessibleDescription(), "link");
         QTest::mouseClick(absent, Qt::LeftButton);
         QCOMPARE(reveals.count(), 2);
         QCOMPARE(kube::nameOrEmpty(n.f.inspector.object<kube::Node>()->metadata), "node-c");

@@ -33,8 +33,12 @@ public:
     void setGeometry(const QRect &rect) override;
     Qt::Orientations expandingDirections() const override { return {}; }
 
-private:
+protected:
+    // The items' size hints, in order.
     QList<QSize> hints() const;
+    int itemSpacing() const { return m_spacing; }
+
+private:
 
     QList<QLayoutItem *> m_items;
     int m_spacing;

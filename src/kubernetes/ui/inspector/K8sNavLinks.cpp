@@ -26,7 +26,6 @@ K8sLinkLabel::K8sLinkLabel(const QString &text, const QColor &tint, QWidget *par
     font.setPixelSize(11);
     font.setWeight(QFont::Medium);
     setFont(font);
-    setAccessibleDescription(QStringLiteral("link"));
     restyle();
 }
 
@@ -52,6 +51,8 @@ void K8sLinkLabel::restyle()
         setCursor(Qt::PointingHandCursor);
     else
         unsetCursor();
+    // A screen reader hears a link only while it leads somewhere.
+    setAccessibleDescription(m_live ? QStringLiteral("link") : QString());
 }
 
 void K8sLinkLabel::enterEvent(QEnterEvent *event)
