@@ -837,6 +837,8 @@ private slots:
         for (const QLabel *title : section()->findChildren<QLabel *>(u"HostIssueTitle"_s))
             titles << title->text();
         QCOMPARE(titles, (QStringList{u"Title c1"_s, u"Title c2"_s}));
+        panel.resize(360, 650);
+        test::saveShot(panel, u"host-issues"_s);
         // Only the issue with a navigation target has a jump; it opens the raw section.
         const QList<QPushButton *> jumps = section()->findChildren<QPushButton *>(u"HostIssueJump"_s);
         QCOMPARE(jumps.size(), 1);
