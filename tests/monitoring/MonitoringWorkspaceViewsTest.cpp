@@ -1,6 +1,7 @@
 #include "AppStateHarness.h"
 #include "ClippedWidgets.h"
 #include "FreePort.h"
+#include "PaintRecording.h"
 #include "ManualMainQueue.h"
 #include "ProbeFixtures.h"
 #include "SaveShot.h"
@@ -30,6 +31,7 @@
 #include "monitoring/ui/workspace/MonitoringTunnelContentView.h"
 #include "monitoring/ui/workspace/MonitoringWorkspaceView.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/Symbols.h"
 #include "terminal/ReachabilityCoordinator.h"
 
 #include <QLabel>
@@ -473,6 +475,54 @@ private slots:
             QVERIFY(!row.actionButton());
             QVERIFY(row.findChildren<QPushButton *>().isEmpty());
         }
+    }
+
+    // The severity picks the symbol and the one colour of symbol and border (the border at a
+    // quarter); the message stops after two lines while the title wraps on.
+    void issueRowShowsItsSeverity()
+    {
+        const struct {
+            IssueSeverity severity;
+            QString symbol;
+            QString color;
+        } cases[] = {
+            {IssueSeverity::critical, u"xmark.circle.fill"_s, u"#F87171"_s},
+            {IssueSeverity::warning, u"exclamationmark.triangle.fill"_s, u"#F59E0B"_s},
+            {IssueSeverity::info, u"info.circle.fill"_s, u"#6E6E6E"_s},
+        };
+        for (const auto &c : cases) {
+            AppIssue issue = issueFor(QUuid::createUuid(), c.severity, u"t"_s);
+            MonitoringIssueRow row(issue, {});
+            row.resize(400, row.sizeHint().height());
+            const QLabel *mark = row.findChildren<QLabel *>().first();
+            QCOMPARE(mark->pixmap().toImage(), Symbols::icon(c.symbol, QColor(c.color)).pixmap(14, 14).toImage());
+            test::PaintRecording recording(row.size());
+            row.render(&recording, {}, {}, QWidget::RenderFlags());
+            const QList<test::PaintedItem> strokes = recording.of(test::PaintedItem::Kind::stroke);
+            QCOMPARE(strokes.size(), 1);
+            QColor border(c.color);
+            border.setAlphaF(0.25);
+            QCOMPARE(strokes.first().color, border);
+        }
+
+        const QString longTitle = QStringList(12, u"Disk usage above the critical limit"_s).join(u' ');
+        AppIssue issue = issueFor(QUuid::createUuid(), IssueSeverity::warning, longTitle);
+        issue.message = QStringList(12, u"The root file system of this host is nearly full"_s).join(u' ');
+        MonitoringIssueRow row(issue, {});
+        row.resize(400, 300);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const QLabel *title = nullptr;
+        for (const QLabel *label : row.findChildren<QLabel *>())
+            if (label->text() == longTitle)
+                title = label;
+        QVERIFY(title);
+        auto *message = row.findChild<QLabel *>(u"monitoringIssueMessage"_s);
+        const int line = message->fontMetrics().lineSpacing();
+        QCOMPARE(message->text().count(u'\n'), 1);
+        QVERIFY(message->text().endsWith(u"\u2026"_s));
+        QVERIFY2(message->heightForWidth(message->width()) >= 2 * line, "the message keeps the height of its two lines");
+        QVERIFY2(title->height() >= 3 * title->fontMetrics().lineSpacing(), "the title wraps without a limit");
     }
 
     void workspaceShowsThePageOfTheTarget()

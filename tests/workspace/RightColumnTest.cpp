@@ -12,6 +12,7 @@
 #include "modules/TabKinds.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
+#include "monitoring/IssuesStore.h"
 #include "monitoring/MonitoringThresholds.h"
 #include "monitoring/health/HealthCheckAudit.h"
 #include "monitoring/health/HealthCheckService.h"
@@ -778,6 +779,89 @@ private slots:
         QCOMPARE(events[1].severity, AuditSeverity::info);
         QCOMPARE(events[1].result, AuditResult::success);
         QCOMPARE(events[1].targetId, host.id);
+    }
+
+    // The overview's issues: counts of the host's visible critical and warning issues, the first
+    // two of them in the store's order, a jump to each one's place and a link to the full list.
+    void hostIssuesSectionCountsListsAndJumps()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.conf"_s));
+        IssuesStore store(defaults);
+        QList<AppIssue> reported;
+        store.addFeed(IssueFeedStep::hostMetrics, [&reported] { return reported; });
+        const Session host = makeSession(u"db-1"_s, SessionType::ssh);
+        const auto issue = [](const QString &id, IssueSeverity severity, std::optional<QUuid> target,
+                              HealthTargetType type) {
+            AppIssue made;
+            made.id = id;
+            made.title = u"Title "_s + id;
+            made.severity = severity;
+            made.targetId = target;
+            made.targetType = type;
+            return made;
+        };
+        // Nothing that concerns the host: no section, not even its separator.
+        reported = {issue(u"t1"_s, IssueSeverity::critical, QUuid::createUuid(), HealthTargetType::tunnel)};
+        store.merge();
+        HostDashboardPanel::Services services;
+        services.appState = state.get();
+        services.issues = &store;
+        HostDashboardPanel panel(host, services);
+        QVERIFY(!panel.findChild<QWidget *>(u"HostIssues"_s));
+
+        using N = IssueNavigationTarget;
+        AppIssue raw = issue(u"c1"_s, IssueSeverity::critical, host.id, HealthTargetType::host);
+        raw.navigationTarget = N{N::HostDashboard{host.id, DashboardSection::raw}};
+        reported = {
+            // A host issue of another host is listed here too, and a tunnel issue aimed at this session.
+            issue(u"w1"_s, IssueSeverity::warning, QUuid::createUuid(), HealthTargetType::host),
+            raw,
+            issue(u"c2"_s, IssueSeverity::critical, host.id, HealthTargetType::tunnel),
+            issue(u"c3"_s, IssueSeverity::critical, host.id, HealthTargetType::host),
+            issue(u"ignored"_s, IssueSeverity::critical, host.id, HealthTargetType::host),
+            issue(u"i1"_s, IssueSeverity::info, host.id, HealthTargetType::host),
+            issue(u"t2"_s, IssueSeverity::warning, QUuid::createUuid(), HealthTargetType::tunnel),
+        };
+        store.ignore(u"ignored"_s);
+        store.merge();
+        const auto section = [&panel] { return panel.findChild<QWidget *>(u"HostIssues"_s); };
+        QTRY_VERIFY(section());
+        QStringList badges;
+        for (const QLabel *badge : section()->findChildren<QLabel *>(u"HostIssueBadge"_s))
+            badges << badge->text() + u' ' + (badge->styleSheet().contains(u"#F87171"_s) ? u"red"_s : u"amber"_s);
+        QCOMPARE(badges, (QStringList{u"3 red"_s, u"1 amber"_s}));
+        QStringList titles;
+        for (const QLabel *title : section()->findChildren<QLabel *>(u"HostIssueTitle"_s))
+            titles << title->text();
+        QCOMPARE(titles, (QStringList{u"Title c1"_s, u"Title c2"_s}));
+        panel.resize(360, 650);
+        test::saveShot(panel, u"host-issues"_s);
+        // Only the issue with a navigation target has a jump; it opens the raw section.
+        const QList<QPushButton *> jumps = section()->findChildren<QPushButton *>(u"HostIssueJump"_s);
+        QCOMPARE(jumps.size(), 1);
+        QCOMPARE(jumps.first()->toolTip(), u"Open Monitoring"_s);
+        jumps.first()->click();
+        QCOMPARE(state->navigation().selectedMonitoringTarget(), MonitoringTarget::host(host.id));
+        QCOMPARE(state->navigation().selectedMonitoringSection(), MonitoringSection::raw);
+        QCOMPARE(state->navigation().sidebarSection(), SidebarSection::monitoring);
+        section()->findChild<QPushButton *>(u"AllIssues"_s)->click();
+        QCOMPARE(state->navigation().sidebarSection(), SidebarSection::issues);
+
+        // Only info issues: no badge; without a window neither button shows.
+        reported = {issue(u"i1"_s, IssueSeverity::info, host.id, HealthTargetType::host)};
+        reported.first().navigationTarget = raw.navigationTarget;
+        store.merge();
+        HostDashboardPanel::Services bare;
+        bare.issues = &store;
+        HostDashboardPanel alone(host, bare);
+        QWidget *infoOnly = alone.findChild<QWidget *>(u"HostIssues"_s);
+        QVERIFY(infoOnly);
+        QVERIFY(infoOnly->findChildren<QLabel *>(u"HostIssueBadge"_s).isEmpty());
+        QVERIFY(infoOnly->findChildren<QPushButton *>().isEmpty());
+        QCOMPARE(infoOnly->findChild<QLabel *>(u"HostIssueTitle"_s)->text(), u"Title i1"_s);
     }
 
     // The environment pill is a capsule at any height: 5 pt of room beside its title and 2 pt

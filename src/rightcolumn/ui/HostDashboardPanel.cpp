@@ -600,6 +600,7 @@ void HostDashboardPanel::addIssues(QVBoxLayout *column)
         if (n == 0)
             return;
         QLabel *label = dashText(QString::number(n), 8, u"#191A1B"_s, block, QFont::Bold);
+        label->setObjectName(u"HostIssueBadge"_s);
         label->setStyleSheet(u"QLabel { color: #191A1B; background: %1; border-radius: 6px; padding: 2px 4px; }"_s.arg(
             color));
         header->addWidget(label);
@@ -637,6 +638,7 @@ void HostDashboardPanel::addIssues(QVBoxLayout *column)
         row->addWidget(dashShrinking(title), 1);
         if (issue.navigationTarget && m_services.appState) {
             auto *jump = new QPushButton(block);
+            jump->setObjectName(u"HostIssueJump"_s);
             jump->setFlat(true);
             jump->setIcon(Symbols::icon(u"arrow.up.right.square"_s, QColor(u"#6E6E6E"_s)));
             jump->setIconSize({8, 8});
