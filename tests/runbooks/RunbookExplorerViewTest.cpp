@@ -305,6 +305,25 @@ private slots:
         saveShot(*f.view, u"runbook-explorer-delete-refused"_s);
     }
 
+    // The selection goes before the folder does, so a failed removal leaves it cleared.
+    void deletingTheSelectedRunbookClearsItEvenWhenRemovalFails()
+    {
+        ExplorerFixture f;
+        const RunbookProject p = f.create(u"Rotate keys"_s, {});
+        f.app->navigation().setSelectedRunbookProjectId(p.id);
+        f.makeView();
+        const auto unpin = pinFolder(p.folderPath);
+        if (!unpin)
+            QSKIP("the folder cannot be pinned here");
+        f.view->requestDeleteProject(p);
+        unpin();
+        QCOMPARE(f.app->navigation().selectedRunbookProjectId(), std::nullopt);
+        QVERIFY(f.store.project(p.id));
+        QTRY_VERIFY(!f.view->noticeText().isEmpty());
+        f.settle();
+        QCOMPARE(f.rowTexts(f.view->projectRows()), QStringList{u"ROTATE KEYS"_s});
+    }
+
     // Import takes a selected folder as it is; Qt's own dialog would open it instead.
     void importDialogTakesAFolder()
     {

@@ -736,9 +736,12 @@ void RunbookExplorerView::requestDeleteProject(const RunbookProject &project)
 {
     m_confirm(QStringLiteral("Delete this Runbook?"), RunbookExplorerModel::deleteRunbookMessage(project),
               [this, project] {
-                  const bool selected = m_navigation.selectedRunbookProjectId() == project.id;
-                  if (m_model.deleteProject(project) && selected)
+                  // The workbench lets go of the runbook before its folder goes, whether or not
+                  // the removal then works; a refused deletion (live work) keeps it open.
+                  if (m_navigation.selectedRunbookProjectId() == project.id
+                      && m_model.liveWork(project.id) == RunbookExplorerModel::LiveWork::none)
                       m_navigation.setSelectedRunbookProjectId(std::nullopt);
+                  m_model.deleteProject(project);
               });
 }
 
