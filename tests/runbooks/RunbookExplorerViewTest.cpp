@@ -322,6 +322,7 @@ private slots:
         QTRY_VERIFY(!f.view->noticeText().isEmpty());
         f.settle();
         QCOMPARE(f.rowTexts(f.view->projectRows()), QStringList{u"ROTATE KEYS"_s});
+        saveShot(*f.view, u"runbook-explorer-delete-failed"_s);
     }
 
     // Import takes a selected folder as it is; Qt's own dialog would open it instead.
