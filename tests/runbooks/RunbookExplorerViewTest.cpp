@@ -12,8 +12,10 @@
 #include "runbooks/ui/RunbookImportDialog.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QPointer>
@@ -377,6 +379,25 @@ private slots:
         QCOMPARE(f.view->noticeText(), QString());
         f.store.reportLoadError(u"V1 migration failed: no folder"_s);
         QCOMPARE(f.view->noticeText(), u"V1 migration failed: no folder"_s);
+    }
+
+    // A file drag is taken; a web link dragged over the explorer is not.
+    void onlyFileDragsAreTaken()
+    {
+        ExplorerFixture f;
+        f.makeView();
+        const auto enter = [&](const QUrl &url) {
+            QMimeData data;
+            data.setUrls({url});
+            QDragEnterEvent event(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            event.setAccepted(false);
+            QCoreApplication::sendEvent(f.view.get(), &event);
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(f.view.get(), &leave);
+            return event.isAccepted();
+        };
+        QVERIFY(enter(QUrl::fromLocalFile(f.dir.filePath(u"deploy.sh"_s))));
+        QVERIFY(!enter(QUrl(u"https://example.com/deploy.sh"_s)));
     }
 
     void droppedFolderBecomesARunbookAndNamesWhatItSkipped()

@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace obre {
 
 namespace P = WorkbenchPalette;
@@ -852,7 +854,9 @@ void RunbookExplorerView::showNotice(const QString &text, bool isError)
 
 void RunbookExplorerView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!event->mimeData()->hasUrls())
+    // Only files are taken: a dragged web link neither lights the outline nor drops.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (std::none_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); }))
         return;
     event->acceptProposedAction();
     m_dropTargeted = true;
