@@ -12,8 +12,10 @@
 #include "runbooks/ui/RunbookImportDialog.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QPointer>
@@ -305,6 +307,26 @@ private slots:
         saveShot(*f.view, u"runbook-explorer-delete-refused"_s);
     }
 
+    // The selection goes before the folder does, so a failed removal leaves it cleared.
+    void deletingTheSelectedRunbookClearsItEvenWhenRemovalFails()
+    {
+        ExplorerFixture f;
+        const RunbookProject p = f.create(u"Rotate keys"_s, {});
+        f.app->navigation().setSelectedRunbookProjectId(p.id);
+        f.makeView();
+        const auto unpin = pinFolder(p.folderPath);
+        if (!unpin)
+            QSKIP("the folder cannot be pinned here");
+        f.view->requestDeleteProject(p);
+        unpin();
+        QCOMPARE(f.app->navigation().selectedRunbookProjectId(), std::nullopt);
+        QVERIFY(f.store.project(p.id));
+        QTRY_VERIFY(!f.view->noticeText().isEmpty());
+        f.settle();
+        QCOMPARE(f.rowTexts(f.view->projectRows()), QStringList{u"ROTATE KEYS"_s});
+        saveShot(*f.view, u"runbook-explorer-delete-failed"_s);
+    }
+
     // Import takes a selected folder as it is; Qt's own dialog would open it instead.
     void importDialogTakesAFolder()
     {
@@ -357,6 +379,25 @@ private slots:
         QCOMPARE(f.view->noticeText(), QString());
         f.store.reportLoadError(u"V1 migration failed: no folder"_s);
         QCOMPARE(f.view->noticeText(), u"V1 migration failed: no folder"_s);
+    }
+
+    // A file drag is taken; a web link dragged over the explorer is not.
+    void onlyFileDragsAreTaken()
+    {
+        ExplorerFixture f;
+        f.makeView();
+        const auto enter = [&](const QUrl &url) {
+            QMimeData data;
+            data.setUrls({url});
+            QDragEnterEvent event(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            event.setAccepted(false);
+            QCoreApplication::sendEvent(f.view.get(), &event);
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(f.view.get(), &leave);
+            return event.isAccepted();
+        };
+        QVERIFY(enter(QUrl::fromLocalFile(f.dir.filePath(u"deploy.sh"_s))));
+        QVERIFY(!enter(QUrl(u"https://example.com/deploy.sh"_s)));
     }
 
     void droppedFolderBecomesARunbookAndNamesWhatItSkipped()

@@ -115,19 +115,6 @@ private:
     int &m_count;
 };
 
-// Makes a folder that even its owner (or root) cannot remove; the returned call undoes it.
-std::function<void()> pinFolder(const QString &folder)
-{
-    const QString file = folder + QStringLiteral("/metadata.json");
-    if (::geteuid() != 0) {
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-        return [folder] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); };
-    }
-    if (!runProgram(QStringLiteral("chattr"), {QStringLiteral("+i"), file}).ok())
-        return {};
-    return [file] { (void)runProgram(QStringLiteral("chattr"), {QStringLiteral("-i"), file}); };
-}
-
 } // namespace
 
 class RunbookPanelViewsTest : public QObject {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RunProgram.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QTest>
@@ -9,7 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace obre::test {
 
@@ -93,6 +98,19 @@ inline qint64 waitForPidFile(const QString &path)
         },
         runDeadlineMs);
     return pid;
+}
+
+// Makes a folder that even its owner (or root) cannot remove; the returned call undoes it.
+inline std::function<void()> pinFolder(const QString &folder)
+{
+    const QString file = folder + QStringLiteral("/metadata.json");
+    if (::geteuid() != 0) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+        return [folder] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); };
+    }
+    if (!runProgram(QStringLiteral("chattr"), {QStringLiteral("+i"), file}).ok())
+        return {};
+    return [file] { (void)runProgram(QStringLiteral("chattr"), {QStringLiteral("-i"), file}); };
 }
 
 } // namespace obre::test

@@ -1,8 +1,12 @@
 #include "terminal/TerminalContextCoordinator.h"
 #include "TestRegistry.h"
 #include "terminal/ContextTrace.h"
+#include "console/AppLogger.h"
+#include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace obre;
@@ -202,6 +206,45 @@ private slots:
 
         QCOMPARE(TerminalContextCoordinator::primaryHost({"10.0.0.5", "db", "app"}, "10.0.0.5"), QString("app"));
         QCOMPARE(TerminalContextCoordinator::primaryHost({"10.0.0.5", "fe80::1"}, "10.0.0.5"), QString("10.0.0.5"));
+    }
+
+    void traceFollowsTheSwitchLineByLine()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath("defaults.json"));
+        const QUuid id = QUuid::fromString(QString("{0a1b2c3d-0000-0000-0000-000000000000}"));
+        TerminalContextCoordinator coordinator(id, sshTransport("jump", "ops"));
+        QList<TerminalContextStack> owned;
+        ContextTrace::attach(coordinator, [&](const TerminalContextStack &s) { owned << s; }, defaults);
+        // The console appends on the event loop.
+        auto ctxLines = [] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QStringList lines;
+            for (const LogMessage &m : AppLogger::shared().logs())
+                if (m.text.startsWith("[ctx 0A1B2C3D"))
+                    lines << m.text;
+            return lines;
+        };
+        AppLogger::shared().clear();
+        // Off (absent): the owner still gets the stack, nothing is written.
+        ByteReader reader(coordinator);
+        reader.feed(fixture("nested-ssh.bytes"));
+        QCOMPARE(owned.size(), 3);
+        QCOMPARE(ctxLines(), QStringList{});
+
+        defaults.setValue(ContextTrace::switchKey, true);
+        coordinator.ingest(ContextObservation::windowTitle(100, "root@box: ~"));
+        const QStringList lines = ctxLines();
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines.first(), QString("[ctx 0A1B2C3D] seq=100 obs=title[root@box | root@box: ~]"));
+        for (const LogMessage &m : AppLogger::shared().logs())
+            if (m.text.startsWith("[ctx "))
+                QCOMPARE(m.source, LogSource::system);
+
+        defaults.setValue(ContextTrace::switchKey, false);
+        coordinator.ingest(ContextObservation::windowTitle(101, "root@other: ~"));
+        QCOMPARE(ctxLines(), lines);
     }
 
     void traceLines()

@@ -203,7 +203,7 @@ void RunbookExplorerModel::deleteStep(const QUuid &stepId)
 
 bool RunbookExplorerModel::deleteProject(const RunbookProject &project)
 {
-    switch (m_liveWork(project.id)) {
+    switch (liveWork(project.id)) {
     case LiveWork::change:
         setError(RunbookExplorerError{RunbookExplorerError::Case::changeInFlight, {}});
         return false;

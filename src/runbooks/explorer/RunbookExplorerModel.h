@@ -87,6 +87,7 @@ public:
     void deleteStep(const QUuid &stepId);
     // Refused while a change or run of it is live; the store records the deletion.
     bool deleteProject(const RunbookProject &project);
+    LiveWork liveWork(const QUuid &projectId) const { return m_liveWork ? m_liveWork(projectId) : LiveWork::none; }
 
     // "The runbook "…" and all of its steps will be permanently removed. …"
     static QString deleteRunbookMessage(const RunbookProject &project);

@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace obre {
 
 namespace P = WorkbenchPalette;
@@ -736,9 +738,12 @@ void RunbookExplorerView::requestDeleteProject(const RunbookProject &project)
 {
     m_confirm(QStringLiteral("Delete this Runbook?"), RunbookExplorerModel::deleteRunbookMessage(project),
               [this, project] {
-                  const bool selected = m_navigation.selectedRunbookProjectId() == project.id;
-                  if (m_model.deleteProject(project) && selected)
+                  // The workbench lets go of the runbook before its folder goes, whether or not
+                  // the removal then works; a refused deletion (live work) keeps it open.
+                  if (m_navigation.selectedRunbookProjectId() == project.id
+                      && m_model.liveWork(project.id) == RunbookExplorerModel::LiveWork::none)
                       m_navigation.setSelectedRunbookProjectId(std::nullopt);
+                  m_model.deleteProject(project);
               });
 }
 
@@ -849,7 +854,9 @@ void RunbookExplorerView::showNotice(const QString &text, bool isError)
 
 void RunbookExplorerView::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!event->mimeData()->hasUrls())
+    // Only files are taken: a dragged web link neither lights the outline nor drops.
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (std::none_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); }))
         return;
     event->acceptProposedAction();
     m_dropTargeted = true;
