@@ -359,6 +359,41 @@ private slots:
         QVERIFY(qAbs(landing.findChild<QLabel *>("allClear")->font().letterSpacing() - 0.6) < 0.02);
     }
 
+    // The sweep button and the recommendation card select the first operation and run it; a
+    // pinned card only selects it.
+    void landingCardsSelectAndRun()
+    {
+        AutomationFixture f;
+        f.server.server.upsert(crashLoopingPod("payments", "payments-api-0"));
+        AutomationLandingView landing(*f.store);
+        landing.resize(1000, 650);
+        landing.show();
+        const QUuid id = f.inspection().id;
+        const auto click = [&landing](const char *name) {
+            QPushButton *button = nullptr;
+            if (!QTest::qWaitFor([&] { return (button = landing.findChild<QPushButton *>(name)) != nullptr; }))
+                return false;
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 20, button->height() - 12));
+            return true;
+        };
+        const struct {
+            const char *control;
+            bool runs;
+        } cases[]{{"sweepButton", true}, {"recommendationCard", true}, {"pinnedCard", false}};
+        qsizetype runs = 0;
+        for (const auto &c : cases) {
+            f.store->select(std::nullopt);
+            QVERIFY2(click(c.control), c.control);
+            QCOMPARE(f.store->selectedOperationID(), std::optional(id));
+            QCOMPARE(f.store->runStatus().kind == OperationRunStatus::Kind::running, c.runs);
+            if (c.runs) {
+                ++runs;
+                QVERIFY2(f.waitSettled(), c.control);
+            }
+            QCOMPARE(f.store->runs(id).size(), runs);
+        }
+    }
+
     // The landing page's in-flight row counts the run's time on its own, with no change from
     // the store to redraw it.
     void inFlightRowRunsItsClock()

@@ -790,6 +790,7 @@ private slots:
         QCOMPARE(boxes[1]->findChild<QLabel *>(u"title"_s)->text(), u"Untitled"_s);
         QCOMPARE(boxes[1]->findChild<QLabel *>(u"subtitle"_s)->text(), u".yaml · kubectl"_s);
         QCOMPARE(boxes[1]->findChild<QWidget *>(u"scriptBadge"_s)->findChild<QLabel *>()->text(), u"empty"_s);
+        QCOMPARE(boxes[2]->cursor().shape(), Qt::PointingHandCursor);
         shot(*view, u"workbench-diagram"_s);
         boxes[2]->click();
         QCOMPARE(bench.workspace.activeStepId(), view->model().pipeline().steps[2].id);
@@ -801,6 +802,12 @@ private slots:
         for (int i = 0; i < 6; ++i)
             longer.steps << RunbookPipelineStep::make(u"step"_s, RunbookRuntime::bash, u"true"_s);
         RunbookPipelineDiagramView wide(longer, nullptr);
+        // Without the workbench a box is only a picture: no hand over it, and a click opens nothing.
+        const auto loose = wide.findChildren<QAbstractButton *>(u"stepBox"_s);
+        QCOMPARE(loose.size(), 6);
+        QVERIFY(std::ranges::none_of(loose, [](QAbstractButton *b) { return b->property("active").toBool(); }));
+        QVERIFY(!loose[0]->testAttribute(Qt::WA_SetCursor));
+        loose[0]->click();
         wide.resize(400, 200);
         wide.show();
         auto *scroll = wide.findChild<QScrollArea *>();

@@ -4,6 +4,7 @@
 #include "globalsearch/GlobalSearchListModel.h"
 #include "globalsearch/ui/GlobalSearchActions.h"
 #include "globalsearch/ui/GlobalSearchModal.h"
+#include "globalsearch/ui/SearchResultRowDelegate.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/IssuesStore.h"
@@ -16,8 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -259,6 +262,53 @@ private slots:
         const QString dir = qEnvironmentVariable("OBRE_SCREENSHOT_DIR");
         if (!dir.isEmpty())
             window.grab().save(dir + "/global-search-long-title.png");
+    }
+
+    // The pointer over a hit lays white at 10 % over the whole row; a selected row under the
+    // pointer keeps its blue bar on top of that layer.
+    void hoveredRowIsLitUnderItsBar()
+    {
+        QStandardItemModel model;
+        auto *item = new QStandardItem(QStringLiteral("prod-api"));
+        item->setData(int(GlobalSearchListModel::RowKind::hit), GlobalSearchListModel::KindRole);
+        item->setData(QStringLiteral("h.example"), GlobalSearchListModel::SubtitleRole);
+        item->setData(QStringLiteral("terminal"), GlobalSearchListModel::IconRole);
+        model.appendRow(item);
+        SearchResultRowDelegate delegate;
+        const QRect row(0, 0, 600, 60);
+        const auto painted = [&](bool hovered, bool selected) {
+            item->setData(selected, GlobalSearchListModel::SelectedRole);
+            QStyleOptionViewItem option;
+            option.rect = row;
+            if (hovered)
+                option.state |= QStyle::State_MouseOver;
+            QImage image(row.size(), QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            delegate.paint(&painter, option, model.index(0, 0));
+            return image;
+        };
+        // Right of the text, where only the row's own fill shows.
+        const QPoint blank(row.right() - 30, row.center().y());
+        const QColor lit = QColor::fromRgbF(0x28 / 255.0 + (1 - 0x28 / 255.0) * 26 / 255.0,
+                                            0x29 / 255.0 + (1 - 0x29 / 255.0) * 26 / 255.0,
+                                            0x29 / 255.0 + (1 - 0x29 / 255.0) * 26 / 255.0);
+        const struct {
+            bool hovered, selected;
+            QColor fill, edge;
+        } cases[]{{false, false, QColor(QStringLiteral("#282929")), QColor(QStringLiteral("#282929"))},
+                  {true, false, lit, lit},
+                  {true, true, lit, QColor(QStringLiteral("#4A9EFF"))}};
+        for (const auto &c : cases) {
+            const QImage image = painted(c.hovered, c.selected);
+            const auto near = [](const QColor &a, const QColor &b) {
+                return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+            };
+            const QString label = QStringLiteral("hovered=%1 selected=%2").arg(c.hovered).arg(c.selected);
+            QVERIFY2(near(image.pixelColor(blank), c.fill), qPrintable(label + u' ' + image.pixelColor(blank).name()));
+            QVERIFY2(near(image.pixelColor(1, row.center().y()), c.edge),
+                     qPrintable(label + u' ' + image.pixelColor(1, row.center().y()).name()));
+        }
     }
 
     // Twenty hits over six categories: the list stops at its maximum height and scrolls.

@@ -6,6 +6,7 @@
 
 #include "sessionlist/ui/SessionListPanel.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QtTest>
 
@@ -130,6 +131,47 @@ private slots:
             QVERIFY2(reddish(menu, c.red), qPrintable(c.red));
             QVERIFY2(!reddish(menu, c.plain), qPrintable(c.plain));
             test::saveShot(menu, "session-list-menu-" + c.red.toLower().replace(' ', '-'));
+        }
+    }
+
+    // Deleting a label or a subgroup asks as its strictest session does: PROD typed when one
+    // PROD session sits among DEV ones, a plain question when all are DEV; a mistyped name
+    // deletes nothing.
+    void deletionsAskAsTheirStrictestSession()
+    {
+        InventoryWindow w;
+        Session db = sessionIn("pay-db", "Payments", "eu");
+        db.environment = EnvironmentID::prod;
+        const Session web = sessionIn("pay-web", "Payments", "us");
+        const Session api = sessionIn("pay-api", "Payments", "eu");
+        w.seed({web, db, api});
+        w.state->inventory().setCustomLabels({"Payments"});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        const auto kept = [&w](const Session &session) {
+            return std::ranges::any_of(w.state->inventory().sessions(),
+                                       [&session](const Session &s) { return s.id == session.id; });
+        };
+        {
+            DialogAnswerer answerer("prod");
+            QVERIFY(choose(panel, headerRow(panel, "Payments"), "Delete Label"));
+            QTRY_VERIFY_WITH_TIMEOUT(!answerer.titles.isEmpty(), 120000);
+            QCOMPARE(answerer.titles.first(), QString("Delete Group Containing PROD Sessions"));
+            QTRY_COMPARE_WITH_TIMEOUT(answerer.titles.size(), 2, 120000); // the mistyped name is told
+            QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 120000);
+        }
+        QVERIFY(kept(web) && kept(db) && kept(api));
+        {
+            DialogAnswerer answerer("Delete");
+            QVERIFY(choose(panel, headerRow(panel, "Payments/us"), "Delete Subgroup"));
+            QTRY_VERIFY_WITH_TIMEOUT(!kept(web), 120000);
+            QCOMPARE(answerer.titles, QStringList{"Delete Subgroup?"});
+        }
+        QVERIFY(kept(db) && kept(api));
+        {
+            DialogAnswerer answerer("PROD");
+            QVERIFY(choose(panel, headerRow(panel, "Payments/eu"), "Delete Subgroup"));
+            QTRY_VERIFY_WITH_TIMEOUT(!kept(db) && !kept(api), 120000);
+            QCOMPARE(answerer.titles, QStringList{"Delete Subgroup Containing PROD Sessions"});
         }
     }
 
