@@ -14,18 +14,15 @@ SwitchToggle::SwitchToggle(QWidget *parent)
     setFocusPolicy(Qt::TabFocus);
     m_on.jumpTo(0.0);
     connect(&m_on, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+    // Followed through toggled, not checkStateSet: a value the owner sets while the click is
+    // still being handled (in answer to switched) does not reach checkStateSet.
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) { m_on.setTarget(on ? 1.0 : 0.0); });
 }
 
 void SwitchToggle::setMotion(const Motion &motion)
 {
     m_on.setMotion(motion);
     m_on.jumpTo(isChecked() ? 1.0 : 0.0);
-}
-
-void SwitchToggle::checkStateSet()
-{
-    QAbstractButton::checkStateSet();
-    m_on.setTarget(isChecked() ? 1.0 : 0.0);
 }
 
 void SwitchToggle::setTint(const QColor &tint)

@@ -28,7 +28,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void nextCheckState() override;
-    void checkStateSet() override;
 
 private:
     QColor m_tint{0x34, 0xC7, 0x59};
