@@ -814,6 +814,16 @@ private slots:
         QVERIFY(!sheet.retentionButton(90)->isChecked());
         sheet.retentionButton(365)->click();
         QCOMPARE(f.defaults.intValue("audit.retentionDays"), 365);
+        // The picker's label leads its segments, and the last segment ends inside the padding.
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        auto *picker = sheet.findChild<QWidget *>("retentionPicker");
+        QVERIFY(picker);
+        auto *pickerLabel = picker->findChild<QLabel *>();
+        QVERIFY(pickerLabel && pickerLabel->text() == QStringLiteral("Retention"));
+        QVERIFY(pickerLabel->geometry().right() < sheet.retentionButton(30)->x());
+        QAbstractButton *lastSegment = sheet.retentionButton(0);
+        QVERIFY2(lastSegment->mapTo(&sheet, QPoint(lastSegment->width(), 0)).x() <= sheet.width() - 16,
+                 qPrintable(QString::number(lastSegment->mapTo(&sheet, QPoint(lastSegment->width(), 0)).x())));
 
         QWidget *warning = sheet.findChild<QWidget *>("terminalWarning");
         QVERIFY(warning && !warning->isVisibleTo(&sheet));
