@@ -796,6 +796,50 @@ private slots:
         QCOMPARE(f.store->recentEvents().first().message, QStringLiteral("Audit setting 'Enable Audit Logging' disabled"));
     }
 
+    // The sheet opens on what is stored, not on the defaults; the terminal warning shows only
+    // while terminal commands are logged.
+    void settingsSheetOpensOnTheStoredChoices()
+    {
+        Fixture f;
+        f.open();
+        f.defaults.setValue("audit.security", false);
+        f.defaults.setValue("audit.retentionDays", 180);
+        AuditSettingsSheet sheet(f.defaults, *f.store, f.logger, {});
+        std::function<void()> pending;
+        sheet.setConfirm([&](const QString &, std::function<void()> apply) { pending = std::move(apply); });
+        sheet.show();
+        QVERIFY(!sheet.switchFor("audit.security")->isChecked());
+        QVERIFY(sheet.switchFor("audit.files")->isChecked());
+        QVERIFY(sheet.retentionButton(180)->isChecked());
+        QVERIFY(!sheet.retentionButton(90)->isChecked());
+        sheet.retentionButton(365)->click();
+        QCOMPARE(f.defaults.intValue("audit.retentionDays"), 365);
+        // The picker's label leads its segments, and the last segment ends inside the padding.
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        auto *picker = sheet.findChild<QWidget *>("retentionPicker");
+        QVERIFY(picker);
+        auto *pickerLabel = picker->findChild<QLabel *>();
+        QVERIFY(pickerLabel && pickerLabel->text() == QStringLiteral("Retention"));
+        QVERIFY(pickerLabel->geometry().right() < sheet.retentionButton(30)->x());
+        QAbstractButton *lastSegment = sheet.retentionButton(0);
+        QVERIFY2(lastSegment->mapTo(&sheet, QPoint(lastSegment->width(), 0)).x() <= sheet.width() - 16,
+                 qPrintable(QString::number(lastSegment->mapTo(&sheet, QPoint(lastSegment->width(), 0)).x())));
+
+        QWidget *warning = sheet.findChild<QWidget *>("terminalWarning");
+        QVERIFY(warning && !warning->isVisibleTo(&sheet));
+        sheet.switchFor("audit.terminal")->click();
+        QCOMPARE(f.defaults.boolValue("audit.terminal"), true);
+        QVERIFY(warning->isVisibleTo(&sheet));
+        sheet.switchFor("audit.terminal")->click();
+        QVERIFY(pending);
+        pending();
+        QCOMPARE(f.defaults.boolValue("audit.terminal"), false);
+        QVERIFY(!warning->isVisibleTo(&sheet));
+        // Untouched keys stay as they were stored, or absent.
+        QCOMPARE(f.defaults.boolValue("audit.security"), false);
+        QVERIFY(!f.defaults.contains("audit.enabled"));
+    }
+
     // The settings open over the page like the window's other forms: the page dimmed behind,
     // the sheet centred and drawn on its own background, closed by its button, Escape or a
     // click beside it.

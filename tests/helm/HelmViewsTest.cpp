@@ -173,6 +173,46 @@ private slots:
 class HelmInlineStatesTest : public QObject {
     Q_OBJECT
 private slots:
+    // A section's title bar is 30 high with or without a title, its title inset 12 at the
+    // left, its trailing content 12 from the right, and half-point rules across it: the top
+    // one at 50 %, the bottom one at 30 % (one device pixel at half that strength here).
+    void sectionBarLayoutAndRules_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("titled") << QStringLiteral("MANAGED RESOURCES");
+        QTest::newRow("no title") << QString();
+    }
+    void sectionBarLayoutAndRules()
+    {
+        QFETCH(QString, title);
+        auto *count = new QLabel(QStringLiteral("3"));
+        std::unique_ptr<QWidget> bar(helmParts::sectionBar(title, count));
+        bar->resize(400, 60);
+        bar->show();
+        QVERIFY(QTest::qWaitForWindowExposed(bar.get()));
+        QCOMPARE(bar->height(), 30);
+        QCOMPARE(count->geometry().right(), 400 - 12 - 1);
+        for (QLabel *label : bar->findChildren<QLabel *>())
+            if (label != count)
+                QCOMPARE(label->x(), 12);
+
+        const QImage shot = bar->grab().toImage();
+        QCOMPARE(shot.devicePixelRatio(), 1.0);
+        // "#34373F" at a share over "#191A1B".
+        const auto over = [](double share) {
+            return QColor(qRound(0x19 + (0x34 - 0x19) * share), qRound(0x1A + (0x37 - 0x1A) * share),
+                          qRound(0x1B + (0x3F - 0x1B) * share));
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) <= 1 && qAbs(a.green() - b.green()) <= 1 && qAbs(a.blue() - b.blue()) <= 1;
+        };
+        const int x = 200;
+        QVERIFY2(near(shot.pixelColor(x, 0), over(0.25)), qPrintable(shot.pixelColor(x, 0).name()));
+        QVERIFY2(near(shot.pixelColor(x, 29), over(0.15)), qPrintable(shot.pixelColor(x, 29).name()));
+        QCOMPARE(shot.pixelColor(x, 1), QColor(0x19, 0x1A, 0x1B));
+        QCOMPARE(shot.pixelColor(x, 28), QColor(0x19, 0x1A, 0x1B));
+    }
+
     void errorKeepsItsFirstLines()
     {
         // Two lines of wide letters, then many lines of dots.

@@ -373,6 +373,11 @@ private slots:
             operations.begin(QStringLiteral("op %1").arg(i), QStringLiteral("Pod"), QStringLiteral("p%1").arg(i));
         QCOMPARE(toast.shownLines().size(), K8sOperationsToast::maxShown);
         QCOMPARE(toast.shownLines().first(), QStringLiteral("Running op 5 — p5"));
+        QCOMPARE(toast.shownLines().last(), QStringLiteral("Running op 1 — p1"));
+        // The newest gone, the sixth comes into view at the bottom.
+        operations.remove(operations.operations().first().id);
+        QCOMPARE(toast.shownLines().size(), K8sOperationsToast::maxShown);
+        QCOMPARE(toast.shownLines().last(), QStringLiteral("Running op 0 — p0"));
         for (const K8sOperation &operation : QList(operations.operations()))
             operations.remove(operation.id);
         QTRY_VERIFY_WITH_TIMEOUT(toast.isHidden(), hang); // once the last card is out

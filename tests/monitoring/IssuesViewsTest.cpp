@@ -225,6 +225,34 @@ private slots:
         QTRY_COMPARE(bar(), QColor(u"#F59E0B"_s));
     }
 
+    // A severity card lights up in "#33373E" under the pointer; the Total card takes no click
+    // and never lights up, even with the pointer resting on it.
+    void onlySeverityCardsAnswerThePointer()
+    {
+        ViewsRig rig;
+        rig.report(manyIssues(6));
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        page.resize(1000, 650);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        settle();
+        const QColor hoverFill(0x33, 0x37, 0x3E);
+        for (const QString name : {u"Warning"_s, u"Total"_s}) {
+            auto *card = page.findChild<QAbstractButton *>(u"stat."_s + name);
+            QVERIFY(card);
+            const QPoint inside(4, card->height() / 2);
+            QCOMPARE(card->grab().toImage().pixelColor(inside) == hoverFill, false);
+            QTest::mouseMove(card, QPoint(card->width() - 20, card->height() / 2));
+            QTRY_VERIFY(card->underMouse());
+            settle();
+            QCOMPARE(card->grab().toImage().pixelColor(inside) == hoverFill, name == u"Warning"_s);
+        }
+        QTest::mouseClick(page.findChild<QAbstractButton *>(u"stat.Total"_s), Qt::LeftButton);
+        settle();
+        QCOMPARE(page.effectiveSeverity(), std::nullopt);
+        QCOMPARE(rig.filters.severity(), std::nullopt);
+    }
+
     // Off screen in a shown window, the page leaves its rows as they were through rescans and
     // shows the list as it is once it comes back.
     void pageOffScreenCatchesUpWhenShown()

@@ -177,8 +177,18 @@ AuditSettingsSheet::AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &au
     auto *retention = new QVBoxLayout;
     retention->setSpacing(6);
     retention->addWidget(heading(QStringLiteral("RETENTION")));
-    auto *segments = new QHBoxLayout;
+    // The picker: its label, then its segments.
+    auto *picker = new QWidget;
+    picker->setObjectName(QStringLiteral("retentionPicker"));
+    picker->setAccessibleName(QStringLiteral("Retention"));
+    auto *segments = new QHBoxLayout(picker);
+    segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
+    auto *pickerLabel = new QLabel(QStringLiteral("Retention"));
+    pickerLabel->setFont(textFont(13));
+    pickerLabel->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1StringView(primary)));
+    segments->addWidget(pickerLabel);
+    segments->addSpacing(8);
     auto *group = new QButtonGroup(this);
     const auto stored = AuditLogStore::retentionDays(defaults);
     const int shown = stored ? *stored : 0;
@@ -188,7 +198,7 @@ AuditSettingsSheet::AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &au
         segment->setCheckable(true);
         segment->setChecked(days == shown);
         segment->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; background: #23262C; border: 1px solid %2; padding: 4px 8px; "
+            QStringLiteral("QPushButton { color: %1; background: #23262C; border: 1px solid %2; padding: 4px 6px; "
                            "font-size: 12px; } QPushButton:checked { background: #3A3D45; color: white; }")
                 .arg(QLatin1StringView(primary), QLatin1StringView(border)));
         group->addButton(segment);
@@ -197,7 +207,8 @@ AuditSettingsSheet::AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &au
         connect(segment, &QPushButton::clicked, this, [this, days, label] { m_changes.setRetention(days, label); });
         m_retention << segment;
     }
-    retention->addLayout(segments);
+    segments->addStretch(1);
+    retention->addWidget(picker);
     rest->addLayout(retention);
     items->addWidget(m_rest);
     items->addStretch(1);

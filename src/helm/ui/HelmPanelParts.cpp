@@ -47,7 +47,7 @@ void RuledBox::paintEvent(QPaintEvent *)
     if (m_fill.isValid())
         p.fillRect(rect(), m_fill);
     if (m_top.isValid())
-        p.fillRect(QRectF(0, 0, width(), 0.5), m_top);
+        paintTopHairline(p, QRectF(rect()), m_top, devicePixelRatioF());
     paintBottomHairline(p, QRectF(rect()), m_bottom, devicePixelRatioF());
 }
 

@@ -11,5 +11,7 @@ namespace obre {
 // pixel it is drawn one device pixel high with its colour's strength scaled down to match, so it
 // reads as thin as it should without being smeared over two pixels or dropped.
 void paintBottomHairline(QPainter &painter, const QRectF &rect, const QColor &color, qreal devicePixelRatio);
+// The same rule along the top of `rect`.
+void paintTopHairline(QPainter &painter, const QRectF &rect, const QColor &color, qreal devicePixelRatio);
 
 } // namespace obre

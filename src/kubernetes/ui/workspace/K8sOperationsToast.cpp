@@ -138,6 +138,7 @@ void K8sOperationCard::show(const K8sOperation &operation)
     if (key == m_shownKey)
         return;
     m_shownKey = key;
+    m_line = look(operation.status).word + QLatin1Char(' ') + operation.title + QStringLiteral(" — ") + operation.target;
     delete m_card->layout();
     for (QWidget *child : m_card->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         delete child;
@@ -228,9 +229,10 @@ K8sOperationsToast::K8sOperationsToast(K8sOperations &operations, QWidget *paren
 QStringList K8sOperationsToast::shownLines() const
 {
     QStringList lines;
-    for (const K8sOperation &operation : m_operations.operations().mid(0, maxShown))
-        lines.append(look(operation.status).word + QLatin1Char(' ') + operation.title + QStringLiteral(" — ")
-                     + operation.target);
+    for (int i = 0; i < m_rows->count(); ++i)
+        if (const auto *card = qobject_cast<const K8sOperationCard *>(m_rows->itemAt(i)->widget());
+            card && !card->isLeaving())
+            lines.append(card->line());
     return lines;
 }
 

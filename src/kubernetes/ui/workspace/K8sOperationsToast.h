@@ -25,6 +25,8 @@ public:
     // Deletes itself once it is out.
     void leave();
     bool isLeaving() const { return m_leaving; }
+    // What it shows, as "status title — target".
+    QString line() const { return m_line; }
     // 0 … 1: how far it has come in.
     double appearance() const { return m_shown.number(); }
     QSize sizeHint() const override;
@@ -40,6 +42,7 @@ private:
 
     QWidget *m_card;
     QString m_shownKey;
+    QString m_line;
     MotionValue m_shown;
     bool m_leaving = false;
     bool m_gone = false;
@@ -55,7 +58,7 @@ public:
 
     explicit K8sOperationsToast(K8sOperations &operations, QWidget *parent = nullptr);
 
-    // The shown cards, top to bottom, as "status title — target" texts.
+    // The cards on show (not those on their way out), top to bottom, as their lines.
     QStringList shownLines() const;
     K8sOperationCard *card(const QUuid &id) const { return m_cards.value(id); }
 
