@@ -38,6 +38,7 @@ struct ImportPreviewRow {
     // The display name, or the host when it is blank.
     QString resolvedName() const;
     bool isValid() const { return status.errors.isEmpty(); }
+    bool operator==(const ImportPreviewRow &) const = default;
 };
 
 enum class DuplicateHandling { skip, createNew, update };

@@ -180,6 +180,48 @@ private slots:
         QVERIFY(view.rowOf(state.detectedEntries().last().id));
     }
 
+    // The review table makes its rows as they scroll into sight, shows no scroll bar, and a
+    // keystroke in one row's editor draws that row again, not the others.
+    void reviewRowsAreMadeAsTheyScrollIntoSight()
+    {
+        SSHImageImportState state;
+        for (int i = 0; i < 400; ++i)
+            state.addHost(QStringLiteral("host-%1").arg(i));
+        state.buildPreviewRows({});
+        QCOMPARE(state.previewRows().size(), 400);
+        ImageReviewStepView view(state, [] { return QList<Session>{}; });
+        view.resize(840, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QUuid first = state.previewRows().first().id;
+        const QUuid second = state.previewRows().at(1).id;
+        const QUuid last = state.previewRows().last().id;
+        QVERIFY(view.rowOf(first));
+        QVERIFY(!view.rowOf(last));
+        auto *scroll = view.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+
+        view.toggleEditing(first);
+        QPointer<QWidget> untouched = view.rowOf(second)->findChild<QWidget *>(QStringLiteral("reviewRow"));
+        QPointer<QWidget> edited = view.rowOf(first)->findChild<QWidget *>(QStringLiteral("reviewRow"));
+        auto *host = view.rowOf(first)->findChild<QLineEdit *>(QStringLiteral("Host"));
+        QVERIFY(host && untouched && edited);
+        QTest::keyClick(host, Qt::Key_X);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!edited);
+        QVERIFY(untouched);
+        QTRY_VERIFY(showsText(view.rowOf(first), QStringLiteral("host-0x")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     QScrollBar *bar = scroll->verticalScrollBar();
+                                     bar->setValue(bar->maximum());
+                                     return view.rowOf(last) != nullptr;
+                                 }()),
+                                 hang);
+        QCOMPARE(view.counts()[0], 400);
+    }
+
     // The forward button keeps its amber while disabled and shows it at 0.8 opacity over the
     // footer while pressed.
     void forwardButtonLook()

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -115,11 +116,25 @@ ImageReviewStepView::ImageReviewStepView(SSHImageImportState &state, std::functi
     column->addWidget(separator(0.3));
 
     auto *content = new QWidget;
-    m_rows = new QVBoxLayout(content);
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(0);
+    m_rows = new QVBoxLayout;
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
-    m_rows->addStretch();
-    column->addWidget(scrollingColumn(content), 1);
+    contentColumn->addLayout(m_rows);
+    m_unbuiltRows = new QWidget;
+    m_unbuiltRows->hide();
+    contentColumn->addWidget(m_unbuiltRows);
+    contentColumn->addStretch();
+    m_scroll = scrollingColumn(content);
+    // No bar: the wheel scrolls the table, and Tab brings the next field into sight.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &ImageReviewStepView::growRows,
+            Qt::QueuedConnection);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &ImageReviewStepView::growRows,
+            Qt::QueuedConnection);
+    column->addWidget(m_scroll, 1);
 
     connect(&m_state, &SSHImageImportState::changed, this, &ImageReviewStepView::refresh);
     refresh();
@@ -153,20 +168,16 @@ void ImageReviewStepView::toggleEditing(const QUuid &id)
 // staying as they are.
 void ImageReviewStepView::setRowEditing(const QUuid &id, bool open)
 {
-    QWidget *holder = rowOf(id);
+    const qsizetype index = m_rowWidgets.indexOf(rowOf(id));
     const auto &rows = m_state.previewRows();
     const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const ImportPreviewRow &r) { return r.id == id; });
-    if (!holder || row == rows.cend()) {
+    if (index < 0 || row == rows.cend()) {
         rebuildRows();
         return;
     }
+    QWidget *holder = m_rowWidgets[index];
     auto *layout = static_cast<QVBoxLayout *>(holder->layout());
-    QLayoutItem *first = layout->takeAt(0);
-    // Later: the line holds the button whose click brought us here.
-    first->widget()->hide();
-    first->widget()->deleteLater();
-    delete first;
-    layout->insertWidget(0, makeRow(*row, open));
+    replaceLine(index, *row, open);
     holder->setProperty("editing", open);
     if (open) {
         auto *area = editorArea(*row, false);
@@ -179,6 +190,19 @@ void ImageReviewStepView::setRowEditing(const QUuid &id, bool open)
             connect(area, &RevealArea::folded, area, &QObject::deleteLater);
             area->setOpen(false);
         }
+}
+
+// The row's line and messages made again; its editor, when open, stays as it is.
+void ImageReviewStepView::replaceLine(qsizetype index, const ImportPreviewRow &row, bool editing)
+{
+    auto *layout = static_cast<QVBoxLayout *>(m_rowWidgets[index]->layout());
+    QLayoutItem *first = layout->takeAt(0);
+    // Later: the line may hold the button whose click brought us here.
+    first->widget()->hide();
+    first->widget()->deleteLater();
+    delete first;
+    layout->insertWidget(0, makeRow(row, editing));
+    m_drawnRows[index] = row;
 }
 
 RevealArea *ImageReviewStepView::editorArea(const ImportPreviewRow &row, bool open)
@@ -199,33 +223,29 @@ void ImageReviewStepView::refresh()
 
 void ImageReviewStepView::rebuildRows()
 {
-    // The row being edited keeps its editor (and the focus) while its values change; only
-    // its line and messages are made again.
+    // The rows made so far stay while the list keeps its rows; of those, only a row whose
+    // values changed gets a new line, and the row being edited keeps its editor (and the
+    // focus) while its values change.
     const QList<ImportPreviewRow> &rows = m_state.previewRows();
-    bool sameRows = rows.size() == m_rowWidgets.size();
-    for (qsizetype i = 0; sameRows && i < rows.size(); ++i)
-        sameRows = m_rowWidgets[i]->property("rowId").toUuid() == rows[i].id
+    bool sameRows = m_rowWidgets.size() <= rows.size();
+    for (qsizetype i = 0; sameRows && i < m_rowWidgets.size(); ++i)
+        sameRows = m_drawnRows[i].id == rows[i].id
             && m_rowWidgets[i]->property("editing").toBool() == (rows[i].id == m_editingId);
     if (sameRows) {
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            QWidget *holder = m_rowWidgets[i];
-            auto *layout = static_cast<QVBoxLayout *>(holder->layout());
-            QLayoutItem *first = layout->takeAt(0);
-            first->widget()->hide();
-            first->widget()->deleteLater();
-            delete first;
-            QWidget *line = makeRow(rows[i], rows[i].id == m_editingId);
-            layout->insertWidget(0, line);
+        for (qsizetype i = 0; i < m_rowWidgets.size(); ++i)
+            if (m_drawnRows[i] != rows[i])
+                replaceLine(i, rows[i], rows[i].id == m_editingId);
+    } else {
+        // Later: the row may hold the button or field whose signal brought us here.
+        for (QWidget *row : std::as_const(m_rowWidgets)) {
+            row->hide();
+            row->deleteLater();
         }
-        return;
+        m_rowWidgets.clear();
+        m_drawnRows.clear();
     }
-    // Later: the row may hold the button or field whose signal brought us here.
-    for (QWidget *row : std::as_const(m_rowWidgets)) {
-        row->hide();
-        row->deleteLater();
-    }
-    m_rowWidgets.clear();
-    for (qsizetype i = 0; i < rows.size(); ++i) {
+    const qsizetype wanted = std::min(rows.size(), m_wantedRows);
+    for (qsizetype i = m_rowWidgets.size(); i < wanted; ++i) {
         const bool editing = rows[i].id == m_editingId;
         auto *holder = new QWidget;
         holder->setProperty("rowId", rows[i].id);
@@ -240,9 +260,29 @@ void ImageReviewStepView::rebuildRows()
         QFrame *divider = separator(0.12);
         divider->setObjectName(QStringLiteral("rowDivider"));
         layout->addWidget(divider);
-        m_rows->insertWidget(int(i), holder);
+        m_rows->addWidget(holder);
         m_rowWidgets << holder;
+        m_drawnRows << rows[i];
     }
+    const qsizetype unbuilt = rows.size() - m_rowWidgets.size();
+    const int rowHeight = m_rowWidgets.isEmpty() ? 30 : m_rowWidgets.first()->sizeHint().height();
+    m_unbuiltRows->setFixedHeight(int(std::min<qsizetype>(unbuilt * rowHeight, QWIDGETSIZE_MAX)));
+    m_unbuiltRows->setVisible(unbuilt > 0);
+    // Made rows take the place they held: look again once they are laid out.
+    if (unbuilt > 0)
+        QMetaObject::invokeMethod(this, &ImageReviewStepView::growRows, Qt::QueuedConnection);
+}
+
+void ImageReviewStepView::growRows()
+{
+    // The next rows are made once the place they hold comes within a screen of sight.
+    if (!isVisible() || !m_unbuiltRows->isVisible())
+        return;
+    const int seen = m_scroll->verticalScrollBar()->value() + 2 * m_scroll->viewport()->height();
+    if (m_unbuiltRows->y() > seen)
+        return;
+    m_wantedRows = m_rowWidgets.size() + rowBatch;
+    rebuildRows();
 }
 
 QWidget *ImageReviewStepView::makeRow(const ImportPreviewRow &row, bool editing)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Session.h"
+#include "sessionimport/ImportRows.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -8,12 +9,12 @@
 #include <functional>
 
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace obre {
 
 class SSHImageImportState;
-struct ImportPreviewRow;
 class RevealArea;
 
 // The fourth step of the screenshot import: the counts, one line per row with its status
@@ -29,9 +30,14 @@ public:
     // "Total", "Valid", "Errors", "Dupl." as shown.
     QList<qsizetype> counts() const;
 
+    // Rows are made in batches of this many as the list scrolls towards its end.
+    static constexpr qsizetype rowBatch = 50;
+
 private:
     void refresh();
     void rebuildRows();
+    void growRows();
+    void replaceLine(qsizetype index, const ImportPreviewRow &row, bool editing);
     QWidget *makeRow(const ImportPreviewRow &row, bool editing);
     QWidget *makeEditor(const ImportPreviewRow &row);
     RevealArea *editorArea(const ImportPreviewRow &row, bool open);
@@ -43,7 +49,13 @@ private:
     QUuid m_editingId;
     QList<QLabel *> m_counts;
     QVBoxLayout *m_rows;
+    QScrollArea *m_scroll = nullptr;
+    // Holds the place of the rows not made yet.
+    QWidget *m_unbuiltRows = nullptr;
+    qsizetype m_wantedRows = rowBatch;
     QList<QWidget *> m_rowWidgets;
+    // Each made row as its line was last drawn: a change elsewhere leaves its line alone.
+    QList<ImportPreviewRow> m_drawnRows;
 };
 
 } // namespace obre
