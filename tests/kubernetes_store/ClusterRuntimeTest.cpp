@@ -126,6 +126,41 @@ private slots:
         QCOMPARE(f.reconnects, 1);
     }
 
+    // A connect that cannot reach the server ends unreachable with one error event; 5 s later its
+    // probe, failing too, leaves the status alone and asks for one reconnect.
+    void failedConnectIsProbedAfterFiveSeconds()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        KubernetesConnectionParams params;
+        params.recordId = QUuid::createUuid();
+        params.serverURL = QUrl(u"http://127.0.0.1:%1"_s.arg(closed.serverPort()));
+        closed.close();
+
+        RuntimeFixture f;
+        f.runtime->connect(params);
+        QTRY_COMPARE_WITH_TIMEOUT(f.runtime->state().kind, ClusterConnectionStatus::Kind::unreachable, hang);
+        const ClusterConnectionStatus failed = f.runtime->state();
+        QVERIFY(RuntimeFixture::stateLines().last().startsWith(u"source=connect.probe.fail "_s));
+        const auto events = f.diagnostics.events(f.runtime->clusterId());
+        QCOMPARE(std::ranges::count_if(events, [](const K8sConnectionEvent &e) { return e.severity == K8sConnectionEventSeverity::error; }), 1);
+        QVERIFY(f.eventSays(u"Connection failed: "_s + failed.text + u". Cluster connection aborted."_s));
+        QCOMPARE(f.postConnects, 0);
+
+        f.queue.advance(std::chrono::milliseconds(4'999));
+        QTest::qWait(50);
+        QCOMPARE(f.reconnects, 0);
+        f.queue.advance(std::chrono::milliseconds(1));
+        QTRY_COMPARE_WITH_TIMEOUT(f.reconnects, 1, hang);
+        QCOMPARE(f.runtime->state(), failed);
+        QCOMPARE(f.changes.size(), 2); // connecting, unreachable
+        const auto &entries = K8sDebugLog::shared().entries();
+        QCOMPARE(std::ranges::count_if(entries, [](const K8sDebugLog::Entry &e) {
+                     return e.level == K8sDebugLog::Level::warn
+                         && e.message.startsWith(u"[K8sProbe] still unreachable, triggering auto-reconnect: "_s);
+                 }), 1);
+    }
+
     // Refused credentials slow the probe down (5, then 10, then 15 s) and never ask for a reconnect.
     void refusedCredentialsSlowTheProbeDown()
     {

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +82,48 @@ private slots:
         QVERIFY(!streamer.isStreaming() && !streamer.isLoading());
         QTRY_COMPARE_WITH_TIMEOUT(served.server.openLogFollows(), 0, hang);
         QCOMPARE(streamer.lines().size(), 5);
+    }
+
+    // A stream cut after it opened keeps its lines and names the failure, with no second audit
+    // event for that stream; a server out of reach fails the start, audited with the same text.
+    // Each start begins with no lines and no error.
+    void brokenStreamsSayWhy()
+    {
+        test::K8sServerFixture served;
+        WrittenAudit written;
+        const auto client = served.client();
+        K8sLogStreamer streamer({nullptr, &written.audit});
+        streamer.start(*client, u"shop"_s, u"db-0"_s, std::nullopt, 500);
+        QTRY_VERIFY_WITH_TIMEOUT(streamer.isStreaming(), hang);
+        served.server.appendLog(u"shop"_s, u"db-0"_s, u"postgres"_s, u"before the cut"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!streamer.lines().isEmpty() && streamer.lines().last() == u"before the cut", hang);
+        const QStringList received = streamer.lines();
+        served.server.dropLogFollows();
+        QTRY_VERIFY_WITH_TIMEOUT(!streamer.isStreaming(), hang);
+        QVERIFY(!streamer.isLoading());
+        QVERIFY(!streamer.error().isEmpty());
+        QCOMPARE(streamer.lines(), received);
+        QCOMPARE(written.events().size(), 2);
+        QCOMPARE(written.events().last().result, AuditResult::success);
+
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        KubernetesConnectionParams gone = served.params();
+        gone.serverURL.setPort(closed.serverPort());
+        closed.close();
+        KubernetesAPIClient unreachable(gone);
+        streamer.start(unreachable, u"shop"_s, u"db-0"_s, std::nullopt, 500);
+        QVERIFY(streamer.lines().isEmpty() && streamer.error().isEmpty() && streamer.isLoading());
+        QTRY_VERIFY_WITH_TIMEOUT(!streamer.isLoading(), hang);
+        QVERIFY(!streamer.isStreaming());
+        QVERIFY(!streamer.error().isEmpty());
+        const QList<AuditEvent> events = written.events();
+        QCOMPARE(events.size(), 4);
+        QCOMPARE(events[3].action, u"logs_stream_started"_s);
+        QCOMPARE(events[3].result, AuditResult::failure);
+        QCOMPARE(events[3].severity, AuditSeverity::warning);
+        QCOMPARE(events[3].message, u"Log stream failed for shop/db-0"_s);
+        QCOMPARE(events[3].errorMessage, std::optional(streamer.error()));
     }
 
     void refusedLog_data()

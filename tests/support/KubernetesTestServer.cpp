@@ -675,6 +675,13 @@ void KubernetesTestServer::writeToLogFollows(const QByteArray &bytes)
             follow.responder->writeChunk(bytes);
 }
 
+void KubernetesTestServer::dropLogFollows()
+{
+    for (const LogFollow &follow : std::exchange(m_follows, {}))
+        if (follow.responder)
+            follow.responder->abortConnection();
+}
+
 int KubernetesTestServer::openLogFollows() const
 {
     int open = 0;

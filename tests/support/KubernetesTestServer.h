@@ -165,6 +165,7 @@ public:
     int openLogFollows() const;
     // Raw bytes to every open follow, so that a line can arrive in pieces.
     void writeToLogFollows(const QByteArray &bytes);
+    void dropLogFollows(); // their connections break mid-stream
 
     // Pod exec over WebSocket, as kubectl 1.30+ asks for it ("v5.channel.k8s.io", else
     // "v4.channel.k8s.io"): stdout on channel 1, stderr on 2, and the end as a Status on 3. A

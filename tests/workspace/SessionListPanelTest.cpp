@@ -113,6 +113,45 @@ bool nearColor(const QColor &a, const QColor &b)
 class SessionListPanelTest : public QObject {
     Q_OBJECT
 private slots:
+    // A header's count badge is grey only while its section is empty; one entry already gives
+    // it the section's colour. Group and subgroup badges each have their own strengths.
+    void headerBadgeIsGreyOnlyWhenEmpty()
+    {
+        SessionListInputs inputs;
+        inputs.sessions = {sessionIn("web", "Apps", "edge")};
+        inputs.groupNames = {"Apps", "Empty"};
+        inputs.subgroups = {{"Apps", {"edge", "idle"}}};
+        inputs.groupColors = {{"Apps", "#22D3EE"}, {"Empty", "#22D3EE"}};
+        SessionListModel model;
+        model.setInputs(inputs);
+        SessionRowDelegate delegate({}, {});
+        // The badge's text and capsule: the last text and the last fill its header paints.
+        const auto badgeOf = [&](const QString &key) {
+            int row = 0;
+            while (row < model.rowCount() && model.index(row, 0).data(SessionListModel::SectionKeyRole) != key)
+                ++row;
+            if (row == model.rowCount())
+                return QString("no header");
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, 320, 30);
+            test::PaintRecording recording(option.rect.size());
+            QPainter painter(&recording);
+            delegate.paint(&painter, option, model.index(row, 0));
+            painter.end();
+            const auto alpha = [](const test::PaintedItem &item) {
+                return QString::number(qRound(item.color.alphaF() * item.opacity * 100));
+            };
+            const test::PaintedItem text = recording.of(test::PaintedItem::Kind::text).last();
+            const test::PaintedItem fill = recording.of(test::PaintedItem::Kind::fill).last();
+            return text.text + ' ' + text.color.name().toUpper() + '@' + alpha(text) + " on "
+                + fill.color.name().toUpper() + '@' + alpha(fill);
+        };
+        QCOMPARE(badgeOf("Apps"), "1 #22D3EE@100 on #22D3EE@15");
+        QCOMPARE(badgeOf("Empty"), "0 #6E6E6E@50 on #34373F@30");
+        QCOMPARE(badgeOf("Apps/edge"), "1 #22D3EE@80 on #22D3EE@10");
+        QCOMPARE(badgeOf("Apps/idle"), "0 #6E6E6E@50 on #34373F@20");
+    }
+
     // A long session name first shrinks from 13 px step by step towards 82 % of it, to the
     // largest size at which it fits, and only then is cut.
     void sessionNameShrinksBeforeItIsCut()
