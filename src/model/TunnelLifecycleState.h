@@ -20,6 +20,9 @@ struct TunnelLifecycleState {
 
     // starting, active or reconnecting: a start of it is a duplicate.
     bool isRunning() const { return state == Case::starting || state == Case::active || state == Case::reconnecting; }
+    // active or reconnecting: the forward has come up, so removing it stops it first. A start
+    // still under way has not.
+    bool isUp() const { return state == Case::active || state == Case::reconnecting; }
 
     bool operator==(const TunnelLifecycleState &) const = default;
 };

@@ -32,6 +32,8 @@ private slots:
         QTest::newRow("layout wins") << 1.2 << 0.5 << 0 << 0 << 0 << "terminal container layout passes";
         QTest::newRow("resize wins") << 0.5 << 2.0 << 0 << 0 << 0 << "terminal view resizes";
         QTest::newRow("mixed") << 0.8 << 0.9 << 10 << 0 << 0 << "mixed";
+        QTest::newRow("cheap but some pod rows") << 0.2 << 0.2 << 3 << 0 << 0 << "mixed";
+        QTest::newRow("no rows, half a millisecond") << 0.3 << 0.3 << 0 << 0 << 0 << "mixed";
         QTest::newRow("pods before nodes") << 0.1 << 0.1 << 51 << 60 << 0 << "K8s pod row re-render storm";
         QTest::newRow("nodes") << 0.1 << 0.1 << 50 << 51 << 0 << "K8s node row re-render storm";
         QTest::newRow("workspace body") << 0.1 << 0.1 << 0 << 0 << 6 << "K8s workspace body recomputation";

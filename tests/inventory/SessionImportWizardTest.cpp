@@ -301,6 +301,45 @@ private slots:
         shot(wizard, QStringLiteral("import-3-defaults-rdp"));
     }
 
+    // The import button counts the rows it will import, says SSH for RDP imports too, and
+    // takes no click with nothing to import; rows that all have errors still reach it.
+    void importButtonCountsTheRows_data()
+    {
+        QTest::addColumn<QString>("csv");
+        QTest::addColumn<bool>("rdp");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("only errors") << "name,host\nbad,\nworse," << false << "Import 0 SSH Sessions";
+        QTest::newRow("one") << "name,host\nweb,web1\nbad," << false << "Import 1 SSH Session";
+        QTest::newRow("two") << "name,host\nweb,web1\ndb,db1" << false << "Import 2 SSH Sessions";
+        QTest::newRow("two rdp") << "name,host\nwin,win1\nwin2,win2" << true << "Import 2 SSH Sessions";
+    }
+    void importButtonCountsTheRows()
+    {
+        QFETCH(QString, csv);
+        QFETCH(bool, rdp);
+        QFETCH(QString, label);
+        InventoryWindow w;
+        SSHImportWizard wizard(*w.state, [] {});
+        SSHImportState &state = wizard.state();
+        if (rdp)
+            state.setSessionType(SessionType::rdp);
+        state.loadText(csv, QStringLiteral("hosts.csv"));
+        QPushButton *next = wizard.primaryButton();
+        next->click();
+        next->click();
+        QCOMPARE(next->text(), QStringLiteral("Next: Review Rows"));
+        next->click();
+        QCOMPARE(state.step(), ImportWizardStep::preview);
+        QVERIFY(next->isEnabled());
+        next->click();
+        QCOMPARE(state.step(), ImportWizardStep::confirm);
+        QCOMPARE(next->text(), label);
+        QCOMPARE(next->isEnabled(), !label.startsWith(QLatin1StringView("Import 0")));
+        // Back from the confirm step goes one step, to the review.
+        wizard.backButton()->click();
+        QCOMPARE(state.step(), ImportWizardStep::preview);
+    }
+
     // The defaults step writes the state on every keystroke and flip, and leaves the rows as
     // they are until the review step builds them.
     void defaultsStepWritesTheStateAsTyped()

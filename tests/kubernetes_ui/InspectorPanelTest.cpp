@@ -555,6 +555,43 @@ private slots:
         QCOMPARE(flow->itemAt(2)->geometry().topLeft(), QPoint(0, 14));
         QCOMPARE(flow->itemAt(3)->geometry().topLeft(), QPoint(0, 28));
     }
+
+    // The band: padding, panel background and a hairline even when empty; chips from the
+    // leading edge 6 apart, one per entry even with the same text; the age only when given.
+    // A chip's fill is its colour at 12 % opacity.
+    void chipBand()
+    {
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+                && std::abs(a.blue() - b.blue()) <= 2;
+        };
+        InspChipBand empty({}, QString());
+        empty.resize(300, empty.sizeHint().height());
+        QCOMPARE(empty.sizeHint().height(), 14);
+        const QImage blank = empty.grab().toImage();
+        QCOMPARE(blank.pixelColor(150, 3), QColor(0x19, 0x1A, 0x1B));
+        QVERIFY(near(blank.pixelColor(150, blank.height() - 1), QColor(0x26, 0x28, 0x2D)));
+        QVERIFY(empty.findChildren<QWidget *>().isEmpty());
+
+        const QColor green(0x22, 0xC5, 0x5E);
+        InspChipBand band({{QStringLiteral("Active"), green}, {QStringLiteral("Active"), green}}, QString());
+        band.resize(400, band.sizeHint().height());
+        band.show();
+        QCoreApplication::processEvents();
+        const QList<InspStatusChip *> chips = band.findChildren<InspStatusChip *>();
+        QCOMPARE(chips.size(), 2);
+        QCOMPARE(chips[0]->geometry().left(), 12);
+        QCOMPARE(chips[1]->geometry().left(), chips[0]->geometry().right() + 1 + 6);
+        QCOMPARE(chips[0]->font(), inspFont(9.5, QFont::Medium));
+        QCOMPARE(band.findChildren<InspText *>().size(), 0);
+        const QImage shown = band.grab().toImage();
+        const QPoint inFill = chips[0]->geometry().topLeft() + QPoint(3, chips[0]->height() / 2);
+        QVERIFY(near(shown.pixelColor(inFill), QColor(26, 46, 35)));
+
+        InspChipBand aged({{QStringLiteral("Active"), green}}, QStringLiteral("3d"));
+        const QList<InspText *> ages = aged.findChildren<InspText *>();
+        QCOMPARE(ages.size(), 1);
+    }
 };
 
 OBRE_TEST(InspectorPanelTest)

@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include "platform/NotificationCenter.h"
+
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QTest>
@@ -111,10 +113,14 @@ private slots:
     void openAndReveal()
     {
         NavFixture n;
-        K8sNavigator navigator(n.f.store, n.f.inspector);
-        QSignalSpy reveals(&navigator, &K8sNavigator::revealInspector);
+        NotificationCenter center;
+        K8sNavigator navigator(n.f.store, n.f.inspector, center);
+        QSignalSpy reveals(&center, &NotificationCenter::posted);
         QVERIFY(navigator.openNodeReference(QStringLiteral("node-b"), n.f.record.id));
         QCOMPARE(reveals.count(), 1);
+        // The workspace hears the name; the post carries nothing else.
+        QCOMPARE(reveals.first().at(0).toString(), QStringLiteral("OBRE.k8sRevealInspector"));
+        QVERIFY(reveals.first().at(1).toMap().isEmpty());
         QVERIFY(n.f.inspector.object<kube::Node>());
         QCOMPARE(kube::nameOrEmpty(n.f.inspector.object<kube::Node>()->metadata), "node-b");
 
@@ -201,8 +207,9 @@ private slots:
     {
         NavFixture n;
         const QUuid id = n.f.record.id;
-        K8sNavigator navigator(n.f.store, n.f.inspector);
-        QSignalSpy reveals(&navigator, &K8sNavigator::revealInspector);
+        NotificationCenter center;
+        K8sNavigator navigator(n.f.store, n.f.inspector, center);
+        QSignalSpy reveals(&center, &NotificationCenter::posted);
         QWidget panel;
         auto *column = new QVBoxLayout(&panel);
         int taps = 0;
@@ -266,8 +273,9 @@ private slots:
     void targetLinks()
     {
         NavFixture n;
-        K8sNavigator navigator(n.f.store, n.f.inspector);
-        QSignalSpy reveals(&navigator, &K8sNavigator::revealInspector);
+        NotificationCenter center;
+        K8sNavigator navigator(n.f.store, n.f.inspector, center);
+        QSignalSpy reveals(&center, &NotificationCenter::posted);
         K8sInspectorContext context;
         context.clusterId = n.f.record.id;
         context.navigator = &navigator;

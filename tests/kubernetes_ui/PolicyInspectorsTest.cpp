@@ -18,6 +18,8 @@
 #include "kubernetes/workspace/K8sNavigation.h"
 #include "platform/ui/HoverHighlight.h"
 
+#include "platform/NotificationCenter.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -168,8 +170,9 @@ private slots:
         // The target is a link to the workload of the autoscaler's namespace: a click shows it in
         // the inspector, when the cluster has it.
         WorkspaceFixture f;
-        K8sNavigator navigator(f.store, f.inspector);
-        QSignalSpy reveals(&navigator, &K8sNavigator::revealInspector);
+        NotificationCenter center;
+        K8sNavigator navigator(f.store, f.inspector, center);
+        QSignalSpy reveals(&center, &NotificationCenter::posted);
         K8sInspectorContext context;
         context.clusterId = f.record.id;
         context.store = &f.store;

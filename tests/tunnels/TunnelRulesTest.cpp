@@ -64,6 +64,30 @@ class TunnelRulesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Removing a forward stops it first only once it has come up: active or reconnecting,
+    // not while its start is under way, nor failed or stopped.
+    void upStates_data()
+    {
+        using S = TunnelLifecycleState;
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("starting") << int(S::Case::starting) << false << true;
+        QTest::newRow("active") << int(S::Case::active) << true << true;
+        QTest::newRow("reconnecting") << int(S::Case::reconnecting) << true << true;
+        QTest::newRow("failed") << int(S::Case::failed) << false << false;
+        QTest::newRow("stopped") << int(S::Case::stopped) << false << false;
+    }
+    void upStates()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, up);
+        QFETCH(bool, running);
+        const TunnelLifecycleState s{TunnelLifecycleState::Case(state), 2, {}};
+        QCOMPARE(s.isUp(), up);
+        QCOMPARE(s.isRunning(), running);
+    }
+
     void forwardArguments_data()
     {
         using T = TunnelForwardingType;

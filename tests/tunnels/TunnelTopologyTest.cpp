@@ -862,6 +862,117 @@ private slots:
         QVERIFY(w.harness.tunnels.tunnels().isEmpty());
     }
 
+    // What the runtime card makes of a tunnel's stored texts: a direct source drops the port
+    // 22, a destination of blanks is a dash, an empty bind address is the loopback address.
+    void detailsRowsFromTheStoredTexts_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("direct with user, port 22") << "direct" << "ops|db.example|22" << "Source" << "ops@db.example";
+        QTest::newRow("direct without user, port 2222") << "direct" << "|db.example|2222" << "Source"
+                                                        << "db.example:2222";
+        QTest::newRow("direct port 22 with a blank") << "direct" << "|db|22 " << "Source" << "db:22 ";
+        QTest::newRow("saved session") << "session" << "bastion" << "Source" << "bastion";
+        QTest::newRow("blank destination") << "destination" << " |\n" << "Destination" << "\u2014";
+        QTest::newRow("port only") << "destination" << "| 443 " << "Destination" << ":443";
+        QTest::newRow("address only") << "destination" << "db|" << "Destination" << "db:";
+        QTest::newRow("empty local port") << "localPort" << "" << "Local Port" << ":\u2014";
+        QTest::newRow("empty remote port") << "destination" << "db|" << "Remote Port" << "\u2014";
+        QTest::newRow("empty bind address") << "bind" << " " << "Bind Address" << "127.0.0.1";
+        QTest::newRow("any address") << "bind" << "0.0.0.0" << "Bind Address" << "0.0.0.0";
+    }
+    void detailsRowsFromTheStoredTexts()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, row);
+        QFETCH(QString, shown);
+        TopologyWindow w;
+        TunnelConfig t = tunnelTo(QStringLiteral("80"));
+        const QStringList parts = value.split(QLatin1Char('|'));
+        if (field == u"direct") {
+            t.useDirectHost = true;
+            t.directUsername = parts[0];
+            t.directHost = parts[1];
+            t.directSSHPort = parts[2];
+        } else if (field == u"session") {
+            t.targetSessionName = value;
+        } else if (field == u"destination") {
+            t.destinationAddress = parts[0];
+            t.destinationPort = parts[1];
+        } else if (field == u"localPort") {
+            t.localPort = value;
+        } else if (field == u"bind") {
+            t.bindAddress = value;
+        }
+        w.harness.tunnels.setTunnels({t});
+        TunnelDetailsView details(t, *w.state, {});
+        QString found;
+        bool present = false;
+        for (const auto &[key, text] : details.runtimeRows())
+            if (key == row) {
+                found = text;
+                present = true;
+            }
+        QVERIFY2(present, qPrintable(row));
+        QCOMPARE(found, shown);
+    }
+
+    // A port forward: no edit button and no auto-start row; its source is the cluster and
+    // namespace, its destination kind and name, always on the loopback address.
+    void portForwardDetails()
+    {
+        TopologyWindow w;
+        const auto forward = kube::KubernetesPortForward::make(QUuid::createUuid(), QStringLiteral("shop"),
+                                                               QStringLiteral("web"), QStringLiteral("svc"),
+                                                               QStringLiteral("api"), 8080, 80, QStringLiteral("api"));
+        TunnelDetailsView details(forward, *w.state, {});
+        QCOMPARE(details.stateText(), QStringLiteral("Stopped"));
+        QVERIFY(!details.findChild<QPushButton *>(QStringLiteral("editButton")));
+        QCOMPARE(details.runtimeRows(),
+                 (QList<QPair<QString, QString>>{{QStringLiteral("Source"), QStringLiteral("shop \u00B7 web")},
+                                                 {QStringLiteral("Destination"), QStringLiteral("svc/api")},
+                                                 {QStringLiteral("Local Port"), QStringLiteral(":8080")},
+                                                 {QStringLiteral("Remote Port"), QStringLiteral("80")},
+                                                 {QStringLiteral("Bind Address"), QStringLiteral("127.0.0.1")}}));
+        QCOMPARE(details.browserURL(), std::optional(QUrl(QStringLiteral("http://127.0.0.1:8080"))));
+        QCOMPARE(details.topology()->health(), hops(H::inactive, H::inactive, H::inactive));
+    }
+
+    // The topology row gets the colour of the group of the session the tunnel names by id; by
+    // name alone, or naming no saved session, the light blue.
+    void topologyRowTakesTheHostGroupColour()
+    {
+        TopologyWindow w;
+        Session db = makeSession(QStringLiteral("db"), SessionType::ssh);
+        db.group = QStringLiteral("ops");
+        db.colorHex = QStringLiteral("#112233");
+        Session other = makeSession(QStringLiteral("bastion"), SessionType::ssh);
+        other.group = QStringLiteral("edge");
+        w.state->inventory().setSessions({other, db});
+        w.state->inventory().setGroupColors({{QStringLiteral("ops"), QStringLiteral("#A855F7")},
+                                             {QStringLiteral("edge"), QStringLiteral("#22C55E")}});
+        TunnelConfig byId = tunnelTo(QStringLiteral("80"));
+        byId.targetSessionId = db.id;
+        TunnelConfig byName = tunnelTo(QStringLiteral("80"));
+        byName.targetSessionName = other.name;
+        TunnelConfig unknown = tunnelTo(QStringLiteral("80"));
+        unknown.targetSessionId = QUuid::createUuid();
+        w.harness.tunnels.setTunnels({byId, byName, unknown});
+        const auto colourOf = [&](const TunnelConfig &tunnel) {
+            TunnelDetailsView details(tunnel, *w.state, {});
+            return details.topology()->hostColor();
+        };
+        QCOMPARE(colourOf(byId), QColor(0xA8, 0x55, 0xF7));
+        QCOMPARE(colourOf(byName), QColor(0x64, 0xB5, 0xF6));
+        QCOMPARE(colourOf(unknown), QColor(0x64, 0xB5, 0xF6));
+        // Without a group colour, the session's own.
+        w.state->inventory().setGroupColors({});
+        QCOMPARE(colourOf(byId), QColor(0x11, 0x22, 0x33));
+    }
+
     // Only live forwards get rows, all unverified; the empty state says whether anything is
     // configured at all.
     void dashboardShowsTheLiveForwards()

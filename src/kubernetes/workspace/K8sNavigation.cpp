@@ -16,6 +16,7 @@
 #include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/models/StatefulSet.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "platform/NotificationCenter.h"
 
 namespace obre {
 
@@ -121,11 +122,18 @@ std::optional<K8sInspectedObject> endpointSlice(const KubernetesClusterRuntimeSt
 
 } // namespace k8sref
 
-K8sNavigator::K8sNavigator(KubernetesStore &store, K8sInspectorStore &inspector, QObject *parent)
+K8sNavigator::K8sNavigator(KubernetesStore &store, K8sInspectorStore &inspector, NotificationCenter &notifications,
+                           QObject *parent)
     : QObject(parent)
     , m_store(store)
     , m_inspector(inspector)
+    , m_notifications(notifications)
 {
+}
+
+void K8sNavigator::revealInspector()
+{
+    m_notifications.post(revealInspectorNotification);
 }
 
 bool K8sNavigator::open(const std::optional<K8sInspectedObject> &found, bool highlightRow)
@@ -133,7 +141,7 @@ bool K8sNavigator::open(const std::optional<K8sInspectedObject> &found, bool hig
     if (!found)
         return false;
     m_inspector.inspect(*found, highlightRow);
-    emit revealInspector();
+    revealInspector();
     return true;
 }
 
@@ -145,7 +153,7 @@ bool K8sNavigator::openNamespaceReference(const QString &namespaceName, const QU
         return true;
     // The namespace list may not be loaded yet: the inspector still shows the namespace by name.
     m_inspector.inspectUnlistedNamespace(clusterId, namespaceName);
-    emit revealInspector();
+    revealInspector();
     return true;
 }
 

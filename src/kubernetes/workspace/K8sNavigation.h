@@ -10,6 +10,7 @@
 
 namespace obre {
 
+class NotificationCenter;
 struct KubernetesClusterRuntimeState;
 
 // Where a reference by name leads in a cluster's live state: the first object of the kind
@@ -38,12 +39,16 @@ std::optional<K8sInspectedObject> endpointSlice(const KubernetesClusterRuntimeSt
 } // namespace k8sref
 
 // Opens what a link names in the inspector of its window and asks the workspace to show the
-// inspector. A reference that does not resolve changes nothing and reveals nothing, except a
-// namespace, which opens by its name even when the state does not list it. UI thread.
+// inspector, by posting `revealInspectorNotification` (no user information). A reference that
+// does not resolve changes nothing and posts nothing, except a namespace, which opens by its
+// name even when the state does not list it. UI thread.
 class K8sNavigator : public QObject {
     Q_OBJECT
 public:
-    K8sNavigator(KubernetesStore &store, K8sInspectorStore &inspector, QObject *parent = nullptr);
+    static inline const QString revealInspectorNotification = QStringLiteral("OBRE.k8sRevealInspector");
+
+    K8sNavigator(KubernetesStore &store, K8sInspectorStore &inspector, NotificationCenter &notifications,
+                 QObject *parent = nullptr);
 
     bool openNamespaceReference(const QString &namespaceName, const QUuid &clusterId);
     bool openNodeReference(const QString &nodeName, const QUuid &clusterId);
@@ -58,17 +63,16 @@ public:
     // Whether the node is in the cluster's live state (a node link is live only then).
     bool nodeExists(const QString &nodeName, const QUuid &clusterId) const;
 
-signals:
+private:
     // The inspector holds the object a link named: the workspace shows its inspector panel.
     void revealInspector();
-
-private:
     // Namespaces and nodes also highlight their table row; the other references leave the
     // highlighted row as it is.
     bool open(const std::optional<K8sInspectedObject> &found, bool highlightRow = false);
 
     KubernetesStore &m_store;
     K8sInspectorStore &m_inspector;
+    NotificationCenter &m_notifications;
 };
 
 } // namespace obre

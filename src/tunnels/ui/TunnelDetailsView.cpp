@@ -277,7 +277,7 @@ void TunnelDetailsView::refresh()
     if (m_shownState == state)
         return;
     m_shownState = state;
-    const bool running = state.state == C::active || state.state == C::reconnecting;
+    const bool running = state.isUp();
     if (running)
         m_refresh.start();
     else
@@ -312,7 +312,7 @@ void TunnelDetailsView::addHeader(QVBoxLayout &column, const TunnelLifecycleStat
         stateColour = actionRed;
     else if (state.state == C::stopped)
         stateColour = mutedGrey;
-    const bool bolt = state.state == C::active || state.state == C::reconnecting;
+    const bool bolt = state.isUp();
     auto *header = new QHBoxLayout;
     header->setSpacing(14);
     auto *icon = new QLabel(m_live);
@@ -377,7 +377,7 @@ void TunnelDetailsView::addTopology(QVBoxLayout &column, const TunnelLifecycleSt
 // The saved addresses, then what runs now.
 QList<QPair<QString, QString>> TunnelDetailsView::makeRuntimeRows(const TunnelLifecycleState &state) const
 {
-    const bool running = state.state == C::active || state.state == C::reconnecting;
+    const bool running = state.isUp();
     QList<QPair<QString, QString>> rows;
     const UnifiedTunnel *listed = nullptr;
     if (const ConnectivityRegistry *registry = m_appState.services().connectivity)
@@ -482,7 +482,7 @@ void TunnelDetailsView::addRuntimeGrid(QVBoxLayout &column)
 
 void TunnelDetailsView::addActions(QVBoxLayout &column, const TunnelLifecycleState &state)
 {
-    const bool running = state.state == C::active || state.state == C::reconnecting;
+    const bool running = state.isUp();
     const bool transitioning = state.state == C::starting || state.state == C::reconnecting;
     m_actions.clear();
     auto *actions = new QVBoxLayout;
@@ -550,7 +550,7 @@ void TunnelDetailsView::runHealthCheck()
 
 void TunnelDetailsView::confirmAndDelete()
 {
-    const bool running = currentState().state == C::active || currentState().state == C::reconnecting;
+    const bool running = currentState().isUp();
     const QString title = QStringLiteral("Delete \"%1\"?").arg(label());
     QString message;
     if (isSsh())

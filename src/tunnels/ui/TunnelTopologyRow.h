@@ -51,6 +51,9 @@ public:
     const TopologyHealth &health() const { return m_health; }
     const std::array<TopologyNode, 3> &nodes() const { return m_nodes; }
     void setNodes(std::array<TopologyNode, 3> nodes);
+    // The colour of the host's group, kept for whoever shows the row; the row draws in its accent.
+    const QColor &hostColor() const { return m_hostColor; }
+    void setHostColor(const QColor &colour) { m_hostColor = colour; }
     // Without the status dot at the leading edge (a row whose header shows the state).
     void setStatusDotShown(bool shown);
     // The dashes flow while the health says so and the row is on screen.
@@ -116,6 +119,7 @@ private:
     std::array<TopologyNode, 3> m_nodes;
     TopologyHealth m_health;
     QColor m_accent;
+    QColor m_hostColor;
     QString m_title;
     QString m_badge;
     bool m_flowsRight;

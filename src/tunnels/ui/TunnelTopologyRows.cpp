@@ -3,6 +3,7 @@
 #include "window/WindowModel.h"
 #include "window/Inventory.h"
 #include "monitoring/HostInventoryService.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Symbols.h"
 #include "monitoring/SessionIconLook.h"
 #include "tunnels/ui/TunnelTopologyRow.h"
@@ -92,6 +93,15 @@ void openTunnelTarget(const TunnelTargetOpen &open, WindowModel *appState, const
     }
 }
 
+QColor tunnelHostColor(const TunnelConfig &tunnel, const WindowModel *appState)
+{
+    if (appState && tunnel.targetSessionId)
+        for (const Session &session : appState->inventory().sessions())
+            if (session.id == *tunnel.targetSessionId)
+                return Color::fromHex(appState->inventory().groupColorHex(session));
+    return QColor(0x64, 0xB5, 0xF6);
+}
+
 TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const TopologyHealth &health, WindowModel *appState,
                                       std::function<void()> onEdit, QWidget *parent)
 {
@@ -110,6 +120,7 @@ TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const Topology
                                       health, QColor(0xA0, 0xA0, 0xA0), tunnel.type != TunnelForwardingType::remote,
                                       parent);
     row->setPathLook();
+    row->setHostColor(tunnelHostColor(tunnel, appState));
     row->setHeading(tunnel.label, toRaw(tunnel.type).toUpper());
     if (appState) {
         WindowModelPointer model = appState;

@@ -6,6 +6,7 @@
 #include "tunnels/TunnelTargetActions.h"
 #include "model/UnifiedTunnel.h"
 
+class QColor;
 class QWidget;
 
 namespace obre {
@@ -18,6 +19,9 @@ class TunnelTopologyRow;
 // `onEdit` adds "Edit Tunnel" there.
 TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const TopologyHealth &health, WindowModel *appState,
                                       std::function<void()> onEdit, QWidget *parent);
+// The colour of the saved session a tunnel runs through, found by its id only: the session's
+// subgroup or group colour, else its own; a light blue without such a session.
+QColor tunnelHostColor(const TunnelConfig &tunnel, const WindowModel *appState);
 TunnelTopologyRow *makePortForwardTopologyRow(const kube::KubernetesPortForward &forward,
                                               const TopologyHealth &health, QWidget *parent);
 

@@ -85,8 +85,7 @@ QWidget *makeTunnelWizard(WindowModel &state, QWidget *parent)
         [manager = services.tunnelManager](const QUuid &id) {
             if (!manager)
                 return false;
-            const TunnelLifecycleState s = manager->state(id);
-            return s.state == TunnelLifecycleState::Case::active || s.state == TunnelLifecycleState::Case::reconnecting;
+            return manager->state(id).isUp();
         },
         [&state](const QUuid &id) {
             state.deleteTunnel(id);

@@ -52,6 +52,7 @@
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "model/ui/ConfirmationDialogs.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
@@ -125,6 +126,7 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.inspector = window.kubernetesInspector;
     services.portForwards = window.kubernetesPortForwards;
     services.showInspector = std::move(showInspector);
+    services.notifications = window.notifications;
     services.client = [store](const QUuid &clusterId) { return store->apiClient(clusterId); };
     services.refresh = [store](const QUuid &clusterId) { (void)store->refresh(clusterId); };
     if (AppLogger *logger = window.logger) {
@@ -238,8 +240,13 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
             if (m_overview)
                 m_overview->setSelectedEventId(m_services.inspector->selectedId());
         });
-        m_navigator = new K8sNavigator(*m_services.store, *m_services.inspector, this);
-        connect(m_navigator, &K8sNavigator::revealInspector, this, [this] {
+        NotificationCenter *notifications = m_services.notifications;
+        if (!notifications) {
+            notifications = new NotificationCenter;
+            notifications->setParent(this);
+        }
+        m_navigator = new K8sNavigator(*m_services.store, *m_services.inspector, *notifications, this);
+        notifications->observe(K8sNavigator::revealInspectorNotification, this, [this](const QVariantMap &) {
             if (m_services.showInspector)
                 m_services.showInspector();
         });

@@ -27,6 +27,7 @@ class QTimer;
 namespace obre {
 
 class K8sSidebarSelection;
+class NotificationCenter;
 enum class K8sRowMenuLook;
 class MotionValue;
 
@@ -79,6 +80,9 @@ public:
         KubernetesPortForwardManager *portForwards = nullptr;
         // Shows the window's inspector panel (when hidden).
         std::function<void()> showInspector;
+        // Where its links post that the inspector holds what they named; without one the
+        // workspace hears its own links alone.
+        NotificationCenter *notifications = nullptr;
         // The window's selected tab and whether its sidebar is shown, for the render line.
         std::function<std::optional<QUuid>()> selectedTabId;
         std::function<bool()> sidebarVisible;
@@ -160,7 +164,7 @@ public:
     // Makes the object of a row the inspected one and shows the inspector.
     void openInInspector(K8sResource resource, const QString &id);
     // Opens the objects that links name (namespace, node, owner, ...) in this workspace's
-    // inspector; its `revealInspector` shows the inspector. Null without an inspector.
+    // inspector; what it posts shows the inspector. Null without an inspector.
     K8sNavigator *navigator() const { return m_navigator; }
 
     void togglePalette();
