@@ -4,6 +4,8 @@
 #include "app/ui/ContentView.h"
 #include "appstate/AppState.h"
 #include "files/ui/LocalFileBrowserView.h"
+#include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/sidebar/KubernetesSidebarPanel.h"
 #include "kubernetes/workspace/KubernetesWindow.h"
 #include "model/WorkspaceTab.h"
 #include "modules/ViewKeys.h"
@@ -15,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,6 +107,37 @@ private slots:
         QCOMPARE(kept.get(), &model);
         window.reset();
         QVERIFY(!kept.get());
+    }
+
+    // A click on a cluster in the Kubernetes sidebar selects the cluster's workspace tab, made
+    // on the first click only, and gives the sidebar back to the sessions.
+    void kubernetesSidebarClickSelectsTheClusterTab()
+    {
+        const auto window = apptest::makeContentView();
+        AppState &model = window->appState();
+        KubernetesStore *store = model.services().kubernetesStore;
+        QVERIFY(store);
+        const QList<KubernetesClusterRecord> before = store->clusters();
+        const auto restore = qScopeGuard([&] { store->setClusters(before); });
+        KubernetesClusterRecord record;
+        record.contextName = record.clusterName = u"alpha"_s;
+        store->setClusters({record});
+        QWidget parent(window.get());
+        auto *panel = qobject_cast<KubernetesSidebarPanel *>(
+            ViewRegistry::builtIn().make(ViewKey::kubernetesSidebarPanel, nullptr, &parent));
+        QVERIFY(panel);
+        const auto clusterTabs = [&model] {
+            const QList<WorkspaceTab> tabs = model.tabs().activeTabs();
+            return std::count_if(tabs.cbegin(), tabs.cend(),
+                                 [](const WorkspaceTab &t) { return t.kind() == TabKind::kubernetes; });
+        };
+        for (int click = 0; click < 2; ++click) {
+            model.navigation().setSidebarSection(SidebarSection::kubernetes);
+            panel->selectClusterRoot(record);
+            QCOMPARE(clusterTabs(), 1);
+            QCOMPARE(model.tabs().selectedTabId(), std::optional(record.id));
+            QCOMPARE(model.navigation().sidebarSection(), SidebarSection::sessions);
+        }
     }
 };
 

@@ -380,6 +380,17 @@ private slots:
         helm.helmRelease = release("ns", "r", 1);
         helm.editParts().deployments = app.parts().deployments;
         QCOMPARE(helm.ageText(), "—");
+        // A release found in the cluster names itself; otherwise the source's kind is shown.
+        QCOMPARE(helm.sourceText(), "Helm / r");
+        helm.helmRelease.reset();
+        helm.source = HelmSource{"r"};
+        QCOMPARE(helm.sourceText(), "Helm");
+        helm.source = LabelInstanceSource{"r"};
+        QCOMPARE(helm.sourceText(), "Instance");
+        helm.source = LabelNameSource{"r"};
+        QCOMPARE(helm.sourceText(), "Label");
+        helm.source = WorkloadSource{"Deployment", "r"};
+        QCOMPARE(helm.sourceText(), "Workload");
 
         QCOMPARE(imageTag("nginx:1.25"), "1.25");
         QCOMPARE(imageTag("registry:5000/team/app:2.0"), "2.0");

@@ -6,6 +6,7 @@
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "kubernetes/ui/sheets/KubernetesImportSheet.h"
 #include "kubernetes/workspace/KubernetesImportModel.h"
@@ -16,6 +17,7 @@
 #include <QCoroFuture>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -391,6 +393,68 @@ private slots:
         model.selectContext(QStringLiteral("shop-prod"));
         QTRY_VERIFY_WITH_TIMEOUT(model.diagnostic(), kDeadline);
         QVERIFY(!importPrerequisites(*model.diagnostic()).shown);
+    }
+
+    // The card under the details: red with its required rows and a copy of their install
+    // commands while a required tool is missing; amber without a copy button when only an
+    // optional tool is missing.
+    void prerequisitesCardOfTheChosenContext()
+    {
+        ImportFixture f;
+        f.addTool(QStringLiteral("apt-get"));
+        KubernetesImportSheet sheet(f.store, [] {}, f.modelEnvironment());
+        KubernetesImportModel &model = sheet.model();
+        // A rebuild hides the old card before it goes.
+        const auto title = [&sheet]() -> QLabel * {
+            for (QLabel *label : sheet.findChildren<QLabel *>(QStringLiteral("prerequisitesTitle")))
+                if (label->isVisibleTo(&sheet))
+                    return label;
+            return nullptr;
+        };
+        const auto copyButton = [&sheet]() -> QPushButton * {
+            for (QPushButton *button : sheet.findChildren<QPushButton *>(QStringLiteral("copyInstallCommand")))
+                if (button->isVisibleTo(&sheet))
+                    return button;
+            return nullptr;
+        };
+        const auto cardTexts = [&] {
+            QStringList found;
+            for (const QLabel *label : title()->parentWidget()->findChildren<QLabel *>())
+                if (!label->text().isEmpty())
+                    found << label->text();
+            return found;
+        };
+        model.replaceText(managedKubeconfig);
+        waitForDetection(model);
+        QTRY_VERIFY_WITH_TIMEOUT(title(), kDeadline);
+        QCOMPARE(title()->text(), QStringLiteral("Missing prerequisites"));
+        const KubernetesImportPrerequisites card = importPrerequisites(*model.diagnostic());
+        QCOMPARE(card.missingRequired.size(), 2);
+        QStringList expected{QStringLiteral("Missing prerequisites")};
+        for (const K8sDepCheck &check : card.missingRequired) {
+            expected << check.name << QStringLiteral("not installed") << check.description;
+            if (check.installCmd)
+                expected << *check.installCmd;
+        }
+        QCOMPARE(cardTexts(), expected);
+        QVERIFY(title()->parentWidget()->styleSheet().contains(k8sdiag::rgba(QColor(QStringLiteral("#F87171")), 0.25)));
+        QPushButton *copy = copyButton();
+        QVERIFY(copy);
+        QApplication::clipboard()->clear();
+        copy->click();
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("sudo apt-get install awscli"));
+
+        // Azure with its sign-in tool: only the optional command-line tool is missing.
+        f.addTool(QStringLiteral("kubelogin"));
+        model.selectContext(QStringLiteral("dev"));
+        QTRY_VERIFY_WITH_TIMEOUT(title() && title()->text() == QStringLiteral("Configuration warnings"), kDeadline);
+        QVERIFY(title()->parentWidget()->styleSheet().contains(k8sdiag::rgba(QColor(QStringLiteral("#F59E0B")), 0.25)));
+        QVERIFY(!copyButton());
+        QCOMPARE(cardTexts().count(QStringLiteral("not installed")), 1);
+
+        // A cloud without managed tools: no card.
+        model.selectContext(QStringLiteral("lab"));
+        QTRY_VERIFY(!title());
     }
 
     // A check still waiting for a worker when the sheet closes never calls the environment,

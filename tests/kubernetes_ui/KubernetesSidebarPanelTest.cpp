@@ -362,6 +362,27 @@ private slots:
         QCOMPARE(KubernetesSidebarPanel::clusterStatusColor(nullptr), QColor(u"#3A4150"_s));
     }
 
+    // A cluster row's status colour follows the cluster's live connection: grey without a
+    // state and while unknown, green connected, amber connecting, red refused or unreachable.
+    void statusColourFollowsTheConnection()
+    {
+        using K = ClusterConnectionStatus::Kind;
+        SidebarWorld w({u"alpha"_s});
+        const QUuid id = w.cluster(0).id;
+        const auto colour = [&w] { return w.clusterRow(0)->inputs().statusColor().name(QColor::HexRgb).toUpper(); };
+        QCOMPARE(colour(), u"#3A4150"_s);
+        const std::pair<K, QString> cases[] = {
+            {K::connected, u"#34C759"_s},   {K::unreachable, u"#F87171"_s}, {K::connecting, u"#F59E0B"_s},
+            {K::unauthorized, u"#F87171"_s}, {K::unknown, u"#3A4150"_s},     {K::metricsUnavailable, u"#3A4150"_s},
+        };
+        for (const auto &[kind, expected] : cases) {
+            w.store.updateState(id, [kind](KubernetesClusterRuntimeState &s) {
+                s.connectionStatus = ClusterConnectionStatus::of(kind);
+            });
+            QTRY_COMPARE(colour(), expected);
+        }
+    }
+
     // The counts follow the window's namespace filter (it stays when another cluster is
     // chosen); the colours look at the whole cluster.
     void badgesReadTheLiveState()

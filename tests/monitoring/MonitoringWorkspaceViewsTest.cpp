@@ -525,6 +525,49 @@ private slots:
         QVERIFY2(title->height() >= 3 * title->fontMetrics().lineSpacing(), "the title wraps without a limit");
     }
 
+    // Only a host dashboard target has a button; it names the section and opens the host's
+    // page at the section of the same name. Other targets, and none, leave the row without one.
+    void issueRowButtonOpensTheHostSection()
+    {
+        using N = IssueNavigationTarget;
+        const QUuid host = QUuid::createUuid();
+        const QUuid other = QUuid::createUuid();
+        const struct {
+            std::optional<N> target;
+            QString text; // empty: no button
+            MonitoringSection opened;
+        } cases[] = {
+            {N{N::HostDashboard{host, DashboardSection::raw}}, u"Open Monitoring"_s, MonitoringSection::raw},
+            {N{N::HostDashboard{host, DashboardSection::overview}}, u"Open Monitoring"_s, MonitoringSection::overview},
+            {N{N::HostDashboard{host, DashboardSection::cpu}}, u"Open CPU Monitoring"_s, MonitoringSection::cpu},
+            {N{N::HostDashboard{host, DashboardSection::thermal}}, u"Open Thermal Monitoring"_s,
+             MonitoringSection::thermal},
+            {N{N::Tunnel{other}}, {}, {}},
+            {N{N::KubernetesPortForward{other}}, {}, {}},
+            {N{N::KubernetesPod{other, u"ns"_s, u"pod"_s}}, {}, {}},
+            {N{N::KubernetesCluster{other}}, {}, {}},
+            {N{N::RdpSession{other}}, {}, {}},
+            {std::nullopt, {}, {}},
+        };
+        for (const auto &c : cases) {
+            AppIssue issue = issueFor(host, IssueSeverity::warning, u"t"_s);
+            issue.navigationTarget = c.target;
+            QList<std::pair<MonitoringTarget, MonitoringSection>> opened;
+            MonitoringIssueRow row(issue, [&opened](const MonitoringTarget &t, MonitoringSection s) {
+                opened.append({t, s});
+            });
+            const QList<QPushButton *> buttons = row.findChildren<QPushButton *>();
+            if (c.text.isEmpty()) {
+                QVERIFY(buttons.isEmpty());
+                continue;
+            }
+            QCOMPARE(buttons.size(), 1);
+            QCOMPARE(buttons.first()->text(), c.text);
+            buttons.first()->click();
+            QVERIFY(opened == (QList<std::pair<MonitoringTarget, MonitoringSection>>{{MonitoringTarget::host(host), c.opened}}));
+        }
+    }
+
     void workspaceShowsThePageOfTheTarget()
     {
         MonitoringRig rig;

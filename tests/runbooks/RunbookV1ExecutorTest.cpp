@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 #include "HostilePlaceholders.h"
 
+#include "AppStateHarness.h"
 #include "RunProgram.h"
 #include "RunbookTestSupport.h"
 #include "SshdFixture.h"
@@ -11,6 +12,8 @@
 #include "runbooks/legacy/RunbookExecutor.h"
 #include "runbooks/legacy/RunbookScheduler.h"
 #include "runbooks/legacy/RunbookStore.h"
+#include "runbooks/ui/RunbookAppActions.h"
+#include "window/Navigation.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -264,6 +267,89 @@ private slots:
         run = f.runToEnd(runbookOf({command(u"A"_s, u"x"_s)}), RunbookExecutionTarget::global());
         QCOMPARE(run.stepResults[0].status, S::skipped);
         QVERIFY(run.stepResults[0].output->contains(u"Target type 'Global'"_s));
+    }
+
+    // App actions open the window's view on the run's target and report their label; one
+    // that needs a target opens nothing without one, and a step without an action is skipped.
+    void appActionsOpenTheirViewsOnTheTarget()
+    {
+        AppStateHarness harness;
+        const std::unique_ptr<AppState> app = harness.make();
+        ExecutorFixture f;
+        RunbookExecutorServices services;
+        services.performAppAction = [&app](RunbookAppAction action, const RunbookExecutionTarget &target) {
+            performRunbookAppAction(*app, action, target);
+        };
+        f.executor->setServices(services);
+        Navigation &nav = app->navigation();
+        const auto actionStep = [](std::optional<RunbookAppAction> action) {
+            RunbookStep s = step(RunbookStepType::appAction, u"Open"_s);
+            s.appAction = action;
+            return s;
+        };
+        using A = RunbookAppAction;
+
+        // Nothing to aim at: only the overview and the issues list open anything.
+        nav.setSidebarSection(SidebarSection::sessions);
+        RunbookRun run = f.runToEnd(runbookOf({actionStep(A::openMonitoringDisk)}), RunbookExecutionTarget::global());
+        QCOMPARE(run.stepResults[0].status, S::success);
+        QCOMPARE(run.stepResults[0].output, std::optional<QString>(u"Open Disk Monitoring \u2014 opened."_s));
+        QCOMPARE(nav.sidebarSection(), SidebarSection::sessions);
+        run = f.runToEnd(runbookOf({actionStep(A::openMonitoringOverview)}), RunbookExecutionTarget::global());
+        QCOMPARE(run.stepResults[0].output, std::optional<QString>(u"Open Host Monitoring \u2014 opened."_s));
+        QCOMPARE(nav.sidebarSection(), SidebarSection::monitoring);
+        run = f.runToEnd(runbookOf({actionStep(A::openIssues)}), RunbookExecutionTarget::global());
+        QCOMPARE(run.stepResults[0].output, std::optional<QString>(u"Open Issues Panel \u2014 opened."_s));
+        QCOMPARE(nav.sidebarSection(), SidebarSection::issues);
+
+        // A host: its monitoring page at the action's section; the tunnel action takes its id too.
+        const Session host = sessionNamed(u"web"_s);
+        const struct {
+            A action;
+            MonitoringTarget target;
+            MonitoringSection section;
+            QString output;
+        } onHost[] = {
+            {A::openMonitoringDisk, MonitoringTarget::host(host.id), MonitoringSection::disk,
+             u"Open Disk Monitoring \u2014 opened."_s},
+            {A::openMonitoringGPU, MonitoringTarget::host(host.id), MonitoringSection::gpu,
+             u"Open GPU Monitoring \u2014 opened."_s},
+            {A::openMonitoringOverview, MonitoringTarget::host(host.id), MonitoringSection::overview,
+             u"Open Host Monitoring \u2014 opened."_s},
+            {A::openMonitoringTunnel, MonitoringTarget::tunnel(host.id), MonitoringSection::overview,
+             u"Open Tunnel Monitoring \u2014 opened."_s},
+        };
+        for (const auto &c : onHost) {
+            nav.setSidebarSection(SidebarSection::sessions);
+            nav.setSelectedMonitoringTarget(MonitoringTarget::global());
+            nav.setSelectedMonitoringSection(MonitoringSection::raw);
+            run = f.runToEnd(runbookOf({actionStep(c.action)}), RunbookExecutionTarget::host(host));
+            QCOMPARE(run.stepResults[0].output, std::optional<QString>(c.output));
+            QVERIFY2(nav.selectedMonitoringTarget() == c.target, qPrintable(c.output));
+            QCOMPARE(nav.selectedMonitoringSection(), c.section);
+            QCOMPARE(nav.sidebarSection(), SidebarSection::monitoring);
+        }
+
+        run = f.runToEnd(runbookOf({actionStep(std::nullopt)}), RunbookExecutionTarget::host(host));
+        QCOMPARE(run.stepResults[0].status, S::skipped);
+        QCOMPARE(run.stepResults[0].output, std::nullopt);
+        QCOMPARE(run.status, RunbookRunStatus::completed);
+    }
+
+    // One line per pipeline command: its mark, a blank and its title.
+    void commandResultLines()
+    {
+        const auto line = [](RunbookStepStatus status) {
+            RunbookCommandResult result;
+            result.commandTitle = u"Uptime"_s;
+            result.status = status;
+            return RunbookExecutor::commandResultLine(result);
+        };
+        QCOMPARE(line(S::success), u"\u2705 Uptime"_s);
+        QCOMPARE(line(S::warning), u"\u26A0\uFE0F Uptime"_s);
+        QCOMPARE(line(S::failed), u"\u274C Uptime"_s);
+        QCOMPARE(line(S::skipped), u"\u2B1C Uptime"_s);
+        QCOMPARE(line(S::pending), u"\u2B1C Uptime"_s);
     }
 
     void secondStartIsRefused()

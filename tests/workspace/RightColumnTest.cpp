@@ -864,6 +864,39 @@ private slots:
         QCOMPARE(infoOnly->findChild<QLabel *>(u"HostIssueTitle"_s)->text(), u"Title i1"_s);
     }
 
+    // A jump to a place other than a host's section goes where the issues list would go: a
+    // tunnel's issue leaves the request for its tunnel.
+    void hostIssueJumpFollowsEveryTarget()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.conf"_s));
+        IssuesStore store(defaults);
+        const Session host = makeSession(u"db-1"_s, SessionType::ssh);
+        const QUuid tunnel = QUuid::createUuid();
+        AppIssue down;
+        down.id = u"tunnel-down"_s;
+        down.title = u"Tunnel down"_s;
+        down.severity = IssueSeverity::critical;
+        down.targetId = host.id;
+        down.targetType = HealthTargetType::tunnel;
+        down.navigationTarget = IssueNavigationTarget{IssueNavigationTarget::Tunnel{tunnel}};
+        store.addFeed(IssueFeedStep::hostMetrics, [down] { return QList<AppIssue>{down}; });
+        store.merge();
+        HostDashboardPanel::Services services;
+        services.appState = state.get();
+        services.issues = &store;
+        HostDashboardPanel panel(host, services);
+        QWidget *section = nullptr;
+        QTRY_VERIFY((section = panel.findChild<QWidget *>(u"HostIssues"_s)));
+        auto *jump = section->findChild<QPushButton *>(u"HostIssueJump"_s);
+        QVERIFY(jump);
+        QCOMPARE(jump->toolTip(), down.navigationTarget->actionTitle());
+        jump->click();
+        QCOMPARE(state->navigation().take<TunnelNavigation>(), TunnelNavigation{tunnel});
+    }
+
     // The environment pill is a capsule at any height: 5 pt of room beside its title and 2 pt
     // above and below, its corners clear, its outline faint.
     void environmentPillIsACapsule()

@@ -1,6 +1,7 @@
 #include "issues/ui/IssueViews.h"
 
 #include "issues/IssueFixes.h"
+#include "issues/IssueNavigation.h"
 #include "modules/ui/NeighbourPlaceholder.h"
 #include "modules/ui/ViewRegistry.h"
 #include "appstate/AppState.h"
@@ -26,38 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void openCluster(AppState &state, const QUuid &clusterId)
-{
-    KubernetesStore *store = state.services().kubernetesStore;
-    if (!store)
-        return;
-    for (const KubernetesClusterRecord &record : store->clusters())
-        if (record.id == clusterId)
-            return state.openKubernetesTab(record);
-}
-
-// Where an issue leads, in this window.
-void navigate(AppState &state, const IssueNavigationTarget &target)
-{
-    using T = IssueNavigationTarget;
-    std::visit(
-        [&state](const auto &place) {
-            using P = std::decay_t<decltype(place)>;
-            if constexpr (std::is_same_v<P, T::HostDashboard>)
-                state.openMonitoring(place.hostId, place.section);
-            // The window shows the tunnel or forward in the tunnels section (when it still exists).
-            else if constexpr (std::is_same_v<P, T::Tunnel>)
-                state.navigation().request(TunnelNavigation{place.tunnelId});
-            else if constexpr (std::is_same_v<P, T::KubernetesPortForward>)
-                state.navigation().request(PortForwardNavigation{place.portForwardId});
-            else if constexpr (std::is_same_v<P, T::KubernetesPod> || std::is_same_v<P, T::KubernetesCluster>)
-                openCluster(state, place.clusterId);
-            else if constexpr (std::is_same_v<P, T::RdpSession>)
-                state.openSession(place.sessionId);
-        },
-        target.value);
-}
-
 // Runs an issue's fix in this window. A fix that changed something, or found its problem
 // gone, rescans at once, so that its row goes without waiting for a watched store.
 void runFix(AppState &state, QWidget *window, const AppIssue &issue)
@@ -77,7 +46,7 @@ void runFix(AppState &state, QWidget *window, const AppIssue &issue)
         break;
     case IssueFix::openSource:
         if (issue.navigationTarget)
-            navigate(state, *issue.navigationTarget);
+            openIssueTarget(state, *issue.navigationTarget);
         break;
     case IssueFix::stopZombieTunnel: {
         TunnelManager *tunnels = state.services().tunnelManager;
@@ -110,7 +79,7 @@ IssueRowActions rowActions(AppState &model, QWidget *parent)
     IssueRowActions actions;
     actions.navigate = [state](const AppIssue &issue) {
         if (state && issue.navigationTarget)
-            navigate(*state, *issue.navigationTarget);
+            openIssueTarget(*state, *issue.navigationTarget);
     };
     // Ignoring is the user's choice about a problem: it is kept in the audit log.
     actions.setIgnored = [state](const AppIssue &issue, bool ignored) {

@@ -1,6 +1,7 @@
 #include "rightcolumn/ui/HostDashboardPanel.h"
 
 #include "appstate/AppState.h"
+#include "issues/IssueNavigation.h"
 #include "monitoring/IssuesStore.h"
 #include "model/ProdAccessState.h"
 #include "model/TunnelsStore.h"
@@ -644,9 +645,9 @@ void HostDashboardPanel::addIssues(QVBoxLayout *column)
             jump->setIconSize({8, 8});
             jump->setToolTip(issue.navigationTarget->actionTitle());
             jump->setStyleSheet(u"QPushButton { border: none; background: transparent; }"_s);
+            // A host's section opens in monitoring; any other target goes where the issues list takes it.
             connect(jump, &QPushButton::clicked, this, [this, target = *issue.navigationTarget] {
-                if (const auto *host = std::get_if<IssueNavigationTarget::HostDashboard>(&target.value))
-                    m_services.appState->openMonitoring(host->hostId, host->section);
+                openIssueTarget(*m_services.appState, target);
             });
             row->addWidget(jump);
         }

@@ -14,6 +14,7 @@
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/legacy/RunbookExecutor.h"
 #include "runbooks/store/RunbookProjectStore.h"
+#include "runbooks/ui/RunbookAppActions.h"
 #include "runbooks/ui/RunbookStatusBar.h"
 #include "runbooks/ui/RunbookTitleBarTabStrip.h"
 #include "runbooks/ui/RunbookWorkbenchFrame.h"
@@ -37,35 +38,6 @@ namespace obre {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A first-generation app-action step opens its view of the window on the run's target.
-void performRunbookAppAction(WindowModel &state, RunbookAppAction action, const RunbookExecutionTarget &target)
-{
-    const std::optional<QUuid> id = target.targetId();
-    switch (action) {
-    case RunbookAppAction::openMonitoringDisk:
-        if (id)
-            state.openMonitoring(MonitoringTarget::host(*id), MonitoringSection::disk);
-        return;
-    case RunbookAppAction::openMonitoringGPU:
-        if (id)
-            state.openMonitoring(MonitoringTarget::host(*id), MonitoringSection::gpu);
-        return;
-    case RunbookAppAction::openMonitoringOverview:
-        if (id)
-            state.openMonitoring(MonitoringTarget::host(*id), MonitoringSection::overview);
-        else
-            state.navigation().setSidebarSection(SidebarSection::monitoring);
-        return;
-    case RunbookAppAction::openMonitoringTunnel:
-        if (id)
-            state.openMonitoring(MonitoringTarget::tunnel(*id), MonitoringSection::overview);
-        return;
-    case RunbookAppAction::openIssues:
-        state.navigation().setSidebarSection(SidebarSection::issues);
-        return;
-    }
-}
 
 // Runbook changes are opened and approved as the signed-in identity, with its role in the
 // organisation; nobody signed in: as this computer's user.
