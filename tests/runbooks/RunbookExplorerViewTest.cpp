@@ -256,10 +256,10 @@ private slots:
         toggle(u"Problems"_s);
         QCOMPARE(headers(), (QStringList{u"CHANGES"_s, u"HISTORY12"_s}));
         QCOMPARE(shown(u"sectionSeparator"_s).size(), 1);
-        toggle(u"Changes"_s);
-        QCOMPARE(headers(), QStringList{u"HISTORY12"_s});
-        QVERIFY(shown(u"sectionSeparator"_s).isEmpty());
         toggle(u"History"_s);
+        QCOMPARE(headers(), QStringList{u"CHANGES"_s});
+        QVERIFY(shown(u"sectionSeparator"_s).isEmpty());
+        toggle(u"Changes"_s);
         QVERIFY(headers().isEmpty());
         // Without a lower section the list reaches the explorer's bottom edge.
         auto *list = f.view->findChild<QScrollArea *>();
