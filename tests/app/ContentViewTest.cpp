@@ -312,6 +312,33 @@ private slots:
         QCOMPARE(view->selectedK8sClusterId(), std::nullopt);
     }
 
+    // A change of the tab list alone drops a cluster selection that no cluster tab backs, and
+    // says nothing; the selected tab stays as it was.
+    void clusterSelectionWithoutItsTabIsPrunedSilently()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const Session first = apptest::localSession("first");
+        const Session second = apptest::localSession("second");
+        apptest::openTerminalTab(state, first);
+        apptest::openTerminalTab(state, second);
+        const std::optional<QUuid> selected = state.tabs().selectedTabId();
+        const QUuid unsaved = QUuid::createUuid(); // no record: no tab opens for it
+        view->selectCluster(unsaved);
+        QCOMPARE(view->selectedK8sClusterId(), std::optional<QUuid>(unsaved));
+        QStringList lines;
+        {
+            TaggedLineCapture capture(u"K8sNav", lines);
+            for (const WorkspaceTab &tab : QList<WorkspaceTab>(state.tabs().activeTabs()))
+                if (tab.id != selected && tab.session.id == first.id)
+                    state.closeTab(tab.id, true);
+        }
+        QCOMPARE(state.tabs().selectedTabId(), selected);
+        QCOMPARE(view->selectedK8sClusterId(), std::nullopt);
+        QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'\n')));
+        apptest::closeAllTabs(state);
+    }
+
     // The workspace of an opened cluster is that cluster's: its overview counts the store's
     // objects, the sidebar's rows switch its page, and its tab's badge is the cluster's
     // environment.
