@@ -22,6 +22,7 @@
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "kubernetes/workspace/K8sTablePositions.h"
+#include "modules/ViewKeys.h"
 #include "sessionlist/ui/SessionListPanel.h"
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
@@ -279,6 +280,63 @@ private slots:
             if (tab.kind() == TabKind::kubernetes)
                 state.closeTab(tab.id, true);
         apptest::root().kubernetesStore().setClusters({});
+    }
+
+    // A cluster chosen in the session list is the window's selection before its tab opens, so
+    // the tab's own change confirms it; clearing it in the list clears the window's at once.
+    void sessionListClusterChoiceIsTheWindows()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        KubernetesClusterRecord cluster;
+        apptest::root().kubernetesStore().setClusters({cluster});
+        const auto cleanup = qScopeGuard([&] {
+            for (const WorkspaceTab &tab : QList<WorkspaceTab>(state.tabs().activeTabs()))
+                if (tab.kind() == TabKind::kubernetes)
+                    state.closeTab(tab.id, true);
+            apptest::root().kubernetesStore().setClusters({});
+        });
+        auto *panel = view->findChild<SessionListPanel *>(viewName(ViewKey::sessionListPanel));
+        QVERIFY(panel && panel->onSelectCluster());
+        const QString cid = cluster.id.toString(QUuid::WithoutBraces).toUpper().left(8);
+        QStringList lines;
+        {
+            TaggedLineCapture capture(u"K8sNav", lines);
+            panel->clickRow(panel->model().rowOfCluster(cluster.id), {});
+        }
+        QCOMPARE(view->selectedK8sClusterId(), std::optional<QUuid>(cluster.id));
+        lines.removeIf([](const QString &line) { return !line.startsWith(u"[K8sNav] tabSync"); });
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().endsWith(u" beforeCid=%1 → selectedK8sClusterId=%1"_s.arg(cid)), qPrintable(lines.first()));
+        panel->onSelectCluster()(std::nullopt);
+        QCOMPARE(view->selectedK8sClusterId(), std::nullopt);
+    }
+
+    // A change of the tab list alone drops a cluster selection that no cluster tab backs, and
+    // says nothing; the selected tab stays as it was.
+    void clusterSelectionWithoutItsTabIsPrunedSilently()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const Session first = apptest::localSession("first");
+        const Session second = apptest::localSession("second");
+        apptest::openTerminalTab(state, first);
+        apptest::openTerminalTab(state, second);
+        const std::optional<QUuid> selected = state.tabs().selectedTabId();
+        const QUuid unsaved = QUuid::createUuid(); // no record: no tab opens for it
+        view->selectCluster(unsaved);
+        QCOMPARE(view->selectedK8sClusterId(), std::optional<QUuid>(unsaved));
+        QStringList lines;
+        {
+            TaggedLineCapture capture(u"K8sNav", lines);
+            for (const WorkspaceTab &tab : QList<WorkspaceTab>(state.tabs().activeTabs()))
+                if (tab.id != selected && tab.session.id == first.id)
+                    state.closeTab(tab.id, true);
+        }
+        QCOMPARE(state.tabs().selectedTabId(), selected);
+        QCOMPARE(view->selectedK8sClusterId(), std::nullopt);
+        QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'\n')));
+        apptest::closeAllTabs(state);
     }
 
     // The workspace of an opened cluster is that cluster's: its overview counts the store's

@@ -115,6 +115,13 @@ private slots:
         QCOMPARE(f.starts, 1);
         QCOMPARE(f.panel.statusText(), u"Connecting…"_s);
         QCOMPARE(f.panel.streamButton()->text(), u"Stop"_s);
+        // The tint follows the live stream alone: still green while connecting.
+        const auto tint = [&] {
+            const QString sheet = f.panel.streamButton()->styleSheet();
+            const qsizetype at = sheet.indexOf(u"color: "_s);
+            return at < 0 ? QString() : sheet.mid(at + 7, 7).toUpper();
+        };
+        QCOMPARE(tint(), u"#34C759"_s);
         QCOMPARE(f.panel.pane(), KubernetesLogsPanel::Pane::loading);
         // Both say so with a turning spinner: the toolbar's at 0.55 of the platform's 20 points,
         // the pane's at 0.7.
@@ -126,6 +133,7 @@ private slots:
         QCOMPARE(spinners, (QList<int>{11, 14}));
         QTRY_VERIFY_WITH_TIMEOUT(f.streamer.isStreaming(), hang);
         QCOMPARE(f.panel.statusText(), u"Live"_s);
+        QCOMPARE(tint(), u"#F87171"_s);
         QCOMPARE(f.panel.emptyText(), u"Waiting for log output…"_s);
         QTRY_COMPARE_WITH_TIMEOUT(f.shownLines(), QStringList{u"database system is ready to accept connections"_s},
                                   hang);

@@ -15,6 +15,7 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -194,6 +195,75 @@ private slots:
                                      u"exclamationmark.triangle.fill"_s}));
         auto *views = f.view->findChild<QToolButton *>(u"viewsMenu"_s);
         QVERIFY(views && views->text().isEmpty() && !views->icon().isNull());
+    }
+
+    // The lower sections: the Views menu shows and hides each (with a separator only between
+    // two shown ones, and no panel at all without any); a header counts every stored run while
+    // HISTORY lists the eight newest; a new workspace starts with all three collapsed and a
+    // header click expands only its own.
+    void lowerSectionsFollowTheViewsMenuAndTheirHeaders()
+    {
+        using Section = RunbookWorkspaceState::ExplorerSection;
+        ExplorerFixture f;
+        const RunbookProject p = f.create(u"Rotate keys"_s, {});
+        QDir().mkpath(f.runs());
+        const QDateTime base(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC);
+        for (int i = 0; i < 12; ++i) {
+            RunbookExecution run;
+            run.id = QUuid::createUuid();
+            run.projectId = p.id;
+            run.projectName = u"run %1"_s.arg(i);
+            run.startedAt = base.addSecs(i * 60);
+            QVERIFY(writeRunbookFile(f.runs() + u'/' + run.id.toString(QUuid::WithoutBraces) + u".json"_s, run.encode()));
+        }
+        f.makeView();
+        const auto shown = [&](const QString &name) {
+            QList<QWidget *> out;
+            for (QWidget *w : f.view->findChildren<QWidget *>(name))
+                if (w->isVisibleTo(f.view.get()))
+                    out << w;
+            return out;
+        };
+        const auto headers = [&] {
+            QStringList out;
+            for (QWidget *w : shown(u"sectionHeader"_s))
+                out << f.rowTexts({qobject_cast<RunbookExplorerRow *>(w)});
+            return out;
+        };
+        QTRY_COMPARE(headers(), (QStringList{u"CHANGES"_s, u"HISTORY12"_s, u"PROBLEMS"_s}));
+        QCOMPARE(shown(u"sectionSeparator"_s).size(), 2);
+        QVERIFY(shown(u"historyRow"_s).isEmpty());
+
+        for (QWidget *w : shown(u"sectionHeader"_s))
+            if (w->property("section").toInt() == int(Section::history))
+                QTest::mouseClick(w, Qt::LeftButton);
+        f.settle();
+        QCOMPARE(f.workspace.collapsedExplorerSections(), (EnumSet<Section>{Section::changes, Section::problems}));
+        QStringList history;
+        for (QWidget *w : shown(u"historyRow"_s))
+            history << qobject_cast<RunbookExplorerRow *>(w)->findChildren<QLabel *>().value(1)->text();
+        QCOMPARE(history.size(), 8);
+        QCOMPARE(history.first(), u"run 11"_s);
+        QCOMPARE(history.last(), u"run 4"_s);
+
+        QMenu *views = f.view->findChild<QToolButton *>(u"viewsMenu"_s)->menu();
+        const auto toggle = [&](const QString &label) {
+            for (QAction *action : views->actions())
+                if (action->text() == label)
+                    action->toggle();
+            f.settle();
+        };
+        toggle(u"Problems"_s);
+        QCOMPARE(headers(), (QStringList{u"CHANGES"_s, u"HISTORY12"_s}));
+        QCOMPARE(shown(u"sectionSeparator"_s).size(), 1);
+        toggle(u"History"_s);
+        QCOMPARE(headers(), QStringList{u"CHANGES"_s});
+        QVERIFY(shown(u"sectionSeparator"_s).isEmpty());
+        toggle(u"Changes"_s);
+        QVERIFY(headers().isEmpty());
+        // Without a lower section the list reaches the explorer's bottom edge.
+        auto *list = f.view->findChild<QScrollArea *>();
+        QTRY_COMPARE(list->geometry().bottom(), f.view->rect().bottom());
     }
 
     // A step row shows its file's image where the language has one (its title's kind first),

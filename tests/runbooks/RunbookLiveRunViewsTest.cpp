@@ -22,6 +22,7 @@
 #include "platform/ui/ProgressArc.h"
 #include "runbooks/ui/RunbookWorkbenchFrame.h"
 #include "runbooks/ui/RunbookTargetPickerView.h"
+#include "runbooks/ui/RunbookTargetsPanel.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "runbooks/ui/RunbookTimelinePane.h"
 #include "runbooks/ui/RunbooksV2Root.h"
@@ -646,6 +647,42 @@ private slots:
                          .environment,
                      EnvironmentID::prod);
         }
+    }
+
+    // The targets column's header counts the chosen targets and hides the count without one;
+    // its hide button only asks to close the column. The picker offers what any step can run on.
+    void targetsPanelHeader()
+    {
+        AppStateHarness harness;
+        auto app = harness.make();
+        KubernetesClusterRecord cluster;
+        cluster.contextName = u"kind-lab"_s;
+        harness.kubernetes.setClusters({cluster});
+        RunbookWorkspaceState workspace;
+        int hides = 0;
+        RunbookTargetsPanel panel({&app->inventory(), &workspace, &harness.kubernetes, nullptr, nullptr},
+                                  [&hides] { ++hides; });
+        panel.resize(300, 400);
+        panel.show();
+        const auto count = [&] { return panel.countLabel()->isVisible() ? panel.countLabel()->text() : u"(none)"_s; };
+        QCOMPARE(count(), u"(none)"_s);
+        workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        QCOMPARE(count(), u"\u00B7 1 selected"_s);
+        workspace.setSelectedTargets({TargetIdent::operatorLocal(), TargetIdent::cluster(cluster.id)});
+        QCOMPARE(count(), u"\u00B7 2 selected"_s);
+        panel.hideButton()->click();
+        QCOMPARE(hides, 1);
+        QCOMPARE(workspace.selectedTargets().size(), 2);
+        workspace.setSelectedTargets({});
+        QCOMPARE(count(), u"(none)"_s);
+
+        using C = RunbookRuntimeCapability;
+        RunbookPipeline pipeline;
+        QCOMPARE(RunbookTargetsPanel::pipelineCapabilities(pipeline), RunbookCapabilities());
+        pipeline.steps << RunbookPipelineStep::make(u"pods"_s, RunbookRuntime::kubectl, u"get pods"_s)
+                       << RunbookPipelineStep::make(u"disk"_s, RunbookRuntime::bash, u"df"_s);
+        QCOMPARE(RunbookTargetsPanel::pipelineCapabilities(pipeline),
+                 (RunbookCapabilities{C::kubernetesCluster, C::linuxHost, C::macOSHost, C::operatorLocal}));
     }
 
     // Changes of the project from the coordinator and from the files, newest activity first;

@@ -87,6 +87,19 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
             auto *panel = new SessionListPanel(model, nullptr, parent);
             panel->setObjectName(viewName(key));
             panel->setListsClusters(key == ViewKey::sessionListPanel);
+            // A cluster chosen in the list becomes the window's selection before its tab opens;
+            // a list outside a window keeps opening the tab by itself.
+            if (key == ViewKey::sessionListPanel)
+                panel->setOnSelectCluster(
+                    [panel, own = panel->onSelectCluster()](const std::optional<QUuid> &clusterId) {
+                        for (QObject *object = panel->parent(); object; object = object->parent())
+                            if (auto *content = qobject_cast<ContentView *>(object)) {
+                                content->selectCluster(clusterId);
+                                return;
+                            }
+                        if (own)
+                            own(clusterId);
+                    });
             panel->setShareMenu(
                 [panel, sharedInventory = model.services().sharedInventory](QMenu &menu, const Session &session) {
                     addSessionShareMenu(menu, session, sharedInventory ? sharedInventory() : nullptr, panel);

@@ -633,6 +633,7 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
     const auto collapsed = m_model.workspace().collapsedExplorerSections();
     const auto separator = [this] {
         auto *holder = new QWidget(m_lower);
+        holder->setObjectName(QStringLiteral("sectionSeparator"));
         auto *line = new QHBoxLayout(holder);
         line->setContentsMargins(4, 0, 4, 0);
         line->addWidget(hairline(holder, 1));
@@ -664,6 +665,7 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
                 RunbookExplorerRow *row = listRow({}, P::hex(RunbookTimeline::stateColorHex(change.state)), change.displayName, word,
                                                   P::hex(RunbookTimeline::stateColorHex(change.state)), 0, 10,
                                                   QFont::DemiBold);
+                row->setObjectName(QStringLiteral("changeRow"));
                 connect(row, &RunbookExplorerRow::clicked, this,
                         [this, projectId = change.projectId, changeId = change.id] {
                     m_navigation.setSelectedRunbookProjectId(projectId);
@@ -696,6 +698,7 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
                 const RunStatusStyle style = RunStatusStyle::of(run.status);
                 RunbookExplorerRow *row = listRow(style.symbol, P::hex(style.colorHex), run.projectName,
                                                   relativeTimeText(run.startedAt, now), P::muted, 13, 12, QFont::Normal);
+                row->setObjectName(QStringLiteral("historyRow"));
                 // Only its runbook is selected; the run's record opens from the RUNS pane.
                 connect(row, &RunbookExplorerRow::clicked, this, [this, projectId = run.projectId] {
                     m_navigation.setSelectedRunbookProjectId(projectId);

@@ -71,6 +71,7 @@ public:
     {
         m_onSelectCluster = std::move(onSelect);
     }
+    const std::function<void(const std::optional<QUuid> &)> &onSelectCluster() const { return m_onSelectCluster; }
     void setContext(SidebarContext context);
     SidebarContext context() const { return m_context; }
     // The saved clusters stand in the list (with their port forwards and trees) unless this
