@@ -397,8 +397,7 @@ void DetectStepView::rebuildRows()
     m_listedIds = listed;
     const qsizetype unbuilt = entries.size() - built;
     const int rowHeight = m_rowWidgets.isEmpty() ? 34 : m_rowWidgets.first()->sizeHint().height();
-    m_unbuiltRows->setFixedHeight(int(std::min<qsizetype>(unbuilt * rowHeight, QWIDGETSIZE_MAX)));
-    m_unbuiltRows->setVisible(unbuilt > 0);
+    importParts::holdPlaceOfUnmadeRows(m_unbuiltRows, unbuilt, rowHeight);
     // Made rows take the place they held, so the scroll range need not change: look again
     // once they are laid out.
     if (unbuilt > 0)
@@ -418,12 +417,9 @@ void DetectStepView::rebuildRows()
 void DetectStepView::growRows()
 {
     // The next rows are made once the place they hold comes within a screen of sight.
-    if (!isVisible() || !m_unbuiltRows->isVisible())
+    if (!importParts::unmadeRowsNearSight(*this, *m_scroll, *m_unbuiltRows))
         return;
-    const int seen = m_scroll->verticalScrollBar()->value() + 2 * m_scroll->viewport()->height();
-    if (m_unbuiltRows->y() > seen)
-        return;
-    m_wantedRows = m_rowWidgets.size() + rowBatch;
+    m_wantedRows = m_rowWidgets.size() + importParts::rowBatch;
     rebuildRows();
 }
 

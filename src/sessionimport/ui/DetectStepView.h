@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sessionimport/ui/ImportWizardParts.h"
+
 #include <QSet>
 #include <QUuid>
 #include <QWidget>
@@ -62,8 +64,7 @@ private:
     QPushButton *m_add;
     QList<QWidget *> m_rowWidgets; // the rows made so far, from the first
     // Rows are made as the list scrolls to them, this many at a time.
-    static constexpr qsizetype rowBatch = 50;
-    qsizetype m_wantedRows = rowBatch;
+    qsizetype m_wantedRows = importParts::rowBatch;
     QSet<QUuid> m_listedIds; // the entries at the last rebuild, made into rows or not
     QWidget *m_unbuiltRows = nullptr;
     QScrollArea *m_scroll = nullptr;

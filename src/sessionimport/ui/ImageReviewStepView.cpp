@@ -266,8 +266,7 @@ void ImageReviewStepView::rebuildRows()
     }
     const qsizetype unbuilt = rows.size() - m_rowWidgets.size();
     const int rowHeight = m_rowWidgets.isEmpty() ? 30 : m_rowWidgets.first()->sizeHint().height();
-    m_unbuiltRows->setFixedHeight(int(std::min<qsizetype>(unbuilt * rowHeight, QWIDGETSIZE_MAX)));
-    m_unbuiltRows->setVisible(unbuilt > 0);
+    importParts::holdPlaceOfUnmadeRows(m_unbuiltRows, unbuilt, rowHeight);
     // Made rows take the place they held: look again once they are laid out.
     if (unbuilt > 0)
         QMetaObject::invokeMethod(this, &ImageReviewStepView::growRows, Qt::QueuedConnection);
@@ -276,12 +275,9 @@ void ImageReviewStepView::rebuildRows()
 void ImageReviewStepView::growRows()
 {
     // The next rows are made once the place they hold comes within a screen of sight.
-    if (!isVisible() || !m_unbuiltRows->isVisible())
+    if (!importParts::unmadeRowsNearSight(*this, *m_scroll, *m_unbuiltRows))
         return;
-    const int seen = m_scroll->verticalScrollBar()->value() + 2 * m_scroll->viewport()->height();
-    if (m_unbuiltRows->y() > seen)
-        return;
-    m_wantedRows = m_rowWidgets.size() + rowBatch;
+    m_wantedRows = m_rowWidgets.size() + importParts::rowBatch;
     rebuildRows();
 }
 

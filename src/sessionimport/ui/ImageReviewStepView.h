@@ -2,6 +2,7 @@
 
 #include "model/Session.h"
 #include "sessionimport/ImportRows.h"
+#include "sessionimport/ui/ImportWizardParts.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -31,7 +32,6 @@ public:
     QList<qsizetype> counts() const;
 
     // Rows are made in batches of this many as the list scrolls towards its end.
-    static constexpr qsizetype rowBatch = 50;
 
 private:
     void refresh();
@@ -52,7 +52,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     // Holds the place of the rows not made yet.
     QWidget *m_unbuiltRows = nullptr;
-    qsizetype m_wantedRows = rowBatch;
+    qsizetype m_wantedRows = importParts::rowBatch;
     QList<QWidget *> m_rowWidgets;
     // Each made row as its line was last drawn: a change elsewhere leaves its line alone.
     QList<ImportPreviewRow> m_drawnRows;

@@ -13,9 +13,11 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 
@@ -341,6 +343,19 @@ void importOutcome(QVBoxLayout *column, const std::optional<ImportCounts> &summa
         column->addWidget(sheetParts::text(QStringLiteral("Failed rows had validation errors and were not imported."),
                                            11, hex(mutedText)),
                           0, Qt::AlignHCenter);
+}
+
+void holdPlaceOfUnmadeRows(QWidget *standIn, qsizetype count, int rowHeight)
+{
+    standIn->setFixedHeight(int(std::min<qsizetype>(count * rowHeight, QWIDGETSIZE_MAX)));
+    standIn->setVisible(count > 0);
+}
+
+bool unmadeRowsNearSight(const QWidget &step, const QScrollArea &scroll, const QWidget &standIn)
+{
+    if (!step.isVisible() || !standIn.isVisible())
+        return false;
+    return standIn.y() <= scroll.verticalScrollBar()->value() + 2 * scroll.viewport()->height();
 }
 
 } // namespace obre::importParts

@@ -53,6 +53,13 @@ QLabel *wrapped(const QString &value, int pixelSize, const char *colour, QFont::
 // A borderless text button.
 QPushButton *plainButton(const QString &title, int pixelSize, const char *colour,
                          QFont::Weight weight = QFont::Normal);
+// Long row lists make their rows in batches as they come near sight; the rows not made yet
+// are stood in for by one blank of their height, so the scroll range stays as it will be.
+inline constexpr qsizetype rowBatch = 50;
+// Sizes the stand-in for `count` rows not made yet, shown only while there are any.
+void holdPlaceOfUnmadeRows(QWidget *standIn, qsizetype count, int rowHeight);
+// Whether the stand-in has come within a screen of sight in the scroll area of a shown step.
+bool unmadeRowsNearSight(const QWidget &step, const QScrollArea &scroll, const QWidget &standIn);
 // Amber with black text ("Next: …", "Close") and green ("Import …").
 void stylePrimary(QPushButton *button);
 void styleConfirm(QPushButton *button);
