@@ -828,13 +828,15 @@ private slots:
         long_.show();
         auto *box = long_.findChild<QAbstractButton *>(u"stepBox"_s);
         QTRY_COMPARE(box->width(), 200);
-        for (const char *name : {"title", "subtitle"}) {
+        for (const auto &[name, colour] : {std::pair{"title", "#E8E8E8"}, std::pair{"subtitle", "#6E6E6E"}}) {
             auto *line = box->findChild<QLabel *>(QString::fromLatin1(name));
+            QCOMPARE(line->palette().color(line->foregroundRole()), QColor(QString::fromLatin1(colour)));
             QTRY_VERIFY2(line->geometry().right() < box->width() - 11, name);
             QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->width(), name);
         }
         QVERIFY(box->findChild<QLabel *>(u"title"_s)->text().endsWith(QChar(0x2026)));
         QCOMPARE(box->findChild<QLabel *>(u"subtitle"_s)->text(), u".sh · Local (this computer)"_s);
+        shot(long_, u"workbench-diagram-long-title"_s);
 
         RunbookPipelineDiagramView empty({}, nullptr);
         QVERIFY(empty.findChildren<QLabel *>().size() >= 2);
