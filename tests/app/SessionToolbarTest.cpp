@@ -586,6 +586,86 @@ private slots:
         QVERIFY(directory->text().endsWith("/tail/"));
     }
 
+    // The panel follows the lookup: the count and the rows of a long listing, built only as
+    // they scroll into view; "No matching directories" without a count for an empty one; and
+    // only the red notice for a path that may not be sent, though earlier rows would match. A
+    // bar narrower than the panel still gets the whole 460.
+    void dropdownShowsTheLookup()
+    {
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        const Session remote = apptest::sshSession("web-01", "web01.example", 22, "ops");
+        apptest::openTerminalTab(*state, remote);
+        state->terminals().registerSender(remote.id, [](const QString &) {});
+        state->terminals().recordDirectory(remote.id, "/srv");
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *toolbar = new SessionToolbar(*state, &window);
+        layout->addWidget(toolbar);
+        layout->addStretch(1);
+        window.resize(560, 650);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        SessionAddressBar *bar = toolbar->addressBar();
+        bar->model().setCompleter([](const QString &directory) {
+            QList<RemotePathSuggestion> list;
+            if (directory == "/srv/")
+                for (int i = 0; i < 2000; ++i)
+                    list.append({QStringLiteral("app%1").arg(i, 4, 10, QLatin1Char('0')),
+                                 directory + QStringLiteral("app%1/").arg(i, 4, 10, QLatin1Char('0')), true});
+            return QtFuture::makeReadyFuture(list);
+        });
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() / 2));
+        QTRY_COMPARE_WITH_TIMEOUT(bar->model().suggestions().size(), 2000, toolbarDeadlineMs);
+        auto *dropdown = window.findChild<QWidget *>("SuggestionDropdown");
+        QTRY_VERIFY_WITH_TIMEOUT(dropdown && dropdown->isVisible(), toolbarDeadlineMs);
+        QVERIFY(bar->width() < 460);
+        QCOMPARE(dropdown->width(), 460);
+        auto *count = dropdown->findChild<QLabel *>("dropdownCount");
+        auto *notice = dropdown->findChild<QLabel *>("dropdownNotice");
+        QScrollArea *list = dropdown->findChild<QScrollArea *>();
+        QVERIFY(count && notice && list);
+        QVERIFY(count->isVisible());
+        QCOMPARE(count->text(), QString("2000"));
+        QVERIFY(list->isVisible() && !notice->isVisible());
+        QCOMPARE(list->height(), 420);
+        const auto built = [dropdown] { return dropdown->findChildren<SuggestionRow *>(); };
+        QVERIFY2(built().size() < 40, qPrintable(QString::number(built().size())));
+
+        // At the far end of the list its last rows are there, and a click on one takes its path.
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        SuggestionRow *last = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (SuggestionRow *row : built())
+                    if (row->suggestion().path == "/srv/app1999/" && row->isVisible())
+                        last = row;
+                return last != nullptr;
+            }(),
+            toolbarDeadlineMs);
+        QVERIFY(built().size() < 40);
+        const QRect inView = list->viewport()->rect();
+        QVERIFY(inView.contains(QRect(last->mapTo(list->viewport(), QPoint(0, 0)), last->size())));
+        // The click leaves the text field its keyboard focus, so the edit goes on.
+        QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(20, 20));
+        QVERIFY(bar->model().isEditing());
+        QTRY_COMPARE_WITH_TIMEOUT(bar->model().editText(), QString("/srv/app1999/"), toolbarDeadlineMs);
+
+        // That folder lists nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(!bar->model().isFetching() && notice->isVisible(), toolbarDeadlineMs);
+        QCOMPARE(notice->text(), QString("No matching directories"));
+        QVERIFY(!count->isVisible() && !list->isVisible());
+
+        // Rows that match, then a character that may not be sent.
+        bar->model().setEditText("/srv/app19");
+        QTRY_VERIFY_WITH_TIMEOUT(list->isVisible(), toolbarDeadlineMs);
+        QCOMPARE(count->text(), QString("100"));
+        bar->model().setEditText("/srv/app19;");
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), toolbarDeadlineMs);
+        QCOMPARE(notice->text(), QString("Invalid path"));
+        QVERIFY(!list->isVisible() && !count->isVisible());
+    }
+
     void screenshotWithOpenDropdown()
     {
         auto state = apptest::makeAppState();

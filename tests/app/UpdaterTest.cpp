@@ -6,8 +6,16 @@
 #include "TestRegistry.h"
 #include "app/update/Appcast.h"
 #include "app/update/UpdatePreflight.h"
+#include "app/ui/MenuBar.h"
+#include "app/ui/chrome/UpdateNotices.h"
+#include "platform/NotificationCenter.h"
 
+#include <QAction>
 #include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -369,6 +377,52 @@ private slots:
             return line.startsWith(
                 "[Updater] Update check failed — domain=Appcast code=1 reason=The appcast is not valid");
         }));
+    }
+
+    // "Check for Updates…" follows the About item of the application menu, has no shortcut, and
+    // is enabled exactly while a check may start: never for an updater that is off, and not
+    // while a check (the quiet one at start, or the user's) is under way.
+    void menuItemFollowsTheUpdater()
+    {
+        // The window's own application menu with the item put in; the item, when it stands
+        // right after "About OBRE".
+        const auto install = [](QMainWindow &window, Updater &updater) -> QAction * {
+            buildMenuBar(*window.menuBar(), NotificationCenter::shared(), [] {}, [] {});
+            installUpdater(window, updater);
+            const QList<QAction *> items = window.menuBar()->actions().first()->menu()->actions();
+            if (items.size() < 2 || items[0]->text() != "About OBRE" || items[1]->text() != "Check for Updates…")
+                return nullptr;
+            return items[1];
+        };
+
+        QMainWindow off;
+        Updater disabled({QStringLiteral("REPLACE_ME"), std::nullopt}, {});
+        QAction *offItem = install(off, disabled);
+        QVERIFY(offItem);
+        QVERIFY(!offItem->isEnabled());
+        QVERIFY(offItem->shortcut().isEmpty());
+
+        TestHttpServer server;
+        server.route("GET", "/appcast", [&](const HttpRequest &) { return HttpResponse::text(feed({}), 200); });
+        QVERIFY(server.listenTls(m_certs->serverConfiguration()));
+        Updater::Environment env;
+        env.currentVersion = "1.2.0";
+        env.tls = m_certs->clientConfiguration();
+        Updater running({QString::fromLatin1(m_key.publicKey.toBase64()), server.url("/appcast").toString()}, env);
+        QMainWindow on;
+        QAction *item = install(on, running);
+        QVERIFY(item);
+        QVERIFY(!item->isEnabled()); // the quiet check at start is under way
+        QTRY_VERIFY_WITH_TIMEOUT(item->isEnabled(), 120000);
+        QVERIFY(!on.findChild<QMessageBox *>()); // a quiet check tells nothing when there is nothing new
+        item->trigger();
+        QVERIFY(!item->isEnabled());
+        QCOMPARE(running.lastStatus(), "Checking for updates…");
+        QTRY_VERIFY_WITH_TIMEOUT(item->isEnabled(), 120000);
+        QCOMPARE(running.lastStatus(), "OBRE is up to date.");
+        auto *told = on.findChild<QMessageBox *>();
+        QVERIFY(told);
+        QCOMPARE(told->text(), "OBRE is up to date.");
     }
 
     void statusClearsAfterItsLife()

@@ -234,6 +234,12 @@ private slots:
         QTest::newRow("trusted host") << "https://Intranet-A/x" << false << "" << int(Phase::didFinish) << int(Case::operatorTrusted);
         QTest::newRow("trusted host, other port") << "https://intranet-a:8443" << false << "" << int(Phase::didFinish) << int(Case::secure);
         QTest::newRow("https loading") << "https://b" << false << "" << int(Phase::didStart) << int(Case::loading);
+        QTest::newRow("http ::1") << "http://[::1]:3000" << false << "" << int(Phase::didFinish) << int(Case::localhost);
+        QTest::newRow("http private network") << "http://10.0.0.5" << false << "" << int(Phase::didFinish)
+                                              << int(Case::insecureHTTP);
+        QTest::newRow("blank page") << "about:blank" << false << "" << int(Phase::didFinish) << int(Case::unknown);
+        QTest::newRow("trusted host, loading") << "https://Intranet-A" << false << "" << int(Phase::didStart)
+                                               << int(Case::operatorTrusted);
     }
     void padlock()
     {
@@ -247,6 +253,20 @@ private slots:
             address, std::nullopt, proxied, failure.isEmpty() ? std::nullopt : std::optional(failure),
             {QStringLiteral("intranet-a:443")}, WebSecurityState::Phase(phase));
         QCOMPARE(int(state.state), expected);
+    }
+
+    // While the tab goes through the proxy, its upstream address decides, not the loopback one.
+    void padlockReadsTheUpstreamAddress()
+    {
+        using Case = WebSecurityState::Case;
+        const auto derive = [](const char *upstream, WebSecurityState::Phase phase) {
+            return WebSecurityState::derive(QUrl("http://127.0.0.1:41234/"), QUrl(upstream), false, std::nullopt,
+                                            {QStringLiteral("intranet-a:8443")}, phase)
+                .state;
+        };
+        QCOMPARE(derive("https://intranet-a:8443/ui", WebSecurityState::Phase::didFinish), Case::operatorTrusted);
+        QCOMPARE(derive("https://intranet-b/ui", WebSecurityState::Phase::didFinish), Case::secure);
+        QCOMPARE(derive("http://intranet-b/ui", WebSecurityState::Phase::didFinish), Case::insecureHTTP);
     }
 
     // Every decision is one audit event naming the host, port and certificate.

@@ -369,6 +369,12 @@ private slots:
         QCOMPARE(client.webSocketURL("/x")->toString(), QString("wss://api.example.org:6443/x"));
         params.serverURL = QUrl("http://127.0.0.1:8001");
         QCOMPARE(KubernetesAPIClient(params).webSocketURL("/x")->scheme(), QString("ws"));
+        // The server address's own query goes with a path that brings none, and gives way to one
+        // that does.
+        params.serverURL = QUrl("https://gw.example.org/k8s?cluster=eu-1");
+        KubernetesAPIClient gateway(params);
+        QCOMPARE(gateway.url("/version").toString(), QString("https://gw.example.org/version?cluster=eu-1"));
+        QCOMPARE(gateway.url("/api/v1/pods", {{"limit", "5"}}).toString(), QString("https://gw.example.org/api/v1/pods?limit=5"));
 
         // A service-proxy request needs a server address to go to: refused before anything is sent.
         const QString query = "/api/v1/namespaces/monitoring/services/prometheus-operated:9090/proxy/api/v1/query";

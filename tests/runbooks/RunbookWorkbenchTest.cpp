@@ -819,6 +819,25 @@ private slots:
         QVERIFY(scroll->horizontalScrollBar()->value() > 0);
         shot(wide, u"workbench-diagram-row"_s);
 
+        // A title longer than its box keeps to one line inside the 200-point box, cut with "…".
+        RunbookPipeline named;
+        named.steps << RunbookPipelineStep::make(u"Drain every node of the eu-west pool before the kernel upgrade"_s,
+                                                 RunbookRuntime::local, u"true"_s);
+        RunbookPipelineDiagramView long_(named, nullptr);
+        long_.resize(500, 200);
+        long_.show();
+        auto *box = long_.findChild<QAbstractButton *>(u"stepBox"_s);
+        QTRY_COMPARE(box->width(), 200);
+        for (const auto &[name, colour] : {std::pair{"title", "#E8E8E8"}, std::pair{"subtitle", "#6E6E6E"}}) {
+            auto *line = box->findChild<QLabel *>(QString::fromLatin1(name));
+            QCOMPARE(line->palette().color(line->foregroundRole()), QColor(QString::fromLatin1(colour)));
+            QTRY_VERIFY2(line->geometry().right() < box->width() - 11, name);
+            QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->width(), name);
+        }
+        QVERIFY(box->findChild<QLabel *>(u"title"_s)->text().endsWith(QChar(0x2026)));
+        QCOMPARE(box->findChild<QLabel *>(u"subtitle"_s)->text(), u".sh · Local (this computer)"_s);
+        shot(long_, u"workbench-diagram-long-title"_s);
+
         RunbookPipelineDiagramView empty({}, nullptr);
         QVERIFY(empty.findChildren<QLabel *>().size() >= 2);
         const auto labels = empty.findChildren<QLabel *>();

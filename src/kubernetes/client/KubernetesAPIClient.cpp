@@ -162,9 +162,8 @@ QUrl KubernetesAPIClient::url(const QString &path, const K8sQuery &query) const
     QStringList items;
     for (const auto &[name, value] : query)
         items << encodeQueryPart(name) + QLatin1Char('=') + encodeQueryPart(value);
-    if (items.isEmpty())
-        address.setQuery(QString());
-    else
+    // Without query items of its own the request keeps the server address's query.
+    if (!items.isEmpty())
         address.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
     address.setFragment(QString());
     if (!address.isValid()) {

@@ -176,13 +176,15 @@ QWidget *RunbookPipelineDiagramView::stepBox(const RunbookPipelineStep &step, qs
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    auto *title = P::label(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title, 12.5, QFont::DemiBold,
-                           P::primary, box);
+    // Title and subtitle keep to one line inside the box, cut at their end.
+    auto *title = P::oneLineLabel(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title, 12.5,
+                                  QFont::DemiBold, P::primary, box);
     title->setObjectName(QStringLiteral("title"));
     title->setFont(P::font(12.5, QFont::DemiBold, -0.15));
     texts->addWidget(title);
-    auto *subtitle = P::label(u'.' + scriptExtension(step.runtime) + QStringLiteral(" · ") + displayName(step.runtime),
-                              10, QFont::Medium, P::muted, box);
+    auto *subtitle = P::oneLineLabel(u'.' + scriptExtension(step.runtime) + QStringLiteral(" · ")
+                                         + displayName(step.runtime),
+                                     10, QFont::Medium, P::muted, box);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     texts->addWidget(subtitle);
     column->addLayout(texts);

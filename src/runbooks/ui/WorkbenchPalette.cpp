@@ -54,6 +54,7 @@ ElidedLabel *oneLineLabel(const QString &text, qreal pointSize, QFont::Weight we
     auto *l = new ElidedLabel(parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(font(pointSize, weight));
+    l->setForegroundRole(QPalette::WindowText); // also inside buttons, whose children take ButtonText
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, color);
     l->setPalette(p);

@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,9 +39,10 @@ QString colourCss(const QColor &c)
 
 } // namespace
 
-SuggestionRow::SuggestionRow(const RemotePathSuggestion &suggestion, QWidget *parent)
+SuggestionRow::SuggestionRow(const RemotePathSuggestion &suggestion, bool selected, QWidget *parent)
     : QAbstractButton(parent)
     , m_suggestion(suggestion)
+    , m_selected(selected)
 {
     setMinimumHeight(40);
     setFocusPolicy(Qt::NoFocus);
@@ -49,6 +51,7 @@ SuggestionRow::SuggestionRow(const RemotePathSuggestion &suggestion, QWidget *pa
         motion->jumpTo(0.0);
         connect(motion, &MotionValue::changed, this, qOverload<>(&QWidget::update));
     }
+    m_selectMotion.jumpTo(selected ? 1.0 : 0.0);
 }
 
 void SuggestionRow::setSelected(bool selected)
@@ -152,6 +155,7 @@ SuggestionDropdown::SuggestionDropdown(AddressBarModel &model, QWidget *anchor)
     m_directory->setFont(chromeFont(11, QFont::Medium));
     m_directory->setStyleSheet(colourCss(white(0.45)));
     m_count = new QLabel(header);
+    m_count->setObjectName(QStringLiteral("dropdownCount"));
     m_count->setFont(chromeFont(10, QFont::DemiBold));
     m_count->setStyleSheet(colourCss(white(0.28)));
     // Small spinners: a little over half of a regular one in the header, 70 % in the notice.
@@ -179,6 +183,7 @@ SuggestionDropdown::SuggestionDropdown(AddressBarModel &model, QWidget *anchor)
     m_noticeSpinner->setObjectName(QStringLiteral("searchingSpinner"));
     noticeRow->addWidget(m_noticeSpinner);
     m_noticeText = new QLabel(m_notice);
+    m_noticeText->setObjectName(QStringLiteral("dropdownNotice"));
     m_noticeText->setFont(chromeFont(12));
     noticeRow->addWidget(m_noticeIcon);
     noticeRow->addWidget(m_noticeText, 1);
@@ -186,16 +191,19 @@ SuggestionDropdown::SuggestionDropdown(AddressBarModel &model, QWidget *anchor)
 
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The text field keeps the keyboard while the list is clicked or scrolled: losing it ends
+    // the edit.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(
         QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     m_rows = new QWidget(m_scroll);
-    m_rowsLayout = new QVBoxLayout(m_rows);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
     m_scroll->setWidget(m_rows);
     column->addWidget(m_scroll);
+    m_rows->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &SuggestionDropdown::layRows);
 
     anchor->installEventFilter(this);
     m_listScroll.jumpTo(0.0);
@@ -209,6 +217,8 @@ bool SuggestionDropdown::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_anchor && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && isVisible())
         place();
+    if (watched == m_rows && event->type() == QEvent::Resize)
+        layRows();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -262,8 +272,8 @@ void SuggestionDropdown::sync()
     m_scroll->setVisible(showList);
     if (showList)
         rebuildRows();
-    for (qsizetype i = 0; i < m_rowWidgets.size(); ++i)
-        m_rowWidgets[i]->setSelected(m_model.selectedIndex() == i);
+    for (auto it = m_built.cbegin(); it != m_built.cend(); ++it)
+        it.value()->setSelected(m_model.selectedIndex() == it.key());
     place();
     show();
     raise();
@@ -275,29 +285,60 @@ void SuggestionDropdown::rebuildRows()
     if (m_shown == m_model.suggestions())
         return;
     m_shown = m_model.suggestions();
-    qDeleteAll(m_rowWidgets);
-    m_rowWidgets.clear();
-    for (const RemotePathSuggestion &suggestion : m_shown) {
-        auto *row = new SuggestionRow(suggestion, m_rows);
-        const QString path = suggestion.path;
-        connect(row, &QAbstractButton::clicked, this, [this, path] { m_model.selectSuggestion(path); });
-        m_rowsLayout->addWidget(row);
-        row->show();
-        m_rowWidgets.append(row);
+    for (SuggestionRow *row : std::as_const(m_built)) {
+        row->hide();
+        row->deleteLater();
     }
-    m_scroll->setFixedHeight(int(std::min<qsizetype>(qsizetype(listMaxHeight), 40 * m_shown.size())));
+    m_built.clear();
+    const int height = int(m_shown.size()) * rowHeight;
+    m_rows->setFixedHeight(height);
+    m_scroll->setFixedHeight(std::min(listMaxHeight, height));
+    // The bar shows exactly when the rows need more than the list's height.
+    m_scroll->setVerticalScrollBarPolicy(height > listMaxHeight ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m_listScroll.jumpTo(0.0);
     m_scroll->verticalScrollBar()->setValue(0);
+    layRows();
+}
+
+void SuggestionDropdown::layRows()
+{
+    const qsizetype count = m_shown.size();
+    const int top = m_scroll->verticalScrollBar()->value();
+    const qsizetype first = std::max<qsizetype>(0, top / rowHeight - 1);
+    const qsizetype last = std::min<qsizetype>(count - 1, (top + m_scroll->height()) / rowHeight + 1);
+    for (auto it = m_built.begin(); it != m_built.end();) {
+        if (it.key() < first || it.key() > last) {
+            // Not deleted at once: the row may be the one an event is being delivered to.
+            it.value()->hide();
+            it.value()->deleteLater();
+            it = m_built.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const std::optional<qsizetype> selected = m_model.selectedIndex();
+    for (qsizetype i = first; i <= last; ++i) {
+        SuggestionRow *&row = m_built[i];
+        if (!row) {
+            row = new SuggestionRow(m_shown[i], selected == i, m_rows);
+            const QString path = m_shown[i].path;
+            // After the click has returned: the answer rebuilds the rows, this one among them.
+            connect(row, &QAbstractButton::clicked, this,
+                    [this, path] { QTimer::singleShot(0, this, [this, path] { m_model.selectSuggestion(path); }); });
+            row->show();
+        }
+        row->setGeometry(0, int(i) * rowHeight, m_rows->width(), rowHeight);
+    }
 }
 
 void SuggestionDropdown::followSelection()
 {
     const std::optional<qsizetype> selected = m_model.selectedIndex();
-    if (!selected || *selected >= m_rowWidgets.size() || !m_scroll->isVisible())
+    if (!selected || *selected >= m_shown.size() || !m_scroll->isVisible())
         return;
     // Just far enough to bring the row into view, gliding there.
     QScrollBar *bar = m_scroll->verticalScrollBar();
-    const QRect row = m_rowWidgets[*selected]->geometry();
+    const QRect row(0, int(*selected) * rowHeight, m_rows->width(), rowHeight);
     const int viewport = m_scroll->viewport()->height();
     int target = bar->value();
     if (row.top() < target)

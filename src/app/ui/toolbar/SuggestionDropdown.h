@@ -4,11 +4,11 @@
 #include "terminal/RemotePathSuggestion.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QWidget>
 
 class QLabel;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace obre {
 
@@ -19,7 +19,8 @@ class ElidedLabel;
 class SuggestionRow : public QAbstractButton {
     Q_OBJECT
 public:
-    SuggestionRow(const RemotePathSuggestion &suggestion, QWidget *parent = nullptr);
+    // A row made selected starts lit, without the fade.
+    SuggestionRow(const RemotePathSuggestion &suggestion, bool selected = false, QWidget *parent = nullptr);
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     const RemotePathSuggestion &suggestion() const { return m_suggestion; }
@@ -43,7 +44,8 @@ private:
 
 // The dark panel under the address bar while it edits: the directory being completed and the
 // count, then "Invalid path", "Searching…", "No matching directories" or the rows. It lies
-// over the window, outside the toolbar's layout, and follows the model.
+// over the window, outside the toolbar's layout, and follows the model. Only the rows in view
+// (and one either side) exist: a folder of thousands of entries makes a few dozen widgets.
 class SuggestionDropdown : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +54,7 @@ public:
     void sync();
 
     static constexpr int listMaxHeight = 420;
+    static constexpr int rowHeight = 40;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -60,6 +63,8 @@ protected:
 private:
     void place();
     void rebuildRows();
+    // Makes the rows that scrolled into view and lets go of those that left it.
+    void layRows();
     void followSelection();
 
     AddressBarModel &m_model;
@@ -73,8 +78,7 @@ private:
     QLabel *m_noticeText;
     QScrollArea *m_scroll;
     QWidget *m_rows;
-    QVBoxLayout *m_rowsLayout;
-    QList<SuggestionRow *> m_rowWidgets;
+    QHash<qsizetype, SuggestionRow *> m_built; // by position in the list
     QList<RemotePathSuggestion> m_shown;
     MotionValue m_listScroll{Motion::spring(0.5)}; // the list's scroll offset following the selection
 };
