@@ -23,12 +23,14 @@ QString ArgumentProblem::description() const
 
 namespace ArgumentValidator {
 
-std::expected<QString, ArgumentProblem> value(const QString &text, const QString &field)
+namespace {
+
+enum class Spaces { refused, kept };
+
+std::expected<QString, ArgumentProblem> checked(const QString &text, const QString &field, Spaces spaces)
 {
     if (text.isEmpty())
         return std::unexpected(ArgumentProblem{ArgumentError::Empty, field});
-    if (text.startsWith(QLatin1Char('-')))
-        return std::unexpected(ArgumentProblem{ArgumentError::LeadingDash, field});
     // Code points, not UTF-16 units: the tag characters (U+E0000…) and other format characters
     // beyond the BMP are invisible too. A lone surrogate is no character at all.
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -40,10 +42,24 @@ std::expected<QString, ArgumentProblem> value(const QString &text, const QString
         const auto category = QChar::category(c); // a lone surrogate stays Other_Surrogate
         if (category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Other_Surrogate)
             return std::unexpected(ArgumentProblem{ArgumentError::ControlCharacter, field});
-        if (QChar::isSpace(c))
+        if (spaces == Spaces::refused && QChar::isSpace(c))
             return std::unexpected(ArgumentProblem{ArgumentError::WhiteSpace, field});
     }
     return text;
+}
+
+} // namespace
+
+std::expected<QString, ArgumentProblem> value(const QString &text, const QString &field)
+{
+    if (text.startsWith(QLatin1Char('-')))
+        return std::unexpected(ArgumentProblem{ArgumentError::LeadingDash, field});
+    return checked(text, field, Spaces::refused);
+}
+
+std::expected<QString, ArgumentProblem> attachedValue(const QString &text, const QString &field)
+{
+    return checked(text, field, Spaces::kept);
 }
 
 std::expected<QString, ArgumentProblem> host(const QString &text)

@@ -42,5 +42,10 @@ std::expected<int, ArgumentProblem> sessionPort(const Session &session);
 // A generic value that reaches a command-line tool in an argument position.
 std::expected<QString, ArgumentProblem> value(const QString &value, const QString &field);
 
+// A value joined to its option in one argument ("--context=" + value): it can't be read as an
+// option of its own, so spaces and a leading "-" are kept; empty text and control characters
+// are refused.
+std::expected<QString, ArgumentProblem> attachedValue(const QString &value, const QString &field);
+
 } // namespace ArgumentValidator
 } // namespace obre

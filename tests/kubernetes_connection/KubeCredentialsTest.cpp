@@ -252,8 +252,8 @@ private slots:
             {script(m_dir, "complains", "echo 'bad config' >&2\nexit 1\n"), "c", "kubectl exited 1: bad config\n"},
             {script(m_dir, "silent", "exit 0\n"), "c", "kubectl exited 0: "},
             {m_dir + "/does-not-exist", "c", "run error: "},
-            {m_kubectl, "my context", "run error: The context must not contain spaces."},
-            {m_kubectl, "-x", "run error: "},
+            {m_kubectl, "", "run error: The context is empty."},
+            {m_kubectl, "c\nd", "run error: The context contains a control character."},
             {script(m_dir, "hangs", "sleep 600 &\necho $! > " + pidFile.toUtf8() + "\nwait\n"), "c",
              "kubectl timed out after 5 s", std::chrono::seconds(5)}, // time for a loaded machine to start it
         };
@@ -275,6 +275,29 @@ private slots:
         const QString sleeper = QString::fromLatin1(pid.readAll().trimmed());
         QVERIFY(!sleeper.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(!running(sleeper), 60000);
+    }
+
+    // The context reaches kubectl inside its one "--context=" argument, so a name with blanks
+    // or a leading "-" is looked up as it is written.
+    void contextNamesStayInOneArgument()
+    {
+        const QString config = writeFile(
+            m_dir + "/named.yaml",
+            "clusters:\n- name: k\n  cluster:\n    server: https://k.example:6443\n"
+            "contexts:\n- name: my context\n  context: {cluster: k, user: spaced}\n"
+            "- name: -x\n  context: {cluster: k, user: dashed}\n"
+            "current-context: -x\n"
+            "users:\n- name: spaced\n  user:\n    token: with-blank\n- name: dashed\n  user:\n    token: with-dash\n");
+        const struct {
+            QString context;
+            QString token;
+        } cases[] = {{"my context", "with-blank"}, {"-x", "with-dash"}};
+        for (const auto &test : cases) {
+            DiagnosticCapture capture;
+            QCOMPARE(resolveAuthViaKubectl(config, test.context, m_kubectl, std::chrono::minutes(2)),
+                     (KubernetesAuth{KubernetesAuth::BearerToken{test.token}}));
+            QCOMPARE(texts(capture, "KubectlCfg"), QStringList{"resolved: bearerToken"});
+        }
     }
 
     // The caller's thread is not the one that waits for kubectl.

@@ -596,6 +596,75 @@ private slots:
         QVERIFY(w.forwards->findChildren<ProcessRunner *>().isEmpty());
     }
 
+    // What a port forward's card shows in each state the manager publishes: the tile, the
+    // border, the status line, the switch and what the delete alert says of it.
+    static QStringList lookOf(KubernetesPortForwardCardView &card)
+    {
+        QString message;
+        card.ask = [&message](const QString &, const QString &informative, const QStringList &) {
+            message = informative;
+            return QStringLiteral("Cancel");
+        };
+        card.confirmDelete();
+        card.grab(); // the border takes its colour as the card paints
+        const SwitchToggle *runSwitch = card.runSwitch();
+        return {card.tile()->isSpinning() ? u"spinner"_s : card.tile()->symbol(),
+                QString::number(card.tile()->fillMotion().target().toDouble()),
+                card.borderMotion().target().value<QColor>().name(QColor::HexArgb),
+                card.statusText(),
+                runSwitch->isChecked() ? u"on"_s : u"off"_s,
+                runSwitch->isEnabled() ? u"enabled"_s : u"disabled"_s,
+                message};
+    }
+    void portForwardCardShowsEachState()
+    {
+        Window w;
+        const int port = int(freeLoopbackPort());
+        const kube::KubernetesPortForward forward = w.addForward(QStringLiteral("web"), port);
+        KubernetesPortForwardCardView card(forward, *w.state);
+        const QString removes = QStringLiteral("This will permanently remove the port forward.");
+        const QString stopsFirst =
+            QStringLiteral("The port forward is currently running. It will be stopped and then permanently removed.");
+        const QStringList idle{u"bolt.slash"_s, u"0.08"_s, u"#ff34373f"_s, QString(), u"off"_s, u"enabled"_s, removes};
+        QCOMPARE(lookOf(card), idle); // no entry looks stopped
+
+        // A kubectl that has not said where it listens yet keeps the forward starting.
+        const QString kubectl = w.harness.folder.filePath(QStringLiteral("kubectl"));
+        QFile script(kubectl);
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\nexec sleep 120\n");
+        script.close();
+        card.setForwardRunning(true);
+        QTRY_VERIFY(card.state());
+        QCOMPARE(card.state()->state, TunnelLifecycleState::Case::starting);
+        QCOMPARE(lookOf(card), (QStringList{u"spinner"_s, u"0.08"_s, u"#ff34373f"_s, u"Connecting\u2026"_s, u"off"_s,
+                                            u"disabled"_s, removes}));
+        card.setForwardRunning(false);
+        QCOMPARE(card.state()->state, TunnelLifecycleState::Case::stopped);
+        QCOMPARE(lookOf(card), idle);
+        QTRY_VERIFY_WITH_TIMEOUT(w.forwards->findChildren<ProcessRunner *>().isEmpty(), 20000);
+
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(stubKubectl);
+        script.close();
+        card.setForwardRunning(true);
+        QTRY_VERIFY_WITH_TIMEOUT(card.isForwardRunning(), 20000);
+        QCOMPARE(lookOf(card), (QStringList{u"bolt.fill"_s, u"0.2"_s, u"#593b82f6"_s, QString(), u"on"_s, u"enabled"_s,
+                                            stopsFirst}));
+
+        // Another forward on the busy port fails with its reason, its switch off and usable.
+        KubernetesPortForwardCardView busy(w.addForward(QStringLiteral("again"), port), *w.state);
+        busy.setForwardRunning(true);
+        QTRY_VERIFY(busy.state());
+        const QString reason = busy.state()->reason;
+        QVERIFY(reason.contains(QString::number(port)));
+        QCOMPARE(lookOf(busy), (QStringList{u"bolt.slash"_s, u"0.08"_s, u"#73fc8181"_s, reason, u"off"_s,
+                                            u"enabled"_s, removes}));
+
+        card.setForwardRunning(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w.forwards->findChildren<ProcessRunner *>().isEmpty(), 20000);
+    }
+
     // A web UI's card by state: its route, its one action and its status line.
     void webUICardStates_data()
     {

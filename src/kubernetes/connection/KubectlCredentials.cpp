@@ -97,7 +97,7 @@ KubernetesAuth authFromKubectlJson(const QByteArray &output)
 KubernetesAuth resolveAuthViaKubectl(const QString &kubeconfigPath, const QString &context, const QString &kubectlPath,
                                      std::chrono::milliseconds timeout)
 {
-    const auto checkedContext = ArgumentValidator::value(context, QStringLiteral("context"));
+    const auto checkedContext = ArgumentValidator::attachedValue(context, QStringLiteral("context"));
     if (!checkedContext) {
         kubectlLine(QStringLiteral("run error: ") + checkedContext.error().description());
         return {};
