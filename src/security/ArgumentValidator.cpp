@@ -57,6 +57,13 @@ std::expected<QString, ArgumentProblem> value(const QString &text, const QString
     return checked(text, field, Spaces::refused);
 }
 
+std::expected<QString, ArgumentProblem> optionValue(const QString &text, const QString &field)
+{
+    if (text.startsWith(QLatin1Char('-')))
+        return std::unexpected(ArgumentProblem{ArgumentError::LeadingDash, field});
+    return checked(text, field, Spaces::kept);
+}
+
 std::expected<QString, ArgumentProblem> attachedValue(const QString &text, const QString &field)
 {
     return checked(text, field, Spaces::kept);

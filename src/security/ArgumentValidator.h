@@ -42,6 +42,11 @@ std::expected<int, ArgumentProblem> sessionPort(const Session &session);
 // A generic value that reaches a command-line tool in an argument position.
 std::expected<QString, ArgumentProblem> value(const QString &value, const QString &field);
 
+// A name in an argument of its own after its option ("--context", name), as kubeconfig names
+// may hold blanks: no shell reads it, so blanks are kept; a leading "-" could pass for an
+// option and is refused, as are empty text and control characters.
+std::expected<QString, ArgumentProblem> optionValue(const QString &value, const QString &field);
+
 // A value joined to its option in one argument ("--context=" + value): it can't be read as an
 // option of its own, so spaces and a leading "-" are kept; empty text and control characters
 // are refused.

@@ -181,6 +181,27 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", forward.id), 1, forwardHang);
     }
 
+    // A context name with a blank is a kubeconfig name like any other and reaches kubectl whole
+    // in its own argument; one that starts with "-" could pass for an option and is refused.
+    void contextNamesReachKubectlWhole()
+    {
+        qputenv("OBRE_STUB_KUBECTL", "chatty");
+        auto w = world();
+        const int port = freePort();
+        const kube::KubernetesPortForward forward = add(*w, port);
+        const qsizetype runs = arguments().size();
+        const auto dashed = w->forwards->start(forward.id, QStringLiteral("-shop"));
+        QVERIFY(!dashed);
+        QCOMPARE(dashed.error().kind, PortForwardStartError::Kind::badArgument);
+        QCOMPARE(arguments().size(), runs);
+        QVERIFY(w->forwards->start(forward.id, QStringLiteral("shop ctx")));
+        QTRY_COMPARE_WITH_TIMEOUT(w->forwards->state(forward.id).state, TunnelLifecycleState::Case::active, forwardHang);
+        QVERIFY2(arguments().last().contains(QStringLiteral("--context shop ctx --namespace shop")),
+                 qPrintable(arguments().last()));
+        w->forwards->stop(forward.id);
+        QTRY_VERIFY_WITH_TIMEOUT(w->forwards->findChildren<ProcessRunner *>().isEmpty(), forwardHang);
+    }
+
     // How a forward ends, by what kubectl does.
     void exits_data()
     {

@@ -12,7 +12,7 @@ std::expected<KubectlPortForward, ArgumentProblem> KubectlPortForward::of(const 
         return std::unexpected(checked.error());
     if (const auto checked = ArgumentValidator::value(forward.namespaceName, QStringLiteral("namespace")); !checked)
         return std::unexpected(checked.error());
-    if (const auto checked = ArgumentValidator::value(contextName, QStringLiteral("context")); !checked)
+    if (const auto checked = ArgumentValidator::optionValue(contextName, QStringLiteral("context")); !checked)
         return std::unexpected(checked.error());
     const auto local = PortNumber::of(forward.localPort, QStringLiteral("local port"));
     if (!local)

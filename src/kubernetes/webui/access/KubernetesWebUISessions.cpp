@@ -206,7 +206,7 @@ std::optional<QUuid> KubernetesWebUISessions::startPortForward(const QUuid &sess
     const kube::IngressForwardTarget &target = *resolved;
     // Names from the cluster reach kubectl as arguments: none may pass for an option.
     const auto servicePort = PortNumber::of(target.servicePort);
-    if (!ArgumentValidator::value(cluster.contextName, QStringLiteral("context"))
+    if (!ArgumentValidator::optionValue(cluster.contextName, QStringLiteral("context"))
         || !ArgumentValidator::value(namespaceOf(ingress), QStringLiteral("namespace"))
         || !ArgumentValidator::value(target.serviceName, QStringLiteral("service")) || !servicePort) {
         error(QStringLiteral("[webui.resolve] fallback failed sync: ")
