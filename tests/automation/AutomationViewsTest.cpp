@@ -273,6 +273,40 @@ private slots:
         saveShot(page, "automation-change-refused");
     }
 
+    // Before a run the surface has no status line; the header names the investigation, the
+    // target and its environment, whose colour also fills the strip along the top.
+    void idleSurfaceShowsTheHeader_data()
+    {
+        QTest::addColumn<int>("tier");
+        QTest::addColumn<QString>("badge");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("production") << int(EnvironmentRiskTier::production) << "PROD" << "#F87171";
+        QTest::newRow("staging") << int(EnvironmentRiskTier::staging) << "STG" << "#F59E0B";
+        QTest::newRow("development") << int(EnvironmentRiskTier::development) << "DEV" << "#34D399";
+    }
+    void idleSurfaceShowsTheHeader()
+    {
+        QFETCH(int, tier);
+        QFETCH(QString, badge);
+        QFETCH(QString, colour);
+        AutomationFixture f;
+        Operation operation = f.inspection();
+        operation.environment.riskTier = EnvironmentRiskTier(tier);
+        OperationRunSurfaceView surface(operation, *f.store);
+        surface.resize(900, 600);
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        const QStringList texts = labelTexts(surface);
+        QCOMPARE(texts.mid(0, 6), (QStringList{"Cluster Health Investigation", "prod-eu-1", "\u00b7", badge, "\u00b7",
+                                               "authored by kavet"}));
+        QVERIFY(!surface.findChild<QPushButton *>("stopButton"));
+        QVERIFY(!surface.findChild<QLabel *>("stopwatch"));
+        auto *strip = surface.findChild<QWidget *>("environmentStrip");
+        QVERIFY(strip);
+        QCOMPARE(strip->height(), 4);
+        QCOMPARE(strip->grab().toImage().pixelColor(2, 2).name().toUpper(), colour);
+    }
+
     void stopShowsTheStoppedRun()
     {
         AutomationFixture f;

@@ -52,6 +52,42 @@ QPushButton *buttonNamed(QWidget &root, const QString &text)
 class ScreenshotImportWizardTest : public QObject {
     Q_OBJECT
 private slots:
+    // The confirm step's numbers: hosts valid, invalid and duplicates of saved sessions, and
+    // what the chosen duplicate handling makes of them. Ten hosts: five new, three already
+    // saved, two invalid.
+    void confirmNumbersFollowTheDuplicateHandling_data()
+    {
+        QTest::addColumn<DuplicateHandling>("mode");
+        QTest::addColumn<QList<qsizetype>>("numbers");
+        QTest::newRow("skip") << DuplicateHandling::skip << QList<qsizetype>{10, 8, 2, 3, 5, 0, 3};
+        QTest::newRow("create new") << DuplicateHandling::createNew << QList<qsizetype>{10, 8, 2, 3, 8, 0, 0};
+        QTest::newRow("update") << DuplicateHandling::update << QList<qsizetype>{10, 8, 2, 3, 5, 3, 0};
+    }
+    void confirmNumbersFollowTheDuplicateHandling()
+    {
+        QFETCH(DuplicateHandling, mode);
+        QFETCH(QList<qsizetype>, numbers);
+        QList<Session> saved;
+        for (const QString &host : {QStringLiteral("dup1"), QStringLiteral("dup2"), QStringLiteral("dup3")}) {
+            Session session = sessionIn(host, QStringLiteral("DEV"));
+            session.host = host;
+            session.port = 22;
+            session.username.clear();
+            saved << session;
+        }
+        SSHImageImportState state;
+        for (const QString &host : {"new1", "new2", "new3", "new4", "new5", "dup1", "dup2", "dup3", "bad host", "-bad"})
+            state.addHost(host);
+        state.buildPreviewRows(saved);
+        QCOMPARE(state.errorRows().size(), 2);
+        state.setDuplicateMode(mode);
+        ImageConfirmStepView view(state);
+        QCOMPARE(view.numbers(), numbers);
+        // Live: a change of the handling shows at once.
+        state.setDuplicateMode(mode == DuplicateHandling::skip ? DuplicateHandling::update : DuplicateHandling::skip);
+        QCOMPARE(view.numbers()[6], mode == DuplicateHandling::skip ? 0 : 3);
+    }
+
     // A removed host's row folds away over 0.12 s where it stood, the rows below moving up into
     // its place; the list itself is the shorter one at once.
     void removedHostFoldsAway()

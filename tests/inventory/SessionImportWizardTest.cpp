@@ -10,6 +10,8 @@
 #include "sessionimport/ui/ImportRowEditor.h"
 #include "sessionimport/ui/MappingStepView.h"
 #include "sessionimport/ui/PreviewStepView.h"
+#include "sessionimport/ui/ResultStepView.h"
+#include "sessionimport/ui/ImportWizardParts.h"
 #include "platform/ui/RevealArea.h"
 #include "sessionimport/ui/SSHImportWizard.h"
 
@@ -21,6 +23,8 @@
 #include <QtTest>
 
 using namespace obre;
+
+Q_DECLARE_METATYPE(std::optional<obre::ImportCounts>)
 using namespace obre::test;
 
 class SessionImportWizardTest : public QObject {
@@ -395,6 +399,87 @@ private slots:
         QCOMPARE(state.previewRows().size(), 2);
         for (const ImportPreviewRow &row : state.previewRows())
             QCOMPARE(row.username, QStringLiteral("ops")); // the override reaches "root" too
+    }
+
+    // The result step says whether the import had issues (a failed row; skipped rows are none),
+    // shows the four counts when there is a summary, each number in its colour only above 0,
+    // and the failure note only when a row failed.
+    void resultShowsWhatTheImportDid_data()
+    {
+        QTest::addColumn<std::optional<ImportCounts>>("summary");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("symbolColour");
+        QTest::addColumn<QStringList>("tileColours"); // Created, Updated, Skipped, Failed
+        QTest::addColumn<bool>("note");
+        const QString grey = QStringLiteral("#6E6E6E");
+        QTest::newRow("clean") << std::optional(ImportCounts{4, 0, 2, 0}) << "Import Complete"
+                               << "checkmark.circle.fill" << "#34D399"
+                               << QStringList{QStringLiteral("#34D399"), grey, grey, grey} << false;
+        QTest::newRow("one failed") << std::optional(ImportCounts{3, 1, 0, 1}) << "Import Completed with Issues"
+                                    << "exclamationmark.circle" << "#FBBF24"
+                                    << QStringList{QStringLiteral("#34D399"), QStringLiteral("#60A5FA"), grey,
+                                                   QStringLiteral("#F87171")}
+                                    << true;
+        QTest::newRow("no summary") << std::optional<ImportCounts>() << "Import Complete" << "checkmark.circle.fill"
+                                    << "#34D399" << QStringList{} << false;
+    }
+    void resultShowsWhatTheImportDid()
+    {
+        QFETCH(std::optional<ImportCounts>, summary);
+        QFETCH(QString, title);
+        QFETCH(QString, symbol);
+        QFETCH(QString, symbolColour);
+        QFETCH(QStringList, tileColours);
+        QFETCH(bool, note);
+        QWidget page;
+        auto *column = new QVBoxLayout(&page);
+        importParts::importOutcome(column, summary);
+        QCOMPARE(page.findChild<QLabel *>(QStringLiteral("resultTitle"))->text(), title);
+        auto *mark = page.findChild<QLabel *>(QStringLiteral("resultSymbol"));
+        QCOMPARE(mark->accessibleName(), symbol);
+        const QImage drawn = mark->pixmap().toImage();
+        bool tinted = false;
+        for (int y = 0; y < drawn.height() && !tinted; ++y)
+            for (int x = 0; x < drawn.width() && !tinted; ++x)
+                tinted = drawn.pixelColor(x, y).alpha() == 255
+                         && drawn.pixelColor(x, y).name().toUpper() == symbolColour;
+        QVERIFY2(tinted, qPrintable(symbolColour));
+        const QStringList labels{QStringLiteral("Created"), QStringLiteral("Updated"), QStringLiteral("Skipped"),
+                                 QStringLiteral("Failed")};
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            auto *number = page.findChild<QLabel *>(labels[i]);
+            QCOMPARE(number != nullptr, !tileColours.isEmpty());
+            if (!number)
+                continue;
+            const std::array counts{summary->created, summary->updated, summary->skipped, summary->failed};
+            QCOMPARE(number->text(), QString::number(counts[i]));
+            number->ensurePolished();
+            QCOMPARE(number->palette().color(QPalette::WindowText).name().toUpper(), tileColours[i]);
+        }
+        QCOMPARE(page.findChild<QLabel *>(QStringLiteral("failureNote")) != nullptr, note);
+    }
+
+    // "Close" only calls the dismiss action, once; the state keeps its rows and stays on the result.
+    void resultCloseLeavesTheState()
+    {
+        SSHImportState state;
+        state.loadText(QStringLiteral("name,host\nweb,web1"), QStringLiteral("hosts.csv"));
+        state.rebuildPreviewRows({});
+        state.setStep(ImportWizardStep::result);
+        int closes = 0;
+        ResultStepView view(state, [&] { ++closes; });
+        QPushButton *close = nullptr;
+        for (QPushButton *button : view.findChildren<QPushButton *>())
+            if (button->text() == QStringLiteral("Close"))
+                close = button;
+        QVERIFY(close && close->isEnabled());
+        QVERIFY(close->shortcut().isEmpty());
+        close->click();
+        QCOMPARE(closes, 1);
+        QCOMPARE(state.step(), ImportWizardStep::result);
+        QCOMPARE(state.previewRows().size(), 1);
+        QVERIFY(!state.importSummary());
     }
 
     // In a 900×500 window the sheet shrinks to the window instead of running past its edges.

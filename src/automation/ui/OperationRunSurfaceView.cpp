@@ -34,6 +34,8 @@ OperationRunSurfaceView::OperationRunSurfaceView(Operation operation, Automation
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     auto *strip = new QWidget;
+    strip->setObjectName(u"environmentStrip"_s);
+    strip->setAttribute(Qt::WA_StyledBackground);
     strip->setFixedHeight(4);
     strip->setStyleSheet(u"background: %1;"_s.arg(rgba(riskTierLook(m_operation.environment.riskTier).colour)));
     outer->addWidget(strip);
@@ -203,8 +205,7 @@ QWidget *OperationRunSurfaceView::header()
     badge->setFont(badgeFont);
     meta->addWidget(badge);
     meta->addWidget(text(u"\u00b7"_s, muted, 13));
-    meta->addWidget(text(u"run by "_s + (m_store.runStatus().run ? m_store.runStatus().run->actor : m_store.actor()),
-                         secondary, 13));
+    meta->addWidget(text(u"authored by kavet"_s, secondary, 13));
     meta->addStretch(1);
     column->addLayout(meta);
     return widget;

@@ -305,10 +305,11 @@ QString confirmNoteText(SessionType type)
 void importOutcome(QVBoxLayout *column, const std::optional<ImportCounts> &summary)
 {
     const bool issues = summary && summary->failed > 0;
-    column->addWidget(sheetParts::symbol(issues ? QStringLiteral("exclamationmark.circle")
-                                                : QStringLiteral("checkmark.circle.fill"),
-                                         hex(issues ? warning : success), 50),
-                      0, Qt::AlignHCenter);
+    const QString symbolName = issues ? QStringLiteral("exclamationmark.circle") : QStringLiteral("checkmark.circle.fill");
+    QLabel *symbol = sheetParts::symbol(symbolName, hex(issues ? warning : success), 50);
+    symbol->setObjectName(QStringLiteral("resultSymbol"));
+    symbol->setAccessibleName(symbolName);
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
     QLabel *title = sheetParts::text(issues ? QStringLiteral("Import Completed with Issues")
                                             : QStringLiteral("Import Complete"),
                                      18, hex(primaryText), QFont::DemiBold);
@@ -330,8 +331,9 @@ void importOutcome(QVBoxLayout *column, const std::optional<ImportCounts> &summa
         auto *tile = new QVBoxLayout;
         tile->setSpacing(4);
         tile->setAlignment(Qt::AlignCenter);
-        tile->addWidget(sheetParts::text(QString::number(count), 28, countColour(count, colour), QFont::Bold), 0,
-                        Qt::AlignHCenter);
+        QLabel *number = sheetParts::text(QString::number(count), 28, countColour(count, colour), QFont::Bold);
+        number->setObjectName(QLatin1StringView(label));
+        tile->addWidget(number, 0, Qt::AlignHCenter);
         tile->addWidget(sheetParts::text(QLatin1StringView(label), 11, hex(mutedText)), 0, Qt::AlignHCenter);
         QFrame *frame = box(tile, hex(background), 1, 10, 0);
         frame->setFixedSize(90, 70);
@@ -339,10 +341,12 @@ void importOutcome(QVBoxLayout *column, const std::optional<ImportCounts> &summa
     }
     tiles->addStretch();
     column->addLayout(tiles);
-    if (issues)
-        column->addWidget(sheetParts::text(QStringLiteral("Failed rows had validation errors and were not imported."),
-                                           11, hex(mutedText)),
-                          0, Qt::AlignHCenter);
+    if (issues) {
+        QLabel *note = sheetParts::text(QStringLiteral("Failed rows had validation errors and were not imported."), 11,
+                                        hex(mutedText));
+        note->setObjectName(QStringLiteral("failureNote"));
+        column->addWidget(note, 0, Qt::AlignHCenter);
+    }
 }
 
 void holdPlaceOfUnmadeRows(QWidget *standIn, qsizetype count, int rowHeight)
