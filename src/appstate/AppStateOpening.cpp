@@ -2,6 +2,8 @@
 // and reloading.
 #include "appstate/AppState.h"
 
+#include "kubernetes/workspace/K8sSidebarSelection.h"
+
 #include "core/Diagnostics.h"
 #include "core/Overloaded.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -247,7 +249,7 @@ void AppState::activateKubernetesCluster(const QUuid &clusterId, K8sResource res
 
     store.setNavSelection(KubernetesNavigationSelection{clusterId, resource});
     write(QStringLiteral("activate AFTER selectResource navSel=") + navigationSelectionText());
-    store.setSearchText(QString());
+    K8sSidebarSelection::of(*m_navigation).setSearchText(QString());
     openKubernetesTab(found);
     write(QStringLiteral("activate EXIT  afterTab=%1 sidebarSection=%2")
               .arg(selectedTabText(), toRaw(m_navigation->sidebarSection())));

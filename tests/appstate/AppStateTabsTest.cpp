@@ -3,6 +3,7 @@
 #include "ModelTestSupport.h"
 #include "TestRegistry.h"
 
+#include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "model/NotificationNames.h"
 
 #include <QtTest>
@@ -418,7 +419,7 @@ private slots:
         KubernetesClusterRecord record;
         record.contextName = QStringLiteral("dev");
         w.h.kubernetes.setClusters({record});
-        w.h.kubernetes.setSearchText(QStringLiteral("nginx"));
+        K8sSidebarSelection::of(w.state->navigation()).setSearchText(QStringLiteral("nginx"));
         const QString shortCluster = record.id.toString(QUuid::WithoutBraces).toUpper().left(8);
         const QString shortLocal = w.state->tabs().selectedTabId()->toString(QUuid::WithoutBraces).toUpper().left(8);
         std::optional<test::DiagnosticCapture> output(std::in_place);
@@ -445,7 +446,7 @@ private slots:
                      .arg(shortCluster, shortLocal),
                  QStringLiteral("[K8sNav] activate AFTER selectResource navSel=%1/Pods").arg(shortCluster),
                  QStringLiteral("[K8sNav] activate EXIT  afterTab=%1 sidebarSection=sessions").arg(shortCluster)}));
-        QCOMPARE(w.h.kubernetes.searchText(), QString());
+        QCOMPARE(K8sSidebarSelection::of(w.state->navigation()).searchText(), QString());
         QCOMPARE(w.state->tabs().selectedTabId(), record.id);
     }
 };

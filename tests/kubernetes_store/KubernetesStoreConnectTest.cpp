@@ -28,6 +28,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QJsonArray>
@@ -43,6 +44,7 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+#include <csignal>
 
 Q_DECLARE_METATYPE(obre::KubernetesError)
 
@@ -1413,6 +1415,63 @@ private slots:
         QCOMPARE(pluginCommand(tools.path()), std::optional<QString>("gcloud components install gke-gcloud-auth-plugin"));
         QCOMPARE(pluginCommand(empty.path()),
                  std::optional<QString>("sudo apt-get install google-cloud-cli-gke-gcloud-auth-plugin"));
+    }
+
+    // A gcloud whose answer can't be used counts as a gcloud that failed: no account, so the
+    // full check blocks. One that never ends is stopped at its time-out.
+    void unusableGcloudAnswersGiveNoAccount_data()
+    {
+        QTest::addColumn<QByteArray>("gcloud");
+        QTest::newRow("not UTF-8") << QByteArray("printf 'ad\\377a@example.com\\n'\n");
+        QTest::newRow("non-zero status") << QByteArray("echo ada@example.com\nexit 1\n");
+        QTest::newRow("never ends") << QByteArray("echo $$ >> \"$0.pids\"\nexec sleep 60\n");
+    }
+    void unusableGcloudAnswersGiveNoAccount()
+    {
+        QFETCH(QByteArray, gcloud);
+        QTemporaryDir tools;
+        const QString script = writePlugin(tools.path(), QStringLiteral("gcloud"), gcloud);
+        QVERIFY(!script.isEmpty());
+        QVERIFY(!writePlugin(tools.path(), QStringLiteral("gke-gcloud-auth-plugin"), "exit 0\n").isEmpty());
+        K8sToolSearch search;
+        search.loginShellPath = tools.path();
+        search.sdkRootTimeoutMs = 300;
+        search.toolTimeoutMs = 300;
+        QElapsedTimer clock;
+        clock.start();
+        const auto report = diagnoseProvider(KubernetesClusterRecord::CloudProvider::gke, search, true);
+        QVERIFY2(clock.elapsed() < 30'000, "the check waited for a gcloud that never ends");
+        QVERIFY(report && report->gcpAuthState);
+        QCOMPARE(report->gcpAuthState->activeAccount, std::nullopt);
+        QCOMPARE(report->gcpAuthState->accounts, QStringList());
+        QVERIFY(report->isBlocking());
+        QFile pids(script + QStringLiteral(".pids"));
+        if (pids.open(QIODevice::ReadOnly)) {
+            const QList<QByteArray> started = pids.readAll().split('\n');
+            for (const QByteArray &pid : started)
+                if (!pid.isEmpty())
+                    QTRY_VERIFY2(::kill(pid.toInt(), 0) != 0, "a timed-out gcloud was left running");
+        }
+    }
+
+    // Tools are looked for in the login-shell PATH first, then in the fixed folders; empty
+    // components name no folder, and a file without execute permission is not the tool.
+    void toolSearchFollowsTheLoginShellPathFirst()
+    {
+        QTemporaryDir a, b, c;
+        QVERIFY(!writePlugin(b.path(), QStringLiteral("kubelogin"), "exit 0\n").isEmpty());
+        QVERIFY(!writePlugin(c.path(), QStringLiteral("kubelogin"), "exit 0\n").isEmpty());
+        QVERIFY(!writePlugin(c.path(), QStringLiteral("az"), "exit 0\n").isEmpty());
+        const QString plain = writePlugin(a.path(), QStringLiteral("az"), "exit 0\n");
+        QVERIFY(QFile::setPermissions(plain, QFile::ReadOwner | QFile::WriteOwner));
+        K8sToolSearch search;
+        search.loginShellPath = QStringLiteral("::%1::%2:%1:").arg(a.path(), b.path());
+        search.extraFolders = {c.path(), b.path()};
+        QCOMPARE(search.find(QStringLiteral("kubelogin")), std::optional(b.filePath(QStringLiteral("kubelogin"))));
+        QCOMPARE(search.find(QStringLiteral("az")), std::optional(c.filePath(QStringLiteral("az"))));
+        QCOMPARE(search.find(QStringLiteral("gcloud")), std::nullopt);
+        search.loginShellPath.reset();
+        QCOMPARE(search.find(QStringLiteral("kubelogin")), std::optional(c.filePath(QStringLiteral("kubelogin"))));
     }
 
     void providerChecksRecordWhatTheToolsSay()

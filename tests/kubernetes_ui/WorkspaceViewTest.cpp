@@ -176,12 +176,12 @@ private slots:
         QCOMPARE(proxy.rowCount(), 4);
         QCOMPARE(view.toolbar()->countLabel()->text(), QStringLiteral("4"));
 
-        // Typed into the field: the store's search text, then the rows; the count stays.
+        // Typed into the field: the workspace's filter text, then the rows; the count stays.
         QTest::keyClicks(view.toolbar()->filterField(), QStringLiteral("WEB"));
-        QCOMPARE(f.store.searchText(), QStringLiteral("WEB"));
+        QCOMPARE(view.state().filterText(), QStringLiteral("WEB"));
         QCOMPARE(proxy.rowCount(), 2);
         QCOMPARE(view.toolbar()->countLabel()->text(), QStringLiteral("4"));
-        f.store.setSearchText(QString()); // a change made elsewhere shows in the field
+        view.state().setFilterText(QString()); // a change made elsewhere shows in the field
         QCOMPARE(view.toolbar()->filterField()->text(), QString());
         QCOMPARE(proxy.rowCount(), 4);
 
@@ -194,7 +194,7 @@ private slots:
         for (int i = 1; i < restarts.size(); ++i)
             QVERIFY(restarts.at(i - 1).toLongLong() <= restarts.at(i).toLongLong());
 
-        f.store.setSearchText(QStringLiteral("nothing-matches"));
+        view.state().setFilterText(QStringLiteral("nothing-matches"));
         QVERIFY(page->table()->emptyLabel()->isVisibleTo(page));
         QCOMPARE(page->table()->emptyLabel()->text(), QStringLiteral("No pods found"));
     }
@@ -436,7 +436,7 @@ private slots:
         QCOMPARE(column(proxy, 1), QStringList{"coredns"});
         QCOMPARE(view.toolbar()->countLabel()->isVisibleTo(&view), false); // applications are not counted
         view.state().setSelectedNamespace(kube::everyNamespace);
-        f.store.setSearchText(QStringLiteral("nothing-matches"));
+        view.state().setFilterText(QStringLiteral("nothing-matches"));
         QVERIFY(page->table()->emptyLabel()->isVisibleTo(page));
         QCOMPARE(page->table()->emptyLabel()->text(), QStringLiteral("No applications found"));
 
@@ -452,8 +452,9 @@ private slots:
         QVERIFY2(firstInk >= 14 + 6 && firstInk <= 14 + 6 + 3, qPrintable(QString::number(firstInk)));
     }
 
-    // The window's namespace filter goes with it from cluster to cluster: a workspace opened
-    // for another cluster starts with it, and one already open follows a change made in another.
+    // The window's namespace filter and search text go with it from cluster to cluster: a
+    // workspace opened for another cluster starts with them, and one already open follows a
+    // change made in another. Another window starts with every namespace and no search text.
     void theNamespaceFilterIsTheWindows()
     {
         WorkspaceFixture f;
@@ -474,6 +475,23 @@ private slots:
         QCOMPARE(second.state().selectedNamespace(), QStringLiteral("shop"));
         second.state().setSelectedNamespace(kube::everyNamespace);
         QCOMPARE(first.state().selectedNamespace(), kube::everyNamespace);
+
+        QTest::keyClicks(first.toolbar()->filterField(), QStringLiteral("web"));
+        QCOMPARE(pane.searchText(), QStringLiteral("web"));
+        QCOMPARE(second.state().filterText(), QStringLiteral("web"));
+        QCOMPARE(second.toolbar()->filterField()->text(), QStringLiteral("web"));
+        KubernetesClusterWorkspaceView third(other.id, services);
+        QCOMPARE(third.state().filterText(), QStringLiteral("web"));
+
+        first.state().setSelectedNamespace(QStringLiteral("shop"));
+        K8sSidebarSelection otherWindow;
+        services.pane = &otherWindow;
+        KubernetesClusterWorkspaceView elsewhere(f.record.id, services);
+        QCOMPARE(elsewhere.state().filterText(), QString());
+        QCOMPARE(elsewhere.state().selectedNamespace(), kube::everyNamespace);
+        QCOMPARE(otherWindow.expandedSections(), QSet<K8sSection>{K8sSection::workloads});
+        elsewhere.state().setFilterText(QStringLiteral("db"));
+        QCOMPARE(first.state().filterText(), QStringLiteral("web"));
     }
 
     // The monitor counts table work always, and writes it only while switched on (the build
@@ -487,7 +505,7 @@ private slots:
         auto &view = f.open();
         view.state().select(K8sResource::pods);
         view.show();
-        f.store.setSearchText(QStringLiteral("web"));
+        view.state().setFilterText(QStringLiteral("web"));
         view.grab();
         QTest::qWait(300);
         for (const DiagnosticLine &line : capture.lines())
@@ -509,8 +527,8 @@ private slots:
         QVERIFY(counts.captured(3).toInt() >= 1 && counts.captured(3).toInt() <= counts.captured(5).toInt());
 
         monitor.setEnabled(true);
-        f.store.setSearchText(QString());
-        f.store.setSearchText(QStringLiteral("db"));
+        view.state().setFilterText(QString());
+        view.state().setFilterText(QStringLiteral("db"));
         QTRY_VERIFY(std::ranges::any_of(capture.lines(), [](const auto &l) { return l.tag == "PODS-PERF"; }));
         monitor.setEnabled(false);
         QStringList perf, podPath;
@@ -695,9 +713,9 @@ private slots:
         view.state().select(K8sResource::pods);
         view.resize(1000, 650);
         QVERIFY(showWorkspace(view));
-        f.store.setSearchText(QStringLiteral("db"));
+        view.state().setFilterText(QStringLiteral("db"));
         view.grab();
-        f.store.setSearchText(QString());
+        view.state().setFilterText(QString());
         view.state().select(K8sResource::nodes);
         view.grab();
         const SidebarPerfTrace::Counters counters = trace.counters();

@@ -125,6 +125,9 @@ ToolRun runTool(const QString &program, const QStringList &arguments, const K8sT
     const ProcessResult result = ProcessRunner::runBlocking(spec);
     if (result.exit != ProcessExit::exited)
         return {};
+    // Output that is not UTF-8 says nothing a check could use: no account, no SDK root.
+    if (!result.standardOutput.isValidUtf8())
+        return {QString(), result.exitCode};
     return {QString::fromUtf8(result.standardOutput), result.exitCode};
 }
 

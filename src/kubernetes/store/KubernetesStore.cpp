@@ -186,12 +186,6 @@ void KubernetesStore::showCluster(const QUuid &clusterId)
     setNavSelection(KubernetesNavigationSelection{clusterId, pageOf(clusterId)});
 }
 
-void KubernetesStore::setSearchText(const QString &text)
-{
-    m_searchText = text;
-    emit searchTextChanged();
-}
-
 void KubernetesStore::setDrawerOpen(bool open)
 {
     if (m_isDrawerOpen == open)

@@ -286,9 +286,6 @@ public:
     // Points the navigation at the cluster, on the page it kept (its tab is shown again).
     void showCluster(const QUuid &clusterId);
 
-    const QString &searchText() const { return m_searchText; }
-    void setSearchText(const QString &text);
-
     const std::optional<K8sYAMLTabRequest> &pendingYAMLTabRequest() const { return m_pendingYAMLTabRequest; }
     void setPendingYAMLTabRequest(const std::optional<K8sYAMLTabRequest> &request);
 
@@ -322,7 +319,6 @@ signals:
     void clusterStopped(const QUuid &clusterId, const QString &reason);
     void clustersChanged();
     void navSelectionChanged();
-    void searchTextChanged();
     void pendingYAMLTabRequestChanged();
     void activeYAMLSessionChanged();
     void isDrawerOpenChanged();
@@ -424,7 +420,6 @@ private:
     QList<KubernetesClusterRecord> m_clusters;
     std::optional<KubernetesNavigationSelection> m_navSelection;
     QHash<QUuid, K8sResource> m_pages;
-    QString m_searchText;
     std::optional<K8sYAMLTabRequest> m_pendingYAMLTabRequest;
     bool m_isDrawerOpen = false;
     std::optional<K8sYAMLSession> m_activeYAMLSession;

@@ -29,6 +29,14 @@ void K8sSidebarSelection::setSelectedNamespace(const QString &namespaceName)
     emit namespaceChanged();
 }
 
+void K8sSidebarSelection::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit searchTextChanged();
+}
+
 void K8sSidebarSelection::toggleSection(K8sSection section)
 {
     if (!m_expanded.remove(section))

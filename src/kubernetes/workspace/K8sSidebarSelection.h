@@ -13,7 +13,7 @@ namespace obre {
 
 struct KubernetesNavigationSelection;
 
-// What the window's cluster sidebar has unfolded: the one cluster whose tree shows, and the
+// What the window's cluster sidebar has unfolded and the filters of its workspace tables: the one cluster whose tree shows, and the
 // sections expanded (one set for every cluster's tree, so a section stays open when another
 // cluster is chosen; Workloads starts expanded). One per window, kept as a child of the window's object given to of(),
 // so it outlives the sidebar view that is rebuilt when the section changes.
@@ -32,15 +32,20 @@ public:
     // when the window goes to another cluster. Every namespace at first.
     const QString &selectedNamespace() const { return m_namespace; }
     void setSelectedNamespace(const QString &namespaceName);
+    // The window's filter text of the workspace tables, kept like the namespace filter.
+    const QString &searchText() const { return m_searchText; }
+    void setSearchText(const QString &text);
 
 signals:
     void changed();
     void namespaceChanged();
+    void searchTextChanged();
 
 private:
     std::optional<QUuid> m_clusterId;
     QSet<K8sSection> m_expanded{K8sSection::workloads};
     QString m_namespace = kube::everyNamespace;
+    QString m_searchText;
 };
 
 // The "[K8sNav]" lines around a sidebar click and the "[K8sSidebarNav]" line of a click on a

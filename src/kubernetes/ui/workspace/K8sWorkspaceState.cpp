@@ -22,7 +22,6 @@ K8sWorkspaceState::K8sWorkspaceState(KubernetesStore &store, const QUuid &cluste
             setPodScope(std::nullopt);
         emit selectedResourceChanged();
     });
-    connect(&store, &KubernetesStore::searchTextChanged, this, &K8sWorkspaceState::filterTextChanged);
     connect(&store, &KubernetesStore::clustersChanged, this, &K8sWorkspaceState::clusterChanged);
     for (auto signal : {&KubernetesStore::clusterStateChanged, &KubernetesStore::clusterStateRemoved})
         connect(&store, signal, this, [this](const QUuid &id) {
@@ -70,14 +69,12 @@ void K8sWorkspaceState::setPodScope(std::optional<K8sPodScope> scope)
     emit podScopeChanged();
 }
 
-QString K8sWorkspaceState::filterText() const
-{
-    return m_store.searchText();
-}
-
 void K8sWorkspaceState::setFilterText(const QString &text)
 {
-    m_store.setSearchText(text);
+    if (m_filterText == text)
+        return;
+    m_filterText = text;
+    emit filterTextChanged();
 }
 
 QStringList K8sWorkspaceState::namespaceChoices() const

@@ -17,8 +17,8 @@ class KubernetesStore;
 struct KubernetesClusterRuntimeState;
 
 // What one workspace shows: its cluster, the selected page, the namespace selection and
-// the filter text, read from and written to the store. The filter text is the store's; the
-// namespace selection is the workspace's own (the store keeps the cluster's active one).
+// the filter text. Both filters are the workspace's own; the window's workspace view ties them
+// to the window's pane state (the store keeps the cluster's active namespace).
 class K8sWorkspaceState : public QObject {
     Q_OBJECT
 public:
@@ -35,7 +35,7 @@ public:
 
     const QString &selectedNamespace() const { return m_namespace; }
     void setSelectedNamespace(const QString &namespaceName);
-    QString filterText() const;
+    const QString &filterText() const { return m_filterText; }
     void setFilterText(const QString &text);
     // Every namespace and the cluster's namespaces, sorted.
     QStringList namespaceChoices() const;
@@ -61,6 +61,7 @@ private:
     KubernetesStore &m_store;
     QUuid m_clusterId;
     QString m_namespace = kube::everyNamespace;
+    QString m_filterText;
     K8sResource m_lastResource = K8sResource::overview;
     std::optional<K8sPodScope> m_podScope;
 };

@@ -177,6 +177,11 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
                 [pane, state = m_state] { pane->setSelectedNamespace(state->selectedNamespace()); });
         connect(pane, &K8sSidebarSelection::namespaceChanged, m_state,
                 [pane, state = m_state] { state->setSelectedNamespace(pane->selectedNamespace()); });
+        m_state->setFilterText(pane->searchText());
+        connect(m_state, &K8sWorkspaceState::filterTextChanged, pane,
+                [pane, state = m_state] { pane->setSearchText(state->filterText()); });
+        connect(pane, &K8sSidebarSelection::searchTextChanged, m_state,
+                [pane, state = m_state] { state->setFilterText(pane->searchText()); });
     }
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground);

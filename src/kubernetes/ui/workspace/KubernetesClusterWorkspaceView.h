@@ -74,7 +74,8 @@ class KubernetesClusterWorkspaceView : public QWidget {
 public:
     struct Services {
         KubernetesStore *store = nullptr;
-        // The window's pane state: its namespace filter is the one of every cluster it shows.
+        // The window's pane state: its namespace filter and search text are those of every
+        // cluster it shows.
         K8sSidebarSelection *pane = nullptr;
         K8sInspectorStore *inspector = nullptr;
         KubernetesPortForwardManager *portForwards = nullptr;
