@@ -816,7 +816,20 @@ private slots:
         QTest::keyClick(view->overlay()->cancelButton(), Qt::Key_Return);
         QVERIFY(state->tlsFailure());
         QVERIFY(state->holdsTLSChallenge());
+        const QString upstream = u"127.0.0.1:"_s + QString::number(server->port());
+        // The overlay's own lines: engine lines share the tag.
+        const auto decisions = [](const test::DiagnosticCapture &capture) {
+            QStringList lines;
+            for (const DiagnosticLine &line : capture.lines())
+                if (line.tag == u"web.debug" && (line.text.startsWith(u"cancel ") || line.text.startsWith(u"openExternally ")))
+                    lines << line.line();
+            return lines;
+        };
+        std::optional<test::DiagnosticCapture> told;
+        told.emplace();
         view->overlay()->openExternallyButton()->click();
+        QCOMPARE(decisions(*told), QStringList{u"[web.debug] openExternally host="_s + upstream});
+        told.reset();
         QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1:%1").arg(server->port()))});
         QVERIFY(!state->holdsTLSChallenge());
         QVERIFY(state->tlsFailure());
@@ -839,7 +852,11 @@ private slots:
         QTest::qWait(60);
         QVERIFY(opacity() < 1.0);
         QTRY_COMPARE(opacity(), 1.0);
+        told.emplace();
         QTest::keyClick(view->overlay(), Qt::Key_Escape);
+        QCOMPARE(decisions(*told), QStringList{u"[web.debug] cancel host="_s + sampleFailure().host + u':'
+                                               + QString::number(sampleFailure().port)});
+        told.reset();
         QVERIFY(!state->tlsFailure());
         QVERIFY(view->overlay()->isVisible() && !view->overlay()->isEnabled());
         QTRY_VERIFY(view->overlay()->isHidden());
