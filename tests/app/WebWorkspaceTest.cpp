@@ -744,8 +744,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(view->overlay()->isVisible(), 5000);
         QVERIFY(view->overlay()->detailsToggle()->isVisible());
         QVERIFY(!view->overlay()->detailsToggle()->isChecked());
-        auto *reason = view->overlay()->findChild<QWidget *>(u"TLSDetail:Reason"_s);
+        // The card shows the reason alone: the new failure names no certificate.
+        auto *reason = view->overlay()->findChild<QTextEdit *>(u"TLSDetail:Reason"_s);
         QVERIFY(reason);
+        QCOMPARE(reason->toPlainText(), u"Could not start TLS proxy"_s);
+        for (const QString &row : {u"Issuer"_s, u"Subject"_s, u"SHA-256"_s})
+            QVERIFY2(!view->overlay()->findChild<QTextEdit *>(u"TLSDetail:"_s + row), qPrintable(row));
 
         for (const int port : taken)
             proxies.ports.release(port);
