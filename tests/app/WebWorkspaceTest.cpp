@@ -7,6 +7,7 @@
 #include "TestHttpServer.h"
 #include "TestRegistry.h"
 #include "app/ui/ContentView.h"
+#include "console/AppLogger.h"
 #include "appstate/TabTitles.h"
 #include "web/ActiveWebMirror.h"
 #include "logging/AuditLogStore.h"
@@ -665,6 +666,143 @@ private slots:
         retried->invalidate(QStringLiteral("closed"), proxies);
     }
 
+    // With no loopback port free the proxy cannot start: the warning comes back saying so, with
+    // the manager's reason underneath, and the tab is left as it was. Each step of the way is
+    // told on standard output, the console getting its short lines; once a port is free again,
+    // Trust & Continue takes the tab through the proxy.
+    void aProxyThatCannotStartBringsTheWarningBack()
+    {
+        auto server = serve(QStringLiteral("self"));
+        OBRETLSProxyManager proxies(*m_trust);
+        QList<int> taken;
+        while (const auto port = proxies.ports.allocate())
+            taken << *port;
+        WebWorkspaceServices s = services();
+        s.tlsProxies = &proxies;
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, server->url(QStringLiteral("/page?q=1")), s);
+        QVERIFY(waitForFailure(*state));
+        state->releaseHeldTLSChallenge(AuthChallengeDisposition::cancelAuthenticationChallenge);
+        const TLSFailureInfo first = *state->tlsFailure();
+        const std::optional<QUrl> reloadBefore = state->pendingReloadURL;
+        const QString upstream = u"127.0.0.1:"_s + QString::number(server->port());
+        const QString url = u"https://"_s + upstream;
+        const QString refused = u"No free localhost port available for TLS proxy"_s;
+        const auto told = [](const test::DiagnosticCapture &capture) {
+            QStringList lines;
+            for (const DiagnosticLine &line : capture.lines())
+                if ((line.tag.startsWith(u"TLS-CRASH-DIAG-") && !line.tag.startsWith(u"TLS-CRASH-DIAG-M")
+                     && !line.tag.startsWith(u"TLS-CRASH-DIAG-R"))
+                    || line.tag == u"web.tls")
+                    lines << line.line();
+            return lines;
+        };
+        const auto consoled = [](qsizetype from) {
+            QStringList lines;
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            for (qsizetype i = from; i < logs.size(); ++i)
+                if (logs[i].source == LogSource::security && logs[i].text.startsWith(u"[TLS-CRASH-DIAG-")
+                    && !logs[i].text.startsWith(u"[TLS-CRASH-DIAG-R"))
+                    lines << logs[i].text + (logs[i].category == LogCategory::warning ? u" (warning)"_s : QString());
+            return lines;
+        };
+        const QStringList entry{
+            u"[TLS-CRASH-DIAG-01] trustAndContinue ENTRY host="_s + upstream,
+            u"[TLS-CRASH-DIAG-02] read pendingTLSCompletion BEFORE"_s,
+            u"[TLS-CRASH-DIAG-03] read pendingTLSCompletion AFTER hadHeld=false"_s,
+            u"[TLS-CRASH-DIAG-04] trustStore.trust BEFORE"_s,
+        };
+        const QStringList cleared{
+            u"[TLS-CRASH-DIAG-05] trustStore.trust AFTER"_s,
+            u"[TLS-CRASH-DIAG-06] webState.tlsFailure = nil BEFORE"_s,
+            u"[TLS-CRASH-DIAG-07] webState.tlsFailure = nil AFTER"_s,
+            u"[TLS-CRASH-DIAG-10] PATH-2 pre-delegate \u2014 activateProxyTransport BEFORE"_s,
+            u"[TLS-CRASH-DIAG-P01] activateProxyTransport ENTRY host="_s + upstream,
+            u"[TLS-CRASH-DIAG-P02] resolved path='/page' upstreamURL='"_s + url + u"'"_s,
+            u"[TLS-CRASH-DIAG-P05] OBRETLSProxyManager.acquire BEFORE"_s,
+        };
+        const QStringList consoleEntry{
+            u"[TLS-CRASH-DIAG-01] trustAndContinue ENTRY host="_s + upstream,
+            u"[TLS-CRASH-DIAG-03] hadHeld=false"_s,
+            u"[TLS-CRASH-DIAG-05] trustStore.trust returned"_s,
+            u"[TLS-CRASH-DIAG-07] tlsFailure cleared"_s,
+            u"[TLS-CRASH-DIAG-10] PATH-2 pre-delegate activateProxyTransport BEFORE"_s,
+            u"[TLS-CRASH-DIAG-P01] activateProxyTransport ENTRY host="_s + upstream,
+            u"[TLS-CRASH-DIAG-P05] OBRETLSProxyManager.acquire BEFORE"_s,
+        };
+        const QString returned = u"[TLS-CRASH-DIAG-11] PATH-2 activateProxyTransport AFTER (returned normally)"_s;
+        const QString consoleReturned = u"[TLS-CRASH-DIAG-11] PATH-2 returned normally"_s;
+
+        qsizetype logged = AppLogger::shared().logs().size();
+        {
+            test::DiagnosticCapture capture;
+            view->overlay()->trustButton()->click();
+            const QStringList expected =
+                entry + QStringList{u"[web.tls] operator trusted host="_s + upstream + u" for current session"_s}
+                + cleared
+                + QStringList{u"[TLS-CRASH-DIAG-P09] acquire/load CAUGHT error="_s + refused,
+                              u"[web.tls] proxy activation FAILED host="_s + upstream + u" error="_s + refused, returned};
+            QCOMPARE(told(capture), expected);
+        }
+        const QStringList consoleFailed =
+            consoleEntry + QStringList{u"[TLS-CRASH-DIAG-P09] caught error="_s + refused + u" (warning)"_s, consoleReturned};
+        QTRY_COMPARE_WITH_TIMEOUT(consoled(logged), consoleFailed, 5000);
+        const std::optional<TLSFailureInfo> again = state->tlsFailure();
+        QVERIFY(again);
+        QVERIFY(again->id != first.id);
+        QCOMPARE(again->host, first.host);
+        QCOMPARE(again->port, first.port);
+        QCOMPARE(again->urlString, url);
+        QCOMPARE(again->category, TLSFailureCategory::other);
+        QCOMPARE(again->reasonText, u"Could not start TLS proxy"_s);
+        QCOMPARE(again->underlying, std::optional(refused));
+        QVERIFY(!again->subjectCN && !again->issuerCN && !again->sha256Fingerprint);
+        QVERIFY(!state->proxiedUpstream);
+        QVERIFY(!state->displayUpstreamURL());
+        QCOMPARE(state->pendingReloadURL, reloadBefore);
+        QCOMPARE(proxies.proxyCount(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(view->overlay()->isVisible(), 5000);
+        QVERIFY(view->overlay()->detailsToggle()->isVisible());
+        QVERIFY(!view->overlay()->detailsToggle()->isChecked());
+        // The card shows the reason alone: the new failure names no certificate.
+        auto *reason = view->overlay()->findChild<QTextEdit *>(u"TLSDetail:Reason"_s);
+        QVERIFY(reason);
+        QCOMPARE(reason->toPlainText(), u"Could not start TLS proxy"_s);
+        for (const QString &row : {u"Issuer"_s, u"Subject"_s, u"SHA-256"_s})
+            QVERIFY2(!view->overlay()->findChild<QTextEdit *>(u"TLSDetail:"_s + row), qPrintable(row));
+
+        for (const int port : taken)
+            proxies.ports.release(port);
+        logged = AppLogger::shared().logs().size();
+        {
+            test::DiagnosticCapture capture;
+            QVERIFY(view->overlay()->trustButton()->isEnabled());
+            view->overlay()->trustButton()->click();
+            OBRETLSProxy *proxy = proxies.proxy(QStringLiteral("127.0.0.1"), server->port());
+            QVERIFY(proxy);
+            const QString localPort = QString::number(proxy->localPort());
+            const QString local = proxy->localURL(u"/page"_s).toString();
+            // The host and port are trusted already: the store writes nothing this time.
+            const QStringList expected =
+                entry + cleared
+                + QStringList{u"[TLS-CRASH-DIAG-P06] OBRETLSProxyManager.acquire AFTER localPort="_s + localPort,
+                              u"[web.tls] activated proxy host="_s + upstream + u" localPort="_s + localPort + u" path=/page"_s,
+                              u"[TLS-CRASH-DIAG-P07] webState.webView?.load BEFORE localURL="_s + local + u" webViewNonNil=true"_s,
+                              u"[TLS-CRASH-DIAG-P08] webState.webView?.load AFTER"_s, returned};
+            QCOMPARE(told(capture), expected);
+            const QStringList consoleActivated =
+                consoleEntry
+                + QStringList{u"[TLS-CRASH-DIAG-P06] acquire returned localPort="_s + localPort,
+                              u"[TLS-CRASH-DIAG-P07] about to load localURL"_s, u"[TLS-CRASH-DIAG-P08] load() returned"_s,
+                              consoleReturned};
+            QTRY_COMPARE_WITH_TIMEOUT(consoled(logged), consoleActivated, 5000);
+        }
+        QVERIFY(!state->tlsFailure());
+        QCOMPARE(state->proxiedUpstream, std::pair(QStringLiteral("127.0.0.1"), int(server->port())));
+        view.reset();
+        state->invalidate(QStringLiteral("closed"), proxies);
+    }
+
     // A page that sets no background of its own is drawn on white, as browsers draw it, so
     // its default black text stays readable.
     void pageWithoutBackgroundIsWhite()
@@ -702,7 +840,20 @@ private slots:
         QTest::keyClick(view->overlay()->cancelButton(), Qt::Key_Return);
         QVERIFY(state->tlsFailure());
         QVERIFY(state->holdsTLSChallenge());
+        const QString upstream = u"127.0.0.1:"_s + QString::number(server->port());
+        // The overlay's own lines: engine lines share the tag.
+        const auto decisions = [](const test::DiagnosticCapture &capture) {
+            QStringList lines;
+            for (const DiagnosticLine &line : capture.lines())
+                if (line.tag == u"web.debug" && (line.text.startsWith(u"cancel ") || line.text.startsWith(u"openExternally ")))
+                    lines << line.line();
+            return lines;
+        };
+        std::optional<test::DiagnosticCapture> told;
+        told.emplace();
         view->overlay()->openExternallyButton()->click();
+        QCOMPARE(decisions(*told), QStringList{u"[web.debug] openExternally host="_s + upstream});
+        told.reset();
         QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral("https://127.0.0.1:%1").arg(server->port()))});
         QVERIFY(!state->holdsTLSChallenge());
         QVERIFY(state->tlsFailure());
@@ -725,7 +876,11 @@ private slots:
         QTest::qWait(60);
         QVERIFY(opacity() < 1.0);
         QTRY_COMPARE(opacity(), 1.0);
+        told.emplace();
         QTest::keyClick(view->overlay(), Qt::Key_Escape);
+        QCOMPARE(decisions(*told), QStringList{u"[web.debug] cancel host="_s + sampleFailure().host + u':'
+                                               + QString::number(sampleFailure().port)});
+        told.reset();
         QVERIFY(!state->tlsFailure());
         QVERIFY(view->overlay()->isVisible() && !view->overlay()->isEnabled());
         QTRY_VERIFY(view->overlay()->isHidden());

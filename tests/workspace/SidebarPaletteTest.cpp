@@ -4,6 +4,9 @@
 #include "sessionlist/SessionMenus.h"
 #include "sessionlist/ui/SessionListPanel.h"
 
+#include "sessionlist/SessionListModel.h"
+
+#include <QMenu>
 #include <QtTest>
 
 using namespace obre;
@@ -77,6 +80,89 @@ private slots:
         QVERIFY(w.saved());
         panel.setGroupColor("#93C5FD", "Apps");
         QCOMPARE(w.state->inventory().groupColors().value("Apps"), QStringLiteral("#93C5FD"));
+    }
+
+    // The header menus as the sidebar builds them: a built-in group (LOCAL exactly, an
+    // environment's name in any case) offers no colours; the items write through to the maps.
+    void headerMenus_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("builtIn");
+        QTest::newRow("custom label") << "Apps" << false;
+        QTest::newRow("dev in lower case") << "dev" << true;
+        QTest::newRow("Dev") << "Dev" << true;
+        QTest::newRow("PROD") << "PROD" << true;
+        QTest::newRow("LOCAL") << "LOCAL" << true;
+        QTest::newRow("local in lower case") << "local" << false;
+    }
+    void headerMenus()
+    {
+        QFETCH(QString, group);
+        QFETCH(bool, builtIn);
+        InventoryWindow w;
+        const Session member = sessionIn("s", group, "edge");
+        w.seed({member});
+        SessionListPanel panel(*w.state);
+        const auto headerRow = [&](SessionListModel::RowKind kind) {
+            for (int row = 0; row < panel.model().rowCount(); ++row) {
+                const QModelIndex index = panel.model().index(row, 0);
+                if (index.data(SessionListModel::KindRole).toInt() == int(kind)
+                    && index.data(SessionListModel::GroupRole).toString() == group)
+                    return row;
+            }
+            return -1;
+        };
+        const auto texts = [](const QMenu &menu) {
+            QStringList items;
+            for (const QAction *action : menu.actions())
+                items << (action->isSeparator() ? QStringLiteral("—") : action->text());
+            return items;
+        };
+        const auto item = [](const QMenu &menu, const QString &title) -> QAction * {
+            for (QAction *action : menu.actions())
+                if (action->text() == title)
+                    return action;
+            return nullptr;
+        };
+
+        const int labelRow = headerRow(SessionListModel::RowKind::groupHeader);
+        QVERIFY(labelRow >= 0);
+        QMenu labelMenu;
+        panel.fillRowMenu(labelMenu, labelRow);
+        if (builtIn) {
+            QCOMPARE(texts(labelMenu), QStringList{"New Subgroup…"});
+        } else {
+            QCOMPARE(texts(labelMenu),
+                     (QStringList{"New Subgroup…", "—", "Change Label Color", "—", "Delete Label"}));
+            QMenu *colors = item(labelMenu, "Change Label Color")->menu();
+            QVERIFY(colors);
+            QCOMPARE(texts(*colors).mid(9), (QStringList{"Silver", "—", "Reset to Default"}));
+            w.forgetSave();
+            item(*colors, "Orange")->trigger();
+            QCOMPARE(w.state->inventory().groupColorHex(member), QStringLiteral("#FB923C"));
+            QVERIFY(w.saved());
+            item(*colors, "Reset to Default")->trigger();
+            QCOMPARE(w.state->inventory().groupColors().value(group), QStringLiteral("#93C5FD"));
+        }
+
+        // Every subgroup has the same menu, built-in group or not.
+        const int subgroupRow = headerRow(SessionListModel::RowKind::subgroupHeader);
+        QVERIFY(subgroupRow >= 0);
+        QMenu subgroupMenu;
+        panel.fillRowMenu(subgroupMenu, subgroupRow);
+        QCOMPARE(texts(subgroupMenu), (QStringList{"New Session here…", "—", "Rename Subgroup…", "Change Subgroup Color",
+                                                   "—", "Delete Subgroup"}));
+        QMenu *colors = item(subgroupMenu, "Change Subgroup Color")->menu();
+        QVERIFY(colors);
+        QCOMPARE(texts(*colors), (QStringList{"Sky Blue", "Yellow", "Rose Red", "—", "Inherit Parent Color"}));
+        const QString inherited = w.state->inventory().groupColorHex(member);
+        item(*colors, "Rose Red")->trigger();
+        QCOMPARE(w.state->inventory().groupColorHex(member), QStringLiteral("#FB7185"));
+        w.forgetSave();
+        item(*colors, "Inherit Parent Color")->trigger();
+        QVERIFY(w.saved());
+        QVERIFY(w.state->inventory().subgroupColors().isEmpty());
+        QCOMPARE(w.state->inventory().groupColorHex(member), inherited);
     }
 };
 
