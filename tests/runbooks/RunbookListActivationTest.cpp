@@ -239,8 +239,8 @@ private slots:
                 row = view->stepRows().first();
             } else {
                 for (RunbookExplorerRow *candidate : view->findChildren<RunbookExplorerRow *>())
-                    if (candidate->objectName().isEmpty())
-                        row = candidate; // the lower sections' list rows carry no name
+                    if (candidate->objectName() == u"historyRow"_s)
+                        row = candidate;
             }
             QVERIFY2(row, qPrintable(u"no row %1"_s.arg(int(which))));
             performGesture(gesture, row);

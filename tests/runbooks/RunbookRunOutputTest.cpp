@@ -187,7 +187,7 @@ private slots:
         QTest::qWait(0);
         RunbookExplorerRow *historyRow = nullptr;
         for (RunbookExplorerRow *row : explorer.findChildren<RunbookExplorerRow *>())
-            if (row->objectName().isEmpty())
+            if (row->objectName() == u"historyRow"_s)
                 historyRow = row;
         QVERIFY(historyRow);
         if (!overSSH) {
