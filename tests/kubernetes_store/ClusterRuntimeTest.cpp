@@ -133,11 +133,16 @@ private slots:
         RuntimeFixture f;
         f.runtime->connect(server.params({KubernetesAuth::BearerToken{"wrong-token"}}));
         QTRY_COMPARE_WITH_TIMEOUT(f.runtime->state().kind, ClusterConnectionStatus::Kind::unauthorized, hang);
-        const auto asked = [&] {
+        const auto versionAsks = [&](bool byProbe) {
             const QList<HttpRequest> requests = server.server.http().requests();
-            return std::ranges::count_if(requests, [](const HttpRequest &r) { return r.path == "/version"; });
+            return std::ranges::count_if(requests, [byProbe](const HttpRequest &r) {
+                return r.path == "/version" && r.header("User-Agent").startsWith("OBRE-K8sTransportProbe/") == byProbe;
+            });
         };
+        const auto asked = [&] { return versionAsks(false); };
         QCOMPARE(asked(), 1);
+        // The failed connect ran the raw probe once; the probe loop never does.
+        QCOMPARE(versionAsks(true), 1);
         qsizetype expected = 1;
         for (const int wait : {5'000, 10'000, 15'000, 15'000}) {
             f.queue.advance(std::chrono::milliseconds(wait - 1));
@@ -151,6 +156,64 @@ private slots:
         }
         QCOMPARE(f.reconnects, 0);
         QCOMPARE(f.runtime->state().kind, ClusterConnectionStatus::Kind::unauthorized);
+        QCOMPARE(versionAsks(true), 1);
+    }
+
+    // A failed connect is explained by the raw probe, which sends no credential but a static
+    // token: a client certificate the client could not use leaves the probe reaching the
+    // server; a failed plug-in beside a refused certificate is a refused sign-in with the
+    // certificate's own event first.
+    void failedConnectIsExplainedByTheRawProbe_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("probeAuth");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("unusable client certificate")
+            << u"cert"_s << int(ClusterConnectionStatus::Kind::unreachable) << u"clientCert→NO-CERT-IN-PROBE"_s
+            << u"Connection failed: production-fetch failed but raw /version succeeded — likely client-cert / "
+               u"TLS-delegate mismatch (No connection to cluster). Cluster connection aborted."_s;
+        QTest::newRow("failed plug-in, refused certificate")
+            << u"exec"_s << int(ClusterConnectionStatus::Kind::unauthorized)
+            << u"exec(/bin/false)→NO-TOKEN-IN-PROBE"_s
+            << u"Kubernetes API rejected authentication (TLS failed: AnchorTrusted (errCode="_s;
+    }
+    void failedConnectIsExplainedByTheRawProbe()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, status);
+        QFETCH(QString, probeAuth);
+        QFETCH(QString, event);
+        K8sServerFixture server;
+        RuntimeFixture f;
+        KubernetesConnectionParams params =
+            setup == u"cert"_s ? server.params({KubernetesAuth::ClientCert{"not a certificate", "not a key"}})
+                               : server.params({KubernetesAuth::Exec{u"/bin/false"_s, {}, {}, {}}});
+        if (setup == u"exec"_s)
+            params.caCertData.reset();
+        f.runtime->connect(params);
+        QTRY_VERIFY_WITH_TIMEOUT(f.runtime->state().kind != ClusterConnectionStatus::Kind::connecting
+                                     && f.runtime->state().kind != ClusterConnectionStatus::Kind::unknown,
+                                 hang);
+        QCOMPARE(int(f.runtime->state().kind), status);
+        QVERIFY2(f.eventSays(event), qPrintable(f.diagnostics.diagnosticsText(f.runtime->clusterId())));
+        const auto events = f.diagnostics.events(f.runtime->clusterId());
+        const auto tls = std::ranges::find_if(events, [](const K8sConnectionEvent &e) { return e.stage == u"TLS"_s; });
+        QCOMPARE(tls != events.end(), setup == u"exec"_s);
+        if (tls != events.end()) {
+            QVERIFY(tls->message.startsWith(u"Cluster certificate validation failed.\nRule:        AnchorTrusted\n"_s));
+            QVERIFY(std::ranges::find_if(events, [&](const K8sConnectionEvent &e) { return e.message.startsWith(event); })
+                    > tls);
+        }
+        const auto &entries = K8sDebugLog::shared().entries();
+        QVERIFY(std::ranges::any_of(entries, [&](const K8sDebugLog::Entry &e) {
+            return e.message.startsWith(u"[K8sTransport] running raw probe: productionError='"_s)
+                && e.message.endsWith(u"' probeAuthMode="_s + probeAuth);
+        }));
+        if (status == int(ClusterConnectionStatus::Kind::unreachable))
+            QVERIFY(RuntimeFixture::stateLines().last().startsWith(u"source=connect.probe.fail "_s));
+        else
+            QVERIFY(RuntimeFixture::stateLines().last().startsWith(u"source=connect.probe.auth "_s));
     }
 
     void replacedAndStoppedAttemptsEndSilently()

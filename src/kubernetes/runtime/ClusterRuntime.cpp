@@ -178,7 +178,14 @@ QCoro::Task<> ClusterRuntime::classifyFailure(KubernetesConnectionParams params,
             const K8sTlsEventText tls = tlsEventText(probe.tlsDetail, failure->reason);
             recordEvent(int(Severity::error), QStringLiteral("TLS"), tls.message, tls.remediation);
         }
-        if (error.kind == KubernetesError::Kind::authFailed) {
+        // The secret store's refusal reads as a failed sign-in too.
+        const bool signInFailed =
+            error.kind == KubernetesError::Kind::authFailed || error.kind == KubernetesError::Kind::tokenSource;
+        if (signInFailed) {
+            // The probe can only class the kubeconfig's static token; the store's own words are
+            // what the user has to fix.
+            if (error.kind == KubernetesError::Kind::tokenSource)
+                recordEvent(int(Severity::error), QStringLiteral("API"), description);
             setState(ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::unauthorized),
                      QStringLiteral("connect.probe.auth"));
             debugLog(QStringLiteral("[K8sConnect] FAILED auth — productionError=authFailed probeClass=%1 classified=%2")
