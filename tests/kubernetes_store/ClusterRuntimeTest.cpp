@@ -222,9 +222,13 @@ private slots:
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         std::vector<std::unique_ptr<QTcpSocket>> held;
+        bool hangUp = false; // from then on each connection is closed at once
         connect(&silent, &QTcpServer::newConnection, this, [&] {
-            while (QTcpSocket *socket = silent.nextPendingConnection())
+            while (QTcpSocket *socket = silent.nextPendingConnection()) {
+                if (hangUp)
+                    socket->abort();
                 held.emplace_back(socket);
+            }
         });
         KubernetesConnectionParams params;
         params.recordId = QUuid::createUuid();
@@ -249,6 +253,30 @@ private slots:
         QVERIFY(!f.eventSays(u"Connection failed"_s));
         QCOMPARE(f.runtime->state().kind, ClusterConnectionStatus::Kind::unknown);
         QCOMPARE(f.reconnects, 0);
+        QCOMPARE(f.queue.pendingCount(), std::size_t(0));
+        // Nor does either run the raw probe.
+        QCOMPARE(held.size(), std::size_t(2));
+        const auto probeRuns = [] {
+            const auto &entries = K8sDebugLog::shared().entries();
+            return std::ranges::count_if(entries, [](const K8sDebugLog::Entry &e) {
+                return e.message.startsWith(u"[K8sTransport] running raw probe"_s);
+            });
+        };
+        QCOMPARE(probeRuns(), 0);
+
+        // An attempt stopped while its raw probe waits on the server ends silently too.
+        f.runtime->connect(params);
+        QTRY_VERIFY_WITH_TIMEOUT(probeRuns() == 1 && held.size() == 4, hang);
+        f.runtime->disconnect();
+        QTest::qWait(200);
+        const std::size_t before = held.size();
+        hangUp = true;
+        for (std::size_t i = 0; i < before; ++i)
+            held[i]->abort(); // the probe's request ends here
+        QTest::qWait(500);
+        QCOMPARE(f.runtime->state().kind, ClusterConnectionStatus::Kind::unknown);
+        QVERIFY(!f.eventSays(u"Connection failed"_s));
+        QVERIFY(!RuntimeFixture::stateLines().last().contains(u"connect.probe"_s));
         QCOMPARE(f.queue.pendingCount(), std::size_t(0));
     }
 };
