@@ -216,6 +216,33 @@ private slots:
             QVERIFY(RuntimeFixture::stateLines().last().startsWith(u"source=connect.probe.auth "_s));
     }
 
+    // A server that takes the connection and never answers: the raw probe gives up after its
+    // own 8 s, and that bound is what the status and the attempt log report.
+    void silentServerIsReportedWithTheProbeBound()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = silent.nextPendingConnection())
+                held.emplace_back(socket);
+        });
+        KubernetesConnectionParams params;
+        params.recordId = QUuid::createUuid();
+        params.serverURL = QUrl(u"http://127.0.0.1:%1"_s.arg(silent.serverPort()));
+        params.requestTimeoutMs = 300;
+        RuntimeFixture f;
+        f.runtime->connect(params);
+        QTRY_COMPARE_WITH_TIMEOUT(f.runtime->state().kind, ClusterConnectionStatus::Kind::unreachable, hang);
+        QCOMPARE(f.runtime->state().text, u"Timed out after 8s"_s);
+        QVERIFY(f.eventSays(u"Connection failed: Timed out after 8s. Cluster connection aborted."_s));
+        const auto &entries = K8sDebugLog::shared().entries();
+        QVERIFY(std::ranges::any_of(entries, [&](const K8sDebugLog::Entry &e) {
+            return e.message.startsWith(u"[K8sTransport] FAIL server="_s + params.serverURL.toString()
+                                        + u"/version class=TIMEOUT reason=Timed out after 8s durationMs="_s);
+        }));
+    }
+
     void replacedAndStoppedAttemptsEndSilently()
     {
         // A server that takes the connection and never answers holds each version request.
