@@ -168,11 +168,16 @@ private slots:
         RuntimeFixture f;
         f.runtime->connect(server.params({KubernetesAuth::BearerToken{"wrong-token"}}));
         QTRY_COMPARE_WITH_TIMEOUT(f.runtime->state().kind, ClusterConnectionStatus::Kind::unauthorized, hang);
-        const auto asked = [&] {
+        const auto versionAsks = [&](bool byProbe) {
             const QList<HttpRequest> requests = server.server.http().requests();
-            return std::ranges::count_if(requests, [](const HttpRequest &r) { return r.path == "/version"; });
+            return std::ranges::count_if(requests, [byProbe](const HttpRequest &r) {
+                return r.path == "/version" && r.header("User-Agent").startsWith("OBRE-K8sTransportProbe/") == byProbe;
+            });
         };
+        const auto asked = [&] { return versionAsks(false); };
         QCOMPARE(asked(), 1);
+        // The failed connect ran the raw probe once; the probe loop never does.
+        QCOMPARE(versionAsks(true), 1);
         qsizetype expected = 1;
         for (const int wait : {5'000, 10'000, 15'000, 15'000}) {
             f.queue.advance(std::chrono::milliseconds(wait - 1));
@@ -186,6 +191,91 @@ private slots:
         }
         QCOMPARE(f.reconnects, 0);
         QCOMPARE(f.runtime->state().kind, ClusterConnectionStatus::Kind::unauthorized);
+        QCOMPARE(versionAsks(true), 1);
+    }
+
+    // A failed connect is explained by the raw probe, which sends no credential but a static
+    // token: a client certificate the client could not use leaves the probe reaching the
+    // server; a failed plug-in beside a refused certificate is a refused sign-in with the
+    // certificate's own event first.
+    void failedConnectIsExplainedByTheRawProbe_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("probeAuth");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("unusable client certificate")
+            << u"cert"_s << int(ClusterConnectionStatus::Kind::unreachable) << u"clientCert→NO-CERT-IN-PROBE"_s
+            << u"Connection failed: production-fetch failed but raw /version succeeded — likely client-cert / "
+               u"TLS-delegate mismatch (No connection to cluster). Cluster connection aborted."_s;
+        QTest::newRow("failed plug-in, refused certificate")
+            << u"exec"_s << int(ClusterConnectionStatus::Kind::unauthorized)
+            << u"exec(/bin/false)→NO-TOKEN-IN-PROBE"_s
+            << u"Kubernetes API rejected authentication (TLS failed: AnchorTrusted (errCode="_s;
+    }
+    void failedConnectIsExplainedByTheRawProbe()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, status);
+        QFETCH(QString, probeAuth);
+        QFETCH(QString, event);
+        K8sServerFixture server;
+        RuntimeFixture f;
+        KubernetesConnectionParams params =
+            setup == u"cert"_s ? server.params({KubernetesAuth::ClientCert{"not a certificate", "not a key"}})
+                               : server.params({KubernetesAuth::Exec{u"/bin/false"_s, {}, {}, {}}});
+        if (setup == u"exec"_s)
+            params.caCertData.reset();
+        f.runtime->connect(params);
+        QTRY_VERIFY_WITH_TIMEOUT(f.runtime->state().kind != ClusterConnectionStatus::Kind::connecting
+                                     && f.runtime->state().kind != ClusterConnectionStatus::Kind::unknown,
+                                 hang);
+        QCOMPARE(int(f.runtime->state().kind), status);
+        QVERIFY2(f.eventSays(event), qPrintable(f.diagnostics.diagnosticsText(f.runtime->clusterId())));
+        const auto events = f.diagnostics.events(f.runtime->clusterId());
+        const auto tls = std::ranges::find_if(events, [](const K8sConnectionEvent &e) { return e.stage == u"TLS"_s; });
+        QCOMPARE(tls != events.end(), setup == u"exec"_s);
+        if (tls != events.end()) {
+            QVERIFY(tls->message.startsWith(u"Cluster certificate validation failed.\nRule:        AnchorTrusted\n"_s));
+            QVERIFY(std::ranges::find_if(events, [&](const K8sConnectionEvent &e) { return e.message.startsWith(event); })
+                    > tls);
+        }
+        const auto &entries = K8sDebugLog::shared().entries();
+        QVERIFY(std::ranges::any_of(entries, [&](const K8sDebugLog::Entry &e) {
+            return e.message.startsWith(u"[K8sTransport] running raw probe: productionError='"_s)
+                && e.message.endsWith(u"' probeAuthMode="_s + probeAuth);
+        }));
+        if (status == int(ClusterConnectionStatus::Kind::unreachable))
+            QVERIFY(RuntimeFixture::stateLines().last().startsWith(u"source=connect.probe.fail "_s));
+        else
+            QVERIFY(RuntimeFixture::stateLines().last().startsWith(u"source=connect.probe.auth "_s));
+    }
+
+    // A server that takes the connection and never answers: the raw probe gives up after its
+    // own 8 s, and that bound is what the status and the attempt log report.
+    void silentServerIsReportedWithTheProbeBound()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = silent.nextPendingConnection())
+                held.emplace_back(socket);
+        });
+        KubernetesConnectionParams params;
+        params.recordId = QUuid::createUuid();
+        params.serverURL = QUrl(u"http://127.0.0.1:%1"_s.arg(silent.serverPort()));
+        params.requestTimeoutMs = 300;
+        RuntimeFixture f;
+        f.runtime->connect(params);
+        QTRY_COMPARE_WITH_TIMEOUT(f.runtime->state().kind, ClusterConnectionStatus::Kind::unreachable, hang);
+        QCOMPARE(f.runtime->state().text, u"Timed out after 8s"_s);
+        QVERIFY(f.eventSays(u"Connection failed: Timed out after 8s. Cluster connection aborted."_s));
+        const auto &entries = K8sDebugLog::shared().entries();
+        QVERIFY(std::ranges::any_of(entries, [&](const K8sDebugLog::Entry &e) {
+            return e.message.startsWith(u"[K8sTransport] FAIL server="_s + params.serverURL.toString()
+                                        + u"/version class=TIMEOUT reason=Timed out after 8s durationMs="_s);
+        }));
     }
 
     void replacedAndStoppedAttemptsEndSilently()
@@ -194,9 +284,13 @@ private slots:
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         std::vector<std::unique_ptr<QTcpSocket>> held;
+        bool hangUp = false; // from then on each connection is closed at once
         connect(&silent, &QTcpServer::newConnection, this, [&] {
-            while (QTcpSocket *socket = silent.nextPendingConnection())
+            while (QTcpSocket *socket = silent.nextPendingConnection()) {
+                if (hangUp)
+                    socket->abort();
                 held.emplace_back(socket);
+            }
         });
         KubernetesConnectionParams params;
         params.recordId = QUuid::createUuid();
@@ -221,6 +315,30 @@ private slots:
         QVERIFY(!f.eventSays(u"Connection failed"_s));
         QCOMPARE(f.runtime->state().kind, ClusterConnectionStatus::Kind::unknown);
         QCOMPARE(f.reconnects, 0);
+        QCOMPARE(f.queue.pendingCount(), std::size_t(0));
+        // Nor does either run the raw probe.
+        QCOMPARE(held.size(), std::size_t(2));
+        const auto probeRuns = [] {
+            const auto &entries = K8sDebugLog::shared().entries();
+            return std::ranges::count_if(entries, [](const K8sDebugLog::Entry &e) {
+                return e.message.startsWith(u"[K8sTransport] running raw probe"_s);
+            });
+        };
+        QCOMPARE(probeRuns(), 0);
+
+        // An attempt stopped while its raw probe waits on the server ends silently too.
+        f.runtime->connect(params);
+        QTRY_VERIFY_WITH_TIMEOUT(probeRuns() == 1 && held.size() == 4, hang);
+        f.runtime->disconnect();
+        QTest::qWait(200);
+        const std::size_t before = held.size();
+        hangUp = true;
+        for (std::size_t i = 0; i < before; ++i)
+            held[i]->abort(); // the probe's request ends here
+        QTest::qWait(500);
+        QCOMPARE(f.runtime->state().kind, ClusterConnectionStatus::Kind::unknown);
+        QVERIFY(!f.eventSays(u"Connection failed"_s));
+        QVERIFY(!RuntimeFixture::stateLines().last().contains(u"connect.probe"_s));
         QCOMPARE(f.queue.pendingCount(), std::size_t(0));
     }
 };

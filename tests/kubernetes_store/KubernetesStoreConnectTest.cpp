@@ -1190,8 +1190,8 @@ private slots:
         QCOMPARE(f.diagnostics.autoPresentClusterId(), f.record.id);
         if (setup == "ca")
             QVERIFY(std::ranges::any_of(events, [](const auto &e) { return e.stage == "TLS"; }));
-        // The attempt's log line: the address asked, the class and summary, how long it took
-        // and the attempt's id.
+        // The raw probe's log line: the address asked, the class and summary, how long it took
+        // and the probe's id.
         const QString asked = params.serverURL.toString() + QStringLiteral("/version");
         const QRegularExpression failLine(QStringLiteral("^\\[K8sTransport\\] FAIL server=") + QRegularExpression::escape(asked)
                                           + QStringLiteral(" class=[A-Z]+ reason=") + QRegularExpression::escape(summary)
@@ -1201,13 +1201,15 @@ private slots:
             if (const QRegularExpressionMatch match = failLine.match(e.message); match.hasMatch())
                 session = match.captured(1);
         QVERIFY(!session.isEmpty());
-        // A server that answered saw the attempt's id in the request's User-Agent.
+        // A server that answered saw the probe's id in the probe's User-Agent.
         if (setup == "401" || setup == "500") {
             const QList<HttpRequest> asks = server.server.http().requests();
-            const auto version =
-                std::ranges::find_if(asks, [](const HttpRequest &request) { return request.path == "/version"; });
-            QVERIFY(version != asks.end());
-            QCOMPARE(version->header("User-Agent"), "OBRE-K8sTransportProbe/" + session.toUtf8());
+            const QByteArray agent = "OBRE-K8sTransportProbe/" + session.toUtf8();
+            QCOMPARE(std::ranges::count_if(asks,
+                                           [&](const HttpRequest &request) {
+                                               return request.path == "/version" && request.header("User-Agent") == agent;
+                                           }),
+                     1);
         }
     }
 

@@ -315,20 +315,10 @@ void traceTrustedHandshake(const K8sHandshakeContext &context, const QList<QSslC
         QStringLiteral("[K8sTLS] trust evaluation → trusted=true error=<nil> anchors=%1").arg(context.anchors.size()));
 }
 
-K8sTLSFailureDetail traceRefusedHandshake(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain,
-                                          const QList<QSslError> &errors)
+K8sTLSFailureDetail trustFailureDetail(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain,
+                                       const QList<QSslError> &errors)
 {
-    traceCommon(context, peerChain);
     const QStringList checks = failedTrustChecks(errors);
-    const QString reason = errors.isEmpty() ? QStringLiteral("<nil>") : errors.first().errorString();
-    const int code = errors.isEmpty() ? 0 : int(errors.first().error());
-    const QString list = bracketList(checks);
-    k8sTrace(QStringLiteral("[K8S-TLS] host=%1 trustResult=recoverableTrustFailure trusted=false errCode=%2 "
-                            "errDomain=QSslError trustError=%3 anchors=%4 failedChecks=%5")
-                 .arg(context.host, QString::number(code), reason, QString::number(context.anchors.size()), list));
-    k8sTrace(QStringLiteral("[K8sTLS] trust evaluation → trusted=false error=%1 anchors=%2")
-                 .arg(reason, QString::number(context.anchors.size())));
-
     K8sTLSFailureDetail detail;
     detail.host = context.host;
     detail.port = context.port;
@@ -339,12 +329,38 @@ K8sTLSFailureDetail traceRefusedHandshake(const K8sHandshakeContext &context, co
     detail.notAfter = summary.notAfter;
     detail.lifetimeDays = summary.lifetimeDays;
     detail.failedChecks = checks;
-    detail.errCode = code;
+    detail.errCode = errors.isEmpty() ? 0 : int(errors.first().error());
     detail.trustResult = QStringLiteral("recoverableTrustFailure");
     detail.caFingerprint = caCertificateFingerprint(context.anchors);
     detail.isApplePolicyOnly =
         !context.anchors.isEmpty() && isApplePolicyOnlyFailure(QSet<QString>(checks.begin(), checks.end()));
+    return detail;
+}
 
+void logTLSBypass(const QString &clusterName, const K8sTLSFailureDetail &detail)
+{
+    const QString line = QStringLiteral("[K8S-TLS-BYPASS] cluster=%1 host=%2 subject=%3 issuer=%4 rule=%5 lifetimeDays=%6 "
+                                        "caFingerprint=%7 reason=ApplePolicyOnly")
+                             .arg(clusterName, detail.host, detail.subject, detail.issuer,
+                                  detail.failedChecks.join(QLatin1Char(',')), QString::number(detail.lifetimeDays),
+                                  detail.caFingerprint.value_or(QStringLiteral("-")));
+    k8sTrace(line);
+    AppLogger::shared().info(line, LogSource::kubernetes);
+}
+
+K8sTLSFailureDetail traceRefusedHandshake(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain,
+                                          const QList<QSslError> &errors)
+{
+    traceCommon(context, peerChain);
+    const K8sTLSFailureDetail detail = trustFailureDetail(context, peerChain, errors);
+    const QString reason = errors.isEmpty() ? QStringLiteral("<nil>") : errors.first().errorString();
+    const int code = detail.errCode;
+    const QString list = bracketList(detail.failedChecks);
+    k8sTrace(QStringLiteral("[K8S-TLS] host=%1 trustResult=recoverableTrustFailure trusted=false errCode=%2 "
+                            "errDomain=QSslError trustError=%3 anchors=%4 failedChecks=%5")
+                 .arg(context.host, QString::number(code), reason, QString::number(context.anchors.size()), list));
+    k8sTrace(QStringLiteral("[K8sTLS] trust evaluation → trusted=false error=%1 anchors=%2")
+                 .arg(reason, QString::number(context.anchors.size())));
     k8sTrace(QStringLiteral("[K8sTLS] FAIL — trust evaluation failed: %1. failedChecks=%2").arg(reason, list));
     AppLogger::shared().info(
         QStringLiteral("[K8sTLS] TLS trust evaluation failed for %1 — rule(s)=%2 errCode=%3 reason=%4. "

@@ -86,6 +86,11 @@ struct K8sHandshakeContext {
     QByteArray caCertData;
     int caBlocks = 0;
 };
+// The failure record of a refused handshake, without any trace.
+K8sTLSFailureDetail trustFailureDetail(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain,
+                                       const QList<QSslError> &errors);
+// The line of a refused certificate let through because only lifetime policies failed.
+void logTLSBypass(const QString &clusterName, const K8sTLSFailureDetail &detail);
 void traceTrustedHandshake(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain);
 K8sTLSFailureDetail traceRefusedHandshake(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain,
                                           const QList<QSslError> &errors);

@@ -599,14 +599,12 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::send(QByteArray method, QSt
     co_return K8sBody{answer->body};
 }
 
-QCoro::Task<K8sResult<QString>> KubernetesAPIClient::serverVersion(QString probeId)
+QCoro::Task<K8sResult<QString>> KubernetesAPIClient::serverVersion()
 {
     debugLog(QStringLiteral("[K8sProbe] serverVersion() authKind=%1 sessionReady=%2")
                  .arg(authKindDescription(), hasSession() ? QStringLiteral("true") : QStringLiteral("false")));
     const QString path = QStringLiteral("/version");
-    const QByteArray agent = probeId.isEmpty() ? QByteArray() : "OBRE-K8sTransportProbe/" + probeId.toUtf8();
-    const K8sResult<Answer> answer =
-        co_await exchange("GET", path, {}, {}, {}, "application/json", {}, std::nullopt, {}, agent);
+    const K8sResult<Answer> answer = co_await exchange("GET", path, {}, {}, {}, "application/json");
     if (!answer)
         co_return std::unexpected(answer.error());
     if (auto failure = checkResponse(answer->status, answer->body, path))

@@ -115,10 +115,8 @@ public:
     std::optional<QDateTime> tokenExpiry() const { return m_tokenExpiry; }
     QCoro::Task<K8sResult<K8sToken>> freshToken();
 
-    // The server's gitVersion, "unknown" when it names none. With a `probeId` the request says
-    // "OBRE-K8sTransportProbe/<probeId>" as its User-Agent, so that the server's log ties it to
-    // the attempt's own log lines.
-    QCoro::Task<K8sResult<QString>> serverVersion(QString probeId = {});
+    // The server's gitVersion, "unknown" when it names none.
+    QCoro::Task<K8sResult<QString>> serverVersion();
     // A GET whose answer must be 2xx; the body is returned undecoded.
     QCoro::Task<K8sResult<K8sBody>> getJson(QString path, K8sQuery query = {});
     // A GET through the API server's service proxy to a service inside the cluster: a 10-second

@@ -5,8 +5,8 @@
 #include "kubernetes/connection/KubeConnectionParams.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/runtime/K8sTransportFailure.h"
+#include "kubernetes/runtime/K8sTransportProbe.h"
 
-#include <QElapsedTimer>
 #include <QCoroFuture>
 #include <QPointer>
 #include <QPromise>
@@ -134,12 +134,7 @@ QCoro::Task<> ClusterRuntime::runConnect(KubernetesConnectionParams params, quin
     recordEvent(int(Severity::info), QStringLiteral("API"), QStringLiteral("Probing Kubernetes API server…"));
 
     const std::shared_ptr<KubernetesAPIClient> client = m_client;
-    // The attempt's id and time, for the failure's log line.
-    const QString attemptId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().left(8);
-    QElapsedTimer attemptTime;
-    attemptTime.start();
-    const K8sResult<QString> version = co_await client->serverVersion(attemptId);
-    const qint64 attemptMs = attemptTime.elapsed();
+    const K8sResult<QString> version = co_await client->serverVersion();
     if (!self || generation != m_connectGeneration)
         co_return;
 
@@ -154,50 +149,73 @@ QCoro::Task<> ClusterRuntime::runConnect(KubernetesConnectionParams params, quin
         debugLog(QStringLiteral("[K8sConnect] exit OK '%1'").arg(m_displayName));
         co_return;
     }
+    co_await classifyFailure(params, version.error(), generation);
+}
 
-    // The failure is told from what the request itself met, sent with the cluster's own
-    // credentials, so a certificate or exec cluster is never judged by an anonymous probe.
-    const KubernetesError &error = version.error();
-    const K8sTransportFailure failure =
-        K8sTransportFailure::classify(error, client->lastNetworkError(), params.serverURL,
-                                      params.requestTimeoutMs / 1000.0, client->lastTlsFailure());
-    QUrl asked = params.serverURL;
-    asked.setPath(asked.path().endsWith(u'/') ? asked.path() + QStringLiteral("version")
-                                              : asked.path() + QStringLiteral("/version"));
-    debugLog(QStringLiteral("[K8sTransport] FAIL server=%1 class=%2 reason=%3 durationMs=%4 session=%5 auth=%6")
-                 .arg(asked.toString(), failure.classWord(), failure.summary(), QString::number(attemptMs), attemptId,
-                      authModeName(params.auth)),
-             K8sDebugLog::Level::error);
-    if (failure.kind == K8sTransportFailure::Kind::tls) {
-        const K8sTlsEventText tls = tlsEventText(client->lastTlsFailure(), failure.reason);
-        recordEvent(int(Severity::error), QStringLiteral("TLS"), tls.message, tls.remediation);
-    }
-    // The credentials were refused (401, a plug-in or secret store that gave no token), or the
-    // server answered 403: either way no retry of the same credentials will do.
-    if (failure.kind == K8sTransportFailure::Kind::auth) {
-        setState(ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::unauthorized),
-                 QStringLiteral("connect.probe.auth"));
-        if (error.kind != KubernetesError::Kind::forbidden) {
+QCoro::Task<> ClusterRuntime::classifyFailure(KubernetesConnectionParams params, KubernetesError error,
+                                              quint64 generation)
+{
+    QPointer<ClusterRuntime> self(this);
+    const QString description = error.description();
+    // The raw probe tells where on the way to the server the connection breaks: its own
+    // session and certificate check, and no credential but a static token.
+    debugLog(QStringLiteral("[K8sTransport] running raw probe: productionError='%1' probeAuthMode=%2")
+                 .arg(description, probeAuthModeText(params.auth)));
+    const K8sTransportProbe::Result probe =
+        co_await K8sTransportProbe::run(params, double(m_timing.rawProbeTimeout.count()) / 1000.0);
+    if (!self || generation != m_connectGeneration)
+        co_return;
+
+    QString reason;
+    if (const K8sTransportFailure *failure = probe.failure()) {
+        const QString classWord = failure->classWord();
+        const QString summary = failure->summary();
+        debugLog(QStringLiteral("[K8sTransport] FAIL server=%1 class=%2 reason=%3 durationMs=%4 session=%5")
+                     .arg(probe.serverURL.toString(), classWord, summary, QString::number(probe.durationMs),
+                          probe.sessionID),
+                 K8sDebugLog::Level::error);
+        if (failure->kind == K8sTransportFailure::Kind::tls) {
+            const K8sTlsEventText tls = tlsEventText(probe.tlsDetail, failure->reason);
+            recordEvent(int(Severity::error), QStringLiteral("TLS"), tls.message, tls.remediation);
+        }
+        // The secret store's refusal reads as a failed sign-in too.
+        const bool signInFailed =
+            error.kind == KubernetesError::Kind::authFailed || error.kind == KubernetesError::Kind::tokenSource;
+        if (signInFailed) {
+            // The probe can only class the kubeconfig's static token; the store's own words are
+            // what the user has to fix.
+            if (error.kind == KubernetesError::Kind::tokenSource)
+                recordEvent(int(Severity::error), QStringLiteral("API"), description);
+            setState(ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::unauthorized),
+                     QStringLiteral("connect.probe.auth"));
             debugLog(QStringLiteral("[K8sConnect] FAILED auth — productionError=authFailed probeClass=%1 classified=%2")
-                         .arg(failure.classWord(), failure.summary()),
+                         .arg(classWord, summary),
                      K8sDebugLog::Level::error);
             recordEvent(int(Severity::error), QStringLiteral("API"),
                         QStringLiteral("Kubernetes API rejected authentication (%1). Cluster connection aborted.")
-                            .arg(failure.summary()));
-        } else {
-            debugLog(QStringLiteral("[K8sConnect] FAILED auth — probeClass=AUTH(401/403) classified=%1")
-                         .arg(failure.summary()),
+                            .arg(summary));
+            startProbeLoop();
+            co_return;
+        }
+        if (failure->kind == K8sTransportFailure::Kind::auth) {
+            setState(ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::unauthorized),
+                     QStringLiteral("connect.probe.auth"));
+            debugLog(QStringLiteral("[K8sConnect] FAILED auth — probeClass=AUTH(401/403) classified=%1").arg(summary),
                      K8sDebugLog::Level::error);
             recordEvent(int(Severity::error), QStringLiteral("API"),
                         QStringLiteral("Kubernetes API returned 401/403 Unauthorized. Cluster connection aborted."));
+            startProbeLoop();
+            co_return;
         }
-        startProbeLoop();
-        co_return;
+        reason = summary;
+    } else {
+        reason = QStringLiteral("production-fetch failed but raw /version succeeded — likely client-cert / "
+                                "TLS-delegate mismatch (%1)")
+                     .arg(description);
     }
-    const QString reason = failure.summary();
     ++m_unreachableStreak;
     setState(ClusterConnectionStatus::unreachable(reason), QStringLiteral("connect.probe.fail"));
-    debugLog(QStringLiteral("[K8sConnect] FAILED %1  underlying=%2").arg(reason, error.description()),
+    debugLog(QStringLiteral("[K8sConnect] FAILED %1  underlying=%2").arg(reason, description),
              K8sDebugLog::Level::error);
     recordEvent(int(Severity::error), QStringLiteral("API"),
                 QStringLiteral("Connection failed: %1. Cluster connection aborted.").arg(reason));

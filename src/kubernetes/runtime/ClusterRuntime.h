@@ -24,6 +24,8 @@ struct ClusterRuntimeTiming {
     std::chrono::milliseconds probeConnected{15'000};
     std::chrono::milliseconds probeFirst{5'000};
     std::chrono::milliseconds refreshInterval{30'000};
+    // The bound of the raw transport probe that explains a failed connect.
+    std::chrono::milliseconds rawProbeTimeout{8'000};
 };
 
 // The live connection of one saved cluster: a fresh API client and watch engine per connect,
@@ -72,6 +74,8 @@ public:
 
 private:
     QCoro::Task<> runConnect(KubernetesConnectionParams params, quint64 generation);
+    // Why the connect failed, from the raw transport probe; the status, events and lines.
+    QCoro::Task<> classifyFailure(KubernetesConnectionParams params, KubernetesError error, quint64 generation);
     void startLive();
     void startProbeLoop();
     void startRefreshLoop();

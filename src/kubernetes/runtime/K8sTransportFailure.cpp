@@ -46,14 +46,64 @@ QString K8sTransportFailure::summary() const
     return {};
 }
 
+namespace {
+
+K8sTransportFailure aimedAt(const QUrl &server)
+{
+    K8sTransportFailure failure;
+    failure.host = server.host().isEmpty() ? QStringLiteral("?") : server.host();
+    failure.port = server.port(server.scheme() == QStringLiteral("https") ? 443 : 80);
+    return failure;
+}
+
+QString refusedCheck(const K8sTLSFailureDetail &refused)
+{
+    return (refused.failedChecks.isEmpty() ? QStringLiteral("TrustEvaluation") : refused.failedChecks.first())
+           + QStringLiteral(" (errCode=%1)").arg(refused.errCode);
+}
+
+} // namespace
+
+K8sTransportFailure K8sTransportFailure::fromTransferError(int networkError, const QString &errorText,
+                                                           const QUrl &server, double timeoutSeconds,
+                                                           const std::optional<K8sTLSFailureDetail> &refused)
+{
+    K8sTransportFailure failure = aimedAt(server);
+    failure.reason = errorText;
+    failure.code = networkError;
+    if (refused) {
+        failure.kind = Kind::tls;
+        failure.reason = refusedCheck(*refused);
+        failure.code = refused->errCode;
+        return failure;
+    }
+    switch (QNetworkReply::NetworkError(networkError)) {
+    case QNetworkReply::HostNotFoundError:
+        failure.kind = Kind::dns;
+        failure.code = 0;
+        break;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // the transfer's time limit aborts it
+        failure.kind = Kind::timeout;
+        failure.seconds = timeoutSeconds;
+        failure.code = 0;
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        failure.kind = Kind::tls;
+        break;
+    default:
+        failure.kind = Kind::tcp;
+        break;
+    }
+    return failure;
+}
+
 K8sTransportFailure K8sTransportFailure::classify(const KubernetesError &error, int networkError, const QUrl &server,
                                                   double timeoutSeconds, const std::optional<K8sTLSFailureDetail> &tls)
 {
     using K = KubernetesError::Kind;
-    K8sTransportFailure failure;
+    K8sTransportFailure failure = aimedAt(server);
     failure.reason = error.description();
-    failure.host = server.host().isEmpty() ? QStringLiteral("?") : server.host();
-    failure.port = server.port(server.scheme() == QStringLiteral("https") ? 443 : 80);
     const auto as = [&failure](Kind kind) {
         failure.kind = kind;
         return failure;
@@ -61,8 +111,7 @@ K8sTransportFailure K8sTransportFailure::classify(const KubernetesError &error, 
     switch (error.kind) {
     case K::tlsError:
         if (tls) {
-            failure.reason = (tls->failedChecks.isEmpty() ? QStringLiteral("TrustEvaluation") : tls->failedChecks.first())
-                             + QStringLiteral(" (errCode=%1)").arg(tls->errCode);
+            failure.reason = refusedCheck(*tls);
             failure.code = tls->errCode;
         } else {
             failure.reason = error.text;
@@ -88,20 +137,10 @@ K8sTransportFailure K8sTransportFailure::classify(const KubernetesError &error, 
     case K::transport:
         break;
     }
-    switch (QNetworkReply::NetworkError(networkError)) {
-    case QNetworkReply::HostNotFoundError:
-        return as(Kind::dns);
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
-        failure.seconds = timeoutSeconds;
-        return as(Kind::timeout);
-    case QNetworkReply::SslHandshakeFailedError:
-        failure.reason = error.text;
-        return as(Kind::tls);
-    default:
-        failure.code = networkError;
-        return as(Kind::tcp);
-    }
+    K8sTransportFailure transfer = fromTransferError(networkError, error.text, server, timeoutSeconds);
+    if (transfer.kind != Kind::tls)
+        transfer.reason = error.description();
+    return transfer;
 }
 
 K8sTlsEventText tlsEventText(const std::optional<K8sTLSFailureDetail> &detail, const QString &reason)

@@ -21,6 +21,7 @@ struct K8sTransportFailure {
     double seconds = 0;  // timeout: the request's time limit
     int status = 0;      // auth: 401 or 403 (0: the credentials failed before any request); http
     QString reason;      // tls: what failed; the underlying error's text for every kind
+    QString body;        // http, decode: the answer's first 240 bytes as one line
 
     // "DNS", "TCP", "TIMEOUT", "TLS", "AUTH", "HTTP", "DECODE".
     QString classWord() const;
@@ -31,6 +32,12 @@ struct K8sTransportFailure {
     QString summary() const;
     bool operator==(const K8sTransportFailure &) const = default;
 
+    // A transfer that ended without an answer, by its QNetworkReply::NetworkError: `errorText`
+    // is the reply's own text; `refused`, when given, is the server certificate the client
+    // refused, which names the first failed check.
+    static K8sTransportFailure fromTransferError(int networkError, const QString &errorText, const QUrl &server,
+                                                 double timeoutSeconds,
+                                                 const std::optional<K8sTLSFailureDetail> &refused = std::nullopt);
     // `networkError` is the transfer's QNetworkReply::NetworkError (0 when it had none);
     // `server` and `timeoutSeconds` are those of the request; `tls` the refused handshake, if any.
     static K8sTransportFailure classify(const KubernetesError &error, int networkError, const QUrl &server,
