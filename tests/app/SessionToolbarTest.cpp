@@ -61,6 +61,27 @@ QStringList pathsOf(const QList<RemotePathSuggestion> &list)
 
 // The toolbar over a real window model: what a committed path sends, where completions come
 // from (a live ssh listing, then the history once the host is gone), and the bar's look.
+// The toolbar of an SSH terminal tab whose shell is in /srv, in a window of the given width.
+struct SshTabToolbar {
+    explicit SshTabToolbar(int width)
+    {
+        apptest::closeAllTabs(*state);
+        const Session remote = apptest::sshSession("web-01", "web01.example", 22, "ops");
+        apptest::openTerminalTab(*state, remote);
+        state->terminals().registerSender(remote.id, [](const QString &) {});
+        state->terminals().recordDirectory(remote.id, "/srv");
+        auto *layout = new QVBoxLayout(&window);
+        toolbar = new SessionToolbar(*state, &window);
+        layout->addWidget(toolbar);
+        layout->addStretch(1);
+        window.resize(width, 650);
+        window.show();
+    }
+    decltype(apptest::makeAppState()) state = apptest::makeAppState();
+    QWidget window;
+    SessionToolbar *toolbar = nullptr;
+};
+
 class SessionToolbarTest : public QObject {
     Q_OBJECT
 private slots:
@@ -528,21 +549,10 @@ private slots:
     // enough to show the selected row.
     void dropdownFollowsTheSelection()
     {
-        auto state = apptest::makeAppState();
-        apptest::closeAllTabs(*state);
-        const Session remote = apptest::sshSession("web-01", "web01.example", 22, "ops");
-        apptest::openTerminalTab(*state, remote);
-        state->terminals().registerSender(remote.id, [](const QString &) {});
-        state->terminals().recordDirectory(remote.id, "/srv");
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *toolbar = new SessionToolbar(*state, &window);
-        layout->addWidget(toolbar);
-        layout->addStretch(1);
-        window.resize(1000, 650);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        SessionAddressBar *bar = toolbar->addressBar();
+        SshTabToolbar tab(1000);
+        QVERIFY(QTest::qWaitForWindowExposed(&tab.window));
+        QWidget &window = tab.window;
+        SessionAddressBar *bar = tab.toolbar->addressBar();
         bar->model().setCompleter([](const QString &directory) {
             QPromise<QList<RemotePathSuggestion>> promise;
             promise.start();
@@ -592,21 +602,10 @@ private slots:
     // bar narrower than the panel still gets the whole 460.
     void dropdownShowsTheLookup()
     {
-        auto state = apptest::makeAppState();
-        apptest::closeAllTabs(*state);
-        const Session remote = apptest::sshSession("web-01", "web01.example", 22, "ops");
-        apptest::openTerminalTab(*state, remote);
-        state->terminals().registerSender(remote.id, [](const QString &) {});
-        state->terminals().recordDirectory(remote.id, "/srv");
-        QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *toolbar = new SessionToolbar(*state, &window);
-        layout->addWidget(toolbar);
-        layout->addStretch(1);
-        window.resize(560, 650);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        SessionAddressBar *bar = toolbar->addressBar();
+        SshTabToolbar tab(560);
+        QVERIFY(QTest::qWaitForWindowExposed(&tab.window));
+        QWidget &window = tab.window;
+        SessionAddressBar *bar = tab.toolbar->addressBar();
         bar->model().setCompleter([](const QString &directory) {
             QList<RemotePathSuggestion> list;
             if (directory == "/srv/")
