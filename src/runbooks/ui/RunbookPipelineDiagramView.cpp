@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookPipelineDiagramView.h"
 
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/FilledBackground.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
