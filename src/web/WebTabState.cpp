@@ -22,6 +22,14 @@ WebTabState::WebTabState(QObject *parent)
 {
 }
 
+// The page host kept as a child reaches back to this state as it goes: it goes while the
+// state is still whole, not from QObject's destructor after the members are gone.
+WebTabState::~WebTabState()
+{
+    const QObjectList owned = children();
+    qDeleteAll(owned);
+}
+
 void WebTabState::setCurrentURL(const std::optional<QUrl> &url)
 {
     m_currentURL = url;

@@ -55,6 +55,7 @@ public:
     using ChallengeCompletion = std::function<void(AuthChallengeDisposition, std::optional<ServerTrustCredential>)>;
 
     explicit WebTabState(QObject *parent = nullptr);
+    ~WebTabState() override;
 
     const std::optional<QUrl> &currentURL() const { return m_currentURL; }
     void setCurrentURL(const std::optional<QUrl> &url);

@@ -76,7 +76,7 @@ private slots:
             saved << session;
         }
         SSHImageImportState state;
-        for (const QString &host : {"new1", "new2", "new3", "new4", "new5", "dup1", "dup2", "dup3", "bad host", "-bad"})
+        for (const char *host : {"new1", "new2", "new3", "new4", "new5", "dup1", "dup2", "dup3", "bad host", "-bad"})
             state.addHost(host);
         state.buildPreviewRows(saved);
         QCOMPARE(state.errorRows().size(), 2);

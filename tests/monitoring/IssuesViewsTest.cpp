@@ -237,7 +237,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         settle();
         const QColor hoverFill(0x33, 0x37, 0x3E);
-        for (const QString name : {u"Warning"_s, u"Total"_s}) {
+        for (const QString &name : {u"Warning"_s, u"Total"_s}) {
             auto *card = page.findChild<QAbstractButton *>(u"stat."_s + name);
             QVERIFY(card);
             const QPoint inside(4, card->height() / 2);
