@@ -23,6 +23,34 @@ namespace {
 constexpr int hang = 120'000;
 
 // A runtime named "ctx", its hook calls and its log lines.
+// A server that takes each connection and never answers, so each version request is held;
+// once `hangUp` is set it closes every new connection at once.
+struct SilentServer {
+    SilentServer()
+    {
+        listening = server.listen(QHostAddress::LocalHost);
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [this] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                if (hangUp)
+                    socket->abort();
+                held.emplace_back(socket);
+            }
+        });
+    }
+    KubernetesConnectionParams params() const
+    {
+        KubernetesConnectionParams p;
+        p.recordId = QUuid::createUuid();
+        p.serverURL = QUrl(u"http://127.0.0.1:%1"_s.arg(server.serverPort()));
+        p.requestTimeoutMs = 300;
+        return p;
+    }
+    QTcpServer server;
+    std::vector<std::unique_ptr<QTcpSocket>> held; // after the server: the sockets go first
+    bool hangUp = false;
+    bool listening = false;
+};
+
 struct RuntimeFixture {
     ManualMainQueue queue;
     K8sConnectionDiagnostics diagnostics;
@@ -255,17 +283,9 @@ private slots:
     // own 8 s, and that bound is what the status and the attempt log report.
     void silentServerIsReportedWithTheProbeBound()
     {
-        QTcpServer silent;
-        QVERIFY(silent.listen(QHostAddress::LocalHost));
-        std::vector<std::unique_ptr<QTcpSocket>> held;
-        connect(&silent, &QTcpServer::newConnection, this, [&] {
-            while (QTcpSocket *socket = silent.nextPendingConnection())
-                held.emplace_back(socket);
-        });
-        KubernetesConnectionParams params;
-        params.recordId = QUuid::createUuid();
-        params.serverURL = QUrl(u"http://127.0.0.1:%1"_s.arg(silent.serverPort()));
-        params.requestTimeoutMs = 300;
+        SilentServer silent;
+        QVERIFY(silent.listening);
+        const KubernetesConnectionParams params = silent.params();
         RuntimeFixture f;
         f.runtime->connect(params);
         QTRY_COMPARE_WITH_TIMEOUT(f.runtime->state().kind, ClusterConnectionStatus::Kind::unreachable, hang);
@@ -280,22 +300,11 @@ private slots:
 
     void replacedAndStoppedAttemptsEndSilently()
     {
-        // A server that takes the connection and never answers holds each version request.
-        QTcpServer silent;
-        QVERIFY(silent.listen(QHostAddress::LocalHost));
-        std::vector<std::unique_ptr<QTcpSocket>> held;
-        bool hangUp = false; // from then on each connection is closed at once
-        connect(&silent, &QTcpServer::newConnection, this, [&] {
-            while (QTcpSocket *socket = silent.nextPendingConnection()) {
-                if (hangUp)
-                    socket->abort();
-                held.emplace_back(socket);
-            }
-        });
-        KubernetesConnectionParams params;
-        params.recordId = QUuid::createUuid();
-        params.serverURL = QUrl(u"http://127.0.0.1:%1"_s.arg(silent.serverPort()));
-        params.requestTimeoutMs = 300;
+        SilentServer silent;
+        QVERIFY(silent.listening);
+        const KubernetesConnectionParams params = silent.params();
+        auto &held = silent.held;
+        bool &hangUp = silent.hangUp;
 
         RuntimeFixture f;
         f.runtime->connect(params);
