@@ -186,7 +186,7 @@ TunnelTopologyRow *makePortForwardTopologyRow(const kube::KubernetesPortForward 
          TopologyNode{QStringLiteral("shippingbox.fill"), forward.clusterName, forward.namespaceName},
          TopologyNode{QStringLiteral("server.rack"), forward.targetKind + QLatin1Char('/') + forward.targetName,
                       QLatin1Char(':') + QString::number(forward.remotePort)}},
-        health, QColor(0x3B, 0x82, 0xF6), true, parent);
+        health, QColor(0xA0, 0xA0, 0xA0), true, parent);
     row->setPathLook();
     row->setHeading(forward.label, forward.targetKind.toUpper());
     return row;
