@@ -242,6 +242,26 @@ private slots:
         QCOMPARE(selection.anchor(), order[1].id);
     }
 
+    // The collapse-all request folds the groups only; anything folded, even favourites alone,
+    // makes the next request unfold everything.
+    void toggleAllGroups()
+    {
+        SessionListModel model;
+        model.setInputs(inputsOf({make("a", "DEV", "db")}, {{"DEV", {"db"}}}));
+        const QString sub = subgroupSectionKey("DEV", "db");
+        model.toggleCollapsed(sub);
+        model.toggleAllGroups();
+        QCOMPARE(model.collapsedSections(), (QSet<QString>{}));
+        model.toggleAllGroups();
+        QCOMPARE(model.collapsedSections(), (QSet<QString>{"LOCAL", "DEV", "STAGING", "PROD", "Apps"}));
+        model.toggleCollapsed(sub);
+        model.toggleAllGroups();
+        QVERIFY(model.collapsedSections().isEmpty());
+        model.toggleCollapsed(favoritesSectionKey);
+        model.toggleAllGroups();
+        QVERIFY(model.collapsedSections().isEmpty());
+    }
+
     void menuItems_data()
     {
         using enum SessionMenuItem;

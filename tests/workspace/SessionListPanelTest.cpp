@@ -398,6 +398,26 @@ private slots:
         QToolTip::hideText();
     }
 
+    // The window's collapse-all button folds the groups through the list and reads back whether
+    // anything is folded; a panel that is only shown changes nothing.
+    void theWindowsCollapseRequestFoldsAndUnfolds()
+    {
+        InventoryWindow w;
+        const Session db = sessionIn(QStringLiteral("db"), "DEV");
+        w.seed({db});
+        SessionListPanel panel(*w.state);
+        panel.show();
+        QVERIFY(panel.model().collapsedSections().isEmpty());
+        QVERIFY(!w.state->navigation().sessionListIsCollapsed());
+        w.state->navigation().requestSessionListToggle();
+        QTRY_VERIFY(w.state->navigation().sessionListIsCollapsed());
+        QVERIFY(panel.model().collapsedSections().contains(QStringLiteral("DEV")));
+        QCOMPARE(panel.model().rowOfSession(db.id), -1);
+        w.state->navigation().requestSessionListToggle();
+        QTRY_VERIFY(!w.state->navigation().sessionListIsCollapsed());
+        QVERIFY(panel.model().rowOfSession(db.id) >= 0);
+    }
+
     // A host whose inventory names a platform shows its badge, and the badge names the platform
     // when the pointer rests on the icon, in a subgroup as at the top of a group.
     void platformBadgeNamesItsPlatform()
