@@ -410,6 +410,7 @@ private slots:
         // The kubeconfig import carries the shipped Kubernetes logo.
         auto *imports = bar->headerTools()->findChild<QToolButton *>("importMenu");
         QVERIFY(imports);
+        QCOMPARE(imports->size(), QSize(28, 40)); // as high as the bar
         QAction *kubeconfig = imports->menu()->actions().value(3);
         QVERIFY(kubeconfig);
         QCOMPARE(kubeconfig->text(), "Import Kubeconfig");
