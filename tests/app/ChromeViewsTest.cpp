@@ -21,6 +21,7 @@
 #include "core/SidebarPerfTrace.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
+#include "model/TunnelsStore.h"
 #include "tunnels/TunnelPresetStore.h"
 #include "tunnels/ui/TunnelWizardView.h"
 
@@ -28,6 +29,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -406,6 +410,7 @@ private slots:
         // The kubeconfig import carries the shipped Kubernetes logo.
         auto *imports = bar->headerTools()->findChild<QToolButton *>("importMenu");
         QVERIFY(imports);
+        QCOMPARE(imports->size(), QSize(28, 40)); // as high as the bar
         QAction *kubeconfig = imports->menu()->actions().value(3);
         QVERIFY(kubeconfig);
         QCOMPARE(kubeconfig->text(), "Import Kubeconfig");
@@ -487,6 +492,67 @@ private slots:
         QCOMPARE(titles(), QStringList{"No tunnel presets saved yet"});
         store.setPresets(before);
         store.save();
+    }
+
+    // The trash button asks before it deletes every tunnel: without tunnels it asks nothing,
+    // cancelled it deletes nothing, and only "Delete All" removes them all.
+    void deleteAllTunnelsAsksFirst()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        TunnelsStore &store = *state.services().tunnelsStore;
+        const QList<TunnelConfig> before = store.tunnels();
+        const auto tunnels = [](int count) {
+            QList<TunnelConfig> list;
+            for (int i = 0; i < count; ++i) {
+                TunnelConfig tunnel;
+                tunnel.label = QString("t%1").arg(i);
+                tunnel.localPort = QString::number(18080 + i);
+                list << tunnel;
+            }
+            return list;
+        };
+        store.setTunnels({});
+        state.navigation().setSidebarSection(SidebarSection::tunnels);
+        auto *trash = view->findChild<UtilButton *>("deleteAllTunnels");
+        QVERIFY(trash);
+        QCOMPARE(trash->toolTip(), "Delete All Tunnels…");
+
+        // Answers each alert as it comes up with the button of that title, noting what it said.
+        QStringList asked;
+        QString answer = "Cancel";
+        QPointer<QWidget> answered;
+        QTimer answering;
+        answering.setInterval(10);
+        connect(&answering, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box == answered)
+                return;
+            answered = box;
+            asked << box->text() + " | " + box->informativeText() + " | default " + box->defaultButton()->text();
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == answer)
+                    button->click();
+        });
+        answering.start();
+
+        QTest::mouseClick(trash, Qt::LeftButton);
+        QVERIFY(asked.isEmpty());
+
+        store.setTunnels(tunnels(1));
+        QTest::mouseClick(trash, Qt::LeftButton);
+        QCOMPARE(asked, QStringList{"Delete All Tunnels? | This will permanently remove all 1 tunnel and stop any "
+                                    "that are running. | default Delete All"});
+        QCOMPARE(store.tunnels().size(), 1);
+
+        store.setTunnels(tunnels(3));
+        answer = "Delete All";
+        QTest::mouseClick(trash, Qt::LeftButton);
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(asked.last().contains("remove all 3 tunnels and"));
+        QVERIFY(store.tunnels().isEmpty());
+        QVERIFY(test::consoleMentions("Deleting all 3 tunnel(s)."));
+        store.setTunnels(before);
     }
 
     void hoverHighlightLetsClicksThrough()

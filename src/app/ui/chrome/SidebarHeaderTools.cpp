@@ -29,7 +29,8 @@ QToolButton *menuButton(const ToolLook &look, QWidget *parent)
     button->setToolTip(look.tooltip);
     button->setAccessibleName(look.tooltip);
     button->setAutoRaise(true);
-    button->setFixedSize(40, 28);
+    // 28 wide and as high as the title bar.
+    button->setFixedSize(28, 40);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; } QToolButton::menu-indicator { image: none; }"));
     button->setMenu(new QMenu(button));
