@@ -44,8 +44,6 @@ QString description(ThresholdError error)
     switch (error) {
     case ThresholdError::notFinite:
         return QStringLiteral("Thresholds must be numbers.");
-    case ThresholdError::warningAboveCritical:
-        return QStringLiteral("The warning threshold must not be above the critical threshold.");
     }
     return {};
 }
@@ -74,8 +72,6 @@ std::expected<void, ThresholdError> MonitoringThresholds::validate() const
         const MonitoringThreshold &t = threshold(kind);
         if (!std::isfinite(t.warning) || !std::isfinite(t.critical))
             return std::unexpected(ThresholdError::notFinite);
-        if (t.warning > t.critical)
-            return std::unexpected(ThresholdError::warningAboveCritical);
     }
     return {};
 }
@@ -113,7 +109,7 @@ MonitoringThresholdStore::MonitoringThresholdStore(UserDefaults &defaults, QObje
     , m_defaults(defaults)
 {
     if (const auto data = defaults.dataValue(defaultsKey))
-        if (const auto stored = MonitoringThresholds::fromJson(*data); stored && stored->validate())
+        if (const auto stored = MonitoringThresholds::fromJson(*data))
             m_thresholds = *stored;
 }
 

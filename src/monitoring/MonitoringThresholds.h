@@ -38,8 +38,9 @@ struct MonitoringThreshold {
     MonitoringHealthState state(std::optional<double> value) const;
 };
 
-// Why a set of thresholds is refused.
-enum class ThresholdError { notFinite, warningAboveCritical };
+// Why a set of thresholds is refused: JSON holds no NaN or infinity, so such a set could not be
+// kept.
+enum class ThresholdError { notFinite };
 QString description(ThresholdError error);
 
 struct MonitoringThresholds {
@@ -53,7 +54,8 @@ struct MonitoringThresholds {
     const MonitoringThreshold &threshold(MonitoringMetricKind kind) const;
     MonitoringThreshold &threshold(MonitoringMetricKind kind);
 
-    // Every number finite and no warning above its critical (equal: no warning level).
+    // Every number finite. Any order of warning and critical is a set: the editor keeps its own
+    // writes in order, and a set saved before is kept as it was.
     std::expected<void, ThresholdError> validate() const;
 
     QByteArray toJson() const;
@@ -67,11 +69,12 @@ class MonitoringThresholdStore : public QObject {
 public:
     static inline const QString defaultsKey = QStringLiteral("com.ferrun.obre.monitoringThresholds");
 
-    // Loads once: stored thresholds that don't decode or don't validate give the defaults.
+    // Loads once: stored thresholds that don't decode give the defaults.
     explicit MonitoringThresholdStore(UserDefaults &defaults, QObject *parent = nullptr);
 
     const MonitoringThresholds &thresholds() const { return m_thresholds; }
-    // Refuses a set that doesn't validate (nothing changes); an equal set writes nothing.
+    // Refuses a set with a number that is not finite (nothing changes); an equal set writes
+    // nothing.
     std::expected<void, ThresholdError> setThresholds(const MonitoringThresholds &thresholds);
 
 signals:

@@ -114,6 +114,46 @@ class NewSessionSheetTest : public QObject {
     }
 
 private slots:
+    // What the sheet offers by mode: a new session the four remote kinds and Kubernetes, an
+    // edited one its four kinds only, a Local one no kind at all. Only a new sheet takes the
+    // environment proposed for it; an edited one leaves the proposal waiting.
+    void kindsAndProposalByMode()
+    {
+        auto state = apptest::makeAppState();
+        const auto cards = [](NewSessionSheet &sheet) {
+            QStringList names;
+            for (QPushButton *card : sheet.findChildren<QPushButton *>())
+                if ((card->objectName().startsWith("kind.") || card->objectName() == "kubernetes")
+                    && card->isVisibleTo(&sheet))
+                    names << card->objectName();
+            return names;
+        };
+        const QStringList remote{"kind.ssh", "kind.web", "kind.telnet", "kind.rdp"};
+        Session edited = apptest::sshSession("api", "api.example", 22, "ops");
+        edited.environment = EnvironmentID::staging;
+        edited.colorHex = "#123456";
+        state->navigation().request(NewSessionInEnvironment{EnvironmentID::prod});
+        {
+            NewSessionSheet sheet(*state, edited, [] {});
+            QCOMPARE(cards(sheet), remote);
+            QCOMPARE(sheet.form().environment, EnvironmentID::staging);
+            QCOMPARE(sheet.form().colorHex, QString("#123456"));
+        }
+        QVERIFY(state->navigation().isWaiting<NewSessionInEnvironment>());
+        {
+            NewSessionSheet sheet(*state, std::nullopt, [] {});
+            QCOMPARE(cards(sheet), remote + QStringList{"kubernetes"});
+            QCOMPARE(sheet.form().environment, EnvironmentID::prod);
+            QCOMPARE(sheet.form().colorHex, QString("#E74C3C"));
+        }
+        QVERIFY(!state->navigation().isWaiting<NewSessionInEnvironment>());
+        Session local = edited;
+        local.type = SessionType::local;
+        NewSessionSheet sheet(*state, local, [] {});
+        QVERIFY(cards(sheet).isEmpty());
+        QCOMPARE(sheet.findChild<QLabel *>("badge")->text(), QString("LOCAL"));
+    }
+
     void fillSaveAndFindInTheFile()
     {
         auto view = makeView();

@@ -72,7 +72,8 @@ private slots:
         QCOMPARE(MonitoringThreshold().state(std::nullopt), S::unknown);
     }
 
-    // Thresholds are validated: finite numbers, each warning below its critical.
+    // Only numbers that JSON cannot hold are refused; a warning above its critical is a set like
+    // any other, kept and loaded as it was saved.
     void thresholdStore()
     {
         const QString file = test::makeTestFolder(QStringLiteral("thresholds")) + QStringLiteral("/defaults.ini");
@@ -81,8 +82,6 @@ private slots:
             MonitoringThresholdStore store(defaults);
             QCOMPARE(store.thresholds(), MonitoringThresholds::defaults());
             MonitoringThresholds bad;
-            bad.ram = {95, 90};
-            QCOMPARE(store.setThresholds(bad).error(), ThresholdError::warningAboveCritical);
             bad.ram = {std::numeric_limits<double>::quiet_NaN(), 90};
             QCOMPARE(store.setThresholds(bad).error(), ThresholdError::notFinite);
             QVERIFY(!defaults.contains(MonitoringThresholdStore::defaultsKey));
@@ -101,8 +100,15 @@ private slots:
         QCOMPARE(loads(R"({"ram":{"critical":80,"warning":70.0},"cpu":{"warning":1,"critical":2},"disk":{"warning":3,"critical":4},"x":1})").ram,
                  (MonitoringThreshold{70, 80}));
         QCOMPARE(loads(R"({"cpu":{"warning":1,"critical":2},"ram":{"warning":1,"critical":2}})"), MonitoringThresholds::defaults());
-        QCOMPARE(loads(R"({"cpu":{"warning":99,"critical":2},"ram":{"warning":1,"critical":2},"disk":{"warning":1,"critical":2}})"),
-                 MonitoringThresholds::defaults());
+        QCOMPARE(loads(R"({"cpu":{"warning":99,"critical":2},"ram":{"warning":1,"critical":2},"disk":{"warning":1,"critical":2}})").cpu,
+                 (MonitoringThreshold{99, 2}));
+        {
+            MonitoringThresholdStore store(defaults);
+            MonitoringThresholds crossed;
+            crossed.disk = {97, 92};
+            QVERIFY(store.setThresholds(crossed));
+        }
+        QCOMPARE(MonitoringThresholdStore(defaults).thresholds().disk, (MonitoringThreshold{97, 92}));
         QCOMPARE(loads("not json"), MonitoringThresholds::defaults());
     }
 

@@ -149,6 +149,12 @@ private slots:
         QTRY_COMPARE(rig.workspace.activeSSHTargetId(), web.id);
         QCOMPARE(sshHeaders(*pane), (QStringList{u"ops@web.corp ▔"_s, u"ops@db.corp"_s}));
         QVERIFY(qAbs(pane->sessionPanes()[0]->width() - pane->sessionPanes()[1]->width()) <= 1); // the line's pixel
+        // Each terminal lies on black at 35 %.
+        for (QWidget *session : pane->sessionPanes()) {
+            const QWidget *backdrop = session->findChild<QWidget *>(u"terminalBackdrop"_s);
+            QVERIFY(backdrop && backdrop->autoFillBackground());
+            QCOMPARE(backdrop->palette().color(QPalette::Window).name(QColor::HexArgb), u"#59000000"_s);
+        }
         saveShot(*pane, u"runbook-ssh-two"_s);
 
         // The terminals outlive the pane: showing it again starts nothing new.

@@ -225,8 +225,14 @@ QWidget *RunbookSSHSessionPane::sessionPane(const Session &session, bool active,
         column->addWidget(banner);
         column->addWidget(rule(pane, Qt::Horizontal));
     }
-    terminal->setParent(pane);
-    column->addWidget(terminal, 1);
+    auto *backdrop = new QWidget(pane);
+    backdrop->setObjectName(QStringLiteral("terminalBackdrop"));
+    fillBackground(backdrop, P::withOpacity(Qt::black, 0.35));
+    auto *holder = new QVBoxLayout(backdrop);
+    holder->setContentsMargins(0, 0, 0, 0);
+    terminal->setParent(backdrop);
+    holder->addWidget(terminal);
+    column->addWidget(backdrop, 1);
     pane->watch(terminal);
     m_panes << pane;
     return pane;
