@@ -131,10 +131,12 @@ void HostMetricsService::copyState(const QUuid &from, const QUuid &to)
     if (from == to)
         return;
     copyEntry(m_states, from, to);
-    if (const auto it = m_failureCauses.constFind(from); it != m_failureCauses.constEnd())
-        m_failureCauses.insert(to, *it);
-    if (const auto it = m_histories.constFind(from); it != m_histories.constEnd())
-        m_histories.insert(to, *it);
+    // The cause and the history go with the state they explain: a twin of a session that
+    // succeeded keeps no failure cause of its own from before.
+    if (m_states.contains(from)) {
+        copyEntry(m_failureCauses, from, to);
+        copyEntry(m_histories, from, to);
+    }
     emit metricsChanged();
 }
 

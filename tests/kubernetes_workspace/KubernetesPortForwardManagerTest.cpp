@@ -169,6 +169,11 @@ private slots:
         QCOMPARE(w->forwards->unifiedTunnel(forward).localPort, port);
         QVERIFY(w->forwards->unifiedTunnel(forward).startedAt);
         QVERIFY(echoes(port));
+        // A second start of a running forward is ignored: no second kubectl, the first keeps serving.
+        const qsizetype runs = arguments().size();
+        QVERIFY(w->forwards->start(forward.id, w->cluster.contextName));
+        QCOMPARE(arguments().size(), runs);
+        QCOMPARE(w->forwards->state(forward.id).state, TunnelLifecycleState::Case::active);
         QVERIFY(echoes(port));
         QVERIFY(w->store.portForwards().last().isRunning);
         QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.started", forward.id), 1, forwardHang);

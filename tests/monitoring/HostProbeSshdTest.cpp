@@ -378,11 +378,15 @@ private slots:
         QCOMPARE(metrics.histories().value(host.id).samples.size(), 3);
 
         const QUuid twin = QUuid::createUuid();
-        metrics.copyState(host.id, twin);
+        metrics.seed(twin, MetricsProbeState::failed(QStringLiteral("earlier")), ConnectivityFailureCause::timeout);
+        metrics.copyState(host.id, twin); // the twin takes the source's state, cause (none) and history
         QVERIFY(metrics.metrics(twin));
+        QVERIFY(!metrics.failureCause(twin));
         QCOMPARE(metrics.histories().value(twin).samples.size(), 3);
+        metrics.seed(twin, metrics.state(twin), ConnectivityFailureCause::timeout);
         metrics.copyState(QUuid::createUuid(), twin); // a source without a state clears the state only
         QVERIFY(!metrics.metricsStates().contains(twin));
+        QCOMPARE(metrics.failureCause(twin), std::optional(ConnectivityFailureCause::timeout));
         QCOMPARE(metrics.histories().value(twin).samples.size(), 3);
     }
 
