@@ -198,9 +198,9 @@ QString detailsTimeText(const QDateTime &time, const QLocale &locale)
         + locale.toString(local.time(), clock);
 }
 
-QString relativeAgeText(qint64 eventSecs, qint64 nowSecs)
+QString relativeAgeText(qint64 eventMs, qint64 nowMs)
 {
-    const qint64 t = nowSecs - eventSecs;
+    const qint64 t = (nowMs - eventMs) / 1000;
     if (t <= 59)
         return QStringLiteral("%1 sec%2 ago").arg(t).arg(t == 1 ? QString() : QStringLiteral("s"));
     if (t <= 3599) {
@@ -237,6 +237,8 @@ QString eventJson(const AuditEvent &e)
     QByteArray text = QJsonDocument(e.toJson()).toJson(QJsonDocument::Indented);
     if (text.endsWith('\n'))
         text.chop(1);
+    // Slashes escaped as the exports write them; a slash stands only inside a string.
+    text.replace("/", "\\/");
     return QString::fromUtf8(text);
 }
 

@@ -102,8 +102,9 @@ private:
 
 // "Mar 4, 2026 at 9:05:07 AM": an event's time to the second in the locale's words, local time.
 QString detailsTimeText(const QDateTime &time, const QLocale &locale);
-// "42 secs ago", "1 min ago", "3h ago", "2d ago".
-QString relativeAgeText(qint64 eventSecs, qint64 nowSecs);
+// "42 secs ago", "1 min ago", "3h ago", "2d ago". Times in milliseconds: the age is the whole
+// seconds between them, its fraction dropped toward zero (a future event reads negative).
+QString relativeAgeText(qint64 eventMs, qint64 nowMs);
 // The secondary line of the target column: "duration", else "elapsed", else "IP " and "ip",
 // else "commit".
 std::optional<QString> detailHint(const AuditEvent &event);

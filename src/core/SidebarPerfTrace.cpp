@@ -97,7 +97,7 @@ QString SidebarPerfTrace::tableLine(const Counters &c)
 {
     const double pods = c.podsTableView.ms + c.header.ms + c.rows.ms + c.lazyRowStack.ms + c.scrollView.ms;
     return QStringLiteral("▤ K8S-TABLE — columnCalc=%1 (%2ms) totalGR=%3 (%4ms; workspace=%5 tableView=%6) "
-                          "podsTableLayout=%7ms (tableView=%8 header=%9 rows=%10 lazyRowStack=%11 scrollView=%12) "
+                          "podsTableLayout=%7ms (tableView=%8 header=%9 rows=%10 lazyVStack=%11 scrollView=%12) "
                           "lastVisibleRows=%13")
         .arg(c.columnCalc.count)
         .arg(c.columnCalc.ms, 0, 'f', 2)

@@ -294,13 +294,21 @@ private slots:
         QTest::newRow("colour up") << trendColorHex(6, 4, false) << "#4ADE80";
         QTest::newRow("colour down") << trendColorHex(0, 5, false) << "#F87171";
         QTest::newRow("colour new") << trendColorHex(5, 0, false) << "#A0A0A0";
-        QTest::newRow("1 sec") << relativeAgeText(0, 1) << "1 sec ago";
-        QTest::newRow("0 secs") << relativeAgeText(0, 0) << "0 secs ago";
-        QTest::newRow("1 min") << relativeAgeText(0, 119) << "1 min ago";
-        QTest::newRow("59 mins") << relativeAgeText(0, 3599) << "59 mins ago";
-        QTest::newRow("23h") << relativeAgeText(0, 86399) << "23h ago";
-        QTest::newRow("1d") << relativeAgeText(0, 86400) << "1d ago";
-        QTest::newRow("future") << relativeAgeText(5, 0) << "-5 secs ago";
+        const auto age = [](double eventSecs, double nowSecs) {
+            return relativeAgeText(qint64(eventSecs * 1000), qint64(nowSecs * 1000));
+        };
+        QTest::newRow("1 sec") << age(0, 1) << "1 sec ago";
+        QTest::newRow("0 secs") << age(0, 0) << "0 secs ago";
+        QTest::newRow("1 min") << age(0, 119) << "1 min ago";
+        QTest::newRow("59 mins") << age(0, 3599) << "59 mins ago";
+        QTest::newRow("23h") << age(0, 86399) << "23h ago";
+        QTest::newRow("1d") << age(0, 86400) << "1d ago";
+        QTest::newRow("future") << age(5, 0) << "-5 secs ago";
+        // The age is measured to the millisecond, then its fraction dropped: a second boundary
+        // between the two times does not make a second.
+        QTest::newRow("across a second boundary") << age(10.9, 11.1) << "0 secs ago";
+        QTest::newRow("59.9 s is still seconds") << age(100.05, 159.95) << "59 secs ago";
+        QTest::newRow("future, toward zero") << age(15.5, 10.7) << "-4 secs ago";
         QTest::newRow("time to the second")
             << detailsTimeText(QDateTime(QDate(2026, 3, 4), QTime(21, 5, 7)), fixedClock().locale)
             << "Mar 4, 2026 at 9:05:07 PM";
@@ -327,9 +335,13 @@ private slots:
         e.details = {{"Duration", "x"}};
         QCOMPARE(detailHint(e), std::nullopt);
 
-        // Copied as JSON: the indented object and nothing after its closing brace.
+        // Copied as JSON: the indented object and nothing after its closing brace, its slashes
+        // escaped as the exports write them.
+        e.message = QStringLiteral("GET /api/v1/pods");
         const QString json = eventJson(e);
         QVERIFY2(json.endsWith(u'}'), qPrintable(json.right(8)));
+        QVERIFY2(json.contains(QStringLiteral("\"GET \\/api\\/v1\\/pods\"")), qPrintable(json));
+        QVERIFY(!json.contains(QStringLiteral("GET /api")));
         QCOMPARE(QJsonDocument::fromJson(json.toUtf8()).object(), e.toJson());
     }
 

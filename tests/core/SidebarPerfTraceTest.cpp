@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(lines[3],
                  QString("▤ K8S-TABLE — columnCalc=0 (0.00ms) totalGR=0 (0.00ms; workspace=0/0.00ms "
                          "tableView=0/0.00ms) podsTableLayout=0.00ms (tableView=0/0.00ms header=0/0.00ms "
-                         "rows=0/0.00ms lazyRowStack=0/0.00ms scrollView=0/0.00ms) lastVisibleRows=0"));
+                         "rows=0/0.00ms lazyVStack=0/0.00ms scrollView=0/0.00ms) lastVisibleRows=0"));
     }
 };
 

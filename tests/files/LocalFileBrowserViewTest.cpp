@@ -190,6 +190,50 @@ private slots:
         QCOMPARE(fittedNameWidth(400, 310), 140.0);
     }
 
+    // The Size cell of a row: a folder shows what its measurement says (the dots in the fainter
+    // grey while it runs), a file its own size; nothing known is a dash.
+    void sizeCellFollowsTheMeasurement_data()
+    {
+        // fileSize and entry: -1 for none; entry otherwise a FolderSizeState::Case.
+        QTest::addColumn<bool>("directory");
+        QTest::addColumn<qint64>("fileSize");
+        QTest::addColumn<int>("entry");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        using C = FolderSizeState::Case;
+        const QColor secondary(0xA0, 0xA0, 0xA0), tertiary(0x6E, 0x6E, 0x6E);
+        QTest::newRow("folder measured") << true << qint64(-1) << int(C::calculated) << formatByteCount(5000)
+                                         << secondary;
+        QTest::newRow("folder being measured") << true << qint64(-1) << int(C::calculating) << u"\u2026"_qs
+                                               << tertiary;
+        QTest::newRow("folder failed") << true << qint64(-1) << int(C::failed) << u"\u2014"_qs << secondary;
+        QTest::newRow("folder not measurable") << true << qint64(-1) << int(C::notApplicable) << u"\u2014"_qs
+                                               << secondary;
+        QTest::newRow("folder without entry") << true << qint64(-1) << -1 << u"\u2014"_qs << secondary;
+        QTest::newRow("file") << false << qint64(2400) << -1 << formatByteCount(2400) << secondary;
+        QTest::newRow("file without size") << false << qint64(-1) << -1 << u"\u2014"_qs << secondary;
+        // A file's cell never looks at the folder sizes, even under its own path.
+        QTest::newRow("file beside a running entry") << false << qint64(2400) << int(C::calculating)
+                                                     << formatByteCount(2400) << secondary;
+    }
+    void sizeCellFollowsTheMeasurement()
+    {
+        QFETCH(bool, directory);
+        QFETCH(qint64, fileSize);
+        QFETCH(int, entry);
+        const LocalFileItem item =
+            listed(u"x"_qs, directory, fileSize >= 0 ? std::optional<qint64>(fileSize) : std::nullopt);
+        LocalFileTableModel model;
+        model.setItems({item});
+        QHash<QString, FolderSizeState> sizes;
+        if (entry >= 0)
+            sizes.insert(item.path(), FolderSizeState{FolderSizeState::Case(entry), 5000});
+        model.setFolderSizes(sizes, {});
+        const QModelIndex cell = model.index(0, LocalFileTableModel::size);
+        QTEST(cell.data(Qt::DisplayRole).toString(), "text");
+        QTEST(cell.data(Qt::ForegroundRole).value<QColor>(), "colour");
+    }
+
     // The user's sort survives the same entries handed in again (a filter that hides nothing);
     // a new listing shows in the order supplied, unsorted.
     void sortKeepsUntilTheListingChanges()

@@ -1177,6 +1177,25 @@ private slots:
         model.handlePaletteCommand(u"reopenTab"_s);
         QCOMPARE(bench.workspace.activeStepId(), added.id);
         QVERIFY(!bench.workspace.recentlyClosed().contains(added.id));
+        // A second add makes another step of the same title, saved with the step defaults.
+        model.handlePaletteCommand(u"runbookAddStep"_s);
+        const QList<RunbookPipelineStep> saved = bench.store.loadPipeline(bench.project)->steps;
+        QCOMPARE(saved.size(), 3);
+        QCOMPARE(saved.last().title, u"New step"_s);
+        QVERIFY(saved.last().id != added.id);
+        QCOMPARE(saved.last().runtime, RunbookRuntime::bash);
+        QCOMPARE(saved.last().timeoutSeconds, 300);
+        QCOMPARE(saved.last().expectedExitCodes, QList<qint64>{0});
+        QCOMPARE(bench.workspace.activeStepId(), saved.last().id);
+        // Ids match exactly, letter case included.
+        model.handlePaletteCommand(u"OpenAudit"_s);
+        QVERIFY(!bench.layout.isBottomPanelOpen());
+        QCOMPARE(bench.workspace.bottomPanelTab(), Tab::diagram);
+        // Without a project no step is added.
+        bench.app->navigation().setSelectedRunbookProjectId(std::nullopt);
+        model.handlePaletteCommand(u"runbookAddStep"_s);
+        QCOMPARE(bench.store.loadPipeline(bench.project)->steps.size(), 3);
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
 
         model.handlePaletteCommand(u"openChanges"_s);
         QVERIFY(!bench.workspace.collapsedExplorerSections().contains(RunbookWorkspaceState::ExplorerSection::changes));

@@ -387,7 +387,7 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     f = textFont(12, QFont::DemiBold);
     p.setFont(f);
     p.setPen(hex(primary));
-    const QString age = relativeAgeText(e.timestamp.toSecsSinceEpoch(), QDateTime::currentSecsSinceEpoch());
+    const QString age = relativeAgeText(e.timestamp.toMSecsSinceEpoch(), QDateTime::currentMSecsSinceEpoch());
     const int ageWidth = QFontMetrics(textFont(10)).horizontalAdvance(age);
     // In a narrow subject the age gives way before the action is cut.
     const int markWidth = e.redacted ? 16 : 0;
