@@ -872,8 +872,19 @@ private slots:
         RunbookAuditPane pane(project, audit);
         pane.resize(640, 300);
         pane.show();
-        QVERIFY(std::ranges::any_of(pane.findChildren<QLabel *>(),
-                                    [](QLabel *l) { return l->text() == u"No audit events yet"; }));
+        // The empty state: 12-point title, 10.5-point note, 8 points apart.
+        const auto labelNamed = [&](const QString &text) -> QLabel * {
+            for (QLabel *l : pane.findChildren<QLabel *>())
+                if (l->text() == text)
+                    return l;
+            return nullptr;
+        };
+        QLabel *emptyTitle = labelNamed(u"No audit events yet"_s);
+        QLabel *emptyNote = labelNamed(u"Runbook lifecycle events land here as they occur."_s);
+        QVERIFY(emptyTitle && emptyNote);
+        QCOMPARE(designSize(emptyTitle->font()), 12.0);
+        QCOMPARE(designSize(emptyNote->font()), 10.5);
+        QCOMPARE(emptyTitle->parentWidget()->layout()->spacing(), 8);
         record(AuditCategory::runbook, u"runbook.run"_s, mine, AuditResult::started);
         record(AuditCategory::session, u"session.open"_s, mine, AuditResult::success);
         record(AuditCategory::runbook, u"runbook.edit"_s, QUuid::createUuid(), AuditResult::success);
