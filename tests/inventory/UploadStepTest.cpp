@@ -96,6 +96,7 @@ private slots:
         SSHImportState state;
         UploadStepView step(state);
         step.show();
+        QCOMPARE(step.findChild<ImportDropZone *>()->layout()->spacing(), 12);
         state.loadText(QStringLiteral("host\nweb1"), QStringLiteral("one.csv"));
         QVERIFY(showsText(&step, QStringLiteral("Loaded: one.csv")));
         QVERIFY(showsText(&step, QStringLiteral("1 row \u00B7 1 columns \u2014 drag a different file to replace")));
