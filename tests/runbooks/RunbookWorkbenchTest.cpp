@@ -925,6 +925,32 @@ private slots:
         QCOMPARE(built.last()->findChild<QLabel *>(u"action"_s)->text(), u"runbook.step.20"_s);
     }
 
+    // A denied event: the action in amber and the "DENY" badge; no target name gives no "· "
+    // part, and the environment shows upper-cased.
+    void auditRowOfADeniedEvent()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.conf"_s));
+        AuditLogStore audit(std::nullopt, defaults);
+        audit.log(AuditCategory::runbook, u"runbook.run"_s, AuditSeverity::debug, AuditTargetType::runbook,
+                  QUuid::createUuid(), std::nullopt, u"prod"_s, std::nullopt, std::nullopt, u"refused"_s, {},
+                  AuditResult::denied);
+        RunbookAuditPane pane(std::nullopt, audit);
+        pane.resize(640, 300);
+        pane.show();
+        QWidget *row = nullptr;
+        QTRY_VERIFY((row = pane.findChild<QWidget *>(u"auditRow"_s)));
+        auto *action = row->findChild<QLabel *>(u"action"_s);
+        QCOMPARE(action->palette().color(QPalette::WindowText), QColor(0xF5, 0x9E, 0x0B));
+        QCOMPARE(row->findChild<QWidget *>(u"resultBadge"_s)->findChild<QLabel *>()->text(), u"DENY"_s);
+        QStringList texts;
+        for (QLabel *label : row->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.contains(u"PROD"_s), qPrintable(texts.join(u'|')));
+        QVERIFY2(std::ranges::none_of(texts, [](const QString &t) { return t.startsWith(u"· "_s); }),
+                 qPrintable(texts.join(u'|')));
+    }
+
     // A message of more than two lines shows its first two, not a middle part.
     void auditMessageShowsItsFirstTwoLines()
     {
