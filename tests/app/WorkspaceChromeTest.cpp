@@ -319,6 +319,48 @@ private slots:
         }
     }
 
+    // A crumb that stays in a changed list is the same view: the pointer resting on it keeps
+    // it lit; a crumb that leaves goes, and the clicks follow the crumb's current action.
+    void crumbStaysLitWhileItStaysInTheList()
+    {
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        Session web = apptest::sshSession("web", "web.example", 22, "ops");
+        Session db = apptest::sshSession("db", "db.example", 22, "ops");
+        apptest::openTerminalTab(*state, web);
+        BreadcrumbBar crumbs(*state);
+        crumbs.resize(600, 22);
+        crumbs.show();
+        const auto crumbNamed = [&](const QString &id) {
+            return crumbs.findChild<QAbstractButton *>("crumb:" + id);
+        };
+        QPointer<QAbstractButton> section = crumbNamed("section-sessions");
+        QPointer<QAbstractButton> webCrumb = crumbNamed("sess-" + web.id.toString(QUuid::WithoutBraces).toUpper());
+        QVERIFY(section && webCrumb);
+        const auto corner = [](QAbstractButton *crumb) {
+            QImage image(crumb->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            crumb->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image.pixelColor(2, image.height() / 2);
+        };
+        const QColor unlit = corner(section);
+        QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+        QCoreApplication::sendEvent(section, &enter);
+        const QColor lit = corner(section);
+        QVERIFY(lit != unlit);
+
+        apptest::openTerminalTab(*state, db);
+        QCOMPARE(crumbNamed("section-sessions"), section.data());
+        QCOMPARE(corner(section), lit);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!webCrumb);
+        QVERIFY(crumbNamed("sess-" + db.id.toString(QUuid::WithoutBraces).toUpper()));
+
+        state->navigation().setSidebarSection(SidebarSection::files);
+        section->click();
+        QTRY_COMPARE(state->navigation().sidebarSection(), SidebarSection::sessions);
+    }
+
     // The chrome mounted in the window: toolbar, bookmarks bar and breadcrumbs above the
     // workspace of a terminal tab.
     void windowScreenshot()

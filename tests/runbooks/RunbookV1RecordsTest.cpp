@@ -121,6 +121,11 @@ private slots:
         QTest::newRow("two cases") << QByteArray(R"({"daily":{"hour":1,"minute":2},"weekly":{"weekday":1,"hour":1,"minute":2}})")
                                    << false << QStringLiteral("Invalid number of keys found, expected one.");
         QTest::newRow("daily and unknown") << QByteArray(R"({"daily":{"hour":9,"minute":30},"x":1})") << true << QString();
+        QTest::newRow("hourly content of any type") << QByteArray(R"({"hourly":{"hour":"nine","_0":[]}})") << true
+                                                    << QString();
+        QTest::newRow("daily with a foreign key") << QByteArray(R"({"daily":{"hour":9,"minute":30,"_0":"x"}})") << true
+                                                  << QString();
+        QTest::newRow("daily minute text") << QByteArray(R"({"daily":{"hour":9,"minute":"30"}})") << false << QString();
         QTest::newRow("interval label") << QByteArray(R"({"intervalMinutes":{"minutes":15}})") << false << QString();
     }
 

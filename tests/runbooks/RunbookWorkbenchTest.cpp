@@ -872,8 +872,19 @@ private slots:
         RunbookAuditPane pane(project, audit);
         pane.resize(640, 300);
         pane.show();
-        QVERIFY(std::ranges::any_of(pane.findChildren<QLabel *>(),
-                                    [](QLabel *l) { return l->text() == u"No audit events yet"; }));
+        // The empty state: 12-point title, 10.5-point note, 8 points apart.
+        const auto labelNamed = [&](const QString &text) -> QLabel * {
+            for (QLabel *l : pane.findChildren<QLabel *>())
+                if (l->text() == text)
+                    return l;
+            return nullptr;
+        };
+        QLabel *emptyTitle = labelNamed(u"No audit events yet"_s);
+        QLabel *emptyNote = labelNamed(u"Runbook lifecycle events land here as they occur."_s);
+        QVERIFY(emptyTitle && emptyNote);
+        QCOMPARE(designSize(emptyTitle->font()), 12.0);
+        QCOMPARE(designSize(emptyNote->font()), 10.5);
+        QCOMPARE(emptyTitle->parentWidget()->layout()->spacing(), 8);
         record(AuditCategory::runbook, u"runbook.run"_s, mine, AuditResult::started);
         record(AuditCategory::session, u"session.open"_s, mine, AuditResult::success);
         record(AuditCategory::runbook, u"runbook.edit"_s, QUuid::createUuid(), AuditResult::success);
@@ -912,6 +923,32 @@ private slots:
         QCOMPARE(pane.findChildren<QWidget *>(u"auditDivider"_s).size(), 299);
         QCOMPARE(built.first()->findChild<QLabel *>(u"action"_s)->text(), u"runbook.step.319"_s);
         QCOMPARE(built.last()->findChild<QLabel *>(u"action"_s)->text(), u"runbook.step.20"_s);
+    }
+
+    // A denied event: the action in amber and the "DENY" badge; no target name gives no "· "
+    // part, and the environment shows upper-cased.
+    void auditRowOfADeniedEvent()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.conf"_s));
+        AuditLogStore audit(std::nullopt, defaults);
+        audit.log(AuditCategory::runbook, u"runbook.run"_s, AuditSeverity::debug, AuditTargetType::runbook,
+                  QUuid::createUuid(), std::nullopt, u"prod"_s, std::nullopt, std::nullopt, u"refused"_s, {},
+                  AuditResult::denied);
+        RunbookAuditPane pane(std::nullopt, audit);
+        pane.resize(640, 300);
+        pane.show();
+        QWidget *row = nullptr;
+        QTRY_VERIFY((row = pane.findChild<QWidget *>(u"auditRow"_s)));
+        auto *action = row->findChild<QLabel *>(u"action"_s);
+        QCOMPARE(action->palette().color(QPalette::WindowText), QColor(0xF5, 0x9E, 0x0B));
+        QCOMPARE(row->findChild<QWidget *>(u"resultBadge"_s)->findChild<QLabel *>()->text(), u"DENY"_s);
+        QStringList texts;
+        for (QLabel *label : row->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.contains(u"PROD"_s), qPrintable(texts.join(u'|')));
+        QVERIFY2(std::ranges::none_of(texts, [](const QString &t) { return t.startsWith(u"· "_s); }),
+                 qPrintable(texts.join(u'|')));
     }
 
     // A message of more than two lines shows its first two, not a middle part.

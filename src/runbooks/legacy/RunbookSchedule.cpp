@@ -121,18 +121,28 @@ RunbookScheduleRule RunbookScheduleRule::read(json::ObjectReader &r)
     }
     rule.kind = *found;
     const char *key = ruleKinds.entries()[std::size_t(rule.kind)].raw;
-    struct Payload {
-        std::optional<qint64> first, weekday, hour, minute;
-        static Payload read(json::ObjectReader &p)
-        {
-            return {p.integer("_0"), p.integer("weekday"), p.integer("hour"), p.integer("minute")};
-        }
-    };
     if (!runbookjson::require(r, key, json::type::object))
         return rule;
-    const auto payload = r.record<Payload>(key);
-    if (!payload)
-        return rule;
+    // Only the values the case carries are read: other keys of its object, and any content of
+    // the two cases that carry nothing, are ignored whatever their type.
+    struct Interval {
+        std::optional<qint64> minutes;
+        static Interval read(json::ObjectReader &p) { return {p.integer("_0")}; }
+    };
+    struct TimeOfDay {
+        std::optional<qint64> hour, minute;
+        static TimeOfDay read(json::ObjectReader &p) { return {p.integer("hour"), p.integer("minute")}; }
+    };
+    struct Weekly {
+        std::optional<qint64> weekday, hour, minute;
+        static Weekly read(json::ObjectReader &p)
+        {
+            return {p.integer("weekday"), p.integer("hour"), p.integer("minute")};
+        }
+    };
+    struct Nothing {
+        static Nothing read(json::ObjectReader &) { return {}; }
+    };
     const auto need = [&](const std::optional<qint64> &value, const char *name) {
         if (!value && r.ok())
             r.fail(std::move(json::DecodeError::keyNotFound(QLatin1StringView(name)).at(QLatin1StringView(key))));
@@ -140,17 +150,26 @@ RunbookScheduleRule RunbookScheduleRule::read(json::ObjectReader &r)
     };
     switch (rule.kind) {
     case Kind::intervalMinutes:
-        rule.minutes = need(payload->first, "_0");
+        if (const auto payload = r.record<Interval>(key))
+            rule.minutes = need(payload->minutes, "_0");
+        break;
+    case Kind::daily:
+        if (const auto payload = r.record<TimeOfDay>(key)) {
+            rule.hour = need(payload->hour, "hour");
+            rule.minute = need(payload->minute, "minute");
+        }
         break;
     case Kind::weekly:
-        rule.weekday = need(payload->weekday, "weekday");
-        [[fallthrough]];
-    case Kind::daily:
-        rule.hour = need(payload->hour, "hour");
-        rule.minute = need(payload->minute, "minute");
+        if (const auto payload = r.record<Weekly>(key)) {
+            rule.weekday = need(payload->weekday, "weekday");
+            rule.hour = need(payload->hour, "hour");
+            rule.minute = need(payload->minute, "minute");
+        }
         break;
     case Kind::hourly:
     case Kind::onAppLaunch:
+        if (!r.record<Nothing>(key))
+            return rule;
         break;
     }
     return rule;

@@ -83,7 +83,8 @@ void RunbookAuditPane::rebuild()
     if (m_events.isEmpty()) {
         m_content = P::emptyState(QStringLiteral("shield.lefthalf.filled"), P::muted, 22,
                                   QStringLiteral("No audit events yet"), P::secondary, QFont::DemiBold,
-                                  QStringLiteral("Runbook lifecycle events land here as they occur."), P::muted, this);
+                                  QStringLiteral("Runbook lifecycle events land here as they occur."), P::muted, this,
+                                  P::EmptyStateSizes{.title = 12, .message = 10.5, .spacing = 8});
     } else {
         m_scroll = new QScrollArea(this);
         m_scroll->setObjectName(QStringLiteral("auditList"));

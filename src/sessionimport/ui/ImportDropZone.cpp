@@ -35,7 +35,6 @@ ImportDropZone::ImportDropZone(SSHImportState &state, QWidget *parent)
     column->addWidget(m_title);
     m_detail = sheetParts::text({}, 12, hex(mutedText));
     m_detail->setAlignment(Qt::AlignCenter);
-    column->setSpacing(6);
     column->addWidget(m_detail);
     m_browse = plainButton(QStringLiteral("Browse for CSV\u2026"), 12, accent, QFont::Medium);
     column->addSpacing(2);

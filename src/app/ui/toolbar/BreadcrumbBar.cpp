@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,12 +24,22 @@ class Crumb : public QAbstractButton {
 public:
     Crumb(const WorkspaceBreadcrumbItem &item, QWidget *parent)
         : QAbstractButton(parent)
-        , m_item(item)
     {
-        setToolTip(item.title);
+        setObjectName(QStringLiteral("crumb:") + item.id);
         setFocusPolicy(Qt::NoFocus);
-        setFixedSize(sizeHint());
+        setItem(item);
     }
+
+    const WorkspaceBreadcrumbItem &item() const { return m_item; }
+    // The crumb of the same id in a new list: the view and its hover stay.
+    void setItem(const WorkspaceBreadcrumbItem &item)
+    {
+        m_item = item;
+        setToolTip(item.title);
+        setFixedSize(sizeHint());
+        update();
+    }
+    bool isLit() const { return m_hovered && m_item.action; }
 
     QSize sizeHint() const override
     {
@@ -57,7 +68,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const bool lit = m_hovered && m_item.action;
+        const bool lit = isLit();
         if (lit) {
             QPainterPath path;
             path.addRoundedRect(QRectF(rect()), 4, 4);
@@ -151,17 +162,28 @@ void BreadcrumbBar::refresh()
     if (items == m_items && m_layout->count() > 0)
         return;
     m_items = std::move(items);
+    // Crumbs are known by id: one still in the list keeps its view (and its hover); the
+    // separators and the closing space are laid anew.
+    QHash<QString, Crumb *> kept;
     while (QLayoutItem *child = m_layout->takeAt(0)) {
-        delete child->widget();
+        if (auto *crumb = dynamic_cast<Crumb *>(child->widget()))
+            kept.insert(crumb->item().id, crumb);
+        else
+            delete child->widget();
         delete child;
     }
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         const WorkspaceBreadcrumbItem &item = m_items[i];
-        auto *crumb = new Crumb(item, m_row);
-        if (item.action) {
-            const WorkspaceBreadcrumbAction action = *item.action;
+        Crumb *crumb = kept.take(item.id);
+        if (crumb) {
+            crumb->setItem(item);
+        } else {
+            crumb = new Crumb(item, m_row);
             QPointer<AppState> state = m_state;
-            connect(crumb, &QAbstractButton::clicked, this, [state, action] {
+            connect(crumb, &QAbstractButton::clicked, this, [state, crumb] {
+                if (!crumb->item().action)
+                    return;
+                const WorkspaceBreadcrumbAction action = *crumb->item().action;
                 // After the click has returned, like every chrome action.
                 QTimer::singleShot(0, state.data(), [state, action] {
                     if (state)
@@ -177,6 +199,7 @@ void BreadcrumbBar::refresh()
             m_layout->addWidget(separator);
         }
     }
+    qDeleteAll(kept);
     m_layout->addStretch(1);
 }
 

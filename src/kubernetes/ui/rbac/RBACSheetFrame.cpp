@@ -1,5 +1,6 @@
 #include "kubernetes/ui/rbac/RBACSheetFrame.h"
 
+#include "platform/ui/DesignFont.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 
@@ -224,10 +225,11 @@ QWidget *RBACSheetFrame::hairlineCaption(QWidget *middle)
     return row;
 }
 
-QLabel *RBACSheetFrame::capsText(const QString &text, int pixelSize, const QString &color)
+QLabel *RBACSheetFrame::capsText(const QString &text, qreal pixelSize, const QString &color)
 {
-    QLabel *label = sheetParts::text(text, pixelSize, color, QFont::Bold);
+    QLabel *label = sheetParts::text(text, int(pixelSize), color, QFont::Bold);
     QFont font = label->font();
+    setDesignSize(font, pixelSize);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
     label->setFont(font);
     return label;

@@ -86,7 +86,7 @@ ServiceAccountCreationSheet::ServiceAccountCreationSheet(K8sResource resource, Q
 
     auto *secrets = new QVBoxLayout;
     secrets->setSpacing(5);
-    secrets->addWidget(capsText(u"IMAGE PULL SECRETS"_s, 10, u"#A0A0A0"_s));
+    secrets->addWidget(capsText(u"IMAGE PULL SECRETS"_s, 9.5, u"#A0A0A0"_s));
     m_pullSecrets = new RBACTokenizedInput(u"Type secret name, press Return to add\u2026"_s);
     m_pullSecrets->setObjectName(u"RBACPullSecrets"_s);
     secrets->addWidget(m_pullSecrets);

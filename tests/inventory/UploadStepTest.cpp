@@ -1,0 +1,127 @@
+#include "TestRegistry.h"
+#include "WizardTestParts.h"
+
+#include "sessionimport/SSHImportState.h"
+#include "sessionimport/ui/ImportDropZone.h"
+#include "sessionimport/ui/UploadStepView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace obre;
+using namespace obre::test;
+
+// The CSV import's first step: what a drop or a paste hands to the import state, and how the
+// step shows the outcome.
+class UploadStepTest : public QObject {
+    Q_OBJECT
+
+    static void drop(ImportDropZone *zone, const QMimeData &mime)
+    {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(zone, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(zone, &event);
+        QVERIFY(event.isAccepted());
+    }
+
+private slots:
+    // A URL wins over text in the same drop; text alone loads as "dropped.csv"; a drop whose
+    // CSV data is no UTF-8 is taken and changes nothing.
+    void dropLoadsTheFirstUrlElseTheText()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("hosts.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("host,port\nweb1,22\nweb2,22\n");
+        file.close();
+
+        SSHImportState state;
+        UploadStepView step(state);
+        step.show();
+        auto *zone = step.findChild<ImportDropZone *>();
+        QVERIFY(zone);
+
+        QMimeData both;
+        both.setText(QStringLiteral("host\nfrom-text\n"));
+        both.setUrls({QUrl::fromLocalFile(path)});
+        drop(zone, both);
+        QCOMPARE(state.fileName(), QStringLiteral("hosts.csv"));
+        QCOMPARE(state.parseResult()->rowCount, 2);
+
+        QMimeData text;
+        text.setText(QStringLiteral("host\nfrom-text\n"));
+        drop(zone, text);
+        QCOMPARE(state.fileName(), QStringLiteral("dropped.csv"));
+        QCOMPARE(state.parseResult()->rowCount, 1);
+
+        QMimeData nothing;
+        nothing.setData(QStringLiteral("text/csv"), QByteArray("host\n\xff\xfe\n"));
+        drop(zone, nothing);
+        QCOMPARE(state.fileName(), QStringLiteral("dropped.csv"));
+        QVERIFY(state.parseResult());
+        QVERIFY(!state.parseError());
+    }
+
+    // Blank clipboard text does nothing; other text loads as it is, blank lines and all.
+    void pasteLoadsUntrimmedTextUnlessBlank()
+    {
+        SSHImportState state;
+        UploadStepView step(state);
+        QApplication::clipboard()->setText(QStringLiteral("  \n\t\n "));
+        step.paste();
+        QVERIFY(!state.parseResult());
+        QVERIFY(!state.parseError());
+        QVERIFY(state.fileName().isEmpty());
+
+        const QString text = QStringLiteral("\n\nhost,port\nweb1,22\n\n");
+        QApplication::clipboard()->setText(text);
+        step.paste();
+        QCOMPARE(state.fileName(), QStringLiteral("clipboard.csv"));
+        QVERIFY(state.parseResult());
+        QCOMPARE(state.parseResult()->rowCount, 1);
+    }
+
+    // One row and one column: the drop zone keeps " columns", the success box counts in the
+    // singular. A failed load afterwards leaves only the error box and the empty drop zone;
+    // the session type does not touch what is loaded.
+    void outcomeTexts()
+    {
+        SSHImportState state;
+        UploadStepView step(state);
+        step.show();
+        QCOMPARE(step.findChild<ImportDropZone *>()->layout()->spacing(), 12);
+        state.loadText(QStringLiteral("host\nweb1"), QStringLiteral("one.csv"));
+        QVERIFY(showsText(&step, QStringLiteral("Loaded: one.csv")));
+        QVERIFY(showsText(&step, QStringLiteral("1 row \u00B7 1 columns \u2014 drag a different file to replace")));
+        QVERIFY(showsText(&step, QStringLiteral("Parsed successfully")));
+        QVERIFY(showsText(&step, QStringLiteral("1 data row \u00B7 1 column detected")));
+        QVERIFY(!showsText(&step, QStringLiteral("Failed to parse CSV")));
+
+        state.setSessionType(SessionType::rdp);
+        QVERIFY(showsText(&step, QStringLiteral("1 data row \u00B7 1 column detected")));
+        state.setSessionType(SessionType::ssh);
+
+        state.loadText(QStringLiteral("host,port\nweb1,22\nweb2,22"), QStringLiteral("two.csv"));
+        QVERIFY(showsText(&step, QStringLiteral("2 rows \u00B7 2 columns \u2014 drag a different file to replace")));
+        QVERIFY(showsText(&step, QStringLiteral("2 data rows \u00B7 2 columns detected")));
+
+        state.loadFile(QStringLiteral("/nonexistent/obre/hosts.csv"));
+        QVERIFY(state.parseError());
+        QVERIFY(state.parseError()->startsWith(QStringLiteral("Could not read file: ")));
+        QVERIFY(showsText(&step, QStringLiteral("Failed to parse CSV")));
+        QVERIFY(showsText(&step, *state.parseError()));
+        QVERIFY(!showsText(&step, QStringLiteral("Parsed successfully")));
+        QVERIFY(showsText(&step, QStringLiteral("Drop a CSV file here")));
+        QVERIFY(showsText(&step, QStringLiteral("or click Browse to choose a file")));
+    }
+};
+
+OBRE_TEST(UploadStepTest)
+#include "UploadStepTest.moc"
