@@ -951,6 +951,27 @@ private slots:
                  qPrintable(texts.join(u'|')));
     }
 
+    // A long target name is cut on its one line: the row never grows past the pane, so the
+    // result badge stays in sight at the trailing edge.
+    void auditRowWithALongTargetKeepsItsBadgeInSight()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.conf"_s));
+        AuditLogStore audit(std::nullopt, defaults);
+        audit.log(AuditCategory::runbook, u"runbook_started"_s, AuditSeverity::info, AuditTargetType::runbook,
+                  QUuid::createUuid(), u"deploy-api-with-a-rather-long-name-for-the-diagram-and-then-some-more"_s,
+                  u"dev"_s, std::nullopt, std::nullopt, u"started"_s, {}, AuditResult::success);
+        RunbookAuditPane pane(std::nullopt, audit);
+        pane.resize(420, 300);
+        pane.show();
+        QWidget *row = nullptr;
+        QTRY_VERIFY((row = pane.findChild<QWidget *>(u"auditRow"_s)));
+        QWidget *badge = row->findChild<QWidget *>(u"resultBadge"_s);
+        QTRY_VERIFY(badge->isVisible());
+        const QRect inPane(badge->mapTo(&pane, QPoint(0, 0)), badge->size());
+        QVERIFY2(inPane.right() < pane.width(), qPrintable(u"badge ends at %1 of %2"_s.arg(inPane.right()).arg(pane.width())));
+    }
+
     // A message of more than two lines shows its first two, not a middle part.
     void auditMessageShowsItsFirstTwoLines()
     {

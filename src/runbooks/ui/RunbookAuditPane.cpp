@@ -3,6 +3,7 @@
 #include "core/OBRETime.h"
 
 #include "logging/AuditLogStore.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/FilledBackground.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -91,6 +92,7 @@ void RunbookAuditPane::rebuild()
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setWidgetResizable(true);
         m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto *list = new QWidget;
         fillBackground(list, P::background);
         m_rows = new QVBoxLayout(list);
@@ -162,8 +164,12 @@ QWidget *RunbookAuditPane::row(const AuditEvent &event)
     auto *action = P::label(event.action, 10, QFont::DemiBold, RunbookAuditRows::actionColor(event.result), line);
     action->setObjectName(QStringLiteral("action"));
     heading->addWidget(action);
-    if (event.targetName)
-        heading->addWidget(P::label(QStringLiteral("· ") + *event.targetName, 10, QFont::Normal, P::muted, line));
+    if (event.targetName) {
+        // Cut short only when the row runs out of room; the env capsule follows the name.
+        auto *target = P::oneLineLabel(QStringLiteral("· ") + *event.targetName, 10, QFont::Normal, P::muted, line);
+        target->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        heading->addWidget(target);
+    }
     if (event.environment)
         heading->addWidget(capsule(event.environment->toUpper(), 8, P::secondary, P::background, P::line, 4, 0.4, line));
     heading->addStretch(1);
