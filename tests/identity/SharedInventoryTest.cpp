@@ -112,6 +112,10 @@ private slots:
 
     void loadsWhenSignInCompletesAndSkipsWhatItCannotRead()
     {
+        // Ada's own host shared with the organisation: shared, but not from someone else.
+        const QUuid own("11111111-0000-4000-8000-000000000005");
+        backend->server.addSharedRow("ssh_hosts", hostRow(own.toString(QUuid::WithoutBraces), backend->userId,
+                                                          backend->organizationId, "org_admin_visible", "own.internal"));
         SharedInventoryState shared(*identity);
         QCOMPARE(shared.refreshState().kind, SharedInventoryState::RefreshState::Kind::idle);
         QVERIFY(shared.sharedSSHHostsFromOthers().isEmpty());
@@ -119,6 +123,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shared.sharedSSHHostsFromOthers().size(), 2, 60000);
         QCOMPARE(shared.refreshState().kind, SharedInventoryState::RefreshState::Kind::idle);
         QCOMPARE(shared.skippedRowCount(), 1);
+        QVERIFY(shared.sharedSSHHostIDs().contains(own));
+        for (const SharedSSHHostRow &row : shared.sharedSSHHostsFromOthers())
+            QVERIFY(row.id != own);
         QVERIFY(!shared.sharedSSHHostIDs().contains(QUuid("11111111-0000-4000-8000-000000000002")));
         QCOMPARE(shared.sharedK8sClusterIDs(), QSet<QUuid>{QUuid("22222222-0000-4000-8000-000000000001")});
         QVERIFY(shared.sharedTunnelIDs().isEmpty());

@@ -140,6 +140,75 @@ private slots:
         QVERIFY(!view.rowOf(third)->findChild<QPropertyAnimation *>(QStringLiteral("motionFadeIn")));
     }
 
+    // The header after a recognition: the count leaves out blank hosts, the counters and the
+    // chip follow the result, the review hint shows only on a clean list; a failure keeps the
+    // previous result's counters and chip.
+    void detectHeaderFollowsTheResult_data()
+    {
+        QTest::addColumn<QStringList>("hosts");
+        QTest::addColumn<int>("repeats");
+        QTest::addColumn<int>("noise");
+        QTest::addColumn<QVariant>("subgroup"); // a QString, or nothing
+        QTest::addColumn<bool>("thenFails");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("duplicates"); // empty when not shown
+        QTest::addColumn<QString>("filtered");
+        QTest::addColumn<bool>("hint");
+        QTest::addColumn<QString>("chip");
+        QTest::newRow("blank host not counted")
+            << QStringList{"web-01", "web-02", "   "} << 0 << 0 << QVariant() << false
+            << "Detected 2 likely hosts" << QString() << QString() << true << QString();
+        QTest::newRow("singular texts, empty subgroup")
+            << QStringList{"db"} << 1 << 1 << QVariant(QString()) << false << "Detected 1 likely host"
+            << "1 duplicate removed" << "1 noise item filtered" << false << "Suggested subgroup: \"\"";
+        QTest::newRow("nothing found, plural texts")
+            << QStringList{} << 2 << 3 << QVariant(QStringLiteral("web")) << false << "Detected 0 likely hosts"
+            << "2 duplicates removed" << "3 noise items filtered" << false << "Suggested subgroup: \"web\"";
+        QTest::newRow("failure keeps the chip, no hint")
+            << QStringList{"a"} << 0 << 0 << QVariant(QStringLiteral("lab")) << true << "Detection failed"
+            << QString() << QString() << false << "Suggested subgroup: \"lab\"";
+    }
+    void detectHeaderFollowsTheResult()
+    {
+        QFETCH(QStringList, hosts);
+        QFETCH(int, repeats);
+        QFETCH(int, noise);
+        QFETCH(QVariant, subgroup);
+        QFETCH(bool, thenFails);
+        QFETCH(QString, title);
+        QFETCH(QString, duplicates);
+        QFETCH(QString, filtered);
+        QFETCH(bool, hint);
+        QFETCH(QString, chip);
+        SSHImageImportState state;
+        DetectStepView view(state);
+        HostRecognition found;
+        found.hosts = hosts;
+        found.repeats = repeats;
+        found.noise = noise;
+        if (subgroup.isValid())
+            found.suggestedSubgroup = subgroup.toString();
+        state.applyRecognitionResult(found);
+        if (thenFails) {
+            HostRecognition failed;
+            failed.failure = QStringLiteral("OCR failed: no text");
+            state.applyRecognitionResult(failed);
+        }
+        const auto shown = [&view](const QString &ending) {
+            for (const QLabel *label : view.findChildren<QLabel *>())
+                if (label->isVisibleTo(&view) && label->text().endsWith(ending))
+                    return label->text();
+            return QString();
+        };
+        QCOMPARE(view.titleText(), title);
+        QCOMPARE(shown(QStringLiteral(" removed")), duplicates);
+        QCOMPARE(shown(QStringLiteral(" filtered")), filtered);
+        QCOMPARE(!shown(QStringLiteral("Edit or remove any incorrect entries.")).isEmpty(), hint);
+        QCOMPARE(shown(QStringLiteral("\"")), chip);
+        // A host of spaces shows as it is, not as an empty one.
+        QVERIFY(shown(QStringLiteral("(empty)")).isEmpty());
+    }
+
     // A row shows its host exactly as read or typed, markup included; "Edit" turns it into a
     // field without taking the keyboard from where it is.
     void hostRowsShowTheirTextAsTyped()

@@ -1022,6 +1022,40 @@ private slots:
         QCOMPARE(drawerHeightForDrag(anchorHeight, 400, 400 + dy), height);
     }
 
+    // All workspaces share one drawer height: a drag in one shows in another tab's workspace
+    // when it comes back into view, and in a workspace opened later.
+    void drawerHeightIsSharedByWorkspaces()
+    {
+        WorkspaceFixture f;
+        K8sDrawerState shared;
+        auto services = f.services();
+        services.drawerState = &shared;
+        KubernetesClusterWorkspaceView first(f.record.id, services);
+        KubernetesClusterWorkspaceView second(f.record.id, services);
+        for (KubernetesClusterWorkspaceView *view : {&first, &second})
+            view->resize(1200, 900);
+        f.store.setDrawerOpen(true);
+        second.show();
+        QTRY_COMPARE_WITH_TIMEOUT(second.drawer()->height(), 240, hang);
+        second.hide();
+        first.show();
+        QTRY_COMPARE_WITH_TIMEOUT(first.drawer()->height(), 240, hang);
+        QWidget *handle = first.drawer()->resizeHandle();
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip - QPoint(0, 160));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 160));
+        QCOMPARE(shared.height, 400.0);
+        QTRY_COMPARE_WITH_TIMEOUT(first.drawer()->height(), 400, hang);
+        first.hide();
+        second.show();
+        QTRY_COMPARE_WITH_TIMEOUT(second.drawer()->height(), 400, hang);
+        KubernetesClusterWorkspaceView later(f.record.id, services);
+        later.resize(1200, 900);
+        later.show();
+        QTRY_COMPARE_WITH_TIMEOUT(later.drawer()->height(), 400, hang);
+    }
+
     // The Logs tab follows the inspected pod's log; closing the drawer ends the stream.
     void drawerFollowsLogAndStopsWhenClosed()
     {

@@ -128,10 +128,15 @@ private slots:
         RunbookRun first;
         first.summary = u"first"_s;
         store.recordRun(first);
-        for (int i = 0; i < 100; ++i)
-            store.recordRun(RunbookRun{});
+        for (int i = 0; i < 100; ++i) {
+            RunbookRun run;
+            run.summary = u"run-%1"_s.arg(i);
+            store.recordRun(run);
+        }
+        // Newest first; the oldest went.
         QCOMPARE(store.history().size(), 100);
-        QVERIFY(store.history().last().summary != u"first"_s);
+        QCOMPARE(store.history().first().summary, u"run-99"_s);
+        QCOMPARE(store.history().last().summary, u"run-0"_s);
         QCOMPARE(modeOf(path), 0600);
         const QByteArray bytes = readFile(path);
         QVERIFY(bytes.startsWith("{\"customRunbooks\":[{"));
@@ -140,12 +145,22 @@ private slots:
         RunbookStore reread(path);
         QVERIFY(!reread.loadError());
         QCOMPARE(reread.history().size(), 100);
+        QCOMPARE(reread.history().first().summary, u"run-99"_s);
         QCOMPARE(reread.customRunbooks(), store.customRunbooks());
 
         // No schedule with that id: nothing written.
         const QDateTime written = QFileInfo(path).lastModified();
         reread.updateSchedule(RunbookSchedule{});
         QCOMPARE(QFileInfo(path).lastModified(), written);
+
+        // Two schedules with one id: the first is replaced, the second stays.
+        RunbookSchedule twin = scheduleOf(shadow);
+        reread.setSchedules({twin, twin});
+        twin.name = u"renamed"_s;
+        reread.updateSchedule(twin);
+        QCOMPARE(reread.schedules().at(0).name, u"renamed"_s);
+        QCOMPARE(reread.schedules().at(1).name, u"nightly"_s);
+        QCOMPARE(RunbookStore(path).schedules().at(0).name, u"renamed"_s);
     }
 
     void damagedFileIsKeptAndNeverOverwritten_data()
