@@ -131,7 +131,7 @@ int main(int argc, char **argv)
     QObject window;
     QWidget shell;
     shell.resize(1000, 650);
-    auto *page = new IssuesMainView(store, IssueFilters::of(window), {}, {}, &shell);
+    auto *page = new IssuesMainView(store, IssueFilters::of(window), {}, &shell);
     page->resize(1000, 650);
     shell.show();
 

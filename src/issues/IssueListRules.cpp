@@ -238,23 +238,4 @@ QString categoryDotColor(IssueCategory category)
     return u"#6E6E6E"_s;
 }
 
-QString fixTitle(IssueFix fix)
-{
-    switch (fix) {
-    case IssueFix::cleanBrokenTunnelLink:
-        return u"Clean Broken Link"_s;
-    case IssueFix::stopZombieTunnel:
-        return u"Stop Process"_s;
-    case IssueFix::authenticateProd:
-        return u"Authenticate PROD"_s;
-    case IssueFix::openSource:
-        return u"Open"_s;
-    case IssueFix::startTunnel:
-        return u"Start Tunnel"_s;
-    case IssueFix::openMetrics:
-        return u"Open Metrics"_s;
-    }
-    return {};
-}
-
 } // namespace obre

@@ -96,6 +96,5 @@ struct IssueAttention {
 QString severityColor(IssueSeverity severity);
 QString severitySymbol(IssueSeverity severity);
 QString categoryDotColor(IssueCategory category);
-QString fixTitle(IssueFix fix);
 
 } // namespace obre

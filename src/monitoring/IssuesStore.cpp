@@ -300,29 +300,6 @@ int IssuesStore::countOf(IssueSeverity severity) const
     }));
 }
 
-void IssuesStore::ignore(const QString &id)
-{
-    if (id.isEmpty() || m_ignoredIds.contains(id))
-        return;
-    m_ignoredIds.insert(id);
-    saveIgnored();
-}
-
-void IssuesStore::unignore(const QString &id)
-{
-    if (!m_ignoredIds.remove(id))
-        return;
-    saveIgnored();
-}
-
-void IssuesStore::saveIgnored()
-{
-    QStringList ids(m_ignoredIds.cbegin(), m_ignoredIds.cend());
-    ids.sort();
-    m_defaults.setValue(ignoredIdsKey(), ids);
-    emit ignoredIdsChanged();
-}
-
 void IssuesStore::setScanning(bool scanning)
 {
     if (m_isScanning == scanning)

@@ -40,8 +40,9 @@ struct IssueFeed {
 // The one list of detected problems of the whole application, gathered from every feed,
 // sorted by severity (critical first; the gathering order within a severity). An id is one
 // problem: a repeat is merged into the first, most severe entry, and an issue keeps the time
-// it was first detected for as long as it stays detected. Ignored ids are kept in the user's
-// defaults; the active issues and the counts leave them out. UI thread; a rescan after a
+// it was first detected for as long as it stays detected. The ignored ids are read once from
+// the user's defaults when the store is made and stay as they were for the whole run; the
+// active issues and the counts leave them out. UI thread; a rescan after a
 // quiet period or asked for by the user sorts and merges on a worker, and a newer list always
 // wins over an older one still being made. A prompt rescan merges at once but lists a large
 // feed's issues as its last rescan made them, so no large feed is read on the UI thread.
@@ -108,15 +109,10 @@ public:
     int mergeCount() const { return m_merges; } // merges begun
 
     const QSet<QString> &ignoredIds() const { return m_ignoredIds; }
-    bool isIgnored(const QString &id) const { return m_ignoredIds.contains(id); }
-    // Both write the ids to the defaults at once.
-    void ignore(const QString &id);
-    void unignore(const QString &id);
 
 signals:
     void issuesChanged();
     void isScanningChanged();
-    void ignoredIdsChanged();
 
 public:
     // A merge's result, made from the feeds' issues in gathering order.
@@ -143,7 +139,6 @@ private:
     static Merged combine(const std::vector<Taken> &taken, const QList<AppIssue> &previous, const QDateTime &at);
     void publish(Merged merged);
     void setScanning(bool scanning);
-    void saveIgnored();
     int countOf(IssueSeverity severity) const;
     QDateTime now() const;
 

@@ -192,12 +192,16 @@ private slots:
         apptest::shoot(*view, "window-900x500-tunnels");
     }
 
-    // The rail's issue badge counts the store's active critical and warning issues.
+    // The rail's issue badge counts the store's active critical and warning issues: one
+    // ignored at start is not among them. In the window, an expanded issue row offers nothing
+    // to press, and "Show ignored" lists the ignored issue.
     void railBadgeFollowsTheIssuesStore()
     {
         QTemporaryDir dir;
         UserDefaults defaults(dir.filePath("issues-badge.ini"));
+        defaults.setValue(IssuesStore::ignoredIdsKey(), QStringList{"crit"});
         IssuesStore store(defaults);
+        bool secondCritical = false;
         const auto issue = [](const char *id, IssueSeverity severity) {
             AppIssue made;
             made.id = id;
@@ -207,8 +211,11 @@ private slots:
             return made;
         };
         store.addFeed(IssueFeedStep::tunnels, [&] {
-            return QList{issue("crit", IssueSeverity::critical), issue("warn", IssueSeverity::warning),
-                         issue("info", IssueSeverity::info)};
+            QList found{issue("crit", IssueSeverity::critical), issue("warn", IssueSeverity::warning),
+                        issue("info", IssueSeverity::info)};
+            if (secondCritical)
+                found << issue("crit-2", IssueSeverity::critical);
+            return found;
         });
         AppStateServices services = apptest::services();
         services.issues = &store;
@@ -218,23 +225,31 @@ private slots:
         view.resize(1400, 860);
         view.show();
         QCoreApplication::processEvents();
-        QCOMPARE(railButton(view, "Issues")->item().badgeCount, 2);
-        QCOMPARE(railButton(view, "Issues")->item().badgeColor, QString("#F87171"));
-        store.ignore("crit");
         QCOMPARE(railButton(view, "Issues")->item().badgeCount, 1);
         QCOMPARE(railButton(view, "Issues")->item().badgeColor, QString("#F59E0B"));
+        secondCritical = true;
+        store.merge();
+        QCOMPARE(railButton(view, "Issues")->item().badgeCount, 2);
+        QCOMPARE(railButton(view, "Issues")->item().badgeColor, QString("#F87171"));
         QTest::mouseClick(railButton(view, "Issues"), Qt::LeftButton);
         QCoreApplication::processEvents();
         QVERIFY(view.findChild<QWidget *>("IssuesSidebarPanel"));
         QTRY_VERIFY(view.findChild<QWidget *>("IssueRow.warn") && view.findChild<QWidget *>("IssueRow.warn")->isVisible());
         QTRY_VERIFY(view.findChild<QWidget *>("category.Tunnels") && view.findChild<QWidget *>("category.Tunnels")->isVisible());
         apptest::shoot(view, "window-issues");
-        // Ignoring from a row is kept in the audit log.
         QWidget *row = view.findChild<QWidget *>("IssueRow.warn");
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(300, 20));
-        row->findChild<QAbstractButton *>("ignore")->click();
-        QVERIFY(store.isIgnored("warn"));
-        QTRY_COMPARE(services.audit->recentEvents().value(0).action, QString("issue_ignored"));
+        QTRY_VERIFY(row->findChild<QWidget *>("expandedPart"));
+        QVERIFY(row->findChildren<QAbstractButton *>().isEmpty());
+        const auto ignoredRowShown = [&view] {
+            QWidget *ignored = view.findChild<QWidget *>("IssueRow.crit");
+            return ignored && ignored->isVisible();
+        };
+        QVERIFY(!ignoredRowShown());
+        view.findChild<QAbstractButton *>("showIgnored")->click();
+        QTRY_VERIFY(ignoredRowShown());
+        QCOMPARE(store.ignoredIds(), QSet<QString>{"crit"});
+        QCOMPARE(railButton(view, "Issues")->item().badgeCount, 2);
         // The sidebar header's "Rescan for Issues" begins a rescan at once.
         auto *rescan = view.findChild<QAbstractButton *>("rescanIssues");
         QVERIFY(rescan && rescan->isVisible());

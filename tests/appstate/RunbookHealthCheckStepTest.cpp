@@ -148,9 +148,9 @@ private slots:
             return made;
         };
         QList<AppIssue> reported;
+        m_defaults.setValue(IssuesStore::ignoredIdsKey(), QStringList{u"ignored"_s});
         IssuesStore issues(m_defaults);
         issues.addFeed(IssueFeedStep::tunnels, [&reported] { return reported; });
-        issues.ignore(u"ignored"_s);
         reported = {issue(u"down"_s, tunnel.id), issue(u"zombie"_s, tunnel.id), issue(u"ignored"_s, tunnel.id),
                     issue(u"elsewhere"_s, QUuid::createUuid()), issue(u"global"_s, std::nullopt)};
 

@@ -1,4 +1,5 @@
 #include "FreePort.h"
+#include "IgnoredIssues.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "model/ProdAccessState.h"
@@ -72,7 +73,7 @@ AppIssue issueFor(int n, std::optional<QUuid> target, std::optional<HealthTarget
 struct Rig {
     QTemporaryDir dir;
     UserDefaults defaults{dir.filePath(u"defaults.ini"_s)};
-    IssuesStore issues{defaults};
+    IssuesStore issues;
     HostInventoryService inventory{dir.filePath(u"inventory.json"_s)};
     HostMetricsService metrics{HostProbeEnvironment{}};
     QList<AppIssue> reported;
@@ -80,7 +81,8 @@ struct Rig {
     int issuesShown = 0;
     Session host;
 
-    Rig()
+    explicit Rig(const QStringList &ignoredAtStart = {})
+        : issues(test::ignoringIssues(defaults, ignoredAtStart))
     {
         host.name = u"web-01"_s;
         host.host = u"10.0.0.5"_s;
@@ -533,11 +535,16 @@ private slots:
         all->click();
         QCOMPARE(rig.issuesShown, 1);
 
-        rig.issues.ignore(u"issue-6"_s);
-        QVERIFY(labelTexts(view).contains(u"ISSUES (5)"_s));
-        QVERIFY(!labelTexts(view).contains(u"ISSUES (6)"_s));
+        // An issue ignored at start is neither listed nor counted: five rows fit, no link.
+        Rig ignoring({u"issue-6"_s});
+        for (int n = 1; n <= 6; ++n)
+            ignoring.reported << issueFor(n, ignoring.host.id);
+        ignoring.issues.merge();
+        HostDashboardWorkspaceView fewer(ignoring.tab(), ignoring.context());
+        QVERIFY(labelTexts(fewer).contains(u"ISSUES (5)"_s));
+        QVERIFY(!labelTexts(fewer).contains(u"ISSUES (6)"_s));
         bool linkLeft = false;
-        for (QPushButton *b : view.findChildren<QPushButton *>())
+        for (QPushButton *b : fewer.findChildren<QPushButton *>())
             linkLeft |= b->text().startsWith(u"View all issues"_s);
         QVERIFY(!linkLeft);
     }

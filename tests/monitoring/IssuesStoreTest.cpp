@@ -297,46 +297,52 @@ private slots:
         QCOMPARE(idsOf(rig.store->issues()), QStringList{u"b"_s});
     }
 
-    // Ignoring leaves the issue listed but out of the active list and every count; the ids
-    // are kept in the defaults for the next start, and un-ignoring brings the issue back.
-    void ignoredIssuesArePersistedAndLeftOutOfCounts()
+    // The ignored ids are what the defaults held when the store was made: those issues stay
+    // listed but are out of the active list and every count, for the whole run. Merging
+    // neither changes the set nor writes the key, and a later change of the key is not read.
+    void ignoredIdsAreReadOnceAtStartAndLeftOutOfCounts()
     {
         StoreRig rig;
-        rig.store->addFeed(IssueFeedStep::hostMetrics, [] {
+        const QStringList stored{u"crit"_s, u"gone"_s};
+        rig.defaults->setValue(IssuesStore::ignoredIdsKey(), stored);
+        std::unique_ptr<IssuesStore> store = rig.makeStore();
+        store->addFeed(IssueFeedStep::hostMetrics, [] {
             return QList{storeIssue(u"crit"_s, IssueSeverity::critical),
                          storeIssue(u"warn"_s, IssueSeverity::warning)};
         });
-        rig.store->merge();
-        QSignalSpy ignoredChanged(rig.store.get(), &IssuesStore::ignoredIdsChanged);
+        store->merge();
+        QCOMPARE(idsOf(store->issues()), (QStringList{u"crit"_s, u"warn"_s}));
+        QCOMPARE(idsOf(store->activeIssues()), QStringList{u"warn"_s});
+        QCOMPARE(store->criticalCount(), 0);
+        QCOMPARE(store->warningCount(), 1);
 
-        rig.store->ignore(u"crit"_s);
-        QCOMPARE(ignoredChanged.size(), 1);
-        QCOMPARE(idsOf(rig.store->issues()), (QStringList{u"crit"_s, u"warn"_s}));
-        QCOMPARE(idsOf(rig.store->activeIssues()), QStringList{u"warn"_s});
-        QCOMPARE(rig.store->criticalCount(), 0);
-        QCOMPARE(rig.store->warningCount(), 1);
-
-        // A later start reads them back, one id or many.
-        const auto idsAtNextStart = [&rig] {
-            UserDefaults reread(rig.dir.filePath(u"defaults.ini"_s));
-            return IssuesStore(reread).ignoredIds();
-        };
-        QCOMPARE(idsAtNextStart(), QSet<QString>{u"crit"_s});
-        rig.store->ignore(u"warn"_s);
-        QCOMPARE(idsAtNextStart(), (QSet<QString>{u"crit"_s, u"warn"_s}));
-
-        rig.store->unignore(u"crit"_s);
-        rig.store->unignore(u"never-ignored"_s);
-        QCOMPARE(ignoredChanged.size(), 3);
-        QCOMPARE(rig.store->criticalCount(), 1);
-        QCOMPARE(idsAtNextStart(), QSet<QString>{u"warn"_s});
+        rig.defaults->setValue(IssuesStore::ignoredIdsKey(), QStringList{u"warn"_s});
+        store->merge();
+        QCOMPARE(store->ignoredIds(), (QSet<QString>{u"crit"_s, u"gone"_s}));
+        QCOMPARE(idsOf(store->activeIssues()), QStringList{u"warn"_s});
+        QCOMPARE(rig.defaults->value(IssuesStore::ignoredIdsKey()).toStringList(), QStringList{u"warn"_s});
     }
 
-    void storedValuesThatAreNoListOfTextsIgnoreNothing()
+    // Only a list of texts names ignored ids; the defaults file gives a list of one text back
+    // as that text.
+    void ignoredIdsComeOnlyFromAListOfTexts()
     {
-        StoreRig rig;
-        rig.defaults->setValue(IssuesStore::ignoredIdsKey(), QVariantList{1, true});
-        QVERIFY(rig.makeStore()->ignoredIds().isEmpty());
+        const struct {
+            const char *name;
+            QVariant stored;
+            QSet<QString> ids;
+        } cases[] = {
+            {"absent", QVariant(), {}},
+            {"list", QStringList{u"a"_s, u"b"_s}, {u"a"_s, u"b"_s}},
+            {"one text", u"a"_s, {u"a"_s}},
+            {"numbers and flags", QVariantList{1, true}, {}},
+        };
+        for (const auto &c : cases) {
+            StoreRig rig;
+            if (c.stored.isValid())
+                rig.defaults->setValue(IssuesStore::ignoredIdsKey(), c.stored);
+            QVERIFY2(rig.makeStore()->ignoredIds() == c.ids, c.name);
+        }
     }
 
     // The summary is a trace: off, as in normal use, a merge writes nothing; on, its lines.

@@ -1,4 +1,5 @@
 #include "TestRegistry.h"
+#include "IgnoredIssues.h"
 #include "activity/ui/SidebarCategoryList.h"
 #include "activity/ui/SidebarCountCard.h"
 #include "core/BackgroundPool.h"
@@ -43,12 +44,13 @@ const QDateTime viewsT0 = QDateTime::fromString(u"2026-03-01T10:00:00Z"_s, Qt::I
 struct ViewsRig {
     QTemporaryDir dir;
     UserDefaults defaults{dir.filePath(u"defaults.ini"_s)};
-    IssuesStore store{defaults};
+    IssuesStore store;
     QObject window;
     IssueFilters &filters = IssueFilters::of(window);
     QList<AppIssue> reported;
 
-    ViewsRig()
+    explicit ViewsRig(const QStringList &ignoredAtStart = {})
+        : store(test::ignoringIssues(defaults, ignoredAtStart))
     {
         store.addFeed(IssueFeedStep::hostMetrics, [this] { return reported; });
     }
@@ -142,7 +144,7 @@ private slots:
     {
         ViewsRig rig;
         rig.report(manyIssues(45));
-        IssuesMainView page(rig.store, rig.filters, {}, [] { return viewsT0.addSecs(3600); });
+        IssuesMainView page(rig.store, rig.filters, [] { return viewsT0.addSecs(3600); });
         page.resize(1200, 900);
         QCOMPARE(textOf(page, u"range"_s), u"1–20 of 45"_s);
         page.goToPage(3);
@@ -261,7 +263,7 @@ private slots:
         rig.report({viewIssue(1, IssueSeverity::critical)});
         QWidget window;
         auto *stack = new QStackedWidget(&window);
-        auto *page = new IssuesMainView(rig.store, rig.filters, {}, {});
+        auto *page = new IssuesMainView(rig.store, rig.filters, {});
         auto *other = new QWidget;
         stack->addWidget(page);
         stack->addWidget(other);
@@ -336,49 +338,55 @@ private slots:
         QVERIFY(page.findChild<QWidget *>(u"more"_s)->geometry().right() <= scroll->viewport()->width());
     }
 
-    // An expanded row offers the issue's fix, where it leads, and ignoring it.
-    void rowActions()
+    // An expanded row shows the message and the details, and nothing to press: not the
+    // issue's fix, not where it leads, not ignoring it. What was ignored at start stays out
+    // of the list, the range and the cards; "Show ignored" lists it again, the cards as they were.
+    void expandedRowsOfferNothingAndIgnoredIssuesComeFromTheStart()
     {
-        ViewsRig rig;
+        ViewsRig rig({u"issue-2"_s});
         AppIssue issue = viewIssue(1, IssueSeverity::critical);
         issue.fix = IssueFix::openMetrics;
         issue.navigationTarget = IssueNavigationTarget{IssueNavigationTarget::HostDashboard{QUuid::createUuid(),
                                                                                             DashboardSection::disk}};
-        rig.report({issue, viewIssue(2, IssueSeverity::warning)});
-        QStringList ran;
-        IssueRowActions actions;
-        actions.fix = [&ran](const AppIssue &i) { ran << u"fix "_s + i.id; };
-        actions.navigate = [&ran](const AppIssue &i) { ran << u"go "_s + i.id; };
-        IssuesMainView page(rig.store, rig.filters, actions, {});
+        issue.details = {{u"Host"_s, u"web-01"_s}};
+        rig.report({issue, viewIssue(2, IssueSeverity::warning), viewIssue(3, IssueSeverity::info)});
+        IssuesMainView page(rig.store, rig.filters, {});
         page.resize(1200, 800);
         page.show();
-        QWidget *row = page.findChild<QWidget *>(u"IssueRow.issue-1"_s);
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(400, 20));
-        // A rescan rebuilds the rows; the open one stays open.
+        settle();
+        const auto cards = [&page] {
+            QStringList figures;
+            for (const char *card : {"Critical", "Warning", "Info", "Total"})
+                figures << page.findChild<QAbstractButton *>(u"stat."_s + QLatin1StringView(card))->text();
+            return figures;
+        };
+        QCOMPARE(shownIds(page), (QStringList{u"issue-3"_s, u"issue-1"_s})); // newest first
+        QCOMPARE(textOf(page, u"range"_s), u"1–2 of 2"_s);
+        QCOMPARE(cards(), (QStringList{u"1"_s, u"0"_s, u"1"_s, u"2"_s}));
+
+        page.setShowIgnored(true);
+        settle();
+        QCOMPARE(shownIds(page).size(), 3);
+        QCOMPARE(textOf(page, u"range"_s), u"1–3 of 3"_s);
+        QCOMPARE(cards(), (QStringList{u"1"_s, u"0"_s, u"1"_s, u"2"_s}));
+
+        for (const QString &id : {u"issue-1"_s, u"issue-2"_s}) {
+            auto *row = static_cast<IssueRowView *>(page.findChild<QWidget *>(u"IssueRow."_s + id));
+            QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(400, 20));
+            QVERIFY(row->isExpanded());
+            auto *part = row->findChild<RevealArea *>(u"expandedPart"_s);
+            QVERIFY(part);
+            QVERIFY2(part->findChildren<QAbstractButton *>().isEmpty(), qPrintable(id));
+            QCOMPARE(part->findChild<QLabel *>(u"message"_s)->text(), row->issue().message);
+        }
+        // A rescan hands the rows their issues again; the open one stays open, still bare.
         rig.store.merge();
         settle();
-        row = page.findChild<QWidget *>(u"IssueRow.issue-1"_s);
-        QVERIFY(static_cast<IssueRowView *>(row)->isExpanded());
-        auto *go = row->findChild<QPushButton *>(u"navigate"_s);
-        QVERIFY(go && go->isVisible());
-        QCOMPARE(go->text(), u"Open Disk Monitoring"_s);
-        go->click();
-        row->findChild<QPushButton *>(u"fix"_s)->click();
-        QCOMPARE(ran, (QStringList{u"go issue-1"_s, u"fix issue-1"_s}));
-        QWidget *other = page.findChild<QWidget *>(u"IssueRow.issue-2"_s);
-        QTest::mouseClick(other, Qt::LeftButton, {}, QPoint(400, 20));
-        QVERIFY(static_cast<IssueRowView *>(other)->isExpanded());
-        QVERIFY(other->findChild<QPushButton *>(u"ignore"_s));
-        QVERIFY(!other->findChild<QPushButton *>(u"fix"_s));
-
-        row->findChild<QPushButton *>(u"ignore"_s)->click();
-        settle();
-        QVERIFY(rig.store.isIgnored(u"issue-1"_s));
-        QCOMPARE(shownIds(page), QStringList{u"issue-2"_s});
-        page.setShowIgnored(true);
-        QCOMPARE(shownIds(page).size(), 2);
-        QCOMPARE(page.findChild<QWidget *>(u"IssueRow.issue-1"_s)->findChild<QPushButton *>(u"ignore"_s)->text(),
-                 u"Unignore"_s);
+        auto *row = static_cast<IssueRowView *>(page.findChild<QWidget *>(u"IssueRow.issue-1"_s));
+        QVERIFY(row->isExpanded());
+        QVERIFY(row->findChildren<QAbstractButton *>().isEmpty());
+        QCOMPARE(textOf(*row, u"detail.Host"_s), u"web-01"_s);
+        QCOMPARE(rig.store.ignoredIds(), QSet<QString>{u"issue-2"_s});
     }
 
     // A divider's drag is applied when it ends, held between 60 and 480 points.
@@ -462,13 +470,13 @@ private slots:
     }
 
     // A row keeps its painted line from paint to paint; what it draws still follows its
-    // issue, its ignored state, the hover and the column widths. Its background and border:
+    // issue, the hover and the column widths. Its background and border:
     // plain, under the pointer, and expanded (whether or not the pointer is over it).
     void rowPaintFollowsTheIssueAndTheColumns()
     {
         IssueColumnWidths widths;
         const AppIssue issue = viewIssue(1, IssueSeverity::warning);
-        IssueRowView row(issue, false, viewsT0, widths, {});
+        IssueRowView row(issue, viewsT0, widths);
         row.resize(1000, 44);
         const auto painted = [&row] { return row.grab().toImage(); };
         // Over black, so that the translucent amber shows as it is mixed.
@@ -493,13 +501,9 @@ private slots:
         QCOMPARE(painted(), first);
         AppIssue renamed = issue;
         renamed.title = u"Disk almost full"_s;
-        row.setIssue(renamed, false, viewsT0);
+        row.setIssue(renamed, viewsT0);
         QVERIFY(painted() != first);
-        row.setIssue(issue, false, viewsT0);
-        QCOMPARE(painted(), first);
-        row.setIssue(issue, true, viewsT0);
-        QVERIFY(painted() != first);
-        row.setIssue(issue, false, viewsT0);
+        row.setIssue(issue, viewsT0);
         QCOMPARE(painted(), first);
 
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -541,7 +545,7 @@ private slots:
         issue.details = {{u"zone"_s, u"eu-1a"_s}, {u"Pod"_s, u"web-7f"_s}, {u"node"_s, u"n-3"_s}};
         QWidget page;
         auto *column = new QVBoxLayout(&page);
-        auto *row = new IssueRowView(issue, false, viewsT0, widths, {}, &page);
+        auto *row = new IssueRowView(issue, viewsT0, widths, &page);
         column->addWidget(row);
         column->addStretch(1);
         page.resize(1000, 400);
@@ -578,7 +582,7 @@ private slots:
         QCOMPARE(row->expansion().number(), 0.0);
 
         issue.details.clear();
-        row->setIssue(issue, false, viewsT0);
+        row->setIssue(issue, viewsT0);
         row->setExpanded(true); // as the page restores it: at once
         QVERIFY(!row->expansion().isMoving());
         part = row->findChild<RevealArea *>(u"expandedPart"_s);
@@ -609,7 +613,7 @@ private slots:
 
     void sidebarCountsAndFilters()
     {
-        ViewsRig rig;
+        ViewsRig rig({u"issue-3"_s});
         rig.report({viewIssue(1, IssueSeverity::critical, IssueCategory::web),
                     viewIssue(2, IssueSeverity::warning, IssueCategory::host),
                     viewIssue(3, IssueSeverity::info, IssueCategory::auth),
@@ -618,7 +622,6 @@ private slots:
                     viewIssue(6, IssueSeverity::critical, IssueCategory::kubernetes),
                     viewIssue(7, IssueSeverity::warning, IssueCategory::tunnel),
                     viewIssue(8, IssueSeverity::info, IssueCategory::tunnel)});
-        rig.store.ignore(u"issue-3"_s);
         IssuesSidebarPanel panel(rig.store, rig.filters);
         panel.resize(260, 640);
         settle();
@@ -825,10 +828,7 @@ private slots:
         AppIssue web = viewIssue(5, IssueSeverity::info, IssueCategory::web);
         web.title = u"Web tab lost its tunnel"_s;
         rig.report({disk, zombie, prod, pod, web});
-        IssueRowActions actions;
-        actions.fix = [](const AppIssue &) {};
-        actions.navigate = [](const AppIssue &) {};
-        IssuesMainView page(rig.store, rig.filters, actions, [] { return viewsT0.addSecs(5400); });
+        IssuesMainView page(rig.store, rig.filters, [] { return viewsT0.addSecs(5400); });
         page.resize(1280, 800);
         page.show();
         settle();

@@ -1,6 +1,7 @@
 #include "AppStateHarness.h"
 #include "ClippedWidgets.h"
 #include "FreePort.h"
+#include "IgnoredIssues.h"
 #include "PaintRecording.h"
 #include "ManualMainQueue.h"
 #include "ProbeFixtures.h"
@@ -62,7 +63,7 @@ struct MonitoringRig {
     QTemporaryDir folder;
     UserDefaults defaults{folder.filePath(u"defaults.ini"_s)};
     AuditLogStore audit{std::nullopt, defaults};
-    IssuesStore issues{defaults};
+    IssuesStore issues;
     MonitoringThresholdStore thresholds{defaults};
     HostMetricsService metrics;
     ReachabilityCoordinator reachability{{}};
@@ -82,7 +83,8 @@ struct MonitoringRig {
     QList<AppIssue> feed;
     std::unique_ptr<AppState> state;
 
-    MonitoringRig()
+    explicit MonitoringRig(const QStringList &ignoredIssueIds = {})
+        : issues(test::ignoringIssues(defaults, ignoredIssueIds))
     {
         AppStateServices services = harness.services();
         services.audit = &audit;
@@ -368,7 +370,7 @@ private slots:
     // Figures against the thresholds; the issue count leaves out ignored issues and others'.
     void hostRowShowsFiguresAndIssues()
     {
-        MonitoringRig rig;
+        MonitoringRig rig({u"issue-b"_s});
         const Session db = ssh(u"db01"_s, u"db01.example"_s);
         const Session other = ssh(u"other"_s, u"other.example"_s);
         rig.setSessions({db, other});
@@ -378,7 +380,6 @@ private slots:
         rig.seedReading(db, 70, 95);
         rig.setIssues({issueFor(db.id, IssueSeverity::warning, u"a"_s), issueFor(db.id, IssueSeverity::warning, u"b"_s),
                        issueFor(other.id, IssueSeverity::critical, u"c"_s)});
-        rig.issues.ignore(u"issue-b"_s);
         MonitoringSidebarView sidebar(*rig.state, rig.stores());
         auto *row = qobject_cast<MonitoringHostRow *>(sidebar.rowFor(MonitoringTarget::host(db.id)));
         QTRY_COMPARE(row->face().figures.size(), 2);

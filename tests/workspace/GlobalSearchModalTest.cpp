@@ -607,6 +607,7 @@ private slots:
 
         QTemporaryDir dir;
         UserDefaults defaults(dir.filePath("defaults.ini"));
+        defaults.setValue(IssuesStore::ignoredIdsKey(), QStringList{"disk-web"});
         IssuesStore issues(defaults);
         const auto issue = [](const QString &id, const Session &host, IssueNavigationTarget to) {
             AppIssue made;
@@ -624,7 +625,6 @@ private slots:
                                    issue("disk-web", web, {IssueNavigationTarget::HostDashboard{web.id}})};
         });
         issues.merge();
-        issues.ignore("disk-web");
 
         RunbookProjectStore runbooks([root = dir.filePath("Runbooks")] { return std::optional(root); });
         QVERIFY(runbooks.createProject("Rotate logs", "Keeps /var free", RunbookCategory::disk, RunbookRiskLevel::safe,

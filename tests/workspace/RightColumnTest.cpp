@@ -789,6 +789,7 @@ private slots:
         auto state = harness.make();
         QTemporaryDir dir;
         UserDefaults defaults(dir.filePath(u"defaults.conf"_s));
+        defaults.setValue(IssuesStore::ignoredIdsKey(), QStringList{u"ignored"_s});
         IssuesStore store(defaults);
         QList<AppIssue> reported;
         store.addFeed(IssueFeedStep::hostMetrics, [&reported] { return reported; });
@@ -825,7 +826,6 @@ private slots:
             issue(u"i1"_s, IssueSeverity::info, host.id, HealthTargetType::host),
             issue(u"t2"_s, IssueSeverity::warning, QUuid::createUuid(), HealthTargetType::tunnel),
         };
-        store.ignore(u"ignored"_s);
         store.merge();
         const auto section = [&panel] { return panel.findChild<QWidget *>(u"HostIssues"_s); };
         QTRY_VERIFY(section());

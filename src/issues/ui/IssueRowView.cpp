@@ -7,12 +7,10 @@
 #include "platform/ui/Symbols.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -39,30 +37,13 @@ QString detectedText(const QDateTime &at, const QDateTime &now)
     return date + u" at "_s + QLocale().toString(local.time(), QLocale::ShortFormat);
 }
 
-QPushButton *actionButton(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px;"
-                          " padding: 3px 10px; font-size: 12px; }"
-                          "QPushButton:hover { background: %4; }"_s.arg(QLatin1StringView(primary),
-                                                                        QLatin1StringView(background),
-                                                                        QLatin1StringView(border),
-                                                                        QLatin1StringView(hover)));
-    return button;
-}
-
 } // namespace
 
-IssueRowView::IssueRowView(const AppIssue &issue, bool ignored, const QDateTime &now, IssueColumnWidths &widths,
-                           const IssueRowActions &actions, QWidget *parent)
+IssueRowView::IssueRowView(const AppIssue &issue, const QDateTime &now, IssueColumnWidths &widths, QWidget *parent)
     : QWidget(parent)
     , m_issue(issue)
-    , m_ignored(ignored)
     , m_now(now)
     , m_widths(widths)
-    , m_actions(actions)
 {
     setObjectName(u"IssueRow."_s + issue.id);
     setAttribute(Qt::WA_Hover);
@@ -79,17 +60,16 @@ IssueRowView::IssueRowView(const AppIssue &issue, bool ignored, const QDateTime 
     connect(&m_expansion, &MotionValue::changed, this, qOverload<>(&QWidget::update));
 }
 
-void IssueRowView::setIssue(const AppIssue &issue, bool ignored, const QDateTime &now)
+void IssueRowView::setIssue(const AppIssue &issue, const QDateTime &now)
 {
     // A rescan mostly hands a row the issue it shows already: the line is painted again only
     // when something on it differs.
     const bool sameLine = issue.id == m_issue.id && issue.title == m_issue.title && issue.severity == m_issue.severity
         && issue.category == m_issue.category && issueTargetLabel(issue) == issueTargetLabel(m_issue)
-        && issue.detectedAt == m_issue.detectedAt && ignored == m_ignored
+        && issue.detectedAt == m_issue.detectedAt
         && issueAge(issue.detectedAt, now) == issueAge(m_issue.detectedAt, m_now)
         && detectedText(issue.detectedAt, now) == detectedText(m_issue.detectedAt, m_now);
     m_issue = issue;
-    m_ignored = ignored;
     m_now = now;
     setObjectName(u"IssueRow."_s + issue.id);
     if (m_expandedPart) {
@@ -107,7 +87,6 @@ void IssueRowView::setIssue(const AppIssue &issue, bool ignored, const QDateTime
 void IssueRowView::buildExpandedPart(bool animated)
 {
     const AppIssue &issue = m_issue;
-    const bool ignored = m_ignored;
     auto *content = new QWidget;
     auto *part = new QVBoxLayout(content);
     part->setContentsMargins(14, 0, 14, 10);
@@ -145,28 +124,6 @@ void IssueRowView::buildExpandedPart(bool animated)
         details->setColumnStretch(1, 1);
         part->addLayout(details);
     }
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 4, 0, 0);
-    buttons->setSpacing(8);
-    const IssueRowActions &actions = m_actions;
-    if (issue.fix && actions.fix && (!actions.offersFix || actions.offersFix(*issue.fix))) {
-        auto *fix = actionButton(fixTitle(*issue.fix), u"fix"_s, content);
-        connect(fix, &QPushButton::clicked, this, [issue, run = actions.fix] { run(issue); });
-        buttons->addWidget(fix);
-    }
-    if (issue.navigationTarget && actions.navigate) {
-        auto *go = actionButton(issue.navigationTarget->actionTitle(), u"navigate"_s, content);
-        connect(go, &QPushButton::clicked, this, [issue, run = actions.navigate] { run(issue); });
-        buttons->addWidget(go);
-    }
-    if (actions.setIgnored) {
-        auto *ignore = actionButton(ignored ? u"Unignore"_s : u"Ignore"_s, u"ignore"_s, content);
-        connect(ignore, &QPushButton::clicked, this,
-                [issue, ignored, run = actions.setIgnored] { run(issue, !ignored); });
-        buttons->addWidget(ignore);
-    }
-    buttons->addStretch(1);
-    part->addLayout(buttons);
     // Opened by a click it comes down under the line; handed back by the page it is there.
     m_expandedPart = new RevealArea(content, Motion::easeInOut(0.15), !animated, this);
     m_expandedPart->setObjectName(u"expandedPart"_s);
@@ -181,8 +138,7 @@ void IssueRowView::buildExpandedPart(bool animated)
         m_expandedPart->show();
 }
 
-// The part may be torn down from inside one of its own buttons' clicks: it leaves the row at
-// once and is deleted once the event returned.
+// The part leaves the row at once and is deleted once the event that dropped it returned.
 void IssueRowView::dropExpandedPart()
 {
     if (!m_expandedPart)
@@ -293,8 +249,6 @@ void IssueRowView::paintRow(QPainter &p)
     const QColor fill = mixColors(m_hovered ? hex(hover) : hex(background), hex(accent, 0.09), open);
     const QColor line = mixColors(m_hovered ? hex("#484D57") : hex(border), hex(accent, 0.35), open);
     paintRounded(p, QRectF(rect()), 6, fill, line);
-    if (m_ignored)
-        p.setOpacity(0.55);
 
     const int spacing = IssueColumnWidths::spacing;
     const IssueColumnWidths::Fitted fitted = m_widths.fitted(width());

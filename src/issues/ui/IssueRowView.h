@@ -14,26 +14,17 @@ namespace obre {
 class IssueColumnWidths;
 class RevealArea;
 
-// What a row can do with its issue besides showing it.
-struct IssueRowActions {
-    std::function<bool(IssueFix)> offersFix;        // whether this window can run the fix
-    std::function<void(const AppIssue &)> fix;      // runs the issue's fix
-    std::function<void(const AppIssue &)> navigate; // opens where the issue leads
-    std::function<void(const AppIssue &, bool ignored)> setIgnored;
-};
-
 // One issue of the issues table: a line of date, title and age, severity, target and
-// category; a click expands it to the message, the details and the issue's actions, and
-// a second click collapses it, both over 0.15 s. The page keeps its rows and hands them other
+// category; a click expands it to the message and the details, and a second click collapses
+// it, both over 0.15 s. Expanding and collapsing are all a row does with its issue. The page keeps its rows and hands them other
 // issues; the expanded part is made only while open.
 class IssueRowView : public QWidget {
     Q_OBJECT
 public:
-    IssueRowView(const AppIssue &issue, bool ignored, const QDateTime &now, IssueColumnWidths &widths,
-                 const IssueRowActions &actions, QWidget *parent = nullptr);
+    IssueRowView(const AppIssue &issue, const QDateTime &now, IssueColumnWidths &widths, QWidget *parent = nullptr);
 
     const AppIssue &issue() const { return m_issue; }
-    void setIssue(const AppIssue &issue, bool ignored, const QDateTime &now);
+    void setIssue(const AppIssue &issue, const QDateTime &now);
     bool isExpanded() const { return m_expanded; }
     // At once, as the page restores what was open; a click moves.
     void setExpanded(bool expanded);
@@ -60,10 +51,8 @@ private:
     void dropExpandedPart();
 
     AppIssue m_issue;
-    bool m_ignored;
     QDateTime m_now;
     IssueColumnWidths &m_widths;
-    IssueRowActions m_actions;
     RevealArea *m_expandedPart = nullptr;
     bool m_expanded = false;
     MotionValue m_expansion{Motion::easeInOut(0.15)};

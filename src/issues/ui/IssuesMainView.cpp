@@ -269,24 +269,16 @@ private:
     IssueAttention m_attention;
 };
 
-IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, IssueRowActions actions,
-                               std::function<QDateTime()> now, QWidget *parent)
+IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, std::function<QDateTime()> now,
+                               QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_filters(filters)
-    , m_actions(std::move(actions))
     , m_now(now ? std::move(now) : [] { return QDateTime::currentDateTimeUtc(); })
     , m_widths(new IssueColumnWidths(this))
 {
     setObjectName(u"IssuesMainView"_s);
     fillBackground(this, hex(background));
-    if (!m_actions.setIgnored)
-        m_actions.setIgnored = [this](const AppIssue &issue, bool ignored) {
-            if (ignored)
-                m_store.ignore(issue.id);
-            else
-                m_store.unignore(issue.id);
-        };
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -463,7 +455,6 @@ IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, IssueR
 
     connect(&m_store, &IssuesStore::issuesChanged, this, &IssuesMainView::scheduleRefresh);
     connect(&m_store, &IssuesStore::isScanningChanged, this, &IssuesMainView::scheduleRefresh);
-    connect(&m_store, &IssuesStore::ignoredIdsChanged, this, &IssuesMainView::scheduleRefresh);
     connect(&m_filters, &IssueFilters::changed, this, &IssuesMainView::scheduleRefresh);
     connect(m_widths, &IssueColumnWidths::changed, m_list, qOverload<>(&QWidget::update));
     m_lastCount = filteredIssues().size();
@@ -690,7 +681,7 @@ void IssuesMainView::updateList()
     const qsizetype count = listed ? page.end() - page.first() : 0;
     const QDateTime now = m_now();
     while (m_rows.size() < count) {
-        auto *row = new IssueRowView(issues[page.first() + m_rows.size()], false, now, *m_widths, m_actions, m_list);
+        auto *row = new IssueRowView(issues[page.first() + m_rows.size()], now, *m_widths, m_list);
         row->onExpandedChanged = [this, row](bool expanded) {
             if (expanded)
                 m_expandedIds.insert(row->issue().id);
@@ -712,7 +703,7 @@ void IssuesMainView::updateList()
         // issue it leaves.
         if (row->issue().id != issue.id)
             row->setExpanded(false);
-        row->setIssue(issue, m_store.isIgnored(issue.id), now);
+        row->setIssue(issue, now);
         row->setExpanded(m_expandedIds.contains(issue.id));
         row->show();
     }

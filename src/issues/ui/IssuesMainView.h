@@ -30,8 +30,8 @@ class IssuesStore;
 class IssuesMainView : public QWidget {
     Q_OBJECT
 public:
-    IssuesMainView(IssuesStore &store, IssueFilters &filters, IssueRowActions actions,
-                   std::function<QDateTime()> now = {}, QWidget *parent = nullptr);
+    IssuesMainView(IssuesStore &store, IssueFilters &filters, std::function<QDateTime()> now = {},
+                   QWidget *parent = nullptr);
 
     // The list the page shows, all pages; the current page's part of it.
     QList<AppIssue> filteredIssues() const;
@@ -70,7 +70,6 @@ private:
 
     IssuesStore &m_store;
     IssueFilters &m_filters;
-    IssueRowActions m_actions;
     std::function<QDateTime()> m_now;
     IssueColumnWidths *m_widths = nullptr;
 

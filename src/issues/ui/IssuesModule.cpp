@@ -25,7 +25,7 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
 
 class IssuesRun final : public ModuleRun {
 public:
-    // Its ignored ids are kept in the defaults.
+    // Its ignored ids are read once from the defaults, when the store is made.
     void addServices(ModuleContext &context) override
     {
         AppStateServices &services = context.services;

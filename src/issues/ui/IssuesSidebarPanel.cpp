@@ -109,7 +109,6 @@ IssuesSidebarPanel::IssuesSidebarPanel(IssuesStore &store, IssueFilters &filters
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
     connect(&m_store, &IssuesStore::issuesChanged, this, &IssuesSidebarPanel::scheduleRebuild);
-    connect(&m_store, &IssuesStore::ignoredIdsChanged, this, &IssuesSidebarPanel::scheduleRebuild);
     connect(&m_filters, &IssueFilters::changed, this, &IssuesSidebarPanel::scheduleRebuild);
     m_sessionsShown.jumpTo(m_sessionsExpanded ? 1.0 : 0.0);
     connect(&m_sessionsShown, &MotionValue::changed, this, &IssuesSidebarPanel::followSessionsShown);

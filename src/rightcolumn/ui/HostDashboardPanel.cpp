@@ -97,10 +97,8 @@ HostDashboardPanel::HostDashboardPanel(Session session, Services services, QWidg
         });
     if (m_services.connectivity)
         connect(m_services.connectivity, &ConnectivityRegistry::unifiedChanged, this, redraw);
-    if (m_services.issues) {
+    if (m_services.issues)
         connect(m_services.issues, &IssuesStore::issuesChanged, this, redraw);
-        connect(m_services.issues, &IssuesStore::ignoredIdsChanged, this, redraw);
-    }
     // A PROD host is probed again once the operator has authenticated anew; a panel that is
     // not on screen leaves its host alone.
     if (m_services.prodAccess)

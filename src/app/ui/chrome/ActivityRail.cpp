@@ -189,10 +189,8 @@ ActivityRail::ActivityRail(AppState &state, std::function<void()> onSearch, QWid
     // Every engine's forwards count: a Kubernetes port forward keeps the tunnels button live too.
     if (ConnectivityRegistry *registry = m_state.services().connectivity)
         connect(registry, &ConnectivityRegistry::unifiedChanged, this, &ActivityRail::refresh);
-    if (IssuesStore *issues = m_state.services().issues) {
+    if (IssuesStore *issues = m_state.services().issues)
         connect(issues, &IssuesStore::issuesChanged, this, &ActivityRail::refresh);
-        connect(issues, &IssuesStore::ignoredIdsChanged, this, &ActivityRail::refresh);
-    }
     refresh();
 }
 

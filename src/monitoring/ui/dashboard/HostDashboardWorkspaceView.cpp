@@ -326,10 +326,8 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
         connect(m_context.metrics, &HostMetricsService::metricsChanged, this, redraw);
         connect(m_context.metrics, &HostMetricsService::inFlightChanged, this, redraw);
     }
-    if (m_context.issues) {
+    if (m_context.issues)
         connect(m_context.issues, &IssuesStore::issuesChanged, this, redraw);
-        connect(m_context.issues, &IssuesStore::ignoredIdsChanged, this, redraw);
-    }
     if (m_context.drilldowns)
         connect(m_context.drilldowns, &DashboardDrilldownService::sectionsChanged, this, [this] {
             if (m_section == DashboardSection::processes || m_section == DashboardSection::raw)

@@ -49,10 +49,8 @@ MonitoringRDPContentView::MonitoringRDPContentView(const Session &session, Windo
             &MonitoringRDPContentView::redraw);
     if (m_stores.statuses)
         connect(m_stores.statuses, &SessionStatusEngine::statusesChanged, this, &MonitoringRDPContentView::redraw);
-    if (m_stores.issues) {
+    if (m_stores.issues)
         connect(m_stores.issues, &IssuesStore::issuesChanged, this, &MonitoringRDPContentView::redraw);
-        connect(m_stores.issues, &IssuesStore::ignoredIdsChanged, this, &MonitoringRDPContentView::redraw);
-    }
     if (m_stores.tunnelStates)
         connect(m_stores.tunnelStates, &TunnelStates::lifecycleStatesChanged, this,
                 &MonitoringRDPContentView::redraw);

@@ -47,10 +47,8 @@ void MonitoringStores::onAnyChange(QObject *receiver, const std::function<void()
     }
     if (inventory)
         QObject::connect(inventory, &HostInventoryService::inventoriesChanged, receiver, action);
-    if (issues) {
+    if (issues)
         QObject::connect(issues, &IssuesStore::issuesChanged, receiver, action);
-        QObject::connect(issues, &IssuesStore::ignoredIdsChanged, receiver, action);
-    }
     if (thresholds)
         QObject::connect(thresholds, &MonitoringThresholdStore::thresholdsChanged, receiver, action);
     if (statuses)
