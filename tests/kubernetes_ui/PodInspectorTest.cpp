@@ -439,6 +439,12 @@ private slots:
         QCOMPARE(strip->findChild<InspText *>(u"CPU"_s)->text(), u"12m"_s);
         const QList<InspSparkline *> lines = strip->findChildren<InspSparkline *>();
         QCOMPARE(lines.first()->shown(), (QList<double>{0.25, 1.0, 0.5})); // the pod's series
+        // Half a point between the columns: one device pixel where a point is two, and still one
+        // where a point is one.
+        QWidget *divider = strip->findChild<QWidget *>(u"PodMetricsDivider"_s);
+        QVERIFY(divider);
+        QCOMPARE(test::paintedDeviceColumns(*divider, 2), 1);
+        QCOMPARE(test::paintedDeviceColumns(*divider, 1), 1);
         auto *command = webCard->findChild<InspExpandableRow *>(u"Command"_s);
         QCOMPARE(command->badgeText(), u"/bin/web"_s);
         QTest::mouseClick(command->headerButton(), Qt::LeftButton);

@@ -26,4 +26,18 @@ inline int ruleDeviceRows(QWidget &widget, int ratio = 2)
     return rows;
 }
 
+// How many device columns a widget paints from its leading edge, drawn at the device pixel
+// ratio, read across its middle row.
+inline int paintedDeviceColumns(QWidget &widget, int ratio)
+{
+    QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int columns = 0;
+    while (columns < image.width() && qAlpha(image.pixel(columns, image.height() / 2)) > 0)
+        ++columns;
+    return columns;
+}
+
 } // namespace obre::test

@@ -21,13 +21,25 @@ QColor withOpacity(QColor color, double opacity)
     return color;
 }
 
-QRectF inspBottomRule(const QPainter &painter, const QWidget &widget, qreal points, qreal above)
+namespace {
+qreal ruleThickness(const QPainter &painter, qreal points)
 {
     // The pixels painted into (a backing store, an image), not the widget a painter names.
     const QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
     const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
-    const qreal height = std::max(points, 1.0 / std::max(ratio, 1.0));
+    return std::max(points, 1.0 / std::max(ratio, 1.0));
+}
+} // namespace
+
+QRectF inspBottomRule(const QPainter &painter, const QWidget &widget, qreal points, qreal above)
+{
+    const qreal height = ruleThickness(painter, points);
     return QRectF(0, widget.height() - above - height, widget.width(), height);
+}
+
+QRectF inspLeadingRule(const QPainter &painter, const QWidget &widget, qreal points)
+{
+    return QRectF(0, 0, ruleThickness(painter, points), widget.height());
 }
 
 InspText::InspText(const QString &text, const QFont &font, const QColor &color, QWidget *parent)

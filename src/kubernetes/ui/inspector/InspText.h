@@ -15,6 +15,8 @@ QColor withOpacity(QColor color, double opacity);
 // never thinner than one device pixel of the painter's device: a hairline of half a point
 // still shows where a point is one pixel.
 QRectF inspBottomRule(const QPainter &painter, const QWidget &widget, qreal points, qreal above = 0);
+// The same thickness for a rule that runs down the leading edge of `widget`.
+QRectF inspLeadingRule(const QPainter &painter, const QWidget &widget, qreal points);
 
 // A display-only text of at most `maxLines` lines that wraps inside its width and ends the
 // last line with an ellipsis (in the middle or at the tail) when the text does not fit.

@@ -109,6 +109,25 @@ InspExpandableRow *makeTolerationsRow(const QList<kube::Toleration> &tolerations
     return row;
 }
 
+namespace {
+// The half-point line between the CPU and memory columns, in a one-point slot.
+class StripDivider : public QWidget {
+public:
+    explicit StripDivider(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(inspLeadingRule(painter, *this, 0.5), withOpacity(InspStyle::border, 0.2));
+    }
+};
+} // namespace
+
 PodMetricsStrip::PodMetricsStrip(const kube::PodMetricState &pod,
                                  const std::optional<kube::ContainerMetricState> &container, QWidget *parent)
     : QWidget(parent)
@@ -143,10 +162,8 @@ PodMetricsStrip::PodMetricsStrip(const kube::PodMetricState &pod,
                                         pod.memorySamples, QColor(0xA7, 0x8B, 0xFA));
     memoryStack->setContentsMargins(10, 0, 14, 0);
     row->addWidget(cpu, 1);
-    auto *divider = new QWidget(this);
-    divider->setFixedWidth(1);
-    divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setStyleSheet(QStringLiteral("background: rgba(52, 55, 63, 0.2);"));
+    auto *divider = new StripDivider(this);
+    divider->setObjectName(QStringLiteral("PodMetricsDivider"));
     row->addWidget(divider);
     row->addWidget(memory, 1);
 }
