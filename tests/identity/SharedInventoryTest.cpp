@@ -245,6 +245,32 @@ private slots:
         QTRY_VERIFY(!section.isVisible());
     }
 
+    // The address line leaves out what is implied (no "@" without a user, no port 22); the
+    // tooltip always spells out user, "@", host and port.
+    void rowAddressAndTooltip_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("port 22") << "ops" << 22 << "ops@db.internal" << "ops@db.internal:22 \u2014 shared with organization";
+        QTest::newRow("other port") << "ops" << 2222 << "ops@db.internal:2222"
+                                    << "ops@db.internal:2222 \u2014 shared with organization";
+        QTest::newRow("no user") << "" << 22 << "db.internal" << "@db.internal:22 \u2014 shared with organization";
+    }
+
+    void rowAddressAndTooltip()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, port);
+        SharedSSHHostRow row;
+        row.host = "db.internal";
+        row.username = user;
+        row.port = port;
+        QTEST(SharedSSHHostsSection::addressLine(row), "address");
+        QTEST(SharedSSHHostsSection::toolTip(row), "tooltip");
+    }
+
     void signedOutSharingSaysSo()
     {
         SharedInventoryState shared(*identity);
