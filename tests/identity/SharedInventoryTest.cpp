@@ -1,11 +1,13 @@
 #include "IdentityBackendFixture.h"
 #include "TestRegistry.h"
 #include "identity/SharedInventoryState.h"
+#include "identity/ui/SessionShareMenu.h"
 #include "identity/ui/SharedSSHHostsSection.h"
 
 #include <QApplication>
 #include <QHoverEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include <QJsonArray>
@@ -269,6 +271,40 @@ private slots:
         row.port = port;
         QTEST(SharedSSHHostsSection::addressLine(row), "address");
         QTEST(SharedSSHHostsSection::toolTip(row), "tooltip");
+    }
+
+    // A saved SSH session's share item: none while signed out, "Share with Organization…" while
+    // its host is not shared, "Unshare from Organization" once it is. Choosing that withdraws
+    // the host, and the next menu offers sharing again.
+    void shareMenuFollowsTheSharedState()
+    {
+        SharedInventoryState shared(*identity);
+        const Session session = savedSession();
+        QMenu menu;
+        const auto titles = [&] {
+            menu.clear();
+            addSessionShareMenu(menu, session, &shared, nullptr);
+            QStringList texts;
+            for (const QAction *action : menu.actions())
+                texts << action->text();
+            return texts;
+        };
+        QCOMPARE(titles(), QStringList());
+        signIn();
+        QTRY_COMPARE_WITH_TIMEOUT(shared.sharedSSHHostsFromOthers().size(), 2, 60000); // the first load is in
+        QCOMPARE(titles(), QStringList{"Share with Organization\u2026"});
+        QVERIFY(IdentityBackendFixture::run(shared.shareSSHHost(session, false)));
+        QCOMPARE(titles(), QStringList{"Unshare from Organization"});
+
+        menu.actions().first()->trigger();
+        QCOMPARE(titles(), QStringList{"Share with Organization\u2026"});
+        QTRY_VERIFY_WITH_TIMEOUT(storedRow(session.id).isEmpty(), 60000);
+
+        // Signed out, the item goes although the shared state still holds what it knew.
+        QVERIFY(IdentityBackendFixture::run(shared.shareSSHHost(session, false)));
+        IdentityBackendFixture::run(identity->signOut());
+        QVERIFY(shared.sharedSSHHostIDs().contains(session.id));
+        QCOMPARE(titles(), QStringList());
     }
 
     void signedOutSharingSaysSo()
