@@ -1,11 +1,13 @@
 #include "IdentityBackendFixture.h"
 #include "TestRegistry.h"
 #include "identity/SharedInventoryState.h"
+#include "identity/ui/SessionShareMenu.h"
 #include "identity/ui/SharedSSHHostsSection.h"
 
 #include <QApplication>
 #include <QHoverEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include <QJsonArray>
@@ -243,6 +245,66 @@ private slots:
 
         IdentityBackendFixture::run(identity->signOut());
         QTRY_VERIFY(!section.isVisible());
+    }
+
+    // The address line leaves out what is implied (no "@" without a user, no port 22); the
+    // tooltip always spells out user, "@", host and port.
+    void rowAddressAndTooltip_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("port 22") << "ops" << 22 << "ops@db.internal" << "ops@db.internal:22 \u2014 shared with organization";
+        QTest::newRow("other port") << "ops" << 2222 << "ops@db.internal:2222"
+                                    << "ops@db.internal:2222 \u2014 shared with organization";
+        QTest::newRow("no user") << "" << 22 << "db.internal" << "@db.internal:22 \u2014 shared with organization";
+    }
+
+    void rowAddressAndTooltip()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, port);
+        SharedSSHHostRow row;
+        row.host = "db.internal";
+        row.username = user;
+        row.port = port;
+        QTEST(SharedSSHHostsSection::addressLine(row), "address");
+        QTEST(SharedSSHHostsSection::toolTip(row), "tooltip");
+    }
+
+    // A saved SSH session's share item: none while signed out, "Share with Organization…" while
+    // its host is not shared, "Unshare from Organization" once it is. Choosing that withdraws
+    // the host, and the next menu offers sharing again.
+    void shareMenuFollowsTheSharedState()
+    {
+        SharedInventoryState shared(*identity);
+        const Session session = savedSession();
+        QMenu menu;
+        const auto titles = [&] {
+            menu.clear();
+            addSessionShareMenu(menu, session, &shared, nullptr);
+            QStringList texts;
+            for (const QAction *action : menu.actions())
+                texts << action->text();
+            return texts;
+        };
+        QCOMPARE(titles(), QStringList());
+        signIn();
+        QTRY_COMPARE_WITH_TIMEOUT(shared.sharedSSHHostsFromOthers().size(), 2, 60000); // the first load is in
+        QCOMPARE(titles(), QStringList{"Share with Organization\u2026"});
+        QVERIFY(IdentityBackendFixture::run(shared.shareSSHHost(session, false)));
+        QCOMPARE(titles(), QStringList{"Unshare from Organization"});
+
+        menu.actions().first()->trigger();
+        QCOMPARE(titles(), QStringList{"Share with Organization\u2026"});
+        QTRY_VERIFY_WITH_TIMEOUT(storedRow(session.id).isEmpty(), 60000);
+
+        // Signed out, the item goes although the shared state still holds what it knew.
+        QVERIFY(IdentityBackendFixture::run(shared.shareSSHHost(session, false)));
+        IdentityBackendFixture::run(identity->signOut());
+        QVERIFY(shared.sharedSSHHostIDs().contains(session.id));
+        QCOMPARE(titles(), QStringList());
     }
 
     void signedOutSharingSaysSo()

@@ -1052,6 +1052,59 @@ private slots:
         QVERIFY(view.inspectorPane()->isHidden()); // as it was before the report: nothing inspected
     }
 
+    // The prerequisites take the page only while the cluster is not connected and the report
+    // names a missing required tool or a Google Cloud sign-in without an active account.
+    void prerequisitesGate_data()
+    {
+        using K = ClusterConnectionStatus::Kind;
+        QTest::addColumn<K>("status");
+        QTest::addColumn<bool>("toolMissing");
+        QTest::addColumn<std::optional<QString>>("gcpAccount"); // "" for no Google Cloud state
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("connected, tool missing") << K::connected << true << std::optional<QString>(u""_s) << false;
+        QTest::newRow("unreachable, tool missing") << K::unreachable << true << std::optional<QString>(u""_s) << true;
+        QTest::newRow("unknown") << K::unknown << true << std::optional<QString>(u""_s) << true;
+        QTest::newRow("connecting") << K::connecting << true << std::optional<QString>(u""_s) << true;
+        QTest::newRow("unauthorized") << K::unauthorized << true << std::optional<QString>(u""_s) << true;
+        QTest::newRow("metrics unavailable") << K::metricsUnavailable << true << std::optional<QString>(u""_s)
+                                             << true;
+        QTest::newRow("google without active account") << K::unreachable << false << std::optional<QString>() << true;
+        QTest::newRow("google signed in") << K::unreachable << false << std::optional<QString>(u"ada@x.io"_s)
+                                          << false;
+        QTest::newRow("nothing missing") << K::unreachable << false << std::optional<QString>(u""_s) << false;
+    }
+
+    void prerequisitesGate()
+    {
+        QFETCH(ClusterConnectionStatus::Kind, status);
+        QFETCH(bool, toolMissing);
+        QFETCH(std::optional<QString>, gcpAccount);
+        QFETCH(bool, shown);
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        K8sProviderDiagnosticReport report;
+        K8sDepCheck tool;
+        tool.name = QStringLiteral("gke-gcloud-auth-plugin");
+        tool.required = true;
+        if (!toolMissing)
+            tool.foundPath = QStringLiteral("/usr/bin/gke-gcloud-auth-plugin");
+        report.depChecks = {tool};
+        if (!gcpAccount || !gcpAccount->isEmpty()) {
+            K8sGCPAuthState google;
+            google.activeAccount = gcpAccount;
+            report.gcpAuthState = google;
+        }
+        f.store.updateState(f.record.id, [&](KubernetesClusterRuntimeState &state) {
+            state.connectionStatus = ClusterConnectionStatus::of(status);
+            state.providerDiagnostic = report;
+        });
+        QWidget *diagnostics = view.findChild<QWidget *>(QStringLiteral("K8sProviderDiagnosticsView"));
+        QCOMPARE(diagnostics != nullptr, shown);
+        QCOMPARE(view.currentPage()->isVisible(), !shown);
+    }
+
     // A live kubeconfig whose context moved to another server: the workspace says so under its
     // header and offers the new server; a refused acceptance says why and changes nothing.
     void kubeconfigDriftIsShownUntilAccepted()

@@ -1310,6 +1310,23 @@ private slots:
         emit prodAccess.authGenerationChanged();
         QVERIFY(!inventories.inventories().contains(prod.id));
         QTRY_VERIFY_WITH_TIMEOUT(!inventories.isProbing(prod.id) && rig.metrics.inFlight().isEmpty(), 60000);
+
+        // A DEV host keeps its readings whatever happens to PROD access.
+        Session dev = ssh(u"web01"_s, u"127.0.0.1"_s, test::freeLoopbackPort());
+        dev.environment = EnvironmentID::dev;
+        rig.setSessions({prod, dev});
+        HostInventory devInventory;
+        devInventory.id = dev.id;
+        devInventory.probedAt = QDateTime::currentDateTimeUtc();
+        inventories.setInventory(dev.id, devInventory);
+        page.hide();
+        MonitoringHostView devPage(dev, *rig.state, stores);
+        devPage.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&devPage));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.metrics.inFlight().isEmpty(), 60000);
+        emit prodAccess.authGenerationChanged();
+        QVERIFY(inventories.inventories().contains(dev.id));
+        QVERIFY(!inventories.isProbing(dev.id));
     }
 
     // A Local session says what it cannot show instead of loading for ever.

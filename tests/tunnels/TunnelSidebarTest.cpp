@@ -5,6 +5,7 @@
 #include "FreePort.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
+#include "console/AppLogger.h"
 
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AuditLogStore.h"
@@ -339,6 +340,53 @@ private slots:
         w.setState(c.id, TunnelLifecycleState::failed(QStringLiteral("x")));
         QCOMPARE(bar.summaryText(), QStringLiteral("Updating\u2026"));
         QVERIFY(!bar.switchIsEnabled());
+    }
+
+    // Port forwards: on starts the stopped ones of clusters still saved (one whose cluster is
+    // gone stays stopped, without a word), off stops the running ones; web UI forwards are
+    // neither counted nor touched.
+    void masterSwitchDrivesPortForwards()
+    {
+        Window w;
+        TunnelMasterControlBar bar(*w.state);
+        w.webUIs = {webUI(QStringLiteral("grafana"), TunnelLifecycleState::stopped())};
+        w.registry.rebuild();
+        QCOMPARE(bar.summaryText(), QString());
+        QVERIFY(!bar.switchIsOn());
+        QVERIFY(bar.switchIsEnabled());
+        bar.startAll();
+        QVERIFY(!bar.switchIsOn());
+
+        const kube::KubernetesPortForward shop = w.addForward(QStringLiteral("shop"), int(freeLoopbackPort()));
+        KubernetesClusterRecord gone;
+        gone.contextName = gone.clusterName = QStringLiteral("gone");
+        w.kubernetes.setClusters({w.cluster, gone});
+        const auto orphan = w.forwards->add(gone, {QStringLiteral("orphan"), QString::number(freeLoopbackPort()),
+                                                   QStringLiteral("80"), QStringLiteral("shop"),
+                                                   QStringLiteral("Service"), QStringLiteral("frontend")});
+        QVERIFY(orphan);
+        w.kubernetes.setClusters({w.cluster});
+        w.registry.rebuild();
+        QCOMPARE(bar.summaryText(), QStringLiteral("2 off"));
+        const auto stateOf = [&](const QUuid &id) {
+            for (const UnifiedTunnel &entry : w.registry.unified())
+                if (entry.id == id)
+                    return entry.state.state;
+            return TunnelLifecycleState::Case::failed;
+        };
+        bar.startAll();
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(shop.id), TunnelLifecycleState::Case::active, 60000);
+        QCOMPARE(stateOf(orphan->id), TunnelLifecycleState::Case::stopped);
+        QCOMPARE(stateOf(w.webUIs.first().id), TunnelLifecycleState::Case::stopped);
+        QTRY_COMPARE(bar.summaryText(), QStringLiteral("1 on \u00B7 1 off"));
+        QVERIFY(bar.switchIsOn());
+        for (const LogMessage &line : AppLogger::shared().logs())
+            QVERIFY2(!line.text.contains(QStringLiteral("orphan")), qPrintable(line.text));
+
+        bar.stopAll();
+        QTRY_COMPARE_WITH_TIMEOUT(stateOf(shop.id), TunnelLifecycleState::Case::stopped, 60000);
+        QVERIFY(!w.forwards->isRunning(shop.id));
+        QTRY_COMPARE(bar.summaryText(), QStringLiteral("2 off"));
     }
 
     void cardsFollowTheManager()
