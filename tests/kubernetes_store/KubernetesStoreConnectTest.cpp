@@ -337,7 +337,11 @@ private slots:
                 refreshLines << e.message;
         QVERIFY2(refreshLines.size() >= 3, qPrintable(refreshLines.join('\n')));
         QCOMPARE(refreshLines.at(0), "[K8sFetch] REFRESH start cluster=" + shortId);
-        QVERIFY2(refreshLines.at(1).startsWith("[K8sFetch] core OK pods="), qPrintable(refreshLines.at(1)));
+        // Every core kind's count, in the order they are asked for; the forbidden secrets have none.
+        const QRegularExpression core(QStringLiteral("^\\[K8sFetch\\] core OK pods=\\d+ deps=\\d+ sts=\\d+ ds=\\d+ rs=\\d+ "
+                                                     "jobs=\\d+ cj=\\d+ nodes=\\d+ ns=\\d+ svcs=\\d+ events=\\d+ "
+                                                     "configmaps=\\d+ pvs=\\d+$"));
+        QVERIFY2(core.match(refreshLines.at(1)).hasMatch(), qPrintable(refreshLines.at(1)));
         QVERIFY2(done.match(refreshLines.at(2)).hasMatch(), qPrintable(refreshLines.at(2)));
         const auto events = f.diagnostics.events(f.record.id);
         QVERIFY(

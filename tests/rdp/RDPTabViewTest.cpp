@@ -662,6 +662,13 @@ private slots:
         QVERIFY(rig.saved.first().allowStandardRDPSecurity);
         QTRY_COMPARE_WITH_TIMEOUT(rig.view->attempt(), 1, deadlineMs);
         QVERIFY(rig.driver().lastConfig.allowStandardSecurity);
+        // The details say so until the security is negotiated.
+        rig.event(RDPSessionEvent::of(K::connected));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.find<QPushButton>(QStringLiteral("RDPInfoButton")), deadlineMs);
+        rig.find<QPushButton>(QStringLiteral("RDPInfoButton"))->click();
+        auto *info = rig.find<RDPInfoPanel>(QStringLiteral("RDPInfoPanel"));
+        QVERIFY(info);
+        QCOMPARE(info->value(QStringLiteral("Security")), QStringLiteral("Auto (NLA \u00B7 TLS \u00B7 Standard RDP)"));
     }
 
     void vaultPasswordConnectsOrFallsBackToTheForm()
@@ -997,7 +1004,8 @@ private slots:
         rig.find<QPushButton>(QStringLiteral("RDPInfoButton"))->click();
         auto *info = rig.find<RDPInfoPanel>(QStringLiteral("RDPInfoPanel"));
         QVERIFY(info);
-        QCOMPARE(info->value(QStringLiteral("Security")), QStringLiteral("\u2014"));
+        // Before the security is negotiated: what the client offers.
+        QCOMPARE(info->value(QStringLiteral("Security")), QStringLiteral("Auto (NLA \u00B7 TLS)"));
         rig.driver().security = RDPNegotiatedSecurity::nla;
         rig.driver().rtt = 42;
         rig.engine().metricsTick();

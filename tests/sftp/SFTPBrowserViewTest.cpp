@@ -16,6 +16,7 @@
 #include "sftp/ui/RemoteFileEditorView.h"
 #include "sftp/ui/SFTPBrowserView.h"
 #include "sftp/ui/SFTPTableModel.h"
+#include "platform/NotificationCenter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +24,10 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QPainter>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QStackedWidget>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QMenu>
@@ -648,6 +652,84 @@ private slots:
 
     // Dragging out brings the items down first, then names them in text/uri-list: a file with
     // its bytes, a folder through tar whole; the remote items ride along for other browsers.
+    // Ctrl+F anywhere in the window puts the keyboard into the filter of the browser on
+    // screen; text being edited and a view that claims its Ctrl keys (a terminal) keep it,
+    // and a browser of a tab not shown leaves it alone.
+    void findKeyReachesTheShownBrowsersFilter()
+    {
+        // Takes Ctrl keys before the window's shortcuts, as a terminal does.
+        struct ClaimingView : QWidget {
+            int findKeys = 0;
+            ClaimingView() { setFocusPolicy(Qt::StrongFocus); }
+            bool event(QEvent *event) override
+            {
+                if (event->type() == QEvent::ShortcutOverride) {
+                    event->accept();
+                    return true;
+                }
+                if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Find))
+                    ++findKeys;
+                return QWidget::event(event);
+            }
+        };
+        SFTPBrowser::Environment e = f.environment();
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *sidebar = new QPushButton("sidebar");
+        auto *field = new QLineEdit;
+        auto *terminal = new ClaimingView;
+        auto *tabs = new QStackedWidget;
+        for (QWidget *w : {static_cast<QWidget *>(sidebar), static_cast<QWidget *>(field), static_cast<QWidget *>(terminal)})
+            row->addWidget(w);
+        row->addWidget(tabs, 1);
+        auto *shown = new SFTPBrowserView(f.session(), SFTPBrowserView::Options{std::nullopt, m_dir, e, m_coordinator.get()});
+        auto *other = new SFTPBrowserView(f.session(), SFTPBrowserView::Options{std::nullopt, m_dir, e, m_coordinator.get()});
+        tabs->addWidget(shown);
+        tabs->addWidget(other);
+        window.resize(1400, 700);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const auto filterOf = [](SFTPBrowserView *view) {
+            return view->findChild<QWidget *>("sftpFilter")->findChild<QLineEdit *>();
+        };
+        QVERIFY(filterOf(shown) && filterOf(other));
+        QStringList posted;
+        QObject listener;
+        NotificationCenter::shared().observe("OBRE.focusSFTPFilter", &listener,
+                                             [&posted](const QVariantMap &) { posted << "posted"; });
+
+        sidebar->setFocus();
+        QTest::keyClick(sidebar, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), filterOf(shown));
+        QCOMPARE(posted.size(), 1);
+
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), field);
+        terminal->setFocus();
+        QTest::keyClick(terminal, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), terminal);
+        QCOMPARE(terminal->findKeys, 1);
+        QCOMPARE(posted.size(), 1);
+
+        // Inside the browser too: from its list.
+        shown->tableView()->setFocus();
+        QTest::keyClick(shown->tableView(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), filterOf(shown));
+
+        // The other tab comes on screen: its browser takes the key, the hidden one no longer.
+        tabs->setCurrentWidget(other);
+        sidebar->setFocus();
+        QTest::keyClick(sidebar, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), filterOf(other));
+        tabs->hide();
+        sidebar->setFocus();
+        QTest::keyClick(sidebar, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), sidebar);
+        QCOMPARE(posted.size(), 3);
+    }
+
     void dragOutOffersDownloadedCopies()
     {
         auto view = makeView(m_dir);

@@ -65,6 +65,7 @@ void RDPSession::connect(const RDPConnectionConfig &config, const QString &passw
         return;
     }
     m_stage = RDPConnectionStage::connecting;
+    m_offersStandardSecurity = config.allowStandardSecurity;
     setState(RDPConnectionState::of(RDPConnectionState::Case::connecting));
     m_driver->connect(config, password);
 }

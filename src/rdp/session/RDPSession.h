@@ -31,6 +31,8 @@ public:
     std::optional<quint32> networkRTTms() const { return m_networkRTTms; }
     int fps() const { return m_fps; }
     std::optional<QDateTime> connectedAt() const { return m_connectedAt; }
+    // The last connection offered Standard RDP security besides NLA and TLS.
+    bool offersStandardSecurity() const { return m_offersStandardSecurity; }
     RDPSessionDriver &driver() const { return *m_driver; }
     bool metricsRunning() const { return m_metricsTimer.isActive(); }
 
@@ -85,6 +87,7 @@ private:
     std::optional<quint32> m_networkRTTms;
     int m_fps = 0;
     std::optional<QDateTime> m_connectedAt;
+    bool m_offersStandardSecurity = false;
     QTimer m_metricsTimer;
     quint64 m_lastFrameGenSample = 0;
     std::optional<std::pair<int, int>> m_lastRequestedSize;

@@ -297,9 +297,11 @@ void RDPInfoPanel::refresh()
     m_values[u"Host"_s]->setText(rdpCard::endpoint(m_session));
     m_values[u"User"_s]->setText(m_session.username.isEmpty() ? none : m_session.username);
     m_values[u"Domain"_s]->setText(m_session.domain.isEmpty() ? none : m_session.domain);
-    // What the connection negotiated, not a fixed text.
+    // What the connection negotiated once it is known; until then what the client offers.
     const auto security = driver.negotiatedSecurity();
-    m_values[u"Security"_s]->setText(security ? displayName(*security) : none);
+    const QString offered = m_engine->offersStandardSecurity() ? u"Auto (NLA \u00B7 TLS \u00B7 Standard RDP)"_s
+                                                               : u"Auto (NLA \u00B7 TLS)"_s;
+    m_values[u"Security"_s]->setText(security ? displayName(*security) : offered);
     m_values[u"Security"_s]->setStyleSheet(security == RDPNegotiatedSecurity::standardRDP
                                                ? u"color: #F59E0B; background: transparent;"_s
                                                : u"color: #E8E8E8; background: transparent;"_s);

@@ -1,5 +1,8 @@
 #include "sftp/ui/SFTPBrowserView.h"
 
+#include "platform/NotificationCenter.h"
+#include "sftp/ui/SFTPFindKey.h"
+
 #include "core/Diagnostics.h"
 
 #include "files/local/LocalFileItem.h"
@@ -201,7 +204,15 @@ SFTPBrowserView::SFTPBrowserView(Session session, Options options, QWidget *pare
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         return shortcut;
     };
-    key(QKeySequence::Find, [this] {
+    // Ctrl+F reaches the filter of the browser on screen from anywhere in its window but text
+    // being edited; with two browsers side by side, the one holding the keyboard takes it.
+    m_findKey = new SFTPFindKey(this);
+    NotificationCenter::shared().observe(SFTPFindKey::focusFilterNotification, this, [this](const QVariantMap &) {
+        if (!isVisible() || !window()->isActiveWindow())
+            return;
+        for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (auto *browser = qobject_cast<SFTPBrowserView *>(w); browser && browser != this && browser->isVisible())
+                return;
         m_filter->setFocus(Qt::ShortcutFocusReason);
         m_filter->selectAll();
     });
@@ -1101,20 +1112,6 @@ bool SFTPBrowserView::drop(const QMimeData *data)
     return true;
 }
 
-bool SFTPBrowserView::event(QEvent *event)
-{
-    // Ctrl+F while text is being edited (a field, the open file) stays that text's own.
-    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Find)) {
-        QWidget *focus = QApplication::focusWidget();
-        if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus)
-            || (m_editor && m_editor->isAncestorOf(focus))) {
-            event->accept();
-            return true;
-        }
-    }
-    return QWidget::event(event);
-}
-
 bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
 {
     if (!m_busy || !m_table || !m_filter)
@@ -1243,9 +1240,16 @@ bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
 void SFTPBrowserView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    m_findKey->setWatching(true);
     // The list takes the keyboard when the tab first shows.
     if (!std::exchange(m_shown, true) && !m_editor)
         m_table->setFocus(Qt::OtherFocusReason);
+}
+
+void SFTPBrowserView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_findKey->setWatching(false);
 }
 
 void SFTPBrowserView::resizeEvent(QResizeEvent *event)

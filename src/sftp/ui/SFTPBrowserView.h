@@ -33,6 +33,7 @@ namespace obre {
 class FittedLabel;
 class RemoteFileEditorView;
 class SFTPDragStaging;
+class SFTPFindKey;
 class SFTPTableModel;
 
 // The remote file browser of one SSH session: toolbar (filter, deep search, upload, download,
@@ -118,7 +119,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -159,6 +160,7 @@ private:
     QWidget *m_filterBox = nullptr;
     FileBrowserField m_filterField;
     QLineEdit *m_filter = nullptr;
+    SFTPFindKey *m_findKey = nullptr;
     QWidget *m_searchBox = nullptr;
     QLineEdit *m_search = nullptr;
     QHBoxLayout *m_buttons = nullptr;
