@@ -77,12 +77,8 @@ QCoro::Task<K8sResult<void>> KubernetesExecSession::connect()
     const QNetworkRequest request = m_client->webSocketRequest(*address, fetched ? *fetched : K8sToken{});
 
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    if (address->scheme() == u"wss"_s) {
+    if (address->scheme() == u"wss"_s)
         m_socket->setSslConfiguration(m_client->sslConfiguration());
-        if (m_client->params().skipTLSVerify)
-            QObject::connect(m_socket, &QWebSocket::sslErrors, m_socket,
-                             [socket = m_socket](const QList<QSslError> &errors) { socket->ignoreSslErrors(errors); });
-    }
     QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this, &KubernetesExecSession::handle);
     QObject::connect(m_socket, &QWebSocket::textMessageReceived, this,
                      [this](const QString &text) { handle(text.toUtf8()); });
