@@ -501,7 +501,7 @@ private slots:
     // What follows a WebSocket upgrade head is frames: their bytes are never read as a head.
     void framesAfterAnUpgradePassAsTheyAre()
     {
-        const QByteArray frames("\x81\x02\n\r\x82\x01\n", 9);
+        const QByteArray frames("\x81\x02\n\r\x82\x01\n");
         const QByteArray bytes = "GET /ws HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n" + frames;
         for (int step : {1, int(bytes.size())}) {
             ProxyRequestStream::Error error{};
