@@ -501,7 +501,7 @@ private slots:
     // What follows a WebSocket upgrade head is frames: their bytes are never read as a head.
     void framesAfterAnUpgradePassAsTheyAre()
     {
-        const QByteArray frames("\x81\x02\n\r\x82\x01\n", 9);
+        const QByteArray frames("\x81\x02\n\r\x82\x01\n");
         const QByteArray bytes = "GET /ws HTTP/1.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n" + frames;
         for (int step : {1, int(bytes.size())}) {
             ProxyRequestStream::Error error{};
@@ -986,12 +986,13 @@ private slots:
         });
         auto first = m_proxies->acquire(QStringLiteral("Host-A"), 8443);
         auto second = m_proxies->acquire(QStringLiteral("host-a"), 8443);
+        // The proxy is the manager's until its last release: its port is read before.
+        const QString port = first ? QString::number((*first)->localPort()) : QString();
         m_proxies->release(QStringLiteral("host-a"), 8443);
         m_proxies->release(QStringLiteral("Host-A"), 8443);
         m_proxies->release(QStringLiteral("Host-A"), 8443);
         installDiagnosticSink(previous);
         QVERIFY(first && second);
-        const QString port = QString::number((*first)->localPort());
         const QMutexLocker lock(&mutex);
         QCOMPARE(lines, (QStringList{
                             u"[TLS-CRASH-DIAG-M01] mgr.acquire ENTRY host=Host-A:8443"_s,

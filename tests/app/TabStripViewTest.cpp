@@ -57,10 +57,12 @@ struct StripWindow {
                 return chip;
         return nullptr;
     }
-    // A tab of the kind for a new session of its own (a web session for a web tab).
+    // A tab of the kind for a new session of its own (a web session for a web tab). Its host
+    // refuses at once on this machine: an SFTP tab scans its host's keys as it opens, and a
+    // hundred scans waiting on name lookups would hold the background threads long after.
     QUuid addTab(const char *name, TabKind kind, EnvironmentID env = EnvironmentID::dev, const char *subgroup = "")
     {
-        Session s = apptest::sshSession(name, QString(name) + ".example", 22, "ops");
+        Session s = apptest::sshSession(name, "127.0.0.1", 1, "ops");
         s.environment = env;
         s.subgroup = subgroup;
         if (kind == TabKind::web)
@@ -210,7 +212,7 @@ private slots:
         apptest::closeAllTabs(state);
         QUuid last;
         for (int i = 0; i < 60; ++i) {
-            const Session s = apptest::sshSession(qPrintable(QStringLiteral("host%1").arg(i)), "h.example", 22, "ops");
+            const Session s = apptest::sshSession(qPrintable(QStringLiteral("host%1").arg(i)), "127.0.0.1", 1, "ops");
             state.tabs().addTab(WorkspaceTab::make(s.id, s, TabKind::sftp));
             last = s.id;
         }
@@ -459,7 +461,7 @@ private slots:
         QCOMPARE(QSet<QString>(texts.cbegin(), texts.cend()).size(), 3);
         QVERIFY(texts.contains(QString("My Computer\nLocal Files on this device")));
         QCOMPARE(texts.at(ids.indexOf(local->id)), QString("My Computer\nLocal terminal on this device"));
-        QCOMPARE(texts.at(ids.indexOf(sftp)), QString("web01\nSFTP \u00b7 ops@web01.example"));
+        QCOMPARE(texts.at(ids.indexOf(sftp)), QString("web01\nSFTP \u00b7 ops@127.0.0.1"));
         apptest::shoot(*w.view, "split-chooser-kinds");
 
         // The pointer over a row brightens it (white 5.5 % → 10 %, eased over a tenth of a

@@ -1,4 +1,5 @@
 #include "app/WindowGeometry.h"
+#include "AppTestSupport.h"
 #include "TestRegistry.h"
 #include "app/ui/MainWindow.h"
 #include "identity/IdentityState.h"
@@ -10,6 +11,17 @@
 #include <QTest>
 
 using namespace obre;
+
+namespace {
+
+// The services the program's windows are made with: the menus post to their notification
+// centre, the title bar logs.
+MainWindow::Options geometryWindowOptions()
+{
+    return {{}, &apptest::makeAppState, apptest::services(), apptest::settingsPages()};
+}
+
+} // namespace
 
 // The main window's size, place and maximised state between runs.
 class WindowGeometryTest : public QObject {
@@ -73,7 +85,7 @@ private slots:
         auto state = identity();
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         {
-            MainWindow first(*state);
+            MainWindow first(*state, geometryWindowOptions());
             first.restoreWindowGeometry();
             QVERIFY(first.width() >= MainWindow::minimumWindowWidth
                     && first.height() >= MainWindow::minimumWindowHeight);
@@ -86,7 +98,7 @@ private slots:
             first.close();
         }
         {
-            MainWindow second(*state);
+            MainWindow second(*state, geometryWindowOptions());
             second.restoreWindowGeometry();
             QCOMPARE(second.size(), QSize(900, 620));
             QCOMPARE(second.pos(), screen.topLeft() + QPoint(0, 30));
@@ -94,7 +106,7 @@ private slots:
             second.setWindowState(Qt::WindowMaximized);
             second.saveWindowGeometry();
         }
-        MainWindow third(*state);
+        MainWindow third(*state, geometryWindowOptions());
         third.restoreWindowGeometry();
         QVERIFY(third.windowState().testFlag(Qt::WindowMaximized));
         QCOMPARE(third.size(), QSize(900, 620)); // the normal size, for when it is restored

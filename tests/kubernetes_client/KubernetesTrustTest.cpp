@@ -6,6 +6,7 @@
 #include "kubernetes/client/K8sClientCertificate.h"
 
 #include <QMutex>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace obre;
@@ -87,6 +88,50 @@ private slots:
         // Skipping verification, as a kubeconfig may ask, lets the same server through.
         params.skipTLSVerify = true;
         QVERIFY(run(KubernetesAPIClient(params).getJson("/api/v1/pods")));
+    }
+
+    void skippedVerification()
+    {
+        // A server certificate for another name, from a CA the kubeconfig does not name.
+        K8sServerFixture fixture(TestCertificates::NoClientCertificate, "otherhost");
+        static const auto otherCA = TestCertificates::create();
+        QVERIFY2(otherCA, errorText(otherCA));
+        KubernetesConnectionParams params = fixture.params();
+        params.caCertData = readBytes(otherCA->caCertificatePath());
+        QCOMPARE(run(KubernetesAPIClient(params).getJson("/api/v1/pods")).error().kind,
+                 KubernetesError::Kind::tlsError);
+
+        QStringList tlsLines;
+        QMutex linesLock;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            const QMutexLocker locker(&linesLock);
+            if (line.tag == "K8sTLS" || line.tag == "K8S-TLS")
+                tlsLines << line.text;
+        });
+        auto restore = qScopeGuard([&] { installDiagnosticSink(previous); });
+        params.skipTLSVerify = true;
+        KubernetesAPIClient client(params);
+        const auto listed = run(client.getJson("/api/v1/pods"));
+        QVERIFY2(listed, qPrintable(listed ? QString() : listed.error().description()));
+        QVERIFY(countItems(QJsonDocument::fromJson(listed->data)).value_or(0) > 0);
+
+        // The certificate's faults stay ignored for the whole life of the connection: a watch
+        // that breaks later is not told as a refused server.
+        auto watch = run(client.streamLines("/api/v1/nodes", {{"watch", "true"}}));
+        QVERIFY(watch);
+        QVERIFY(run(watch->lines->nextLine()));
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.server.openWatches("nodes"), 1, 120000);
+        fixture.server.dropWatches();
+        while (run(watch->lines->nextLine())) { }
+        QVERIFY(watch->lines->error());
+        QVERIFY2(!client.lastTlsFailure(), qPrintable(watch->lines->error()->description()));
+        restore.dismiss();
+        installDiagnosticSink(previous);
+
+        QVERIFY(tlsLines.contains("skipTLS=true — bypassing validation per kubeconfig"));
+        for (const QString &line : std::as_const(tlsLines))
+            QVERIFY2(!line.contains("trustResult=") && !line.startsWith("FAIL") && !line.startsWith("peer["),
+                     qPrintable(line));
     }
 
     void trustAnchors()

@@ -32,14 +32,16 @@ struct ExecSessionWorld {
     PodExecViewModel vm{{&actions, &debugLog}};
 
     explicit ExecSessionWorld(KubernetesAuth auth = {KubernetesAuth::BearerToken{u"static-token"_s}},
-                       TestCertificates::ClientCertificateMode mode = TestCertificates::NoClientCertificate)
-        : tls(mode)
+                       TestCertificates::ClientCertificateMode mode = TestCertificates::NoClientCertificate,
+                       const QString &serverCertificate = u"server"_s, bool skipTLSVerify = false)
+        : tls(mode, serverCertificate)
     {
         record.contextName = u"shop-east"_s;
         record.clusterName = u"shop-east"_s;
         store.setClusters({record});
         KubernetesConnectionParams params = tls.params(std::move(auth));
         params.recordId = record.id;
+        params.skipTLSVerify = skipTLSVerify;
         client = std::make_unique<KubernetesAPIClient>(params);
         KubernetesActionService::Environment env;
         env.store = &store;
@@ -233,6 +235,25 @@ private slots:
         QVERIFY(w.vm.output().size() <= PodExecViewModel::maxOutputChars);
         QVERIFY(w.vm.output().size() > PodExecViewModel::maxOutputChars / 2);
         QVERIFY(w.vm.output().startsWith(QString(99, u'x') + u'\n'));
+    }
+
+    // A server whose certificate names another host: refused, unless the kubeconfig skips
+    // verification; then the shell runs.
+    void unverifiedServer()
+    {
+        ExecSessionWorld refused({KubernetesAuth::BearerToken{u"static-token"_s}}, TestCertificates::NoClientCertificate,
+                                 u"otherhost"_s);
+        refused.start({u"cat"_s});
+        QVERIFY(refused.ended());
+        QVERIFY(refused.tls.server.execCommands.isEmpty());
+
+        ExecSessionWorld w({KubernetesAuth::BearerToken{u"static-token"_s}}, TestCertificates::NoClientCertificate,
+                           u"otherhost"_s, true);
+        w.start({u"cat"_s});
+        QVERIFY(w.vm.session());
+        w.vm.session()->send("through\n"_ba);
+        QTRY_COMPARE_WITH_TIMEOUT(w.vm.output(), u"through\n"_s, sessionHang);
+        w.vm.stop();
     }
 
     // No client to open with: the start fails at once and says why.

@@ -381,8 +381,14 @@ QNetworkRequest KubernetesAPIClient::webSocketRequest(const QUrl &url, const K8s
 
 void KubernetesAPIClient::watchReply(QNetworkReply *reply)
 {
-    connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {
-        reply->setProperty(kSslErrorsProperty, QVariant::fromValue(errors));
+    // Without peer verification Qt still reports what it found (a name mismatch above all);
+    // the kubeconfig asked to accept any certificate, so none of it may fail the transfer later.
+    const bool skipVerify = m_params.skipTLSVerify;
+    connect(reply, &QNetworkReply::sslErrors, reply, [reply, skipVerify](const QList<QSslError> &errors) {
+        if (skipVerify)
+            reply->ignoreSslErrors(errors);
+        else
+            reply->setProperty(kSslErrorsProperty, QVariant::fromValue(errors));
     });
     connect(reply, &QNetworkReply::encrypted, this,
             [this, reply] { traceTrustedHandshake(m_tlsContext, reply->sslConfiguration().peerCertificateChain()); });

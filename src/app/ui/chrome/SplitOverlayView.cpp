@@ -315,17 +315,18 @@ bool SplitOverlayView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_divider || !m_split)
         return false;
+    // Only the mouse cases below read the event as a mouse event.
+    const auto pointerX = [event] { return static_cast<QMouseEvent *>(event)->globalPosition().x(); };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         m_dragStartFraction = m_split->dividerFraction;
-        m_dragStartX = static_cast<QMouseEvent *>(event)->globalPosition().x();
+        m_dragStartX = pointerX();
         m_dragStartWidth = width();
         return true;
     case QEvent::MouseMove:
         if (!m_dragStartFraction || m_dragStartWidth <= 0)
             return false;
-        m_liveFraction = draggedDividerFraction(*m_dragStartFraction,
-                                                static_cast<QMouseEvent *>(event)->globalPosition().x() - m_dragStartX,
+        m_liveFraction = draggedDividerFraction(*m_dragStartFraction, pointerX() - m_dragStartX,
                                                 m_dragStartWidth, width());
         refresh();
         return true;

@@ -675,7 +675,7 @@ void K8sResourceTableView::resizeEvent(QResizeEvent *event)
         m_flexTimer->start();
     const int top = horizontalHeader()->height();
     m_emptyState->setGeometry(0, top, width(), qMax(0, height() - top));
-    if (!m_perf)
+    if (!m_perf || !m_rows)
         return;
     ++m_perf->tableViewGeoEvals;
     m_perf->lastWorkspaceWidth = width();

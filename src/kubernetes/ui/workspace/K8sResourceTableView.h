@@ -3,7 +3,9 @@
 #include "kubernetes/store/K8sKindTable.h"
 #include "kubernetes/ui/workspace/K8sCellPainter.h"
 #include "kubernetes/ui/workspace/K8sUsageBarMotion.h"
+#include "kubernetes/workspace/K8sResourceTableModel.h"
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -22,7 +24,6 @@ class K8sRowFade;
 class K8sRowHover;
 class K8sTableHeader;
 class K8sResourceFilterProxy;
-class K8sResourceTableModel;
 
 // Draws a resource row: striped background (the hover and selection fills over it), the state
 // dot in the status column, a hairline between columns. Counts the rows it paints and the time it takes in the
@@ -145,7 +146,8 @@ private:
     // arrival order.
     void applySort();
 
-    K8sResourceTableModel *m_rows;
+    // Its page may drop the rows before the view's last resize while the window comes down.
+    QPointer<K8sResourceTableModel> m_rows;
     K8sResourceFilterProxy *m_proxy;
     K8sRowHover *m_hover = nullptr;
     K8sRowFade *m_selectionFade = nullptr; // 0.12 s

@@ -53,6 +53,7 @@ void fillRowMenu(QMenu &menu, const QList<K8sMenuDef> &entries, K8sRowMenuLook l
 K8sRowEllipsis::K8sRowEllipsis(K8sResourceTableView *table)
     : QWidget(table)
     , m_table(table)
+    , m_viewport(table->viewport())
 {
     setObjectName(u"K8sRowEllipsis"_s);
     // The strip beside the rows, so the button never covers the last column's text.
@@ -105,7 +106,7 @@ void K8sRowEllipsis::mousePressEvent(QMouseEvent *event)
 
 bool K8sRowEllipsis::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_table->viewport())
+    if (watched != m_viewport)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
         place();

@@ -47,6 +47,9 @@ private:
     void place();
 
     K8sResourceTableView *m_table;
+    // The table's viewport, whose events this watches: compared by address, since its events
+    // still come while the table is being destroyed.
+    QWidget *m_viewport;
 };
 
 // Asks a safeguard confirmation in a modal dialog (typed when it carries a phrase); true when

@@ -771,10 +771,6 @@ K8sInspectorPane *KubernetesClusterWorkspaceView::makeInspectorPane(QWidget *par
     services.close = std::move(close);
     auto *pane = new K8sInspectorPane(m_state->clusterId(), std::move(services), parent);
     m_inspectorPane = pane;
-    connect(pane, &QObject::destroyed, this, [this, pane] {
-        if (m_inspectorPane == pane)
-            m_inspectorPane = nullptr;
-    });
     if (parent != this)
         connect(this, &QObject::destroyed, pane, [pane] { delete pane; });
     return pane;

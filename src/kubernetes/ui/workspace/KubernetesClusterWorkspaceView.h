@@ -273,7 +273,8 @@ private:
     // How far (0 … 1) the "+" is lifted by the drawer's height: it follows the drawer's opening
     // and closing on a motion of its own, and any later change of the height at once.
     MotionValue *m_createLift = nullptr;
-    K8sInspectorPane *m_inspectorPane = nullptr;
+    // Cleared as the pane goes, also when it goes as a child while this view is destroyed.
+    QPointer<K8sInspectorPane> m_inspectorPane;
     QPointer<K8sCommandPalette> m_palette;
     QPointer<QWidget> m_paletteBackdrop;
     QPointer<QWidget> m_namespacePicker;
