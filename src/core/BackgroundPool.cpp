@@ -14,6 +14,7 @@ void waitForBackgroundWork()
 {
     backgroundPool()->waitForDone();
     bulkPool()->waitForDone();
+    waitingPool()->waitForDone();
 }
 
 void waitAtQuit()
@@ -46,6 +47,19 @@ QThreadPool *bulkPool()
     static const bool named = [] {
         pool.setObjectName(QStringLiteral("obre bulk"));
         pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        waitAtQuit();
+        return true;
+    }();
+    (void)named;
+    return &pool;
+}
+
+QThreadPool *waitingPool()
+{
+    static QThreadPool pool;
+    static const bool named = [] {
+        pool.setObjectName(QStringLiteral("obre waiting"));
+        pool.setMaxThreadCount(64);
         waitAtQuit();
         return true;
     }();

@@ -17,4 +17,10 @@ QThreadPool *backgroundPool();
 // free (the allocator's lock), turns of 20-40 ms with a few ms of work in them.
 QThreadPool *bulkPool();
 
+// The pool for calls that spend their time waiting on another program or host, such as a host
+// key scan of a server that answers slowly or not at all: many threads, so a hundred tabs of
+// unreachable hosts never hold up the quick work of the background pool (a password check
+// waited behind their scans). Waited for when the application quits.
+QThreadPool *waitingPool();
+
 } // namespace obre

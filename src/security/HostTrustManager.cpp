@@ -76,15 +76,15 @@ void showFailureAlert(const QString &title, const QString &text)
         currentPresenter->present(alert);
 }
 
-// The two blocking tool runs, off the UI thread.
+// The two blocking tool runs, off the UI thread; a scan may wait seconds on a silent host.
 QFuture<HostTrustManager::KeyscanData> scanInBackground(const HostName &host, PortNumber port)
 {
-    return QtConcurrent::run(backgroundPool(), [host, port] { return HostTrustManager::scanHostKeys(host, port); });
+    return QtConcurrent::run(waitingPool(), [host, port] { return HostTrustManager::scanHostKeys(host, port); });
 }
 
 QFuture<bool> verifyInBackground(const HostName &host, PortNumber port)
 {
-    return QtConcurrent::run(backgroundPool(), [host, port] { return HostTrustManager::verifySavedKey(host, port); });
+    return QtConcurrent::run(waitingPool(), [host, port] { return HostTrustManager::verifySavedKey(host, port); });
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "FreePort.h"
 #include "console/AppLogger.h"
+#include "core/BackgroundPool.h"
 #include "platform/UserDefaults.h"
 #include "security/SecurityPolicy.h"
 
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtConcurrent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -34,6 +38,24 @@ namespace {
 QStringList logLines()
 {
     return test::consoleTexts().filter(QRegularExpression("^Host trust"));
+}
+
+// The ssh-keyscan runs this process has started and that are still alive.
+int liveKeyscans()
+{
+    int count = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString line = QString::fromLatin1(stat.readAll());
+        const qsizetype close = line.lastIndexOf(')');
+        const QStringList after = line.mid(close + 2).split(' ');
+        if (line.contains("(ssh-keyscan)") && after.value(1) == self)
+            ++count;
+    }
+    return count;
 }
 
 QByteArray knownHosts()
@@ -126,6 +148,35 @@ private slots:
                  qPrintable(lines.last()));
         if (decision == HostTrustDecision::rejected)
             QVERIFY(lines.last().endsWith("' — connection cancelled by user."));
+    }
+
+    // Scans of hosts that accept and never answer take every thread they may; the background
+    // pool's quick work still runs at once, while every one of those scans is still waiting.
+    void silentHostsNeverHoldUpBackgroundWork()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> held;
+        connect(&silent, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *socket = silent.nextPendingConnection())
+                held << socket;
+        });
+        m_policy.setBlockUnverifiedTrustForProtected(false);
+        const int scans = backgroundPool()->maxThreadCount() + 1;
+        int finished = 0;
+        for (int i = 0; i < scans; ++i)
+            QCoro::connect(HostTrustManager::verifyHostTrust(*HostName::parse("127.0.0.1"),
+                                                             *PortNumber::of(silent.serverPort()), EnvironmentID::dev,
+                                                             &m_policy),
+                           this, [&finished](HostTrustDecision) { ++finished; });
+        // Each scan holds a connection per key type, none of them answered.
+        QTRY_VERIFY_WITH_TIMEOUT(held.size() >= scans, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(liveKeyscans(), scans, 30000);
+        QFuture<int> probe = QtConcurrent::run(backgroundPool(), [] { return liveKeyscans(); });
+        QTRY_VERIFY_WITH_TIMEOUT(probe.isFinished(), 30000);
+        QCOMPARE(probe.result(), scans);
+        QTRY_COMPARE_WITH_TIMEOUT(finished, scans, 30000);
+        qDeleteAll(held);
     }
 
     void appendsBracketedLinesThatSshKeygenFinds()
