@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QCoroTask>
+#include <QDir>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -232,6 +233,63 @@ private slots:
         QVERIFY(fromDisk);
         QCOMPARE(fromDisk->chartId, u"datadoghq/datadog"_s);
         QCOMPARE(fromDisk->sections.size(), 1);
+    }
+
+    // Only a 200 answer whose "readme" is text is a document (an empty text included); every
+    // other answer is nothing, cached nowhere, so the next request asks again.
+    void answersThatAreNoDocument_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("isDocument");
+        QTest::newRow("readme") << 200 << QByteArray(R"({"readme":"## Usage\nRun"})") << true;
+        QTest::newRow("empty readme") << 200 << QByteArray(R"({"readme":""})") << true;
+        QTest::newRow("no readme key") << 200 << QByteArray(R"({"name":"odd"})") << false;
+        QTest::newRow("null readme") << 200 << QByteArray(R"({"readme":null})") << false;
+        QTest::newRow("readme not text") << 200 << QByteArray(R"({"readme":7})") << false;
+        QTest::newRow("not json") << 200 << QByteArray("<html>") << false;
+        QTest::newRow("other 2xx") << 203 << QByteArray(R"({"readme":"## Usage\nRun"})") << false;
+        QTest::newRow("server error") << 500 << QByteArray(R"({"readme":"## Usage\nRun"})") << false;
+    }
+    void answersThatAreNoDocument()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, isDocument);
+        const QString chartName = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        m_server.http().route("GET", u"/api/v1/packages/helm/odd/{chart}"_s, [status, body](const HttpRequest &) {
+            return HttpResponse::text(body, status, "application/json");
+        });
+        const QString cache = makeTestFolder(u"docs"_s);
+        auto docs = service(cache);
+        const QString path = u"/api/v1/packages/helm/odd/"_s + chartName;
+        const auto first = QCoro::waitFor(docs->documentation(chart(u"odd"_s, chartName)));
+        QCOMPARE(first.has_value(), isDocument);
+        QCOMPARE(QFile::exists(cache + u"/odd__"_s + chartName + u".json"_s), isDocument);
+        (void)QCoro::waitFor(docs->documentation(chart(u"odd"_s, chartName)));
+        QCOMPARE(m_server.requestCount(path), isDocument ? 1 : 2);
+        const HttpRequest asked = m_server.http().requests().constLast();
+        QCOMPARE(asked.header("Accept"), QByteArray("application/json"));
+        QCOMPARE(asked.header("User-Agent"), QByteArray("OBRE Linux/1.0"));
+    }
+
+    // A cache entry whose date carries fractional seconds is unreadable: the network is asked.
+    void cacheDateWithFractionsIsNotRead()
+    {
+        const QString cache = makeTestFolder(u"docs"_s);
+        QVERIFY(QDir().mkpath(cache));
+        QFile file(cache + u"/bitnami__nginx.json"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QString at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+        file.write(QJsonDocument(QJsonObject{{u"chartId"_s, u"bitnami/nginx"_s}, {u"rawReadme"_s, u"## Old\nx"_s},
+                                             {u"cachedAt"_s, at}})
+                       .toJson());
+        file.close();
+        const qsizetype before = m_server.requestCount(u"/api/v1/packages/helm/bitnami/nginx"_s);
+        const auto document = QCoro::waitFor(service(cache)->documentation(chart(u"bitnami"_s, u"nginx"_s)));
+        QVERIFY(document);
+        QCOMPARE(document->sections.constFirst().heading, u"TL;DR"_s);
+        QCOMPARE(m_server.requestCount(u"/api/v1/packages/helm/bitnami/nginx"_s), before + 1);
     }
 
     void hostIsASetting()

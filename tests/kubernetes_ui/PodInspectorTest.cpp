@@ -2,6 +2,7 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
+#include "kubernetes/ui/drawer/K8sBottomDrawer.h"
 #include "kubernetes/ui/inspector/InspActionBar.h"
 #include "kubernetes/ui/inspector/InspChips.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
@@ -540,6 +541,38 @@ private slots:
         trigger(u"delete"_s);
         QTRY_VERIFY_WITH_TIMEOUT(panel->notice().contains(u"connect"_s, Qt::CaseInsensitive), hang);
         QCOMPARE(written("DELETE", podPath), 1);
+    }
+
+    // YAML opens the drawer on the pod's own document; Logs then turns the open drawer to its
+    // Logs tab, on the same pod.
+    void yamlAndLogsTilesOpenTheDrawer()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        auto services = f.services();
+        services.client = [&](const QUuid &) { return served.client.get(); };
+        KubernetesClusterWorkspaceView view(f.record.id, services);
+        view.resize(1200, 760);
+        view.show();
+        view.openInInspector(K8sResource::pods, f.pod(u"db-0"_s)->id());
+        InspectorPanel *panel = view.inspectorPane()->panel();
+        QVERIFY(panel && panel->actionBar());
+        auto *yaml = panel->actionBar()->findChild<QWidget *>(u"yaml"_s);
+        auto *logs = panel->actionBar()->findChild<QWidget *>(u"logs"_s);
+        QVERIFY(yaml && logs);
+
+        QTest::mouseClick(yaml, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.store.isDrawerOpen() && view.drawer(), hang);
+        const auto session = f.store.activeYAMLSession();
+        QVERIFY(session);
+        QCOMPARE(session->path, u"/api/v1/namespaces/shop/pods/db-0"_s);
+        QCOMPARE(session->resourceKind, u"Pod"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(view.drawer()->tab(), K8sDrawerTab::yaml, hang);
+
+        QTest::mouseClick(logs, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(view.drawer()->tab(), K8sDrawerTab::logs, hang);
+        QVERIFY(f.store.isDrawerOpen());
+        QTRY_COMPARE_WITH_TIMEOUT(served.server.openLogFollows(), 1, hang);
     }
 
     // The Shell tile adds a debug container to the pod: the action service asks first, and

@@ -19,6 +19,7 @@
 #include "security/SecurityPolicy.h"
 #include "security/VaultKeychain.h"
 #include "security/VaultSettings.h"
+#include "terminal/ConnectivityFailureCause.h"
 #include "terminal/SSHControlSocket.h"
 #include "terminal/TerminalLaunch.h"
 #include "tunnels/ListeningPorts.h"
@@ -486,6 +487,63 @@ private slots:
         QVERIFY(writeExecutable(ssh + "-go", ""));
         QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::failed, hang);
         QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.failed", tunnel.id), 1, hang);
+    }
+
+    // How a running child's own end is told: a way to the host that is gone is a warning, a
+    // refused login an error, and status 0 a clean stop rather than a failure.
+    void childExitIsToldByItsCause_data()
+    {
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<LogCategory>("exitLine"); // activity: the clean stop's line
+        QTest::newRow("no route") << "ssh: connect to host h port 22: No route to host" << 255 << LogCategory::warning;
+        QTest::newRow("key refused") << "u@h: Permission denied (publickey)." << 255 << LogCategory::error;
+        QTest::newRow("clean exit") << "" << 0 << LogCategory::activity;
+    }
+    void childExitIsToldByItsCause()
+    {
+        QFETCH(QString, said);
+        QFETCH(int, status);
+        QFETCH(LogCategory, exitLine);
+        const QString ssh = m_login.filePath(QStringLiteral("exiting-ssh-%1").arg(status) + QTest::currentDataTag());
+        QVERIFY(writeExecutable(ssh, QStringLiteral("#!/bin/sh\nwhile [ ! -e \"$0-go\" ]; do sleep 0.05; done\n"
+                                                    "[ -n '%1' ] && echo '%1' >&2\nexit %2\n")
+                                         .arg(said, QString::number(status))
+                                         .toUtf8()));
+        TunnelManager::Environment e = environment();
+        e.sshProgram = ssh;
+        TunnelManager manager(m_store, e);
+        const TunnelConfig tunnel = saved(TunnelForwardingType::remote, freePort(), 9);
+        manager.start(tunnel, session());
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::active, hang);
+        const qsizetype logged = AppLogger::shared().logs().size();
+        QVERIFY(writeExecutable(ssh + "-go", ""));
+        QTRY_VERIFY_WITH_TIMEOUT(!manager.activeProcesses.contains(tunnel.id), hang);
+        const auto exitLines = [&] {
+            QList<LogMessage> lines;
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            for (qsizetype i = logged; i < logs.size(); ++i)
+                if (logs[i].text.startsWith(QStringLiteral("Tunnel '%1' exited").arg(tunnel.label))
+                    || logs[i].text.startsWith(QStringLiteral("Tunnel '%1' stopped").arg(tunnel.label)))
+                    lines << logs[i];
+            return lines;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(exitLines().size(), 1, hang);
+        const LogMessage line = exitLines().first();
+        QCOMPARE(line.category, exitLine);
+        QVERIFY(!m_store.tunnels().last().isRunning);
+        if (status == 0) {
+            QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::stopped());
+            QCOMPARE(line.text, QStringLiteral("Tunnel '%1' stopped cleanly.").arg(tunnel.label));
+            QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.stopped", tunnel.id), 1, hang);
+            QCOMPARE(auditCount("tunnel.failed", tunnel.id), 0);
+            return;
+        }
+        const QString reason = classifyConnectivityFailure(said, status, tunnel.label).message;
+        QCOMPARE(manager.state(tunnel.id), TunnelLifecycleState::failed(reason));
+        QCOMPARE(line.text, QStringLiteral("Tunnel '%1' exited (255): %2").arg(tunnel.label, reason));
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.failed", tunnel.id), 1, hang);
+        QCOMPARE(auditCount("tunnel.stopped", tunnel.id), 0);
     }
 
     // The details pane of a real tunnel: started from its Start button it shows the ssh
