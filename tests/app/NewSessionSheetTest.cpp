@@ -154,6 +154,43 @@ private slots:
         QCOMPARE(sheet.findChild<QLabel *>("badge")->text(), QString("LOCAL"));
     }
 
+    // A kind card sets the kind's port, even over a port typed for it; the header follows the
+    // kind, and an environment card clears the subgroup choice, keeping the colour when it is
+    // the selected one.
+    void kindAndEnvironmentCards()
+    {
+        auto state = apptest::makeAppState();
+        NewSessionSheet sheet(*state, std::nullopt, [] {});
+        const auto live = [&sheet]<typename T>(T *, const QString &name) -> T * {
+            for (T *child : sheet.findChildren<T *>(name))
+                if (child->isVisibleTo(&sheet))
+                    return child;
+            return nullptr;
+        };
+        const auto text = [&](const QString &name) { return live((QLabel *)nullptr, name)->text(); };
+        const auto click = [&](const QString &name) { live((QPushButton *)nullptr, name)->click(); };
+        QCOMPARE(text("headerTitle"), QString("New Session"));
+        QCOMPARE(text("headerSubtitle"), QString("SSH Connection"));
+        QCOMPARE(text("badge"), QString("DEV"));
+        QCOMPARE(sheet.form().port, QString("22"));
+        const QList<std::tuple<QString, QString, QString>> kinds{
+            {"kind.web", "Web Browser", "443"}, {"kind.telnet", "Telnet Connection", "23"}, {"kind.rdp", "RDP Connection", "3389"}};
+        for (const auto &[card, subtitle, port] : kinds) {
+            click(card);
+            QCOMPARE(text("headerSubtitle"), subtitle);
+            QCOMPARE(sheet.form().port, port);
+        }
+        QTest::keyClicks(live((QLineEdit *)nullptr, "port"), "0");
+        QCOMPARE(sheet.form().port, QString("33890"));
+        click("kind.rdp");
+        QCOMPARE(sheet.form().port, QString("3389"));
+
+        click("environment.staging");
+        QCOMPARE(text("badge"), QString("STAGING"));
+        QCOMPARE(sheet.form().colorHex, QString("#4A90D9"));
+        QVERIFY(live((QLabel *)nullptr, "badge")->styleSheet().contains("#4A90D9", Qt::CaseInsensitive));
+    }
+
     void fillSaveAndFindInTheFile()
     {
         auto view = makeView();

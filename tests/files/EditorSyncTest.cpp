@@ -108,6 +108,29 @@ private slots:
         QCOMPARE(r.bridge.pendingCount(), 0);
     }
 
+    // Detaching forgets what was held back; attaching again keeps the page's readiness, so a
+    // bridge whose page was ready sends at once.
+    void detachDropsTheQueueAndKeepsReadiness()
+    {
+        FakePage page;
+        EditorBridge bridge;
+        bridge.attach(page.runner(), page.taker());
+        bridge.send(EditorCommand::SetReadOnly{true});
+        bridge.send(EditorCommand::SetReadOnly{false});
+        bridge.detach();
+        bridge.detach();
+        QCOMPARE(bridge.pendingCount(), 0);
+        bridge.attach(page.runner(), page.taker());
+        bridge.receive(ready());
+        QVERIFY(page.kinds.isEmpty()); // the commands from before the detach are gone
+
+        bridge.detach();
+        bridge.attach(page.runner(), page.taker());
+        QVERIFY(bridge.isReady());
+        bridge.send(EditorCommand::SetContent{"b", "yaml"});
+        QCOMPARE(page.kinds, QStringList{"setContent"});
+    }
+
     // A reload (or a crash) makes the bridge wait again for the new page, instead of sending
     // to a page that cannot run the commands yet.
     void reloadHoldsCommandsAgain()

@@ -101,7 +101,11 @@ private slots:
         AuditLogStore audit{std::nullopt, defaults};
         SFTPTransferCoordinator coordinator(&audit);
         int ran = 0;
-        const auto count = [&](const SFTPTransferRequest &) { ++ran; };
+        bool ranWhileWaiting = false; // the sheet closes before the transfer starts
+        const auto count = [&](const SFTPTransferRequest &) {
+            ++ran;
+            ranWhileWaiting |= coordinator.pendingRequest().has_value();
+        };
         coordinator.confirm(); // nothing waits
         const SFTPTransferRequest first = requestOf({remoteOn(EnvironmentID::dev)}, remoteOn(EnvironmentID::prod),
                                                     SFTPTransferKind::remoteToRemote);
@@ -117,6 +121,7 @@ private slots:
         QCOMPARE(coordinator.pendingRequest(), std::optional(second));
         coordinator.confirm();
         QCOMPARE(ran, 1);
+        QVERIFY(!ranWhileWaiting);
         // A waiting request without code closes and does nothing else.
         coordinator.request(first, TransferOrigin::drop, {});
         coordinator.confirm();

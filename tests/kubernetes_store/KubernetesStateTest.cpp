@@ -3,6 +3,7 @@
 #include "kubernetes/models/ClusterRoleBinding.h"
 #include "kubernetes/models/KubernetesApplication.h"
 #include "kubernetes/models/Metrics.h"
+#include "kubernetes/models/KubeNamespace.h"
 #include "kubernetes/models/Pod.h"
 
 #include "kubernetes/models/CustomResourceDefinition.h"
@@ -20,6 +21,7 @@
 #include <array>
 
 using namespace obre;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -151,6 +153,44 @@ private slots:
             QCOMPARE(state.load(*kind->resource).state, K8sKindLoad::State::notLoaded);
         }
         QVERIFY(!store.hasState(id));
+    }
+
+    // The pods of a namespace (a pod without one is in "default") and the namespace choices:
+    // every namespace first, then the names sorted, an unnamed namespace left out.
+    void podAndNamespaceQueries()
+    {
+        KubernetesStore store;
+        const QUuid id = QUuid::createUuid();
+        QCOMPARE(store.namespaceNames(id), QStringList{kube::everyNamespace});
+        QVERIFY(store.pods(id, QStringLiteral("default")).isEmpty());
+
+        kube::Pod homeless = pod(QStringLiteral("u1"), QStringLiteral("homeless"));
+        homeless.metadata->namespaceName.reset();
+        kube::Pod shop = pod(QStringLiteral("u2"), QStringLiteral("cart"));
+        shop.metadata->namespaceName = QStringLiteral("shop");
+        const kube::Pod web = pod(QStringLiteral("u3"), QStringLiteral("web"));
+        store.mergeListing<kube::Pod>(id, {homeless, shop, web});
+        const auto names = [](const QList<kube::Pod> &pods) {
+            QStringList found;
+            for (const kube::Pod &p : pods)
+                found << kube::nameOrEmpty(p.metadata);
+            return found;
+        };
+        QCOMPARE(names(store.pods(id, kube::everyNamespace)), (QStringList{u"homeless"_s, u"cart"_s, u"web"_s}));
+        QCOMPARE(names(store.pods(id, QStringLiteral("default"))), (QStringList{u"homeless"_s, u"web"_s}));
+        QCOMPARE(names(store.pods(id, QStringLiteral("shop"))), QStringList{u"cart"_s});
+
+        QList<kube::KubeNamespace> namespaces;
+        for (const QString &name : {u"b"_s, u"all"_s, QString(), u"a"_s}) {
+            kube::KubeNamespace ns;
+            ns.metadata = kube::ObjectMeta{};
+            ns.metadata->uid = u"ns-"_s + name;
+            if (!name.isEmpty())
+                ns.metadata->name = name;
+            namespaces << ns;
+        }
+        store.mergeListing<kube::KubeNamespace>(id, namespaces);
+        QCOMPARE(store.namespaceNames(id), (QStringList{kube::everyNamespace, u"a"_s, u"all"_s, u"b"_s}));
     }
 
     void kindTableIsComplete()

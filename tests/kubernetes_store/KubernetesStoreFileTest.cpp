@@ -214,6 +214,33 @@ private slots:
         QVERIFY(store.storeFileProblem()->contains(QStringLiteral("could not be written")));
     }
 
+    // An edit of a record keeps its place; an edit of a record the store no longer has (deleted
+    // meanwhile) neither brings it back nor touches the file.
+    void clusterEditsKeepOrderAndSkipUnknownRecords()
+    {
+        QTemporaryDir dir;
+        KubernetesStoreFile file(dir.path());
+        KubernetesStorageData data;
+        data.clusters = {record(QStringLiteral("a")), record(QStringLiteral("b")), record(QStringLiteral("c"))};
+        QVERIFY(file.save(data));
+        KubernetesStore store;
+        store.load(file);
+        KubernetesClusterRecord edited = store.clusters()[1];
+        edited.clusterName = QStringLiteral("renamed");
+        QVERIFY(store.updateCluster(edited));
+        QCOMPARE(file.load().data.clusters[1].clusterName, QStringLiteral("renamed"));
+        QCOMPARE(store.clusters()[1].clusterName, QStringLiteral("renamed"));
+
+        QSignalSpy changed(&store, &KubernetesStore::clustersChanged);
+        KubernetesClusterRecord gone = record(QStringLiteral("gone"));
+        QVERIFY(store.updateCluster(gone));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(store.clusters().size(), 3);
+        QVERIFY(QFile::remove(file.filePath()));
+        QVERIFY(store.updateCluster(gone));
+        QVERIFY(!QFile::exists(file.filePath()));
+    }
+
     void portForwardUpsertReplacesEveryCopyAtTheEnd()
     {
         QTemporaryDir dir;

@@ -197,7 +197,8 @@ public:
 
     // The cluster's pods in `namespaceName` (empty: every pod; no namespace counts as "default").
     QList<kube::Pod> pods(const QUuid &clusterId, const QString &namespaceName) const;
-    // Every namespace (empty), then the cluster's namespace names sorted.
+    // Every namespace (empty), then the names of the cluster's namespaces sorted, unnamed ones left out: the
+    // namespace picker's choices.
     QStringList namespaceNames(const QUuid &clusterId) const;
 
     // ---- Connections ----

@@ -116,6 +116,8 @@ QStringList KubernetesStore::namespaceNames(const QUuid &clusterId) const
     QStringList names;
     for (const kube::KubeNamespace &ns : state(clusterId).list<kube::KubeNamespace>())
         names.append(kube::nameOrEmpty(ns.metadata));
+    // A namespace without a name would read as the choice of every namespace.
+    names.removeAll(QString());
     names.sort();
     names.prepend(kube::everyNamespace);
     return names;

@@ -79,13 +79,7 @@ void K8sWorkspaceState::setFilterText(const QString &text)
 
 QStringList K8sWorkspaceState::namespaceChoices() const
 {
-    QStringList names;
-    for (const kube::KubeNamespace &ns : clusterState().list<kube::KubeNamespace>())
-        names << kube::nameOrEmpty(ns.metadata);
-    names.removeAll(QString());
-    names.sort();
-    names.prepend(kube::everyNamespace);
-    return names;
+    return m_store.namespaceNames(m_clusterId);
 }
 
 qsizetype K8sWorkspaceState::resourceCount(K8sResource resource) const
