@@ -97,6 +97,15 @@ kube::MetricSample sample(double value)
     return kube::makeSample(value, QString::number(value));
 }
 
+// The db-0 pod open in the inspector of a shown workspace.
+InspectorPanel *inspectDbPod(KubernetesClusterWorkspaceView &view, WorkspaceFixture &f)
+{
+    view.resize(1200, 760);
+    view.show();
+    view.openInInspector(K8sResource::pods, f.pod(u"db-0"_s)->id());
+    return view.inspectorPane()->panel();
+}
+
 } // namespace
 
 // The pod inspector: status, commands, the port-forward sheet, the container cards, and the
@@ -552,10 +561,7 @@ private slots:
         auto services = f.services();
         services.client = [&](const QUuid &) { return served.client.get(); };
         KubernetesClusterWorkspaceView view(f.record.id, services);
-        view.resize(1200, 760);
-        view.show();
-        view.openInInspector(K8sResource::pods, f.pod(u"db-0"_s)->id());
-        InspectorPanel *panel = view.inspectorPane()->panel();
+        InspectorPanel *panel = inspectDbPod(view, f);
         QVERIFY(panel && panel->actionBar());
         auto *yaml = panel->actionBar()->findChild<QWidget *>(u"yaml"_s);
         auto *logs = panel->actionBar()->findChild<QWidget *>(u"logs"_s);
@@ -604,10 +610,7 @@ private slots:
             opened.append({title, std::move(program)});
         };
         KubernetesClusterWorkspaceView view(f.record.id, services);
-        view.resize(1200, 760);
-        view.show();
-        view.openInInspector(K8sResource::pods, f.pod(u"db-0"_s)->id());
-        InspectorPanel *panel = view.inspectorPane()->panel();
+        InspectorPanel *panel = inspectDbPod(view, f);
         QVERIFY(panel && panel->actionBar());
         auto *shell = panel->actionBar()->findChild<QWidget *>(u"shell"_s);
         QVERIFY(shell);
