@@ -840,6 +840,24 @@ private slots:
         QVERIFY(!f.defaults.contains("audit.enabled"));
     }
 
+    // The keyboard goes from the close button straight to the first switch: the page that
+    // holds the switches takes no stop of its own.
+    void settingsSheetKeyboardWalksFromCloseToTheSwitches()
+    {
+        Fixture f;
+        f.open();
+        AuditSettingsSheet sheet(f.defaults, *f.store, f.logger, {});
+        sheet.show();
+        sheet.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&sheet));
+        auto *close = sheet.findChild<QWidget *>("close");
+        QVERIFY(close);
+        close->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), close);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(sheet.switchFor("audit.enabled")));
+    }
+
     // The settings open over the page like the window's other forms: the page dimmed behind,
     // the sheet centred and drawn on its own background, closed by its button, Escape or a
     // click beside it.

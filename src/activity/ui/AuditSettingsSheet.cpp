@@ -92,7 +92,8 @@ AuditSettingsSheet::AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &au
     close->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), hex(muted)));
     close->setIconSize(QSize(16, 16));
     close->setAutoRaise(true);
-    close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    close->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
+                                        " QToolButton:focus { border: 1.5px solid #F59E0B; border-radius: 4px; }"));
     connect(close, &QToolButton::clicked, this, [dismiss] {
         if (dismiss)
             dismiss();
@@ -102,6 +103,8 @@ AuditSettingsSheet::AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &au
     column->addWidget(divider());
 
     auto *scroll = new QScrollArea;
+    // The switches take the keyboard, not the page that holds them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
