@@ -342,6 +342,12 @@ bool SplitOverlayView::eventFilter(QObject *watched, QEvent *event)
             m_state.tabs().setSplitState(split);
         }
         refresh();
+        // The panes the cover hid are drawn again: a drag that ends where it began lays nothing
+        // out anew, and taking the cover away alone repaints none of them.
+        if (QWidget *host = parentWidget())
+            for (QWidget *beneath : host->findChildren<QWidget *>())
+                if (beneath != this && !isAncestorOf(beneath) && beneath->isVisible())
+                    beneath->update();
         return true;
     }
     default:
