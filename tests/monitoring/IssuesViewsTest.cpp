@@ -113,6 +113,16 @@ void settle()
         QCoreApplication::processEvents();
 }
 
+// The page at the window's smallest size, drawn and settled; false when it never showed.
+bool shown(IssuesMainView &page)
+{
+    page.resize(1000, 650);
+    page.show();
+    const bool exposed = QTest::qWaitForWindowExposed(&page);
+    settle();
+    return exposed;
+}
+
 } // namespace
 
 // Calls back on every event of one type that reaches the watched object.
@@ -197,10 +207,7 @@ private slots:
         ViewsRig rig;
         rig.report(manyIssues(6));
         IssuesMainView page(rig.store, rig.filters, {}, {});
-        page.resize(1000, 650);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        settle();
+        QVERIFY(shown(page));
         auto *toggle = page.findChild<QAbstractButton *>(u"showIgnored"_s);
         QVERIFY(toggle);
         const auto knobAtRight = [toggle] {
@@ -234,10 +241,7 @@ private slots:
         ViewsRig rig;
         rig.report(manyIssues(6));
         IssuesMainView page(rig.store, rig.filters, {}, {});
-        page.resize(1000, 650);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        settle();
+        QVERIFY(shown(page));
         const QColor hoverFill(0x33, 0x37, 0x3E);
         for (const QString &name : {u"Warning"_s, u"Total"_s}) {
             auto *card = page.findChild<QAbstractButton *>(u"stat."_s + name);
