@@ -17,6 +17,7 @@
 #include "monitoring/health/HealthCheckAudit.h"
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/DashboardHealthCheckButton.h"
+#include "monitoring/ui/HostDashboardStyle.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/DashboardEnvPill.h"
 #include "platform/ui/DesignFont.h"
@@ -52,6 +53,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace obre;
 using namespace obre::test;
@@ -1487,6 +1491,63 @@ private slots:
         QCOMPARE(fits.valueFont().pixelSize(), 17);
         QCOMPARE(fits.shownValue(), u"37%"_s);
         QVERIFY(fits.cutTextTip().isEmpty());
+    }
+
+    // How a usage card draws its figure: the value white while a fraction is known and grey
+    // without one, the fill over the track as wide as the fraction, and only a clickable card
+    // lit by the pointer (brighter background, tinted outline and chevron).
+    void usageCardLook_data()
+    {
+        QTest::addColumn<std::optional<double>>("fraction");
+        QTest::addColumn<bool>("clickable");
+        QTest::addColumn<bool>("hovered");
+        QTest::newRow("no figure") << std::optional<double>() << false << false;
+        QTest::newRow("zero") << std::optional(0.0) << false << false;
+        QTest::newRow("full") << std::optional(1.0) << false << false;
+        QTest::newRow("clickable, resting") << std::optional(0.5) << true << false;
+        QTest::newRow("clickable, hovered") << std::optional(0.5) << true << true;
+        QTest::newRow("plain, pointer over it") << std::optional(0.5) << false << true;
+    }
+    void usageCardLook()
+    {
+        QFETCH(std::optional<double>, fraction);
+        QFETCH(bool, clickable);
+        QFETCH(bool, hovered);
+        const QString tint = u"#0A84FF"_s;
+        DashUsageCard card({u"cpu"_s, u"CPU"_s, u"42%"_s, fraction, tint, std::nullopt, {}},
+                           clickable ? std::function<void()>([] {}) : std::function<void()>());
+        card.resize(160, card.heightForWidth(160));
+        if (hovered) {
+            QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+            QCoreApplication::sendEvent(&card, &enter);
+        }
+        PaintRecording painted(card.size());
+        card.render(&painted);
+
+        QCOMPARE(painted.text(u"42%"_s)->color, QColor(fraction ? u"#E8E8E8"_s : u"#6E6E6E"_s));
+        QCOMPARE(painted.text(u"CPU"_s)->color, QColor(u"#A0A0A0"_s));
+        const bool lit = clickable && hovered;
+        QCOMPARE(painted.fills(dashboardColor(u"#191A1B"_s, lit ? 0.9 : 0.6)).size(), 1);
+        const QColor outline = lit ? dashboardColor(tint, 0.35) : dashboardColor(u"#34373F"_s, 0.4);
+        QVERIFY(std::ranges::any_of(painted.of(PaintedItem::Kind::stroke),
+                                    [&](const PaintedItem &s) { return s.color.rgba() == outline.rgba(); }));
+        // The track is the full inner width; the fill starts at its left edge.
+        const QList<PaintedItem> tracks = painted.fills(dashboardColor(u"#34373F"_s, 0.5));
+        QCOMPARE(tracks.size(), 1);
+        QCOMPARE(tracks.first().bounds.width(), 140.0);
+        QCOMPARE(tracks.first().bounds.height(), 4.0);
+        const QList<PaintedItem> fills = painted.fills(dashboardColor(tint, 0.85));
+        if (fraction && *fraction > 0) {
+            QCOMPARE(fills.size(), 1);
+            QCOMPARE(fills.first().bounds.left(), tracks.first().bounds.left());
+            QCOMPARE(fills.first().bounds.width(), 140.0 * *fraction);
+        } else {
+            QVERIFY(fills.isEmpty());
+        }
+        // The symbol, and the chevron of a clickable card.
+        QCOMPARE(painted.of(PaintedItem::Kind::pixmap).size(), clickable ? 2 : 1);
+        // Without a detail the card keeps 12 points for it below the bar.
+        QCOMPARE(card.heightForWidth(160), int(std::ceil(tracks.first().bounds.bottom() + 5 + 12 + 10)));
     }
 
     // A one-line text too long for the column is shortened with an ellipsis, never clipped
