@@ -276,6 +276,50 @@ private slots:
         QCOMPARE(detection.infos->value(QStringLiteral("x")).authLabel, label);
     }
 
+    // The Auth field gives the sign-in the room it has: a label that fits is shown whole, a
+    // longer one is shortened in the middle, the plug-in's name and the end both in sight.
+    void authFieldShortensInTheMiddle_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("fits") << QStringLiteral("get-token");
+        QTest::newRow("too long") << QStringLiteral("get-token-") + QString(150, u'x') + QStringLiteral("-end");
+    }
+    void authFieldShortensInTheMiddle()
+    {
+        QFETCH(QString, argument);
+        const QString config = QStringLiteral("apiVersion: v1\nkind: Config\ncurrent-context: shop\nclusters:\n"
+                                              "- name: eks\n  cluster: {server: \"https:/"
+                                              "/ABC123.gr7.eu-west-1.eks.amazonaws.com\"}\n"
+                                              "contexts:\n- name: shop\n  context: {cluster: eks, user: u}\n"
+                                              "users:\n- name: u\n  user:\n    exec:\n"
+                                              "      apiVersion: client.authentication.k8s.io/v1beta1\n"
+                                              "      command: /usr/local/bin/aws\n      args: [eks, %1]\n");
+        ImportFixture f;
+        KubernetesImportSheet sheet(f.store, [] {}, f.modelEnvironment());
+        sheet.model().replaceText(config.arg(argument));
+        waitForDetection(sheet.model());
+        QTRY_VERIFY_WITH_TIMEOUT(sheet.model().diagnostic(), kDeadline);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        auto *auth = sheet.findChild<QLabel *>(QStringLiteral("authLabel"));
+        QVERIFY(auth);
+        const QString whole = QStringLiteral("aws eks ") + argument;
+        QCOMPARE(auth->toolTip(), whole);
+        const int room = auth->contentsRect().width();
+        const int shown = auth->fontMetrics().horizontalAdvance(auth->text());
+        QVERIFY2(shown <= room, qPrintable(QStringLiteral("%1 > %2").arg(shown).arg(room)));
+        if (auth->fontMetrics().horizontalAdvance(whole) <= room) {
+            QCOMPARE(auth->text(), whole);
+            return;
+        }
+        QVERIFY(auth->text().startsWith(QStringLiteral("aws eks get-token")));
+        QVERIFY(auth->text().endsWith(QStringLiteral("x-end")));
+        QVERIFY(auth->text().contains(QChar(0x2026)));
+        // Shortened no further than the field needs.
+        QVERIFY2(room - shown < 3 * auth->fontMetrics().horizontalAdvance(u'x'),
+                 qPrintable(QStringLiteral("%1 of %2").arg(shown).arg(room)));
+    }
+
     // Text the reader refuses still lists its contexts; the details stay those of the last text
     // that parsed, and emptying the text clears them but keeps the choice.
     void refusedTextKeepsTheLastDetails()

@@ -3,6 +3,7 @@
 #include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "kubernetes/workspace/KubernetesImportPrerequisites.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
@@ -531,11 +532,15 @@ QWidget *KubernetesImportSheet::buildDetails()
         providerRow->addWidget(name);
         providerRow->addStretch();
         addRow(QStringLiteral("Provider"), provider);
-        QLabel *auth = label({}, 11, primaryText);
+        // Shortened in the middle to the room the field has, so the command and its last
+        // argument both stay in sight; the whole label is the tooltip.
+        auto *auth = new ElidedLabel;
         auth->setObjectName(QStringLiteral("authLabel"));
+        auth->setTextFormat(Qt::PlainText);
+        auth->setFont(k8sdiag::font(11));
         auth->setStyleSheet(fieldStyle.arg(rgba(primaryText), rgba(background), rgba(divider)).arg(6));
-        auth->setToolTip(info->authLabel);
-        auth->setText(auth->fontMetrics().elidedText(info->authLabel, Qt::ElideMiddle, 360));
+        auth->setElideMode(Qt::ElideMiddle);
+        auth->setFullText(info->authLabel);
         addRow(QStringLiteral("Auth"), auth);
     }
     auto *segments = new QWidget;
