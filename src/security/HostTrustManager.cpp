@@ -360,9 +360,16 @@ bool HostTrustManager::appendToKnownHosts(const QString &rawKeys, const QString 
     const QString path = knownHostsPath();
     const QByteArray nativePath = QFile::encodeName(path);
     const auto writeAll = [&bytes](int fd) {
+        // A file edited by hand may end without a line break: the first key line must not
+        // join its last entry.
+        QByteArray text = bytes;
+        char last = '\n';
+        const off_t size = ::lseek(fd, 0, SEEK_END);
+        if (size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n')
+            text.prepend('\n');
         qsizetype written = 0;
-        while (written < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        while (written < text.size()) {
+            const ssize_t n = ::write(fd, text.constData() + written, size_t(text.size() - written));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -373,7 +380,9 @@ bool HostTrustManager::appendToKnownHosts(const QString &rawKeys, const QString 
     };
 
     // Only ever appended to: an existing file that can't be opened is left alone, never replaced.
-    int fd = ::open(nativePath.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    int fd = ::open(nativePath.constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(nativePath.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd >= 0) {
         const bool ok = writeAll(fd);
         ::close(fd);

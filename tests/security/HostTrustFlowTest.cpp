@@ -197,6 +197,21 @@ private slots:
         QVERIFY(m_presenter.shown.isEmpty());
     }
 
+    // A file edited by hand may end without a line break: the new lines start on their own.
+    void appendingAfterAnEntryWithoutALineBreakKeepsBoth()
+    {
+        QFile file(HostTrustManager::knownHostsPath());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(keyLine("edited.example").toUtf8());
+        file.close();
+        QVERIFY(HostTrustManager::appendToKnownHosts(keyLine("next.example"), "next.example", 22));
+        const HostName edited = *HostName::parse("edited.example"), next = *HostName::parse("next.example");
+        for (const HostName &host : {edited, next}) {
+            QVERIFY(HostTrustManager::isKnownHost(host.text(), 22));
+            QVERIFY(HostTrustManager::verifySavedKey(host, *PortNumber::of(22)));
+        }
+    }
+
     void existingFileThatCannotBeOpenedIsNeverReplaced()
     {
         // A folder where the file should be: it exists, but can't be opened for writing.
