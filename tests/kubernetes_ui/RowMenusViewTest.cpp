@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 
+#include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/Job.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/workspace/K8sOperationsToast.h"
@@ -12,6 +13,8 @@
 #include "model/ui/TypedConfirmationDialog.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QLineEdit>
@@ -185,6 +188,71 @@ private slots:
         QCOMPARE(opened.size(), 0);
         const QString uid = page->table()->uidAt(1);
         QCOMPARE(view.rowMenu(K8sResource::nodes, uid).first().title, QStringLiteral("Show Details"));
+    }
+
+    // A right click on a row opens the row's own entries in their order, separators included,
+    // with destructive entries as plain items; the chosen item runs once. A right click where
+    // no row is opens nothing.
+    void rightClickOpensTheRowsEntries()
+    {
+        WorkspaceFixture f;
+        KubernetesClusterWorkspaceView &view = f.open();
+        view.state().select(K8sResource::deployments);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        K8sKindPage *page = view.kindPage(K8sResource::deployments);
+        QVERIFY(page);
+        K8sResourceTableView &table = *page->table();
+        QTRY_VERIFY(table.model()->rowCount() > 0);
+        const QString uid = table.uidAt(0);
+        const QList<K8sMenuDef> entries = view.rowMenu(K8sResource::deployments, uid);
+        QVERIFY(!entries.isEmpty());
+        QString name;
+        for (const kube::Deployment &deployment : f.store.state(f.record.id).list<kube::Deployment>())
+            if (deployment.id() == uid)
+                name = kube::nameOrEmpty(deployment.metadata);
+        QVERIFY(!name.isEmpty());
+
+        const auto rightClick = [&table](const QPoint &at) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, table.viewport()->mapToGlobal(at));
+            QApplication::sendEvent(table.viewport(), &event);
+        };
+        QStringList shown;
+        bool plain = true;
+        QString menuName;
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            menuName = menu->objectName();
+            QAction *copyName = nullptr;
+            for (QAction *action : menu->actions()) {
+                shown << (action->isSeparator() ? QStringLiteral("—") : action->text());
+                plain = plain && action->icon().isNull();
+                if (action->text() == QStringLiteral("Copy Name"))
+                    copyName = action;
+            }
+            if (copyName)
+                menu->setActiveAction(copyName);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        rightClick(table.visualRect(table.model()->index(0, 1)).center());
+        QCOMPARE(menuName, QStringLiteral("K8sRowContextMenu"));
+        QStringList expected;
+        for (const K8sMenuDef &entry : entries)
+            expected << (entry.kind == K8sMenuDef::Kind::separator ? QStringLiteral("—") : entry.title);
+        QCOMPARE(shown, expected);
+        QCOMPARE(entries.last().kind, K8sMenuDef::Kind::destructive);
+        QVERIFY2(plain, "a right-click menu item carries a mark");
+        QCOMPARE(QApplication::clipboard()->text(), name);
+
+        // Below the last row nothing is registered: no menu.
+        const QPoint below(10, table.visualRect(table.model()->index(table.model()->rowCount() - 1, 0)).bottom() + 20);
+        QVERIFY(below.y() < table.viewport()->height());
+        rightClick(below);
+        QVERIFY(!QApplication::activePopupWidget());
     }
 
     // The row under the pointer and the selected row fill the whole row, cells and "…" strip

@@ -452,6 +452,75 @@ private slots:
         QVERIFY2(firstInk >= 14 + 6 && firstInk <= 14 + 6 + 3, qPrintable(QString::number(firstInk)));
     }
 
+    // What the toolbar shows on each page: the placeholder named after the page, the row count
+    // only from one row up (never on the pages that count nothing), and "Add" on the port
+    // forwards alone.
+    void toolbarItemsFollowThePage_data()
+    {
+        QTest::addColumn<K8sResource>("resource");
+        QTest::addColumn<QString>("placeholder");
+        QTest::addColumn<QString>("count"); // empty: no capsule
+        QTest::addColumn<bool>("add");
+        QTest::newRow("overview") << K8sResource::overview << u"Filter overview…"_s << QString() << false;
+        QTest::newRow("applications") << K8sResource::applications << u"Filter applications…"_s << QString() << false;
+        QTest::newRow("helm charts") << K8sResource::helmCharts << u"Filter charts…"_s << QString() << false;
+        QTest::newRow("pods") << K8sResource::pods << u"Filter pods…"_s << u"7"_s << false;
+        QTest::newRow("no objects: no capsule, not a 0")
+            << K8sResource::secrets << u"Filter secrets…"_s << QString() << false;
+        QTest::newRow("port forwards") << K8sResource::portForwards << u"Filter port forwards…"_s << QString() << true;
+    }
+
+    void toolbarItemsFollowThePage()
+    {
+        QFETCH(K8sResource, resource);
+        QFETCH(QString, placeholder);
+        QFETCH(QString, count);
+        QFETCH(bool, add);
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.state().select(resource);
+        const K8sWorkspaceToolbar &bar = *view.toolbar();
+        QCOMPARE(bar.filterField()->placeholderText(), placeholder);
+        QCOMPARE(bar.countLabel()->isVisibleTo(&view), !count.isEmpty());
+        if (!count.isEmpty())
+            QCOMPARE(bar.countLabel()->text(), count);
+        QCOMPARE(bar.addButton()->isVisibleTo(&view), add);
+    }
+
+    // The clear button shows from the first character and empties the workspace's and the
+    // window's search text alike; "Add" asks for the add-port-forward sheet.
+    void toolbarClearAndAdd()
+    {
+        WorkspaceFixture f;
+        K8sSidebarSelection pane;
+        KubernetesClusterWorkspaceView::Services services = f.services();
+        services.pane = &pane;
+        KubernetesClusterWorkspaceView view(f.record.id, services);
+        view.state().select(K8sResource::portForwards);
+        K8sWorkspaceToolbar &bar = *view.toolbar();
+        auto *clear = bar.findChild<QToolButton *>();
+        QVERIFY(clear);
+        const auto clearShown = [&] {
+            for (QToolButton *button : bar.findChildren<QToolButton *>())
+                if (button != bar.scopeChip() && button->isVisibleTo(&view))
+                    return button;
+            return static_cast<QToolButton *>(nullptr);
+        };
+        QVERIFY(!clearShown());
+        QTest::keyClicks(bar.filterField(), u"w"_s);
+        QToolButton *shown = clearShown();
+        QVERIFY(shown);
+        QCOMPARE(pane.searchText(), u"w"_s);
+        shown->click();
+        QCOMPARE(view.state().filterText(), QString());
+        QCOMPARE(pane.searchText(), QString());
+        QVERIFY(!clearShown());
+
+        QSignalSpy asked(&bar, &K8sWorkspaceToolbar::addPortForwardRequested);
+        bar.addButton()->click();
+        QCOMPARE(asked.size(), 1);
+    }
+
     // The window's namespace filter and search text go with it from cluster to cluster: a
     // workspace opened for another cluster starts with them, and one already open follows a
     // change made in another. Another window starts with every namespace and no search text.

@@ -208,6 +208,28 @@ private slots:
         QCOMPARE(findings.first().reason, QStringLiteral("bash: syntax error: non-zero exit (15)"));
     }
 
+    // Each checked step keeps its own time: a checker slower than one step's time over a
+    // pipeline of several still answers for all of them, and none is rejected.
+    void slowCheckerOverManyStepsIsNotStopped()
+    {
+        const QString folder = makeTestFolder(QStringLiteral("lint-slow"));
+        const QString bash = writeScript(folder, QStringLiteral("bash"), "#!/bin/sh\nsleep 1.5\nexec /bin/bash \"$@\"\n");
+        const QString python =
+            writeScript(folder, QStringLiteral("python3"), "#!/bin/sh\nsleep 1.5\nexec /usr/bin/python3 \"$@\"\n");
+        RunbookPipeline pipeline;
+        for (int i = 0; i < 4; ++i)
+            pipeline.steps << step(QStringLiteral("bash %1").arg(i), RunbookRuntime::bash,
+                                   QStringLiteral("echo slow %1").arg(i))
+                           << step(QStringLiteral("python %1").arg(i), RunbookRuntime::python,
+                                   QStringLiteral("print(%1)").arg(i));
+        RunbookPreflightLint::Checkers checkers;
+        checkers.bash = bash;
+        checkers.pythonCandidates = {python};
+        checkers.timeout = 1s;
+        const auto findings = QCoro::waitFor(RunbookPreflightLint::lint(pipeline, {}, checkers));
+        QVERIFY2(findings.isEmpty(), qPrintable(findings.isEmpty() ? QString() : findings.first().reason));
+    }
+
     // A script the checker passed once is not parsed again, by the same checker; any other
     // script still is.
     void passedScriptIsNotCheckedAgain()

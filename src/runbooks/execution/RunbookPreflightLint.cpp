@@ -14,6 +14,7 @@
 
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <mutex>
 
@@ -61,6 +62,13 @@ QString failureReason(const QByteArray &standardError, const QString &label, int
 QString stoppedReason(const QString &label)
 {
     return failureReason({}, label, SIGTERM);
+}
+
+// Each script checked in a batch keeps its own time: a long pipeline is not rejected because
+// its scripts together took longer than one may.
+std::chrono::milliseconds batchTimeout(const Checkers &checkers, qsizetype scripts)
+{
+    return checkers.timeout * std::max<qsizetype>(1, scripts);
 }
 
 QString stepTitle(const RunbookPipelineStep &step, qsizetype index)
@@ -217,7 +225,7 @@ QCoro::Task<QList<std::optional<QString>>> bashCheck(QStringList scripts, Checke
     spec.arguments = {QStringLiteral("--norc"), QStringLiteral("--noprofile"), QStringLiteral("-c"), bashChecker,
                       QStringLiteral("bash")};
     spec.input = input;
-    spec.timeout = checkers.timeout;
+    spec.timeout = batchTimeout(checkers, batched.size());
     spec.killGrace = std::chrono::milliseconds(500);
     QList<bool> passed;
     const auto answers =
@@ -251,7 +259,7 @@ QCoro::Task<QList<std::optional<QString>>> pythonCheck(QStringList scripts, Chec
     spec.program = python;
     spec.arguments = {QStringLiteral("-c"), pythonChecker};
     spec.input = input;
-    spec.timeout = checkers.timeout;
+    spec.timeout = batchTimeout(checkers, scripts.size());
     spec.killGrace = std::chrono::milliseconds(500);
     co_return co_await checkAll(std::move(spec), scripts.size(), QStringLiteral("python: syntax error"), false);
 }
