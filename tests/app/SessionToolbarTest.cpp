@@ -144,7 +144,8 @@ private slots:
         // Equal values (sessions by id) let the window skip a redraw.
         QCOMPARE(SessionToolbarValues::from(*state), SessionToolbarValues::from(*state));
         QVERIFY(!(values == SessionToolbarValues::from(*state)));
-        // The page address decides the reload button, also where the shown text is the same.
+        // Whether there is a page address decides the reload button, also where the shown
+        // text is the same.
         SessionToolbarValues page = values;
         page.webURL = QUrl();
         QVERIFY(!(page == values));
