@@ -123,7 +123,7 @@ bool SessionToolbarValues::operator==(const SessionToolbarValues &o) const
         && forwardTip == o.forwardTip && hasSplit == o.hasSplit && sidebarSection == o.sidebarSection
         && activeWebIsLoading == o.activeWebIsLoading && addressBarSession == o.addressBarSession
         && addressBarPath == o.addressBarPath && addressBarCluster == o.addressBarCluster && isFavorite == o.isFavorite && webDisplayURL == o.webDisplayURL
-        && localFilePath == o.localFilePath && webSecurityState == o.webSecurityState;
+        && localFilePath == o.localFilePath && webURL.has_value() == o.webURL.has_value() && webSecurityState == o.webSecurityState;
 }
 
 } // namespace obre

@@ -144,6 +144,11 @@ private slots:
         // Equal values (sessions by id) let the window skip a redraw.
         QCOMPARE(SessionToolbarValues::from(*state), SessionToolbarValues::from(*state));
         QVERIFY(!(values == SessionToolbarValues::from(*state)));
+        // Whether there is a page address decides the reload button, also where the shown
+        // text is the same.
+        SessionToolbarValues page = values;
+        page.webURL = QUrl();
+        QVERIFY(!(page == values));
     }
 
     // A terminal tab of an SSH session lists over ssh; once the host is gone the directories

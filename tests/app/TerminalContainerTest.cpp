@@ -59,7 +59,21 @@ struct FakeTerminalStack {
         inputs.terminalTabs.removeIf([&](const WorkspaceTab &tab) { return tab.id == id; });
         stack.setInputs(inputs);
     }
+    // Runs the layout pass that size changes have queued.
+    void settle() { QCoreApplication::sendPostedEvents(&stack, QEvent::MetaCall); }
 };
+
+// The text of each "[HZOOM] CONTAINER Δt=… " line after its time, and forgets them.
+QStringList containerTexts(QStringList &lines)
+{
+    QStringList found;
+    for (const QString &line : std::as_const(lines)) {
+        const qsizetype at = line.indexOf(u' ', line.indexOf(QStringLiteral("\u0394t=")));
+        found << line.mid(at + 1);
+    }
+    lines.clear();
+    return found;
+}
 
 } // namespace
 
@@ -124,6 +138,7 @@ private slots:
 
         for (const QSize tiny : {QSize(20, 600), QSize(800, 31)}) {
             f.stack.resize(tiny);
+            f.settle();
             f.select(a.id); // not carried out while the area is too small
             QCOMPARE(paneB->geometry(), QRect(0, 0, 800, 600));
             QVERIFY(paneB->isVisible() && !paneA->isVisible());
@@ -131,6 +146,7 @@ private slots:
         }
 
         f.stack.resize(800, 600);
+        f.settle();
         QVERIFY(paneB->isVisible() && !paneA->isVisible());
 
         // Split panes that would be 22 points high are left alone too.
@@ -140,10 +156,12 @@ private slots:
         const QRect left = paneA->geometry(), right = paneB->geometry();
         QCOMPARE(right.height(), 600 - 28);
         f.stack.resize(800, 50);
+        f.settle();
         QCOMPARE(paneA->geometry(), left);
         QCOMPARE(paneB->geometry(), right);
 
         f.stack.resize(800, 400);
+        f.settle();
         QCOMPARE(paneA->geometry().top(), 28);
         QCOMPARE(paneB->geometry().height(), 400 - 28);
     }
@@ -160,16 +178,9 @@ private slots:
         QLoggingCategory::setFilterRules(QStringLiteral("obre.terminal.zoom.info=true"));
         const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
         std::optional<test::TaggedLineCapture> capture(std::in_place, u"HZOOM", lines);
-        const auto texts = [&] {
-            QStringList found;
-            for (const QString &line : std::as_const(lines)) {
-                // "[HZOOM] CONTAINER Δt=… " then the line's own text.
-                const qsizetype at = line.indexOf(u' ', line.indexOf(QStringLiteral("\u0394t=")));
-                found << line.mid(at + 1);
-            }
-            lines.clear();
-            return found;
-        };
+        const auto texts = [&] { return containerTexts(lines); };
+        f.settle();
+        texts();
         f.open(a);
         QStringList written = texts();
         const QString id = a.id.toString(QUuid::WithoutBraces).toUpper().left(8);
@@ -189,6 +200,7 @@ private slots:
         QVERIFY(written.filter(QStringLiteral("tv.frame.IN")).isEmpty());
 
         f.stack.resize(900, 600);
+        f.settle();
         written = texts();
         QCOMPARE(written.value(0), QStringLiteral("setFrameSize  old=800x600 new=900x600"));
         QVERIFY(written.contains(QStringLiteral("scheduleLayoutPass called originator=TerminalContainerNSView.setFrameSize")));
@@ -196,7 +208,58 @@ private slots:
 
         QLoggingCategory::setFilterRules(QString());
         f.stack.resize(700, 600);
+        f.settle();
         QVERIFY(texts().isEmpty());
+    }
+
+    // Size changes that come before the queued pass runs join it: one pass for ten of them,
+    // each request still written. A configuration is laid out at once, in place of the queued
+    // pass. A stack whose window was never shown places nothing.
+    void sizeChangesJoinOneQueuedPass()
+    {
+        FakeTerminalStack f;
+        f.stack.resize(800, 600);
+        f.stack.show();
+        const Session a = apptest::localSession("a");
+        f.open(a);
+        f.settle();
+        QWidget *pane = f.stack.pane(a.id);
+        QStringList lines;
+        QLoggingCategory::setFilterRules(QStringLiteral("obre.terminal.zoom.info=true"));
+        const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        test::TaggedLineCapture capture(u"HZOOM", lines);
+
+        for (int i = 1; i <= 10; ++i)
+            f.stack.resize(800 + 10 * i, 600);
+        QCOMPARE(pane->geometry(), QRect(0, 0, 800, 600));
+        f.settle();
+        QStringList written = containerTexts(lines);
+        const QStringList requests = written.filter(QStringLiteral("scheduleLayoutPass called"));
+        QCOMPARE(requests.size(), 10);
+        QCOMPARE(requests.filter(QStringLiteral(" (coalesced \u2014 already pending) ")).size(), 9);
+        QCOMPARE(written.filter(QStringLiteral("scheduleLayoutPass STACK:")).size(), 10);
+        QCOMPARE(written.count(QStringLiteral("performLayoutPass.IN  window=Y")), 1);
+        QCOMPARE(pane->geometry(), QRect(0, 0, 900, 600));
+
+        f.stack.resize(700, 600);
+        f.select(a.id);
+        QCOMPARE(pane->geometry(), QRect(0, 0, 700, 600));
+        f.settle();
+        written = containerTexts(lines);
+        QCOMPARE(written.count(QStringLiteral("performLayoutPass.IN  window=Y")), 1);
+
+        FakeTerminalStack unshown;
+        unshown.stack.resize(800, 600);
+        unshown.open(a);
+        unshown.settle();
+        written = containerTexts(lines);
+        QVERIFY(written.contains(QStringLiteral("performLayoutPass.IN  window=N")));
+        QVERIFY(written.contains(QStringLiteral("performLayoutPass.OUT (skipped \u2014 no window)")));
+        QVERIFY(!written.contains(QStringLiteral("layoutTerminals.OUT")));
+        QVERIFY(unshown.stack.pane(a.id)->geometry() != QRect(0, 0, 800, 600));
+        unshown.stack.show();
+        unshown.settle();
+        QCOMPARE(unshown.stack.pane(a.id)->geometry(), QRect(0, 0, 800, 600));
     }
 
     // Real shells in the window: switching tabs while the theme changes keeps every bash (same

@@ -98,7 +98,7 @@ void TerminalStackView::setSplitOverlay(QWidget *overlay)
     delete m_splitOverlay;
     m_splitOverlay = overlay;
     m_splitOverlay->setParent(this);
-    layoutPanes(Originator::unknown);
+    scheduleLayoutPass(Originator::unknown, PassTiming::now);
 }
 
 QWidget *TerminalStackView::pane(const QUuid &sessionId) const
@@ -133,7 +133,7 @@ void TerminalStackView::setInputs(const TerminalStackInputs &inputs)
     if (m_hasInputs && inputs == m_inputs) {
         // Equal inputs change nothing; traced, the pass still runs to show that (all SKIP).
         if (tracing())
-            layoutPanes(Originator::setConfiguration);
+            scheduleLayoutPass(Originator::setConfiguration, PassTiming::now);
         return;
     }
     m_inputs = inputs;
@@ -173,7 +173,7 @@ void TerminalStackView::reconcile()
     else
         m_shown = Shown::panes;
     m_welcome->setVisible(m_shown == Shown::welcome);
-    layoutPanes(m_hasInputs ? Originator::setConfiguration : Originator::unknown);
+    scheduleLayoutPass(m_hasInputs ? Originator::setConfiguration : Originator::unknown, PassTiming::now);
 }
 
 QString TerminalStackView::originatorLabel(Originator originator)
@@ -191,25 +191,71 @@ QString TerminalStackView::originatorLabel(Originator originator)
     return QStringLiteral("unknown");
 }
 
-void TerminalStackView::layoutPanes(Originator originator)
+void TerminalStackView::scheduleLayoutPass(Originator originator, PassTiming timing)
+{
+    const bool pending = m_layoutPassPending;
+    if (tracing()) {
+        traceLine(QStringLiteral("scheduleLayoutPass called%1 originator=%2")
+                      .arg(pending ? QStringLiteral(" (coalesced \u2014 already pending)") : QString(),
+                           originatorLabel(m_inPass ? Originator::reentrant : originator)));
+        traceLine(QStringLiteral("scheduleLayoutPass STACK:\n") + stackText(callStackFrames(0, 22)));
+    }
+    if (timing == PassTiming::now) {
+        // This pass takes the place of the one queued, if any.
+        m_layoutPassPending = false;
+        performLayoutPass();
+        return;
+    }
+    if (pending)
+        return;
+    m_layoutPassPending = true;
+    // Cleared before the pass runs, so that a request made during the pass queues the next one.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_layoutPassPending)
+                return;
+            m_layoutPassPending = false;
+            performLayoutPass();
+        },
+        Qt::QueuedConnection);
+}
+
+// A stack whose window has not been shown yet places nothing: showing the window sends it its
+// size, which asks for a pass again.
+void TerminalStackView::performLayoutPass()
+{
+    const bool inWindow = window()->windowHandle() != nullptr;
+    const bool traced = tracing();
+    if (traced)
+        traceLine(QStringLiteral("performLayoutPass.IN  window=%1").arg(inWindow ? QStringLiteral("Y") : QStringLiteral("N")));
+    if (!inWindow) {
+        if (traced)
+            traceLine(QStringLiteral("performLayoutPass.OUT (skipped \u2014 no window)"));
+        return;
+    }
+    layoutPanes();
+    if (traced)
+        traceLine(QStringLiteral("performLayoutPass.OUT"));
+}
+
+void TerminalStackView::layoutPanes()
 {
     const SidebarPerfScope perf(&SidebarPerfTrace::Counters::layoutPasses);
     const bool traced = tracing();
-    if (traced) {
-        // Passes run at once here: a request is never left pending.
-        traceLine(QStringLiteral("scheduleLayoutPass called originator=%1")
-                      .arg(originatorLabel(m_inPass ? Originator::reentrant : originator)));
-        traceLine(QStringLiteral("scheduleLayoutPass STACK:\n") + stackText(callStackFrames(0, 22)));
-        traceLine(QStringLiteral("performLayoutPass.IN  window=%1").arg(window() && isVisible() ? QStringLiteral("Y") : QStringLiteral("N")));
+    if (traced)
         traceLine(QStringLiteral("layoutTerminals.IN  bounds=%1x%2 children=%3").arg(width()).arg(height()).arg(m_panes.size()));
-        if (!m_hasInputs)
+    if (!m_hasInputs) {
+        if (traced) {
             traceLine(QStringLiteral("layoutTerminals: no configuration \u2014 bailing"));
+            traceLine(QStringLiteral("layoutTerminals.OUT"));
+        }
+        return;
     }
     const bool wasInPass = m_inPass;
     m_inPass = true;
     const double w = width();
     const double h = height();
-    m_welcome->setGeometry(rect());
     const bool areaTooSmall = w < minTerminalLayoutDimension || h < minTerminalLayoutDimension;
     for (auto it = m_panes.cbegin(); it != m_panes.cend(); ++it) {
         QWidget *widget = it->widget;
@@ -244,10 +290,8 @@ void TerminalStackView::layoutPanes(Originator originator)
     if (overlay)
         m_splitOverlay->raise();
     m_inPass = wasInPass;
-    if (traced) {
+    if (traced)
         traceLine(QStringLiteral("layoutTerminals.OUT"));
-        traceLine(QStringLiteral("performLayoutPass.OUT"));
-    }
 }
 
 // The frame line of one shown pane, before its geometry is set: SKIP when it stays within half
@@ -312,7 +356,8 @@ void TerminalStackView::resizeEvent(QResizeEvent *event)
                       .arg(event->size().width())
                       .arg(event->size().height()));
     QWidget::resizeEvent(event);
-    layoutPanes(Originator::setFrameSize);
+    m_welcome->setGeometry(rect());
+    scheduleLayoutPass(Originator::setFrameSize, PassTiming::queued);
 }
 
 } // namespace obre

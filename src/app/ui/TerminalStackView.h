@@ -32,7 +32,9 @@ public:
     explicit TerminalStackView(PaneFactory factory, QWidget *parent = nullptr);
     void setPaneUpdater(PaneUpdater updater) { m_updater = std::move(updater); }
 
-    // Brings the panes up to date; does nothing when the inputs equal the last ones.
+    // Brings the panes up to date; does nothing when the inputs equal the last ones. Panes are
+    // made and ended at once; where they stand and which is shown follows in one layout pass
+    // queued on the event loop, however many changes come before it.
     void setInputs(const TerminalStackInputs &inputs);
     const TerminalStackInputs &inputs() const { return m_inputs; }
 
@@ -62,7 +64,14 @@ private:
     enum class Originator { setConfiguration, setFrameSize, reentrant, unknown };
     static QString originatorLabel(Originator originator);
     void reconcile();
-    void layoutPanes(Originator originator);
+    // Size changes queue one layout pass on the event loop, and the size changes that come
+    // before it runs join it. A configuration is laid out at once (taking the place of a pass
+    // queued before it): a terminal starts once it has been shown, so each of several tabs
+    // opened in one turn (a folder's "Open All Sessions") is shown as it opens.
+    enum class PassTiming { now, queued };
+    void scheduleLayoutPass(Originator originator, PassTiming timing);
+    void performLayoutPass();
+    void layoutPanes();
     void traceFrame(QWidget *pane, const QRect &frame);
 
     struct Pane {
@@ -80,6 +89,7 @@ private:
     Shown m_shown = Shown::welcome;
     int m_updateCount = 0;
     bool m_inPass = false;
+    bool m_layoutPassPending = false;
 };
 
 // The window's empty workspace: shown while no tab is open. It offers this computer's
