@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QStandardPaths>
+#include <QThreadPool>
 
 #include <atomic>
 #include <fcntl.h>
@@ -32,6 +33,22 @@ QString &pathOverride()
 {
     static QString path;
     return path;
+}
+
+// One writer thread: every append runs there, in the order it was asked for, so entries never
+// interleave and no caller waits for the disk. Its end waits for what is queued.
+QThreadPool &writer()
+{
+    struct Writer {
+        QThreadPool pool;
+        Writer()
+        {
+            pool.setObjectName(QStringLiteral("obre.proxy.diag.io"));
+            pool.setMaxThreadCount(1);
+        }
+    };
+    static Writer one;
+    return one.pool;
 }
 
 bool writeAll(int fd, const QByteArray &bytes)
@@ -98,21 +115,28 @@ void appendToFile(const QString &line)
     const QString path = filePath();
     if (path.isEmpty())
         return;
-    const QByteArray entry = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + ' ' + line.toUtf8() + '\n';
-    const QMutexLocker lock(&fileMutex());
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info {};
-    if (::stat(native.constData(), &info) == 0 && info.st_size + entry.size() > maxFileBytes) {
-        const QByteArray older = native + ".1";
-        ::rename(native.constData(), older.constData());
-    }
-    const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return;
-    ::fchmod(fd, 0600); // a file left by another program with wider rights becomes private
-    writeAll(fd, entry);
-    ::close(fd);
+    // The moment the line was handed over, not the moment the writer reaches it.
+    QByteArray entry = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + ' ' + line.toUtf8() + '\n';
+    writer().start([path, entry = std::move(entry)] {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        const QByteArray native = QFile::encodeName(path);
+        struct stat info {};
+        if (::stat(native.constData(), &info) == 0 && info.st_size + entry.size() > maxFileBytes) {
+            const QByteArray older = native + ".1";
+            ::rename(native.constData(), older.constData());
+        }
+        const int fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return;
+        ::fchmod(fd, 0600); // a file left by another program with wider rights becomes private
+        writeAll(fd, entry);
+        ::close(fd);
+    });
+}
+
+void waitForWrites()
+{
+    writer().waitForDone();
 }
 
 } // namespace obre::ProxyDiagnosticsLog

@@ -26,8 +26,11 @@ void followDefaults(UserDefaults &defaults);
 
 // "[proxy-diag.<tag>] <message>"; nothing when the switch is off. Any thread.
 void log(const QString &tag, const QString &message);
-// Appends one entry; entries from several threads never interleave.
+// Queues one entry, stamped now, for the writer thread; entries are written whole, in the
+// order they were queued, whichever threads queue them.
 void appendToFile(const QString &line);
+// Blocks until every queued entry is on disk (or given up).
+void waitForWrites();
 
 // The file's path (empty without a data folder: then nothing is written); tests point it elsewhere.
 QString filePath();

@@ -32,6 +32,8 @@
 
 #include <sys/stat.h>
 
+#include <thread>
+
 using namespace obre;
 using namespace obre::test;
 using namespace Qt::StringLiterals;
@@ -1124,6 +1126,7 @@ private slots:
         client.send(get("/page?ticket=secretquery", proxy->token(), "Cookie: cookiename=cookievalue\r\n"));
         QVERIFY(client.closedByPeer());
         QVERIFY(waitUntil([&] { return proxy->activeSessions() == 0; }));
+        ProxyDiagnosticsLog::waitForWrites();
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray log = file.readAll();
@@ -1142,9 +1145,41 @@ private slots:
         const QString line(2000, u'x');
         for (int i = 0; i < 1200; ++i)
             ProxyDiagnosticsLog::appendToFile(line);
+        ProxyDiagnosticsLog::waitForWrites();
         QVERIFY(QFileInfo(path).size() <= ProxyDiagnosticsLog::maxFileBytes);
         QVERIFY(QFileInfo(path + QStringLiteral(".1")).size() <= ProxyDiagnosticsLog::maxFileBytes);
         QVERIFY(QFileInfo(path + QStringLiteral(".1")).size() > ProxyDiagnosticsLog::maxFileBytes / 2);
+    }
+
+    // Entries handed over from two threads one after the other are appended whole and in that
+    // order, each after its timestamp; the first one makes the missing folder.
+    void diagnosticsEntriesKeepTheirOrder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/OBRE/proxy-diag.log");
+        ProxyDiagnosticsLog::setFilePathForTesting(path);
+        const QString body(3000, u'x');
+        const auto append = [&](QChar from) {
+            for (int i = 0; i < 50; ++i)
+                ProxyDiagnosticsLog::appendToFile(from + QString::number(i) + u' ' + body);
+        };
+        std::thread first(append, u'A');
+        first.join();
+        std::thread second(append, u'B');
+        second.join();
+        ProxyDiagnosticsLog::waitForWrites();
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.takeLast(), QByteArray());
+        QCOMPARE(lines.size(), 100);
+        const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ $"));
+        for (int i = 0; i < 100; ++i) {
+            const QString entry = QString::fromUtf8(lines[i]);
+            const QString expected = QChar(i < 50 ? u'A' : u'B') + QString::number(i % 50) + u' ' + body;
+            QVERIFY2(entry.endsWith(expected) && stamp.match(entry.chopped(expected.size())).hasMatch(),
+                     qPrintable(entry.left(40)));
+        }
     }
 };
 

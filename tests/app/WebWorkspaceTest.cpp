@@ -1100,6 +1100,7 @@ private slots:
                            QStringLiteral("[proxy-diag.cookiestore]   stored domain=127.0.0.1 path=/ secure=false "
                                           "samesite=absent expires=false"),
                        }));
+        ProxyDiagnosticsLog::waitForWrites();
         QFile log(dir.filePath(QStringLiteral("proxy-diag.log")));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray written = log.readAll();

@@ -7,6 +7,7 @@
 #include "sessionimport/ui/ConfirmStepView.h"
 #include "sessionimport/ui/DefaultsStepView.h"
 #include "platform/ui/SwitchToggle.h"
+#include "sessionimport/ui/ImportRowDelegate.h"
 #include "sessionimport/ui/ImportRowEditor.h"
 #include "sessionimport/ui/MappingStepView.h"
 #include "sessionimport/ui/PreviewStepView.h"
@@ -19,6 +20,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QtTest>
 
@@ -483,6 +486,57 @@ private slots:
     }
 
     // In a 900×500 window the sheet shrinks to the window instead of running past its edges.
+    // A row's line is tinted by its status: errors first (even on a duplicate), then the
+    // duplicate mark; warnings alone leave it clear.
+    void reviewLinesAreTintedByStatus_data()
+    {
+        QTest::addColumn<bool>("errors");
+        QTest::addColumn<bool>("warnings");
+        QTest::addColumn<bool>("isDuplicate");
+        QTest::addColumn<QString>("tint");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("errors and duplicate") << true << false << true << QStringLiteral("#F87171") << 0.05;
+        QTest::newRow("errors") << true << true << false << QStringLiteral("#F87171") << 0.05;
+        QTest::newRow("duplicate") << false << true << true << QStringLiteral("#FB923C") << 0.04;
+        QTest::newRow("warnings only") << false << true << false << QString() << 0.0;
+        QTest::newRow("clean") << false << false << false << QString() << 0.0;
+    }
+
+    void reviewLinesAreTintedByStatus()
+    {
+        QFETCH(bool, errors);
+        QFETCH(bool, warnings);
+        QFETCH(bool, isDuplicate);
+        QFETCH(QString, tint);
+        QFETCH(double, opacity);
+        SSHImportState state;
+        state.loadText(QStringLiteral("name,host,port,user\nweb,web1,22,ops"), QStringLiteral("hosts.csv"));
+        state.rebuildPreviewRows({});
+        ImportPreviewRow row = state.previewRows().first();
+        row.status = {errors ? QStringList{QStringLiteral("Host is required")} : QStringList{},
+                      warnings ? QStringList{QStringLiteral("No username set")} : QStringList{}, isDuplicate};
+        state.setRow(row);
+        PreviewStepView view(state, [] { return QList<Session>{}; });
+
+        // The line's left inset holds nothing but the tint.
+        QImage drawn(600, ImportRowDelegate::lineHeight, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::black);
+        QImage expected = drawn;
+        {
+            QPainter painter(&drawn);
+            QStyleOptionViewItem option;
+            option.initFrom(view.list());
+            option.rect = drawn.rect();
+            view.list()->itemDelegate()->paint(&painter, option, view.list()->model()->index(0, 0));
+        }
+        if (!tint.isEmpty()) {
+            QColor colour(tint);
+            colour.setAlphaF(opacity);
+            QPainter(&expected).fillRect(expected.rect(), colour);
+        }
+        QCOMPARE(drawn.pixelColor(2, 2), expected.pixelColor(2, 2));
+    }
+
     void fitsASmallWindow()
     {
         InventoryWindow w;

@@ -113,14 +113,15 @@ private slots:
         m_model->renameStep(step(0).id, u"   "_s); // an empty title changes nothing
         QCOMPARE(titles().first(), u"verify"_s);
 
-        const auto copy = m_model->duplicateStep(step(1).id);
+        // A copy goes to the end of the pipeline, not next to the step it copies.
+        const auto copy = m_model->duplicateStep(step(0).id);
         QVERIFY(copy);
-        QCOMPARE(titles(), (QStringList{u"verify"_s, u"clean"_s, u"clean copy"_s}));
-        QCOMPARE(step(2).script, step(1).script);
+        QCOMPARE(titles(), (QStringList{u"verify"_s, u"clean"_s, u"verify copy"_s}));
+        QCOMPARE(step(2).script, step(0).script);
         QCOMPARE(m_workspace->activeStepId(), copy);
 
         m_model->deleteStep(step(0).id);
-        QCOMPARE(titles(), (QStringList{u"clean"_s, u"clean copy"_s}));
+        QCOMPARE(titles(), (QStringList{u"clean"_s, u"verify copy"_s}));
         QCOMPARE(savedTitles(), titles());
         QVERIFY(m_audited.isEmpty()); // step edits are not runbook deletions
     }

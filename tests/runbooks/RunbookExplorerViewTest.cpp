@@ -356,6 +356,35 @@ private slots:
         QCOMPARE(f.rowTexts(f.view->stepRows()), QStringList{u"verify.sh"_s});
     }
 
+    // The add-script row opens the language pick without a target step; the picked language
+    // appends an untitled step with its starter script, opens it and puts its title into rename.
+    void pickFromTheAddRowAddsAStepInRename()
+    {
+        ExplorerFixture f;
+        const RunbookProject p = f.create(u"P"_s, {RunbookPipelineStep::make(u"check"_s, RunbookRuntime::bash, u"df\n"_s)});
+        f.app->navigation().setSelectedRunbookProjectId(p.id);
+        f.makeView();
+        f.workspace.setLanguagePickerTargetStepId(f.store.loadPipeline(p)->steps[0].id);
+        auto *add = f.view->findChild<RunbookExplorerRow *>(u"addScriptRow"_s);
+        QVERIFY(add);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTRY_VERIFY(f.workspace.isLanguagePickerVisible());
+        QCOMPARE(f.workspace.languagePickerTargetStepId(), std::nullopt);
+
+        f.workspace.setPickedLanguage(RunbookRuntime::helm);
+        QTRY_VERIFY(f.view->findChild<QLineEdit *>(u"renameField"_s));
+        QLineEdit *field = f.view->findChild<QLineEdit *>(u"renameField"_s);
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(f.workspace.pickedLanguage(), std::nullopt);
+        const QList<RunbookPipelineStep> steps = f.store.loadPipeline(p)->steps;
+        QCOMPARE(steps.size(), 2);
+        QCOMPARE(steps[1].title, QString());
+        QCOMPARE(steps[1].runtime, RunbookRuntime::helm);
+        QCOMPARE(steps[1].script, u"# Helm values overrides\n"_s);
+        QCOMPARE(f.workspace.activeStepId(), std::optional(steps[1].id));
+        QTRY_COMPARE(f.view->focusWidget(), field);
+    }
+
     void deletingARunbookAsksAndIsRefusedWhileAChangeIsLive()
     {
         ExplorerFixture f;
