@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QWebEnginePage>
 
 #include <csignal>
@@ -407,6 +408,24 @@ private slots:
         QCOMPARE(view.loadError(), std::nullopt);
         QCOMPARE(view.editedText(), QStringLiteral("caf\u00E9\n"));
         QVERIFY(view.isWritable() && !view.isDirty());
+    }
+
+    // Reveal shows the file itself selected in the file manager, not only its folder.
+    void revealSelectsTheFile()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir, QStringLiteral("notes.txt"), "a\n", 0644);
+        MonacoHostStore store;
+        LocalTextFileTabView view(test::localTextFileTab(path), store);
+        QStringList revealed;
+        view.reveal = [&](const QString &shown) { revealed << shown; };
+        QToolButton *reveal = nullptr;
+        for (QToolButton *button : view.findChildren<QToolButton *>())
+            if (button->text() == QStringLiteral("Reveal"))
+                reveal = button;
+        QVERIFY(reveal && reveal->isEnabled());
+        reveal->click();
+        QCOMPARE(revealed, QStringList{path});
     }
 
     // A page made ahead of time loads while hidden, goes to the next file opened, and another

@@ -1,11 +1,19 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/models/CronJob.h"
+#include "kubernetes/models/DaemonSet.h"
+#include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/HorizontalPodAutoscaler.h"
 #include "kubernetes/models/Ingress.h"
+#include "kubernetes/models/Job.h"
+#include "kubernetes/models/KubeEvent.h"
+#include "kubernetes/models/KubeNamespace.h"
+#include "kubernetes/models/KubernetesApplication.h"
 #include "kubernetes/models/Lease.h"
 #include "kubernetes/models/LimitRange.h"
 #include "kubernetes/models/MutatingWebhookConfiguration.h"
+#include "kubernetes/models/Node.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/models/PersistentVolumeClaim.h"
 #include "kubernetes/models/PriorityClass.h"
@@ -13,6 +21,7 @@
 #include "kubernetes/models/Role.h"
 #include "kubernetes/models/RoleBinding.h"
 #include "kubernetes/models/ServiceAccount.h"
+#include "kubernetes/models/StatefulSet.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
@@ -27,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <array>
 #include <cmath>
 
 using namespace obre;
@@ -116,6 +126,57 @@ QList<K8sRow> rowsOf(const K8sKindTable &table, const QJsonArray &objects)
     for (const T &object : fixtureObjects<T>(objects))
         rows << table.row(&object, QDateTime::currentDateTimeUtc());
     return rows;
+}
+
+// The names of `rows` of the kind's table as its sort by `columnId` shows them.
+QStringList sortedRowNames(K8sResource resource, const QList<K8sRow> &rows, const QString &columnId, bool ascending)
+{
+    const K8sKindTable &table = *K8sKindRegistry::shared().table(resource);
+    const int column = columnOf(table, columnId);
+    if (column < 0)
+        return {u"no column "_s + columnId};
+    K8sResourceTableModel model(table);
+    model.setRows(rows);
+    K8sResourceFilterProxy proxy;
+    proxy.setSourceModel(&model);
+    proxy.sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    QStringList shown;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        shown << rows.at(proxy.mapToSource(proxy.index(row, 0)).row()).name;
+    return shown;
+}
+
+// The names of `objects` (a JSON array as kindRows takes it) in the order the kind's table
+// shows them sorted by `columnId`.
+QStringList sortedNames(K8sResource resource, const QByteArray &objects, const QString &columnId, bool ascending)
+{
+    QList<K8sRow> rows;
+    switch (resource) {
+    case K8sResource::leases: rows = kindRows<kube::Lease>(resource, objects); break;
+    case K8sResource::priorityClasses: rows = kindRows<kube::PriorityClass>(resource, objects); break;
+    case K8sResource::mutatingWebhooks: rows = kindRows<kube::MutatingWebhookConfiguration>(resource, objects); break;
+    case K8sResource::pods: rows = kindRows<kube::Pod>(resource, objects); break;
+    case K8sResource::nodes: rows = kindRows<kube::Node>(resource, objects); break;
+    case K8sResource::deployments: rows = kindRows<kube::Deployment>(resource, objects); break;
+    case K8sResource::statefulSets: rows = kindRows<kube::StatefulSet>(resource, objects); break;
+    case K8sResource::daemonSets: rows = kindRows<kube::DaemonSet>(resource, objects); break;
+    case K8sResource::jobs: rows = kindRows<kube::Job>(resource, objects); break;
+    case K8sResource::cronJobs: rows = kindRows<kube::CronJob>(resource, objects); break;
+    case K8sResource::replicaSets: rows = kindRows<kube::ReplicaSet>(resource, objects); break;
+    case K8sResource::namespaces: rows = kindRows<kube::KubeNamespace>(resource, objects); break;
+    case K8sResource::events: rows = kindRows<kube::KubeEvent>(resource, objects); break;
+    default: qFatal("no rows for the kind");
+    }
+    return sortedRowNames(resource, rows, columnId, ascending);
+}
+
+QStringList sortedApplications(const QList<kube::KubernetesApplication> &apps, const QString &columnId, bool ascending)
+{
+    QList<K8sRow> rows;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (const kube::KubernetesApplication &app : apps)
+        rows << K8sKindRegistry::shared().table(K8sResource::applications)->row(&app, now);
+    return sortedRowNames(K8sResource::applications, rows, columnId, ascending);
 }
 
 } // namespace
@@ -443,6 +504,43 @@ private slots:
                                      << "namespace NAMESPACE 110 60, keys KEYS 50 42, age AGE 60 40";
         QTest::newRow("secrets") << int(K8sResource::secrets) << "secrets"
                                  << "namespace NAMESPACE 110 60, type TYPE 160 80, keys KEYS 50 42, age AGE 60 40";
+        const QString dot = QStringLiteral("fixed status _ 14 14, ");
+        QTest::newRow("applications") << int(K8sResource::applications) << "applications"
+                                      << dot + "namespace NAMESPACE 100 60, status2 STATUS 86 60, "
+                                               "managedBy MANAGED_BY 80 60, version VERSION 72 52, pods PODS 60 48, "
+                                               "age AGE 60 40";
+        QTest::newRow("nodes") << int(K8sResource::nodes) << "nodes.v3"
+                               << dot + "nodeStatus STATUS 80 60, roles ROLES 100 60, cpu CPU 120 104, "
+                                        "memory MEMORY 120 104, disk DISK 120 104, version VERSION 100 70, "
+                                        "os OS 130 80, gpu GPU 50 42, age AGE 60 40";
+        QTest::newRow("pods") << int(K8sResource::pods) << "pods"
+                              << "fixed status _ 18 18, namespace NAMESPACE 96 60, cpu CPU 62 48, "
+                                 "memory MEMORY 70 52, containers CONTAINERS 76 60, restarts RESTARTS 64 52, "
+                                 "controller CONTROLLED_BY 128 80, node NODE 108 70, qos QOS 68 52, "
+                                 "phase STATUS 82 60, age AGE 52 40";
+        QTest::newRow("deployments") << int(K8sResource::deployments) << "deployments"
+                                     << dot + "namespace NAMESPACE 110 60, ready READY 64 50, "
+                                              "available AVAILABLE 80 56, age AGE 60 40";
+        QTest::newRow("stateful sets") << int(K8sResource::statefulSets) << "statefulsets"
+                                       << dot + "namespace NAMESPACE 110 60, ready READY 64 50, age AGE 60 40";
+        QTest::newRow("daemon sets") << int(K8sResource::daemonSets) << "daemonsets"
+                                     << dot + "namespace NAMESPACE 110 60, desired DESIRED 60 48, "
+                                              "ready READY 60 48, age AGE 60 40";
+        QTest::newRow("jobs") << int(K8sResource::jobs) << "jobs"
+                              << dot + "namespace NAMESPACE 110 60, succeeded SUCCEEDED 72 56, "
+                                       "failed FAILED 60 48, active ACTIVE 56 48, age AGE 60 40";
+        QTest::newRow("cron jobs, no status dot") << int(K8sResource::cronJobs) << "cronjobs"
+                                                  << "namespace NAMESPACE 110 60, schedule SCHEDULE 110 70, "
+                                                     "active ACTIVE 56 48 unsorted, age AGE 60 40";
+        QTest::newRow("replica sets") << int(K8sResource::replicaSets) << "replicasets"
+                                      << dot + "namespace NAMESPACE 110 60, owner OWNER 130 80, "
+                                               "ready READY 64 50, age AGE 60 40";
+        QTest::newRow("namespaces") << int(K8sResource::namespaces) << "namespaces.v3"
+                                    << dot + "phase STATUS 70 56, pods PODS 56 44 unsorted, deployments DEPLOY 56 44 unsorted, "
+                                             "unhealthy UNHEALTHY 70 56 unsorted, hpas HPAs 50 42 unsorted, "
+                                             "pdbs PDBs 50 42 unsorted, netpols NET-POLS 60 48 unsorted, "
+                                             "limitRanges LIMITS 56 44 unsorted, quota QUOTA 70 56 unsorted, "
+                                             "age AGE 60 40";
         QTest::newRow("helm releases") << int(K8sResource::helmReleases) << "helm"
                                        << "namespace NAMESPACE 110 60, chart CHART 130 80, status STATUS 80 55, "
                                           "revision REVISION 64 50, updated UPDATED 80 55";
@@ -674,32 +772,231 @@ private slots:
         QFETCH(QString, columnId);
         QFETCH(bool, ascending);
         QFETCH(QStringList, order);
-        const auto resource = K8sResource(kind);
-        QList<K8sRow> rows;
-        switch (resource) {
-        case K8sResource::leases: rows = kindRows<kube::Lease>(resource, objects); break;
-        case K8sResource::priorityClasses: rows = kindRows<kube::PriorityClass>(resource, objects); break;
-        case K8sResource::mutatingWebhooks:
-            rows = kindRows<kube::MutatingWebhookConfiguration>(resource, objects);
-            break;
-        default: QFAIL("no rows for the kind");
-        }
-        QCOMPARE(rows.size(), order.size());
-        const K8sKindTable &table = *K8sKindRegistry::shared().table(resource);
-        int column = -1;
-        for (int i = 0; i < table.columns.size(); ++i)
-            if (table.columns.at(i).id == columnId)
-                column = i;
-        QVERIFY(column >= 0);
-        K8sResourceTableModel model(table);
-        model.setRows(rows);
-        K8sResourceFilterProxy proxy;
-        proxy.setSourceModel(&model);
-        proxy.sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-        QStringList shown;
-        for (int row = 0; row < proxy.rowCount(); ++row)
-            shown << rows.at(proxy.mapToSource(proxy.index(row, 0)).row()).name;
-        QCOMPARE(shown, order);
+        QCOMPARE(sortedNames(K8sResource(kind), objects, columnId, ascending), order);
+    }
+
+    // The workload, node, namespace and event tables sort by the keys their rows carry, with the
+    // substitutes of missing fields; each case names its objects in their input order.
+    void workloadKeysSort_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("objects");
+        QTest::addColumn<QString>("columnId");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<QStringList>("order");
+        // "{'kind':K,'metadata':{'name':N<meta>}<rest>}", as a list.
+        const auto list = [](const char *kind, std::initializer_list<std::array<const char *, 3>> objects) {
+            QByteArrayList items;
+            for (const auto &[name, meta, rest] : objects)
+                items << QByteArray("{'kind':'") + kind + "','metadata':{'name':'" + name + "'" + meta + "}" + rest
+                             + "}";
+            return "[" + items.join(',') + "]";
+        };
+        using R = K8sResource;
+        const auto byNamespace = [&](const char *label, R resource, const char *kind) {
+            QTest::newRow(label) << int(resource)
+                                 << list(kind, {{{"kube", ",'namespace':'kube-system'", ""}},
+                                                {{"none", "", ""}},
+                                                {{"db", ",'namespace':'db'", ""}}})
+                                 << "namespace" << true << QStringList{"db", "none", "kube"};
+        };
+        byNamespace("pod without namespace as default", R::pods, "Pod");
+        byNamespace("deployment without namespace as default", R::deployments, "Deployment");
+        byNamespace("stateful set without namespace as default", R::statefulSets, "StatefulSet");
+        byNamespace("daemon set without namespace as default", R::daemonSets, "DaemonSet");
+        byNamespace("job without namespace as default", R::jobs, "Job");
+        byNamespace("cron job without namespace as default", R::cronJobs, "CronJob");
+        byNamespace("replica set without namespace as default", R::replicaSets, "ReplicaSet");
+
+        QTest::newRow("pod phase, missing as Unknown")
+            << int(R::pods)
+            << list("Pod", {{{"bare", "", ""}},
+                            {{"running", "", ",'status':{'phase':'Running'}"}},
+                            {{"nophase", "", ",'status':{}"}},
+                            {{"succeeded", "", ",'status':{'phase':'Succeeded'}"}},
+                            {{"failed", "", ",'status':{'phase':'Failed'}"}},
+                            {{"pending", "", ",'status':{'phase':'Pending'}"}}})
+            << "phase" << true << QStringList{"failed", "pending", "running", "succeeded", "bare", "nophase"};
+        const QByteArray counted = list(
+            "Pod", {{{"mixed", "",
+                      ",'status':{'containerStatuses':[{'name':'a','ready':true,'restartCount':3},"
+                      "{'name':'b','ready':false},{'name':'c','ready':true,'restartCount':2}]}"}},
+                     {{"one", "", ",'status':{'containerStatuses':[{'name':'a','ready':true,'restartCount':6}]}"}},
+                     {{"init", "",
+                       ",'status':{'initContainerStatuses':[{'name':'i','ready':true,'restartCount':9}],"
+                       "'containerStatuses':[{'name':'a','ready':true,'restartCount':4},"
+                       "{'name':'b','ready':true},{'name':'c','ready':true}]}"}}});
+        QTest::newRow("pod containers count the ready ones") << int(R::pods) << counted << "containers" << true
+                                                             << QStringList{"one", "mixed", "init"};
+        QTest::newRow("pod restarts add the counts given") << int(R::pods) << counted << "restarts" << true
+                                                           << QStringList{"init", "mixed", "one"};
+        QTest::newRow("pod controller: the first owner that controls")
+            << int(R::pods)
+            << list("Pod", {{{"sts", ",'ownerReferences':[{'kind':'ReplicaSet','name':'a','controller':false},"
+                                     "{'kind':'StatefulSet','name':'db','controller':true}]", ""}},
+                            {{"rs", ",'ownerReferences':[{'kind':'ReplicaSet','name':'z','controller':true}]", ""}},
+                            {{"loose", ",'ownerReferences':[{'kind':'Job','name':'j'}]", ""}}})
+            << "controller" << true << QStringList{"loose", "rs", "sts"};
+        QTest::newRow("pod node and qos as text")
+            << int(R::pods)
+            << list("Pod", {{{"b", "", ",'spec':{'nodeName':'n2'}"}},
+                            {{"none", "", ""}},
+                            {{"a", "", ",'spec':{'nodeName':'n1'}"}}})
+            << "node" << true << QStringList{"none", "a", "b"};
+        QTest::newRow("replica set owner: the first owner, controller or not")
+            << int(R::replicaSets)
+            << list("ReplicaSet",
+                    {{{"second", ",'ownerReferences':[{'kind':'Deployment','name':'b','controller':true}]", ""}},
+                     {{"first", ",'ownerReferences':[{'kind':'ReplicaSet','name':'a','controller':false},"
+                                "{'kind':'StatefulSet','name':'db','controller':true}]", ""}}})
+            << "owner" << true << QStringList{"first", "second"};
+
+        const QByteArray nodes =
+            list("Node", {{{"A", "", ",'status':{'conditions':[{'type':'Ready','status':'True'}]}"}},
+                          {{"B", "", ""}},
+                          {{"C", "", ",'status':{'conditions':[{'type':'Ready','status':'False'}]}"}},
+                          {{"D", "", ",'status':{'conditions':[{'type':'Ready','status':'True'}]}"}}});
+        QTest::newRow("node readiness ascending") << int(R::nodes) << nodes << "nodeStatus" << true
+                                                  << QStringList{"B", "C", "A", "D"};
+        QTest::newRow("node readiness descending") << int(R::nodes) << nodes << "nodeStatus" << false
+                                                   << QStringList{"A", "D", "B", "C"};
+        QTest::newRow("node roles sorted and joined, none as worker")
+            << int(R::nodes)
+            << list("Node", {{{"plain", "", ""}},
+                             {{"infra", ",'labels':{'node-role.kubernetes.io/infra':''}", ""}},
+                             {{"cp", ",'labels':{'node-role.kubernetes.io/master':'',"
+                                     "'node-role.kubernetes.io/control-plane':''}", ""}}})
+            << "roles" << true << QStringList{"cp", "infra", "plain"};
+        QTest::newRow("node gpus, missing or unreadable as 0")
+            << int(R::nodes)
+            << list("Node", {{{"two", "", ",'status':{'capacity':{'nvidia.com/gpu':'2'}}"}},
+                             {{"none", "", ""}},
+                             {{"word", "", ",'status':{'capacity':{'nvidia.com/gpu':'two'}}"}}})
+            << "gpu" << true << QStringList{"none", "word", "two"};
+        QTest::newRow("node kubelet version as text")
+            << int(R::nodes)
+            << list("Node", {{{"new", "", ",'status':{'nodeInfo':{'kubeletVersion':'v1.30.1'}}"}},
+                             {{"old", "", ",'status':{'nodeInfo':{'kubeletVersion':'v1.29.9'}}"}},
+                             {{"none", "", ""}}})
+            << "version" << true << QStringList{"none", "old", "new"};
+
+        QTest::newRow("deployment ready, missing as 0")
+            << int(R::deployments)
+            << list("Deployment", {{{"three", "", ",'status':{'readyReplicas':3}"}},
+                                   {{"none", "", ""}},
+                                   {{"one", "", ",'status':{'readyReplicas':1}"}}})
+            << "ready" << true << QStringList{"none", "one", "three"};
+        QTest::newRow("deployment available, missing as 0")
+            << int(R::deployments)
+            << list("Deployment", {{{"two", "", ",'status':{'availableReplicas':2}"}},
+                                   {{"none", "", ",'status':{}"}}})
+            << "available" << true << QStringList{"none", "two"};
+        QTest::newRow("daemon set desired")
+            << int(R::daemonSets)
+            << list("DaemonSet", {{{"five", "", ",'status':{'desiredNumberScheduled':5}"}},
+                                  {{"none", "", ""}},
+                                  {{"two", "", ",'status':{'desiredNumberScheduled':2}"}}})
+            << "desired" << true << QStringList{"none", "two", "five"};
+        QTest::newRow("daemon set ready, descending")
+            << int(R::daemonSets)
+            << list("DaemonSet", {{{"none", "", ""}}, {{"four", "", ",'status':{'numberReady':4}"}}})
+            << "ready" << false << QStringList{"four", "none"};
+        QTest::newRow("job failed, missing as 0")
+            << int(R::jobs)
+            << list("Job", {{{"many", "", ",'status':{'failed':4}"}},
+                            {{"none", "", ""}},
+                            {{"once", "", ",'status':{'failed':1}"}}})
+            << "failed" << true << QStringList{"none", "once", "many"};
+        QTest::newRow("job succeeded")
+            << int(R::jobs)
+            << list("Job", {{{"done", "", ",'status':{'succeeded':1}"}}, {{"none", "", ""}}})
+            << "succeeded" << true << QStringList{"none", "done"};
+        QTest::newRow("cron job schedule as written")
+            << int(R::cronJobs)
+            << list("CronJob", {{{"hourly", "", ",'spec':{'schedule':'0 * * * *'}"}},
+                                {{"none", "", ""}},
+                                {{"every5", "", ",'spec':{'schedule':'*/5 * * * *'}"}}})
+            << "schedule" << true << QStringList{"none", "every5", "hourly"};
+        QTest::newRow("namespace phase, missing as empty")
+            << int(R::namespaces)
+            << list("Namespace", {{{"ending", "", ",'status':{'phase':'Terminating'}"}},
+                                  {{"active", "", ",'status':{'phase':'Active'}"}},
+                                  {{"none", "", ""}}})
+            << "phase" << true << QStringList{"none", "active", "ending"};
+        QTest::newRow("event object by name alone")
+            << int(R::events)
+            << list("Event", {{{"e1", "", ",'involvedObject':{'kind':'Pod','name':'web'}"}},
+                              {{"e2", "", ",'involvedObject':{'kind':'Node','name':'api'}"}},
+                              {{"e3", "", ""}}})
+            << "object" << true << QStringList{"e3", "e2", "e1"};
+        QTest::newRow("event age by the event's own creation")
+            << int(R::events)
+            << list("Event", {{{"later", ",'creationTimestamp':'2026-05-02T10:00:00Z'",
+                                ",'lastTimestamp':'2026-01-01T00:00:00Z'"}},
+                              {{"earlier", ",'creationTimestamp':'2026-05-01T10:00:00Z'",
+                                ",'lastTimestamp':'2026-09-01T00:00:00Z'"}}})
+            << "age" << true << QStringList{"earlier", "later"};
+        QTest::newRow("event type and reason as text")
+            << int(R::events)
+            << list("Event", {{{"w", "", ",'type':'Warning','reason':'BackOff'"}},
+                              {{"n", "", ",'type':'Normal','reason':'Pulled'"}}})
+            << "type" << true << QStringList{"n", "w"};
+    }
+    void workloadKeysSort()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, objects);
+        QFETCH(QString, columnId);
+        QFETCH(bool, ascending);
+        QFETCH(QStringList, order);
+        QCOMPARE(sortedNames(K8sResource(kind), objects, columnId, ascending), order);
+    }
+
+    // The applications table: managed by "Helm / " and the release name, else the grouping's
+    // word; the version from the app or chart version, a workload's label or the first pod's tag.
+    void applicationKeysSort()
+    {
+        const auto app = [](const QString &name) {
+            kube::KubernetesApplication made;
+            made.name = name;
+            made.namespaceName = QStringLiteral("shop");
+            return made;
+        };
+        kube::KubernetesApplication released = app(u"released"_s);
+        released.source = kube::HelmSource{u"web"_s};
+        kube::HelmRelease release;
+        release.name = u"web"_s;
+        released.helmRelease = release;
+        kube::KubernetesApplication helm = app(u"helm"_s);
+        helm.source = kube::HelmSource{u"web"_s};
+        kube::KubernetesApplication label = app(u"label"_s);
+        label.source = kube::LabelNameSource{u"web"_s};
+        kube::KubernetesApplication instance = app(u"instance"_s);
+        instance.source = kube::LabelInstanceSource{u"web"_s};
+        kube::KubernetesApplication workload = app(u"workload"_s);
+        workload.source = kube::WorkloadSource{};
+        QCOMPARE(sortedApplications({workload, label, released, instance, helm}, u"managedBy"_s, true),
+                 (QStringList{"helm", "released", "instance", "label", "workload"}));
+
+        const auto withImage = [&](const QString &name, const QString &image) {
+            kube::KubernetesApplication made = app(name);
+            made.pods.append(std::make_shared<const kube::Pod>(decodedObject<kube::Pod>(
+                QByteArray("{\"spec\":{\"containers\":[{\"name\":\"a\",\"image\":\"") + image.toUtf8() + "\"}]}}")));
+            return made;
+        };
+        kube::KubernetesApplication chart = app(u"chart"_s);
+        chart.editParts().chartVersion = u"1.0"_s;
+        chart.editParts().appVersion = u"3.0"_s;
+        QCOMPARE(sortedApplications({chart, withImage(u"tagged"_s, u"registry.local:5000/team/app:2.4"_s),
+                                     withImage(u"untagged"_s, u"nginx"_s)},
+                                    u"version"_s, true),
+                 (QStringList{"untagged", "tagged", "chart"}));
+
+        kube::KubernetesApplication lone = app(u"lone"_s);
+        kube::KubernetesApplication deployed = app(u"deployed"_s);
+        deployed.editParts().deployments.append(decodedObject<kube::Deployment>(
+            R"({"metadata":{"name":"d","creationTimestamp":"2025-01-01T00:00:00Z"}})"));
+        QCOMPARE(sortedApplications({deployed, lone}, u"age"_s, true), (QStringList{"lone", "deployed"}));
     }
 
     // The pods, nodes and deployments tables as wide as the window's default size and at

@@ -3,6 +3,7 @@
 #include "core/BackgroundPool.h"
 #include "files/editor/MonacoHostStore.h"
 #include "files/editor/ui/EditorHostView.h"
+#include "files/ui/RevealInFileManager.h"
 #include "platform/ExternalOpener.h"
 #include "platform/ui/FilledBackground.h"
 #include "platform/ui/ProgressArc.h"
@@ -95,6 +96,7 @@ bool askDiscard(QWidget *parent)
 LocalTextFileTabView::LocalTextFileTabView(const WorkspaceTab &tab, MonacoHostStore &editors, QWidget *parent)
     : QWidget(parent)
     , confirmDiscard(askDiscard)
+    , reveal(revealInFileManager)
 {
     setObjectName(u"LocalTextFileTabView"_s);
     if (const LocalTextFileTabData *data = tab.textFile(); data && data->path && !data->path->isEmpty())
@@ -203,15 +205,16 @@ QWidget *LocalTextFileTabView::makeToolbar()
     connect(m_saveButton, &QToolButton::clicked, this, &LocalTextFileTabView::save);
     auto *reloadButton = toolbarButton(u"Reload"_s, u"arrow.clockwise"_s, u"Reload from disk"_s, bar);
     connect(reloadButton, &QToolButton::clicked, this, &LocalTextFileTabView::reload);
-    auto *reveal = toolbarButton(u"Reveal"_s, u"magnifyingglass"_s, u"Reveal in Files"_s, bar);
-    reveal->setEnabled(m_path.has_value());
-    connect(reveal, &QToolButton::clicked, this, [this] {
-        openExternally(QUrl::fromLocalFile(QFileInfo(*m_path).absolutePath()), [](bool) {});
+    auto *revealButton = toolbarButton(u"Reveal"_s, u"magnifyingglass"_s, u"Reveal in Files"_s, bar);
+    revealButton->setEnabled(m_path.has_value());
+    connect(revealButton, &QToolButton::clicked, this, [this] {
+        if (m_path && reveal)
+            reveal(*m_path);
     });
     auto *open = toolbarButton(u"Open Externally"_s, u"arrow.up.right.square"_s, u"Open in default application"_s, bar);
     open->setEnabled(m_path.has_value());
     connect(open, &QToolButton::clicked, this, [this] { openExternally(QUrl::fromLocalFile(*m_path), [](bool) {}); });
-    for (QToolButton *button : {m_saveButton, reloadButton, reveal, open})
+    for (QToolButton *button : {m_saveButton, reloadButton, revealButton, open})
         buttons->addWidget(button);
     row->addLayout(buttons);
     return bar;

@@ -30,6 +30,8 @@ public:
 
     // Asked before a reload drops unsaved edits; true discards them. A message box by default.
     std::function<bool(QWidget *parent)> confirmDiscard;
+    // Shows the file selected in the desktop's file manager.
+    std::function<void(const QString &path)> reveal;
 
     void load();
     void save();
