@@ -15,7 +15,7 @@ namespace obre {
 
 namespace {
 
-constexpr qint64 chunkBytes = 64 * 1024;
+constexpr qint64 chunkBytes = 96 * 1024;
 // Bytes a session holds per direction before it stops reading (the kernel then slows the
 // sender); the TLS side holds as many decrypted bytes, and its socket as many encrypted ones.
 // Each relayed byte is copied several times on its way (into the TLS socket's buffers, through
@@ -23,8 +23,10 @@ constexpr qint64 chunkBytes = 64 * 1024;
 // within the processor's cache: with a few megabytes held, every copy went to memory and a
 // large download through the proxy took half as long again as fetched directly. A TLS side no
 // larger than the other side's queue is mostly emptied by each pass, and a TLS socket read empty
-// decrypts what has already arrived at once instead of waiting for the next record.
-constexpr qint64 bufferBytes = 128 * 1024;
+// decrypts what has already arrived at once instead of waiting for the next record. With small
+// pieces held back (see pump), a queue of two chunks keeps the web view's side busy while the
+// next chunk is decrypted: a download then costs no more than fetched directly.
+constexpr qint64 bufferBytes = 192 * 1024;
 // The pause before an upstream that refused the connection is asked again.
 constexpr int upstreamRetryMs = 250;
 
@@ -76,8 +78,11 @@ ProxySession::ProxySession(qintptr descriptor, std::shared_ptr<ProxyShared> shar
     m_timer.start(m_shared->limits.headTimeoutMs);
     connect(m_down, &QTcpSocket::readyRead, this, [this] { readDownstream(); });
     connect(m_down, &QTcpSocket::bytesWritten, this, [this] {
-        if (m_phase == Phase::Relaying)
-            pump(m_up, m_down);
+        if (m_phase != Phase::Relaying)
+            return;
+        // Bytes taken by the web view are bytes relayed, even while the next piece waits.
+        m_lastMove = m_clock.elapsed();
+        pump(m_up, m_down);
     });
     connect(m_down, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (error == QAbstractSocket::RemoteHostClosedError)
@@ -336,12 +341,17 @@ void ProxySession::openUpstream()
 }
 
 // Moves what the source holds while the destination's queue has room; the rest waits for the
-// destination's bytesWritten.
+// destination's bytesWritten. A socket hands the kernel one queued piece per pass of the event
+// loop, and the TLS socket tells of every 4 KiB it decrypts: a few bytes queued behind others
+// would take a pass, a write call and a wake-up of the web view of their own, so they wait
+// until the queue has emptied or a whole chunk has gathered.
 void ProxySession::pump(QTcpSocket *from, QTcpSocket *to)
 {
     bool moved = false;
     while (from->bytesAvailable() > 0 && to->bytesToWrite() < bufferBytes
            && to->state() == QAbstractSocket::ConnectedState) {
+        if (to->bytesToWrite() > 0 && from->bytesAvailable() < chunkBytes)
+            break;
         const QByteArray chunk = from->read(chunkBytes);
         to->write(from == m_up ? towardsDownstream(chunk) : chunk);
         moved = true;

@@ -30,6 +30,9 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <thread>
@@ -84,6 +87,29 @@ struct RawClient {
     bool closedByPeer() { return waitUntil([this] { return socket.state() == QAbstractSocket::UnconnectedState; }); }
     QByteArray body() const { return received.mid(received.indexOf("\r\n\r\n") + 4); }
 };
+
+// The TCP_NODELAY setting of each TCP socket of this process whose far end is at `peerPort`
+// (and near end at `localPort`, when given).
+QList<int> noDelayOfSockets(std::optional<quint16> localPort, quint16 peerPort)
+{
+    QList<int> values;
+    for (const QFileInfo &entry : QDir(u"/proc/self/fd"_s).entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (!entry.symLinkTarget().contains(u"socket:"_s))
+            continue;
+        const int fd = entry.fileName().toInt();
+        sockaddr_in local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localSize) != 0
+            || ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0 || peer.sin_family != AF_INET
+            || ntohs(peer.sin_port) != peerPort || (localPort && ntohs(local.sin_port) != *localPort))
+            continue;
+        int value = -1;
+        socklen_t size = sizeof value;
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &size) == 0)
+            values.append(value != 0 ? 1 : 0);
+    }
+    return values;
+}
 
 // `mib` MiB in which each 4-byte word holds its own index, so a lost, doubled or misplaced
 // piece shows wherever it falls.
@@ -705,6 +731,20 @@ private slots:
         const QByteArray body = client.body();
         QCOMPARE(body.size(), qsizetype(mib) * 1024 * 1024);
         QVERIFY(body == numberedBytes(mib));
+    }
+
+    // Both legs of a session send each piece at once: Nagle's wait for an acknowledgement would
+    // hold back the last piece of every answer and every request.
+    void bothLegsSendWithoutDelay()
+    {
+        OBRETLSProxy *proxy = acquire(m_upstream->port());
+        QVERIFY(proxy);
+        RawClient client(*proxy);
+        QVERIFY(client.connected());
+        client.send(get("/page", proxy->token(), "Connection: keep-alive\r\n"));
+        QVERIFY(waitUntil([&] { return client.received.contains("host="); }));
+        QCOMPARE(noDelayOfSockets(quint16(proxy->localPort()), client.socket.localPort()), QList<int>{1});
+        QCOMPARE(noDelayOfSockets(std::nullopt, m_upstream->port()), QList<int>{1});
     }
 
     // Another local user without the secret gets 403 and nothing reaches the upstream.
