@@ -249,6 +249,36 @@ private slots:
         QCOMPARE(browser->currentPath(), f.m_tree);
     }
 
+    // The listed folders are measured in bytes, pseudo file systems by name never; a listing
+    // without folders measures nothing, and every listing, failed ones too, drops the sizes
+    // of the one before.
+    void folderSizesBelongToTheirListing()
+    {
+        const QString dir = f.folder("sizes");
+        QDir().mkpath(dir + "/data");
+        QVERIFY(writeFile(dir + "/data/blob", QByteArray(64 * 1024, 'x')));
+        QDir().mkpath(dir + "/cgroup");
+        QDir().mkpath(dir + "/proc");
+        QVERIFY(writeFile(dir + "/plain.txt", "x"));
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(dir));
+        QTRY_COMPARE_WITH_TIMEOUT(browser->folderSizes().value(dir + "/data").state, FolderSizeState::Case::calculated,
+                                  hang);
+        QVERIFY(browser->folderSizes().value(dir + "/data").bytes >= 64 * 1024);
+        QCOMPARE(browser->folderSizes().keys(), QList<QString>{dir + "/data"});
+
+        QCoro::waitFor(browser->navigate(dir + "/data"));
+        QCOMPARE(browser->items().size(), 1);
+        QVERIFY(browser->folderSizes().isEmpty());
+
+        QCoro::waitFor(browser->navigate(dir));
+        QTRY_VERIFY_WITH_TIMEOUT(!browser->folderSizes().isEmpty(), hang);
+        QCoro::waitFor(browser->navigate(dir + "/missing"));
+        QVERIFY(browser->lastError());
+        QCOMPARE(browser->currentPath(), dir);
+        QVERIFY(browser->folderSizes().isEmpty());
+    }
+
     // A password account (askpass) meets a root-owned 0700 folder and a 0600 file: both are
     // refused with the remote reason, the file is offered for sudo and audited.
     void permissionDeniedAsPasswordUser()
