@@ -473,6 +473,7 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QStri
         if (const auto failed = sshFailure(result))
             m_environment.sshFailed(m_session, failed->cause);
     outcome.output = result.standardOutput;
+    outcome.errorText = withoutSshDebugLines(QString::fromUtf8(result.standardError));
     co_return outcome;
 }
 

@@ -70,6 +70,7 @@ public:
     struct Outcome {
         QByteArray output;
         std::optional<SFTPError> error;
+        QString errorText; // ssh's standard error without its debug lines, however the run ended
     };
     enum class AuditOutcome { success, failure, denied };
 

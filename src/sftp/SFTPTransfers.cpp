@@ -381,7 +381,8 @@ QCoro::Task<> SFTPTransfers::runDownload(QUuid id, SFTPItem item, QString localP
         if (item.isDirectory)
             logTarDownloadExit(outcome.error->exitStatus, outcome.error->message, -1, {});
     } else if (item.isDirectory) {
-        failure = co_await unpackFolder(id, partial, remote::lastComponent(item.path), localPath);
+        failure = co_await unpackFolder(id, partial, remote::lastComponent(item.path), localPath,
+                                        outcome.errorText);
         if (!self) {
             QFile::remove(partial);
             co_return;
@@ -605,7 +606,7 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
 }
 
 QCoro::Task<std::optional<QString>> SFTPTransfers::unpackFolder(QUuid id, QString archive, QString name,
-                                                                   QString destination)
+                                                                   QString destination, QString sshError)
 {
     // Unpacked into a folder of its own beside the destination (same file system, so the
     // final rename is atomic), never into a folder that exists: nothing is merged.
@@ -630,7 +631,7 @@ QCoro::Task<std::optional<QString>> SFTPTransfers::unpackFolder(QUuid id, QStrin
     const QString unpacked = fresh + QLatin1Char('/') + name;
     const QFileInfo unpackedInfo(unpacked);
     const QString tarError = QString::fromLocal8Bit(result.standardError).trimmed();
-    logTarDownloadExit(0, {}, result.exit == ProcessExit::exited ? result.exitCode : -1, tarError);
+    logTarDownloadExit(0, sshError, result.exit == ProcessExit::exited ? result.exitCode : -1, tarError);
     if (result.exit != ProcessExit::exited || result.exitCode != 0) {
         failure = QStringLiteral("The folder archive could not be unpacked: ")
             + (tarError.isEmpty() ? QStringLiteral("local tar failed") : tarError);

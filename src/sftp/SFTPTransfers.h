@@ -145,7 +145,9 @@ private:
     // A copied item of a run ended; `line` is empty when it arrived.
     void copyEnded(const QUuid &id, const QString &line);
     // Unpacks a downloaded folder archive and moves the folder to its destination; why not.
-    QCoro::Task<std::optional<QString>> unpackFolder(QUuid id, QString archive, QString name, QString destination);
+    // `sshError` is what the ssh that fetched the archive wrote on its standard error.
+    QCoro::Task<std::optional<QString>> unpackFolder(QUuid id, QString archive, QString name, QString destination,
+                                                      QString sshError);
     void pollTransfers();
     void finishTransfer(const QUuid &id, bool succeeded, const QString &error);
     void changeTransferCount(int delta);

@@ -459,6 +459,51 @@ private slots:
             QCOMPARE(cards(&page).first().tint, DDColors::red);
     }
 
+    // The container group draws five mounts and counts the rest; the system group names all
+    // of its mounts and lists the first twenty once opened.
+    void diskGroupsCapWhatTheyDraw_data()
+    {
+        QTest::addColumn<int>("overlays");
+        QTest::addColumn<int>("pseudo");
+        QTest::addColumn<int>("overlayRows");
+        QTest::addColumn<QString>("more");
+        QTest::addColumn<int>("systemRows");
+        QTest::newRow("five overlays, thirty pseudo") << 5 << 30 << 5 << QString() << 20;
+        QTest::newRow("six overlays, one pseudo") << 6 << 1 << 5 << "+ 1 more overlay mounts" << 1;
+    }
+
+    void diskGroupsCapWhatTheyDraw()
+    {
+        QFETCH(int, overlays);
+        QFETCH(int, pseudo);
+        QFETCH(int, overlayRows);
+        QFETCH(QString, more);
+        QFETCH(int, systemRows);
+        QString mounts = "Filesystem Type 1024-blocks Used Available Capacity Mounted on\n";
+        for (int i = 0; i < overlays; ++i)
+            mounts += QStringLiteral("overlay overlay 100 10 90 10% /var/lib/docker/overlay2/%1/merged\n").arg(i);
+        for (int i = 0; i < pseudo; ++i)
+            mounts += QStringLiteral("proc proc 0 0 0 - /proc/p%1\n").arg(i);
+        DashboardDrilldownService service(HostProbeEnvironment{});
+        DiskDrilldownView page(sshSession(), sectionsOf({{"DISK_MOUNTS", mounts}}), &service);
+        const auto visibleRows = [&page](const QString &prefix) {
+            int n = 0;
+            for (QWidget *row : page.findChildren<QWidget *>(QStringLiteral("diskMountRow")))
+                if (row->isVisibleTo(&page) && shownTexts(row).value(0).startsWith(prefix))
+                    ++n;
+            return n;
+        };
+        QCOMPARE(visibleRows("/var/lib/docker/"), overlayRows);
+        const QStringList shown = shownTexts(&page);
+        QCOMPARE(shown.filter(QStringLiteral(" more overlay mounts")), more.isEmpty() ? QStringList() : QStringList{more});
+        QVERIFY(shown.contains(QStringLiteral("System/pseudo mounts (%1)").arg(pseudo)));
+        QCOMPARE(visibleRows("/proc/"), 0);
+        for (QWidget *widget : page.findChildren<QWidget *>())
+            if (auto *group = dynamic_cast<DDDisclosure *>(widget))
+                group->setExpanded(true);
+        QCOMPARE(visibleRows("/proc/"), systemRows);
+    }
+
     void gpuPage_data()
     {
         QTest::addColumn<Sections>("sections");

@@ -404,7 +404,8 @@ private slots:
         page.resize(1000, 650);
         page.show();
         settle();
-        QCOMPARE(shownIds(page).value(0), u"issue-900"_s); // newest first
+        // The first sort runs on a worker; a loaded machine may hand it over a turn late.
+        QTRY_COMPARE(shownIds(page).value(0), u"issue-900"_s); // newest first
         const QList<QWidget *> rows = page.findChildren<QWidget *>(QRegularExpression(u"^IssueRow\\."_s));
         QCOMPARE(rows.size(), 20);
         QTest::mouseClick(rows[1], Qt::LeftButton, {}, QPoint(400, 20)); // issue-899 open

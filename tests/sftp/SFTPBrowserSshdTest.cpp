@@ -4,6 +4,7 @@
 #include "sftp/SFTPDragStaging.h"
 
 #include <QCoro/QCoroTimer>
+#include <QLocalServer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -18,6 +19,16 @@ bool consoleHas(LogCategory category, const QString &start)
     return std::any_of(logs.cbegin(), logs.cend(), [&](const LogMessage &m) {
         return m.text.startsWith(start) && m.category == category && m.source == LogSource::files;
     });
+}
+
+// The folder downloads' exit lines so far, one a line.
+QString tarExitLines()
+{
+    QStringList lines;
+    for (const LogMessage &m : AppLogger::shared().logs())
+        if (m.text.startsWith("[tar-download.exit]"))
+            lines << m.text;
+    return lines.join('\n');
 }
 
 } // namespace
@@ -247,6 +258,36 @@ private slots:
         QVERIFY(browser->lastError()->startsWith("Failed to list '" + f.m_tree + "/missing': SSH command failed (exit 1)"));
         QCOMPARE(browser->items(), before);
         QCOMPARE(browser->currentPath(), f.m_tree);
+    }
+
+    // The listed folders are measured in bytes, pseudo file systems by name never; a listing
+    // without folders measures nothing, and every listing, failed ones too, drops the sizes
+    // of the one before.
+    void folderSizesBelongToTheirListing()
+    {
+        const QString dir = f.folder("sizes");
+        QDir().mkpath(dir + "/data");
+        QVERIFY(writeFile(dir + "/data/blob", QByteArray(64 * 1024, 'x')));
+        QDir().mkpath(dir + "/cgroup");
+        QDir().mkpath(dir + "/proc");
+        QVERIFY(writeFile(dir + "/plain.txt", "x"));
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(dir));
+        QTRY_COMPARE_WITH_TIMEOUT(browser->folderSizes().value(dir + "/data").state, FolderSizeState::Case::calculated,
+                                  hang);
+        QVERIFY(browser->folderSizes().value(dir + "/data").bytes >= 64 * 1024);
+        QCOMPARE(browser->folderSizes().keys(), QList<QString>{dir + "/data"});
+
+        QCoro::waitFor(browser->navigate(dir + "/data"));
+        QCOMPARE(browser->items().size(), 1);
+        QVERIFY(browser->folderSizes().isEmpty());
+
+        QCoro::waitFor(browser->navigate(dir));
+        QTRY_VERIFY_WITH_TIMEOUT(!browser->folderSizes().isEmpty(), hang);
+        QCoro::waitFor(browser->navigate(dir + "/missing"));
+        QVERIFY(browser->lastError());
+        QCOMPARE(browser->currentPath(), dir);
+        QVERIFY(browser->folderSizes().isEmpty());
     }
 
     // A password account (askpass) meets a root-owned 0700 folder and a 0600 file: both are
@@ -698,8 +739,9 @@ private slots:
         // Nothing of the archive or the unpacking folder stays beside it.
         QCOMPARE(entries(f.m_login.folder()).filter("obre").size(), 0);
         // Console lines land on a later turn.
-        QTRY_VERIFY_WITH_TIMEOUT(
-            consoleHas(LogCategory::info, "[tar-download.exit] ssh=0 tar=0 sshStderr=<empty> tarStderr=<empty>"), hang);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            consoleHas(LogCategory::info, "[tar-download.exit] ssh=0 tar=0 sshStderr=<empty> tarStderr=<empty>"),
+            qPrintable(tarExitLines()), hang);
 
         const QString existing = f.m_login.filePath("occupied");
         QVERIFY(QDir().mkpath(existing + "/-conf 'dir'"));
@@ -722,6 +764,31 @@ private slots:
         QVERIFY2(finished[2][2].toString().contains("-conf 'dir'"), qPrintable(finished[2][2].toString()));
         QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::info, "[tar-download.exit] ssh=2 tar=-1 sshStderr=tar: "), hang);
         QVERIFY(!QFileInfo::exists(f.m_login.filePath("vanished")));
+    }
+
+    // What the remote side complained of in a download that still worked (tar skips a
+    // socket, warns and ends with 0) stays in the exit line.
+    void tarExitLineKeepsTheWarningsOfADownloadThatWorked()
+    {
+        const QString top = f.folder("tar warnings/with socket");
+        QVERIFY(writeFile(top + "/kept.txt", "kept"));
+        QLocalServer socket;
+        QVERIFY(socket.listen(top + "/live.sock"));
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(f.m_tree + "/tar warnings"));
+        QCOMPARE(browser->items().size(), 1);
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
+        const QString target = f.m_login.filePath("with socket");
+        browser->downloadItem(browser->items().first(), target);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QVERIFY2(finished[0][1].toBool(), qPrintable(finished[0][2].toString()));
+        QCOMPARE(readFile(target + "/kept.txt"), QByteArray("kept"));
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::info, "[tar-download.exit] ssh=0 tar=0 sshStderr=tar: "), hang);
+        const QList<LogMessage> &logs = AppLogger::shared().logs();
+        const auto line = std::find_if(logs.crbegin(), logs.crend(), [](const LogMessage &m) {
+            return m.text.startsWith("[tar-download.exit] ssh=0 tar=0 sshStderr=tar: ");
+        });
+        QVERIFY2(line->text.contains("socket ignored") && line->text.endsWith(" tarStderr=<empty>"), qPrintable(line->text));
     }
 
     // leaves the remote file as it was and no staging file behind.
