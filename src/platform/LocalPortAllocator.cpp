@@ -42,6 +42,12 @@ std::optional<int> LocalPortAllocator::allocate()
     return std::nullopt;
 }
 
+void LocalPortAllocator::reserveAllForTest()
+{
+    for (int i = 0; i < portCount; ++i)
+        m_reserved.insert(firstPort + i);
+}
+
 void LocalPortAllocator::release(int port)
 {
     m_reserved.remove(port);

@@ -27,7 +27,9 @@ public:
     // not hold the port); `reuseAddress` false binds with no option set, as the hand-out does.
     static bool canBind(int port, const QString &address = QStringLiteral("127.0.0.1"), bool reuseAddress = true);
 
-    // Tests replace the random start offset (0…9999).
+    // Tests replace the random start offset (0…9999), or hand out the whole range at once: the
+    // ports another process holds at that moment would otherwise stay free for later.
+    void reserveAllForTest();
     void setStartOffset(std::function<int()> offset) { m_startOffset = std::move(offset); }
 
 private:

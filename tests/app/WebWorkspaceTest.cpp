@@ -13,6 +13,7 @@
 #include "logging/AuditLogStore.h"
 #include "model/TunnelsStore.h"
 #include "platform/LocalAuthenticator.h"
+#include "platform/LocalPortAllocator.h"
 #include "platform/UserDefaults.h"
 #include "security/SecurityPolicy.h"
 #include "web/OBRETLSProxyManager.h"
@@ -674,9 +675,7 @@ private slots:
     {
         auto server = serve(QStringLiteral("self"));
         OBRETLSProxyManager proxies(*m_trust);
-        QList<int> taken;
-        while (const auto port = proxies.ports.allocate())
-            taken << *port;
+        proxies.ports.reserveAllForTest();
         WebWorkspaceServices s = services();
         s.tlsProxies = &proxies;
         auto state = std::make_shared<WebTabState>();
@@ -771,8 +770,8 @@ private slots:
         for (const QString &row : {u"Issuer"_s, u"Subject"_s, u"SHA-256"_s})
             QVERIFY2(!view->overlay()->findChild<QTextEdit *>(u"TLSDetail:"_s + row), qPrintable(row));
 
-        for (const int port : taken)
-            proxies.ports.release(port);
+        for (int i = 0; i < LocalPortAllocator::portCount; ++i)
+            proxies.ports.release(LocalPortAllocator::firstPort + i);
         logged = AppLogger::shared().logs().size();
         {
             test::DiagnosticCapture capture;
