@@ -657,8 +657,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!empty.viewModel().isLoading(), viewHang);
     }
 
-    // The layout probes write only while the performance monitor is on.
-    void probesFollowTheMonitor()
+    // The layout probes write whether or not the performance monitor is on, from the moment
+    // the table comes on screen.
+    void probesWriteWithoutASwitch()
     {
         HelmCatalogService::Options options;
         options.repositories = {{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)}};
@@ -671,13 +672,36 @@ private slots:
         TaggedLineCapture windowCapture(u"HELM-WIN", windowLines);
         HelmCatalogView view(service, layout, icons, &monitor);
         view.resize(700, 300);
+        QVERIFY(layoutLines.isEmpty() && widthLines.isEmpty()); // not on screen yet
         view.show();
         QTRY_COMPARE_WITH_TIMEOUT(view.countText(), u"2 of 2"_s, viewHang);
+        QCOMPARE(layoutLines.count(u"[HELM-LAYOUT] geoProposed.w=700"_s), 1);
+        QCOMPARE(widthLines.count(u"[HELM-WIDTH] table w=700.0"_s), 1);
+        QVERIFY(std::ranges::any_of(widthLines, [](const QString &line) {
+            return line.startsWith(u"[HELM-WIDTH] header w="_s);
+        }));
         view.resize(800, 300);
         QCoreApplication::sendPostedEvents();
-        QVERIFY(layoutLines.isEmpty());
+        QVERIFY(layoutLines.contains(u"[HELM-LAYOUT] geoProposed.w=800"_s));
+        QVERIFY(widthLines.contains(u"[HELM-WIDTH] table w=800.0"_s));
+        QVERIFY(std::ranges::any_of(layoutLines, [](const QString &line) {
+            return line.startsWith(u"[HELM-LAYOUT] updateFlex container="_s);
+        }));
+        QTRY_VERIFY(windowLines.size() >= 2);
+        // A width that stays the same writes nothing; coming on screen again writes it again.
+        layoutLines.clear();
+        widthLines.clear();
+        view.resize(800, 300);
+        QCoreApplication::sendPostedEvents();
         QVERIFY(widthLines.isEmpty());
-        QVERIFY(windowLines.isEmpty());
+        QVERIFY(!layoutLines.contains(u"[HELM-LAYOUT] geoProposed.w=800"_s));
+        view.hide();
+        view.show();
+        QCOMPARE(layoutLines.count(u"[HELM-LAYOUT] geoProposed.w=800"_s), 1);
+        QCOMPARE(widthLines.count(u"[HELM-WIDTH] table w=800.0"_s), 1);
+        layoutLines.clear();
+        widthLines.clear();
+        windowLines.clear();
 
         monitor.setEnabled(true);
         const qint64 passesBefore = monitor.columnLayoutPasses;
@@ -721,9 +745,7 @@ private slots:
     // child first, and whether its document is wider than its clip by more than half a point.
     void windowReportSurveysTheScrollAreas()
     {
-        K8sPerfMonitor monitor;
-        monitor.setEnabled(true);
-        HelmLayoutProbes probes(&monitor);
+        HelmLayoutProbes probes;
         QStringList windowLines, scrollLines;
         TaggedLineCapture windowCapture(u"HELM-WIN", windowLines);
         TaggedLineCapture scrollCapture(u"HELM-SCROLL", scrollLines);

@@ -75,7 +75,6 @@ HelmCatalogView::HelmCatalogView(HelmCatalogService &catalog, K8sColumnLayout &l
     , m_vm(catalog)
     , m_layout(layout)
     , m_perf(monitor)
-    , m_probes(monitor)
     , m_model(new HelmChartTableModel(
           [&layout] {
               QList<QString> ids;
@@ -238,11 +237,24 @@ void HelmCatalogView::showEvent(QShowEvent *event)
         m_helmMissing->setVisible(!m_helmLookup());
     m_vm.loadIfNeeded();
     refreshBody();
+    probeWidths();
 }
 
 void HelmCatalogView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (isVisible())
+        probeWidths();
+}
+
+void HelmCatalogView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_probes.forgetWidths();
+}
+
+void HelmCatalogView::probeWidths()
+{
     m_probes.rootWidth(width());
     m_probes.width(u"table"_s, width());
     m_probes.width(u"header"_s, m_table->header()->width());
@@ -254,6 +266,8 @@ bool HelmCatalogView::eventFilter(QObject *watched, QEvent *event)
     // The header's tooltips say what a click on a title does.
     if (watched == m_table->viewport() && event->type() == QEvent::Resize)
         m_body->setGeometry(m_table->viewport()->rect());
+    if (watched == m_table->header()->viewport() && event->type() == QEvent::Resize && isVisible())
+        m_probes.width(u"header"_s, m_table->header()->width());
     if (watched == m_table->header()->viewport() && event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         const int logical = m_table->header()->logicalIndexAt(help->pos());

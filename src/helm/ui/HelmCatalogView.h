@@ -56,6 +56,7 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -64,6 +65,8 @@ private:
     void applyFilters();
     void followLayoutSort();
     void refreshBody();
+    // The widths the layout probes watch: the root's, the table column's and the header row's.
+    void probeWidths();
 
     HelmCatalogViewModel m_vm;
     K8sColumnLayout &m_layout;

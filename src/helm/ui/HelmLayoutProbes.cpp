@@ -2,7 +2,6 @@
 
 #include "core/Diagnostics.h"
 #include "kubernetes/store/K8sColumnLayout.h"
-#include "kubernetes/workspace/K8sPerfMonitor.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollArea>
@@ -17,16 +16,15 @@ namespace {
 QString whole(double value) { return QString::number(value, 'f', 0); }
 } // namespace
 
-HelmLayoutProbes::HelmLayoutProbes(const K8sPerfMonitor *monitor)
-    : m_monitor(monitor)
+void HelmLayoutProbes::forgetWidths()
 {
+    m_root.reset();
+    m_widths.clear();
 }
-
-bool HelmLayoutProbes::isOn() const { return m_monitor && m_monitor->isEnabled(); }
 
 void HelmLayoutProbes::rootWidth(double width)
 {
-    if (!isOn() || m_root == width)
+    if (m_root == width)
         return;
     m_root = width;
     diagnostic(u"HELM-LAYOUT", u"geoProposed.w="_s + whole(width));
@@ -34,7 +32,7 @@ void HelmLayoutProbes::rootWidth(double width)
 
 void HelmLayoutProbes::width(const QString &label, double width)
 {
-    if (!isOn() || m_widths.value(label, -1) == width)
+    if (const auto known = m_widths.constFind(label); known != m_widths.cend() && *known == width)
         return;
     m_widths.insert(label, width);
     diagnostic(u"HELM-WIDTH", label + u" w="_s + QString::number(width, 'f', 1));
@@ -42,7 +40,7 @@ void HelmLayoutProbes::width(const QString &label, double width)
 
 void HelmLayoutProbes::flex(const K8sColumnLayout &layout)
 {
-    if (!isOn() || !layout.lastFlex())
+    if (!layout.lastFlex())
         return;
     const K8sColumnLayout::FlexFigures &f = *layout.lastFlex();
     diagnostic(u"HELM-LAYOUT", u"updateFlex container=%1 fixedSum=%2 avail=%3 → resolvedFlex=%4"_s.arg(
@@ -51,7 +49,7 @@ void HelmLayoutProbes::flex(const K8sColumnLayout &layout)
 
 void HelmLayoutProbes::scheduleWindowReport(QWidget *view, const QString &tag)
 {
-    if (!isOn() || !view || m_reportPending)
+    if (!view || m_reportPending)
         return;
     m_reportPending = true;
     // The view owns these probes: with it gone, the call is dropped.
@@ -63,7 +61,7 @@ void HelmLayoutProbes::scheduleWindowReport(QWidget *view, const QString &tag)
 
 void HelmLayoutProbes::windowReport(const QWidget *view, const QString &tag)
 {
-    if (!isOn() || !view)
+    if (!view)
         return;
     const QWidget *window = view->window();
     if (!window->windowHandle()) // not in a window yet

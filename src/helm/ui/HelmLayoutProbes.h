@@ -10,17 +10,15 @@ class QWidget;
 namespace obre {
 
 class K8sColumnLayout;
-class K8sPerfMonitor;
 
 // The catalog table's layout probes: the widths its parts get and a survey of its window's
 // scroll areas, written as "[HELM-LAYOUT]", "[HELM-WIDTH]", "[HELM-WIN]" and "[HELM-SCROLL]"
-// diagnostic lines, and only while the performance monitor is switched on. A width line is
-// written when that width changes.
+// diagnostic lines, always (there is no switch). A width line is written when the table comes
+// on screen and then whenever that width changes.
 class HelmLayoutProbes {
 public:
-    explicit HelmLayoutProbes(const K8sPerfMonitor *monitor);
-
-    bool isOn() const;
+    // The table left the screen: the widths it shows with next time are written again.
+    void forgetWidths();
     // The width the table's root is offered.
     void rootWidth(double width);
     // The laid-out width of a named part ("table", "header").
@@ -34,7 +32,6 @@ public:
     void scheduleWindowReport(QWidget *view, const QString &tag);
 
 private:
-    const K8sPerfMonitor *m_monitor;
     std::optional<double> m_root;
     QHash<QString, double> m_widths;
     bool m_reportPending = false;
