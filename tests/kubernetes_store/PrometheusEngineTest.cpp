@@ -225,6 +225,24 @@ private slots:
         QVERIFY(f.logged(QStringLiteral("] DISCOVERY FAILED — all 10 candidates rejected")));
     }
 
+    // Stopping the engine while the second probe is out: that probe counts as failed, the run
+    // ends before the third candidate and selects nothing.
+    void stopDuringAProbeEndsTheDiscovery()
+    {
+        MetricsFixture f(1, false);
+        PrometheusTestApi &api = f.cluster().prometheus;
+        api.delayMs = 800;
+        f.cluster().servePrometheusAt(QStringLiteral("monitoring/kube-prometheus-stack-prometheus:9090"));
+        f.connect();
+        QVERIFY(f.waitFor([&] { return !api.queries.isEmpty(); }));
+        f.prometheus.stop(f.id());
+        QVERIFY(f.waitFor([&] { return f.logged(QStringLiteral("] discovery cancelled at candidate 2")); }));
+        QVERIFY(f.logged(QStringLiteral("] probe [2] FAILED — cancelled")));
+        QVERIFY(!f.logged(QStringLiteral("] probe [3/")));
+        QVERIFY(!f.logged(QStringLiteral("SELECTED DATASOURCE")));
+        QVERIFY(!f.prometheus.isConnected(f.id()));
+    }
+
     // Two clusters whose nodes share names: each Prometheus writes its own cluster's figures.
     void twoClustersWithTheSameNodeNames()
     {

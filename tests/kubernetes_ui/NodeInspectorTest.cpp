@@ -357,7 +357,18 @@ private slots:
         pane.show();
         inspector.inspect({f.id(), K8sResource::nodes, nodeId(f.store, f.id(), u"node-a"_s)});
         QVERIFY(f.waitFor([&] { return pane.panel() && pane.panel()->body()->findChild<PrometheusChartView *>(); }));
-        QVERIFY(f.logged(u"[NodeInspector] OPEN node='node-a'"_s));
+        // One line names the node, the cluster, the data source and the cluster's nodes; the
+        // reference queries for the node follow it, ten lines and a closing note.
+        const QString open = u"[NodeInspector] OPEN node='node-a' inspectorClusterId="_s
+            + f.id().toString(QUuid::WithoutBraces).left(8)
+            + u" promConnected=true datasource=monitoring / prometheus-operated:9090 k8sNodes=[node-a,node-b]"_s;
+        const qsizetype at = f.lines.indexOf(open);
+        QVERIFY2(at >= 0, qPrintable(f.lines.filter(u"[NodeInspector] OPEN"_s).join(u'\n')));
+        const QStringList block = f.lines.mid(at + 1, 11);
+        QCOMPARE(block.size(), 11);
+        QVERIFY(block.first().contains(u"'node-a'"_s));
+        QCOMPARE(block.mid(1, 9).filter(u"node=\"node-a\""_s).size(), 9);
+        QVERIFY(block.last().contains(u"cgroups v2"_s));
         QCOMPARE(f.loggedCount(u"] CHART DONE 'node-a'"_s), 1);
         auto *section = pane.panel()->body()->findChild<NodeChartSection *>();
         QVERIFY(!f.prometheus.nodeData(f.id()).value(u"node-a"_s).cpuUsage.points.isEmpty());

@@ -234,10 +234,11 @@ QCoro::Task<> PrometheusEngine::runDiscovery(QUuid clusterId, quint64 generation
             client, endpoint, QStringLiteral("up"), QString::number(QDateTime::currentSecsSinceEpoch()));
         if (!self)
             co_return;
-        // Stopped or started again while the probe was out: this run is over.
+        // Stopped or started again while the probe was out: the probe counts as failed, and the
+        // check before the next candidate ends the run.
         if (!self->isCurrent(clusterId, generation)) {
-            self->log(clusterId, QStringLiteral("] discovery cancelled at candidate %1").arg(i));
-            co_return;
+            self->log(clusterId, QStringLiteral("] probe [%1] FAILED — cancelled").arg(i), Level::warn);
+            continue;
         }
         if (!answer) {
             self->log(clusterId, QStringLiteral("] probe [%1] FAILED — %2").arg(i).arg(answer.error().description()),
@@ -267,8 +268,12 @@ QCoro::Task<> PrometheusEngine::runDiscovery(QUuid clusterId, quint64 generation
         self->startPolling(clusterId, generation, endpoint);
         co_return;
     }
-    if (!self->isCurrent(clusterId, generation))
+    if (!self) // the engine went while the last probe was out
         co_return;
+    if (!self->isCurrent(clusterId, generation)) {
+        self->log(clusterId, QStringLiteral("] discovery cancelled at candidate %1").arg(count));
+        co_return;
+    }
     self->changeState(clusterId, [](PromClusterState &state) {
         state.isConnected = false;
         state.statusLabel = QStringLiteral("Prometheus not found");
