@@ -494,6 +494,14 @@ private slots:
         QVERIFY(writeFile(dir + "/empty", {}));
         QCoro::waitFor(browser->openItem(itemFor(dir + "/empty")));
         QCOMPARE(browser->fileContentToView(), QString(""));
+
+        // A link to a folder listed as a file: cat says it is a directory, so the browser goes in.
+        QDir().mkpath(dir + "/inner");
+        QVERIFY(QFile::link(dir + "/inner", dir + "/inner link"));
+        QCoro::waitFor(browser->openItem(itemFor(dir + "/inner link")));
+        QCOMPARE(browser->lastError(), std::nullopt);
+        QCOMPARE(browser->currentPath(), dir + "/inner link");
+        QCOMPARE(browser->fileContentToView(), QString(""));
     }
 
     // A cancelled download leaves no file and the existing one untouched; a cancelled upload
