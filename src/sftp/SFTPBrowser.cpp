@@ -536,11 +536,10 @@ QCoro::Task<bool> SFTPBrowser::sudoSave(QString content, QString path, QString p
     const QString remoteStaging = remote::sudoStagingPath(stagingName);
     const QString localStaging = stagingFolder() + QStringLiteral("/obre-sudo-") + stagingName + QStringLiteral(".tmp");
     const QByteArray bytes = content.toUtf8();
-    bool uploaded = false;
-    {
-        QFile file(localStaging);
-        uploaded = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
-            && file.flush();
+    bool uploaded = !(co_await QtConcurrent::run(backgroundPool(), &writeStagedFile, localStaging, bytes));
+    if (!self) {
+        QFile::remove(localStaging);
+        co_return false;
     }
     if (uploaded) {
         const Outcome upload = co_await m_connection->runProcess(
@@ -622,16 +621,16 @@ QCoro::Task<bool> SFTPBrowser::saveRemoteFile(QString content, QString path)
     const QString staged = stagingFolder() + QStringLiteral("/mm_edit_")
         + id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".tmp");
     const QByteArray bytes = content.toUtf8();
-    QFile file(staged);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.close();
+    const std::optional<QString> unwritten = co_await QtConcurrent::run(backgroundPool(), &writeStagedFile, staged, bytes);
+    if (!self) {
         QFile::remove(staged);
-        changeTransferCount(-1);
-        setLastError(QStringLiteral("Save failed (local write): ") + reason);
         co_return false;
     }
-    file.close();
+    if (unwritten) {
+        changeTransferCount(-1);
+        setLastError(QStringLiteral("Save failed (local write): ") + *unwritten);
+        co_return false;
+    }
     const Outcome outcome =
         co_await m_connection->runProcess(id, remote::atomicWriteCommand(path, bytes.size(), shortId(id)), staged, {}, false);
     QFile::remove(staged);

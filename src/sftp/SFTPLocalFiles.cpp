@@ -58,6 +58,17 @@ QString stagingFolder()
     return folder;
 }
 
+std::optional<QString> writeStagedFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size() && file.flush())
+        return std::nullopt;
+    const QString reason = file.errorString();
+    file.close();
+    QFile::remove(path);
+    return reason;
+}
+
 QString shortId(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).left(8);

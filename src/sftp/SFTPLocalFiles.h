@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUuid>
 
@@ -11,6 +12,9 @@ namespace obre::localfiles {
 
 // The app's private staging folder (made when missing).
 QString stagingFolder();
+// Writes bytes that are about to be uploaded; on failure nothing is left and the answer says
+// why. Runs on a worker: an edited file has no size limit.
+std::optional<QString> writeStagedFile(const QString &path, const QByteArray &bytes);
 // The first eight hex digits of the id, for names.
 QString shortId(const QUuid &id);
 // Downloaded bytes land beside the destination, hidden, and replace it only once they are all there.

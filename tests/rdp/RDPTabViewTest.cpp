@@ -626,10 +626,15 @@ private slots:
         TabRig rig;
         rig.open();
         rig.connectWith(QStringLiteral("wrong"));
+        auto *elsewhere = new QLineEdit(rig.view.get()); // the keyboard is elsewhere in the window
+        elsewhere->show();
+        elsewhere->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(elsewhere->window()->focusWidget(), elsewhere);
         rig.event(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::authenticationFailure)));
         auto *tryAgain = rig.find<QPushButton>(QStringLiteral("RDPTryAgainButton"));
         QVERIFY(!tryAgain->isEnabled());
         QLineEdit *field = rig.find<QLineEdit>(QStringLiteral("RDPPasswordField"));
+        QTRY_COMPARE(field->window()->focusWidget(), field); // the panel opens with the caret in it
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(rig.view->attempt(), 0);
         field->setText(QStringLiteral("right"));

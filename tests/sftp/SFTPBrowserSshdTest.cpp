@@ -2,6 +2,7 @@
 
 #include "console/AppLogger.h"
 #include "sftp/SFTPDragStaging.h"
+#include "sftp/SFTPLocalFiles.h"
 
 #include <QCoro/QCoroTimer>
 #include <QLocalServer>
@@ -494,6 +495,25 @@ private slots:
         QVERIFY(writeFile(dir + "/empty", {}));
         QCoro::waitFor(browser->openItem(itemFor(dir + "/empty")));
         QCOMPARE(browser->fileContentToView(), QString(""));
+
+        // A link to a folder listed as a file: cat says it is a directory, so the browser goes in.
+        QDir().mkpath(dir + "/inner");
+        QVERIFY(QFile::link(dir + "/inner", dir + "/inner link"));
+        QCoro::waitFor(browser->openItem(itemFor(dir + "/inner link")));
+        QCOMPARE(browser->lastError(), std::nullopt);
+        QCOMPARE(browser->currentPath(), dir + "/inner link");
+        QCOMPARE(browser->fileContentToView(), QString(""));
+
+        // With no place to stage the text, the save fails before anything is sent.
+        const QString staging = localfiles::stagingFolder();
+        QVERIFY(QDir(staging).removeRecursively());
+        QVERIFY(writeFile(staging, "in the way"));
+        QCoro::waitFor(browser->saveRemoteFile(QStringLiteral("lost"), path));
+        QFile::remove(staging);
+        QVERIFY(browser->lastError() && browser->lastError()->startsWith("Save failed (local write): "));
+        QCOMPARE(readFile(path), QStringLiteral("new \u00fc text").toUtf8());
+        QVERIFY(!browser->isTransferring());
+        QCOMPARE(f.auditCount("file_saved", AuditResult::success), saved + 1);
     }
 
     // A cancelled download leaves no file and the existing one untouched; a cancelled upload
