@@ -183,17 +183,25 @@ private slots:
         QCOMPARE(result.error, QStringLiteral("kubectl not found in PATH"));
     }
 
-    // A cluster whose saved kubeconfig is gone is refused before kubectl runs, and audited.
-    void missingKubeconfigIsSaid()
+    // A cluster whose snapshot file was never written (or is gone) gets kubectl's own word on
+    // it; without any place for a snapshot nothing runs.
+    void missingKubeconfigIsKubectlsToSay()
     {
         RBACFixture f;
         QVERIFY(QFile::remove(f.snapshot));
         const RBACApplyResult result =
             run(RBACCreationService::apply(QString::fromUtf8(roleManifest), f.record, f.services()));
-        QCOMPARE(result.error, QStringLiteral("kubeconfig missing for this cluster"));
+        QVERIFY(result.error);
+        QVERIFY2(result.error->contains(f.snapshot), qPrintable(*result.error));
         QVERIFY(f.server.server.writes.isEmpty());
         QCOMPARE(f.lastAudit().result, AuditResult::failure);
-        QCOMPARE(f.lastAudit().errorMessage, std::optional(QStringLiteral("kubeconfig missing for this cluster")));
+        QCOMPARE(f.lastAudit().errorMessage, result.error);
+
+        RBACCreationService::Services nowhere = f.services();
+        nowhere.kubeconfigPath = [](const QUuid &) { return QString(); };
+        const RBACApplyResult refused =
+            run(RBACCreationService::apply(QString::fromUtf8(roleManifest), f.record, nowhere));
+        QCOMPARE(refused.error, QStringLiteral("kubeconfig missing for this cluster"));
     }
 };
 

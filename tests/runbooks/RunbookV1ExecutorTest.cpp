@@ -492,6 +492,30 @@ private slots:
         }
     }
 
+    // The port is always named, 22 included: a Port line of the user's ssh config cannot move
+    // the login elsewhere. The host key check stays strict whatever the driver's default.
+    void sshArgumentsNameThePortAndCheckTheHostKey_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("given");
+        QTest::newRow("22") << 22 << u"22"_s;
+        QTest::newRow("2222") << 2222 << u"2222"_s;
+        QTest::newRow("none stored") << 0 << u"22"_s;
+    }
+    void sshArgumentsNameThePortAndCheckTheHostKey()
+    {
+        QFETCH(int, port);
+        QFETCH(QString, given);
+        Session session = sessionNamed(u"h"_s);
+        session.port = port;
+        const QStringList args = RunbookSSHCommandTransport().arguments(session, 30);
+        const qsizetype at = args.indexOf(u"-p"_s);
+        QVERIFY2(at >= 0, qPrintable(args.join(u' ')));
+        QCOMPARE(args.value(at + 1), given);
+        QCOMPARE(args.value(at + 2), u"ops@127.0.0.1"_s);
+        QCOMPARE(args.mid(0, 2), (QStringList{u"-o"_s, u"StrictHostKeyChecking=yes"_s}));
+    }
+
     void sshFailuresAreNotExitCodes()
     {
         // An empty known-hosts file: the host key is refused, never added.

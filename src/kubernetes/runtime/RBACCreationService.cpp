@@ -9,11 +9,23 @@
 #include "security/SecurityPolicy.h"
 
 #include <QCoroFuture>
-#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace obre {
+
+namespace {
+
+// The cluster's snapshot file; none when the user has no data folder to hold it.
+QString defaultKubeconfigPath(const QUuid &clusterId)
+{
+    if (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).isEmpty())
+        return {};
+    return KubeconfigSnapshot::filePath(clusterId);
+}
+
+} // namespace
 
 RBACApplyResult RBACCreationService::runKubectlApply(const QString &kubectl, const QStringList &arguments,
                                                      const QByteArray &yaml)
@@ -78,9 +90,10 @@ QCoro::Task<RBACApplyResult> RBACCreationService::apply(QString yaml, Kubernetes
         co_return RBACApplyResult{std::nullopt, error};
     }
     const QString kubeconfig =
-        services.kubeconfigPath ? services.kubeconfigPath(record.id) : KubeconfigSnapshot::filePath(record.id);
-    // Without its snapshot kubectl would fall back to nothing it should use; say so instead.
-    if (kubeconfig.isEmpty() || !QFileInfo(kubeconfig).isFile()) {
+        services.kubeconfigPath ? services.kubeconfigPath(record.id) : defaultKubeconfigPath(record.id);
+    // No place for the snapshot at all. A snapshot that is not there is kubectl's to report: an
+    // explicit --kubeconfig that does not exist is an error to it, never a fall-back.
+    if (kubeconfig.isEmpty()) {
         const QString error = QStringLiteral("kubeconfig missing for this cluster");
         record_(AuditResult::failure, QStringLiteral("RBAC apply to '%1' failed").arg(record.contextName), error);
         co_return RBACApplyResult{std::nullopt, error};

@@ -220,7 +220,7 @@ QStringList BashSSHDriver::arguments(const SshTarget &target, int connectTimeout
             option(QStringLiteral("ControlPersist=60s"));
         }
     }
-    if (target.port().value() != 22)
+    if (m_options.alwaysGivePort || target.port().value() != 22)
         args << QStringLiteral("-p") << target.port().text();
     args << target.destination() << QStringLiteral("bash -s");
     return args;

@@ -25,6 +25,8 @@ public:
         QStringList leadingOptions;
         std::chrono::milliseconds killGrace{3000}; // between SIGTERM and SIGKILL
         QString controlDirectory; // the shared logins' private folder; empty: defaultControlDirectory()
+        // "-p" also for port 22, so that no Port line of the user's ssh config can move the login.
+        bool alwaysGivePort = false;
     };
 
     BashSSHDriver();
@@ -46,7 +48,7 @@ public:
     // Where a step's ssh logs in: the session's host, user (required) and port; refused when
     // one of them fails its parse.
     static std::expected<SshTarget, ArgumentProblem> target(const Session &session);
-    // ssh's arguments; "-p" only for a port other than 22.
+    // ssh's arguments; "-p" only for a port other than 22 unless the options always give it.
     QStringList arguments(const SshTarget &target, int connectTimeout, bool passwordLogin = false) const;
     // What the run's output shows: variable names with "=***", never values.
     static QString commandText(const RunbookDriverRequest &request);

@@ -32,6 +32,7 @@ BashSSHDriver::Options strict(BashSSHDriver::Options options)
     // ssh keeps the first value of an option: this one wins over the driver's own.
     options.leadingOptions.prepend(QStringLiteral("StrictHostKeyChecking=yes"));
     options.leadingOptions.prepend(QStringLiteral("-o"));
+    options.alwaysGivePort = true;
     return options;
 }
 
@@ -40,6 +41,14 @@ BashSSHDriver::Options strict(BashSSHDriver::Options options)
 RunbookSSHCommandTransport::RunbookSSHCommandTransport(BashSSHDriver::Options options)
     : m_driver(strict(std::move(options)))
 {
+}
+
+QStringList RunbookSSHCommandTransport::arguments(const Session &session, qint64 timeoutSeconds) const
+{
+    const auto target = BashSSHDriver::target(session);
+    if (!target)
+        return {};
+    return m_driver.arguments(*target, BashSSHDriver::connectTimeoutSeconds(timeoutSeconds));
 }
 
 std::shared_ptr<RunbookDriverRun> RunbookSSHCommandTransport::run(const Session &session, const QString &command,

@@ -34,13 +34,15 @@ public:
 
 // Over the SSH bash driver: the command on bash's standard input, the session's host key
 // checked against the application's known-hosts file (never added), the time limit ending
-// the remote command too.
+// the remote command too, and the port always named.
 class RunbookSSHCommandTransport final : public RunbookRemoteCommandTransport {
 public:
     // ssh options placed first; the known-hosts check is always strict.
     explicit RunbookSSHCommandTransport(BashSSHDriver::Options options = {});
     std::shared_ptr<RunbookDriverRun> run(const Session &session, const QString &command, qint64 timeoutSeconds,
                                           Done done) override;
+    // ssh's arguments for a command on `session`; none when its host, user or port is refused.
+    QStringList arguments(const Session &session, qint64 timeoutSeconds) const;
 
 private:
     BashSSHDriver m_driver;
