@@ -381,6 +381,31 @@ private slots:
         QVERIFY(!page);
     }
 
+    // The Kubernetes workspace makes the drawer's and the ConfigMap preview's pages once per
+    // run, keeping a host that a view already made.
+    void kubernetesSurfacesArePrewarmedOnce()
+    {
+        const QString drawer = QStringLiteral("drawer-yaml");
+        const QString preview = QStringLiteral("configmap-preview");
+        MonacoHostStore store;
+        std::shared_ptr<MonacoHost> shown;
+        {
+            PersistentMonacoView view(drawer, store);
+            shown = MonacoHost::forKey(store, drawer);
+        }
+        MonacoHost::prewarmKubernetesSurfaces(store);
+        QVERIFY(store.k8sSurfacesPrewarmed);
+        QCOMPARE(store.hosts.size(), 2);
+        QVERIFY(MonacoHost::forKey(store, drawer) == shown);
+        const std::shared_ptr<MonacoHost> warmed = MonacoHost::forKey(store, preview);
+        QVERIFY(warmed->webView());
+
+        store.releaseHost(drawer);
+        store.releaseHost(preview);
+        MonacoHost::prewarmKubernetesSurfaces(store);
+        QVERIFY(store.hosts.isEmpty());
+    }
+
     // Bytes that are not UTF-8 text: the error screen and its Retry, which opens the file once
     // it has become text.
     void aFileThatIsNotTextShowsTheErrorScreen()

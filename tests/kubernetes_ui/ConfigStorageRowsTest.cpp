@@ -220,6 +220,31 @@ private slots:
         QCOMPARE(check->runs.first().text, QStringLiteral("checkmark.circle.fill"));
     }
 
+    // A runtime class shows its handler in the secondary colour, or a dash dimmed to half when
+    // the handler is absent or empty.
+    void runtimeClassHandler_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<int>("opacity");
+        QTest::newRow("runc") << QByteArray(R"({"handler": "runc"})") << "runc" << "#C4CAD4" << 100;
+        QTest::newRow("absent") << QByteArray("{}") << "\u2014" << "#6E6E6E" << 50;
+        QTest::newRow("empty") << QByteArray(R"({"handler": ""})") << "\u2014" << "#6E6E6E" << 50;
+    }
+    void runtimeClassHandler()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, text);
+        QFETCH(QString, color);
+        QFETCH(int, opacity);
+        const int handler = kindColumn(K8sResource::runtimeClasses, QStringLiteral("handler"));
+        const K8sRow row = configRowOf<kube::RuntimeClass>(K8sResource::runtimeClasses, json);
+        QCOMPARE(row.texts.at(handler), text);
+        QCOMPARE(hexColor(row.styles.at(handler).color), color);
+        QCOMPARE(int(row.styles.at(handler).opacity), opacity);
+    }
+
     // A lease's holder, a class's description and a runtime's handler read at 10.5 points in
     // the regular weight, and so does the muted dash that stands for a missing one.
     void dashesMatchTheirTexts()

@@ -500,6 +500,8 @@ private slots:
                                          << "provisioner PROVISIONER 220 100, reclaim RECLAIM 80 60, "
                                             "binding BINDING 110 70, expansion EXPANSION 78 60, "
                                             "default DEFAULT 64 50, age AGE 60 40";
+        QTest::newRow("runtime classes") << int(K8sResource::runtimeClasses) << "runtimeclasses"
+                                         << "handler HANDLER 220 80, age AGE 60 40";
         QTest::newRow("config maps") << int(K8sResource::configMaps) << "configmaps"
                                      << "namespace NAMESPACE 110 60, keys KEYS 50 42, age AGE 60 40";
         QTest::newRow("secrets") << int(K8sResource::secrets) << "secrets"

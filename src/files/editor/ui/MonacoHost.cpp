@@ -91,6 +91,15 @@ void MonacoHost::keepSpare(MonacoHostStore &store, std::chrono::milliseconds del
     makeSpareLater(store, delay);
 }
 
+void MonacoHost::prewarmKubernetesSurfaces(MonacoHostStore &store)
+{
+    if (std::exchange(store.k8sSurfacesPrewarmed, true))
+        return;
+    for (const QString &key : {QStringLiteral("drawer-yaml"), QStringLiteral("configmap-preview")})
+        if (!store.hosts.contains(key))
+            forKey(store, key);
+}
+
 void MonacoHost::makeSpareLater(MonacoHostStore &store, std::chrono::milliseconds delay)
 {
     QTimer::singleShot(delay, QCoreApplication::instance(), [&store] {

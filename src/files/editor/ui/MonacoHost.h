@@ -32,6 +32,10 @@ public:
     // that took it, and either only once no page was given a command for `spareAfterQuiet`.
     // The store must outlive the application's event loop.
     static void keepSpare(MonacoHostStore &store, std::chrono::milliseconds delay);
+    // Once per run: makes the hosts of the drawer's YAML panel ("drawer-yaml") and of the
+    // ConfigMap preview ("configmap-preview") where they are missing, so that their pages load
+    // in the background before the Kubernetes workspace first shows them.
+    static void prewarmKubernetesSurfaces(MonacoHostStore &store);
 
     const QString &key() const { return m_key; }
     EditorWebView *webView() const;

@@ -1025,12 +1025,8 @@ void KubernetesClusterWorkspaceView::warmEditors()
 {
     // The drawer's YAML panel and the ConfigMap preview show their first text at once when
     // their pages are already there; once per run, however many workspaces open.
-    MonacoHostStore *hosts = m_services.editorHosts;
-    if (!hosts || std::exchange(hosts->k8sSurfacesPrewarmed, true))
-        return;
-    for (const QString &key : {QStringLiteral("drawer-yaml"), QStringLiteral("configmap-preview")})
-        if (!hosts->hosts.contains(key))
-            MonacoHost::forKey(*hosts, key);
+    if (MonacoHostStore *hosts = m_services.editorHosts)
+        MonacoHost::prewarmKubernetesSurfaces(*hosts);
 }
 
 bool KubernetesClusterWorkspaceView::event(QEvent *event)
