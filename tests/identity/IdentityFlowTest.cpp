@@ -416,28 +416,35 @@ private slots:
 
     void signOutEndsTheSessionEverywhere_data()
     {
+        QTest::addColumn<bool>("signedIn");
         QTest::addColumn<bool>("backendDown");
-        QTest::newRow("backend answers") << false;
-        QTest::newRow("logout refused") << true;
+        QTest::newRow("backend answers") << true << false;
+        QTest::newRow("logout refused") << true << true;
+        QTest::newRow("nothing stored: no backend call") << false << false;
     }
 
     void signOutEndsTheSessionEverywhere()
     {
+        QFETCH(bool, signedIn);
         QFETCH(bool, backendDown);
         auto backend = IdentityBackendFixture::create();
         auto state = backend->state();
-        signIn(*state);
-        const QString token = state->session()->sessionToken;
+        if (signedIn)
+            signIn(*state);
+        const QString token = signedIn ? state->session()->sessionToken : QString();
         QSignalSpy ending(state.get(), &OBREIdentityState::sessionEnding);
         if (backendDown)
             backend->server.failNext("/auth/v1/logout", HttpResponse::text("down", 500));
         IdentityBackendFixture::run(state->signOut());
         QCOMPARE(state->phase().kind, Phase::Kind::signedOut);
         QCOMPARE(state->phase().reason, Reason::userSignedOut);
-        QCOMPARE(ending.count(), 1);
+        QCOMPARE(ending.count(), signedIn ? 1 : 0);
         QVERIFY(!backend->stored());
-        QCOMPARE(backend->server.logouts(), backendDown ? 0 : 1);
-        QCOMPARE(backend->server.isAccessTokenValid(token), backendDown);
+        QCOMPARE(backend->server.logouts(), signedIn && !backendDown ? 1 : 0);
+        if (!signedIn)
+            QCOMPARE(backend->server.logoutRequests(), 0);
+        if (signedIn)
+            QCOMPARE(backend->server.isAccessTokenValid(token), backendDown);
     }
 
     // Sign-out deletes the main window (stopping what it started) before the welcome screen
