@@ -20,6 +20,37 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
         capturedLog->append(message);
     previousHandler(type, context, message);
 }
+// The fixture's store, refusing every write: reads and removals pass through.
+class WriteRefusingKeychain final : public Keychain {
+public:
+    explicit WriteRefusingKeychain(Keychain &store)
+        : m_store(store)
+    {
+    }
+    std::expected<void, KeychainError> add(const QString &, const QString &, const QByteArray &) override
+    {
+        return std::unexpected(KeychainError::Unavailable);
+    }
+    std::expected<void, KeychainError> update(const QString &, const QString &, const QByteArray &) override
+    {
+        return std::unexpected(KeychainError::Unavailable);
+    }
+    std::expected<QByteArray, KeychainError> read(const QString &service, const QString &account) override
+    {
+        return m_store.read(service, account);
+    }
+    std::expected<void, KeychainError> remove(const QString &service, const QString &account) override
+    {
+        return m_store.remove(service, account);
+    }
+    std::expected<QStringList, KeychainError> accounts(const QString &service) override
+    {
+        return m_store.accounts(service);
+    }
+
+private:
+    Keychain &m_store;
+};
 } // namespace
 
 // The whole sign-in against the identity test server: sign-in, restart with the stored
@@ -176,6 +207,28 @@ private slots:
             QVERIFY(backend->stored()->refreshToken != before.refreshToken);
             QVERIFY(backend->server.isAccessTokenValid(restarted->session()->sessionToken));
         }
+    }
+
+    // The keychain refuses to keep the refreshed tokens: this run signs in with them all the
+    // same, and the keychain keeps the session it had.
+    void refreshedSessionIsUsedWhenTheKeychainRefusesIt()
+    {
+        auto backend = IdentityBackendFixture::create();
+        {
+            auto first = backend->state();
+            signIn(*first);
+        }
+        const StoredAuthSession before = *backend->stored();
+        backend->now = before.expiresAt.addSecs(-5);
+        WriteRefusingKeychain refusing(backend->store);
+        OBREIdentityState restarted(backend->client(), OBREAuthSessionKeychain("com.obre.auth", &refusing), nullptr,
+                                    [&] { return backend->now; }, Phase::checking());
+        IdentityBackendFixture::run(restarted.restoreSession());
+        QCOMPARE(restarted.phase().kind, Phase::Kind::authenticated);
+        QCOMPARE(backend->server.refreshes(), 1);
+        QVERIFY(restarted.session()->sessionToken != before.accessToken);
+        QVERIFY(backend->server.isAccessTokenValid(restarted.session()->sessionToken));
+        QCOMPARE(backend->stored()->refreshToken, before.refreshToken);
     }
 
     void noStoredSessionIsAColdStart()
