@@ -20,6 +20,37 @@ void captureMessage(QtMsgType type, const QMessageLogContext &context, const QSt
         capturedLog->append(message);
     previousHandler(type, context, message);
 }
+// The fixture's store, refusing every write: reads and removals pass through.
+class WriteRefusingKeychain final : public Keychain {
+public:
+    explicit WriteRefusingKeychain(Keychain &store)
+        : m_store(store)
+    {
+    }
+    std::expected<void, KeychainError> add(const QString &, const QString &, const QByteArray &) override
+    {
+        return std::unexpected(KeychainError::Unavailable);
+    }
+    std::expected<void, KeychainError> update(const QString &, const QString &, const QByteArray &) override
+    {
+        return std::unexpected(KeychainError::Unavailable);
+    }
+    std::expected<QByteArray, KeychainError> read(const QString &service, const QString &account) override
+    {
+        return m_store.read(service, account);
+    }
+    std::expected<void, KeychainError> remove(const QString &service, const QString &account) override
+    {
+        return m_store.remove(service, account);
+    }
+    std::expected<QStringList, KeychainError> accounts(const QString &service) override
+    {
+        return m_store.accounts(service);
+    }
+
+private:
+    Keychain &m_store;
+};
 } // namespace
 
 // The whole sign-in against the identity test server: sign-in, restart with the stored
@@ -176,6 +207,28 @@ private slots:
             QVERIFY(backend->stored()->refreshToken != before.refreshToken);
             QVERIFY(backend->server.isAccessTokenValid(restarted->session()->sessionToken));
         }
+    }
+
+    // The keychain refuses to keep the refreshed tokens: this run signs in with them all the
+    // same, and the keychain keeps the session it had.
+    void refreshedSessionIsUsedWhenTheKeychainRefusesIt()
+    {
+        auto backend = IdentityBackendFixture::create();
+        {
+            auto first = backend->state();
+            signIn(*first);
+        }
+        const StoredAuthSession before = *backend->stored();
+        backend->now = before.expiresAt.addSecs(-5);
+        WriteRefusingKeychain refusing(backend->store);
+        OBREIdentityState restarted(backend->client(), OBREAuthSessionKeychain("com.obre.auth", &refusing), nullptr,
+                                    [&] { return backend->now; }, Phase::checking());
+        IdentityBackendFixture::run(restarted.restoreSession());
+        QCOMPARE(restarted.phase().kind, Phase::Kind::authenticated);
+        QCOMPARE(backend->server.refreshes(), 1);
+        QVERIFY(restarted.session()->sessionToken != before.accessToken);
+        QVERIFY(backend->server.isAccessTokenValid(restarted.session()->sessionToken));
+        QCOMPARE(backend->stored()->refreshToken, before.refreshToken);
     }
 
     void noStoredSessionIsAColdStart()
@@ -416,28 +469,35 @@ private slots:
 
     void signOutEndsTheSessionEverywhere_data()
     {
+        QTest::addColumn<bool>("signedIn");
         QTest::addColumn<bool>("backendDown");
-        QTest::newRow("backend answers") << false;
-        QTest::newRow("logout refused") << true;
+        QTest::newRow("backend answers") << true << false;
+        QTest::newRow("logout refused") << true << true;
+        QTest::newRow("nothing stored: no backend call") << false << false;
     }
 
     void signOutEndsTheSessionEverywhere()
     {
+        QFETCH(bool, signedIn);
         QFETCH(bool, backendDown);
         auto backend = IdentityBackendFixture::create();
         auto state = backend->state();
-        signIn(*state);
-        const QString token = state->session()->sessionToken;
+        if (signedIn)
+            signIn(*state);
+        const QString token = signedIn ? state->session()->sessionToken : QString();
         QSignalSpy ending(state.get(), &OBREIdentityState::sessionEnding);
         if (backendDown)
             backend->server.failNext("/auth/v1/logout", HttpResponse::text("down", 500));
         IdentityBackendFixture::run(state->signOut());
         QCOMPARE(state->phase().kind, Phase::Kind::signedOut);
         QCOMPARE(state->phase().reason, Reason::userSignedOut);
-        QCOMPARE(ending.count(), 1);
+        QCOMPARE(ending.count(), signedIn ? 1 : 0);
         QVERIFY(!backend->stored());
-        QCOMPARE(backend->server.logouts(), backendDown ? 0 : 1);
-        QCOMPARE(backend->server.isAccessTokenValid(token), backendDown);
+        QCOMPARE(backend->server.logouts(), signedIn && !backendDown ? 1 : 0);
+        if (!signedIn)
+            QCOMPARE(backend->server.logoutRequests(), 0);
+        if (signedIn)
+            QCOMPARE(backend->server.isAccessTokenValid(token), backendDown);
     }
 
     // Sign-out deletes the main window (stopping what it started) before the welcome screen

@@ -425,6 +425,7 @@ HttpResponse IdentityTestServer::user(const HttpRequest &request)
 
 HttpResponse IdentityTestServer::logout(const HttpRequest &request)
 {
+    ++m_logoutRequests;
     const auto session = authenticate(request, false);
     if (auto *refused = std::get_if<HttpResponse>(&session))
         return *refused;

@@ -96,6 +96,8 @@ public:
     int count(const QString &path) const { return m_counts.value(path); }
     int refreshes() const { return m_refreshes; }
     int logouts() const { return m_logouts; }
+    // Logout requests received, refused ones included.
+    int logoutRequests() const { return m_logoutRequests; }
     // The last authorize request's query items, as received.
     QUrlQuery lastAuthorizeQuery() const { return m_lastAuthorize; }
     // Whether a token is one this server would still accept.
@@ -156,6 +158,7 @@ private:
     QHash<QString, int> m_counts;
     int m_refreshes = 0;
     int m_logouts = 0;
+    int m_logoutRequests = 0;
     QUrlQuery m_lastAuthorize;
     QHash<QString, QDateTime> m_revokedBefore; // by user: signed tokens issued earlier are void
 };

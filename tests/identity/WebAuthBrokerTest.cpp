@@ -1,0 +1,71 @@
+#include "TestRegistry.h"
+#include "identity/WebAuthBroker.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+using namespace obre;
+
+// The broker opens the authorize page and ends its attempt with the first redirect of the
+// awaited scheme, or with the user's cancel; nothing else ends it.
+class WebAuthBrokerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void attemptEndsOnlyByItsSchemeOrACancel_data()
+    {
+        QTest::addColumn<bool>("browserOpens");
+        QTest::addColumn<QStringList>("arrivals"); // addresses handed over while waiting; "cancel" cancels
+        QTest::addColumn<QString>("callback");     // the address the attempt returns
+        QTest::addColumn<QString>("error");        // or the description of its error
+        QTest::addColumn<QString>("trouble");      // reported while it waited
+
+        QTest::newRow("redirect of the awaited scheme")
+            << true << QStringList{"obre://auth/callback?code=abc"} << "obre://auth/callback?code=abc" << "" << "";
+        QTest::newRow("another scheme is refused and the attempt waits on")
+            << true << QStringList{"https://attacker.example/auth/callback?code=forged", "obre://auth/callback?code=ok"}
+            << "obre://auth/callback?code=ok" << "" << "";
+        QTest::newRow("user cancels") << true << QStringList{"cancel"} << "" << "Sign-in was cancelled." << "";
+        QTest::newRow("browser does not open: the attempt waits, the page can be opened by hand")
+            << false << QStringList{"obre://auth/callback?code=late"} << "obre://auth/callback?code=late" << ""
+            << "Could not present the sign-in browser.";
+    }
+
+    void attemptEndsOnlyByItsSchemeOrACancel()
+    {
+        QFETCH(bool, browserOpens);
+        QFETCH(QStringList, arrivals);
+        QFETCH(QString, callback);
+        QFETCH(QString, error);
+        QFETCH(QString, trouble);
+
+        QList<QUrl> opened;
+        WebAuthBroker broker([&](const QUrl &address, std::function<void(bool)> done) {
+            opened << address;
+            done(browserOpens);
+        });
+        const QUrl authorize("https://backend.example/auth/v1/authorize?provider=google");
+        auto attempt = broker.present(authorize, "obre");
+        QCOMPARE(opened, QList<QUrl>{authorize});
+        QVERIFY(broker.isWaiting());
+        QCOMPARE(broker.address(), authorize);
+        QCOMPARE(broker.trouble() ? WebAuthBroker::description(*broker.trouble()) : QString(), trouble);
+
+        for (const QString &arrival : arrivals) {
+            const bool last = &arrival == &arrivals.last();
+            if (arrival == "cancel")
+                broker.cancel();
+            else
+                QCOMPARE(broker.handleCallbackURL(QUrl(arrival)), last);
+            QCOMPARE(broker.isWaiting(), !last);
+        }
+        const WebAuthBroker::Outcome outcome = QCoro::waitFor(std::move(attempt));
+        QCOMPARE(outcome.callbackURL, callback.isEmpty() ? QUrl() : QUrl(callback));
+        QCOMPARE(outcome.error ? WebAuthBroker::description(*outcome.error) : QString(), error);
+        // Once it has ended, a late redirect finds nobody waiting.
+        QVERIFY(!broker.handleCallbackURL(QUrl("obre://auth/callback?code=again")));
+    }
+};
+
+OBRE_TEST(WebAuthBrokerTest)
+#include "WebAuthBrokerTest.moc"
