@@ -524,6 +524,46 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(view.clipboard()->selectionLength(), qsizetype(0), pageDeadline);
     }
 
+    // The page tells of an edit a moment later (longer for a long text): Save and Exit pressed
+    // right after typing still take the last keystrokes.
+    void remoteEditorSavesAndLeavesWithTheLastKeystrokes()
+    {
+        const QString original = QStringLiteral("port=1\n") + QStringLiteral("line\n").repeated(220000);
+        RemoteFileEditorView view(QStringLiteral("app.conf"), QStringLiteral("/etc/app.conf"), original, false);
+        QStringList saved;
+        view.onSave = [&](const QString &text) { saved << text; };
+        int asked = 0;
+        view.askUnsaved = [&](QWidget *, const QString &) {
+            ++asked;
+            return RemoteFileEditorView::UnsavedAnswer::cancel;
+        };
+        view.resize(700, 300);
+        view.show();
+        auto *editor = view.findChild<EditorHostView *>();
+        QVERIFY(editor);
+        QVERIFY(QTest::qWaitFor([&] { return editor->host().webView() != nullptr; }, pageDeadline));
+        QWebEnginePage *page = editor->host().webView()->page();
+        QVERIFY(waitForPaintedText(page, QStringLiteral("port")));
+        const auto type = [&](const char *text) {
+            runScript(page, QStringLiteral("monaco.editor.getEditors()[0].executeEdits('test',"
+                                           "[{range: new monaco.Range(1,1,1,1), text: '%1'}]); true")
+                                .arg(QLatin1StringView(text)));
+        };
+
+        type("# ");
+        view.save();
+        QTRY_COMPARE_WITH_TIMEOUT(saved.size(), 1, pageDeadline);
+        QCOMPARE(saved.first().left(9), QStringLiteral("# port=1\n"));
+        QCOMPARE(saved.first().size(), original.size() + 2);
+        view.saveFinished(true);
+        QVERIFY(!view.isChanged());
+
+        type("x");
+        view.requestExit();
+        QTRY_COMPARE_WITH_TIMEOUT(asked, 1, pageDeadline);
+        QVERIFY(view.isChanged());
+    }
+
 
     // The editor has one theme: a window with a light palette still gets the dark page.
     void pageIsDarkWhateverTheWindowPalette()

@@ -4,6 +4,7 @@
 #include "files/editor/EditorClipboardController.h"
 
 #include "files/editor/EditorLanguage.h"
+#include "files/editor/EditorText.h"
 #include "files/editor/ui/EditorHostView.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Motion.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -50,7 +52,8 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
     , m_fileName(std::move(fileName))
     , m_filePath(std::move(filePath))
     , m_originalContent(content)
-    , m_editedText(std::move(content))
+    , m_editedText(content)
+    , m_pageText(std::move(content))
 {
     setObjectName(u"RemoteFileEditorView"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -129,7 +132,10 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
     m_editor = new OBRECodeEditor(this);
     m_editor->setDocument({m_editedText, languageForFilePath(m_fileName), true,
                            u"obre-monaco://sftp"_s + m_filePath});
-    connect(m_editor, &EditorHostView::contentChanged, this, &RemoteFileEditorView::setEditedText);
+    connect(m_editor, &EditorHostView::contentChanged, this, [this](const QString &text) {
+        m_pageText = text;
+        setEditedText(text);
+    });
     column->addWidget(m_editor, 1);
 
     m_clipboard = new EditorClipboardController([](const QString &text) { QApplication::clipboard()->setText(text); },
@@ -173,17 +179,49 @@ void RemoteFileEditorView::setEditedText(const QString &text)
     refresh();
 }
 
+// The page tells of an edit a moment after it is made: a key pressed right after typing would
+// otherwise save, or leave, without the last keystrokes. What the page holds now and has not
+// told of yet comes first; without an answer, the text it last told of stands.
+void RemoteFileEditorView::catchUpWithPage(std::function<void()> then)
+{
+    m_asking = true;
+    QPointer<RemoteFileEditorView> self(this);
+    m_editor->currentText([self, then = std::move(then)](const EditorTextResult &current) {
+        if (!self)
+            return;
+        self->m_asking = false;
+        if (current && *current != self->m_pageText) {
+            self->m_pageText = *current;
+            self->setEditedText(*current);
+        }
+        then();
+    });
+}
+
 void RemoteFileEditorView::save()
 {
-    if (!isChanged() || m_saving || !onSave)
+    if (m_saving || m_asking || !onSave)
         return;
-    m_saving = true;
-    m_savingText = m_editedText;
-    refresh();
-    onSave(m_savingText);
+    catchUpWithPage([this] {
+        if (!isChanged() || m_saving || !onSave) {
+            m_exitAfterSave = false;
+            return;
+        }
+        m_saving = true;
+        m_savingText = m_editedText;
+        refresh();
+        onSave(m_savingText);
+    });
 }
 
 void RemoteFileEditorView::requestExit()
+{
+    if (m_saving || m_asking)
+        return;
+    catchUpWithPage([this] { decideExit(); });
+}
+
+void RemoteFileEditorView::decideExit()
 {
     if (m_saving)
         return;

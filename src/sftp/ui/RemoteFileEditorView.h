@@ -58,6 +58,8 @@ protected:
 private:
     void refresh();
     void paintCopyButton();
+    void catchUpWithPage(std::function<void()> then);
+    void decideExit();
     bool m_sudoMode = false;
     // Narrower than the whole header: the buttons go without their key hints.
     bool m_compactHeader = false;
@@ -68,7 +70,10 @@ private:
     QString m_originalContent;
     QString m_editedText;
     QString m_savingText;
+    // The text the page last told of; the page may hold newer keystrokes.
+    QString m_pageText;
     bool m_saving = false;
+    bool m_asking = false;
     bool m_exitAfterSave = false;
     EditorHostView *m_editor = nullptr;
     QLabel *m_modified = nullptr;
