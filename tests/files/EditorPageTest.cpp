@@ -150,6 +150,26 @@ private slots:
         QCOMPARE(contents(path), QByteArray());
     }
 
+    // Ctrl+S right after typing saves the last keystrokes, which the page tells of a moment
+    // later (longer for a long text).
+    void saveRightAfterTypingTakesTheLastKeystrokes()
+    {
+        QTemporaryDir dir;
+        const QByteArray original = "port=1\n" + QByteArray("line\n").repeated(220000);
+        const QString path = makeFile(dir, QStringLiteral("app.conf"), original, 0644);
+        MonacoHostStore store;
+        LocalTextFileTabView view(test::localTextFileTab(path), store);
+        QWebEnginePage *page = showLoaded(view, QSize(900, 500), QStringLiteral("port"));
+        QVERIFY(page);
+        QSignalSpy saved(&view, &LocalTextFileTabView::saveFinished);
+        runScript(page, QStringLiteral("monaco.editor.getEditors()[0].executeEdits('test',"
+                                       "[{range: new monaco.Range(1,1,1,1), text: '# '}]); true"));
+        view.save();
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), pageDeadline);
+        QCOMPARE(saved.first().first().toBool(), true);
+        QCOMPARE(contents(path), "# " + original);
+    }
+
     // A long document reaches the page by its one-time address and comes back unchanged:
     // multi-byte text, CRLF line ends, a byte-order mark, control characters.
     void longDocumentsRoundTripExactly()

@@ -311,8 +311,10 @@ void LocalTextFileTabView::sendDocument()
 
 void LocalTextFileTabView::save()
 {
-    // Only while Save is enabled: a clean file is not written back over whatever is on disk now.
-    if (!m_path || !m_writable || !isDirty() || m_saving || m_loading)
+    // The page tells of an edit a moment after it is made, so whether there is anything to save
+    // is asked of the text it holds now. A clean file is not written back over whatever is on
+    // disk now.
+    if (!m_path || !m_writable || m_saving || m_loading)
         return;
     m_saving = true;
     QPointer<LocalTextFileTabView> self(this);
@@ -321,11 +323,17 @@ void LocalTextFileTabView::save()
             return;
         if (!current) {
             self->m_saving = false;
-            self->showStatus(u"Save failed: "_s + description(current.error()));
-            emit self->saveFinished(false);
+            if (self->isDirty()) {
+                self->showStatus(u"Save failed: "_s + description(current.error()));
+                emit self->saveFinished(false);
+            }
             return;
         }
         const QString text = *current;
+        if (text == self->m_diskText) {
+            self->m_saving = false;
+            return;
+        }
         auto *watcher = new QFutureWatcher<std::expected<void, QString>>(self);
         connect(watcher, &QFutureWatcherBase::finished, self, [self, watcher, text] {
             watcher->deleteLater();
