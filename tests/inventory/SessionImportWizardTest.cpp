@@ -23,6 +23,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace obre;

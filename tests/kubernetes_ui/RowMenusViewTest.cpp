@@ -10,11 +10,13 @@
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/ui/workspace/K8sRowHover.h"
 #include "kubernetes/ui/workspace/K8sRowMenuView.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "model/ui/TypedConfirmationDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
 #include <QLineEdit>
