@@ -156,7 +156,7 @@ private slots:
         menu.reset(view.editor()->makeContextMenu({}));
         QCOMPARE(titlesOf(*menu), menuWithSave);
         entry(*menu, QStringLiteral("Save"))->trigger();
-        QCOMPARE(saved, QStringList{QStringLiteral("a=2\n")});
+        QTRY_COMPARE_WITH_TIMEOUT(saved, QStringList{QStringLiteral("a=2\n")}, test::editorPageDeadline);
         // While the save runs, the next menu has no Save.
         menu.reset(view.editor()->makeContextMenu({}));
         QCOMPARE(titlesOf(*menu), menuWithoutSave);

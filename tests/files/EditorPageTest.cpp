@@ -82,6 +82,18 @@ QWebEnginePage *showLoaded(LocalTextFileTabView &view, QSize size, const QString
     return waitForPaintedText(page, fragment) ? page : nullptr;
 }
 
+// Shows the remote editor and waits until its page paints the text; none on a hang.
+QWebEnginePage *showRemote(RemoteFileEditorView &view, const QString &fragment)
+{
+    view.resize(700, 300);
+    view.show();
+    auto *editor = view.findChild<EditorHostView *>();
+    if (!editor || !QTest::qWaitFor([&] { return editor->host().webView() != nullptr; }, pageDeadline))
+        return nullptr;
+    QWebEnginePage *page = editor->host().webView()->page();
+    return waitForPaintedText(page, fragment) ? page : nullptr;
+}
+
 QByteArray contents(const QString &path)
 {
     QFile file(path);
@@ -524,13 +536,8 @@ private slots:
     {
         RemoteFileEditorView view(QStringLiteral("notes.txt"), QStringLiteral("/srv/notes.txt"),
                                   QStringLiteral("h\u00e9llo \U0001F600 world\nline two\n"), false);
-        view.resize(700, 300);
-        view.show();
-        auto *editor = view.findChild<EditorHostView *>();
-        QVERIFY(editor);
-        QVERIFY(QTest::qWaitFor([&] { return editor->host().webView() != nullptr; }, pageDeadline));
-        QWebEnginePage *page = editor->host().webView()->page();
-        QVERIFY(waitForPaintedText(page, QStringLiteral("world")));
+        QWebEnginePage *page = showRemote(view, QStringLiteral("world"));
+        QVERIFY(page);
         QCOMPARE(view.clipboard()->selectionLength(), qsizetype(0));
         const auto select = [&](const char *range) {
             runScript(page, QStringLiteral("monaco.editor.getEditors()[0].setSelection(new monaco.Range(%1)); true")
@@ -557,13 +564,8 @@ private slots:
             ++asked;
             return RemoteFileEditorView::UnsavedAnswer::cancel;
         };
-        view.resize(700, 300);
-        view.show();
-        auto *editor = view.findChild<EditorHostView *>();
-        QVERIFY(editor);
-        QVERIFY(QTest::qWaitFor([&] { return editor->host().webView() != nullptr; }, pageDeadline));
-        QWebEnginePage *page = editor->host().webView()->page();
-        QVERIFY(waitForPaintedText(page, QStringLiteral("port")));
+        QWebEnginePage *page = showRemote(view, QStringLiteral("port"));
+        QVERIFY(page);
         const auto type = [&](const char *text) {
             runScript(page, QStringLiteral("monaco.editor.getEditors()[0].executeEdits('test',"
                                            "[{range: new monaco.Range(1,1,1,1), text: '%1'}]); true")

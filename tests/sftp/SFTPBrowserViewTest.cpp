@@ -1221,7 +1221,7 @@ private slots:
             return RemoteFileEditorView::UnsavedAnswer::cancel;
         };
         QTest::keyClick(editor, Qt::Key_Escape);
-        QCOMPARE(asked, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(asked, 1, hang);
         QCOMPARE(view->editor(), editor);
         QVERIFY(editor->isChanged());
 

@@ -186,8 +186,11 @@ void RemoteFileEditorView::catchUpWithPage(std::function<void()> then)
 {
     m_asking = true;
     QPointer<RemoteFileEditorView> self(this);
-    m_editor->currentText([self, then = std::move(then)](const EditorTextResult &current) {
-        if (!self)
+    // The editor is a child: it answers "page reset" while the view is being destroyed, after
+    // the view's own members are gone.
+    std::weak_ptr<int> alive = m_alive;
+    m_editor->currentText([self, alive, then = std::move(then)](const EditorTextResult &current) {
+        if (!self || alive.expired())
             return;
         self->m_asking = false;
         if (current && *current != self->m_pageText) {

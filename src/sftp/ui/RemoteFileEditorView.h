@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QToolButton;
@@ -37,7 +38,8 @@ public:
     bool isSudoMode() const { return m_sudoMode; }
     QString editedText() const { return m_editedText; }
     bool isChanged() const { return m_editedText != m_originalContent; }
-    bool isSaving() const { return m_saving; }
+    // Also while it first asks the page for the text it holds.
+    bool isSaving() const { return m_saving || m_asking; }
     EditorHostView *editor() const { return m_editor; }
     EditorClipboardController *clipboard() const { return m_clipboard; }
     // How far the copy button has turned to its "Copied" look (0 … 1).
@@ -74,6 +76,7 @@ private:
     QString m_pageText;
     bool m_saving = false;
     bool m_asking = false;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     bool m_exitAfterSave = false;
     EditorHostView *m_editor = nullptr;
     QLabel *m_modified = nullptr;
