@@ -260,7 +260,8 @@ private slots:
 
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
         QTest::keyClick(view.get(), Qt::Key_R, Qt::ControlModifier);
-        QCOMPARE(view->currentPage(), u"changeReview"_s);
+        // The review opens once the editor has handed over what it holds.
+        QTRY_COMPARE_WITH_TIMEOUT(view->currentPage(), u"changeReview"_s, editorPageDeadline);
         QCOMPARE(view->actionBar()->content(), u"review"_s);
         const QUuid changeId = bench.workspace.workbenchOverlay()->changeId;
         // The review tab works out the blast radius as it shows.
@@ -367,7 +368,7 @@ private slots:
         {
             auto view = bench.view();
             view->model().openChangeReview();
-            QVERIFY(bench.workspace.workbenchOverlay());
+            QTRY_VERIFY_WITH_TIMEOUT(bench.workspace.workbenchOverlay(), editorPageDeadline);
             changeId = bench.workspace.workbenchOverlay()->changeId;
             QCOMPARE(view->model().pendingReviewTargets().size(), 1);
         }
@@ -431,9 +432,11 @@ private slots:
         QVERIFY(!bench.coordinator->liveChanges().contains(changeId));
 
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        // The run starts once the editor has handed over what it holds, and may be over by then.
+        std::shared_ptr<RunbookExecutionState> run;
+        connect(&view->model(), &RunbookWorkbenchModel::runStarted, this, [&](auto started) { run = started; });
         QTest::keyClick(view.get(), Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
-        const auto run = onlyRun(*bench.registry);
-        QVERIFY(run);
+        QTRY_VERIFY_WITH_TIMEOUT(run, editorPageDeadline);
         QVERIFY(run->isDryRun());
         QTRY_VERIFY_WITH_TIMEOUT(run->status() == RunbookRunStatus::completed, runDeadlineMs);
         QVERIFY(!QFile::exists(bench.marker(u"dry"_s)));
@@ -525,9 +528,10 @@ private slots:
         auto view = bench.view();
         view->resize(1000, 650);
         QTRY_VERIFY(button(*view, u"dryRunButton"_s) && button(*view, u"dryRunButton"_s)->isVisible());
+        std::shared_ptr<RunbookExecutionState> run;
+        connect(&view->model(), &RunbookWorkbenchModel::runStarted, this, [&](auto started) { run = started; });
         button(*view, u"dryRunButton"_s)->click();
-        const auto run = onlyRun(*bench.registry);
-        QVERIFY(run);
+        QTRY_VERIFY_WITH_TIMEOUT(run, editorPageDeadline);
         QTRY_VERIFY_WITH_TIMEOUT(run->status() == RunbookRunStatus::failed, runDeadlineMs);
         QVERIFY(bench.layout.isBottomPanelOpen());
         QCOMPARE(bench.workspace.bottomPanelTab(), RunbookWorkspaceState::BottomTab::output);
@@ -1187,7 +1191,8 @@ private slots:
         const QUuid step = view->model().pipeline().steps.first().id;
         bench.workspace.setStepDraft(step, u"echo saved\n"_s);
         QTest::keyClick(view.get(), Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(bench.store.loadPipeline(bench.project)->steps.first().script, u"echo saved\n"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.store.loadPipeline(bench.project)->steps.first().script, u"echo saved\n"_s,
+                                  editorPageDeadline);
         QVERIFY(bench.workspace.stepDrafts().contains(step));
         QTest::keyClick(view.get(), Qt::Key_W, Qt::ControlModifier);
         QVERIFY(!bench.workspace.activeStepId());
@@ -1205,7 +1210,7 @@ private slots:
         terminal->clearFocus();
         view->setFocus();
         QTest::keyClick(view.get(), Qt::Key_R, Qt::ControlModifier);
-        QVERIFY(bench.workspace.workbenchOverlay());
+        QTRY_VERIFY_WITH_TIMEOUT(bench.workspace.workbenchOverlay(), editorPageDeadline);
     }
 
     // Palette commands by id: each does its one thing; unknown ids nothing.
@@ -1391,6 +1396,45 @@ private slots:
             QCOMPARE(p.metadata.name, p.id == leftBehind.id ? u"api"_s : u"payments"_s);
     }
 
+    // The editor page tells of an edit a moment after it is made: Save, Run and a switch of
+    // step right after typing still take the last keystrokes, each to its own step.
+    void saveRunAndSwitchRightAfterTypingKeepTheLastKeystrokes()
+    {
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"true\n"_s),
+                     RunbookPipelineStep::make(u"two"_s, RunbookRuntime::bash, u"false\n"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        bench.workspace.setSelectedTargets({TargetIdent::operatorLocal()});
+        auto view = bench.view();
+        const QUuid one = view->model().pipeline().steps[0].id;
+        const QUuid two = view->model().pipeline().steps[1].id;
+        RunbookEditorTabsView *tabs = loadedEditor(*view, u"true\n"_s);
+        QVERIFY(tabs);
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+
+        typeScript(*tabs, u"echo saved\n"_s);
+        QTest::keyClick(view.get(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.store.loadPipeline(bench.project)->steps[0].script, u"echo saved\n"_s,
+                                  editorPageDeadline);
+
+        typeScript(*tabs, u"echo reviewed\n"_s);
+        QTest::keyClick(view.get(), Qt::Key_R, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(view->currentPage(), u"changeReview"_s, editorPageDeadline);
+        const QUuid changeId = bench.workspace.workbenchOverlay()->changeId;
+        QCOMPARE(bench.coordinator->liveChanges()[changeId].pipelineSnapshot.steps[0].script, u"echo reviewed\n"_s);
+        button(*view, u"cancelReviewButton"_s)->click();
+
+        tabs = loadedEditor(*view, u"echo reviewed\n"_s);
+        QVERIFY(tabs);
+        typeScript(*tabs, u"echo switched\n"_s);
+        bench.workspace.openStep(two);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.workspace.stepDrafts().value(one), u"echo switched\n"_s, editorPageDeadline);
+        QTRY_COMPARE_WITH_TIMEOUT(runEditorScript(tabs->editor()->host().webView()->page(),
+                                                  u"monaco.editor.getEditors()[0].getModel().getValue()"_s)
+                                      .toString(),
+                                  u"false\n"_s, editorPageDeadline);
+        QCOMPARE(bench.workspace.stepDrafts().value(two, u"false\n"_s), u"false\n"_s);
+    }
+
     // The explorer, the editor tabs and the workbench work on one pipeline: a step renamed in
     // the explorer and a script typed in the editor are both saved by Ctrl+S, neither writes
     // over the other; a step added through the explorer's language picker is the workbench's
@@ -1419,9 +1463,9 @@ private slots:
         QCOMPARE(view->model().pipeline().steps.first().title, u"renamed"_s);
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
         QTest::keyClick(view.get(), Qt::Key_S, Qt::ControlModifier);
-        RunbookPipelineStep saved = bench.store.loadPipeline(bench.project)->steps.first();
-        QCOMPARE(saved.title, u"renamed"_s);
-        QCOMPARE(saved.script, u"echo typed\n"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(bench.store.loadPipeline(bench.project)->steps.first().script, u"echo typed\n"_s,
+                                  editorPageDeadline);
+        QCOMPARE(bench.store.loadPipeline(bench.project)->steps.first().title, u"renamed"_s);
         // Ctrl+S with the name still being typed saves that name the first time.
         explorer->beginRename(step);
         QTRY_VERIFY((rename = explorer->findChild<QLineEdit *>(u"renameField"_s)));

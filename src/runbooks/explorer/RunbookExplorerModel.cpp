@@ -86,6 +86,21 @@ RunbookPipeline RunbookExplorerModel::withDrafts(RunbookPipeline pipeline, const
     return pipeline;
 }
 
+void RunbookExplorerModel::setPendingEdits(QObject *owner, std::function<void(std::function<void()>)> catchUp)
+{
+    m_pendingEditsOwner = owner;
+    m_catchUpPendingEdits = std::move(catchUp);
+}
+
+void RunbookExplorerModel::afterPendingEdits(std::function<void()> then)
+{
+    if (!m_pendingEditsOwner || !m_catchUpPendingEdits) {
+        then();
+        return;
+    }
+    m_catchUpPendingEdits(std::move(then));
+}
+
 bool RunbookExplorerModel::saveDrafts()
 {
     if (!m_activeProject)

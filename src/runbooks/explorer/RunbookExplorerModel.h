@@ -7,6 +7,7 @@
 
 #include <QFutureWatcher>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -68,6 +69,11 @@ public:
     static RunbookPipeline withDrafts(RunbookPipeline pipeline, const QHash<QUuid, QString> &drafts);
     // Writes the step drafts into the open runbook's pipeline and saves it.
     bool saveDrafts();
+    // The editor on show, which may hold keystrokes it has not told of yet: set by the editor
+    // view while it lives (`owner`). `afterPendingEdits` lets it bring them into the drafts,
+    // then runs `then`; with no editor on show it runs `then` at once.
+    void setPendingEdits(QObject *owner, std::function<void(std::function<void()>)> catchUp);
+    void afterPendingEdits(std::function<void()> then);
     // Appends the step, saves the pipeline and opens the step.
     bool appendStep(const RunbookPipelineStep &step);
 
@@ -127,6 +133,8 @@ private:
     QList<RunbookExecution> m_recentExecutions;
     bool m_executionsRequested = false;
     QFutureWatcher<QList<RunbookExecution>> m_executionsWatcher;
+    QPointer<QObject> m_pendingEditsOwner;
+    std::function<void(std::function<void()>)> m_catchUpPendingEdits;
 };
 
 } // namespace obre

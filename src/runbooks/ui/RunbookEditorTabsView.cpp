@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -73,6 +74,12 @@ RunbookEditorTabsView::RunbookEditorTabsView(RunbookExplorerModel &model, Monaco
         if (m_shownStep)
             m_workspace.setStepDraft(*m_shownStep, text);
     });
+    m_model.setPendingEdits(this, [this](std::function<void()> then) {
+        if (m_shownStep && m_area->currentWidget() == m_editor)
+            m_editor->catchUpWithPage(std::move(then));
+        else
+            then();
+    });
     const auto queue = [this] { m_refresh.request(); };
     connect(&m_workspace, &RunbookWorkspaceState::changed, this, queue);
     connect(&m_model, &RunbookExplorerModel::pipelineChanged, this, queue);
@@ -114,6 +121,8 @@ const RunbookPipelineStep *RunbookEditorTabsView::activeStep() const
 void RunbookEditorTabsView::refresh()
 {
     const RunbookPipelineStep *step = activeStep();
+    if (m_shownStep && (!step || step->id != *m_shownStep))
+        keepWhatTheLeavingStepHolds(*m_shownStep);
     m_breadcrumb->setVisible(step != nullptr);
     if (!step) {
         m_shownStep.reset();
@@ -133,6 +142,20 @@ void RunbookEditorTabsView::refresh()
         m_editor->setDocument(document);
     m_shownStep = step->id;
     m_area->setCurrentWidget(m_editor);
+}
+
+// The page tells of an edit a moment after it is made, and forgets a step's text once it shows
+// another: what it holds and has not told of yet is asked for before the next step goes in (the
+// page answers in the order it is asked, so with the leaving step's text).
+void RunbookEditorTabsView::keepWhatTheLeavingStepHolds(const QUuid &stepId)
+{
+    if (m_area->currentWidget() != m_editor)
+        return;
+    QPointer<RunbookEditorTabsView> self(this);
+    m_editor->currentText([self, stepId, told = m_editor->document().text](const EditorTextResult &current) {
+        if (self && current && *current != told && self->m_model.pipeline().step(stepId))
+            self->m_workspace.setStepDraft(stepId, *current);
+    });
 }
 
 void RunbookEditorTabsView::rebuildBreadcrumb(const RunbookPipelineStep &step)

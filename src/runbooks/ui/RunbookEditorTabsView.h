@@ -34,6 +34,7 @@ public:
 private:
     void refresh();
     void rebuildBreadcrumb(const RunbookPipelineStep &step);
+    void keepWhatTheLeavingStepHolds(const QUuid &stepId);
     const RunbookPipelineStep *activeStep() const;
 
     RunbookExplorerModel &m_model;

@@ -5,6 +5,7 @@
 #include "runbooks/execution/RunbookGitRevisionProbe.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 
 #include <utility>
 
@@ -168,6 +169,15 @@ void RunbookWorkbenchModel::rememberInputs(const QMap<QString, QString> &values)
 
 void RunbookWorkbenchModel::openChangeReview(std::optional<QMap<QString, QString>> inputValues)
 {
+    QPointer<RunbookWorkbenchModel> self(this);
+    m_explorer.afterPendingEdits([self, inputValues = std::move(inputValues)] {
+        if (self)
+            self->reviewWithLatestEdits(inputValues);
+    });
+}
+
+void RunbookWorkbenchModel::reviewWithLatestEdits(const std::optional<QMap<QString, QString>> &inputValues)
+{
     const std::optional<RunbookProject> project = selectedProject();
     if (!project)
         return;
@@ -216,6 +226,15 @@ void RunbookWorkbenchModel::stopLiveRun()
 }
 
 void RunbookWorkbenchModel::startDryRun(std::optional<QMap<QString, QString>> inputValues)
+{
+    QPointer<RunbookWorkbenchModel> self(this);
+    m_explorer.afterPendingEdits([self, inputValues = std::move(inputValues)] {
+        if (self)
+            self->dryRunWithLatestEdits(inputValues);
+    });
+}
+
+void RunbookWorkbenchModel::dryRunWithLatestEdits(const std::optional<QMap<QString, QString>> &inputValues)
 {
     const std::optional<RunbookProject> project = selectedProject();
     if (!project)
@@ -353,7 +372,11 @@ RunbookReviewButton RunbookWorkbenchModel::reviewButton(const QUuid &changeId) c
 
 void RunbookWorkbenchModel::saveNow()
 {
-    flushStepDrafts();
+    QPointer<RunbookWorkbenchModel> self(this);
+    m_explorer.afterPendingEdits([self] {
+        if (self)
+            self->flushStepDrafts();
+    });
 }
 
 void RunbookWorkbenchModel::closeActiveStep()

@@ -103,6 +103,10 @@ private:
         QList<RunbookResolvedTarget> compatible;
     };
     Resolved resolveRunTargets() const;
+    // Review, dry run and save work from the drafts once the editor has brought in what it
+    // holds and has not told of yet.
+    void reviewWithLatestEdits(const std::optional<QMap<QString, QString>> &inputValues);
+    void dryRunWithLatestEdits(const std::optional<QMap<QString, QString>> &inputValues);
     // Saves the drafts; answers the pipeline to run, drafts included even when the save failed.
     RunbookPipeline flushAndSave();
     void followCommit(const RunbookProject &project);

@@ -89,6 +89,18 @@ void EditorHostView::sync()
         });
 }
 
+void EditorHostView::catchUpWithPage(std::function<void()> then)
+{
+    QPointer<EditorHostView> self(this);
+    currentText([self, then = std::move(then)](const EditorTextResult &current) {
+        if (self && current && *current != self->m_document.text) {
+            self->m_document.text = *current;
+            emit self->contentChanged(*current);
+        }
+        then();
+    });
+}
+
 QMenu *EditorHostView::makeContextMenu(EditorMenuState state)
 {
     state.canSave = bool(onSave);

@@ -29,6 +29,11 @@ public:
     const EditorDocument &document() const { return m_document; }
     // The page's current text, or why there is none (never the empty text in its place).
     void currentText(EditorTextCompletion completion) const { m_controller.currentText(std::move(completion)); }
+    // The page tells of an edit a moment after it is made. Before an action that works from
+    // the text, this brings in what the page holds and has not told of yet (contentChanged
+    // comes first when there is any), then runs `then`, exactly once, also when the page does
+    // not answer or the view has gone meanwhile (what `then` touches is the caller's to guard).
+    void catchUpWithPage(std::function<void()> then);
     MonacoHost &host() const { return *m_host; }
     // The length of the page's selection in UTF-16 units, 0 without one.
     qsizetype selectionLength() const { return m_selectionLength; }
