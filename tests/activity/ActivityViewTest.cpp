@@ -384,6 +384,38 @@ private slots:
         }
     }
 
+    // Under the pointer a selected row keeps its amber tint; another row shows the hover fill,
+    // and nothing once the pointer has left.
+    void categoryRowHighlightFollowsSelectionThenPointer()
+    {
+        const auto drawnAt = [](SidebarCategoryRow &row) {
+            QImage drawn(row.size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(QColor(0x19, 0x1A, 0x1B));
+            row.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            return drawn.pixelColor(4, 13).name();
+        };
+        const auto send = [](QWidget &row, QEvent::Type type) {
+            QEvent event(type);
+            QApplication::sendEvent(&row, &event);
+        };
+        for (const bool selected : {false, true}) {
+            SidebarCategoryRow row(QStringLiteral("Terminal"), QStringLiteral("terminal"), 3, selected, 10, nullptr);
+            row.resize(280, 26);
+            const QString idle = drawnAt(row);
+            send(row, QEvent::Enter);
+            const QString hovered = drawnAt(row);
+            send(row, QEvent::Leave);
+            if (selected) {
+                QCOMPARE(hovered, idle);
+                QVERIFY(idle != QStringLiteral("#191a1b"));
+            } else {
+                QCOMPARE(idle, QStringLiteral("#191a1b"));
+                QCOMPARE(hovered, QStringLiteral("#33373e"));
+            }
+            QCOMPARE(drawnAt(row), idle);
+        }
+    }
+
     // Page Down, End and Home glide the list to their row rather than jump there.
     void pageKeysScrollTheListToTheirRowInMotion()
     {

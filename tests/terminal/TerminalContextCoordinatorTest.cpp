@@ -115,6 +115,49 @@ struct Recorder {
     }
 };
 
+
+// An SSH tab's coordinator driven observation by observation: nested layers entered by their
+// titles, prompts recorded with OSC 133 B marks.
+struct Driven {
+    TerminalContextCoordinator c{QUuid::createUuid(), sshTransport("jump", "ops")};
+    Recorder r;
+    quint64 seq = 0;
+
+    Driven() { r.attach(c); }
+
+    static ShellIntegrationMarker mark(ShellIntegrationMarker::Phase phase, std::optional<QByteArray> prompt = {})
+    {
+        ShellIntegrationMarker m;
+        m.phase = phase;
+        if (prompt)
+            m.promptFingerprint = PromptFingerprint{*prompt};
+        return m;
+    }
+    void observe(ShellIntegrationMarker::Phase phase, std::optional<QByteArray> prompt = {})
+    {
+        c.ingest(ContextObservation::shellIntegration(seq++, mark(phase, prompt)));
+    }
+    // Enters `host` (a title inside an SSH layer confirms it) and records its prompt.
+    void enter(const QString &host, const QByteArray &prompt)
+    {
+        c.ingest(ContextObservation::windowTitle(seq++, "ops@" + host + ": ~"));
+        observe(ShellIntegrationMarker::Phase::commandStart, prompt);
+    }
+    // A banner alone names a host without confirming it: an open candidate (with no layer
+    // nested; inside one it is another name of that layer).
+    void openCandidate(const QString &host)
+    {
+        c.ingest(ContextObservation::promptyLine(seq++, PromptyKind::loginBanner(host)));
+    }
+    QStringList hosts() const
+    {
+        QStringList list;
+        for (const RuntimeContext &layer : c.nested())
+            list << layer.kind.host;
+        return list;
+    }
+    QStringList pops() const { return r.trace.filter(" layer.pop "); }
+};
 } // namespace
 
 // The runtime stack of a tab built from recorded output: nested ssh, su, prompts and exits.
@@ -178,6 +221,132 @@ private slots:
         QCOMPARE(r.trace.last(), QString("seq=100 layer.pop reason=ptyExit(0) id=%1 kind=ssh:ops@db").arg(dbId));
         coordinator.ingest(ContextObservation::ptyExit(101, std::nullopt));
         QCOMPARE(r.stacks.size(), 4);
+    }
+
+    // Layers leave only by their exits: a prompt seen at exactly one lower layer, the closed
+    // connection to one of a layer's names, a shell-exit mark or the child's end.
+    void exitsPopByTheirRules()
+    {
+        using P = ShellIntegrationMarker::Phase;
+        {
+            // A's prompt again: back to A; B goes.
+            Driven d;
+            d.enter("a", "a$ ");
+            d.enter("b", "b$ ");
+            const QString aId = ContextTrace::shortId(d.c.nested()[0].id);
+            const qsizetype published = d.r.stacks.size();
+            d.observe(P::commandStart, "a$ ");
+            QCOMPARE(d.hosts(), QStringList{"a"});
+            QCOMPARE(d.pops(), QStringList{QString("seq=%1 layer.pop reason=fp(%2) id=%3 kind=ssh:ops@b")
+                                               .arg(d.seq - 1)
+                                               .arg(aId, ContextTrace::shortId(d.r.stacks[published - 1].nested[1].id))});
+            QCOMPARE(d.r.stacks.size(), published + 1);
+        }
+        {
+            // A prompt no lower layer had is recorded on the top one; the middle layer's prompt
+            // then takes the stack back to it, not further.
+            Driven d;
+            d.enter("a", "a$ ");
+            d.enter("m", "m$ ");
+            d.enter("b", "b$ ");
+            d.observe(P::commandStart, "new$ ");
+            QCOMPARE(d.hosts(), (QStringList{"a", "m", "b"}));
+            QVERIFY(d.pops().isEmpty());
+            d.observe(P::commandStart, "m$ ");
+            QCOMPARE(d.hosts(), (QStringList{"a", "m"}));
+            QCOMPARE(d.pops().size(), 1);
+        }
+        {
+            // One nested layer: no prompt pops it, not even the transport's.
+            Driven d;
+            d.enter("a", "a$ ");
+            d.observe(P::commandStart, "a$ ");
+            d.observe(P::commandStart, "jump$ ");
+            QCOMPARE(d.hosts(), QStringList{"a"});
+            QVERIFY(d.pops().isEmpty());
+        }
+        {
+            // "Connection to web-01 closed" with db above web-01: both go, one publication.
+            Driven d;
+            d.enter("web-01", "w$ ");
+            d.enter("db", "d$ ");
+            const qsizetype published = d.r.stacks.size();
+            d.c.ingest(ContextObservation::promptyLine(d.seq++, PromptyKind::connectionClosed("web-01")));
+            QCOMPARE(d.hosts(), QStringList{});
+            QCOMPARE(d.pops().size(), 2);
+            QVERIFY(d.pops()[0].endsWith("layer.pop reason=closed(web-01) id=" + ContextTrace::shortId(
+                                            d.r.stacks[published - 1].nested[1].id) + " kind=ssh:ops@db"));
+            QCOMPARE(d.r.stacks.size(), published + 1);
+        }
+        {
+            // A closed connection to no layer's name (the transport's is none) changes nothing;
+            // with nothing nested an open candidate survives it.
+            Driven waiting;
+            waiting.openCandidate("db");
+            waiting.c.ingest(ContextObservation::promptyLine(waiting.seq++, PromptyKind::connectionClosed("db")));
+            QVERIFY(waiting.c.hasCandidate());
+            Driven d;
+            d.enter("web-01", "w$ ");
+            const qsizetype published = d.r.stacks.size();
+            d.c.ingest(ContextObservation::promptyLine(d.seq++, PromptyKind::connectionClosed("jump")));
+            d.c.ingest(ContextObservation::promptyLine(d.seq++, PromptyKind::connectionClosed("")));
+            QCOMPARE(d.hosts(), QStringList{"web-01"});
+            QCOMPARE(d.r.stacks.size(), published);
+        }
+        {
+            // A shell-exit mark pops the top layer; with none nested the candidate stays.
+            Driven d;
+            d.enter("a", "a$ ");
+            d.enter("b", "b$ ");
+            d.observe(P::shellExit);
+            QCOMPARE(d.hosts(), QStringList{"a"});
+            QVERIFY(d.pops().last().contains("layer.pop reason=133.exit"));
+            d.observe(P::shellExit);
+            d.openCandidate("c");
+            const qsizetype published = d.r.stacks.size();
+            d.observe(P::shellExit);
+            QVERIFY(d.c.hasCandidate());
+            QCOMPARE(d.r.stacks.size(), published);
+        }
+        {
+            // The child's end: every layer, top first, one publication; with none nested it still
+            // drops the candidate and publishes nothing.
+            Driven d;
+            d.enter("a", "a$ ");
+            d.enter("b", "b$ ");
+            d.enter("c", "c$ ");
+            const qsizetype published = d.r.stacks.size();
+            d.c.ingest(ContextObservation::ptyExit(d.seq++, 255));
+            QCOMPARE(d.pops().size(), 3);
+            QVERIFY(d.pops()[0].endsWith("kind=ssh:ops@c") && d.pops()[2].endsWith("kind=ssh:ops@a"));
+            QCOMPARE(d.r.stacks.size(), published + 1);
+            d.openCandidate("x");
+            d.c.ingest(ContextObservation::ptyExit(d.seq++, 0));
+            QVERIFY(!d.c.hasCandidate());
+            QCOMPARE(d.r.stacks.size(), published + 1);
+        }
+    }
+
+    // An A mark without identity corroborates an open candidate (never confirming it); marks
+    // with nothing to act on are ignored.
+    void marksWithoutExitsOnlyCorroborate()
+    {
+        using P = ShellIntegrationMarker::Phase;
+        TerminalContextCoordinator local(QUuid::createUuid(), {RuntimeContextKind::localShell(), {}});
+        Recorder r;
+        r.attach(local);
+        local.ingest(ContextObservation::shellIntegration(0, Driven::mark(P::promptStart)));
+        QCOMPARE(r.trace.last(), QString("seq=0 obs.ignore reason=noActionable"));
+        local.ingest(ContextObservation::windowTitle(1, "ops@web-01: ~"));
+        QVERIFY(local.hasCandidate());
+        local.ingest(ContextObservation::shellIntegration(2, Driven::mark(P::promptStart)));
+        QCOMPARE(r.trace.last(), QString("seq=2 candidate.corroborate by={133.b} total={title,133.b}"));
+        QVERIFY(local.hasCandidate());
+        QVERIFY(r.stacks.isEmpty());
+        local.ingest(ContextObservation::shellIntegration(3, Driven::mark(P::commandStart)));
+        QCOMPARE(r.trace.last(), QString("seq=3 obs.ignore reason=noActionable"));
+        local.ingest(ContextObservation::shellIntegration(4, Driven::mark(P::commandEnd, "x$ ")));
+        QCOMPARE(r.trace.last(), QString("seq=4 obs.ignore reason=noActionable"));
     }
 
     void claimsAndConfirmation()

@@ -1,6 +1,7 @@
 #include "activity/ui/SidebarCategoryList.h"
 
 #include "activity/ui/ActivityStyle.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Symbols.h"
 
 #include <QLabel>
@@ -21,6 +22,7 @@ SidebarCategoryRow::SidebarCategoryRow(QString label, QString symbol, qint64 cou
     , m_selected(selected && !disabled)
     , m_disabled(disabled)
     , m_left(leftPadding)
+    , m_highlight{m_selected, Color::withOpacity(Color::appAccent(), 0.1), 6}
 {
     setObjectName(QStringLiteral("category.") + m_label);
     setFixedHeight(26);
@@ -28,12 +30,19 @@ SidebarCategoryRow::SidebarCategoryRow(QString label, QString symbol, qint64 cou
     setAttribute(Qt::WA_Hover);
 }
 
+bool SidebarCategoryRow::event(QEvent *event)
+{
+    // A disabled row shows the hover background too.
+    if (m_highlight.followPointer(event))
+        update();
+    return QAbstractButton::event(event);
+}
+
 void SidebarCategoryRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (m_selected || underMouse())
-        paintRounded(p, rect(), 6, m_selected ? hex(accent, 0.10) : hex(hover));
+    m_highlight.paintBackground(p, rect());
     const QRect icon(m_left, (height() - 16) / 2, 16, 16);
     if (m_symbol == QLatin1String("square.3.layers.3d")) {
         p.setOpacity(m_disabled ? 0.5 : 0.75);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/HoverableRow.h"
+
 #include <QAbstractButton>
 #include <QString>
 
@@ -19,8 +21,10 @@ public:
     qint64 count() const { return m_count; }
     // Room right of the count; 10 unless the row sits in a group's line.
     void setRightPadding(int padding) { m_right = padding; }
+    const HoverableRow &highlight() const { return m_highlight; }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -31,6 +35,7 @@ private:
     bool m_disabled;
     int m_left;
     int m_right = 10;
+    HoverableRow m_highlight;
 };
 
 // The list's parts around the rows: the "CATEGORY" heading, the group's chevron and the

@@ -38,6 +38,73 @@ QColor fromHex(QStringView hex)
     return QColor::fromRgb(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
 }
 
+const QColor &appBackground()
+{
+    static const QColor color = fromHex(u"#191A1B");
+    return color;
+}
+
+const QColor &panelBackground()
+{
+    static const QColor color = fromHex(u"#191A1B");
+    return color;
+}
+
+const QColor &appBorder()
+{
+    static const QColor color = fromHex(u"#34373F");
+    return color;
+}
+
+const QColor &subtleFill()
+{
+    static const QColor color = withOpacity(Qt::white, 0.1);
+    return color;
+}
+
+const QColor &hoverFill()
+{
+    static const QColor color = fromHex(u"#33373E");
+    return color;
+}
+
+const QColor &appBorderHover()
+{
+    static const QColor color = fromHex(u"#484D57");
+    return color;
+}
+
+const QColor &appAccent()
+{
+    static const QColor color = fromHex(u"#F59E0B");
+    return color;
+}
+
+const QColor &textPrimary()
+{
+    static const QColor color = fromHex(u"#E8E8E8");
+    return color;
+}
+
+const QColor &textSecondary()
+{
+    static const QColor color = fromHex(u"#A0A0A0");
+    return color;
+}
+
+const QColor &textTertiary()
+{
+    static const QColor color = fromHex(u"#6E6E6E");
+    return color;
+}
+
+QColor withOpacity(const QColor &color, qreal opacity)
+{
+    QColor c = color;
+    c.setAlphaF(float(opacity));
+    return c;
+}
+
 const QColor &statusOK()
 {
     static const QColor color = fromHex(u"#34C759");

@@ -10,6 +10,21 @@ namespace obre::Color {
 // low 24 bits give red, green and blue. No short form and no alpha; black without digits.
 QColor fromHex(QStringView hex);
 
+// The window's palette, shared by its views.
+const QColor &appBackground();   // full-window and page backgrounds
+const QColor &panelBackground(); // panel and inspector backgrounds (the same value, kept apart)
+const QColor &appBorder();       // borders and separators
+const QColor &subtleFill();      // faint fills of unselected elements: white at 10 %
+const QColor &hoverFill();       // hovered rows
+const QColor &appBorderHover();  // the border of a hovered field
+const QColor &appAccent();       // focus and selection tints, often at reduced opacity
+const QColor &textPrimary();
+const QColor &textSecondary();
+const QColor &textTertiary();    // and placeholders
+
+// `color` at `opacity` (0 to 1).
+QColor withOpacity(const QColor &color, qreal opacity);
+
 // Shared status colours: passed or healthy, warning, failed or blocking.
 const QColor &statusOK();
 const QColor &statusWarning();

@@ -1,5 +1,6 @@
 #include "terminal/ui/ProdTerminalGateView.h"
 
+#include "platform/ui/Color.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
@@ -14,7 +15,7 @@ namespace obre {
 
 namespace {
 const QColor overlayBackground = QColor::fromRgbF(0.04f, 0.05f, 0.07f);
-const QColor overlayText(QStringLiteral("#A0A0A0"));
+const QColor &overlayText = Color::textSecondary();
 } // namespace
 
 ProdTerminalGateView::ProdTerminalGateView(Session session, TerminalFactory makeTerminal, ProdGateServices services,
