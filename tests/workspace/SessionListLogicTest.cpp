@@ -120,6 +120,48 @@ private slots:
         QVERIFY(!model.hasMatches());
     }
 
+    // A session's row is followed by its file-browser row (SSH and local sessions only), then
+    // by its tunnels row when tunnels run through it; a favourite shows the same group twice.
+    void rowGroups()
+    {
+        Session ssh = make("ssh");
+        ssh.isFavorite = true;
+        const Session web = make("web", "DEV", {}, "h", SessionType::web);
+        const Session telnet = make("telnet", "DEV", {}, "h", SessionType::telnet);
+        const Session rdp = make("rdp", "DEV", {}, "h", SessionType::rdp);
+        Session local = make("shell", "LOCAL", {}, "", SessionType::local);
+        SessionListInputs inputs = inputsOf({local, ssh, web, telnet, rdp});
+        for (const Session &s : inputs.sessions)
+            inputs.sessionFilesOpen.insert(s.id);
+        inputs.hostTunnels[ssh.id] = {{QUuid::createUuid(), true}, {QUuid::createUuid(), true},
+                                      {QUuid::createUuid(), false}};
+        inputs.hostTunnels[web.id] = {};
+        SessionListModel model;
+        model.setInputs(inputs);
+        QStringList rows;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QModelIndex index = model.index(r, 0);
+            switch (SessionListModel::RowKind(index.data(SessionListModel::KindRole).toInt())) {
+            case SessionListModel::RowKind::session:
+                rows << index.data().toString();
+                break;
+            case SessionListModel::RowKind::sessionFiles:
+                rows << QStringLiteral("  files");
+                break;
+            case SessionListModel::RowKind::sessionConnectivity:
+                rows << QStringLiteral("  tunnels %1/%2")
+                            .arg(index.data(SessionListModel::RunningRole).toInt())
+                            .arg(index.data(SessionListModel::CountRole).toInt());
+                break;
+            default:
+                rows << QStringLiteral("# ") + index.data().toString();
+            }
+        }
+        QCOMPARE(rows, (QStringList{"# FAVORITES", "ssh", "  files", "  tunnels 2/3", "# LOCAL", "shell", "  files",
+                                    "# DEV", "ssh", "  files", "  tunnels 2/3", "web", "telnet", "rdp", "# STAGING",
+                                    "# PROD", "# APPS"}));
+    }
+
     // The groups' members: names compared exactly, the input order kept; clusters by the
     // display name of their environment. The list's rows are made from the same filters.
     void groupFilters()
