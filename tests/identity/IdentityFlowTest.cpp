@@ -349,6 +349,30 @@ private slots:
         }
     }
 
+    // A keychain that refuses the new session ends the attempt there: no profile is read, the
+    // failure names the keychain's error, and the steps say which write failed.
+    void keychainRefusalEndsTheAttempt()
+    {
+        auto backend = IdentityBackendFixture::create();
+        auto state = backend->state();
+        backend->store.failWith = KeychainError::Unavailable;
+        signIn(*state);
+        const QString summary =
+            OBREAuthSessionKeychainError{OBREAuthSessionKeychainError::Kind::saveFailed, KeychainError::Unavailable}
+                .description();
+        QCOMPARE(state->phase().kind, Phase::Kind::failed);
+        QCOMPARE(state->phase().failure.kind, OBREIdentityState::AuthenticationFailure::Kind::backendError);
+        QCOMPARE(state->phase().failure.description(), "Authentication failed: " + summary);
+        QVERIFY(!state->session());
+        const QStringList lines = state->diagnostics().split('\n');
+        QVERIFY(lines.size() >= 2);
+        QCOMPARE(lines.mid(lines.size() - 2),
+                 (QStringList{"[keychain_save] FAIL " + summary,
+                              "[exchange_or_materialize_error] OBREAuthSessionKeychainError \u2014 " + summary}));
+        for (const HttpRequest &request : backend->server.http().requests())
+            QVERIFY2(!request.path.contains("obre_users"), qPrintable(request.path));
+    }
+
     void userWithoutMembershipSignsInAsIndividual()
     {
         auto backend = IdentityBackendFixture::create();

@@ -4,6 +4,7 @@
 #include "sessionlist/SessionListFilters.h"
 #include "sessionlist/SessionListModel.h"
 #include "sessionlist/SessionMenus.h"
+#include "sessionlist/SessionRowLook.h"
 #include "sessionlist/SessionSearch.h"
 #include "sessionlist/SessionSelection.h"
 
@@ -118,6 +119,83 @@ private slots:
         QVERIFY(model.isSearching());
         model.setFilterText("qqq");
         QVERIFY(!model.hasMatches());
+    }
+
+    // Behind a session row: selection over the selected tab over the pointer; under the pointer
+    // a PROD session shows its own colour faintly, any other the hover grey. The leading bar is
+    // the accent for a selected or active row, else the environment's colour at 0.55.
+    void sessionRowLook()
+    {
+        const Session dev = make("web");
+        const Session prod = make("db", "PROD");
+        Session local = make("shell", "LOCAL", {}, "", SessionType::local);
+        const QString accent = QStringLiteral("#F59E0B");
+        const QString prodHex = prod.environmentColorHex();
+        const struct {
+            const Session &session;
+            bool selected, active, hovered;
+            SessionRowTint background, stripe;
+        } cases[]{
+            {dev, false, false, false, {}, {dev.environmentColorHex(), 0.55}},
+            {dev, false, false, true, {"#33373E", 1.0}, {dev.environmentColorHex(), 0.55}},
+            {prod, false, false, true, {prodHex, 0.08}, {prodHex, 0.55}},
+            {prod, false, true, true, {accent, 0.07}, {accent, 1.0}},
+            {prod, true, true, true, {accent, 0.12}, {accent, 1.0}},
+            {dev, true, false, false, {accent, 0.12}, {accent, 1.0}},
+            {local, false, false, true, {"#33373E", 1.0}, {"#8E8E93", 0.55}},
+        };
+        for (const auto &c : cases) {
+            const QString label = QStringLiteral("%1 selected=%2 active=%3 hovered=%4")
+                                      .arg(c.session.name)
+                                      .arg(c.selected)
+                                      .arg(c.active)
+                                      .arg(c.hovered);
+            QVERIFY2(sessionRowBackground(c.session, c.selected, c.active, c.hovered) == c.background,
+                     qPrintable(label));
+            QVERIFY2(sessionRowStripe(c.session, c.selected, c.active) == c.stripe, qPrintable(label));
+        }
+    }
+
+    // A session's row is followed by its file-browser row (SSH and local sessions only), then
+    // by its tunnels row when tunnels run through it; a favourite shows the same group twice.
+    void rowGroups()
+    {
+        Session ssh = make("ssh");
+        ssh.isFavorite = true;
+        const Session web = make("web", "DEV", {}, "h", SessionType::web);
+        const Session telnet = make("telnet", "DEV", {}, "h", SessionType::telnet);
+        const Session rdp = make("rdp", "DEV", {}, "h", SessionType::rdp);
+        Session local = make("shell", "LOCAL", {}, "", SessionType::local);
+        SessionListInputs inputs = inputsOf({local, ssh, web, telnet, rdp});
+        for (const Session &s : inputs.sessions)
+            inputs.sessionFilesOpen.insert(s.id);
+        inputs.hostTunnels[ssh.id] = {{QUuid::createUuid(), true}, {QUuid::createUuid(), true},
+                                      {QUuid::createUuid(), false}};
+        inputs.hostTunnels[web.id] = {};
+        SessionListModel model;
+        model.setInputs(inputs);
+        QStringList rows;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QModelIndex index = model.index(r, 0);
+            switch (SessionListModel::RowKind(index.data(SessionListModel::KindRole).toInt())) {
+            case SessionListModel::RowKind::session:
+                rows << index.data().toString();
+                break;
+            case SessionListModel::RowKind::sessionFiles:
+                rows << QStringLiteral("  files");
+                break;
+            case SessionListModel::RowKind::sessionConnectivity:
+                rows << QStringLiteral("  tunnels %1/%2")
+                            .arg(index.data(SessionListModel::RunningRole).toInt())
+                            .arg(index.data(SessionListModel::CountRole).toInt());
+                break;
+            default:
+                rows << QStringLiteral("# ") + index.data().toString();
+            }
+        }
+        QCOMPARE(rows, (QStringList{"# FAVORITES", "ssh", "  files", "  tunnels 2/3", "# LOCAL", "shell", "  files",
+                                    "# DEV", "ssh", "  files", "  tunnels 2/3", "web", "telnet", "rdp", "# STAGING",
+                                    "# PROD", "# APPS"}));
     }
 
     // The groups' members: names compared exactly, the input order kept; clusters by the

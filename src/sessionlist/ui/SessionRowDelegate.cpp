@@ -7,6 +7,7 @@
 #include "monitoring/ui/SessionIconView.h"
 #include "platform/ui/Symbols.h"
 #include "sessionlist/SessionListModel.h"
+#include "sessionlist/SessionRowLook.h"
 #include "sessionlist/ui/ClusterRowPainter.h"
 
 #include <QAbstractItemView>
@@ -372,14 +373,9 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
         p->fillRect(QRect(guide, rect.top(), 2, rect.height()), withAlpha(color, 0.15));
     }
     const QRect body = sessionBody(rect, indent);
-    if (selected || active || hovered) {
-        QColor fill = selected ? withAlpha(accent, 0.12)
-            : active           ? withAlpha(accent, 0.07)
-                               : QColor(QStringLiteral("#33373E"));
-        if (hovered && !selected && !active && session.isProduction())
-            fill = withAlpha(QColor(session.environmentColorHex()), 0.08);
+    if (const SessionRowTint fill = sessionRowBackground(session, selected, active, hovered); !fill.hex.isEmpty()) {
         p->setPen(Qt::NoPen);
-        p->setBrush(fill);
+        p->setBrush(withAlpha(QColor(fill.hex), fill.opacity));
         p->drawRoundedRect(body, 6, 6);
     }
     // Every row carries its environment's colour at its leading edge; the selected row and the
@@ -389,8 +385,8 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
         shape.addRoundedRect(QRectF(body), 6, 6);
         p->save();
         p->setClipPath(shape);
-        p->fillRect(QRect(body.left(), body.top(), 2, body.height()),
-                    selected || active ? accent : withAlpha(QColor(session.environmentColorHex()), 0.55));
+        const SessionRowTint stripe = sessionRowStripe(session, selected, active);
+        p->fillRect(QRect(body.left(), body.top(), 2, body.height()), withAlpha(QColor(stripe.hex), stripe.opacity));
         p->restore();
     }
     int x = body.left() + 12;
