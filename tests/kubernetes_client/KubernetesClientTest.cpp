@@ -369,11 +369,11 @@ private slots:
         QCOMPARE(client.webSocketURL("/x")->toString(), QString("wss://api.example.org:6443/x"));
         params.serverURL = QUrl("http://127.0.0.1:8001");
         QCOMPARE(KubernetesAPIClient(params).webSocketURL("/x")->scheme(), QString("ws"));
-        // The server address's own query goes with a path that brings none, and gives way to one
-        // that does.
+        // The request names its path and query alone: the server address's own path and query
+        // are dropped, and without items there is no "?".
         params.serverURL = QUrl("https://gw.example.org/k8s?cluster=eu-1");
         KubernetesAPIClient gateway(params);
-        QCOMPARE(gateway.url("/version").toString(), QString("https://gw.example.org/version?cluster=eu-1"));
+        QCOMPARE(gateway.url("/version").toString(), QString("https://gw.example.org/version"));
         QCOMPARE(gateway.url("/api/v1/pods", {{"limit", "5"}}).toString(), QString("https://gw.example.org/api/v1/pods?limit=5"));
 
         // A service-proxy request needs a server address to go to: refused before anything is sent.

@@ -162,8 +162,11 @@ QUrl KubernetesAPIClient::url(const QString &path, const K8sQuery &query) const
     QStringList items;
     for (const auto &[name, value] : query)
         items << encodeQueryPart(name) + QLatin1Char('=') + encodeQueryPart(value);
-    // Without query items of its own the request keeps the server address's query.
-    if (!items.isEmpty())
+    // The request's own query alone: without items the address has no "?", whatever query
+    // the server address carried.
+    if (items.isEmpty())
+        address.setQuery(QString());
+    else
         address.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
     address.setFragment(QString());
     if (!address.isValid()) {
