@@ -162,11 +162,8 @@ QUrl KubernetesAPIClient::url(const QString &path, const K8sQuery &query) const
     QStringList items;
     for (const auto &[name, value] : query)
         items << encodeQueryPart(name) + QLatin1Char('=') + encodeQueryPart(value);
-    // The request's own query alone: without items the address has no "?", whatever query
-    // the server address carried.
-    if (items.isEmpty())
-        address.setQuery(QString());
-    else
+    // Without query items of its own the request keeps the server address's query.
+    if (!items.isEmpty())
         address.setQuery(items.join(QLatin1Char('&')), QUrl::StrictMode);
     address.setFragment(QString());
     if (!address.isValid()) {
@@ -174,6 +171,14 @@ QUrl KubernetesAPIClient::url(const QString &path, const K8sQuery &query) const
         fallback.setPath(fallback.path() + path);
         return fallback;
     }
+    return address;
+}
+
+QUrl KubernetesAPIClient::streamURL(const QString &path, const K8sQuery &query) const
+{
+    QUrl address = url(path, query);
+    if (query.isEmpty())
+        address.setQuery(QString());
     return address;
 }
 
@@ -637,7 +642,7 @@ QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::streamLines(QString p
         co_return std::unexpected(token.error());
     if (m_refusal)
         co_return std::unexpected(*m_refusal);
-    const QNetworkRequest request = makeRequest(url(path, query), "application/json", *token, idleTimeoutMs);
+    const QNetworkRequest request = makeRequest(streamURL(path, query), "application/json", *token, idleTimeoutMs);
     auto stream = std::make_unique<K8sLineStream>(
         request, [this](QNetworkReply *reply) { watchReply(reply); },
         // A stream may outlive its client.
