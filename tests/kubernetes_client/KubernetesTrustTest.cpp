@@ -171,6 +171,41 @@ private slots:
         QVERIFY(run(KubernetesAPIClient(params).getJson("/api/v1/pods")));
     }
 
+    // The lines of a trusted handshake tell the peer certificate's alternative names apart,
+    // names from addresses, leaving out what is neither (a mail address), and name its
+    // signature algorithm.
+    void peerCertificateLines()
+    {
+        static const bool issued = [] {
+            const auto made = k8sCertificates().issue(
+                "mixedsan", "localhost",
+                "subjectAltName=DNS:localhost,email:ops@example.org,IP:127.0.0.1,DNS:api.local\n"
+                "extendedKeyUsage=serverAuth");
+            if (!made)
+                qFatal("%s", qPrintable(made.error()));
+            return true;
+        }();
+        Q_UNUSED(issued);
+        K8sServerFixture fixture(TestCertificates::NoClientCertificate, "mixedsan");
+        QStringList peerLines;
+        QMutex linesLock;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            const QMutexLocker locker(&linesLock);
+            if (line.tag == "K8S-TLS" && line.text.startsWith("peer[0] "))
+                peerLines << line.text;
+        });
+        auto restore = qScopeGuard([&] { installDiagnosticSink(previous); });
+        KubernetesAPIClient client(fixture.params());
+        QVERIFY(run(client.getJson("/api/v1/pods")));
+        restore.dismiss();
+        installDiagnosticSink(previous);
+        QCOMPARE(peerLines.size(), 6);
+        QCOMPARE(peerLines.value(0), QString("peer[0] host=127.0.0.1 cn=localhost"));
+        QCOMPARE(peerLines.value(3), QString("peer[0] sanDNS=[\"localhost\", \"api.local\"] sanIP=[\"127.0.0.1\"]"));
+        QVERIFY2(peerLines.value(5).startsWith("peer[0] sigAlg=Algorithm=1.2.840."), qPrintable(peerLines.value(5)));
+        QVERIFY2(peerLines.value(5).contains(" keyUsage="), qPrintable(peerLines.value(5)));
+    }
+
     void checkNames()
     {
         QCOMPARE(trustCheckName(QSslError::HostNameMismatch), QString("Hostname"));

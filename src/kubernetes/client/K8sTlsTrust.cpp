@@ -5,11 +5,18 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QHostAddress>
+#include <QtEndian>
 #include <QSslCertificateExtension>
 #include <QStringDecoder>
 
+#include <openssl/objects.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace obre {
 
@@ -66,6 +73,70 @@ QString extensionValue(const QSslCertificate &certificate, const QString &name)
     return QStringLiteral("?");
 }
 
+// The certificate's alternative names and addresses, each in the certificate's order; a mail
+// address (or any other entry) is neither. Read with OpenSSL: Qt's map gives the entries of
+// one kind in reverse.
+std::pair<QStringList, QStringList> alternativeNames(const QSslCertificate &certificate)
+{
+    QStringList dns;
+    QStringList ips;
+    const QByteArray der = certificate.toDer();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+    X509 *parsed = d2i_X509(nullptr, &bytes, long(der.size()));
+    if (!parsed)
+        return {dns, ips};
+    auto *names = static_cast<GENERAL_NAMES *>(X509_get_ext_d2i(parsed, NID_subject_alt_name, nullptr, nullptr));
+    for (int i = 0; names && i < sk_GENERAL_NAME_num(names); ++i) {
+        const GENERAL_NAME *name = sk_GENERAL_NAME_value(names, i);
+        if (name->type == GEN_DNS) {
+            const ASN1_STRING *text = name->d.dNSName;
+            dns << QString::fromLatin1(reinterpret_cast<const char *>(ASN1_STRING_get0_data(text)),
+                                       ASN1_STRING_length(text));
+        } else if (name->type == GEN_IPADD) {
+            const ASN1_OCTET_STRING *address = name->d.iPAddress;
+            const auto *octets = ASN1_STRING_get0_data(address);
+            const int length = ASN1_STRING_length(address);
+            if (length == 4) {
+                ips << QHostAddress(qFromBigEndian<quint32>(octets)).toString();
+            } else if (length == 16) {
+                Q_IPV6ADDR v6;
+                std::copy(octets, octets + 16, v6.c);
+                ips << QHostAddress(v6).toString();
+            }
+        }
+    }
+    GENERAL_NAMES_free(names);
+    X509_free(parsed);
+    return {dns, ips};
+}
+
+// "Algorithm=" and the dotted OID of the certificate's signature algorithm, with its name
+// where OpenSSL knows one; "?" when the certificate does not parse. Qt does not expose it.
+QString signatureAlgorithm(const QSslCertificate &certificate)
+{
+    const QByteArray der = certificate.toDer();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+    X509 *parsed = d2i_X509(nullptr, &bytes, long(der.size()));
+    if (!parsed)
+        return QStringLiteral("?");
+    const X509_ALGOR *algorithm = nullptr;
+    X509_get0_signature(nullptr, &algorithm, parsed);
+    const ASN1_OBJECT *object = nullptr;
+    if (algorithm)
+        X509_ALGOR_get0(&object, nullptr, nullptr, algorithm);
+    QString text = QStringLiteral("?");
+    if (object) {
+        char oid[128] = {};
+        if (OBJ_obj2txt(oid, sizeof oid, object, 1) > 0) {
+            text = QStringLiteral("Algorithm=") + QString::fromLatin1(oid);
+            if (const int nid = OBJ_obj2nid(object); nid != NID_undef)
+                text += QStringLiteral(" (") + QString::fromLatin1(OBJ_nid2ln(nid)) + QLatin1Char(')');
+        }
+    }
+    X509_free(parsed);
+    return text;
+}
+
 void logPeerCertificate(const QSslCertificate &certificate, const QString &label, const QString &host)
 {
     const QString prefix = QStringLiteral("[K8S-TLS] ") + label;
@@ -74,17 +145,13 @@ void logPeerCertificate(const QSslCertificate &certificate, const QString &label
              + (cn.isEmpty() ? QStringLiteral("?") : cn.first()));
     k8sTrace(prefix + QStringLiteral(" subject=") + distinguishedName(certificate, false));
     k8sTrace(prefix + QStringLiteral(" issuer=") + distinguishedName(certificate, true));
-    QStringList dns;
-    QStringList ips;
-    const auto alternates = certificate.subjectAlternativeNames();
-    for (auto it = alternates.begin(); it != alternates.end(); ++it)
-        (it.key() == QSsl::DnsEntry ? dns : ips) << it.value();
+    const auto [dns, ips] = alternativeNames(certificate);
     k8sTrace(prefix + QStringLiteral(" sanDNS=") + bracketList(dns) + QStringLiteral(" sanIP=") + bracketList(ips));
     const K8sPeerCertificateSummary summary = peerCertificateSummary({certificate});
     k8sTrace(prefix + QStringLiteral(" notBefore=") + summary.notBefore + QStringLiteral(" notAfter=")
              + summary.notAfter + QStringLiteral(" lifetimeDays=") + QString::number(summary.lifetimeDays));
-    // Qt does not expose the signature algorithm of a certificate.
-    k8sTrace(prefix + QStringLiteral(" sigAlg=? keyUsage=") + extensionValue(certificate, QStringLiteral("keyUsage"))
+    k8sTrace(prefix + QStringLiteral(" sigAlg=") + signatureAlgorithm(certificate) + QStringLiteral(" keyUsage=")
+             + extensionValue(certificate, QStringLiteral("keyUsage"))
              + QStringLiteral(" eku=") + extensionValue(certificate, QStringLiteral("extendedKeyUsage"))
              + QStringLiteral(" basicConstraints=") + extensionValue(certificate, QStringLiteral("basicConstraints")));
 }
