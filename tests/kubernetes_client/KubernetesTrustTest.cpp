@@ -203,7 +203,9 @@ private slots:
         QCOMPARE(peerLines.value(0), QString("peer[0] host=127.0.0.1 cn=localhost"));
         QCOMPARE(peerLines.value(3), QString("peer[0] sanDNS=[\"localhost\", \"api.local\"] sanIP=[\"127.0.0.1\"]"));
         QVERIFY2(peerLines.value(5).startsWith("peer[0] sigAlg=Algorithm=1.2.840."), qPrintable(peerLines.value(5)));
-        QVERIFY2(peerLines.value(5).contains(" keyUsage="), qPrintable(peerLines.value(5)));
+        // The extended key usages are a list, one element per usage.
+        QVERIFY2(peerLines.value(5).contains(" eku=[\"TLS Web Server Authentication\"] basicConstraints="),
+                 qPrintable(peerLines.value(5)));
     }
 
     void checkNames()
