@@ -83,23 +83,29 @@ void KubernetesAPIClient::setUp()
     // Every certificate of the kubeconfig's CA data is an anchor: a bundle may hold the old
     // and the new CA while a cluster rotates them.
     QList<QSslCertificate> anchors;
-    if (m_params.caCertData && !m_params.caCertData->isEmpty()) {
+    if (m_params.caCertData) {
         const QList<QByteArray> blocks = extractDERCertificates(*m_params.caCertData);
-        m_tlsContext.caCertData = *m_params.caCertData;
-        m_tlsContext.caBlocks = int(blocks.size());
+        // What the handshake lines tell of: every block of a bundle, or the one certificate of
+        // bare base64; none when nothing converts, so the system roots alone are named.
+        if (!blocks.isEmpty()) {
+            m_tlsContext.caCertData = *m_params.caCertData;
+            m_tlsContext.caBlocks = int(blocks.size());
+        }
         for (const QByteArray &block : blocks) {
             const QSslCertificate certificate(block, QSsl::Der);
             if (!certificate.isNull())
                 anchors << certificate;
         }
-        if (anchors.isEmpty()) {
+        if (blocks.isEmpty()) {
             if (const auto der = derData(*m_params.caCertData)) {
+                m_tlsContext.caCertData = *der;
+                m_tlsContext.caBlocks = 1;
                 const QSslCertificate certificate(*der, QSsl::Der);
                 if (!certificate.isNull())
                     anchors << certificate;
             }
         }
-        if (anchors.isEmpty())
+        if (m_tlsContext.caCertData.isEmpty())
             k8sTrace(QStringLiteral("[K8sClient] WARNING: could not convert CA cert to DER"));
     }
 
