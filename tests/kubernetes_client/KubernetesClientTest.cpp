@@ -163,6 +163,30 @@ private slots:
             QCOMPARE(request.header("User-Agent"), KubernetesAPIClient::userAgent());
     }
 
+    // A streamed read asks for its path and its own query alone: the server address's path and
+    // query are dropped, and without query items the request has no "?". The status, even an
+    // error's, is the caller's to look at.
+    void streamedReadsNameTheirPathAndQueryAlone()
+    {
+        K8sServerFixture fixture;
+        KubernetesConnectionParams params = fixture.params();
+        params.serverURL.setPath("/prefix");
+        params.serverURL.setQuery("cluster=eu-1");
+        KubernetesAPIClient client(params);
+        auto plain = run(client.streamLines("/api/v1/namespaces/shop/pods"));
+        QVERIFY(plain);
+        QCOMPARE(fixture.server.http().requests().last().target, QByteArray("/api/v1/namespaces/shop/pods"));
+        auto selected = run(client.streamLines("/api/v1/namespaces/shop/pods", {{"labelSelector", "app=web,tier!=db"}}));
+        QVERIFY(selected);
+        const HttpRequest sent = fixture.server.http().requests().last();
+        QCOMPARE(sent.path, QString("/api/v1/namespaces/shop/pods"));
+        QCOMPARE(sent.query.queryItems(QUrl::FullyDecoded),
+                 (QList<std::pair<QString, QString>>{{"labelSelector", "app=web,tier!=db"}}));
+        auto missing = run(client.streamLines("/api/v1/namespaces/shop/pods/nowhere/log"));
+        QVERIFY(missing);
+        QCOMPARE(missing->lines->status(), 404);
+    }
+
     void basicCredentials()
     {
         K8sServerFixture fixture;

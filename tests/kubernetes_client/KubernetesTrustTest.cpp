@@ -6,6 +6,7 @@
 #include "kubernetes/client/K8sClientCertificate.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -169,6 +170,80 @@ private slots:
         QVERIFY(run(KubernetesAPIClient(params).getJson("/api/v1/pods")));
         params.caCertData = k8sCertificates().caCertificate().toDer().toBase64();
         QVERIFY(run(KubernetesAPIClient(params).getJson("/api/v1/pods")));
+    }
+
+    // The handshake lines tell of the CA data as it was converted: bare base64 as the one
+    // certificate it holds; data that gives no certificate at all (empty data too) as none,
+    // after the set-up's warning, with the system roots alone deciding.
+    void caDataLines()
+    {
+        K8sServerFixture fixture;
+        const auto linesOf = [&](const QByteArray &caData, bool trusted) {
+            QStringList lines;
+            QMutex linesLock;
+            const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+                const QMutexLocker locker(&linesLock);
+                if (line.tag == "K8sTLS" || line.tag == "K8sClient")
+                    lines << "[" + line.tag + "] " + line.text;
+            });
+            KubernetesConnectionParams params = fixture.params();
+            params.caCertData = caData;
+            KubernetesAPIClient client(params);
+            const bool listed = run(client.getJson("/api/v1/pods")).has_value();
+            installDiagnosticSink(previous);
+            if (listed != trusted)
+                qWarning("listed: %d", int(listed));
+            return listed == trusted ? lines : QStringList{};
+        };
+        const QByteArray der = k8sCertificates().caCertificate().toDer();
+        const QStringList bare = linesOf(der.toBase64(), true);
+        QVERIFY2(bare.contains(QString("[K8sTLS] CA data: %1B raw → 1 cert(s) extracted").arg(der.size())),
+                 qPrintable(bare.join('\n')));
+        QVERIFY(bare.filter(QRegularExpression("^\\[K8sTLS\\] CA\\[0\\] loaded OK")).size() == 1);
+        QVERIFY(!bare.contains("[K8sClient] WARNING: could not convert CA cert to DER"));
+        for (const QByteArray &unusable : {QByteArray(), QByteArray("not a certificate")}) {
+            const QStringList none = linesOf(unusable, false);
+            QVERIFY2(none.contains("[K8sClient] WARNING: could not convert CA cert to DER"), qPrintable(none.join('\n')));
+            QVERIFY(none.contains("[K8sTLS] no CA cert data — using system trust roots"));
+            QVERIFY(none.filter("CA data: ").isEmpty());
+        }
+    }
+
+    // The lines of a trusted handshake tell the peer certificate's alternative names apart,
+    // names from addresses, leaving out what is neither (a mail address), and name its
+    // signature algorithm.
+    void peerCertificateLines()
+    {
+        static const bool issued = [] {
+            const auto made = k8sCertificates().issue(
+                "mixedsan", "localhost",
+                "subjectAltName=DNS:localhost,email:ops@example.org,IP:127.0.0.1,DNS:api.local\n"
+                "extendedKeyUsage=serverAuth");
+            if (!made)
+                qFatal("%s", qPrintable(made.error()));
+            return true;
+        }();
+        Q_UNUSED(issued);
+        K8sServerFixture fixture(TestCertificates::NoClientCertificate, "mixedsan");
+        QStringList peerLines;
+        QMutex linesLock;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            const QMutexLocker locker(&linesLock);
+            if (line.tag == "K8S-TLS" && line.text.startsWith("peer[0] "))
+                peerLines << line.text;
+        });
+        auto restore = qScopeGuard([&] { installDiagnosticSink(previous); });
+        KubernetesAPIClient client(fixture.params());
+        QVERIFY(run(client.getJson("/api/v1/pods")));
+        restore.dismiss();
+        installDiagnosticSink(previous);
+        QCOMPARE(peerLines.size(), 6);
+        QCOMPARE(peerLines.value(0), QString("peer[0] host=127.0.0.1 cn=localhost"));
+        QCOMPARE(peerLines.value(3), QString("peer[0] sanDNS=[\"localhost\", \"api.local\"] sanIP=[\"127.0.0.1\"]"));
+        QVERIFY2(peerLines.value(5).startsWith("peer[0] sigAlg=Algorithm=1.2.840."), qPrintable(peerLines.value(5)));
+        // The extended key usages are a list, one element per usage.
+        QVERIFY2(peerLines.value(5).contains(" eku=[\"TLS Web Server Authentication\"] basicConstraints="),
+                 qPrintable(peerLines.value(5)));
     }
 
     void checkNames()

@@ -9,10 +9,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -258,6 +261,34 @@ private slots:
         page.installP10kOnLoginShell(folder + "/missing/folder");
         QVERIFY(page.installerError().value_or("").startsWith("Could not write "));
         QVERIFY(child<QLabel>(page, "InstallP10kError")->isVisible());
+    }
+
+    // The button stages the script in the user's private runtime folder, never in the shared
+    // temporary folder, executable and written anew on each press.
+    void installerStagesInPrivateFolder()
+    {
+        const QString runtime = makeTestFolder("p10k-runtime");
+        const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+        const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", before); });
+        TerminalSettingsView page(*m_preferences);
+        page.show();
+        const QString script = runtime + "/obre/obre_p10k_install.command";
+        QFile stale(script);
+        QDir().mkpath(runtime + "/obre");
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("echo stale\n");
+        stale.close();
+        child<QPushButton>(page, "InstallP10k")->click();
+        QVERIFY2(page.installerError().value_or("").contains("bash '" + script + "'"),
+                 qPrintable(page.installerError().value_or("")));
+        QFile written(script);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.readAll().startsWith("#!/usr/bin/env bash\n# OBRE: install Powerlevel10k for local zsh\n"));
+        QCOMPARE(QFileInfo(script).permissions() & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther),
+                 QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+        QCOMPARE(QFileInfo(runtime + "/obre").permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFileDevice::Permissions());
     }
 };
 

@@ -5,11 +5,18 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QHostAddress>
+#include <QtEndian>
 #include <QSslCertificateExtension>
 #include <QStringDecoder>
 
+#include <openssl/objects.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 namespace obre {
 
@@ -66,6 +73,89 @@ QString extensionValue(const QSslCertificate &certificate, const QString &name)
     return QStringLiteral("?");
 }
 
+// What the peer lines tell of a certificate beyond Qt's reach, read with OpenSSL: Qt decodes
+// neither the key usages nor the signature algorithm, and its map of alternative names gives
+// the entries of one kind in reverse.
+struct CertificateFacts {
+    QStringList dnsNames;  // in the certificate's order
+    QStringList addresses; // in the certificate's order; a mail address is neither
+    QString signatureAlgorithm = QStringLiteral("?");
+    QString keyUsage = QStringLiteral("?");
+    QStringList extendedKeyUsages;
+};
+
+// An object's name where OpenSSL knows one, else its dotted form.
+QString objectText(const ASN1_OBJECT *object, bool dotted)
+{
+    char text[128] = {};
+    return OBJ_obj2txt(text, sizeof text, object, dotted ? 1 : 0) > 0 ? QString::fromLatin1(text) : QString();
+}
+
+CertificateFacts certificateFacts(const QSslCertificate &certificate)
+{
+    CertificateFacts facts;
+    const QByteArray der = certificate.toDer();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+    X509 *parsed = d2i_X509(nullptr, &bytes, long(der.size()));
+    if (!parsed)
+        return facts;
+    auto *names = static_cast<GENERAL_NAMES *>(X509_get_ext_d2i(parsed, NID_subject_alt_name, nullptr, nullptr));
+    for (int i = 0; names && i < sk_GENERAL_NAME_num(names); ++i) {
+        const GENERAL_NAME *name = sk_GENERAL_NAME_value(names, i);
+        if (name->type == GEN_DNS) {
+            const ASN1_STRING *text = name->d.dNSName;
+            facts.dnsNames << QString::fromLatin1(reinterpret_cast<const char *>(ASN1_STRING_get0_data(text)),
+                                                  ASN1_STRING_length(text));
+        } else if (name->type == GEN_IPADD) {
+            const ASN1_OCTET_STRING *address = name->d.iPAddress;
+            const auto *octets = ASN1_STRING_get0_data(address);
+            const int length = ASN1_STRING_length(address);
+            if (length == 4) {
+                facts.addresses << QHostAddress(qFromBigEndian<quint32>(octets)).toString();
+            } else if (length == 16) {
+                Q_IPV6ADDR v6;
+                std::copy(octets, octets + 16, v6.c);
+                facts.addresses << QHostAddress(v6).toString();
+            }
+        }
+    }
+    GENERAL_NAMES_free(names);
+
+    const X509_ALGOR *algorithm = nullptr;
+    X509_get0_signature(nullptr, &algorithm, parsed);
+    const ASN1_OBJECT *algorithmObject = nullptr;
+    if (algorithm)
+        X509_ALGOR_get0(&algorithmObject, nullptr, nullptr, algorithm);
+    if (algorithmObject) {
+        facts.signatureAlgorithm = QStringLiteral("Algorithm=") + objectText(algorithmObject, true);
+        if (OBJ_obj2nid(algorithmObject) != NID_undef)
+            facts.signatureAlgorithm += QStringLiteral(" (") + objectText(algorithmObject, false) + QLatin1Char(')');
+    }
+
+    if (X509_get_extension_flags(parsed) & EXFLAG_KUSAGE) {
+        static const std::pair<uint32_t, const char *> usages[] = {
+            {KU_DIGITAL_SIGNATURE, "Digital Signature"}, {KU_NON_REPUDIATION, "Non Repudiation"},
+            {KU_KEY_ENCIPHERMENT, "Key Encipherment"},   {KU_DATA_ENCIPHERMENT, "Data Encipherment"},
+            {KU_KEY_AGREEMENT, "Key Agreement"},         {KU_KEY_CERT_SIGN, "Certificate Sign"},
+            {KU_CRL_SIGN, "CRL Sign"},                   {KU_ENCIPHER_ONLY, "Encipher Only"},
+            {KU_DECIPHER_ONLY, "Decipher Only"},
+        };
+        const uint32_t bits = X509_get_key_usage(parsed);
+        QStringList named;
+        for (const auto &[bit, name] : usages)
+            if (bits & bit)
+                named << QString::fromLatin1(name);
+        facts.keyUsage = named.join(QStringLiteral(", "));
+    }
+
+    auto *extended = static_cast<EXTENDED_KEY_USAGE *>(X509_get_ext_d2i(parsed, NID_ext_key_usage, nullptr, nullptr));
+    for (int i = 0; extended && i < sk_ASN1_OBJECT_num(extended); ++i)
+        facts.extendedKeyUsages << objectText(sk_ASN1_OBJECT_value(extended, i), false);
+    EXTENDED_KEY_USAGE_free(extended);
+    X509_free(parsed);
+    return facts;
+}
+
 void logPeerCertificate(const QSslCertificate &certificate, const QString &label, const QString &host)
 {
     const QString prefix = QStringLiteral("[K8S-TLS] ") + label;
@@ -74,18 +164,14 @@ void logPeerCertificate(const QSslCertificate &certificate, const QString &label
              + (cn.isEmpty() ? QStringLiteral("?") : cn.first()));
     k8sTrace(prefix + QStringLiteral(" subject=") + distinguishedName(certificate, false));
     k8sTrace(prefix + QStringLiteral(" issuer=") + distinguishedName(certificate, true));
-    QStringList dns;
-    QStringList ips;
-    const auto alternates = certificate.subjectAlternativeNames();
-    for (auto it = alternates.begin(); it != alternates.end(); ++it)
-        (it.key() == QSsl::DnsEntry ? dns : ips) << it.value();
-    k8sTrace(prefix + QStringLiteral(" sanDNS=") + bracketList(dns) + QStringLiteral(" sanIP=") + bracketList(ips));
+    const CertificateFacts facts = certificateFacts(certificate);
+    k8sTrace(prefix + QStringLiteral(" sanDNS=") + bracketList(facts.dnsNames) + QStringLiteral(" sanIP=")
+             + bracketList(facts.addresses));
     const K8sPeerCertificateSummary summary = peerCertificateSummary({certificate});
     k8sTrace(prefix + QStringLiteral(" notBefore=") + summary.notBefore + QStringLiteral(" notAfter=")
              + summary.notAfter + QStringLiteral(" lifetimeDays=") + QString::number(summary.lifetimeDays));
-    // Qt does not expose the signature algorithm of a certificate.
-    k8sTrace(prefix + QStringLiteral(" sigAlg=? keyUsage=") + extensionValue(certificate, QStringLiteral("keyUsage"))
-             + QStringLiteral(" eku=") + extensionValue(certificate, QStringLiteral("extendedKeyUsage"))
+    k8sTrace(prefix + QStringLiteral(" sigAlg=") + facts.signatureAlgorithm + QStringLiteral(" keyUsage=")
+             + facts.keyUsage + QStringLiteral(" eku=") + bracketList(facts.extendedKeyUsages)
              + QStringLiteral(" basicConstraints=") + extensionValue(certificate, QStringLiteral("basicConstraints")));
 }
 

@@ -83,23 +83,29 @@ void KubernetesAPIClient::setUp()
     // Every certificate of the kubeconfig's CA data is an anchor: a bundle may hold the old
     // and the new CA while a cluster rotates them.
     QList<QSslCertificate> anchors;
-    if (m_params.caCertData && !m_params.caCertData->isEmpty()) {
+    if (m_params.caCertData) {
         const QList<QByteArray> blocks = extractDERCertificates(*m_params.caCertData);
-        m_tlsContext.caCertData = *m_params.caCertData;
-        m_tlsContext.caBlocks = int(blocks.size());
+        // What the handshake lines tell of: every block of a bundle, or the one certificate of
+        // bare base64; none when nothing converts, so the system roots alone are named.
+        if (!blocks.isEmpty()) {
+            m_tlsContext.caCertData = *m_params.caCertData;
+            m_tlsContext.caBlocks = int(blocks.size());
+        }
         for (const QByteArray &block : blocks) {
             const QSslCertificate certificate(block, QSsl::Der);
             if (!certificate.isNull())
                 anchors << certificate;
         }
-        if (anchors.isEmpty()) {
+        if (blocks.isEmpty()) {
             if (const auto der = derData(*m_params.caCertData)) {
+                m_tlsContext.caCertData = *der;
+                m_tlsContext.caBlocks = 1;
                 const QSslCertificate certificate(*der, QSsl::Der);
                 if (!certificate.isNull())
                     anchors << certificate;
             }
         }
-        if (anchors.isEmpty())
+        if (m_tlsContext.caCertData.isEmpty())
             k8sTrace(QStringLiteral("[K8sClient] WARNING: could not convert CA cert to DER"));
     }
 
@@ -171,6 +177,14 @@ QUrl KubernetesAPIClient::url(const QString &path, const K8sQuery &query) const
         fallback.setPath(fallback.path() + path);
         return fallback;
     }
+    return address;
+}
+
+QUrl KubernetesAPIClient::streamURL(const QString &path, const K8sQuery &query) const
+{
+    QUrl address = url(path, query);
+    if (query.isEmpty())
+        address.setQuery(QString());
     return address;
 }
 
@@ -634,7 +648,7 @@ QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::streamLines(QString p
         co_return std::unexpected(token.error());
     if (m_refusal)
         co_return std::unexpected(*m_refusal);
-    const QNetworkRequest request = makeRequest(url(path, query), "application/json", *token, idleTimeoutMs);
+    const QNetworkRequest request = makeRequest(streamURL(path, query), "application/json", *token, idleTimeoutMs);
     auto stream = std::make_unique<K8sLineStream>(
         request, [this](QNetworkReply *reply) { watchReply(reply); },
         // A stream may outlive its client.

@@ -100,7 +100,12 @@ public:
     // The QNetworkReply::NetworkError of the last request that failed in transport (0: none).
     int lastNetworkError() const { return m_lastNetworkError; }
 
+    // The address of a path on the server; without query items of its own a request keeps the
+    // server address's query.
     QUrl url(const QString &path, const K8sQuery &query = {}) const;
+    // The address of a streamed read: the path and the given query alone, so that an empty
+    // list gives an address without "?".
+    QUrl streamURL(const QString &path, const K8sQuery &query) const;
     std::optional<QUrl> webSocketURL(const QString &path, const K8sQuery &query = {}) const;
     // The opening request of a WebSocket (exec) at `url` from webSocketURL(): the client's TLS
     // settings, and its credentials in the Authorization header, as every request sends them;

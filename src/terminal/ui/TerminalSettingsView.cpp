@@ -1,4 +1,5 @@
 #include "terminal/ui/TerminalSettingsView.h"
+#include "platform/AppPaths.h"
 
 #include "platform/UserDefaults.h"
 #include "platform/ui/SettingsFormParts.h"
@@ -194,7 +195,10 @@ void TerminalSettingsView::build()
     auto *install = new QPushButton(Symbols::icon(QStringLiteral("arrow.down.circle")),
                                     QStringLiteral("Install Powerlevel10k on your login shell…"), p10k.widget);
     install->setObjectName(QStringLiteral("InstallP10k"));
-    connect(install, &QPushButton::clicked, this, [this] { installP10kOnLoginShell(QDir::tempPath()); });
+    // The script runs as the user: it is staged in the user's private folder, where no other
+    // account can put a file of its own in its place before it runs.
+    connect(install, &QPushButton::clicked, this,
+            [this] { installP10kOnLoginShell(AppPaths::runtimeDirectory()); });
     p10k.content->addWidget(install, 0, Qt::AlignLeft);
     p10k.content->addWidget(SettingsForm::caption(
         QStringLiteral("Downloads the pinned Powerlevel10k release, checks it and unpacks it for your login shell, in "
