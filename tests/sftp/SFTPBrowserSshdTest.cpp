@@ -341,6 +341,8 @@ private slots:
         QVERIFY(account);
         const uid_t userId = account->pw_uid;
         const QString home = QString::fromUtf8(account->pw_dir);
+        // Staging copies an earlier, interrupted run left behind are not this run's.
+        const QStringList stagedEarlier = QDir(QStringLiteral("/tmp")).entryList({QStringLiteral("obre-sudo-*")}, QDir::Files);
         // The account may run sudo with its own password, for this test only.
         const QString rule = "/etc/sudoers.d/obre-test-" + QUuid::createUuid().toString(QUuid::Id128);
         QVERIFY(writeFile(rule, (user + " ALL=(ALL) ALL\n").toUtf8(), 0440));
@@ -388,11 +390,11 @@ private slots:
         };
         QVERIFY(removedAs("sftp-sudo["));
         QVERIFY(removedAs("sftp-sudo-scp["));
-        const auto stagedByUser = [userId] {
+        const auto stagedByUser = [userId, &stagedEarlier] {
             QStringList left;
             const QFileInfoList staged = QDir(QStringLiteral("/tmp")).entryInfoList({QStringLiteral("obre-sudo-*")}, QDir::Files);
             for (const QFileInfo &file : staged)
-                if (file.ownerId() == userId)
+                if (file.ownerId() == userId && !stagedEarlier.contains(file.fileName()))
                     left << file.fileName();
             return left;
         };
