@@ -559,6 +559,46 @@ private slots:
                                   FolderSizeState::calculated(3800), hang);
     }
 
+    // Header clicks: the listing first shows in the order it came in, with no indicator; a
+    // header's first click sorts ascending, a second the other way, folders always on top.
+    void headerClicksSort()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), false, 0});
+        view.resize(900, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading() && !view.table().items().isEmpty(), hang);
+        auto *table = view.findChild<QTableView *>(u"localFilesTable"_qs);
+        QVERIFY(table);
+        QHeaderView *header = table->horizontalHeader();
+        QCOMPARE(header->sortIndicatorSection(), -1);
+        QStringList supplied;
+        for (const LocalFileItem &item : view.browser().items())
+            supplied << item.name();
+        QCOMPARE(shownNames(view), supplied);
+        const auto click = [&](int section) {
+            const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                            header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        };
+        const QStringList folders{u"Documents"_qs, u"src"_qs};
+        const QStringList byName{u"huge.json"_qs, u"notes.txt"_qs, u"photo.png"_qs, u"readme.md"_qs,
+                                 u"Thread.log"_qs};
+        QStringList reversed(byName.crbegin(), byName.crend());
+        click(0);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(shownNames(view), folders + byName);
+        click(0);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(shownNames(view), (QStringList{u"src"_qs, u"Documents"_qs} + reversed));
+        // Another header after a descending sort starts ascending again.
+        click(1);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(shownNames(view).mid(2),
+                 (QStringList{u"photo.png"_qs, u"notes.txt"_qs, u"readme.md"_qs, u"Thread.log"_qs, u"huge.json"_qs}));
+    }
+
     // A menu opened below the rows is the selected row's; with nothing selected there is none,
     // even while the keyboard's place is on a row.
     void menuBelowTheRowsFollowsTheSelection()

@@ -266,6 +266,9 @@ QWidget *LocalFileBrowserView::makeListing()
     m_table->setObjectName(u"localFilesTable"_s);
     m_table->setModel(m_model);
     styleFileTable(m_table);
+    // The listing keeps the order it comes in, with no sort indicator, until a header is
+    // clicked; a header clicked for the first time sorts ascending.
+    m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // Name, Size, Kind, Modified: each may be made as narrow as half its starting width.
     limitFileColumns(m_table, {{{140, 10000}, {40, 10000}, {50, 10000}, {65, 10000}}});
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
