@@ -150,12 +150,7 @@ QVariant LocalFileTableModel::data(const QModelIndex &index, int role) const
 
 QVariant LocalFileTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal)
-        return {};
-    // A header clicked for the first time sorts ascending, whatever the column sorted before.
-    if (role == Qt::InitialSortOrderRole)
-        return section >= 0 && section < columnCount_ ? QVariant(int(Qt::AscendingOrder)) : QVariant();
-    if (role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     static const QStringList titles{u"Name"_s, u"Size"_s, u"Kind"_s, u"Modified"_s};
     return section >= 0 && section < titles.size() ? QVariant(titles[section]) : QVariant();
