@@ -559,6 +559,107 @@ private slots:
                                   FolderSizeState::calculated(3800), hang);
     }
 
+    // Go up is greyed out, arrow and all, at the top folder only; Refresh keeps the filter and
+    // forgets the folder sizes shown.
+    void toolbarActionsFollowTheFolder()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), false, 0});
+        view.resize(900, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading() && !view.table().items().isEmpty(), hang);
+        QToolButton *up = nullptr;
+        QToolButton *refresh = nullptr;
+        QToolButton *more = nullptr;
+        for (QToolButton *button : view.findChildren<QToolButton *>()) {
+            if (button->toolTip() == u"Go up one folder"_qs)
+                up = button;
+            else if (button->toolTip() == u"Refresh directory"_qs)
+                refresh = button;
+            else if (button->toolTip() == u"More actions"_qs)
+                more = button;
+        }
+        QVERIFY(up && refresh && more && more->menu());
+        // The colour of the most opaque pixel of an icon drawn in a mode.
+        const auto ink = [](const QIcon &icon, QIcon::Mode mode) {
+            const QImage image = icon.pixmap(QSize(15, 15), 1.0, mode).toImage();
+            QColor best(Qt::transparent);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y).alpha() > best.alpha())
+                        best = image.pixelColor(x, y);
+            best.setAlpha(255);
+            return best.name();
+        };
+        const auto goUpItem = [&] {
+            emit more->menu()->aboutToShow();
+            return more->menu()->actions().first();
+        };
+        QVERIFY(up->isEnabled());
+        QVERIFY(goUpItem()->isEnabled());
+        QCOMPARE(ink(up->icon(), QIcon::Normal), u"#64b5f6"_qs);
+
+        const auto src = *std::ranges::find(view.browser().items(), u"src"_qs, &LocalFileItem::name);
+        view.calculateSize(src);
+        QTRY_COMPARE_WITH_TIMEOUT(view.browser().folderSizes().value(src.path()), FolderSizeState::calculated(3800),
+                                  hang);
+        view.setFilterText(u"s"_qs);
+        refresh->click();
+        QCOMPARE(view.filterText(), u"s"_qs);
+        QVERIFY(view.browser().folderSizes().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading(), hang);
+        QCOMPARE(view.filterText(), u"s"_qs);
+
+        up->click();
+        QCOMPARE(view.filterText(), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(view.browser().currentPath(), f.places.root, hang);
+        QTRY_VERIFY_WITH_TIMEOUT(!up->isEnabled(), hang);
+        QVERIFY(!goUpItem()->isEnabled());
+        QCOMPARE(ink(up->icon(), QIcon::Disabled), u"#6e6e6e"_qs);
+        QCOMPARE(ink(goUpItem()->icon(), QIcon::Disabled), u"#6e6e6e"_qs);
+    }
+
+    // Header clicks: the listing first shows in the order it came in, with no indicator; a
+    // header's first click sorts ascending, a second the other way, folders always on top.
+    void headerClicksSort()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), false, 0});
+        view.resize(900, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading() && !view.table().items().isEmpty(), hang);
+        auto *table = view.findChild<QTableView *>(u"localFilesTable"_qs);
+        QVERIFY(table);
+        QHeaderView *header = table->horizontalHeader();
+        QCOMPARE(header->sortIndicatorSection(), -1);
+        QStringList supplied;
+        for (const LocalFileItem &item : view.browser().items())
+            supplied << item.name();
+        QCOMPARE(shownNames(view), supplied);
+        const auto click = [&](int section) {
+            const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                            header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        };
+        const QStringList folders{u"Documents"_qs, u"src"_qs};
+        const QStringList byName{u"huge.json"_qs, u"notes.txt"_qs, u"photo.png"_qs, u"readme.md"_qs,
+                                 u"Thread.log"_qs};
+        QStringList reversed(byName.crbegin(), byName.crend());
+        click(0);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(shownNames(view), folders + byName);
+        click(0);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(shownNames(view), (QStringList{u"src"_qs, u"Documents"_qs} + reversed));
+        // Another header after a descending sort starts ascending again.
+        click(1);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(shownNames(view).mid(2),
+                 (QStringList{u"photo.png"_qs, u"notes.txt"_qs, u"readme.md"_qs, u"Thread.log"_qs, u"huge.json"_qs}));
+    }
+
     // A menu opened below the rows is the selected row's; with nothing selected there is none,
     // even while the keyboard's place is on a row.
     void menuBelowTheRowsFollowsTheSelection()

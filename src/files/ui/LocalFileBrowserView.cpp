@@ -179,6 +179,8 @@ QWidget *LocalFileBrowserView::makeToolbar()
     m_buttons = new QHBoxLayout;
     m_buttons->setSpacing(16);
     m_upButton = actionButton(u"arrow.up"_s, u"Go up one folder"_s, m_toolbar);
+    // At the top folder the whole button, its arrow too, is drawn in the disabled grey.
+    m_upButton->setIcon(Symbols::icon(u"arrow.up"_s, QColor(0x64, 0xB5, 0xF6), QColor(0x6E, 0x6E, 0x6E)));
     m_upButton->setText(u"Up"_s);
     connect(m_upButton, &QToolButton::clicked, this, &LocalFileBrowserView::goUp);
     m_revealButton = actionButton(u"arrow.up.right.square"_s, u"Reveal in Files"_s, m_toolbar);
@@ -194,7 +196,7 @@ QWidget *LocalFileBrowserView::makeToolbar()
     m_moreButton->setIconSize(QSize(16, 16));
     m_moreButton->setPopupMode(QToolButton::InstantPopup);
     auto *more = new QMenu(m_moreButton);
-    QAction *upAction = more->addAction(Symbols::icon(u"arrow.up"_s), u"Go Up"_s, this, &LocalFileBrowserView::goUp);
+    QAction *upAction = more->addAction(Symbols::icon(u"arrow.up"_s, QColor(), QColor(0x6E, 0x6E, 0x6E)), u"Go Up"_s, this, &LocalFileBrowserView::goUp);
     more->addAction(Symbols::icon(u"arrow.up.right.square"_s), u"Show in Files"_s, this,
                     &LocalFileBrowserView::revealCurrentFolder);
     more->addSeparator();
@@ -266,6 +268,9 @@ QWidget *LocalFileBrowserView::makeListing()
     m_table->setObjectName(u"localFilesTable"_s);
     m_table->setModel(m_model);
     styleFileTable(m_table);
+    // The listing keeps the order it comes in, with no sort indicator, until a header is
+    // clicked; a header clicked for the first time sorts ascending.
+    m_table->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     // Name, Size, Kind, Modified: each may be made as narrow as half its starting width.
     limitFileColumns(m_table, {{{140, 10000}, {40, 10000}, {50, 10000}, {65, 10000}}});
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);

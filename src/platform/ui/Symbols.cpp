@@ -300,9 +300,10 @@ const QString kPlaceholder = QStringLiteral(":/icons/placeholder.svg");
 // Draws an SVG of the icon set in one colour at any size; the set paints with currentColor.
 class TintedSvgEngine final : public QIconEngine {
 public:
-    TintedSvgEngine(QString path, QColor tint)
+    TintedSvgEngine(QString path, QColor tint, QColor disabledTint = QColor())
         : m_path(std::move(path))
         , m_tint(tint)
+        , m_disabledTint(disabledTint)
     {
     }
 
@@ -317,7 +318,7 @@ public:
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override { return render(size, mode); }
 
-    QIconEngine *clone() const override { return new TintedSvgEngine(m_path, m_tint); }
+    QIconEngine *clone() const override { return new TintedSvgEngine(m_path, m_tint, m_disabledTint); }
 
     QString key() const override { return QStringLiteral("obre-symbol"); }
 
@@ -325,7 +326,9 @@ private:
     QPixmap render(const QSize &size, QIcon::Mode mode) const
     {
         QColor colour = m_tint.isValid() ? m_tint : QGuiApplication::palette().color(QPalette::WindowText);
-        if (mode == QIcon::Disabled)
+        if (mode == QIcon::Disabled && m_disabledTint.isValid())
+            colour = m_disabledTint;
+        else if (mode == QIcon::Disabled)
             colour.setAlphaF(colour.alphaF() * 0.4);
         // Rows and buttons repaint the same symbols all the time: each is drawn from its SVG
         // once per size and colour.
@@ -368,6 +371,7 @@ private:
 
     QString m_path;
     QColor m_tint;
+    QColor m_disabledTint;
 };
 
 QString resourceFor(const QString &iconName)
@@ -474,7 +478,7 @@ QString resourcePath(const QString &symbolName)
     return found == table.constEnd() ? QString() : resourceFor(found.value());
 }
 
-QIcon icon(const QString &symbolName, const QColor &tint)
+QIcon icon(const QString &symbolName, const QColor &tint, const QColor &disabledTint)
 {
     registerIconResource();
     QString path = resourcePath(symbolName);
@@ -489,7 +493,7 @@ QIcon icon(const QString &symbolName, const QColor &tint)
         }
         path = kPlaceholder;
     }
-    return QIcon(new TintedSvgEngine(path, tint));
+    return QIcon(new TintedSvgEngine(path, tint, disabledTint));
 }
 
 QStringList knownNames()

@@ -20,9 +20,10 @@ bool registerIconResource();
 // falls back to its plain form.
 QString resourcePath(const QString &symbolName);
 
-// The symbol as an icon, drawn in `tint` (the palette's text colour when invalid). An
-// unknown name gives a visible placeholder and one debug line, never a failure.
-QIcon icon(const QString &symbolName, const QColor &tint = QColor());
+// The symbol as an icon, drawn in `tint` (the palette's text colour when invalid), and while
+// disabled in `disabledTint` (when invalid: `tint` at 40 %). An unknown name gives a visible
+// placeholder and one debug line, never a failure.
+QIcon icon(const QString &symbolName, const QColor &tint = QColor(), const QColor &disabledTint = QColor());
 
 // Every symbol name the table knows.
 QStringList knownNames();
