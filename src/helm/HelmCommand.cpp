@@ -63,6 +63,23 @@ std::optional<QString> resolveHelmPath()
     return found.isEmpty() ? std::nullopt : std::optional<QString>(found);
 }
 
+QString pathWithToolFolders(const QString &path)
+{
+    // Where helm's own children (plugins, credential helpers, kubectl) usually live, for a
+    // program started from the desktop with a short PATH.
+    static const QStringList toolFolders{u"/usr/local/bin"_s, u"/snap/bin"_s, u"/usr/bin"_s,
+                                         u"/bin"_s,           u"/usr/sbin"_s, u"/sbin"_s};
+    const QStringList entries = path.split(QLatin1Char(':'));
+    QStringList missing;
+    for (const QString &folder : toolFolders)
+        if (!entries.contains(folder))
+            missing.append(folder);
+    if (missing.isEmpty())
+        return path;
+    const QString added = missing.join(QLatin1Char(':'));
+    return path.isEmpty() ? added : path + QLatin1Char(':') + added;
+}
+
 QString repositoryConfigPath()
 {
     return AppPaths::dataDirectory() + u"/helm/repositories.yaml"_s;
@@ -77,11 +94,7 @@ QString repositoryCachePath()
 QProcessEnvironment environment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QStringList path = environment.value(u"PATH"_s).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    for (const QString &folder : extraFolders)
-        if (!path.contains(folder))
-            path.append(folder);
-    environment.insert(u"PATH"_s, path.join(QLatin1Char(':')));
+    environment.insert(u"PATH"_s, pathWithToolFolders(environment.value(u"PATH"_s)));
     environment.insert(u"HELM_REPOSITORY_CONFIG"_s, repositoryConfigPath());
     environment.insert(u"HELM_REPOSITORY_CACHE"_s, repositoryCachePath());
     return environment;

@@ -39,9 +39,13 @@ namespace HelmCommand {
 // The helm on PATH, else /usr/local/bin/helm or /snap/bin/helm; looked up afresh each time.
 std::optional<QString> resolveHelmPath();
 // The program's environment with helm's repository list and cache in OBRE's own folders (the
-// user's own helm configuration is never read or rewritten), and PATH holding
-// /usr/local/bin and /snap/bin.
+// user's own helm configuration is never read or rewritten), and PATH as pathWithToolFolders()
+// makes it.
 QProcessEnvironment environment();
+// `path` with the usual tool folders that it lacks appended, in order: /usr/local/bin,
+// /snap/bin, /usr/bin, /bin, /usr/sbin, /sbin. `path` is kept as it is when it lacks none, and
+// an empty one becomes those folders alone.
+QString pathWithToolFolders(const QString &path);
 QString repositoryConfigPath();
 QString repositoryCachePath();
 

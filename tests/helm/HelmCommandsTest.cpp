@@ -194,6 +194,9 @@ private slots:
                               u"--namespace"_s, u"shop"_s, u"--create-namespace"_s, u"--kubeconfig"_s, kubeconfig,
                               u"--kube-context"_s, u"shop-ctx"_s, u"--values"_s, valuesPath}));
         QCOMPARE(ran[u"values"_s].toString(), u"replicaCount: 2"_s);
+        // (A python launcher may put its own folders first.)
+        QVERIFY2(ran[u"path"_s].toString().endsWith(HelmCommand::pathWithToolFolders(qEnvironmentVariable("PATH"))),
+                 qPrintable(ran[u"path"_s].toString()));
         QCOMPARE(ran[u"valuesMode"_s].toString(), u"0o600"_s);
         QCOMPARE(ran[u"valuesFolderMode"_s].toString(), u"0o700"_s);
         QVERIFY(valuesPath.startsWith(AppPaths::runtimeDirectory() + u'/'));
@@ -206,6 +209,28 @@ private slots:
         QCOMPARE(written[0].environment, u"DEV"_s);
         QCOMPARE(written[0].details.value(u"cluster"_s), u"shop-ctx"_s);
         QCOMPARE(written[0].details.value(u"chart"_s), u"community/nginx"_s);
+    }
+
+    // helm's children find the usual tool folders: those PATH lacks come after it, in order.
+    void toolFoldersFollowPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        const QString all = u"/usr/local/bin:/snap/bin:/usr/bin:/bin:/usr/sbin:/sbin"_s;
+        QTest::newRow("empty") << QString() << all;
+        QTest::newRow("some present") << u"/usr/bin:/bin"_s
+                                      << u"/usr/bin:/bin:/usr/local/bin:/snap/bin:/usr/sbin:/sbin"_s;
+        QTest::newRow("user folder first") << u"/home/u/bin"_s << u"/home/u/bin:"_s + all;
+        QTest::newRow("none missing, kept as it is") << u"/sbin::/bin:/usr/sbin:/usr/bin:/snap/bin:/usr/local/bin:"_s
+                                                     << u"/sbin::/bin:/usr/sbin:/usr/bin:/snap/bin:/usr/local/bin:"_s;
+        QTest::newRow("exact texts only") << u"/usr/bin/:/bin"_s
+                                          << u"/usr/bin/:/bin:/usr/local/bin:/snap/bin:/usr/bin:/usr/sbin:/sbin"_s;
+    }
+    void toolFoldersFollowPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        QCOMPARE(HelmCommand::pathWithToolFolders(path), expected);
     }
 
     // Checks before any command: each failure is the stream's only event.

@@ -41,6 +41,7 @@
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QScrollBar>
 #include <QTest>
@@ -997,7 +998,7 @@ private slots:
                                                       return std::optional(HelmChartReference{u"bitnami"_s, r.chart, {}});
                                                   }});
         m_helm.setCanned({{u"get values"_s, helmValues::answer(u"replicaCount: 2\n"_s)},
-                          {u"get notes"_s, helmValues::answer(u"Visit http://web.shop.svc\n"_s)},
+                          {u"get notes"_s, helmValues::answer(u"Visit http://web.shop.svc\n  kubectl get pods -l app=<name> && echo ok\n"_s)},
                           {u"history"_s, helmValues::answer(u"REVISION\tUPDATED\tSTATUS\tCHART\tAPP VERSION\tDESCRIPTION\n"
                                                 "1\tMon Jan  1 10:00:00 2024\tsuperseded\tnginx-with-a-chart-name-far-wider-than-its-column-15.0.0\t1.25\tInstall\n"
                                                 "2\tTue Jan  2 10:00:00 2024\tdeployed\tnginx-16.0.0\t1.25\tUpgrade\n"_s)},
@@ -1027,6 +1028,17 @@ private slots:
                                     u"current"_s, u"rev 2"_s, u"app 1.25"_s, u"Chart Ver"_s})
             QVERIFY2(shown.contains(text), qPrintable(text));
         QCOMPARE(panel.findChildren<QToolButton *>(u"HelmRollback"_s).size(), 1);
+        // The notes read as helm printed them, 3 points apart, and can be selected.
+        auto *notes = panel.findChild<QLabel *>(u"HelmNotesText"_s);
+        QVERIFY(notes);
+        QTextDocument notesDocument;
+        notesDocument.setHtml(notes->text());
+        QCOMPARE(notesDocument.toPlainText(), u"Visit http://web.shop.svc\n  kubectl get pods -l app=<name> && echo ok"_s);
+        for (QTextBlock block = notesDocument.begin(); block.isValid(); block = block.next()) {
+            QCOMPARE(block.blockFormat().lineHeightType(), int(QTextBlockFormat::LineDistanceHeight));
+            QCOMPARE(block.blockFormat().lineHeight(), 3.0);
+        }
+        QVERIFY(notes->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
         // A chart name wider than its column stays on one line, cut at its end.
         const auto longChart = [&]() -> QString {
             for (auto *label : panel.findChildren<QLabel *>(u"HelmRevisionChart"_s))

@@ -23,6 +23,9 @@
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/ui/inspector/PolicyRuleViews.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace obre;
@@ -846,6 +849,83 @@ private slots:
         QCOMPARE(events != nullptr, resource != K8sResource::ingressClasses);
         if (events)
             QVERIFY(!events->showEmptyState);
+    }
+
+    // A Service lists its selector by key and, under it, the slices of its own namespace that
+    // carry its name in their service-name label, in the store's order; without a selector it
+    // lists no slices. The type chip is amber for an exposed Service, with or without address.
+    void serviceSelectorSlicesAndExposure_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("typeChip");
+        QTest::addColumn<QStringList>("tail"); // from "Type" on
+        const QString dash = u"\u2014"_s;
+        const QStringList plain{u"Type=ClusterIP"_s, u"Cluster IP="_s + dash, u"Session affinity=None"_s};
+        QTest::newRow("selector by key, own slices")
+            << QByteArray(R"({"metadata":{"name":"api","namespace":"shop"},"spec":{"selector":{"tier":"be","app":"api"}}})")
+            << u"ClusterIP #6E6E6E"_s
+            << plain + QStringList{u"SELECTOR"_s, u"app=api"_s, u"tier=be"_s, u"ENDPOINT SLICES"_s,
+                                   u"api-1=1/2 ready  \u00B7  IPv4"_s, u"api-2=0/0 ready  \u00B7  IPv6"_s};
+        QTest::newRow("no slice of its own")
+            << QByteArray(R"({"metadata":{"name":"db","namespace":"shop"},"spec":{"selector":{"app":"db"}}})")
+            << u"ClusterIP #6E6E6E"_s << plain + QStringList{u"SELECTOR"_s, u"app=db"_s};
+        QTest::newRow("no selector, no slices")
+            << QByteArray(R"({"metadata":{"name":"api","namespace":"shop"},"spec":{}})") << u"ClusterIP #6E6E6E"_s
+            << plain;
+        QTest::newRow("the slice of its namespace")
+            << QByteArray(R"({"metadata":{"name":"api","namespace":"prod"},"spec":{"selector":{"app":"api"}}})")
+            << u"ClusterIP #6E6E6E"_s
+            << plain + QStringList{u"SELECTOR"_s, u"app=api"_s, u"ENDPOINT SLICES"_s, u"api-prod=0/1 ready  \u00B7  IPv4"_s};
+        QTest::newRow("node port without address")
+            << QByteArray(R"({"spec":{"type":"NodePort"}})") << u"NodePort #F59E0B"_s
+            << QStringList{u"Type=NodePort"_s, u"Cluster IP="_s + dash, u"Session affinity=None"_s};
+        QTest::newRow("cluster IP with external IPs")
+            << QByteArray(R"({"spec":{"clusterIP":"10.0.0.9","externalIPs":["1.2.3.4","5.6.7.8"],"sessionAffinity":"ClientIP"}})")
+            << u"ClusterIP #F59E0B"_s
+            << QStringList{u"Type=ClusterIP"_s, u"Cluster IP=10.0.0.9"_s, u"External IP=1.2.3.4"_s,
+                           u"Session affinity=ClientIP"_s};
+        QTest::newRow("load balancer with a hostname only")
+            << QByteArray(R"({"spec":{"type":"LoadBalancer"},"status":{"loadBalancer":{"ingress":[{"hostname":"lb.io"}]}}})")
+            << u"LoadBalancer #F59E0B"_s
+            << QStringList{u"Type=LoadBalancer"_s, u"Cluster IP="_s + dash, u"External IP=lb.io"_s,
+                           u"Session affinity=None"_s};
+        QTest::newRow("external name")
+            << QByteArray(R"({"spec":{"type":"ExternalName","externalName":"db.example.com"}})")
+            << u"ExternalName #F59E0B"_s
+            << QStringList{u"Type=ExternalName"_s, u"Cluster IP="_s + dash, u"Session affinity=None"_s,
+                           u"External name=db.example.com"_s};
+    }
+    void serviceSelectorSlicesAndExposure()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, typeChip);
+        QFETCH(QStringList, tail);
+        WorkspaceFixture f;
+        const auto slice = [](const QString &name, const QString &ns, const QString &service, QJsonObject object) {
+            QJsonObject metadata{{u"name"_s, name}, {u"namespace"_s, ns}};
+            if (!service.isEmpty())
+                metadata.insert(u"labels"_s, QJsonObject{{u"kubernetes.io/service-name"_s, service}});
+            object.insert(u"metadata"_s, metadata);
+            return decodedObject<kube::EndpointSlice>(QJsonDocument(object).toJson());
+        };
+        const auto endpoints = [](QList<bool> ready) {
+            QJsonArray list;
+            for (bool each : ready)
+                list.append(QJsonObject{{u"conditions"_s, QJsonObject{{u"ready"_s, each}}}});
+            return QJsonObject{{u"endpoints"_s, list}};
+        };
+        f.store.mergeListing(f.record.id,
+                             QList<kube::EndpointSlice>{slice(u"api-1"_s, u"shop"_s, u"api"_s, endpoints({true, false})),
+                                                        slice(u"api-prod"_s, u"prod"_s, u"api"_s, endpoints({false})),
+                                                        slice(u"web-1"_s, u"shop"_s, u"web"_s, {}),
+                                                        slice(u"unlabelled"_s, u"shop"_s, {}, {}),
+                                                        slice(u"api-2"_s, u"shop"_s, u"api"_s,
+                                                              QJsonObject{{u"addressType"_s, u"IPv6"_s}})});
+        const InspectorContent content = contentOf<kube::Service>(K8sResource::services, json, &f.store.state(f.record.id));
+        QCOMPARE(chipsWithColours(content).value(1), typeChip);
+        const QStringList rows = listed(content);
+        const qsizetype type = std::max<qsizetype>(0, rows.indexOf(QRegularExpression(u"Type=.*"_s)));
+        QCOMPARE(rows.mid(type), tail);
     }
 
     void serviceIngressAndEndpointTexts()

@@ -10,6 +10,7 @@
 
 #include <QCoroFuture>
 #include <QComboBox>
+#include <QPointer>
 #include <QPromise>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,6 +155,118 @@ private slots:
             QCOMPARE(badge->font().pointSizeF(), 8.5 * 0.75);
             QCOMPARE(badge->font().weight(), QFont::DemiBold);
         }
+    }
+
+    // A role row chooses that role (one tick, even between a Role and a ClusterRole of one
+    // name), closes the popover and empties the search; a popover dismissed otherwise keeps its
+    // search. The body is the list or one text, never both.
+    void rolePickerChoosesAndSaysWhyItIsEmpty()
+    {
+        RBACRolePicker picker(false);
+        picker.resize(320, 34);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QCOMPARE(picker.shownText(), QStringLiteral("Select role…"));
+        RBACPickerPopover *popover = picker.popover();
+        const auto row = [popover](const QString &id) {
+            return popover->findChild<QPushButton *>(QStringLiteral("RBACRoleRow:") + id);
+        };
+        const auto ticked = [&row](const QString &id) { return row(id)->findChild<QLabel *>(QStringLiteral("RBACChosenMark")) != nullptr; };
+        const auto showsText = [popover](const QString &text) {
+            return popover->emptyLabel()->isVisibleTo(popover) && popover->emptyLabel()->text() == text
+                && !popover->list()->isVisibleTo(popover);
+        };
+
+        picker.openPopover();
+        QVERIFY(showsText(QStringLiteral("No roles loaded — connect to cluster first")));
+        QTest::keyClicks(popover->search(), QStringLiteral("adm"));
+        QVERIFY(showsText(QStringLiteral("No roles loaded — connect to cluster first")));
+        popover->hide();
+
+        QList<Role> chosen;
+        connect(&picker, &RBACRolePicker::chosen, this, [&chosen](const Role &role) { chosen << role; });
+        picker.setOptions({{"Role", "admin"}, {"ClusterRole", "admin"}, {"Role", "viewer"}});
+        picker.openPopover();
+        QCOMPARE(popover->search()->text(), QStringLiteral("adm")); // dismissed: the search stays
+        QVERIFY(popover->list()->isVisibleTo(popover));
+        QVERIFY(!popover->emptyLabel()->isVisibleTo(popover));
+        QVERIFY(row(QStringLiteral("Role/admin")) && row(QStringLiteral("ClusterRole/admin")));
+        QVERIFY(!row(QStringLiteral("Role/viewer")));
+        QPointer<QPushButton> pressed = row(QStringLiteral("ClusterRole/admin"));
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        QVERIFY(pressed); // the rows are replaced once the click is over
+        QCOMPARE(chosen, (QList<Role>{{"ClusterRole", "admin"}}));
+        QVERIFY(!popover->isVisible());
+        QCOMPARE(popover->search()->text(), QString());
+        QCOMPARE(picker.shownText(), QStringLiteral("admin"));
+        QTRY_VERIFY(!pressed);
+
+        picker.openPopover();
+        QVERIFY(ticked(QStringLiteral("ClusterRole/admin")));
+        QVERIFY(!ticked(QStringLiteral("Role/admin")));
+        QTest::keyClicks(popover->search(), QStringLiteral("zzz"));
+        QVERIFY(showsText(QStringLiteral("No matches")));
+        popover->hide();
+    }
+
+    // Account rows toggle and keep the popover open with its search; chips follow the order
+    // of choosing, and a removed chip unticks its row.
+    void accountPickerTogglesRowsAndChips()
+    {
+        RBACServiceAccountPicker picker;
+        picker.resize(300, 90);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        picker.setOptions({{"builder", "team-a"}, {"agent", "kube-system"}, {"ci", "team-a"}});
+        int changes = 0;
+        connect(&picker, &RBACServiceAccountPicker::selectionChanged, this, [&changes] { ++changes; });
+        RBACPickerPopover *popover = picker.popover();
+        const auto row = [popover](const QString &id) {
+            return popover->findChild<QPushButton *>(QStringLiteral("RBACAccountRow:") + id);
+        };
+        const auto ticked = [&row](const QString &id) { return row(id)->findChild<QLabel *>(QStringLiteral("RBACChosenMark")) != nullptr; };
+        const auto chips = [&picker] {
+            QStringList texts;
+            for (QFrame *chip : picker.findChildren<QFrame *>(QStringLiteral("RBACChip")))
+                texts << chip->findChild<QLabel *>()->text();
+            return texts;
+        };
+
+        picker.openPopover();
+        QTest::keyClicks(popover->search(), QStringLiteral("TEAM"));
+        QVERIFY(row(QStringLiteral("team-a/builder")) && row(QStringLiteral("team-a/ci")));
+        QVERIFY(!row(QStringLiteral("kube-system/agent")));
+        QPointer<QPushButton> pressed = row(QStringLiteral("team-a/ci"));
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        QVERIFY(pressed); // the rows are replaced once the click is over
+        QTest::mouseClick(row(QStringLiteral("team-a/builder")), Qt::LeftButton);
+        QCOMPARE(picker.selection(), (QList<Account>{{"ci", "team-a"}, {"builder", "team-a"}}));
+        QVERIFY(popover->isVisible());
+        QCOMPARE(popover->search()->text(), QStringLiteral("TEAM"));
+        QVERIFY(ticked(QStringLiteral("team-a/ci")) && ticked(QStringLiteral("team-a/builder")));
+        QCOMPARE(chips(), (QStringList{QStringLiteral("team-a/ci"), QStringLiteral("team-a/builder")}));
+
+        // The same row twice: as it was, the account now last.
+        QTest::mouseClick(row(QStringLiteral("team-a/ci")), Qt::LeftButton);
+        QVERIFY(!ticked(QStringLiteral("team-a/ci")));
+        QTest::mouseClick(row(QStringLiteral("team-a/ci")), Qt::LeftButton);
+        QCOMPARE(picker.selection(), (QList<Account>{{"builder", "team-a"}, {"ci", "team-a"}}));
+        QCOMPARE(changes, 4);
+        popover->hide();
+
+        QPointer<QToolButton> remove = picker.findChild<QToolButton *>(QStringLiteral("RBACChipRemove:team-a/builder"));
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QVERIFY(remove);
+        QCOMPARE(picker.selection(), (QList<Account>{{"ci", "team-a"}}));
+        QCOMPARE(chips(), QStringList{QStringLiteral("team-a/ci")});
+        picker.openPopover();
+        QCOMPARE(popover->search()->text(), QStringLiteral("TEAM"));
+        QVERIFY(!ticked(QStringLiteral("team-a/builder")));
+        QVERIFY(ticked(QStringLiteral("team-a/ci")));
+        QTest::keyClicks(popover->search(), QStringLiteral("/"));
+        QVERIFY(popover->emptyLabel()->isVisibleTo(popover) && !popover->list()->isVisibleTo(popover));
+        QCOMPARE(popover->emptyLabel()->text(), QStringLiteral("No matches"));
+        popover->hide();
     }
 
     // Moving the binding to another namespace lets go of a Role of the namespace it left.

@@ -390,7 +390,13 @@ QWidget *HelmReleaseInspectorPanel::notesSection()
     QWidget *content = helmParts::inlineState(state.phase, u"Loading notes…"_s, u"No NOTES.txt for this release."_s,
                                               u"doc.text"_s, state.text);
     if (!content) {
-        auto *label = text(state.text, 11, primary);
+        auto *label = text(QString(), 11, primary);
+        label->setObjectName(u"HelmNotesText"_s);
+        // Rich text only for the 3 points between lines: the notes are escaped and keep their
+        // line breaks and runs of blanks.
+        label->setTextFormat(Qt::RichText);
+        label->setText(u"<div style=\"white-space: pre-wrap; line-height: 3px; -qt-line-height-type: line-distance;\">"_s
+                       + state.text.toHtmlEscaped() + u"</div>"_s);
         label->setWordWrap(true);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setContentsMargins(14, 12, 14, 12);

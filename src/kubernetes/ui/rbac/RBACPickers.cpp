@@ -77,6 +77,22 @@ QPushButton *rowButton(const QString &objectName, bool chosen, double chosenAlph
     return row;
 }
 
+// The tick of a chosen row.
+QLabel *chosenMark(QLabel *mark)
+{
+    mark->setObjectName(u"RBACChosenMark"_s);
+    return mark;
+}
+
+// Out of sight and out of reach at once, deleted once the event that asked for it is over: the
+// row or chip just pressed is often among those replaced.
+void retire(QWidget *widget)
+{
+    widget->hide();
+    widget->setObjectName(QString());
+    widget->deleteLater();
+}
+
 } // namespace
 
 void styleKindBadge(QLabel *badge, const QString &kind)
@@ -168,9 +184,20 @@ void RBACPickerPopover::clearRows()
     m_pinned->hide();
     while (m_rows->count() > 1) {
         QLayoutItem *item = m_rows->takeAt(0);
-        delete item->widget();
+        if (QWidget *widget = item->widget())
+            retire(widget);
         delete item;
     }
+}
+
+void RBACPickerPopover::showEmptyText(const QString &text)
+{
+    // The body is the list or the text, never both: the popover fits what is left.
+    m_empty->setText(text);
+    m_empty->setVisible(!text.isEmpty());
+    m_scroll->setVisible(text.isEmpty());
+    layout()->activate();
+    adjustSize();
 }
 
 void RBACPickerPopover::setSectionHeaders(const QList<QLabel *> &headers)
@@ -298,7 +325,7 @@ void RBACRolePicker::refill()
         content->addWidget(name);
         content->addStretch();
         if (isChosen)
-            content->addWidget(sheetParts::symbol(u"checkmark"_s, u"#F97316"_s, 10));
+            content->addWidget(chosenMark(sheetParts::symbol(u"checkmark"_s, u"#F97316"_s, 10)));
         connect(row, &QPushButton::clicked, this, [this, role] {
             m_selection = role;
             refreshLabel();
@@ -308,11 +335,8 @@ void RBACRolePicker::refill()
         });
         m_popover->rows()->insertWidget(m_popover->rows()->count() - 1, row);
     }
-    const QString empty = rbacPick::emptyText(!m_options.isEmpty(), !shown.isEmpty(), search,
-                                              u"No roles loaded \u2014 connect to cluster first"_s);
-    m_popover->emptyLabel()->setText(empty);
-    m_popover->emptyLabel()->setVisible(!empty.isEmpty());
-    m_popover->adjustSize();
+    m_popover->showEmptyText(rbacPick::emptyText(!m_options.isEmpty(), !shown.isEmpty(), search,
+                                                 u"No roles loaded \u2014 connect to cluster first"_s));
 }
 
 // ---- Service accounts ----
@@ -403,7 +427,7 @@ void RBACServiceAccountPicker::refill()
         auto *content = new QHBoxLayout(row);
         content->setContentsMargins(10, 6, 10, 6);
         content->setSpacing(8);
-        content->addWidget(chosen ? sheetParts::symbol(u"checkmark.square.fill"_s, u"#F97316"_s, 11)
+        content->addWidget(chosen ? chosenMark(sheetParts::symbol(u"checkmark.square.fill"_s, u"#F97316"_s, 11))
                                   : sheetParts::symbol(u"square"_s, u"#6E6E6E"_s, 11));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -418,17 +442,15 @@ void RBACServiceAccountPicker::refill()
         connect(row, &QPushButton::clicked, this, [this, account] { toggle(account); });
         m_popover->rows()->insertWidget(m_popover->rows()->count() - 1, row);
     }
-    const QString empty =
-        rbacPick::emptyText(!m_options.isEmpty(), !shown.isEmpty(), search, u"No service accounts loaded"_s);
-    m_popover->emptyLabel()->setText(empty);
-    m_popover->emptyLabel()->setVisible(!empty.isEmpty());
-    m_popover->adjustSize();
+    m_popover->showEmptyText(
+        rbacPick::emptyText(!m_options.isEmpty(), !shown.isEmpty(), search, u"No service accounts loaded"_s));
 }
 
 void RBACServiceAccountPicker::rebuildChips()
 {
     while (QLayoutItem *item = m_flow->takeAt(0)) {
-        delete item->widget();
+        if (QWidget *widget = item->widget())
+            retire(widget);
         delete item;
     }
     for (const Account &account : std::as_const(m_selection)) {
@@ -531,12 +553,7 @@ void RBACResourcePicker::refill()
         }
     }
     m_popover->setSectionHeaders(headers);
-    m_popover->emptyLabel()->setText(u"No resources found"_s);
-    m_popover->emptyLabel()->setVisible(groups.isEmpty());
-    // The popover fits what the search keeps: the text alone when nothing is left.
-    m_popover->list()->setVisible(!groups.isEmpty());
-    m_popover->layout()->activate();
-    m_popover->adjustSize();
+    m_popover->showEmptyText(groups.isEmpty() ? u"No resources found"_s : QString());
 }
 
 } // namespace obre

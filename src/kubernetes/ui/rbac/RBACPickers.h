@@ -37,6 +37,8 @@ public:
     QLabel *emptyLabel() const { return m_empty; }
     QScrollArea *list() const { return m_scroll; }
     void clearRows();
+    // Shows `text` in place of the list; an empty text shows the list.
+    void showEmptyText(const QString &text);
     // Section headers among the rows: the one whose section is under the list's top edge stays
     // drawn there while its rows scroll by, until the next header pushes it out.
     void setSectionHeaders(const QList<QLabel *> &headers);
