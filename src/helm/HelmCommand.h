@@ -42,6 +42,10 @@ std::optional<QString> resolveHelmPath();
 // user's own helm configuration is never read or rewritten), and PATH holding
 // /usr/local/bin and /snap/bin.
 QProcessEnvironment environment();
+// The environment of a command on an installed release: the same, but PATH starts with
+// /usr/local/bin, /snap/bin, /usr/bin and /bin, always and in that order, followed by the
+// inherited PATH as it is (repeated folders stay); with no inherited PATH the four alone.
+QProcessEnvironment releaseEnvironment();
 QString repositoryConfigPath();
 QString repositoryCachePath();
 
@@ -54,6 +58,9 @@ QCoro::Task<HelmRun> run(QString helm, QStringList arguments, std::chrono::milli
 // The same run, handing its runner to `started` just before the child starts (to cancel it).
 QCoro::Task<HelmRun> run(QString helm, QStringList arguments, std::chrono::milliseconds timeout,
                          std::function<void(ProcessRunner &runner)> started);
+// The same run in the given environment.
+QCoro::Task<HelmRun> run(QString helm, QStringList arguments, std::chrono::milliseconds timeout,
+                         QProcessEnvironment environment);
 
 } // namespace HelmCommand
 

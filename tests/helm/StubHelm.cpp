@@ -16,7 +16,8 @@ import json, os, stat, sys, tarfile, io, urllib.request
 args = sys.argv[1:]
 record = {"args": args,
           "repositoryConfig": os.environ.get("HELM_REPOSITORY_CONFIG", ""),
-          "repositoryCache": os.environ.get("HELM_REPOSITORY_CACHE", "")}
+          "repositoryCache": os.environ.get("HELM_REPOSITORY_CACHE", ""),
+          "path": os.environ.get("PATH")}
 if "--values" in args:
     path = args[args.index("--values") + 1]
     record["valuesPath"] = path

@@ -107,7 +107,7 @@ private:
     std::expected<Prepared, QString> prepare(const kube::HelmRelease &release, const KubernetesClusterRecord &cluster,
                                              QList<std::pair<QString, QString>> extraValues = {}) const;
     QCoro::Task<HelmTextState> read(kube::HelmRelease release, KubernetesClusterRecord cluster, QStringList command,
-                                    QString fallback);
+                                    QString fallback, QStringList options = {});
     QCoro::Task<std::optional<HelmError>> change(KubernetesClusterRecord cluster, HelmAction action,
                                                  std::optional<SafeguardConfirmation> confirmation, QString helm,
                                                  QStringList arguments, QString fallback, QString doneMessage);
