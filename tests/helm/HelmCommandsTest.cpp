@@ -376,13 +376,16 @@ private slots:
     void notes()
     {
         auto w = world();
-        const QList<std::pair<QString, HelmTextState>> cases{
-            {u"NOTES:\n"_s, HelmTextState::empty()},
-            {u"NOTES:\n\nVisit the web page\n"_s, HelmTextState::loaded(u"Visit the web page"_s)},
-            {u"notes: kept\n"_s, HelmTextState::loaded(u"notes: kept"_s)},
+        // Notes are only shown: a warning helm gives on standard error follows them.
+        const QList<std::tuple<QString, QString, HelmTextState>> cases{
+            {u"NOTES:\n"_s, {}, HelmTextState::empty()},
+            {u"NOTES:\n\nVisit the web page\n"_s, {}, HelmTextState::loaded(u"Visit the web page"_s)},
+            {u"notes: kept\n"_s, {}, HelmTextState::loaded(u"notes: kept"_s)},
+            {u"NOTES:\nVisit the web page\n"_s, u"WARNING: kubeconfig is group-readable\n"_s,
+             HelmTextState::loaded(u"Visit the web page\nWARNING: kubeconfig is group-readable"_s)},
         };
-        for (const auto &[out, expected] : cases) {
-            m_helm.setCanned({{u"get notes"_s, answer(out)}});
+        for (const auto &[out, err, expected] : cases) {
+            m_helm.setCanned({{u"get notes"_s, answer(out, err)}});
             QCOMPARE(QCoro::waitFor(w->service->getNotes(release(), cluster())), expected);
         }
         m_helm.setCanned({{u"get notes"_s, answer({}, {}, 1)}});

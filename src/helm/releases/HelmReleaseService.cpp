@@ -69,7 +69,8 @@ HelmReleaseService::prepare(const kube::HelmRelease &release, const KubernetesCl
 }
 
 QCoro::Task<HelmTextState> HelmReleaseService::read(kube::HelmRelease release, KubernetesClusterRecord cluster,
-                                                    QStringList command, QString fallback, QStringList options)
+                                                    QStringList command, QString fallback, QStringList options,
+                                                    ReadText text)
 {
     const auto prepared = prepare(release, cluster);
     if (!prepared)
@@ -80,7 +81,8 @@ QCoro::Task<HelmTextState> HelmReleaseService::read(kube::HelmRelease release, K
     if (result.status != 0)
         co_return HelmTextState::failed(
             failureText(result, fallback.contains(u"%1"_s) ? fallback.arg(result.status) : fallback));
-    // Helm's warnings go to standard error and are no part of the text.
+    if (text == ReadText::withWarnings)
+        co_return HelmTextState::loaded(result.combined().trimmed());
     co_return HelmTextState::loaded(result.standardOutput.trimmed());
 }
 
@@ -97,7 +99,7 @@ QCoro::Task<ValuesState> HelmReleaseService::getValues(kube::HelmRelease release
 QCoro::Task<NotesState> HelmReleaseService::getNotes(kube::HelmRelease release, KubernetesClusterRecord cluster)
 {
     QCoro::Task<HelmTextState> reading = read(release, cluster, {u"get"_s, u"notes"_s, release.name},
-                                              u"helm get notes failed (exit %1)"_s);
+                                              u"helm get notes failed (exit %1)"_s, {}, ReadText::withWarnings);
     HelmTextState state = co_await reading;
     if (state.phase != HelmTextState::Phase::loaded)
         co_return state;
