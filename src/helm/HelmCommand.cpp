@@ -54,6 +54,10 @@ QString HelmRun::combined() const
 
 namespace HelmCommand {
 
+// Every run goes here: the environment is its caller's.
+static QCoro::Task<HelmRun> runIn(QString helm, QStringList arguments, std::chrono::milliseconds timeout,
+                                  QProcessEnvironment environment, std::function<void(ProcessRunner &runner)> started);
+
 std::optional<QString> resolveHelmPath()
 {
     const QString onPath = QStandardPaths::findExecutable(u"helm"_s);
@@ -100,6 +104,18 @@ QProcessEnvironment environment()
     return environment;
 }
 
+QProcessEnvironment releaseEnvironment()
+{
+    QProcessEnvironment environment = HelmCommand::environment();
+    QStringList path{u"/usr/local/bin"_s, u"/snap/bin"_s, u"/usr/bin"_s, u"/bin"_s};
+    // An empty entry would stand for the working folder, so an absent PATH adds nothing.
+    const QString inherited = QProcessEnvironment::systemEnvironment().value(u"PATH"_s);
+    if (!inherited.isEmpty())
+        path.append(inherited);
+    environment.insert(u"PATH"_s, path.join(QLatin1Char(':')));
+    return environment;
+}
+
 std::expected<void, QString> validate(const QList<std::pair<QString, QString>> &values)
 {
     for (const auto &[field, value] : values) {
@@ -112,17 +128,29 @@ std::expected<void, QString> validate(const QList<std::pair<QString, QString>> &
 
 QCoro::Task<HelmRun> run(QString helm, QStringList arguments, std::chrono::milliseconds timeout)
 {
-    return run(std::move(helm), std::move(arguments), timeout, {});
+    return runIn(std::move(helm), std::move(arguments), timeout, environment(), {});
 }
 
 QCoro::Task<HelmRun> run(QString helm, QStringList arguments, std::chrono::milliseconds timeout,
                          std::function<void(ProcessRunner &runner)> started)
 {
+    return runIn(std::move(helm), std::move(arguments), timeout, environment(), std::move(started));
+}
+
+QCoro::Task<HelmRun> run(QString helm, QStringList arguments, std::chrono::milliseconds timeout,
+                         QProcessEnvironment environment)
+{
+    return runIn(std::move(helm), std::move(arguments), timeout, std::move(environment), {});
+}
+
+static QCoro::Task<HelmRun> runIn(QString helm, QStringList arguments, std::chrono::milliseconds timeout,
+                                  QProcessEnvironment environment, std::function<void(ProcessRunner &runner)> started)
+{
     QDir().mkpath(QFileInfo(repositoryConfigPath()).path());
     ProcessSpec spec;
     spec.program = helm;
     spec.arguments = arguments;
-    spec.environment = environment();
+    spec.environment = environment;
     spec.timeout = timeout;
     spec.output = ProcessOutput::separate;
     ProcessResult result;

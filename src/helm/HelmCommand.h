@@ -46,6 +46,10 @@ QProcessEnvironment environment();
 // /snap/bin, /usr/bin, /bin, /usr/sbin, /sbin. `path` is kept as it is when it lacks none, and
 // an empty one becomes those folders alone.
 QString pathWithToolFolders(const QString &path);
+// The environment of a command on an installed release: the same, but PATH starts with
+// /usr/local/bin, /snap/bin, /usr/bin and /bin, always and in that order, followed by the
+// inherited PATH as it is (repeated folders stay); with no inherited PATH the four alone.
+QProcessEnvironment releaseEnvironment();
 QString repositoryConfigPath();
 QString repositoryCachePath();
 
@@ -58,6 +62,9 @@ QCoro::Task<HelmRun> run(QString helm, QStringList arguments, std::chrono::milli
 // The same run, handing its runner to `started` just before the child starts (to cancel it).
 QCoro::Task<HelmRun> run(QString helm, QStringList arguments, std::chrono::milliseconds timeout,
                          std::function<void(ProcessRunner &runner)> started);
+// The same run in the given environment.
+QCoro::Task<HelmRun> run(QString helm, QStringList arguments, std::chrono::milliseconds timeout,
+                         QProcessEnvironment environment);
 
 } // namespace HelmCommand
 

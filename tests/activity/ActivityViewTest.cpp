@@ -360,6 +360,15 @@ private slots:
         QVERIFY(rows->shown().isMoving());
         QVERIFY(QTest::qWaitFor([&] { return rows->shown().number() == 1.0 && rows->isVisible(); }, 2000));
         obre::test::saveShot(panel, "history-sidebar-sessions-open");
+
+        // A category outside the group stays chosen; the open group stays open.
+        f.filters.set({AuditCategory::monitoring, std::nullopt, ActivityTimeRange::all});
+        for (auto *row : panel.findChildren<SidebarCategoryRow *>())
+            if (row->text().isEmpty() && row->parentWidget() == panel.findChild<QToolButton *>("sessionsChevron")->parentWidget())
+                sessions = row;
+        QTest::mouseClick(sessions, Qt::LeftButton);
+        QCOMPARE(f.filters.value().category, std::optional(AuditCategory::monitoring));
+        QVERIFY(panel.sessionsExpanded());
     }
 
     // The Kubernetes row draws the logo in grey, its clear corners letting the row's tint through.

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -53,6 +54,37 @@ QList<QWidget *> findingRows(QWidget &surface)
     return rows;
 }
 
+// A run of `operation` that started `minutesAgo` and, unless `seconds` is none, took that long.
+OperationRun pastRun(const Operation &operation, OperationRun::Result result, int minutesAgo, std::optional<int> seconds,
+                     int critical = 0, int warning = 0)
+{
+    OperationRun run;
+    run.id = QUuid::createUuid();
+    run.operationID = operation.id;
+    run.startedAt = QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo);
+    if (seconds)
+        run.finishedAt = run.startedAt.addSecs(*seconds);
+    run.result = result;
+    run.actor = QStringLiteral("ada@example.org");
+    run.criticalFindings = critical;
+    run.warningFindings = warning;
+    run.findingsCount = critical + warning + 3;
+    return run;
+}
+
+// Gives the fixture's store these runs, newest first, as if read back at start.
+void seedRuns(AutomationFixture &f, const QList<OperationRun> &runs)
+{
+    QJsonArray list;
+    for (const OperationRun &run : runs)
+        list.append(run.toJson());
+    QFile file(f.dir.filePath(QStringLiteral("automation-runs.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(QJsonObject{{QStringLiteral("runs"), list}}).toJson());
+    file.close();
+    f.makeStore();
+}
+
 template<typename T>
 T *centreAs(AutomationWorkspaceView &view)
 {
@@ -67,6 +99,98 @@ class AutomationViewsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The operation inspector reads the newest run for its findings and last run, shows the
+    // trend from the fifth run on (its median only while the newest run has finished) and lists
+    // every run newest first on alternating stripes; its tab outlives a change of selection.
+    void inspectorFollowsTheRuns()
+    {
+        using R = OperationRun::Result;
+        AutomationFixture f;
+        const Operation op = f.inspection();
+        struct Case {
+            const char *name;
+            QList<OperationRun> runs;
+            QStringList shown;
+            QStringList absent;
+        };
+        const QList<Case> cases{
+            {"newest with critical findings only",
+             {pastRun(op, R::partial, 120, 12, 2, 0), pastRun(op, R::succeeded, 60 * 24, 11)},
+             {"2 critical", "\u2192", "2h ago", "[hidden \u2014 fewer than 5 runs recorded]", "12s"},
+             {"none open", "0 warning", "Success"}},
+            {"newest with warnings only",
+             {pastRun(op, R::partial, 5, 40, 0, 3)},
+             {"3 warning", "\u2192", "5m ago"},
+             {"0 critical", "none open"}},
+            {"older findings do not count",
+             {pastRun(op, R::succeeded, 1, 20), pastRun(op, R::partial, 90, 20, 4, 1)},
+             {"none open"},
+             {"4 critical", "1 warning"}},
+            {"four runs keep the trend hidden",
+             {pastRun(op, R::succeeded, 1, 20), pastRun(op, R::succeeded, 2, 20), pastRun(op, R::failed, 3, 20),
+              pastRun(op, R::succeeded, 4, 20)},
+             {"[hidden \u2014 fewer than 5 runs recorded]"},
+             {"Success"}},
+            {"five runs show the trend and the median",
+             {pastRun(op, R::succeeded, 1, 75), pastRun(op, R::succeeded, 2, 20), pastRun(op, R::failed, 3, 20),
+              pastRun(op, R::succeeded, 4, 20), pastRun(op, R::partial, 5, 20, 1)},
+             {"Success", "3/5 \u2713", "Median", "1m 15s"},
+             {"[hidden \u2014 fewer than 5 runs recorded]"}},
+            {"an unfinished newest run has no median",
+             {pastRun(op, R::cancelled, 1, std::nullopt), pastRun(op, R::succeeded, 2, 20),
+              pastRun(op, R::succeeded, 3, 20), pastRun(op, R::succeeded, 4, 20), pastRun(op, R::succeeded, 5, 20)},
+             {"Success", "4/5 \u2713"},
+             {"Median"}},
+        };
+        for (const Case &c : cases) {
+            seedRuns(f, c.runs);
+            f.store->select(op.id);
+            AutomationOperationInspectorView inspector(*f.store);
+            const QStringList texts = labelTexts(inspector);
+            for (const QString &text : c.shown)
+                QVERIFY2(texts.contains(text), qPrintable(QString("%1: no %2 in %3").arg(c.name, text, texts.join('|'))));
+            for (const QString &text : c.absent)
+                QVERIFY2(!texts.contains(text), qPrintable(QString("%1: %2 shown").arg(c.name, text)));
+        }
+
+        // The history: newest first, the result in words, stripes by position.
+        seedRuns(f, {pastRun(op, R::cancelled, 120, 30), pastRun(op, R::partial, 60 * 24, 30, 1),
+                     pastRun(op, R::succeeded, 60 * 48, 11)});
+        f.store->select(op.id);
+        AutomationOperationInspectorView inspector(*f.store);
+        inspector.resize(320, 600);
+        inspector.show();
+        inspector.findChild<QPushButton *>("historyTab")->click();
+        QTRY_COMPARE(inspector.tab(), AutomationOperationInspectorView::InspectorTab::history);
+        QTRY_VERIFY(labelTexts(inspector).contains("ada@example.org \u00b7 stopped"));
+        const QStringList texts = labelTexts(inspector);
+        for (const char *text : {"ada@example.org \u00b7 completed with findings", "ada@example.org \u00b7 succeeded",
+                                 "2h ago", "1d ago", "2d ago", "11s", "4 findings"})
+            QVERIFY2(texts.contains(text), qPrintable(texts.join('|')));
+        QList<QWidget *> rows;
+        for (QLabel *label : inspector.findChildren<QLabel *>())
+            if (label->text().contains(QRegularExpression("^\\d+ findings$")) && label->isVisibleTo(&inspector))
+                rows << label->parentWidget();
+        QCOMPARE(fillsOf(rows), (QStringList{"#252525", "#1E1E1E", "#252525"}));
+        const QStringList words = [&] {
+            std::ranges::sort(rows, {}, [](QWidget *w) { return w->mapToGlobal(QPoint()).y(); });
+            QStringList lines;
+            for (QWidget *row : rows)
+                for (QLabel *label : row->findChildren<QLabel *>())
+                    if (label->text().startsWith("ada@"))
+                        lines << label->text().section(" \u00b7 ", 1);
+            return lines;
+        }();
+        QCOMPARE(words, (QStringList{"stopped", "completed with findings", "succeeded"}));
+
+        // Another selection keeps the tab; none shows the empty state on it.
+        f.store->select(std::nullopt);
+        QTRY_VERIFY(labelTexts(inspector).contains("No operation selected"));
+        QCOMPARE(inspector.tab(), AutomationOperationInspectorView::InspectorTab::history);
+        f.store->select(op.id);
+        QTRY_VERIFY(labelTexts(inspector).contains("ada@example.org \u00b7 stopped"));
+    }
+
     // The centre follows the selection and the run: landing, detail page, run surface, and
     // back to the detail page from the surface's next actions.
     void workspaceFollowsSelectionAndRun()

@@ -401,13 +401,16 @@ private slots:
     void notes()
     {
         auto w = world();
-        const QList<std::pair<QString, HelmTextState>> cases{
-            {u"NOTES:\n"_s, HelmTextState::empty()},
-            {u"NOTES:\n\nVisit the web page\n"_s, HelmTextState::loaded(u"Visit the web page"_s)},
-            {u"notes: kept\n"_s, HelmTextState::loaded(u"notes: kept"_s)},
+        // Notes are only shown: a warning helm gives on standard error follows them.
+        const QList<std::tuple<QString, QString, HelmTextState>> cases{
+            {u"NOTES:\n"_s, {}, HelmTextState::empty()},
+            {u"NOTES:\n\nVisit the web page\n"_s, {}, HelmTextState::loaded(u"Visit the web page"_s)},
+            {u"notes: kept\n"_s, {}, HelmTextState::loaded(u"notes: kept"_s)},
+            {u"NOTES:\nVisit the web page\n"_s, u"WARNING: kubeconfig is group-readable\n"_s,
+             HelmTextState::loaded(u"Visit the web page\nWARNING: kubeconfig is group-readable"_s)},
         };
-        for (const auto &[out, expected] : cases) {
-            m_helm.setCanned({{u"get notes"_s, answer(out)}});
+        for (const auto &[out, err, expected] : cases) {
+            m_helm.setCanned({{u"get notes"_s, answer(out, err)}});
             QCOMPARE(QCoro::waitFor(w->service->getNotes(release(), cluster())), expected);
         }
         m_helm.setCanned({{u"get notes"_s, answer({}, {}, 1)}});
@@ -430,8 +433,9 @@ private slots:
                                       {2, QString(), u"superseded"_s, u"Tue Jan  2 10:00:00 2024"_s, u"Upgrade complete"_s},
                                       {1, u"web-1.2.0"_s, u"superseded"_s, u"Mon Jan  1 10:00:00 2024"_s,
                                        u"Install complete"_s}}));
-        QCOMPARE(m_helm.lastArguments().mid(0, 2), (QStringList{u"history"_s, u"web"_s}));
-        QVERIFY(m_helm.lastArguments().contains(u"--kube-context"_s));
+        QCOMPARE(m_helm.lastArguments(),
+                 (QStringList{u"history"_s, u"web"_s, u"--namespace"_s, u"shop"_s, u"--kubeconfig"_s, kubeconfig,
+                              u"--kube-context"_s, u"shop-ctx"_s, u"--max"_s, u"20"_s, u"--output"_s, u"table"_s}));
 
         const QString spaces = u"REVISION  UPDATED                   STATUS      CHART      APP VERSION  DESCRIPTION\n"
                                "1         Mon Jan 1 10:00:00 2024   deployed    web-1.2.0  1.25         Install complete\n"
@@ -613,6 +617,30 @@ private slots:
         QCOMPARE(operations.operations().first().status, K8sOperation::Status::failed);
         QCOMPARE(operations.operations().first().error, u"The cluster is not connected."_s);
         QVERIFY(m_helm.runs().isEmpty());
+    }
+
+    // Every release command finds its tools in the usual folders first, then on the inherited
+    // PATH, whose folders stay even when they repeat; without one, no empty entry (the
+    // working folder) is added.
+    void releaseCommandsPath()
+    {
+        auto w = world();
+        const QByteArray inherited = qgetenv("PATH");
+        const QString fixed = u"/usr/local/bin:/snap/bin:/usr/bin:/bin"_s;
+        QCoro::waitFor(w->service->getValues(release(), cluster()));
+        QCOMPARE(m_helm.runs().last()[u"path"_s].toString(), fixed + u':' + QString::fromLocal8Bit(inherited));
+        QVERIFY(QString::fromLocal8Bit(inherited).contains(u"/usr/bin"_s));
+
+        HelmReleaseService::Environment environment;
+        environment.helmPath = [this] { return std::optional<QString>(m_helm.folder() + u"/bin/helm"_s); };
+        environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(kubeconfig); };
+        environment.gate = w->keeper.gate(w->audit.audit);
+        HelmReleaseService pathless(environment);
+        qunsetenv("PATH");
+        const auto rolledBack = QCoro::waitFor(pathless.rollback(release(), 2, cluster()));
+        qputenv("PATH", inherited);
+        QCOMPARE(rolledBack, std::nullopt);
+        QCOMPARE(m_helm.runs().last()[u"path"_s].toString(), fixed);
     }
 
     void missingHelm()

@@ -17,7 +17,7 @@ args = sys.argv[1:]
 record = {"args": args,
           "repositoryConfig": os.environ.get("HELM_REPOSITORY_CONFIG", ""),
           "repositoryCache": os.environ.get("HELM_REPOSITORY_CACHE", ""),
-          "path": os.environ.get("PATH", "")}
+          "path": os.environ.get("PATH")}
 if "--values" in args:
     path = args[args.index("--values") + 1]
     record["valuesPath"] = path

@@ -9,7 +9,7 @@
 namespace obre::test {
 
 // A stand-in for helm, put first on PATH by install(). Each run appends one JSON line to
-// $OBRE_STUB_HELM_LOG: its arguments, HELM_REPOSITORY_CONFIG, HELM_REPOSITORY_CACHE, the
+// $OBRE_STUB_HELM_LOG: its arguments, PATH, HELM_REPOSITORY_CONFIG, HELM_REPOSITORY_CACHE, the
 // kubeconfig it was given, and for "--values" the file's text, its mode and its folder's mode.
 // "repo add" records the repository in helm's repository list and downloads its index into
 // helm's cache; "show values" finds the chart there, downloads its archive and prints its

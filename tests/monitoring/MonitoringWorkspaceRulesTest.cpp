@@ -86,6 +86,8 @@ private slots:
         m.ramUsedGB = 4;
         m.ramTotalGB = 0;
         QVERIFY(compactMetrics(&m).first().first == MonitoringMetricKind::disk);
+        m.cpuUsagePercent = 10; // a CPU figure alone keeps the disk out
+        QCOMPARE(compactMetrics(&m), (QList<std::pair<MonitoringMetricKind, double>>{{MonitoringMetricKind::cpu, 10}}));
         m.ramTotalGB = 16;
         m.cpuUsagePercent = 94.6;
         const auto figures = compactMetrics(&m);

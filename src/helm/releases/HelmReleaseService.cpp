@@ -69,17 +69,20 @@ HelmReleaseService::prepare(const kube::HelmRelease &release, const KubernetesCl
 }
 
 QCoro::Task<HelmTextState> HelmReleaseService::read(kube::HelmRelease release, KubernetesClusterRecord cluster,
-                                                    QStringList command, QString fallback)
+                                                    QStringList command, QString fallback, QStringList options,
+                                                    ReadText text)
 {
     const auto prepared = prepare(release, cluster);
     if (!prepared)
         co_return HelmTextState::failed(prepared.error());
-    QCoro::Task<HelmRun> running = HelmCommand::run(prepared->helm, command + prepared->clusterArguments, readTimeout);
+    QCoro::Task<HelmRun> running = HelmCommand::run(prepared->helm, command + prepared->clusterArguments + options,
+                                                    readTimeout, HelmCommand::releaseEnvironment());
     const HelmRun result = co_await running;
     if (result.status != 0)
         co_return HelmTextState::failed(
             failureText(result, fallback.contains(u"%1"_s) ? fallback.arg(result.status) : fallback));
-    // Helm's warnings go to standard error and are no part of the text.
+    if (text == ReadText::withWarnings)
+        co_return HelmTextState::loaded(result.combined().trimmed());
     co_return HelmTextState::loaded(result.standardOutput.trimmed());
 }
 
@@ -96,7 +99,7 @@ QCoro::Task<ValuesState> HelmReleaseService::getValues(kube::HelmRelease release
 QCoro::Task<NotesState> HelmReleaseService::getNotes(kube::HelmRelease release, KubernetesClusterRecord cluster)
 {
     QCoro::Task<HelmTextState> reading = read(release, cluster, {u"get"_s, u"notes"_s, release.name},
-                                              u"helm get notes failed (exit %1)"_s);
+                                              u"helm get notes failed (exit %1)"_s, {}, ReadText::withWarnings);
     HelmTextState state = co_await reading;
     if (state.phase != HelmTextState::Phase::loaded)
         co_return state;
@@ -111,8 +114,8 @@ QCoro::Task<NotesState> HelmReleaseService::getNotes(kube::HelmRelease release, 
 QCoro::Task<HistoryState> HelmReleaseService::getHistory(kube::HelmRelease release, KubernetesClusterRecord cluster)
 {
     QCoro::Task<HelmTextState> reading =
-        read(release, cluster, {u"history"_s, release.name, u"--max"_s, u"20"_s, u"--output"_s, u"table"_s},
-             u"helm history failed"_s);
+        read(release, cluster, {u"history"_s, release.name}, u"helm history failed"_s,
+             {u"--max"_s, u"20"_s, u"--output"_s, u"table"_s});
     const HelmTextState state = co_await reading;
     HistoryState history;
     if (state.phase == HelmTextState::Phase::failed) {
@@ -173,7 +176,7 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseService::change(KubernetesClust
     const std::optional<HelmGateRefusal> refused = co_await passing;
     if (refused)
         co_return refusal(*refused, action.verb);
-    QCoro::Task<HelmRun> running = HelmCommand::run(helm, arguments, changeTimeout);
+    QCoro::Task<HelmRun> running = HelmCommand::run(helm, arguments, changeTimeout, HelmCommand::releaseEnvironment());
     const HelmRun result = co_await running;
     if (result.status != 0) {
         const QString why = failureText(result, fallback);
@@ -275,7 +278,8 @@ QCoro::Task<std::optional<HelmError>> HelmReleaseService::upgrade(kube::HelmRele
         arguments << u"--version"_s << *chart.version;
     arguments += prepared->clusterArguments;
     arguments << u"--values"_s << (*file)->path() << u"--reuse-values"_s;
-    QCoro::Task<HelmRun> running = HelmCommand::run(prepared->helm, arguments, changeTimeout);
+    QCoro::Task<HelmRun> running =
+        HelmCommand::run(prepared->helm, arguments, changeTimeout, HelmCommand::releaseEnvironment());
     const HelmRun result = co_await running;
     file->reset(); // the values file goes whatever helm said
     if (result.status != 0) {

@@ -106,8 +106,12 @@ private:
     // The preamble of every call: helm, the snapshot, and the checked values.
     std::expected<Prepared, QString> prepare(const kube::HelmRelease &release, const KubernetesClusterRecord &cluster,
                                              QList<std::pair<QString, QString>> extraValues = {}) const;
+    // What a successful read hands back: standard output alone where the text is data (values
+    // go back to helm on Upgrade, history rows are parsed), else helm's warnings after it.
+    enum class ReadText { standardOutput, withWarnings };
     QCoro::Task<HelmTextState> read(kube::HelmRelease release, KubernetesClusterRecord cluster, QStringList command,
-                                    QString fallback);
+                                    QString fallback, QStringList options = {},
+                                    ReadText text = ReadText::standardOutput);
     QCoro::Task<std::optional<HelmError>> change(KubernetesClusterRecord cluster, HelmAction action,
                                                  std::optional<SafeguardConfirmation> confirmation, QString helm,
                                                  QStringList arguments, QString fallback, QString doneMessage);
