@@ -139,6 +139,7 @@ struct Wake {
     double longestCpuMs = 0;
     qint64 peakBytes = 0;
     qint64 afterBytes = 0;
+    qint64 heapAfterBytes = 0;
     PageGaps pages;
 };
 
@@ -215,6 +216,7 @@ Wake sleepAndWake(EventProbeApplication &app, QProcess &server, KubernetesStore 
         app.printLongest(12);
     wake.peakBytes = peakResidentBytes();
     wake.afterBytes = residentBytes();
+    wake.heapAfterBytes = heapInUseBytes();
     return wake;
 }
 
@@ -318,6 +320,7 @@ int main(int argc, char **argv)
 
     const qint64 connectsPeak = peakResidentBytes();
     const qint64 beforeWakes = residentBytes();
+    const qint64 heapBeforeWakes = heapInUseBytes();
     std::printf("memory: peak over the two connects %.0f MB, before the first wake %.0f MB\n", mb(connectsPeak),
                 mb(beforeWakes));
     Wake slowest;
@@ -329,8 +332,10 @@ int main(int argc, char **argv)
                     round, wake.equal ? "both clusters hold the server's pods" : "A CLUSTER DIFFERS from the server",
                     wake.equalMs, wake.longestMs, wake.longestCpuMs, mb(wake.peakBytes), mb(wake.afterBytes),
                     mb(wake.afterBytes - beforeWakes));
-        std::printf("wake %d: %lld pods pages relisted, %.1f ms apart (median; slowest %.1f ms)\n", round,
-                    qlonglong(wake.pages.count), wake.pages.medianMs, wake.pages.slowestMs);
+        std::printf("wake %d: %lld pods pages relisted, %.1f ms apart (median; slowest %.1f ms); heap in use 10 s "
+                    "after %+.0f MB over before the first wake\n",
+                    round, qlonglong(wake.pages.count), wake.pages.medianMs, wake.pages.slowestMs,
+                    mb(wake.heapAfterBytes - heapBeforeWakes));
         std::fflush(stdout);
         if (!wake.equal) {
             bench::printFailure("wake at 100,000 pods, two clusters: until equal to the server, ms",
