@@ -1,13 +1,10 @@
 #include "KubernetesClientFixture.h"
 #include "TestRegistry.h"
-#include "kubernetes/client/K8sDecodePool.h"
 #include "kubernetes/client/KubernetesWatchEngine.h"
 #include "kubernetes/models/Pod.h"
 
 #include <QPointer>
 #include <QTest>
-#include <QThread>
-#include <QThreadPool>
 
 using namespace obre;
 using namespace obre::test;
@@ -502,39 +499,6 @@ private slots:
                 QVERIFY2(relist.relisted->heldAt(i) == before, qPrintable(nameOf(pod)));
                 QCOMPARE(&pod, before.get());
             }
-        }
-    }
-
-    // A relist's pages decode on the one thread a connect's lists decode on, the first list and
-    // the one after an expired version alike: what a relist makes then comes from the heap that
-    // holds what it replaces, and a wake leaves no heap of a worker holding pods behind.
-    void relistDecodesOnTheListsDecodeThread()
-    {
-        K8sServerFixture server;
-        std::unique_ptr<KubernetesAPIClient> client = server.client();
-        RecordingQueue queue;
-        KubernetesWatchEngine engine{client.get(), K8sWatchTiming{&queue}};
-        QList<K8sWatchBatch<kube::Pod, QThread *>> relists;
-        auto handle = engine.watch<kube::Pod, QThread *>(
-            "/api/v1/pods", QStringLiteral("shop"), std::nullopt,
-            [&](K8sWatchBatch<kube::Pod, QThread *> &&batch) {
-                if (batch.relisted)
-                    relists.append(batch);
-            },
-            K8sWatchStart::listFirst,
-            [](const QList<kube::Pod> &page) { return QList<QThread *>(page.size(), QThread::currentThread()); });
-        QVERIFY(QTest::qWaitFor([&] { return relists.size() == 1; }, watchHang));
-        QVERIFY(QTest::qWaitFor([&] { return server.server.openWatches("pods") == 1; }, watchHang));
-        server.server.compact();
-        server.server.endWatches();
-        server.server.upsert(pod("web-new", "web:2"));
-        QVERIFY(QTest::qWaitFor([&] { return relists.size() == 2; }, watchHang));
-
-        // The pool's threads carry its name.
-        for (const auto &relist : std::as_const(relists)) {
-            QVERIFY(!relist.prepared.isEmpty());
-            for (QThread *thread : relist.prepared)
-                QCOMPARE(thread->objectName(), k8sDecodePool()->objectName());
         }
     }
 

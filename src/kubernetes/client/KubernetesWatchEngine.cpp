@@ -106,15 +106,10 @@ QFuture<detail::K8sDecodedLines> decodeLater(const detail::K8sWatchCodec &codec,
 
 using DecodedPage = std::expected<detail::K8sDecodedList, QString>;
 
-// On the one thread a connect's lists decode on, as a connect's pages do: the objects a relist
-// makes then come from the heap that holds those it replaces, and fill the room they leave.
-// Decoded on the many workers, they went to heaps of their own, and each wake left resident
-// memory higher by what the heaps kept of both. A page with most of its objects held costs the
-// thread a fraction of what the server takes to send the next, so one thread keeps up.
 QFuture<DecodedPage> decodeListLater(const detail::K8sWatchCodec &codec, QByteArray body, std::shared_ptr<void> held)
 {
     return QtConcurrent::run(
-        k8sDecodePool(),
+        backgroundPool(),
         [decode = codec.decodeList, held = std::move(held)](QByteArray body) { return decode(std::move(body), held); },
         std::move(body));
 }
@@ -160,9 +155,9 @@ QCoro::Task<> sleepFor(std::shared_ptr<K8sWatchState> state, std::chrono::millis
 
 // A fresh list, read in pages: the consumer's whole picture, and the version the next stream
 // starts from. A continue token that expired meanwhile starts the list again in one piece.
-// Pages are decoded while the next ones are on their way, once a page's continue token could be
-// read ahead, up to `listPagesDecoding` of them waiting for the decode thread: a wake relists
-// every watch of every cluster at once.
+// Pages are decoded on workers side by side while the next ones are on their way, once a
+// page's continue token could be read ahead: decoding a page takes a few times longer than
+// the server takes to send the next, and a wake relists every watch of every cluster at once.
 QCoro::Task<PassResult> relist(std::shared_ptr<K8sWatchState> state)
 {
     // What the consumer holds as the list begins: the items it holds in their listed version

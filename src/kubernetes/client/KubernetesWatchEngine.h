@@ -170,7 +170,7 @@ public:
     // Lines handed to the consumer in one turn at most.
     static constexpr qsizetype maxBatchLines = 500;
     static constexpr int listPageSize = 2000;
-    // Pages of one list read and waiting for their decode at most.
+    // Pages of one list decoded at once at most.
     static constexpr qsizetype listPagesDecoding = 4;
 
     using Timing = K8sWatchTiming;
