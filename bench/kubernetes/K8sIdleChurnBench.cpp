@@ -12,7 +12,10 @@
 // told its version expired and relists. For each wake: the time from the server's answer until
 // both clusters hold every pod at the server's version, beside the first cluster's connect; the
 // longest UI turn across it; the peak resident memory across it, beside the peak of the two
-// connects; resident memory 10 s after it, beside before the first wake.
+// connects; resident memory and the heap in use 10 s after it, beside before the first wake; the
+// gaps between the requests of consecutive pods pages the server saw during its relists, beside
+// those of the first connect (from one page's request to the next: the server's answer, its
+// transfer, and what the client does before it asks again).
 // Before all that, the first connect's growth of resident memory: from before the connect until
 // its work has settled, the workspace on its Overview.
 // Run: QT_QPA_PLATFORM=offscreen build-rel/bench/obre_bench_k8s_idle_churn [--seconds N] (60 by
