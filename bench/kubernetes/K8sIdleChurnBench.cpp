@@ -12,7 +12,10 @@
 // told its version expired and relists. For each wake: the time from the server's answer until
 // both clusters hold every pod at the server's version, beside the first cluster's connect; the
 // longest UI turn across it; the peak resident memory across it, beside the peak of the two
-// connects; resident memory 10 s after it, beside before the first wake.
+// connects; resident memory and the heap in use 10 s after it, beside before the first wake; the
+// gaps between the requests of consecutive pods pages the server saw during its relists, beside
+// those of the first connect (from one page's request to the next: the server's answer, its
+// transfer, and what the client does before it asks again).
 // Before all that, the first connect's growth of resident memory: from before the connect until
 // its work has settled, the workspace on its Overview.
 // Run: QT_QPA_PLATFORM=offscreen build-rel/bench/obre_bench_k8s_idle_churn [--seconds N] (60 by
@@ -115,6 +118,23 @@ bool connectAndSettle(KubernetesStore &store, const QUuid &id, double *connectMs
     return true;
 }
 
+// The gaps between the requests of consecutive pages of the pods' lists the server saw since it
+// was last asked (see `PodPageGaps`).
+struct PageGaps {
+    qsizetype count = 0;
+    double medianMs = 0;
+    double slowestMs = 0;
+};
+
+PageGaps takePageGaps(QProcess &server)
+{
+    server.write("pages\n");
+    if (!waitFor([&] { return server.canReadLine(); }, 60'000))
+        return {};
+    const QList<QByteArray> words = server.readLine().trimmed().split(' ');
+    return {words.value(0).toLongLong(), words.value(1).toDouble(), words.value(2).toDouble()};
+}
+
 struct Wake {
     bool equal = false;
     double equalMs = 0;
@@ -122,6 +142,8 @@ struct Wake {
     double longestCpuMs = 0;
     qint64 peakBytes = 0;
     qint64 afterBytes = 0;
+    qint64 heapAfterBytes = 0;
+    PageGaps pages;
 };
 
 // One sleep and wake (see the top of the file), until every cluster holds the server's pods.
@@ -183,6 +205,7 @@ Wake sleepAndWake(EventProbeApplication &app, QProcess &server, KubernetesStore 
         300'000);
     wake.equalMs = double(since.nsecsElapsed()) / 1e6;
     QObject::disconnect(rows);
+    wake.pages = takePageGaps(server);
     // The server goes on changing pods once the computer is awake.
     server.write("churn 5\n");
     // What the relists replaced is freed and given back meanwhile.
@@ -196,6 +219,7 @@ Wake sleepAndWake(EventProbeApplication &app, QProcess &server, KubernetesStore 
         app.printLongest(12);
     wake.peakBytes = peakResidentBytes();
     wake.afterBytes = residentBytes();
+    wake.heapAfterBytes = heapInUseBytes();
     return wake;
 }
 
@@ -255,6 +279,9 @@ int main(int argc, char **argv)
         return 1;
     }
     const double connectGrowthMb = mb(residentBytes() - beforeConnect);
+    const PageGaps connectPages = takePageGaps(server);
+    std::printf("connect: %lld pods pages, %.1f ms apart (median; slowest %.1f ms)\n", qlonglong(connectPages.count),
+                connectPages.medianMs, connectPages.slowestMs);
     std::printf("memory: before the connect %.0f MB, settled after it %.0f MB (%+.0f MB; heap in use %+.0f MB)\n",
                 mb(beforeConnect), mb(beforeConnect) + connectGrowthMb, connectGrowthMb,
                 mb(heapInUseBytes() - heapBeforeConnect));
@@ -288,6 +315,7 @@ int main(int argc, char **argv)
         stopServer();
         return 1;
     }
+    takePageGaps(server); // the second connect's
     const Stretch two = measureIdle(app, turns, seconds, events);
     std::printf("two clusters, idle %d s: UI thread %.2f%% of a core, longest turn %.1f ms (CPU %.1f ms)\n", seconds,
                 two.cpuPercent, two.longestMs, two.longestCpuMs);
@@ -295,6 +323,7 @@ int main(int argc, char **argv)
 
     const qint64 connectsPeak = peakResidentBytes();
     const qint64 beforeWakes = residentBytes();
+    const qint64 heapBeforeWakes = heapInUseBytes();
     std::printf("memory: peak over the two connects %.0f MB, before the first wake %.0f MB\n", mb(connectsPeak),
                 mb(beforeWakes));
     Wake slowest;
@@ -306,6 +335,10 @@ int main(int argc, char **argv)
                     round, wake.equal ? "both clusters hold the server's pods" : "A CLUSTER DIFFERS from the server",
                     wake.equalMs, wake.longestMs, wake.longestCpuMs, mb(wake.peakBytes), mb(wake.afterBytes),
                     mb(wake.afterBytes - beforeWakes));
+        std::printf("wake %d: %lld pods pages relisted, %.1f ms apart (median; slowest %.1f ms); heap in use 10 s "
+                    "after %+.0f MB over before the first wake\n",
+                    round, qlonglong(wake.pages.count), wake.pages.medianMs, wake.pages.slowestMs,
+                    mb(wake.heapAfterBytes - heapBeforeWakes));
         std::fflush(stdout);
         if (!wake.equal) {
             bench::printFailure("wake at 100,000 pods, two clusters: until equal to the server, ms",
@@ -317,6 +350,7 @@ int main(int argc, char **argv)
         slowest.longestCpuMs = std::max(slowest.longestCpuMs, wake.longestCpuMs);
         slowest.peakBytes = std::max(slowest.peakBytes, wake.peakBytes);
         slowest.afterBytes = wake.afterBytes; // the last one: what the wakes left together
+        slowest.pages.medianMs = std::max(slowest.pages.medianMs, wake.pages.medianMs);
     }
     stopServer();
 
@@ -330,6 +364,9 @@ int main(int argc, char **argv)
     bench::printSummary({"wake at 100,000 pods, two clusters: until equal to the server, ms", slowest.equalMs,
                          "connect until every list is published, ms", connectMs, "<= 1.0",
                          slowest.equalMs <= connectMs});
+    bench::printSummary({"wake at 100,000 pods, two clusters: pods pages apart at the relist (median), ms",
+                         slowest.pages.medianMs, "apart at the first connect, ms", connectPages.medianMs, "<= 1.0",
+                         slowest.pages.medianMs <= connectPages.medianMs});
     bench::printSummary({"wake at 100,000 pods, two clusters: longest UI turn, ms", slowest.longestCpuMs,
                          "the 16 ms goal", 16.0, "<= 1.0", slowest.longestCpuMs <= 16.0});
     bench::printSummary({"wake at 100,000 pods, two clusters: peak resident memory, MB", mb(slowest.peakBytes),

@@ -5,11 +5,17 @@
 #include "KubernetesTestServer.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <map>
 #include <unistd.h>
+#include <vector>
 
 namespace obre::bench {
 
@@ -26,7 +32,62 @@ inline quint64 podDigest(const QString &uid, const QString &resourceVersion)
 // not served, 5 pod events a second. Writes its port on standard output, then reads lines on
 // standard input: "expire N" stops the churn, ends the watches, makes N pod changes no watch
 // sees and forgets the history (a watch from before gets 410 Gone), then writes the pods' count
-// and digest; "churn N" sets the churn to N events a second.
+// and digest; "churn N" sets the churn to N events a second; "pages" writes the gaps between the
+// requests of consecutive pages of the pods' lists since the last "pages" (`PodPageGaps`).
+// The time from the request of one page of a pods list to the request of the next, as the
+// server sees them. A page's request names where it starts (its continue token); it follows the
+// oldest request not yet followed of the page before, so that two clients listing side by side
+// (two clusters relisting at once, the same tokens) are told apart well enough.
+class PodPageGaps {
+public:
+    void note(const test::HttpRequest &request)
+    {
+        if (request.method != "GET" || !request.path.endsWith(QStringLiteral("/pods"))
+            || request.query.hasQueryItem(QStringLiteral("watch")))
+            return;
+        const qint64 limit = request.query.queryItemValue(QStringLiteral("limit")).toLongLong();
+        if (limit <= 0)
+            return;
+        const QString token = request.query.queryItemValue(QStringLiteral("continue"), QUrl::FullyDecoded);
+        const qint64 start = token.isEmpty() ? 0
+                                             : QJsonDocument::fromJson(QByteArray::fromBase64(token.toLatin1()))
+                                                   .object()
+                                                   .value(QStringLiteral("start"))
+                                                   .toInteger();
+        const qint64 now = m_clock.nsecsElapsed();
+        if (start > 0) {
+            std::deque<qint64> &before = m_waiting[start - limit];
+            if (!before.empty()) {
+                m_gapsMs.push_back(double(now - before.front()) / 1e6);
+                before.pop_front();
+            }
+        }
+        m_waiting[start].push_back(now);
+    }
+
+    // "count median slowest", in milliseconds, of the gaps since the last call; they are
+    // forgotten, and so are pages not followed.
+    QByteArray take()
+    {
+        std::vector<double> gaps = std::exchange(m_gapsMs, {});
+        m_waiting.clear();
+        std::sort(gaps.begin(), gaps.end());
+        const double median = gaps.empty() ? 0 : gaps[gaps.size() / 2];
+        const double slowest = gaps.empty() ? 0 : gaps.back();
+        return QByteArray::number(qlonglong(gaps.size())) + ' ' + QByteArray::number(median, 'f', 1) + ' '
+            + QByteArray::number(slowest, 'f', 1);
+    }
+
+private:
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }();
+    std::map<qint64, std::deque<qint64>> m_waiting; // by where the page starts: when it was asked for
+    std::vector<double> m_gapsMs;
+};
+
 inline int serveRealServer(int argc, char **argv, int pods, int nodes, int namespaces = 40)
 {
     QCoreApplication app(argc, argv);
@@ -44,6 +105,9 @@ inline int serveRealServer(int argc, char **argv, int pods, int nodes, int names
     server.compressAside = true;
     if (!server.listen())
         return 1;
+    PodPageGaps pageGaps;
+    QObject::connect(&server.http(), &test::TestHttpServer::requestReceived,
+                     [&](const test::HttpRequest &request) { pageGaps.note(request); });
     std::printf("%d\n", int(server.baseUrl().port()));
     std::fflush(stdout);
     server.setChurn(5);
@@ -61,7 +125,10 @@ inline int serveRealServer(int argc, char **argv, int pods, int nodes, int names
             const QList<QByteArray> words = pending.left(end).split(' ');
             pending.remove(0, end + 1);
             const int count = words.value(1).toInt();
-            if (words.value(0) == "churn") {
+            if (words.value(0) == "pages") {
+                std::printf("%s\n", pageGaps.take().constData());
+                std::fflush(stdout);
+            } else if (words.value(0) == "churn") {
                 server.setChurn(count);
             } else if (words.value(0) == "expire") {
                 server.setChurn(0);
