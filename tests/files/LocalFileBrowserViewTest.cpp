@@ -264,6 +264,15 @@ class LocalFileBrowserViewTest : public QObject {
     Q_OBJECT
     static constexpr int hang = 20000;
 
+    // Shows the view and waits for its first listing; false on a hang.
+    static bool showListed(LocalFileBrowserView &view, QSize size = QSize(900, 500))
+    {
+        view.resize(size);
+        view.show();
+        return QTest::qWaitForWindowExposed(&view)
+               && QTest::qWaitFor([&] { return !view.browser().isLoading() && !view.table().items().isEmpty(); }, hang);
+    }
+
     struct Fixture {
         QTemporaryDir dir;
         QString home;
@@ -464,10 +473,7 @@ private slots:
             return LocalFileBrowserView::LargeFileAnswer::openExternally;
         };
         view.onPathChanged = [&](const QString &p) { paths << p; };
-        view.resize(900, 500);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading() && !view.table().items().isEmpty(), hang);
+        QVERIFY(showListed(view));
         QCOMPARE(paths, QStringList{f.home});
         QCOMPARE(shownNames(view).first(), u"Documents"_qs);
 
@@ -538,10 +544,7 @@ private slots:
     {
         Fixture f;
         LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), false, 0});
-        view.resize(900, 500);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading() && !view.table().items().isEmpty(), hang);
+        QVERIFY(showListed(view));
         const auto item = [&](const QString &name) {
             return *std::ranges::find(view.browser().items(), name, &LocalFileItem::name);
         };
@@ -565,10 +568,7 @@ private slots:
     {
         Fixture f;
         LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), false, 0});
-        view.resize(900, 500);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading() && !view.table().items().isEmpty(), hang);
+        QVERIFY(showListed(view));
         QToolButton *up = nullptr;
         QToolButton *refresh = nullptr;
         QToolButton *more = nullptr;
@@ -626,10 +626,7 @@ private slots:
     {
         Fixture f;
         LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), false, 0});
-        view.resize(900, 500);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading() && !view.table().items().isEmpty(), hang);
+        QVERIFY(showListed(view));
         auto *table = view.findChild<QTableView *>(u"localFilesTable"_qs);
         QVERIFY(table);
         QHeaderView *header = table->horizontalHeader();
@@ -667,10 +664,7 @@ private slots:
         Fixture f;
         LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), true, 0});
         view.reveal = [](const QString &) {};
-        view.resize(900, 800);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QTRY_VERIFY_WITH_TIMEOUT(!view.browser().isLoading() && !view.table().items().isEmpty(), hang);
+        QVERIFY(showListed(view, QSize(900, 800)));
         auto *table = view.findChild<QTableView *>(u"localFilesTable"_qs);
         QVERIFY(table);
         QWidget *viewport = table->viewport();
