@@ -1,4 +1,5 @@
 #include "DiagnosticCapture.h"
+#include "EditorPageScript.h"
 #include "HelmRepoTestServer.h"
 #include "RunProgram.h"
 #include "SaveShot.h"
@@ -6,6 +7,8 @@
 #include "HelmTestValues.h"
 #include "TestRegistry.h"
 
+#include "files/editor/ui/EditorHostView.h"
+#include "files/editor/ui/EditorWebView.h"
 #include "helm/catalog/HelmCatalogService.h"
 #include "helm/catalog/HelmChartTableModel.h"
 #include "helm/docs/HelmChartDocumentationService.h"
@@ -35,6 +38,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,6 +51,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 
 #include <algorithm>
 
@@ -57,6 +62,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int viewHang = 120'000; // deadlines only catch hangs
+
+// The editor page's scheme is declared before the application object exists.
+const bool engineReady = [] {
+    EditorWebView::prepareEngine();
+    return true;
+}();
 
 
 // Every text shown by labels under a widget, in one string.
@@ -1114,6 +1125,50 @@ private slots:
         panel.findChild<QToolButton *>(u"HelmRollback"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(model.historyState().phase, HelmTextState::Phase::failed, viewHang);
         QVERIFY(shownText(panel).contains(u"release has no 1 version"_s));
+    }
+
+    // Values typed just before Upgrade go with it: the editor page tells of an edit a moment
+    // after it is made, and the panel asks it for what it holds first.
+    void upgradeTakesTheValuesTypedJustBefore()
+    {
+        QVERIFY(engineReady);
+        HelmReleaseService::Environment environment;
+        environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(u"/snapshots/k.yaml"_s); };
+        environment.gate.confirm = [](SafeguardConfirmation) -> QCoro::Task<bool> { co_return true; };
+        environment.relist = [](QUuid) -> QCoro::Task<> { co_return; };
+        HelmReleaseService service(environment);
+        HelmReleaseInspectorModel model(service, {environment.relist, [](const kube::HelmRelease &r) {
+                                                      return std::optional(HelmChartReference{u"community"_s, r.chart, {}});
+                                                  }});
+        m_helm.setCanned({{u"get values"_s, helmValues::answer(u"replicaCount: 2\n"_s)}});
+        kube::HelmRelease release;
+        release.name = u"web"_s;
+        release.namespaceName = u"shop"_s;
+        release.chart = u"nginx"_s;
+        release.status = u"deployed"_s;
+        release.revision = 2;
+        KubernetesStore store;
+        HelmReleaseInspectorPanel panel(model, store);
+        model.show(release, helmValues::shopCluster());
+        panel.resize(420, 1200);
+        panel.show();
+        EditorHostView *editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = panel.findChild<EditorHostView *>()) && editor->host().webView(), viewHang);
+        QWebEnginePage *page = editor->host().webView()->page();
+        const QString value = u"typeof monaco !== 'undefined' && monaco.editor.getEditors().length > 0"
+                              " ? monaco.editor.getEditors()[0].getModel().getValue() : null"_s;
+        QTRY_COMPARE_WITH_TIMEOUT(runEditorScript(page, value).toString().trimmed(), u"replicaCount: 2"_s, editorPageDeadline);
+
+        runEditorScript(page, u"monaco.editor.getEditors()[0].getModel().setValue('replicaCount: 5\\n'); true"_s);
+        panel.findChild<QToolButton *>(u"HelmValuesUpgrade"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(model.upgradeDone() || model.upgradeError(), viewHang);
+        QVERIFY2(!model.upgradeError(), qPrintable(model.upgradeError().value_or(QString())));
+        const QList<QJsonObject> runs = m_helm.runs();
+        const auto upgrade = std::ranges::find_if(runs, [](const QJsonObject &run) {
+            return run.value(u"args"_s).toArray().first().toString() == u"upgrade"_s;
+        });
+        QVERIFY(upgrade != runs.end());
+        QCOMPARE(upgrade->value(u"values"_s).toString(), u"replicaCount: 5\n"_s);
     }
 };
 

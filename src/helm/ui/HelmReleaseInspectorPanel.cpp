@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -353,7 +354,17 @@ void HelmReleaseInspectorPanel::fillValuesSection()
         upgrade->setCursor(Qt::PointingHandCursor);
         upgrade->setStyleSheet(
             u"QToolButton { color: white; background: #3B82F6; border: none; border-radius: 4px; padding: 3px 8px; }"_s);
-        connect(upgrade, &QToolButton::clicked, &m_model, &HelmReleaseInspectorModel::saveUpgrade);
+        // Values typed just before the click go with the upgrade: the editor hands them over first.
+        connect(upgrade, &QToolButton::clicked, this, [this] {
+            if (!m_editor) {
+                m_model.saveUpgrade();
+                return;
+            }
+            m_editor->catchUpWithPage([self = QPointer<HelmReleaseInspectorPanel>(this)] {
+                if (self)
+                    self->m_model.saveUpgrade();
+            });
+        });
         t->addWidget(upgrade);
     }
 
