@@ -152,9 +152,9 @@ void TerminalSettingsView::build()
     importLayout->addWidget(m_clearImported);
     theme.content->addWidget(importRow);
     theme.content->addWidget(SettingsForm::caption(
-        QStringLiteral("Reads the com.googlecode.iterm2.plist you choose (copied from a Mac's ~/Library/Preferences) "
-                       "and lets you pick which of your iTerm2 profiles to mirror. Read-only — your iTerm2 config is "
-                       "never modified. Background / foreground / cursor / ANSI 0-15 all come across."),
+        QStringLiteral("Reads the com.googlecode.iterm2.plist you choose and lets you pick which of your iTerm2 "
+                       "profiles to mirror. Read-only — your iTerm2 config is never modified. Background / "
+                       "foreground / cursor / ANSI 0-15 all come across."),
         theme.widget));
     m_importError = errorLabel(QStringLiteral("ITermImportError"), theme.widget);
     theme.content->addWidget(m_importError);
