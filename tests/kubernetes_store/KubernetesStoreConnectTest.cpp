@@ -231,6 +231,30 @@ private slots:
 
     // A provider check still running when its store goes still writes its findings into a log
     // that outlives the store; the store's own log goes with the store and gets nothing.
+    // The badge's provider: the one chosen at import, and for a generic record what its names
+    // and server tell; an id no record has is generic.
+    void providerNameFollowsTheSavedRecordThenItsNames()
+    {
+        using P = KubernetesClusterRecord::CloudProvider;
+        StoreFixture f(KubernetesConnectionParams{});
+        const auto record = [](P provider, const char *context, const char *server) {
+            KubernetesClusterRecord r;
+            r.cloudProvider = provider;
+            r.contextName = QString::fromLatin1(context);
+            r.clusterName = QStringLiteral("plain");
+            r.serverURL = QString::fromLatin1(server);
+            return r;
+        };
+        const KubernetesClusterRecord savedAks = record(P::aks, "gke_p_z_c", "https://1.2.3.4");
+        const KubernetesClusterRecord namedGke = record(P::generic, "gke_p_z_c", "https://1.2.3.4");
+        const KubernetesClusterRecord plain = record(P::generic, "kind-dev", "https://127.0.0.1:6443");
+        f.store.setClusters({savedAks, namedGke, plain});
+        QCOMPARE(f.store.providerName(savedAks.id), P::aks);
+        QCOMPARE(f.store.providerName(namedGke.id), P::gke);
+        QCOMPARE(f.store.providerName(plain.id), P::generic);
+        QCOMPARE(f.store.providerName(QUuid::createUuid()), P::generic);
+    }
+
     void providerCheckEndingAfterItsStore_data()
     {
         QTest::addColumn<bool>("sharedLog");

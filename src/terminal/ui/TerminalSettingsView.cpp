@@ -152,9 +152,9 @@ void TerminalSettingsView::build()
     importLayout->addWidget(m_clearImported);
     theme.content->addWidget(importRow);
     theme.content->addWidget(SettingsForm::caption(
-        QStringLiteral("Reads an iTerm2 preferences file you choose (com.googlecode.iterm2.plist, copied from a Mac) "
-                       "and lets you pick which profiles to use. The file is never changed. Background, foreground, "
-                       "cursor and the 16 ANSI colours come across."),
+        QStringLiteral("Reads the com.googlecode.iterm2.plist you choose and lets you pick which of your iTerm2 "
+                       "profiles to mirror. Read-only — your iTerm2 config is never modified. Background / "
+                       "foreground / cursor / ANSI 0-15 all come across."),
         theme.widget));
     m_importError = errorLabel(QStringLiteral("ITermImportError"), theme.widget);
     theme.content->addWidget(m_importError);
@@ -176,8 +176,8 @@ void TerminalSettingsView::build()
     m_optionAsMeta = addSwitch(cursor.content, QStringLiteral("Alt key as Meta (Esc prefix)"),
                                QStringLiteral("OptionAsMeta"), &TerminalPreferences::setOptionAsMeta);
     cursor.content->addWidget(SettingsForm::caption(
-        QStringLiteral("Sends Esc before a character typed with Alt, so Alt+B and Alt+F move by word in shells that "
-                       "expect Meta."),
+        QStringLiteral("iTerm-parity behavior: sends Esc before Alt-modified characters so Alt+b / Alt+f do "
+                       "word-nav in shells that expect Meta."),
         cursor.widget));
     column->addWidget(cursor.widget);
 
