@@ -18,6 +18,7 @@ using namespace obre::test;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(obre::RunbookCondition)
+Q_DECLARE_METATYPE(obre::RunbookRunPolicy)
 
 namespace {
 
@@ -285,6 +286,37 @@ private slots:
         // Each step's end event is named after how it ended.
         QCOMPARE(audited(u"runbook_step_succeeded"_s).size(), 3);
         QCOMPARE(audited(u"runbook_step_failed"_s).size(), 1);
+    }
+
+    // A window below 1 runs one target at a time (and never none), and the strategy text
+    // names the window it ran with.
+    void windowBelowOneRunsOneAtATime_data()
+    {
+        QTest::addColumn<RunbookRunPolicy>("policy");
+        QTest::addColumn<QString>("strategy");
+        QTest::newRow("parallel 0") << RunbookRunPolicy::parallel(0) << u"parallel(1)"_s;
+        QTest::newRow("parallel -3") << RunbookRunPolicy::parallel(-3) << u"parallel(1)"_s;
+        QTest::newRow("rolling 0") << RunbookRunPolicy::rolling(0, 0, 0) << u"rolling(1)"_s;
+    }
+    void windowBelowOneRunsOneAtATime()
+    {
+        QFETCH(RunbookRunPolicy, policy);
+        QFETCH(QString, strategy);
+        RunbookPipeline pipeline;
+        pipeline.runPolicy = policy;
+        pipeline.steps << step(QStringLiteral("work"));
+        start(pipeline, localTargets(2));
+        QVERIFY(waitForRuns(1));
+        QTest::qWait(50);
+        QCOMPARE(m_runs->started.size(), 1);
+        m_runs->started.at(0)->exit(0);
+        QVERIFY(waitForRuns(2));
+        QCOMPARE(m_runs->open(), 1);
+        m_runs->started.at(1)->exit(0);
+        QVERIFY(waitForResult());
+        QCOMPARE(m_result->status, RunbookRunStatus::completed);
+        QCOMPARE(m_result->strategy, policy);
+        QCOMPARE(audited(u"runbook_started"_s).first().runPolicy, std::optional(strategy));
     }
 
     // Rolling batches pause between them and stop starting targets once the failure limit
