@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -281,9 +282,9 @@ int SFTPTransfers::queuedTransferCount() const
     return count;
 }
 
-void SFTPTransfers::enqueue(const QUuid &job, std::function<QCoro::Task<>()> work)
+void SFTPTransfers::enqueue(const QUuid &job, std::function<QCoro::Task<>()> work, const QUuid &after)
 {
-    m_queue.push_back({job, std::move(work)});
+    m_queue.push_back({job, std::move(work), after});
     pumpQueue();
 }
 
@@ -293,9 +294,18 @@ void SFTPTransfers::pumpQueue()
     // Until the host's control connection is there (or a first transfer ended without making
     // one), one transfer at a time: the others then ride it instead of each logging in.
     const int limit = m_oneJobEnded || m_connection.controlConnectionIsUp() ? transfersInFlight : 1;
-    while (!m_connection.isClosed() && m_runningJobs.size() < limit && !m_queue.empty()) {
-        QueuedJob next = std::move(m_queue.front());
-        m_queue.pop_front();
+    const auto waiting = [this](const QueuedJob &queued) {
+        if (queued.after.isNull())
+            return false;
+        return m_runningJobs.contains(queued.after)
+            || std::any_of(m_queue.cbegin(), m_queue.cend(), [&](const QueuedJob &q) { return q.job == queued.after; });
+    };
+    while (!m_connection.isClosed() && m_runningJobs.size() < limit) {
+        const auto ready = std::find_if_not(m_queue.begin(), m_queue.end(), waiting);
+        if (ready == m_queue.end())
+            break;
+        QueuedJob next = std::move(*ready);
+        m_queue.erase(ready);
         m_runningJobs.insert(next.job);
         runJob(next.job, std::move(next.work));
     }
@@ -419,14 +429,14 @@ QCoro::Task<> SFTPTransfers::runDownload(QUuid id, SFTPItem item, QString localP
     finishTransfer(id, true, {});
 }
 
-QUuid SFTPTransfers::copyFromHost(const RemoteSource &source, const QString &folder)
+QUuid SFTPTransfers::copyFromHost(const RemoteSource &source, const QString &folder, const QUuid &after)
 {
     const QUuid id = QUuid::createUuid();
     const QString target = remote::childPath(folder, remote::lastComponent(source.path));
     m_transfers.insert(id, Transfer{id, Transfer::Direction::copy, target, {}, {}, 0, -1, id});
     changeTransferCount(+1);
     m_jobTransfers.insert(id, {id});
-    enqueue(id, [this, id, source, folder] { return runCopy(id, source, folder); });
+    enqueue(id, [this, id, source, folder] { return runCopy(id, source, folder); }, after);
     return id;
 }
 
@@ -441,9 +451,11 @@ void SFTPTransfers::copyFromHosts(const QList<RemoteSource> &sources, const QStr
     run->lines.resize(sources.size());
     run->remaining = int(sources.size());
     AppLogger::shared().activity(QStringLiteral("R\u2192R transfer start: ") + run->summary, LogSource::files);
+    // One item after another: each pull and push has the hosts to itself.
+    QUuid previous;
     for (qsizetype i = 0; i < sources.size(); ++i) {
-        const QUuid id = copyFromHost(sources[i], folder);
-        m_copyRuns.insert(id, {run, int(i)});
+        previous = copyFromHost(sources[i], folder, previous);
+        m_copyRuns.insert(previous, {run, int(i)});
     }
 }
 

@@ -75,9 +75,10 @@ public:
     // folder go as one tar stream, the others one by one. The ids in the order of the paths
     // (a path given twice counts once).
     QList<QUuid> uploadFiles(const QStringList &localPaths, const QString &folder);
-    // Copies the item into `folder` on this host through a private local staging folder.
-    QUuid copyFromHost(const RemoteSource &source, const QString &folder);
-    // Several items as one run, their failures collected into one error.
+    // Copies the item into `folder` on this host through a private local staging folder; with
+    // `after`, not before that transfer has ended.
+    QUuid copyFromHost(const RemoteSource &source, const QString &folder, const QUuid &after = {});
+    // Several items as one run, copied one after another, their failures collected into one error.
     void copyFromHosts(const QList<RemoteSource> &sources, const QString &folder);
 
     int queuedTransferCount() const;
@@ -116,6 +117,7 @@ private:
     struct QueuedJob {
         QUuid job;
         std::function<QCoro::Task<>()> work;
+        QUuid after; // a job that must end first; null for none
     };
     // One scp child under the transfer's key; the reason when it failed.
     struct ScpFailure {
@@ -135,8 +137,9 @@ private:
     QCoro::Task<> gateUploads(QList<std::pair<QUuid, std::function<QCoro::Task<>()>>> jobs);
     void failUpload(const QUuid &id, const QString &name, const QString &target, const QString &failure,
                     bool batch);
-    // The queue: work starts in order, at most transfersInFlight at once.
-    void enqueue(const QUuid &job, std::function<QCoro::Task<>()> work);
+    // The queue: work starts in order, at most transfersInFlight at once; a job waiting for
+    // another lets the ones behind it go first.
+    void enqueue(const QUuid &job, std::function<QCoro::Task<>()> work, const QUuid &after = {});
     void pumpQueue();
     QCoro::Task<> runJob(QUuid job, std::function<QCoro::Task<>()> work);
     QCoro::Task<> runCopy(QUuid id, RemoteSource source, QString folder);

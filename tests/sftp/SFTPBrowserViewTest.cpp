@@ -943,10 +943,15 @@ private slots:
         const QString summary = "2 items \u00b7 " + f.m_sshd.host() + " \u2192 " + f.m_sshd.host() + ":" + destination;
         QVERIFY(test::consoleMentions("R\u2192R transfer start: " + summary));
         QTRY_VERIFY_WITH_TIMEOUT(test::consoleMentions("R\u2192R transfer completed: " + summary), hang);
-        // Each scp's key-only set-up is told under the run's own name.
-        for (const char *run : {"r2r-pull[", "r2r-push["})
-            QVERIFY(test::consoleMentions('[' + QLatin1StringView(run) + f.m_sshd.host()
-                                          + "]] key-only path: no SSH_ASKPASS created."));
+        // Each scp's key-only set-up is told under the run's own name, and the items go one
+        // after another: a pull and its push, then the next item's.
+        QStringList phases;
+        const QStringList texts = test::consoleTexts();
+        for (qsizetype i = texts.lastIndexOf("R\u2192R transfer start: " + summary); i >= 0 && i < texts.size(); ++i)
+            for (const char *run : {"r2r-pull[", "r2r-push["})
+                if (texts[i].contains('[' + QLatin1StringView(run) + f.m_sshd.host() + "]] key-only path: no SSH_ASKPASS created."))
+                    phases << QLatin1StringView(run);
+        QCOMPARE(phases, QStringList({"r2r-pull[", "r2r-push[", "r2r-pull[", "r2r-push["}));
         QTRY_COMPARE_WITH_TIMEOUT(to->table().items().size(), 2, hang);
         QVERIFY(!QFileInfo::exists(source + "/x"));
         QCOMPARE(f.auditCount("file_copied", AuditResult::success), 2);
