@@ -221,9 +221,9 @@ private slots:
             const QRect before = geometry(verbs.at(i - 1)), at = geometry(verbs.at(i));
             QVERIFY(at.top() > before.top() || (at.top() == before.top() && at.left() > before.right()));
         }
-        // Every verb stays inside the card's own height: the rows are not squeezed.
-        QVERIFY(card.verbButton(u"*"_s)->mapTo(&card, QPoint(0, card.verbButton(u"*"_s)->height())).y()
-                <= card.height());
+        // The verbs' area grows with its rows: the last line is not cut off.
+        const QPushButton *star = card.verbButton(u"*"_s);
+        QTRY_VERIFY(star->geometry().bottom() < star->parentWidget()->height());
         QCOMPARE(card.groupButton(u"storage"_s)->geometry().top(), card.groupButton(u"core"_s)->geometry().top());
     }
 
