@@ -11,6 +11,7 @@
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 #include "kubernetes/ui/rbac/RoleCreationSheet.h"
 
+#include "kubernetes/models/PolicyRuleEdits.h"
 #include "platform/ui/Motion.h"
 
 #include <QComboBox>
@@ -199,6 +200,31 @@ private slots:
         const YAML::Node doc = YAML::Load(applied.first().toStdString());
         QCOMPARE(QString::fromStdString(doc["kind"].as<std::string>()), "ClusterRole");
         QVERIFY(!doc["metadata"]["namespace"]);
+    }
+
+    // The verbs stand in their order, 5 apart, and wrap onto more lines when the card narrows;
+    // the quick groups keep one line and scroll sideways instead.
+    void verbsWrapWithTheCard()
+    {
+        RBACRuleEditor card(kube::RoleCreationFormModel::PolicyRuleEntry{});
+        card.resize(560, card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const auto verbs = kube::ruleEdits::offeredVerbs();
+        const auto geometry = [&](const QString &verb) { return card.verbButton(verb)->geometry(); };
+        QCOMPARE(geometry(verbs.at(1)).left(), geometry(verbs.at(0)).right() + 1 + 5);
+        QCOMPARE(geometry(u"*"_s).top(), geometry(u"get"_s).top());
+
+        card.resize(170, card.height());
+        QTRY_VERIFY(geometry(u"*"_s).top() > geometry(u"get"_s).top());
+        for (qsizetype i = 1; i < verbs.size(); ++i) { // reading order is kept
+            const QRect before = geometry(verbs.at(i - 1)), at = geometry(verbs.at(i));
+            QVERIFY(at.top() > before.top() || (at.top() == before.top() && at.left() > before.right()));
+        }
+        // The verbs' area grows with its rows: the last line is not cut off.
+        const QPushButton *star = card.verbButton(u"*"_s);
+        QTRY_VERIFY(star->geometry().bottom() < star->parentWidget()->height());
+        QCOMPARE(card.groupButton(u"storage"_s)->geometry().top(), card.groupButton(u"core"_s)->geometry().top());
     }
 
     // The resource popover: a 280-point list, chosen rows lit, section headers in 8.5-point

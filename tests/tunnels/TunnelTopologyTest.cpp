@@ -1005,6 +1005,28 @@ private slots:
         QVERIFY(dashboard.rows().isEmpty() || !dashboard.rows().first()->isVisibleTo(&dashboard));
     }
 
+    // A live SSH row takes its host's group colour, follows a change of it, and falls back to
+    // the light blue once the session is gone.
+    void dashboardRowsFollowTheHostColour()
+    {
+        TopologyWindow w;
+        Session db = makeSession(QStringLiteral("db"), SessionType::ssh);
+        db.group = QStringLiteral("ops");
+        w.state->inventory().setSessions({db});
+        w.state->inventory().setGroupColors({{QStringLiteral("ops"), QStringLiteral("#A855F7")}});
+        TunnelConfig tunnel = tunnelTo(QStringLiteral("80"));
+        tunnel.targetSessionId = db.id;
+        w.harness.tunnels.setTunnels({tunnel});
+        TunnelLiveDashboardView dashboard(*w.state);
+        w.setState(tunnel.id, TunnelLifecycleState::active());
+        QCOMPARE(dashboard.rows().size(), 1);
+        QCOMPARE(dashboard.rows().first()->hostColor(), QColor(0xA8, 0x55, 0xF7));
+        w.state->inventory().setGroupColors({{QStringLiteral("ops"), QStringLiteral("#22C55E")}});
+        QCOMPARE(dashboard.rows().first()->hostColor(), QColor(0x22, 0xC5, 0x5E));
+        w.state->inventory().setSessions({});
+        QCOMPARE(dashboard.rows().first()->hostColor(), QColor(0x64, 0xB5, 0xF6));
+    }
+
     void screenshots()
     {
         TopologyWindow w;

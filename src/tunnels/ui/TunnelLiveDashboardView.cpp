@@ -1,5 +1,6 @@
 #include "tunnels/ui/TunnelLiveDashboardView.h"
 
+#include "window/Inventory.h"
 #include "window/WindowModel.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "model/TunnelsStore.h"
@@ -99,7 +100,24 @@ TunnelLiveDashboardView::TunnelLiveDashboardView(WindowModel &appState, QWidget 
             }
             rebuild();
         });
+    // The host colour of an SSH row follows its session's group, subgroup and own colour.
+    Inventory &inventory = m_appState.inventory();
+    for (auto signal : {&Inventory::sessionsChanged, &Inventory::groupColorsChanged, &Inventory::subgroupColorsChanged,
+                        &Inventory::customSubgroupsChanged})
+        connect(&inventory, signal, this, &TunnelLiveDashboardView::recolourHosts);
     rebuild();
+}
+
+void TunnelLiveDashboardView::recolourHosts()
+{
+    for (auto it = m_shownTunnels.cbegin(); it != m_shownTunnels.cend(); ++it)
+        if (auto *row = qobject_cast<TunnelTopologyRow *>(m_rowsById.value(it.key()))) {
+            const QColor colour = tunnelHostColor(it.value(), &m_appState);
+            if (row->hostColor() != colour) {
+                row->setHostColor(colour);
+                row->update();
+            }
+        }
 }
 
 QList<TunnelTopologyRow *> TunnelLiveDashboardView::rows() const

@@ -30,6 +30,7 @@ public:
 
 private:
     void rebuild();
+    void recolourHosts();
 
     WindowModel &m_appState;
     QWidget *m_empty;

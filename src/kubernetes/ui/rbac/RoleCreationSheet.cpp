@@ -118,7 +118,18 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
     m_groupChips = new QWidget;
     m_groupFlow = new FlowLayout(4, m_groupChips);
     groups->addWidget(m_groupChips);
-    auto *quick = new QHBoxLayout;
+    // The quick choices scroll sideways, without indicators, when the card is too narrow.
+    auto *quickScroll = new QScrollArea;
+    quickScroll->setObjectName(u"RBACQuickGroups"_s);
+    quickScroll->setFrameShape(QFrame::NoFrame);
+    quickScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    quickScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    quickScroll->setWidgetResizable(true);
+    quickScroll->setStyleSheet(u"QScrollArea { background: transparent; }"_s);
+    auto *quickRow = new QWidget;
+    quickRow->setStyleSheet(u"background: transparent;"_s);
+    auto *quick = new QHBoxLayout(quickRow);
+    quick->setContentsMargins(0, 0, 0, 0);
     quick->setSpacing(5);
     for (const auto &choice : edits::commonAPIGroups()) {
         QPushButton *button = plainButton(choice.display, u"RBACGroup:"_s + choice.display);
@@ -143,7 +154,9 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
     });
     quick->addWidget(m_otherGroup);
     quick->addStretch();
-    groups->addLayout(quick);
+    quickScroll->setWidget(quickRow);
+    quickScroll->setFixedHeight(quickRow->sizeHint().height());
+    groups->addWidget(quickScroll);
     body->addLayout(groups);
 
     // Resources
@@ -178,18 +191,17 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
     verbs->setSpacing(8);
     m_verbsMessage = validationLine();
     verbs->addLayout(titleRow(u"VERBS"_s, m_verbsMessage));
-    // The eight verbs fit on one line at the sheet's width.
-    auto *verbFlow = new QHBoxLayout;
-    verbFlow->setSpacing(5);
+    m_verbArea = new QWidget;
+    m_verbFlow = new FlowLayout(5, m_verbArea);
     for (const QString &verb : edits::offeredVerbs()) {
         QPushButton *button = plainButton(verb, u"RBACVerb:"_s + verb);
+        button->setParent(m_verbArea);
         connect(button, &QPushButton::clicked, this,
                 [this, verb] { edit([&](Rule &r) { edits::toggle(r.verbs, verb); }); });
-        verbFlow->addWidget(button);
+        m_verbFlow->addWidget(button);
         m_verbButtons.append(button);
     }
-    verbFlow->addStretch();
-    verbs->addLayout(verbFlow);
+    verbs->addWidget(m_verbArea);
     auto *presets = new QHBoxLayout;
     presets->setSpacing(6);
     QLabel *presetCaption = sheetParts::text(u"Preset:"_s, 10, u"#6E6E6E"_s);
@@ -283,8 +295,29 @@ void RBACRuleEditor::rebuildChips(QWidget *area, FlowLayout *flow, const QString
         chip->show();
     }
     area->setVisible(!entries.isEmpty());
+    fitFlow(area, flow);
+}
+
+void RBACRuleEditor::fitFlow(QWidget *area, FlowLayout *flow)
+{
+    for (QWidget *child : area->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->ensurePolished();
     const int width = std::max(120, area->width() > 0 ? area->width() : 440);
-    area->setFixedHeight(entries.isEmpty() ? 0 : flow->heightForWidth(width));
+    area->setFixedHeight(flow->count() == 0 ? 0 : flow->heightForWidth(width));
+}
+
+void RBACRuleEditor::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    // The rows of chips and verbs follow the card's width.
+    const int before = m_groupChips->height() + m_resourceChips->height() + m_verbArea->height();
+    fitFlow(m_groupChips, m_groupFlow);
+    fitFlow(m_resourceChips, m_resourceFlow);
+    fitFlow(m_verbArea, m_verbFlow);
+    if (m_groupChips->height() + m_resourceChips->height() + m_verbArea->height() != before) {
+        layout()->invalidate();
+        setMinimumHeight(layout()->minimumSize().height());
+    }
 }
 
 void RBACRuleEditor::refresh()
@@ -297,6 +330,7 @@ void RBACRuleEditor::refresh()
                     500, 500);
     for (QPushButton *button : std::as_const(m_verbButtons))
         styleToggle(button, m_rule.verbs.contains(button->text()), 10, u"4px 8px"_s, 4, 0.04, 0.35, 600, 400);
+    fitFlow(m_verbArea, m_verbFlow);
     styleToggle(m_allResources, m_rule.resources.contains(u"*"_s), 11, u"0"_s, 5, 0.05, 0.3, 600, 600);
     m_picker->setRule(m_rule);
     m_names->setTokens(m_rule.resourceNames);

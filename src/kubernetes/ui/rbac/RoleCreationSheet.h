@@ -56,6 +56,9 @@ private:
     void edit(const std::function<void(Rule &)> &change);
     void refresh();
     void rebuildChips(QWidget *area, FlowLayout *flow, const QStringList &entries, bool resources);
+    // Gives a flow area the height its rows take at its width.
+    static void fitFlow(QWidget *area, FlowLayout *flow);
+    void resizeEvent(QResizeEvent *event) override;
 
     Rule m_rule;
     bool m_showResourceNames = false;
@@ -71,6 +74,8 @@ private:
     RBACResourcePicker *m_picker;
     QPushButton *m_allResources;
     QLabel *m_verbsMessage;
+    QWidget *m_verbArea;
+    FlowLayout *m_verbFlow;
     QList<QPushButton *> m_verbButtons;
     QList<QPushButton *> m_presetButtons;
     QPushButton *m_namesButton;
