@@ -158,7 +158,7 @@ QLabel *RBACSheetFrame::addSection(const QString &title, QWidget *content)
     stack->setSpacing(5);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(6);
-    heading->addWidget(capsText(title, 10, u"#A0A0A0"_s));
+    heading->addWidget(capsText(title, 9.5, u"#A0A0A0"_s));
     QLabel *message = sheetParts::text(QString(), 10, u"#F87171"_s);
     message->setObjectName(u"RBACSectionMessage:"_s + title);
     message->hide();
