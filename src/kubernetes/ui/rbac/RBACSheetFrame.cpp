@@ -113,6 +113,7 @@ RBACSheetFrame::RBACSheetFrame(const QString &symbol, const QString &title, int 
     footer->setContentsMargins(16, 12, 16, 12);
     footer->setSpacing(8);
     QPushButton *cancel = textButton(u"Cancel"_s);
+    cancel->setObjectName(u"RBACSheetCancel"_s);
     cancel->setStyleSheet(u"QPushButton { color: #A0A0A0; font-size: 12px; font-weight: 500; border: none; }"_s);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(cancel);
