@@ -323,6 +323,20 @@ private slots:
         QCOMPARE(sheet.result(), int(QDialog::Accepted));
     }
 
+    // The label is saved exactly as typed, blanks included.
+    void forwardLabelIsKeptAsTyped()
+    {
+        WorkspaceFixture f;
+        const kube::Pod pod = podWithContainers({container(u"app"_s, {port(8080)})});
+        PodForwardSheet sheet(pod, f.record.id, {&f.store, &f.forwards, [](K8sDrawerTab) {}});
+        sheet.labelField()->setText(u" api edge  "_s);
+        QTest::mouseClick(sheet.addButton(), Qt::LeftButton);
+        const QList<kube::KubernetesPortForward> forwards = f.forwards.forwards(f.record.id);
+        QCOMPARE(forwards.size(), 1);
+        QCOMPARE(forwards.first().label, u" api edge  "_s);
+        QCOMPARE(forwards.first().localPort, 8080);
+    }
+
     // The unfolded tolerations list one per line, in spec order: the key ("*" without one, an
     // empty key stays empty), operator and value only when set, the effect chip; each line
     // ruled by a hairline, as the container's header line.

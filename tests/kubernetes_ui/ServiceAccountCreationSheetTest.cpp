@@ -16,8 +16,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPromise>
 #include <QPushButton>
 #include <QTest>
+#include <QCoroFuture>
 
 #include <yaml-cpp/yaml.h>
 
@@ -236,6 +239,42 @@ private slots:
         sheet.createButton()->click();
         QTRY_VERIFY(!sheet.isVisible());
         QCOMPARE(relists, 1);
+    }
+
+    // "Cancel" while "Creating…" shows closes the sheet at once; the apply still completes, and
+    // its success still relists the cluster although the sheet is gone.
+    void cancelWhileCreatingStillRelists()
+    {
+        WorkspaceFixture w;
+        int relists = 0;
+        QPromise<void> release;
+        release.start();
+        RBACSheetServices services;
+        services.store = &w.store;
+        services.apply = [&](QString) -> QCoro::Task<QString> {
+            QFuture<void> released = release.future();
+            co_await released;
+            co_return QString();
+        };
+        services.relist = [&] { ++relists; };
+        // As the workspace opens it: deleted once closed.
+        QPointer<ServiceAccountCreationSheet> sheet =
+            new ServiceAccountCreationSheet(K8sResource::serviceAccounts, w.record.id, services);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QTest::keyClicks(sheet->nameField(), QStringLiteral("agent"));
+        sheet->createButton()->click();
+        auto *creating = sheet->findChild<QWidget *>(QStringLiteral("RBACCreating"));
+        QVERIFY(creating && creating->isVisibleTo(sheet));
+        QVERIFY(!sheet->createButton()->isVisibleTo(sheet));
+        auto *cancel = sheet->findChild<QPushButton *>(QStringLiteral("RBACSheetCancel"));
+        QVERIFY(cancel && cancel->isEnabled());
+        cancel->click();
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(relists, 0);
+        release.finish();
+        QTRY_COMPARE(relists, 1);
     }
 };
 

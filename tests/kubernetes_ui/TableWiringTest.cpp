@@ -4,7 +4,9 @@
 #include "modules/AppStateServices.h"
 #include "WorkspaceFixture.h"
 #include "kubernetes/models/DaemonSet.h"
+#include "kubernetes/models/ClusterRole.h"
 #include "kubernetes/models/Ingress.h"
+#include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/models/ReplicaSet.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/sheets/K8sPortForwardsSection.h"
@@ -15,6 +17,7 @@
 #include "kubernetes/workspace/K8sPodScope.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "kubernetes/workspace/K8sRowWiring.h"
+#include "kubernetes/workspace/K8sSidebarSelection.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -149,6 +152,52 @@ private slots:
         view.state().select(K8sResource::services);
         view.state().select(K8sResource::pods);
         QCOMPARE(pods->proxy()->rowCount(), 10);
+    }
+
+    // "Filter to Namespace" sets the window's namespace filter to the row's namespace: the
+    // namespaced tables then list that namespace only (an object without one is of "default"),
+    // while the namespaces and the cluster-wide tables still list everything.
+    void filterToNamespaceNarrowsTheNamespacedTables()
+    {
+        WorkspaceFixture f;
+        f.store.mergeListing(f.record.id, QList<kube::ServiceAccount>{
+            decodedObject<kube::ServiceAccount>(R"({"metadata": {"name": "builder", "namespace": "shop"}})"),
+            decodedObject<kube::ServiceAccount>(R"({"metadata": {"name": "deployer"}})")});
+        f.store.mergeListing(f.record.id, QList<kube::ClusterRole>{
+            decodedObject<kube::ClusterRole>(R"({"metadata": {"name": "view"}})")});
+        K8sSidebarSelection pane;
+        KubernetesClusterWorkspaceView::Services services = f.services();
+        services.pane = &pane;
+        f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
+        KubernetesClusterWorkspaceView &view = *f.view;
+        // A table takes the filters when it is shown.
+        const auto shownOn = [&view](K8sResource resource) {
+            view.state().select(resource);
+            return shownNames(*view.kindPage(resource));
+        };
+        const auto filterTo = [&view](const QString &name) {
+            view.state().select(K8sResource::namespaces);
+            K8sKindPage *namespaces = view.kindPage(K8sResource::namespaces);
+            runEntry(view.rowMenu(K8sResource::namespaces, uidOf(*namespaces, name)), u"Filter to Namespace"_s);
+        };
+        const QStringList every{"default", "kube-system", "shop"};
+        QCOMPARE(shownOn(K8sResource::namespaces), every);
+
+        filterTo(u"shop"_s);
+        QCOMPARE(view.state().selectedNamespace(), u"shop"_s);
+        QCOMPARE(pane.selectedNamespace(), u"shop"_s);
+        QCOMPARE(shownOn(K8sResource::namespaces), every);
+        QCOMPARE(shownOn(K8sResource::services), (QStringList{"db", "web"}));
+        QCOMPARE(shownOn(K8sResource::serviceAccounts), QStringList{"builder"});
+        QCOMPARE(shownOn(K8sResource::clusterRoles), QStringList{"view"});
+
+        filterTo(u"default"_s);
+        QCOMPARE(pane.selectedNamespace(), u"default"_s);
+        QCOMPARE(shownOn(K8sResource::serviceAccounts), QStringList{"deployer"});
+
+        // The search narrows the namespaces by name, whatever the letter case.
+        view.state().setFilterText(u"SHO"_s);
+        QCOMPARE(shownOn(K8sResource::namespaces), QStringList{"shop"});
     }
 
     // Owners are matched by uid when both sides have one (a recreated workload of the same

@@ -42,7 +42,7 @@ std::expected<PortForwardFields, PortForwardFormError> validatePortForwardForm(c
     const auto remote = PortNumber::parse(form.remotePort.trimmed(), QStringLiteral("remote port"));
     if (!remote)
         return std::unexpected(PortForwardFormError{K::badRemotePort});
-    const QString label = form.label.trimmed();
+    const QString label = form.labelAsTyped ? form.label : form.label.trimmed();
     const QString kind = form.targetKind.trimmed();
     if (!kind.isEmpty() && !isArgumentSafe(kind))
         return std::unexpected(PortForwardFormError{K::missingTarget});

@@ -16,6 +16,8 @@ struct PortForwardForm {
     QString namespaceName = QStringLiteral("default");
     QString targetKind = QStringLiteral("service");
     QString targetName;
+    // The pod inspector's sheet keeps the label exactly as typed; the other forms trim it.
+    bool labelAsTyped = false;
 };
 
 struct PortForwardFields {

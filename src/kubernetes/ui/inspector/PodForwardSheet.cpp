@@ -194,6 +194,7 @@ void PodForwardSheet::addForward()
             }
     PortForwardForm form;
     form.label = podfacts::forwardLabel(m_fields, m_pod, *remote);
+    form.labelAsTyped = true;
     form.localPort = local->text();
     form.remotePort = QString::number(*remote);
     form.namespaceName = kube::namespaceOrDefault(m_pod.metadata);

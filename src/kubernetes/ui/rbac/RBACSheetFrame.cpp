@@ -113,6 +113,7 @@ RBACSheetFrame::RBACSheetFrame(const QString &symbol, const QString &title, int 
     footer->setContentsMargins(16, 12, 16, 12);
     footer->setSpacing(8);
     QPushButton *cancel = textButton(u"Cancel"_s);
+    cancel->setObjectName(u"RBACSheetCancel"_s);
     cancel->setStyleSheet(u"QPushButton { color: #A0A0A0; font-size: 12px; font-weight: 500; border: none; }"_s);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     footer->addWidget(cancel);
@@ -158,7 +159,7 @@ QLabel *RBACSheetFrame::addSection(const QString &title, QWidget *content)
     stack->setSpacing(5);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(6);
-    heading->addWidget(capsText(title, 10, u"#A0A0A0"_s));
+    heading->addWidget(capsText(title, 9.5, u"#A0A0A0"_s));
     QLabel *message = sheetParts::text(QString(), 10, u"#F87171"_s);
     message->setObjectName(u"RBACSectionMessage:"_s + title);
     message->hide();
