@@ -405,6 +405,17 @@ private slots:
         QCOMPARE(filled->variables, (QMap<QString, QString>{{QStringLiteral("OBRE_V_1"), QStringLiteral("x")}}));
     }
 
+    // A placeholder's name holds no "{{": the one inside it is the placeholder, so no two
+    // placeholders share text (two that did cut the script apart in the wrong places).
+    void placeholdersShareNoText()
+    {
+        const auto filled = fillScriptPlaceholders(u"echo {{input.a{{input.v}} {{input.v}}"_s, localRunTarget(),
+                                                   {{u"v"_s, u"x"_s}, {u"a{{input.v"_s, u"y"_s}}, {});
+        QVERIFY(filled);
+        QCOMPARE(filled->script, u"echo {{input.a\"${OBRE_V_1}\" \"${OBRE_V_1}\""_s);
+        QCOMPARE(filled->variables, (QMap<QString, QString>{{u"OBRE_V_1"_s, u"x"_s}}));
+    }
+
     // A kubectl line is split as a program's arguments before the values go in: a value stays
     // one word whatever it holds, and may not begin an option the line did not write.
     void commandWords_data()

@@ -67,13 +67,17 @@ int Scanner::lineOf(qsizetype k) const
     return int(std::upper_bound(m_lineStarts.cbegin(), m_lineStarts.cend(), k) - m_lineStarts.cbegin());
 }
 
-// Past the "}}" of the placeholder that starts at `k`, or -1.
+// Past the "}}" of the placeholder that starts at `k`, or -1. A name holds no "{{": the one
+// it would hold is the placeholder, so that no two placeholders share text.
 qsizetype Scanner::placeholderEnd(qsizetype k) const
 {
     if (!startsAt(k, u"{{"))
         return -1;
     const qsizetype close = m_s.indexOf(QStringLiteral("}}"), k + 2);
-    if (close < 0 || close + 2 > m_limit || !m_isPlaceholder(QStringView(m_s).sliced(k + 2, close - k - 2)))
+    if (close < 0 || close + 2 > m_limit)
+        return -1;
+    const QStringView name = QStringView(m_s).sliced(k + 2, close - k - 2);
+    if (name.contains(u"{{") || !m_isPlaceholder(name))
         return -1;
     return close + 2;
 }
