@@ -994,20 +994,35 @@ class HelmReleaseInspectorPanelTest : public QObject {
 
     StubHelm m_helm;
 
+    // A release service whose gate says yes, and the inspector's model over it; charts come
+    // from `repository`.
+    struct ReleaseWorld {
+        HelmReleaseService::Environment environment = [] {
+            HelmReleaseService::Environment e;
+            e.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(u"/snapshots/k.yaml"_s); };
+            e.gate.confirm = [](SafeguardConfirmation) -> QCoro::Task<bool> { co_return true; };
+            e.relist = [](QUuid) -> QCoro::Task<> { co_return; };
+            return e;
+        }();
+        HelmReleaseService service{environment};
+        HelmReleaseInspectorModel model;
+
+        explicit ReleaseWorld(const QString &repository)
+            : model(service, {environment.relist, [repository](const kube::HelmRelease &r) {
+                                  return std::optional(HelmChartReference{repository, r.chart, {}});
+                              }})
+        {
+        }
+    };
+
 private slots:
     void initTestCase() { QVERIFY(m_helm.install(makeTestFolder(u"helm"_s))); }
     void cleanupTestCase() { m_helm.restore(); }
 
     void sectionsAndOutcomes()
     {
-        HelmReleaseService::Environment environment;
-        environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(u"/snapshots/k.yaml"_s); };
-        environment.gate.confirm = [](SafeguardConfirmation) -> QCoro::Task<bool> { co_return true; };
-        environment.relist = [](QUuid) -> QCoro::Task<> { co_return; };
-        HelmReleaseService service(environment);
-        HelmReleaseInspectorModel model(service, {environment.relist, [](const kube::HelmRelease &r) {
-                                                      return std::optional(HelmChartReference{u"bitnami"_s, r.chart, {}});
-                                                  }});
+        ReleaseWorld world(u"bitnami"_s);
+        HelmReleaseInspectorModel &model = world.model;
         m_helm.setCanned({{u"get values"_s, helmValues::answer(u"replicaCount: 2\n"_s)},
                           {u"get notes"_s, helmValues::answer(u"Visit http://web.shop.svc\n  kubectl get pods -l app=<name> && echo ok\n"_s)},
                           {u"history"_s, helmValues::answer(u"REVISION\tUPDATED\tSTATUS\tCHART\tAPP VERSION\tDESCRIPTION\n"
@@ -1132,14 +1147,8 @@ private slots:
     void upgradeTakesTheValuesTypedJustBefore()
     {
         QVERIFY(engineReady);
-        HelmReleaseService::Environment environment;
-        environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(u"/snapshots/k.yaml"_s); };
-        environment.gate.confirm = [](SafeguardConfirmation) -> QCoro::Task<bool> { co_return true; };
-        environment.relist = [](QUuid) -> QCoro::Task<> { co_return; };
-        HelmReleaseService service(environment);
-        HelmReleaseInspectorModel model(service, {environment.relist, [](const kube::HelmRelease &r) {
-                                                      return std::optional(HelmChartReference{u"community"_s, r.chart, {}});
-                                                  }});
+        ReleaseWorld world(u"community"_s);
+        HelmReleaseInspectorModel &model = world.model;
         m_helm.setCanned({{u"get values"_s, helmValues::answer(u"replicaCount: 2\n"_s)}});
         kube::HelmRelease release;
         release.name = u"web"_s;
