@@ -171,7 +171,9 @@ HostInventory HostInventory::parse(QStringView output, const QUuid &sessionId, c
     inv.diskSummary = nonEmpty(values, QStringLiteral("DISK"));
     inv.cpuCores = probefigures::nonNegative(values.integer(QStringLiteral("CPU_CORES")));
     inv.cpuThreads = probefigures::nonNegative(values.integer(QStringLiteral("CPU_THREADS")));
-    if (const auto kb = values.number(QStringLiteral("RAM_KB")); kb && *kb > 0)
+    // A kB count as the kernel keeps it, in 64 bits: a larger one is no reading (and would not
+    // come back from the cache as written).
+    if (const auto kb = probefigures::inRange(values.number(QStringLiteral("RAM_KB")), 0, 9.2e18); kb && *kb > 0)
         inv.ramGB = *kb / 1048576.0;
     return inv;
 }

@@ -49,6 +49,8 @@ private slots:
         QTest::newRow("later key wins, empty RAM") << "OS_FAMILY:Linux\nCPU_CORES:2\nCPU_CORES:+4\nRAM_KB:" << "Linux"
                                                     << "" << qint64(4) << -1.0;
         QTest::newRow("negative cores") << "OS_FAMILY:Linux\nCPU_CORES:-8" << "Linux" << "" << qint64(-1) << -1.0;
+        QTest::newRow("memory beyond a 64-bit kB count")
+            << "OS_FAMILY:Linux\nRAM_KB:16313141363141361413631413" << "Linux" << "" << qint64(-1) << -1.0;
     }
     void inventoryFields()
     {
