@@ -3,6 +3,7 @@
 #include "runbooks/drivers/BashLocalDriver.h"
 #include "runbooks/drivers/BashSSHDriver.h"
 #include "runbooks/drivers/RunbookDriverRegistry.h"
+#include "runbooks/drivers/BashPlaceholderScan.h"
 #include "runbooks/drivers/RunbookPlaceholders.h"
 
 #include <QSet>
@@ -414,6 +415,19 @@ private slots:
         QVERIFY(filled);
         QCOMPARE(filled->script, u"echo {{input.a\"${OBRE_V_1}\" \"${OBRE_V_1}\""_s);
         QCOMPARE(filled->variables, (QMap<QString, QString>{{u"OBRE_V_1"_s, u"x"_s}}));
+    }
+
+    // Text bash reads twice (an array subscript in an expansion's word) holds each placeholder
+    // once: the uses come in the order of the text and share none of it.
+    void placeholdersReadTwiceAreOneUse()
+    {
+        const QString script = QString::fromUtf8(QByteArrayLiteral("unset[n\x01""\x01""put.v}=}\" \"${a[\xff""\xff""\xff""\x11""@\xfb""]=:{{i~\x01""put.v]=}\" \"${a[\xff""p[ -v[@]:{{in\x01""\x01""put.v}=}\" \"${a[\xff""\xff""\xff""\x11""@\xfb""]=:{{iv[@]:{{in\x01""\x01""put.v]=}\" \"${a[\xff""\xff""\xff""\x11""@\xfb""]=:{{inp[ -~[@]:{{in\x01""\x01""put.v}=}\" \"${a[\xff""\xff""\xff""\x11""@\xfb""]=:{{input.v}}"));
+        const QList<BashPlaceholderUse> uses = scanBashPlaceholders(script, [](QStringView) { return true; });
+        QVERIFY(!uses.isEmpty());
+        for (qsizetype u = 1; u < uses.size(); ++u)
+            QVERIFY(uses[u].start >= uses[u - 1].end);
+        // Filled or refused, the script is cut only where its uses stand.
+        (void)fillScriptPlaceholders(script, [](const QString &) { return std::optional<QString>(u"x"_s); });
     }
 
     // A kubectl line is split as a program's arguments before the values go in: a value stays

@@ -1,5 +1,7 @@
 #include "runbooks/drivers/BashScanner.h"
 
+#include <algorithm>
+
 // The scanner's state: where each placeholder stands, what it needs, and how needs flow
 // through variables and substitutions.
 
@@ -279,7 +281,25 @@ QList<BashPlaceholderUse> scanBashPlaceholders(const QString &script,
     first.scan();
     Declared known = first.declarations();
     Scanner second(script, isPlaceholder, known);
-    return second.scan();
+    QList<BashPlaceholderUse> uses = second.scan();
+    // A part of the text bash reads twice (a subscript that is also a word, say) is met twice:
+    // each placeholder is one use, with every need either reading found.
+    std::stable_sort(uses.begin(), uses.end(),
+                     [](const BashPlaceholderUse &a, const BashPlaceholderUse &b) { return a.start < b.start; });
+    QList<BashPlaceholderUse> once;
+    once.reserve(uses.size());
+    for (BashPlaceholderUse &use : uses) {
+        if (!once.isEmpty() && once.last().start == use.start) {
+            BashPlaceholderUse &kept = once.last();
+            kept.needs |= use.needs;
+            for (auto it = use.why.cbegin(); it != use.why.cend(); ++it)
+                if (!kept.why.contains(it.key()))
+                    kept.why.insert(it.key(), it.value());
+            continue;
+        }
+        once << std::move(use);
+    }
+    return once;
 }
 
 } // namespace obre
