@@ -24,6 +24,7 @@
 #include "helm/ui/HelmRepoBrandIcon.h"
 #include "helm/catalog/HelmRepositoryBrand.h"
 #include "helm/ui/HelmReleaseInspectorPanel.h"
+#include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKinds.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -985,6 +986,53 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(panel.docState().phase != HelmDocLoadState::Phase::loading, viewHang);
         QCOMPARE(panel.docState().phase, HelmDocLoadState::Phase::failed);
         QVERIFY(shownText(panel).contains(u"Documentation unavailable."_s));
+    }
+
+    // Values typed just before Install go with it: the editor page tells of an edit a moment
+    // after it is made, and the panel asks it for what it holds before the sheet takes them.
+    void installTakesTheValuesTypedJustBefore()
+    {
+        QVERIFY(engineReady);
+        m_helm.clearRuns();
+        HelmChartDocumentationService::Options docOptions;
+        const QUrl base = m_server.baseUrl();
+        docOptions.baseUrl = [base] { return base; };
+        HelmChartDocumentationService docs(docOptions);
+        HelmInstallService::Environment environment;
+        environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(u"/snapshots/k.yaml"_s); };
+        environment.repositories = {{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)}};
+        HelmInstallService install(environment);
+        const KubernetesClusterRecord record = helmValues::shopCluster();
+        QVERIFY(KubeconfigSnapshot::write(u"apiVersion: v1\nkind: Config\n"_s, record.id).has_value());
+
+        QWidget window;
+        window.resize(420, 1100);
+        auto *panel = new HelmChartInspectorPanel(makeChart(u"bitnami"_s, u"nginx"_s, {u"16.0.0"_s}), record.id,
+                                                  {docs, install, [record](const QUuid &) { return std::optional(record); },
+                                                   nullptr, {}},
+                                                  &window);
+        panel->resize(window.size());
+        window.show();
+        panel->findChild<QToolButton *>(u"HelmValuesToggle"_s)->click();
+        EditorHostView *editor = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((editor = panel->findChild<EditorHostView *>()) && editor->host().webView(), viewHang);
+        QWebEnginePage *page = editor->host().webView()->page();
+        QTRY_VERIFY_WITH_TIMEOUT(runEditorScript(page, u"typeof monaco !== 'undefined' && monaco.editor.getEditors().length > 0"_s)
+                                     .toBool(),
+                                 editorPageDeadline);
+
+        runEditorScript(page, u"monaco.editor.getEditors()[0].getModel().setValue('replicaCount: 7\\n'); true"_s);
+        panel->findChild<QToolButton *>(u"HelmInstallButton"_s)->click();
+        HelmInstallSheet *sheet = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sheet = window.findChild<HelmInstallSheet *>()), viewHang);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->progress().state != HelmInstallProgress::State::running, viewHang);
+        const QList<QJsonObject> runs = m_helm.runs();
+        const auto installRun = std::ranges::find_if(runs, [](const QJsonObject &run) {
+            return run.value(u"args"_s).toArray().first().toString() == u"install"_s;
+        });
+        QVERIFY(installRun != runs.end());
+        QCOMPARE(installRun->value(u"values"_s).toString().trimmed(), u"replicaCount: 7"_s);
+        KubeconfigSnapshot::remove(record.id);
     }
 };
 

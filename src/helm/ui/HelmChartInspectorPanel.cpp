@@ -393,7 +393,17 @@ QWidget *HelmChartInspectorPanel::deployForm()
     install->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     install->setCursor(Qt::PointingHandCursor);
     install->setStyleSheet(u"QToolButton { color: white; background: #F97316; border: none; border-radius: 8px; }"_s);
-    connect(install, &QToolButton::clicked, this, &HelmChartInspectorPanel::openInstallSheet);
+    // Values typed just before the click go with the install: the editor hands them over first.
+    connect(install, &QToolButton::clicked, this, [this] {
+        if (!m_editor) {
+            openInstallSheet();
+            return;
+        }
+        m_editor->catchUpWithPage([self = QPointer<HelmChartInspectorPanel>(this)] {
+            if (self)
+                self->openInstallSheet();
+        });
+    });
     column->addWidget(install);
 
     // The values toggle and, when open, the values editor.
