@@ -364,10 +364,15 @@ KubernetesMetricsEngine &AppServices::kubernetesMetrics()
     return made(m->kubernetesMetrics, [this] { return std::make_unique<KubernetesMetricsEngine>(kubernetesStore()); });
 }
 
-// Counts the cluster tables' work; writes it only while OBRE_K8S_PERF=1.
+// Counts the cluster tables' work and writes its lines to standard output; OBRE_K8S_PERF=0
+// silences it.
 K8sPerfMonitor &AppServices::kubernetesPerf()
 {
-    return made(m->kubernetesPerf, [] { return std::make_unique<K8sPerfMonitor>(); });
+    return made(m->kubernetesPerf, [] {
+        auto monitor = std::make_unique<K8sPerfMonitor>();
+        monitor->setEnabled(qEnvironmentVariable("OBRE_K8S_PERF") != u"0");
+        return monitor;
+    });
 }
 
 KubernetesPortForwardManager &AppServices::kubernetesPortForwards()

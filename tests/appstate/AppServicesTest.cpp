@@ -1,7 +1,9 @@
 #include "InventoryFixture.h"
 #include "TestRegistry.h"
 
+#include "DiagnosticCapture.h"
 #include "appstate/AppServices.h"
+#include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "terminal/ReachabilityCoordinator.h"
@@ -96,6 +98,30 @@ private slots:
         QCOMPARE(bundle.runbookChanges, &first.runbookChanges());
         QCOMPARE(bundle.runbookProjects, &first.runbookProjects());
         QCOMPARE(bundle.runbookRuns, &first.runbookRuns());
+    }
+
+    // The program's cluster performance monitor writes its summary by itself, on its own
+    // quarter-second tick, once something was counted; OBRE_K8S_PERF=0 keeps it quiet.
+    void theProgramsPerfMonitorWritesItsSummary()
+    {
+        qunsetenv("OBRE_K8S_PERF");
+        QStringList lines;
+        TaggedLineCapture capture(u"PODS-PERF", lines);
+        AppServices services;
+        K8sPerfMonitor &perf = services.kubernetesPerf();
+        QVERIFY(perf.isEnabled());
+        perf.rowBodyEvals = 2;
+        perf.visibleRowIds = {QStringLiteral("a"), QStringLiteral("b")};
+        QTRY_COMPARE_WITH_TIMEOUT(lines.size(), 1, 10000);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("[PODS-PERF] sidebarVisible=\u2014 ")), qPrintable(lines.first()));
+        QVERIFY(lines.first().contains(QStringLiteral(" visibleRows=2 ")));
+        QVERIFY(lines.first().endsWith(QStringLiteral(" bodyRebuildCount=2 columnLayoutPasses=0")));
+        QCOMPARE(perf.rowBodyEvals, 0);
+
+        qputenv("OBRE_K8S_PERF", "0");
+        AppServices quiet;
+        QVERIFY(!quiet.kubernetesPerf().isEnabled());
+        qunsetenv("OBRE_K8S_PERF");
     }
 
     // The window's bundle names the root's own services, not a second set.

@@ -679,6 +679,32 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(insets(s.view->height()), QPoint(20, 20), hang);
     }
 
+    // The drawer stands at its kept height rounded to whole points, halves away from zero.
+    void drawerHeightRoundsToWholePoints_data()
+    {
+        QTest::addColumn<double>("kept");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("half up") << 240.5 << 241;
+        QTest::newRow("below half") << 240.4 << 240;
+    }
+    void drawerHeightRoundsToWholePoints()
+    {
+        QFETCH(double, kept);
+        QFETCH(int, shown);
+        WorkspaceFixture f;
+        K8sDrawerState layout;
+        layout.height = kept;
+        auto services = f.services();
+        services.drawerState = &layout;
+        KubernetesClusterWorkspaceView view(f.record.id, services);
+        view.resize(1100, 900);
+        view.show();
+        f.store.setDrawerOpen(true);
+        QVERIFY(view.drawer());
+        QCOMPARE(view.openDrawerHeight(), shown);
+        QTRY_COMPARE_WITH_TIMEOUT(view.drawer()->height(), shown, hang);
+    }
+
     // The drawer's tabs over the workspace's services: the store's events, the operations
     // of the workspace's service, the running forwards (none here) and the debug log.
     void drawerEventsAndForwards()

@@ -18,8 +18,9 @@ class K8sColumnLayout;
 // Counters of the workspace's table work: model updates, rows painted and the time painting
 // took, filter and sort passes, and the widths the layout saw. Counting costs an increment;
 // the "[PODS-PERF]" summary (four times a second, only after something happened) and the
-// "[LAYOUT]" lines are written only while the monitor is switched on (OBRE_K8S_PERF=1 or
-// setEnabled). UI thread only.
+// "[LAYOUT]" lines are written only while the monitor is switched on (setEnabled). A monitor
+// starts switched on only under OBRE_K8S_PERF=1; the program's own switches itself on unless
+// OBRE_K8S_PERF=0. UI thread only.
 class K8sPerfMonitor : public QObject {
     Q_OBJECT
 public:
