@@ -209,6 +209,43 @@ private slots:
         QVERIFY(example->lines().first()->property("selected").toBool());
     }
 
+    // A line is titled by its kind, else its name, else nothing, and is selected by name alone:
+    // a selection without a name highlights every definition without one.
+    void linesWithoutKindOrName()
+    {
+        kube::CustomResourceDefinition named;
+        named.metadata = kube::ObjectMeta{};
+        named.metadata->name = u"things.x.io"_s;
+        named.metadata->uid = u"u1"_s;
+        const kube::CustomResourceDefinition bare;
+        CRDGroupSection section(CRDGroup{u"x.io"_s, {named, bare, bare}});
+        QStringList titles;
+        for (QWidget *line : section.lines())
+            titles << line->findChildren<QLabel *>().last()->text();
+        QCOMPARE(titles, (QStringList{u"things.x.io"_s, QString(), QString()}));
+        QCOMPARE(section.findChild<QLabel *>(u"CRDGroupCount"_s)->text(), u"3"_s);
+        const auto selected = [&section] {
+            QList<bool> flags;
+            for (QWidget *line : section.lines())
+                flags << line->property("selected").toBool();
+            return flags;
+        };
+        section.setSelectedName(QString());
+        QCOMPARE(selected(), (QList<bool>{false, true, true}));
+        section.setSelectedName(u"things.x.io"_s);
+        QCOMPARE(selected(), (QList<bool>{true, false, false}));
+        section.setSelectedName(std::nullopt);
+        QCOMPARE(selected(), (QList<bool>{false, false, false}));
+        // Choosing a nameless line hands its definition on.
+        QList<kube::CustomResourceDefinition> chosen;
+        connect(&section, &CRDGroupSection::chosen, this,
+                [&chosen](const kube::CustomResourceDefinition &crd) { chosen << crd; });
+        section.show();
+        QTest::mouseClick(section.lines().last(), Qt::LeftButton);
+        QCOMPARE(chosen.size(), 1);
+        QVERIFY(!chosen.first().metadata);
+    }
+
     // The Definitions page of a cluster workspace is the browser of that cluster.
     void definitionsPageIsTheBrowser()
     {

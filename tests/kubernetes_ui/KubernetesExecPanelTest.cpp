@@ -312,8 +312,9 @@ private slots:
         QVERIFY(panel.inputField()->isEnabled());
     }
 
-    // A container's shell button in the inspector opens kubectl exec on a terminal tab; a
-    // refusal shows in the Exec tab.
+    // A container's shell button in the inspector opens sh in that container as kubectl exec
+    // on a terminal tab (not the first shell it has) and leaves the drawer as it was; a refusal
+    // opens the Exec tab to show it.
     void containerShellOpensATerminal()
     {
         ExecFixture x;
@@ -322,7 +323,10 @@ private slots:
         view.openExecOfInspected(u"postgres"_s);
         QTRY_COMPARE_WITH_TIMEOUT(x.opened.size(), 1, hang);
         QCOMPARE(x.opened.first().title, u"exec: db-0/postgres"_s);
-        QVERIFY(x.opened.first().program.command.arguments.contains(u"--container=postgres"_s));
+        const QStringList arguments = x.opened.first().program.command.arguments;
+        QVERIFY(arguments.contains(u"--container=postgres"_s));
+        QCOMPARE(arguments.mid(arguments.size() - 2), (QStringList{u"--"_s, u"sh"_s}));
+        QVERIFY(!x.f.store.isDrawerOpen());
         // A reconnect of the tab passes the same checks again; its end is audited.
         QVERIFY(QCoro::waitFor(x.opened.first().program.admitRerun()));
         x.opened.first().program.onExit(0);

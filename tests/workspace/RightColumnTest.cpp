@@ -1193,6 +1193,33 @@ private slots:
         QVERIFY(!cpu->isHidden());
     }
 
+    // Each usage card opens the host's monitoring page at its own section; without a window
+    // model the cards stay clickable and a click does nothing.
+    void usageCardsOpenTheirSections()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        const Session host = makeSession(u"db-1"_s, SessionType::ssh);
+        HostDashboardPanel::Services services;
+        services.appState = state.get();
+        HostDashboardPanel panel(host, services);
+        const QList<std::pair<QString, MonitoringSection>> cards{{u"CPU"_s, MonitoringSection::cpu},
+                                                                 {u"RAM"_s, MonitoringSection::ram},
+                                                                 {u"GPU"_s, MonitoringSection::gpu},
+                                                                 {u"Disk"_s, MonitoringSection::disk}};
+        for (const auto &[label, section] : cards) {
+            state->navigation().setSelectedMonitoringSection(MonitoringSection::overview);
+            panel.findChild<DashUsageCard *>(u"usageCard-"_s + label)->click();
+            QCOMPARE(state->navigation().selectedMonitoringTarget(), MonitoringTarget::host(host.id));
+            QCOMPARE(state->navigation().selectedMonitoringSection(), section);
+        }
+        HostDashboardPanel alone(host, HostDashboardPanel::Services{});
+        for (DashUsageCard *card : alone.findChildren<DashUsageCard *>()) {
+            QVERIFY(card->isClickable());
+            card->click();
+        }
+    }
+
     // New readings redraw the panel without moving the reader: the overview stays scrolled
     // where it was and the Runbooks sub-tab keeps its one list.
     void redrawKeepsScrollAndRunbooks()

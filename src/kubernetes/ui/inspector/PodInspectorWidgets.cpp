@@ -218,7 +218,7 @@ PodContainerCard::PodContainerCard(const Input &input, const InspBuild &build)
     shell->setAutoRaise(true);
     shell->setCursor(Qt::PointingHandCursor);
     shell->setIcon(Symbols::icon(QStringLiteral("terminal"), InspStyle::healthy));
-    shell->setIconSize({12, 12});
+    shell->setIconSize({11, 11}); // a 9-point symbol, as the kit draws one
     shell->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     shell->setToolTip(QStringLiteral("Open shell in ") + container.name);
     const QString podName = kube::nameOrEmpty(input.pod.metadata);

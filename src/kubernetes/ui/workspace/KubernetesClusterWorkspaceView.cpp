@@ -707,23 +707,30 @@ void KubernetesClusterWorkspaceView::closePalette()
 
 void KubernetesClusterWorkspaceView::openExecOfInspected(const QString &container)
 {
-    m_services.store->setDrawerOpen(true);
-    if (!m_drawer)
+    if (container.isEmpty()) {
+        m_services.store->setDrawerOpen(true);
+        if (m_drawer)
+            m_drawer->selectTab(K8sDrawerTab::exec);
         return;
-    m_drawer->selectTab(K8sDrawerTab::exec);
+    }
     const kube::Pod *pod = m_services.inspector ? m_services.inspector->object<kube::Pod>() : nullptr;
-    if (container.isEmpty() || !pod)
+    if (!pod)
         return;
-    // The shell picks the first shell the container has.
+    // A container card's shell is sh in that container; the drawer opens only to show a refusal.
     K8sExecRequest request{m_state->clusterId(), kube::namespaceOrDefault(pod->metadata),
-                           kube::nameOrEmpty(pod->metadata), container, {}};
+                           kube::nameOrEmpty(pod->metadata), container, {QStringLiteral("sh")}};
     [](QPointer<KubernetesClusterWorkspaceView> self, QPointer<KubernetesActionService> actions,
        K8sOpenTerminal openTerminal, K8sExecRequest request) -> QCoro::Task<> {
         QCoro::Task<std::optional<K8sActionError>> opening =
             openShellInTerminal(actions, std::move(openTerminal), std::move(request));
         const std::optional<K8sActionError> refused = co_await opening;
-        if (refused && self && self->m_drawer)
+        if (!refused || !self)
+            co_return;
+        self->m_services.store->setDrawerOpen(true);
+        if (self->m_drawer) {
+            self->m_drawer->selectTab(K8sDrawerTab::exec);
             self->m_drawer->execPanel()->showError(refused->description());
+        }
     }(this, m_services.actions, m_services.openTerminal, std::move(request));
 }
 

@@ -190,9 +190,9 @@ public:
     K8sInspectorPane *makeInspectorPane(QWidget *parent, std::function<void()> close = {});
     // Opens the bottom drawer on the inspected object's YAML.
     void openYamlOfInspected();
-    // Opens the bottom drawer on the inspected pod's Exec tab; with a container, that
-    // container's shell opens at once as kubectl exec on a terminal tab (a refusal shows in
-    // the Exec tab).
+    // Opens the bottom drawer on the inspected pod's Exec tab; with a container, sh in that
+    // container opens at once as kubectl exec on a terminal tab instead (the drawer's Exec tab
+    // then opens only to show a refusal).
     void openExecOfInspected(const QString &container = {});
     // The port-forward form, prefilled when given; otherwise with the entries it was cancelled
     // with (a successful "Add" clears them).
