@@ -329,6 +329,23 @@ private slots:
         QVERIFY(!w.state->terminals().sender(ssh.id));
         QVERIFY(!w.state->files().remoteHistory(ssh.id).has_value());
         QCOMPARE(w.state->files().remotePath(ssh.id).value_or(QString()), QStringLiteral("/var"));
+
+        // A session deleted meanwhile: its tab stays as it is, but the terminal still starts
+        // over, forgets its folder and sender, is selected and the line is written.
+        const Session gone = makeSession(QStringLiteral("gone"), SessionType::ssh);
+        w.state->openSession(gone);
+        w.state->terminals().registerSender(gone.id, [](const QString &) {});
+        w.state->terminals().recordDirectory(gone.id, QStringLiteral("/tmp"));
+        w.state->tabs().setSelectedTabId(ssh.id);
+        const QList<WorkspaceTab> tabsBefore = w.state->tabs().activeTabs();
+        ConsoleCapture console;
+        w.state->reconnectSession(gone);
+        QCOMPARE(w.state->tabs().activeTabs(), tabsBefore);
+        QVERIFY(w.state->terminals().reconnectToken(gone.id).has_value());
+        QVERIFY(!w.state->terminals().path(gone.id).has_value());
+        QVERIFY(!w.state->terminals().sender(gone.id));
+        QCOMPARE(w.state->tabs().selectedTabId(), gone.id);
+        QCOMPARE(console.texts(), QStringList{QStringLiteral("Reconnecting 'gone'\u2026")});
     }
 
     void openSessionByIdSelectsTheSidebarRow()

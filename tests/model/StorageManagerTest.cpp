@@ -169,17 +169,40 @@ private slots:
         QVERIFY(lines.contains("Warning: Corrupt config backed up to: " + copyName));
     }
 
+    // The file is replaced by the empty configuration only once its copy exists: a copy that
+    // stops part-way, or one that finds every name of its second taken by other files, leaves
+    // the file as it was.
+    void unreadableFileWhoseCopyFailsIsLeftUntouched_data()
+    {
+        QTest::addColumn<bool>("namesTaken");
+        QTest::newRow("copy stops part-way") << false;
+        QTest::newRow("every name taken") << true;
+    }
     void unreadableFileWhoseCopyFailsIsLeftUntouched()
     {
+        QFETCH(bool, namesTaken);
         placeConfig("not json");
+        if (namesTaken) {
+            // Other files set aside in this second and the next few hold every name.
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            for (int s = 0; s < 5; ++s) {
+                const QString stem = folder() + "/obre_config_unreadable_"
+                                     + now.addSecs(s).toString(Qt::ISODate).replace(':', '-');
+                for (int n = 1; n <= 100; ++n)
+                    writeFile(stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + ".json", "another file");
+            }
+        }
+        const QStringList copiesBefore = copiesAside();
         ConsoleCapture console;
         // A file-size limit below the content makes the copy stop part-way (EFBIG).
         rlimit saved{};
         ::getrlimit(RLIMIT_FSIZE, &saved);
         const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved;
-        limited.rlim_cur = 4;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        if (!namesTaken) {
+            rlimit limited = saved;
+            limited.rlim_cur = 4;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        }
         const auto loaded = manager().load();
         ::setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
@@ -188,7 +211,7 @@ private slots:
         QVERIFY(failure);
         QVERIFY(!failure->backupPath);
         QCOMPARE(readAll(configPath()), QByteArray("not json"));
-        QVERIFY(copiesAside().isEmpty());
+        QCOMPARE(copiesAside(), copiesBefore);
         QVERIFY(console.texts().filter("Failed to create backup for unreadable config: ").size() == 1);
         QVERIFY(console.texts().filter("Corrupt config backed up").isEmpty());
     }

@@ -1,5 +1,6 @@
 #include "terminal/ui/TerminalTabView.h"
 #include "AppTerminalServices.h"
+#include "DiagnosticCapture.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "console/AppLogger.h"
@@ -554,16 +555,15 @@ private slots:
         QCOMPARE(view.fontPointSize(), 13.0);
     }
 
-    // With the zoom trace on, a zoom key writes its entry and exit lines around the three lines
-    // of the size it applies, each with the view, timing and grid; the key is named by its own
-    // character even when the keyboard reports a control character for it.
+    // With no logging switch turned on, a zoom key writes its entry and exit lines around the
+    // three lines of the size it applies, each with the view, timing and grid; the key is named
+    // by its own character even when the keyboard reports a control character for it.
     void zoomKeysWriteTheirTraceLines()
     {
         PasswordAwareTerminalView view;
         view.show();
         view.applyFontPointSize(13);
-        QLoggingCategory::setFilterRules(QStringLiteral("obre.terminal.zoom.info=true"));
-        const auto restore = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        QLoggingCategory::setFilterRules(QString());
         QSignalSpy written(&view, &PasswordAwareTerminalView::zoomTraceWritten);
         const auto labels = [&] {
             static const QRegularExpression shape(
@@ -609,6 +609,22 @@ private slots:
         const QStringList scrolled = labels();
         QCOMPARE(scrolled.first(), QString("SCROLL.entry step=-1.0 phase=0 momentum=0"));
         QCOMPARE(scrolled.last(), QString("SCROLL.exit"));
+
+        // A frame change writes its pair of lines, the grid before and after.
+        QStringList frames;
+        {
+            test::TaggedLineCapture capture(u"HZOOM", frames);
+            const int columnsBefore = view.columns();
+            view.resize(view.width() + 200, view.height());
+            QCOMPARE(frames.size(), 2);
+            QVERIFY2(frames.first().contains(QStringLiteral(" setFrameSize.IN  old=")), qPrintable(frames.first()));
+            QVERIFY2(frames.last().endsWith(QStringLiteral("setFrameSize.OUT cols=%1→%2 rows=%3→%3")
+                                                .arg(columnsBefore)
+                                                .arg(view.columns())
+                                                .arg(view.rows())),
+                     qPrintable(frames.last()));
+            QVERIFY(view.columns() > columnsBefore);
+        }
     }
 
     void tabFollowsTheFontSettingAndFocusesOnce()

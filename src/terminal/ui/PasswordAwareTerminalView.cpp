@@ -27,8 +27,10 @@
 
 namespace obre {
 
-// The zoom and frame trace runs on every layout and font change: off unless asked for
-// (QT_LOGGING_RULES="obre.terminal.zoom.info=true").
+// The tab's view-update trace (TerminalTabView) runs on every update of every terminal: off
+// unless asked for (QT_LOGGING_RULES="obre.terminal.zoom.info=true"). The view's own zoom and
+// frame lines below are always written: they are what a developer follows a zoom through
+// layout with, and a frame change writes only two.
 Q_LOGGING_CATEGORY(lcTerminalZoom, "obre.terminal.zoom", QtWarningMsg)
 
 namespace {
@@ -257,8 +259,6 @@ QString PasswordAwareTerminalView::traceIdentity() const
 
 void PasswordAwareTerminalView::trace(const QString &label)
 {
-    if (!lcTerminalZoom().isInfoEnabled())
-        return;
     const QSizeF cell = cellSize();
     const QSizeF optimal = gridSize();
     // The label may hold typed text: it goes in last, so no later step reads markers in it.
@@ -276,36 +276,33 @@ void PasswordAwareTerminalView::trace(const QString &label)
             .arg(optimal.width(), 0, 'f', 0)
             .arg(optimal.height(), 0, 'f', 0)
             .arg(traceIdentity(), label);
-    diagnostic(lcTerminalZoom(), QtInfoMsg, u"HZOOM", line);
+    diagnostic(u"HZOOM", line);
     emit zoomTraceWritten(DiagnosticLine{QtInfoMsg, QStringLiteral("HZOOM"), line}.line());
 }
 
 void PasswordAwareTerminalView::resizeEvent(QResizeEvent *event)
 {
     const SidebarPerfScope perf(&SidebarPerfTrace::Counters::tvResize);
-    const bool tracing = lcTerminalZoom().isInfoEnabled();
     const int columnsBefore = columns();
     const int rowsBefore = rows();
-    if (tracing)
-        diagnostic(lcTerminalZoom(), QtInfoMsg, u"HZOOM",
-                   QStringLiteral("%1 setFrameSize.IN  old=%2x%3 new=%4x%5 pt=%6 cols=%7 rows=%8")
-                       .arg(traceIdentity())
-                       .arg(event->oldSize().width())
-                       .arg(event->oldSize().height())
-                       .arg(event->size().width())
-                       .arg(event->size().height())
-                       .arg(fontPointSize(), 0, 'f', 2)
-                       .arg(columnsBefore)
-                       .arg(rowsBefore));
+    diagnostic(u"HZOOM",
+               QStringLiteral("%1 setFrameSize.IN  old=%2x%3 new=%4x%5 pt=%6 cols=%7 rows=%8")
+                   .arg(traceIdentity())
+                   .arg(event->oldSize().width())
+                   .arg(event->oldSize().height())
+                   .arg(event->size().width())
+                   .arg(event->size().height())
+                   .arg(fontPointSize(), 0, 'f', 2)
+                   .arg(columnsBefore)
+                   .arg(rowsBefore));
     TerminalView::resizeEvent(event);
-    if (tracing)
-        diagnostic(lcTerminalZoom(), QtInfoMsg, u"HZOOM",
-                   QStringLiteral("%1 setFrameSize.OUT cols=%2→%3 rows=%4→%5")
-                       .arg(traceIdentity())
-                       .arg(columnsBefore)
-                       .arg(columns())
-                       .arg(rowsBefore)
-                       .arg(rows()));
+    diagnostic(u"HZOOM",
+               QStringLiteral("%1 setFrameSize.OUT cols=%2→%3 rows=%4→%5")
+                   .arg(traceIdentity())
+                   .arg(columnsBefore)
+                   .arg(columns())
+                   .arg(rowsBefore)
+                   .arg(rows()));
     layoutFindBar();
     placeSession();
 }
