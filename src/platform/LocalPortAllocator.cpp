@@ -29,8 +29,8 @@ std::optional<int> LocalPortAllocator::allocate()
 {
     if (m_reserved.size() >= portCount)
         return std::nullopt;
-    // bounded() draws without bias from the system's secure source.
-    const int start = m_startOffset ? m_startOffset() : int(QRandomGenerator::system()->bounded(portCount));
+    const int start = m_startOffset ? m_startOffset()
+                                    : uniformOffset([] { return QRandomGenerator::system()->generate(); });
     for (int i = 0; i < portCount; ++i) {
         const int candidate = firstPort + (start + i) % portCount;
         // A bare bind: a port that still holds a closing connection is passed over too.
@@ -40,6 +40,19 @@ std::optional<int> LocalPortAllocator::allocate()
         return candidate;
     }
     return std::nullopt;
+}
+
+int LocalPortAllocator::uniformOffset(const std::function<quint32()> &draw)
+{
+    // The largest multiple of portCount that 32 bits hold: below it every offset has as many
+    // draws as any other.
+    constexpr quint64 span = quint64(1) << 32;
+    constexpr quint64 limit = span - span % portCount;
+    for (;;) {
+        const quint64 value = draw();
+        if (value < limit)
+            return int(value % portCount);
+    }
 }
 
 void LocalPortAllocator::reserveAllForTest()

@@ -20,6 +20,10 @@ public:
     void release(int port);
     bool isReserved(int port) const { return m_reserved.contains(port); }
 
+    // An offset of 0…portCount-1 from 32-bit draws, each offset equally likely: draws in the
+    // uneven remainder at the top of the 32-bit range are thrown away and drawn again.
+    static int uniformOffset(const std::function<quint32()> &draw);
+
     // Whether a TCP connection to 127.0.0.1:port completes within the time; any thread.
     static bool isPortOpen(int port, int timeoutMs);
     // Whether a stream socket could be bound to address:port at this moment. By default the

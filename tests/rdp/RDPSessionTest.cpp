@@ -322,6 +322,33 @@ private slots:
         QVERIFY(!frame.isValid());
     }
 
+    // The engine's failure categories: 2 to 9 name their error, any other keeps the engine's
+    // code and, when it has one, its name.
+    void engineFailureCategories_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<std::optional<QString>>("name");
+        QTest::addColumn<RDPError>("error");
+        using C = RDPError::Case;
+        const std::pair<int, C> named[] = {{2, C::dnsResolutionFailure}, {3, C::tcpConnectionFailure},
+                                           {4, C::authenticationFailure}, {5, C::tlsSecurityFailure},
+                                           {6, C::certificateRejected},  {7, C::protocolFailure},
+                                           {8, C::remoteDisconnect},     {9, C::localCancellation}};
+        for (const auto &[category, kind] : named)
+            QTest::addRow("category %d", category) << category << std::optional<QString>() << RDPError::of(kind);
+        QTest::newRow("category 10, no name") << 10 << std::optional<QString>()
+                                              << RDPError::unknownCode(131072, std::nullopt);
+        QTest::newRow("category 1, named") << 1 << std::optional(QStringLiteral("ERRCONNECT_MCS_CONNECT_INITIAL_ERROR"))
+                                           << RDPError::unknownCode(131072, QStringLiteral("ERRCONNECT_MCS_CONNECT_INITIAL_ERROR"));
+    }
+    void engineFailureCategories()
+    {
+        QFETCH(int, category);
+        QFETCH(std::optional<QString>, name);
+        QFETCH(RDPError, error);
+        QCOMPARE(rdpErrorFromEngine(category, 131072, name), error);
+    }
+
     void bridgeEventsAndFailureCategories_data()
     {
         QTest::addColumn<quint32>("code");

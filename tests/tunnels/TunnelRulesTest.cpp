@@ -289,6 +289,27 @@ private slots:
         QVERIFY(!LocalPortAllocator::isPortOpen(closedPort, 250));
     }
 
+    // The start of the walk: draws in the uneven top of the 32-bit range would favour the low
+    // offsets, so they are drawn again.
+    void portAllocatorStartOffset_data()
+    {
+        QTest::addColumn<QList<quint32>>("draws");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("used");
+        QTest::newRow("first draw") << QList<quint32>{12345} << 2345 << 1;
+        QTest::newRow("last draw below the remainder") << QList<quint32>{4294959999u} << 9999 << 1;
+        QTest::newRow("remainder drawn again") << QList<quint32>{4294960000u, 4294967295u, 7} << 7 << 3;
+    }
+    void portAllocatorStartOffset()
+    {
+        QFETCH(QList<quint32>, draws);
+        QFETCH(int, offset);
+        QFETCH(int, used);
+        int next = 0;
+        QCOMPARE(LocalPortAllocator::uniformOffset([&] { return draws.at(next++); }), offset);
+        QCOMPARE(next, used);
+    }
+
     // The hand-out binds with no option set: a port of the range that still holds a closing
     // connection is passed over, although a listener reusing the address could take it.
     void portAllocatorPassesOverAClosingPort()
