@@ -1245,6 +1245,31 @@ private slots:
         QCOMPARE(hostActions(inputs, {}).at(2).label, u"View Issues (6)"_s);
     }
 
+    // A GPU detail longer than the card is cut on its one line and keeps 8 clear before the
+    // chevron.
+    void gpuCardDetailStopsBeforeTheChevron()
+    {
+        HostOverviewInputs inputs;
+        inputs.session = makeSession(u"gpu"_s, SessionType::ssh);
+        HostRuntimeMetrics metrics;
+        metrics.sessionId = inputs.session.id;
+        metrics.gpuInfo.value = GpuInfo::K8sOnly{u"nvidia.com/gpu: 8, amd.com/gpu: 4, "_s.repeated(6)};
+        inputs.readings.metrics = metrics;
+        std::unique_ptr<QWidget> overview(makeHostOverview(inputs, {}));
+        overview->resize(420, 900);
+        overview->show();
+        QVERIFY(QTest::qWaitForWindowExposed(overview.get()));
+        auto *card = overview->findChild<QWidget *>(u"hostGpuCard"_s);
+        QVERIFY(card);
+        const QImage image = card->grab().toImage();
+        const QColor ground(MonitoringColors::panel);
+        const int chevronLeft = card->width() - 14 - 10;
+        for (int x = chevronLeft - 8; x < chevronLeft; ++x)
+            for (int y = 10; y < card->height() - 10; ++y)
+                QVERIFY2(image.pixelColor(x * image.width() / card->width(), y * image.height() / card->height()) == ground,
+                         qPrintable(u"ink at %1,%2"_s.arg(x).arg(y)));
+    }
+
     // The header's top edge carries the environment's colour, stronger for a PROD host.
     void hostHeaderBarShowsTheEnvironment()
     {
