@@ -6,6 +6,7 @@
 #include "TestRegistry.h"
 #include "monitoring/DashboardDrilldownService.h"
 #include "monitoring/drilldown/CpuMemoryParsers.h"
+#include "monitoring/ui/HostProbeSections.h"
 #include "monitoring/ui/drilldown/DiskUsageScanSection.h"
 #include "monitoring/ui/drilldown/DrilldownPage.h"
 #include "platform/ui/HoverHighlight.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 
 using namespace obre;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -171,6 +173,66 @@ private slots:
         section.show();
         QVERIFY(service.state(host, DashboardDrilldownKind::ram).is(DrilldownState::Plain::probing));
         QTRY_VERIFY_WITH_TIMEOUT(drillShowing(&section, "drilldownFailure"), drillDeadline);
+    }
+
+    // The processes body over the CPU drill-down: "Fetching process list…" while it runs, the
+    // host's own ps lines in their order once it is in, and for a host that does not answer
+    // the message with "Retry", which brings the loading view back at once.
+    void processesBodyFollowsTheCpuDrilldown()
+    {
+        const auto shownTexts = [](QWidget *body) {
+            QStringList out;
+            for (QLabel *label : body->findChildren<QLabel *>())
+                out << label->text();
+            return out;
+        };
+        const Session host = session();
+        DashboardDrilldownService service(environment());
+        askForHostProcesses(host, &service, false);
+        std::unique_ptr<QWidget> body(makeHostProcessesSection(host, &service));
+        QVERIFY(shownTexts(body.get()).contains(u"Fetching process list\u2026"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            service.state(host, DashboardDrilldownKind::cpu).is(DrilldownState::Plain::available), drillDeadline);
+        const QList<ProcessUsageInfo> listed =
+            parsePsAux(service.sections(host, DashboardDrilldownKind::cpu)->section(u"CPU_PROCS"_s).value_or(QString()));
+        QVERIFY(!listed.isEmpty());
+        body.reset(makeHostProcessesSection(host, &service));
+        QVERIFY(shownTexts(body.get()).contains(u"TOP CPU PROCESSES"_s));
+        QWidget *table = body->findChild<QWidget *>(u"processTable"_s);
+        QVERIFY(table);
+        QStringList pids;
+        for (QWidget *row : table->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (auto *first = qobject_cast<QLabel *>(row->layout()->itemAt(0)->widget()))
+                pids << first->text();
+        QStringList expected{u"PID"_s};
+        for (const ProcessUsageInfo &process : listed)
+            expected << process.pid;
+        QCOMPARE(pids, expected);
+
+        Session silent = session();
+        silent.port = test::freeLoopbackPort();
+        askForHostProcesses(silent, &service, false);
+        body.reset(makeHostProcessesSection(silent, &service));
+        QVERIFY(shownTexts(body.get()).contains(u"Fetching process list\u2026"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::holds_alternative<DrilldownState::Failed>(service.state(silent, DashboardDrilldownKind::cpu).value),
+            drillDeadline);
+        const QString message = std::get<DrilldownState::Failed>(service.state(silent, DashboardDrilldownKind::cpu).value).message;
+        // Drawn again, the body keeps the failure: only showing it anew or "Retry" probes again.
+        body.reset(makeHostProcessesSection(silent, &service));
+        QVERIFY(std::holds_alternative<DrilldownState::Failed>(service.state(silent, DashboardDrilldownKind::cpu).value));
+        QVERIFY(!message.isEmpty());
+        QVERIFY(shownTexts(body.get()).contains(message));
+        auto *retry = body->findChild<QPushButton *>(u"processesRetry"_s);
+        QVERIFY(retry);
+        QCOMPARE(retry->text(), u"Retry"_s);
+        retry->click();
+        QVERIFY(service.state(silent, DashboardDrilldownKind::cpu).is(DrilldownState::Plain::probing));
+        body.reset(makeHostProcessesSection(silent, &service));
+        QVERIFY(shownTexts(body.get()).contains(u"Fetching process list\u2026"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::holds_alternative<DrilldownState::Failed>(service.state(silent, DashboardDrilldownKind::cpu).value),
+            drillDeadline);
     }
 
     // A session the service does not probe says so instead of drillShowing progress for ever.

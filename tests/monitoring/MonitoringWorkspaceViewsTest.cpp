@@ -12,6 +12,7 @@
 #include "monitoring/IssuesStore.h"
 #include "logging/AuditLogStore.h"
 #include "model/ProdAccessState.h"
+#include "monitoring/DashboardDrilldownService.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/MonitoringRefreshCoordinator.h"
@@ -1244,6 +1245,31 @@ private slots:
         QCOMPARE(hostActions(inputs, {}).at(2).label, u"View Issues (6)"_s);
     }
 
+    // A GPU detail longer than the card is cut on its one line and keeps 8 clear before the
+    // chevron.
+    void gpuCardDetailStopsBeforeTheChevron()
+    {
+        HostOverviewInputs inputs;
+        inputs.session = makeSession(u"gpu"_s, SessionType::ssh);
+        HostRuntimeMetrics metrics;
+        metrics.sessionId = inputs.session.id;
+        metrics.gpuInfo.value = GpuInfo::K8sOnly{u"nvidia.com/gpu: 8, amd.com/gpu: 4, "_s.repeated(6)};
+        inputs.readings.metrics = metrics;
+        std::unique_ptr<QWidget> overview(makeHostOverview(inputs, {}));
+        overview->resize(420, 900);
+        overview->show();
+        QVERIFY(QTest::qWaitForWindowExposed(overview.get()));
+        auto *card = overview->findChild<QWidget *>(u"hostGpuCard"_s);
+        QVERIFY(card);
+        const QImage image = card->grab().toImage();
+        const QColor ground(MonitoringColors::panel);
+        const int chevronLeft = card->width() - 14 - 10;
+        for (int x = chevronLeft - 8; x < chevronLeft; ++x)
+            for (int y = 10; y < card->height() - 10; ++y)
+                QVERIFY2(image.pixelColor(x * image.width() / card->width(), y * image.height() / card->height()) == ground,
+                         qPrintable(u"ink at %1,%2"_s.arg(x).arg(y)));
+    }
+
     // The header's top edge carries the environment's colour, stronger for a PROD host.
     void hostHeaderBarShowsTheEnvironment()
     {
@@ -1330,6 +1356,35 @@ private slots:
     }
 
     // A Local session says what it cannot show instead of loading for ever.
+    // A host that does not answer: the processes body shows the failure and "Retry" and keeps
+    // them while the page is drawn again; "Retry" brings the loading view back at once.
+    void processesFailureStaysUntilRetry()
+    {
+        MonitoringRig rig;
+        DashboardDrilldownService drilldowns{HostProbeEnvironment{}};
+        AppStateServices services = rig.harness.services();
+        services.issues = &rig.issues;
+        services.hostMetrics = &rig.metrics;
+        services.drilldowns = &drilldowns;
+        AppState state(services);
+        const Session host = ssh(u"web"_s, u"127.0.0.1"_s);
+        state.inventory().setSessions({host});
+        state.openMonitoring(MonitoringTarget::host(host.id), S::processes);
+        MonitoringHostView page(host, state, MonitoringStores::of(state.services()));
+        QVERIFY(labelTexts(*page.sectionWidget()).contains(u"Fetching process list\u2026"_s));
+        const auto retry = [&page] { return page.sectionWidget()->findChild<QPushButton *>(u"processesRetry"_s); };
+        QTRY_VERIFY_WITH_TIMEOUT(retry(), 60000);
+        // Other stores publishing draw the page again; the failure stays, no probe starts.
+        rig.seedReading(host, 12);
+        QCoreApplication::processEvents();
+        QVERIFY(std::holds_alternative<DrilldownState::Failed>(drilldowns.state(host, DashboardDrilldownKind::cpu).value));
+        QVERIFY(retry());
+        retry()->click();
+        QVERIFY(drilldowns.state(host, DashboardDrilldownKind::cpu).is(DrilldownState::Plain::probing));
+        QTRY_VERIFY(labelTexts(*page.sectionWidget()).contains(u"Fetching process list\u2026"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(retry(), 60000);
+    }
+
     void localHostSaysWhatIsNotAvailable()
     {
         MonitoringRig rig;

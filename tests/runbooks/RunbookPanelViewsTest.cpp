@@ -8,6 +8,7 @@
 #include "TestRegistry.h"
 
 #include "platform/ui/DesignFont.h"
+#include "platform/ui/Symbols.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/OutputPane.h"
@@ -391,6 +392,19 @@ private slots:
             rows << title->text();
         QCOMPARE(rows, (QStringList{QStringLiteral("Targets skipped"), QStringLiteral("Pipeline did not load"),
                                     QStringLiteral("Dry run only")}));
+        // Each row's sign and its colour follow the row's severity, in the list's order.
+        const auto problemRows = problems.findChildren<QWidget *>(QStringLiteral("problemRow"));
+        const std::array<std::pair<QString, QString>, 3> signs{{{QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("#F59E0B")},
+                                                                {QStringLiteral("exclamationmark.octagon.fill"), QStringLiteral("#E5484D")},
+                                                                {QStringLiteral("info.circle.fill"), QStringLiteral("#3E7DFF")}}};
+        QCOMPARE(problemRows.size(), qsizetype(signs.size()));
+        for (qsizetype i = 0; i < problemRows.size(); ++i) {
+            const auto *sign = qobject_cast<QLabel *>(problemRows[i]->layout()->itemAt(0)->widget());
+            QVERIFY(sign);
+            const QImage expected =
+                Symbols::icon(signs[i].first, QColor(signs[i].second)).pixmap(13, 13).toImage();
+            QVERIFY2(sign->pixmap().toImage() == expected, qPrintable(signs[i].first));
+        }
         const auto steps = problems.findChildren<QLabel *>(QStringLiteral("problemStep"));
         QCOMPARE(steps.size(), 1);
         QCOMPARE(steps[0]->text(), QStringLiteral("in Restart nginx"));

@@ -578,6 +578,8 @@ void HostDashboardWorkspaceView::renderSection()
                                                                                     : DashboardDrilldownKind::thermals;
         next = new DrilldownSectionContent(kind, m_session, m_context.drilldowns);
     } else if (m_section == DashboardSection::processes) {
+        if (!m_sectionWidget || m_renderedSectionKey != int(m_section))
+            askForHostProcesses(m_session, m_context.drilldowns, false);
         next = makeProcesses();
     } else if (m_section == DashboardSection::raw) {
         next = makeRawOutput();
@@ -710,7 +712,7 @@ QWidget *HostDashboardWorkspaceView::makeProcesses()
     source->setStyleSheet(u"QLabel { color: %1; background: %2; border: 0.5px solid %3; border-radius: 4px; padding: 4px 8px; }"_s
                               .arg(c::tertiary, c::background, dashboardRgba(c::border, 0.4)));
     source->setObjectName(u"processSource"_s);
-    return makeHostProcessesSection(m_session, m_context.drilldowns, source, false);
+    return makeHostProcessesSection(m_session, m_context.drilldowns, source);
 }
 
 QWidget *HostDashboardWorkspaceView::makeRawOutput()

@@ -68,11 +68,15 @@ protected:
         const QPixmap display = Symbols::icon(u"display"_s, QColor(mc::secondaryText)).pixmap(14, 14);
         painter.drawPixmap(QPointF(x, inner.center().y() - 7), display);
         x += 14 + 8;
+        // The texts end at least 8 before the chevron; a detail too long for one line is cut.
+        const double textEnd = inner.right() - 10 - 8;
         const auto draw = [&](const QString &text, const QFont &font, const QString &color) {
             painter.setFont(font);
             painter.setPen(QColor(color));
-            const double width = QFontMetricsF(font).horizontalAdvance(text);
-            painter.drawText(QRectF(x, inner.top(), width + 1, inner.height()), Qt::AlignVCenter, text);
+            const QFontMetricsF metrics(font);
+            const QString shown = metrics.elidedText(text, Qt::ElideRight, std::max(0.0, textEnd - x));
+            const double width = metrics.horizontalAdvance(shown);
+            painter.drawText(QRectF(x, inner.top(), width + 1, inner.height()), Qt::AlignVCenter, shown);
             x += width + 8;
         };
         draw(u"GPU"_s, monitoringFont(11, QFont::DemiBold, 0.4), mc::secondaryText);

@@ -192,6 +192,9 @@ void MonitoringHostView::showEvent(QShowEvent *event)
         m_stores.inventory->probe(m_session);
     if (m_stores.metrics)
         m_stores.metrics->startProbe(m_session);
+    // The processes body on screen again: a failed list is asked for anew.
+    if (m_state && m_section && m_shownSection == int(MonitoringSection::processes))
+        askForHostProcesses(m_session, m_stores.drilldowns);
 }
 
 bool MonitoringHostView::isProbing() const
@@ -384,6 +387,8 @@ void MonitoringHostView::redrawSection(bool force)
     if (kind) {
         next = new DrilldownSectionContent(*kind, m_session, m_stores.drilldowns);
     } else if (section == MonitoringSection::processes) {
+        if (force || !m_section || m_shownSection != int(section))
+            askForHostProcesses(m_session, m_stores.drilldowns);
         next = makeHostProcessesSection(m_session, m_stores.drilldowns);
     } else if (section == MonitoringSection::raw) {
         next = makeHostRawOutputSection(m_session, m_stores.drilldowns);
