@@ -127,8 +127,16 @@ QScrollArea *hostSectionScroll(QWidget *inner, bool indicators)
     return scroll;
 }
 
-QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownService *service, QWidget *footer,
-                                  bool probeMemory)
+void probeHostProcesses(const Session &session, DashboardDrilldownService *service, bool probeMemory)
+{
+    if (!service || session.type != SessionType::ssh)
+        return;
+    service->probe(session, DashboardDrilldownKind::cpu);
+    if (probeMemory)
+        service->probe(session, DashboardDrilldownKind::ram);
+}
+
+QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownService *service, QWidget *footer)
 {
     if (session.type != SessionType::ssh) {
         delete footer;
@@ -139,11 +147,6 @@ QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownServ
                                           + sessionTypes.displayName(session.type) + u" session."_s,
                                       10, QFont::Normal, mc::mutedText, nullptr);
         return probeCentred({probeSymbol(u"info.circle"_s, 20, QColor(mc::mutedText)), message, why}, 8);
-    }
-    if (service) {
-        service->probe(session, DashboardDrilldownKind::cpu);
-        if (probeMemory)
-            service->probe(session, DashboardDrilldownKind::ram);
     }
     const DrilldownState state = probeKindState(service, session, DashboardDrilldownKind::cpu);
     if (const auto *failed = std::get_if<DrilldownState::Failed>(&state.value)) {

@@ -376,6 +376,8 @@ void HostDashboardWorkspaceView::showEvent(QShowEvent *event)
         m_context.inventory->probe(m_session);
     if (m_context.metrics)
         m_context.metrics->startProbe(m_session);
+    if (m_section == DashboardSection::processes && m_renderedSectionKey == int(m_section))
+        probeHostProcesses(m_session, m_context.drilldowns, false);
 }
 
 bool HostDashboardWorkspaceView::isProbing() const
@@ -710,7 +712,9 @@ QWidget *HostDashboardWorkspaceView::makeProcesses()
     source->setStyleSheet(u"QLabel { color: %1; background: %2; border: 0.5px solid %3; border-radius: 4px; padding: 4px 8px; }"_s
                               .arg(c::tertiary, c::background, dashboardRgba(c::border, 0.4)));
     source->setObjectName(u"processSource"_s);
-    return makeHostProcessesSection(m_session, m_context.drilldowns, source, false);
+    if (m_renderedSectionKey != int(DashboardSection::processes))
+        probeHostProcesses(m_session, m_context.drilldowns, false);
+    return makeHostProcessesSection(m_session, m_context.drilldowns, source);
 }
 
 QWidget *HostDashboardWorkspaceView::makeRawOutput()

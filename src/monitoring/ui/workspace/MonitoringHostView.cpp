@@ -192,6 +192,8 @@ void MonitoringHostView::showEvent(QShowEvent *event)
         m_stores.inventory->probe(m_session);
     if (m_stores.metrics)
         m_stores.metrics->startProbe(m_session);
+    if (m_section && m_shownSection == int(MonitoringSection::processes))
+        probeHostProcesses(m_session, m_stores.drilldowns);
 }
 
 bool MonitoringHostView::isProbing() const
@@ -384,6 +386,8 @@ void MonitoringHostView::redrawSection(bool force)
     if (kind) {
         next = new DrilldownSectionContent(*kind, m_session, m_stores.drilldowns);
     } else if (section == MonitoringSection::processes) {
+        if (!m_section || m_shownSection != int(section))
+            probeHostProcesses(m_session, m_stores.drilldowns);
         next = makeHostProcessesSection(m_session, m_stores.drilldowns);
     } else if (section == MonitoringSection::raw) {
         next = makeHostRawOutputSection(m_session, m_stores.drilldowns);
