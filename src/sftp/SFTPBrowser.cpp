@@ -435,10 +435,7 @@ QCoro::Task<bool> SFTPBrowser::sudoOpen(SFTPItem item, QString password)
     setLoading(false);
     if (outcome.error) {
         // A sudo that failed without a word is told by the command that failed.
-        SFTPError error = *outcome.error;
-        if (error.kind == SFTPError::Kind::commandFailed && error.message.isEmpty())
-            error.message = command;
-        const QString message = sudoFailureMessage(error, item.name);
+        const QString message = sudoFailureMessage(orSaying(*outcome.error, command), item.name);
         setLastError(message);
         AppLogger::shared().error(QStringLiteral("sudo_open_failed") + where, LogSource::security);
         m_connection->audit(QStringLiteral("file_opened"), SFTPConnection::AuditOutcome::failure, item.name,

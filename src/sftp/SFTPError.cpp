@@ -38,6 +38,13 @@ QString userMessage(const SFTPError &error, const QString &fallback)
     return text.isEmpty() ? fallback : text;
 }
 
+SFTPError orSaying(SFTPError error, const QString &text)
+{
+    if (error.kind == SFTPError::Kind::commandFailed && error.message.isEmpty())
+        error.message = text;
+    return error;
+}
+
 QString transferFailureMessage(const SFTPError &error, const QString &fallback)
 {
     if (error.kind == SFTPError::Kind::connectionLost)

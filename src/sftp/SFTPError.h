@@ -33,6 +33,9 @@ struct SFTPError {
 // fallback when that is empty.
 QString userMessage(const SFTPError &error, const QString &fallback);
 
+// The error with `text` as its message when it is a failed command that said nothing.
+SFTPError orSaying(SFTPError error, const QString &text);
+
 // What the user is told when a command under sudo failed: a wrong password, no sudo rights, a
 // server that wants a terminal, a refusal or a missing file by the words of sudo's complaint;
 // otherwise the exit status and the complaint. An error that is not a failed command names

@@ -417,6 +417,16 @@ private slots:
         QCOMPARE(sudoFailureMessage(SFTPError{SFTPError::Kind(kind), status, text}, "it.conf"), expected);
     }
 
+    // A sudo open that failed without a word names the command; a complaint stays its own.
+    void silentSudoFailureNamesTheCommand()
+    {
+        const QString command = remote::sudoReadCommand(QStringLiteral("/etc/it.conf"));
+        QCOMPARE(sudoFailureMessage(orSaying(SFTPError::commandFailed(1, {}), command), "it.conf"),
+                 QStringLiteral("sudo failed (exit 1): sudo -S -p '' cat -- '/etc/it.conf'"));
+        QCOMPARE(orSaying(SFTPError::commandFailed(1, "boom"), command).message, QStringLiteral("boom"));
+        QCOMPARE(orSaying(SFTPError{SFTPError::Kind::timedOut, -1, {}}, command).message, QString());
+    }
+
     void pathsJoinAndSplit()
     {
         QCOMPARE(remote::childPath("/", "x"), QStringLiteral("/x"));
