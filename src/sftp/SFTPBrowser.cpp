@@ -428,12 +428,14 @@ QCoro::Task<bool> SFTPBrowser::sudoOpen(SFTPItem item, QString password)
     setPermissionDeniedItem(std::nullopt);
     setLoading(true);
     AppLogger::shared().activity(QStringLiteral("sudo_open_requested") + where, LogSource::security);
-    const Outcome outcome = co_await m_connection->runSudo(remote::sudoReadCommand(item.path), password);
+    const QString command = remote::sudoReadCommand(item.path);
+    const Outcome outcome = co_await m_connection->runSudo(command, password);
     if (!self)
         co_return false;
     setLoading(false);
     if (outcome.error) {
-        const QString message = sudoFailureMessage(*outcome.error, item.name);
+        // A sudo that failed without a word is told by the command that failed.
+        const QString message = sudoFailureMessage(orSaying(*outcome.error, command), item.name);
         setLastError(message);
         AppLogger::shared().error(QStringLiteral("sudo_open_failed") + where, LogSource::security);
         m_connection->audit(QStringLiteral("file_opened"), SFTPConnection::AuditOutcome::failure, item.name,

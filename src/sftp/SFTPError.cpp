@@ -26,12 +26,23 @@ QString SFTPError::description() const
 
 QString userMessage(const SFTPError &error, const QString &fallback)
 {
+    // A command that said nothing gets the caller's words for what failed; one whose
+    // complaint is only blanks is told by its exit status.
     if (error.kind == SFTPError::Kind::commandFailed) {
-        const QString trimmed = error.message.trimmed();
-        return trimmed.isEmpty() ? fallback : trimmed;
+        if (error.message.isEmpty())
+            return fallback;
+        if (!error.message.trimmed().isEmpty())
+            return error.message;
     }
     const QString text = error.description();
     return text.isEmpty() ? fallback : text;
+}
+
+SFTPError orSaying(SFTPError error, const QString &text)
+{
+    if (error.kind == SFTPError::Kind::commandFailed && error.message.isEmpty())
+        error.message = text;
+    return error;
 }
 
 QString transferFailureMessage(const SFTPError &error, const QString &fallback)

@@ -28,9 +28,13 @@ struct SFTPError {
     bool operator==(const SFTPError &) const = default;
 };
 
-// The message of a failed command when it has one, else the fallback; for the other kinds
-// their description.
+// The message of a failed command as it came when it holds more than blanks; the fallback
+// when it is empty; otherwise (blanks, or another kind) the error's description, or the
+// fallback when that is empty.
 QString userMessage(const SFTPError &error, const QString &fallback);
+
+// The error with `text` as its message when it is a failed command that said nothing.
+SFTPError orSaying(SFTPError error, const QString &text);
 
 // What the user is told when a command under sudo failed: a wrong password, no sudo rights, a
 // server that wants a terminal, a refusal or a missing file by the words of sudo's complaint;

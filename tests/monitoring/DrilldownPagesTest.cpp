@@ -623,6 +623,30 @@ private slots:
         QCOMPARE(faces[3].tint, DDColors::green);
     }
 
+    // Zone bars hottest first out of 110 °C, GPU bars in nvidia-smi's order out of 100 °C; the
+    // cards order both together, a zone before a GPU at the same temperature; lm-sensors
+    // looks at its first 30 lines only, shown or not.
+    void thermalBarsCardsAndSensorLines()
+    {
+        QString sensors;
+        for (int i = 0; i < 29; ++i)
+            sensors += QStringLiteral("chip-%1\n").arg(i);
+        sensors += QStringLiteral("Core 0:  +40.0°C  (high = +80.0°C)\nCore 1:  +41.0°C\n");
+        ThermalsDrilldownView page(sectionsOf({{"THERM_ZONES", "cool: 55°C\nhot: 121°C"},
+                                               {"THERM_NVIDIA", "0, GPU A, 55, 10 %\n1, GPU B, 80, 20 %"},
+                                               {"THERM_SENSORS", sensors}}));
+        QStringList bars;
+        for (QWidget *bar : page.findChildren<QWidget *>(QStringLiteral("ddBarRow")))
+            bars << bar->findChild<QLabel *>(QStringLiteral("ddBarLabel"))->text() + QLatin1Char('=')
+                        + QString::number(bar->property("fraction").toDouble());
+        QCOMPARE(bars, (QStringList{"hot=1", "cool=0.5", "GPU A=0.55", "GPU B=0.8"}));
+        QStringList titles;
+        for (const CardFace &face : cards(&page))
+            titles << face.title;
+        QCOMPARE(titles, (QStringList{"HOT", "GPU B", "COOL", "GPU A"}));
+        checkTexts(&page, {"Core 0", "+40.0°C"}, {"Core 1", "+41.0°C"});
+    }
+
     // With OBRE_SHOTS_DIR set: the CPU and thermal pages from real probe output (the
     // tables above save the other pages, one picture per row).
     void screenshots()

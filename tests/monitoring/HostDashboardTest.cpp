@@ -3,6 +3,7 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "model/ProdAccessState.h"
+#include "monitoring/DashboardDrilldownService.h"
 #include "monitoring/IssuesStore.h"
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
@@ -332,6 +333,42 @@ private slots:
         view.tabSectionChanged(DashboardSection::disk); // changed elsewhere: followed, not stored again
         QCOMPARE(view.section(), DashboardSection::disk);
         QCOMPARE(rig.stored.size(), 1);
+    }
+
+    // A failed CPU drill-down stays failed with "Retry" until the user asks again: redraws of
+    // the section (each change the service publishes) start no probe of their own.
+    void processesFailureWaitsForRetry()
+    {
+        Rig rig;
+        test::RefusingLoopbackPort refusing;
+        rig.host.host = u"127.0.0.1"_s;
+        rig.host.port = refusing.port();
+        HostProbeEnvironment env;
+        env.leadingOptions = {u"-F"_s, u"/dev/null"_s, u"-o"_s, u"IdentityAgent=none"_s};
+        DashboardDrilldownService drilldowns(env);
+        HostDashboardContext context = rig.context();
+        context.drilldowns = &drilldowns;
+        int probesStarted = 0;
+        const QString key = DashboardDrilldownService::stateKey(rig.host, DashboardDrilldownKind::cpu);
+        bool wasProbing = false;
+        connect(&drilldowns, &DashboardDrilldownService::sectionsChanged, this, [&] {
+            const bool probing = drilldowns.probeStates().value(key).is(DrilldownState::Plain::probing);
+            probesStarted += probing && !wasProbing;
+            wasProbing = probing;
+        });
+        HostDashboardWorkspaceView view(rig.tab(DashboardSection::processes), context);
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(button(view, u"processesRetry"_s), 60000);
+        QCOMPARE(probesStarted, 1);
+        QCoreApplication::processEvents();
+        QVERIFY(std::holds_alternative<DrilldownState::Failed>(drilldowns.probeStates().value(key).value));
+
+        button(view, u"processesRetry"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(probesStarted == 2 && button(view, u"processesRetry"_s), 60000);
+        // Coming back to the section asks once more.
+        button(view, u"sectionTab-overview"_s)->click();
+        button(view, u"sectionTab-processes"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(probesStarted == 3 && button(view, u"processesRetry"_s), 60000);
     }
 
     void headerStatusAndActions()

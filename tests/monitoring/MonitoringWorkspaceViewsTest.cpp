@@ -9,6 +9,7 @@
 #include "TestRegistry.h"
 #include "window/Inventory.h"
 #include "window/Navigation.h"
+#include "monitoring/DashboardDrilldownService.h"
 #include "monitoring/IssuesStore.h"
 #include "logging/AuditLogStore.h"
 #include "model/ProdAccessState.h"
@@ -1309,6 +1310,36 @@ private slots:
     }
 
     // New PROD access probes a PROD host again only while its page is on screen.
+    // The host page's processes section asks for the CPU drill-down when it comes on screen;
+    // a failure then stays with "Retry" instead of being probed again by the next redraw.
+    void hostProcessesFailureWaitsForRetry()
+    {
+        MonitoringRig rig;
+        test::RefusingLoopbackPort refusing;
+        const Session host = ssh(u"db01"_s, u"127.0.0.1"_s, refusing.port());
+        rig.setSessions({host});
+        HostProbeEnvironment env;
+        env.leadingOptions = {u"-F"_s, u"/dev/null"_s, u"-o"_s, u"IdentityAgent=none"_s};
+        DashboardDrilldownService drilldowns(env);
+        MonitoringStores stores = rig.stores();
+        stores.drilldowns = &drilldowns;
+        const QString key = DashboardDrilldownService::stateKey(host, DashboardDrilldownKind::cpu);
+        int probesStarted = 0;
+        bool wasProbing = false;
+        connect(&drilldowns, &DashboardDrilldownService::sectionsChanged, this, [&] {
+            const bool probing = drilldowns.probeStates().value(key).is(DrilldownState::Plain::probing);
+            probesStarted += probing && !wasProbing;
+            wasProbing = probing;
+        });
+        rig.navigation().setSelectedMonitoringSection(S::processes);
+        MonitoringHostView page(host, *rig.state, stores);
+        page.show();
+        QTRY_VERIFY_WITH_TIMEOUT(page.findChild<QPushButton *>(u"processesRetry"_s), 60000);
+        QCOMPARE(probesStarted, 1);
+        page.findChild<QPushButton *>(u"processesRetry"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(probesStarted == 2 && page.findChild<QPushButton *>(u"processesRetry"_s), 60000);
+    }
+
     void prodAccessReprobesTheShownProdHost()
     {
         MonitoringRig rig;

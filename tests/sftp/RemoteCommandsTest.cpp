@@ -417,6 +417,16 @@ private slots:
         QCOMPARE(sudoFailureMessage(SFTPError{SFTPError::Kind(kind), status, text}, "it.conf"), expected);
     }
 
+    // A sudo open that failed without a word names the command; a complaint stays its own.
+    void silentSudoFailureNamesTheCommand()
+    {
+        const QString command = remote::sudoReadCommand(QStringLiteral("/etc/it.conf"));
+        QCOMPARE(sudoFailureMessage(orSaying(SFTPError::commandFailed(1, {}), command), "it.conf"),
+                 QStringLiteral("sudo failed (exit 1): sudo -S -p '' cat -- '/etc/it.conf'"));
+        QCOMPARE(orSaying(SFTPError::commandFailed(1, "boom"), command).message, QStringLiteral("boom"));
+        QCOMPARE(orSaying(SFTPError{SFTPError::Kind::timedOut, -1, {}}, command).message, QString());
+    }
+
     void pathsJoinAndSplit()
     {
         QCOMPARE(remote::childPath("/", "x"), QStringLiteral("/x"));
@@ -467,10 +477,13 @@ private slots:
     {
         QCOMPARE(SFTPError::commandFailed(2, "No such file").description(),
                  QStringLiteral("SSH command failed (exit 2): No such file"));
-        // No error output: the fallback, never a bare "(exit 1):" nor the command.
-        QCOMPARE(userMessage(SFTPError::commandFailed(1, "  \n"), "fallback"), QStringLiteral("fallback"));
+        // No error output: the fallback, never a bare "(exit 1):" nor the command; only blanks:
+        // the exit status in the error's own words.
+        QCOMPARE(userMessage(SFTPError::commandFailed(1, ""), "fallback"), QStringLiteral("fallback"));
+        QCOMPARE(userMessage(SFTPError::commandFailed(1, "  \n"), "fallback"), QStringLiteral("SSH command failed (exit 1)."));
         QCOMPARE(SFTPError::commandFailed(1, "").description(), QStringLiteral("SSH command failed (exit 1)."));
-        QCOMPARE(userMessage(SFTPError::commandFailed(1, " denied\n"), "fallback"), QStringLiteral("denied"));
+        QCOMPARE(userMessage(SFTPError::commandFailed(1, "denied\n"), "fallback"), QStringLiteral("denied\n"));
+        QCOMPARE(userMessage(SFTPError{SFTPError::Kind::cancelled, -1, {}}, "fallback"), QStringLiteral("Cancelled."));
         QCOMPARE(transferFailureMessage(SFTPError::connectionLost("db1"), "fallback"),
                  QStringLiteral("The connection to db1 was lost; nothing was saved."));
         QCOMPARE(SFTPError::connectionLost("db1").description(), QStringLiteral("The connection to db1 was lost."));

@@ -129,7 +129,7 @@ QScrollArea *hostSectionScroll(QWidget *inner, bool indicators)
 
 void askForHostProcesses(const Session &session, DashboardDrilldownService *service, bool probeMemory)
 {
-    if (!service)
+    if (!service || session.type != SessionType::ssh)
         return;
     service->probe(session, DashboardDrilldownKind::cpu);
     if (probeMemory)
