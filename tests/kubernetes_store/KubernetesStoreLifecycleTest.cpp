@@ -43,6 +43,7 @@
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/store/K8sResourceIdentity.h"
+#include "console/AppLogger.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
@@ -211,6 +212,80 @@ private slots:
             run(f.store.importClusters(kubeconfig(f.server, f.plugin), {QStringLiteral("beta")}, EnvironmentID::dev));
         QVERIFY(result.error);
         QVERIFY(f.store.clusters().isEmpty());
+    }
+
+    // Each import says what it found on the console, and warns of a managed cluster reached by
+    // a bare address. A second record is refused only for the same server text and context.
+    void importLinesAndTheDuplicateRule()
+    {
+        using namespace Qt::StringLiterals;
+        LifecycleFixture f;
+        // Nothing listens on port 1 of the loopback: the connect attempts fail at once.
+        const QString text = QStringLiteral(R"(apiVersion: v1
+kind: Config
+clusters:
+- name: lab
+  cluster: {server: "https://127.0.0.1:1"}
+- name: six
+  cluster: {server: "https://[::1]:1"}
+- name: named
+  cluster: {server: "https://localhost:1"}
+contexts:
+- name: lab-aks
+  context: {cluster: lab, user: nobody}
+- name: six-openshift
+  context: {cluster: six}
+- name: named-aks
+  context: {cluster: named}
+- name: plain
+  context: {cluster: lab}
+)");
+        AppLogger::shared().clear();
+        for (const char *context : {"lab-aks", "six-openshift", "named-aks", "plain"}) {
+            const auto result = run(f.store.importClusters(text, {QString::fromLatin1(context)}, EnvironmentID::dev));
+            QVERIFY2(!result.error, qPrintable(result.error.value_or(QString())));
+        }
+        const auto importLines = [] {
+            QStringList lines;
+            for (const LogMessage &message : AppLogger::shared().logs())
+                if (message.text.startsWith(QStringLiteral("[K8sImport]")))
+                    lines << message.text;
+            return lines;
+        };
+        const auto warning = [](const QString &context, const QString &server) {
+            return QStringLiteral("[K8sImport] \u26A0\uFE0F  '%1' server is a raw IP (%2). TLS validation uses the IP SAN "
+                                  "in the cluster certificate. If connection fails with TLS errors, verify "
+                                  "certificate-authority-data in the kubeconfig matches the current cluster CA.")
+                .arg(context, server);
+        };
+        const QStringList expected{
+            u"[K8sImport] context='lab-aks' server='https://127.0.0.1:1' exec='<none>' \u2192 provider=aks"_s,
+            warning(u"lab-aks"_s, u"https://127.0.0.1:1"_s),
+            u"[K8sImport] context='six-openshift' server='https://[::1]:1' exec='<none>' \u2192 provider=openshift"_s,
+            warning(u"six-openshift"_s, u"https://[::1]:1"_s),
+            u"[K8sImport] context='named-aks' server='https://localhost:1' exec='<none>' \u2192 provider=aks"_s,
+            u"[K8sImport] context='plain' server='https://127.0.0.1:1' exec='<none>' \u2192 provider=generic"_s,
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(importLines(), expected, kLifecycleDeadline);
+
+        // The same context and server text again is refused, and says nothing.
+        AppLogger::shared().clear();
+        const auto again = run(f.store.importClusters(text, {QStringLiteral("plain")}, EnvironmentID::dev));
+        QCOMPARE(again.error, QStringLiteral("Invalid kubeconfig: Cluster with this server + context already exists"));
+        QCOMPARE(f.store.clusters().size(), 4);
+        // The same context on a server written otherwise is another cluster, added last.
+        const QString slashed =
+            QString(text).replace(u"https://127.0.0.1:1\""_s, u"https://127.0.0.1:1/\""_s);
+        const auto other = run(f.store.importClusters(slashed, {QStringLiteral("plain")}, EnvironmentID::dev));
+        QVERIFY2(!other.error, qPrintable(other.error.value_or(QString())));
+        QCOMPARE(f.store.clusters().size(), 5);
+        QCOMPARE(f.store.clusters().last().serverURL, QStringLiteral("https://127.0.0.1:1/"));
+        QCOMPARE(f.store.clusters().last().contextName, QStringLiteral("plain"));
+        QCOMPARE(f.store.clusters().last().namespace_, QStringLiteral("default"));
+        // A generic cluster gets no warning, whatever its address.
+        const QString line = u"[K8sImport] context='plain' server='https://127.0.0.1:1/' exec='<none>' \u2192 provider=generic"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(importLines().contains(line), kLifecycleDeadline);
+        QCOMPARE(importLines(), QStringList{line});
     }
 
     // A cluster name given twice, first to an entry without a server: the record, the snapshot
