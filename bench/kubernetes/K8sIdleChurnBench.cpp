@@ -48,6 +48,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
+#include <malloc.h>
 
 using namespace obre;
 using namespace obre::bench;
@@ -143,6 +144,8 @@ struct Wake {
     qint64 peakBytes = 0;
     qint64 afterBytes = 0;
     qint64 heapAfterBytes = 0;
+    qint64 anonymousAfterBytes = 0;
+    qint64 heapFreeAfterBytes = 0;
     PageGaps pages;
 };
 
@@ -220,6 +223,8 @@ Wake sleepAndWake(EventProbeApplication &app, QProcess &server, KubernetesStore 
     wake.peakBytes = peakResidentBytes();
     wake.afterBytes = residentBytes();
     wake.heapAfterBytes = heapInUseBytes();
+    wake.anonymousAfterBytes = anonymousResidentBytes();
+    wake.heapFreeAfterBytes = qint64(mallinfo2().fordblks);
     return wake;
 }
 
@@ -324,6 +329,8 @@ int main(int argc, char **argv)
     const qint64 connectsPeak = peakResidentBytes();
     const qint64 beforeWakes = residentBytes();
     const qint64 heapBeforeWakes = heapInUseBytes();
+    const qint64 anonymousBeforeWakes = anonymousResidentBytes();
+    const qint64 heapFreeBeforeWakes = qint64(mallinfo2().fordblks);
     std::printf("memory: peak over the two connects %.0f MB, before the first wake %.0f MB\n", mb(connectsPeak),
                 mb(beforeWakes));
     Wake slowest;
@@ -339,6 +346,12 @@ int main(int argc, char **argv)
                     "after %+.0f MB over before the first wake\n",
                     round, qlonglong(wake.pages.count), wake.pages.medianMs, wake.pages.slowestMs,
                     mb(wake.heapAfterBytes - heapBeforeWakes));
+        // Resident memory above the heap in use is either the heap's free blocks, the process's
+        // other pages of its own, or pages of code and libraries the kernel read back.
+        std::printf("wake %d: 10 s after, the process's own pages %+.0f MB and the heap's free blocks %+.0f MB over "
+                    "before the first wake\n",
+                    round, mb(wake.anonymousAfterBytes - anonymousBeforeWakes),
+                    mb(wake.heapFreeAfterBytes - heapFreeBeforeWakes));
         std::fflush(stdout);
         if (!wake.equal) {
             bench::printFailure("wake at 100,000 pods, two clusters: until equal to the server, ms",
@@ -351,6 +364,21 @@ int main(int argc, char **argv)
         slowest.peakBytes = std::max(slowest.peakBytes, wake.peakBytes);
         slowest.afterBytes = wake.afterBytes; // the last one: what the wakes left together
         slowest.pages.medianMs = std::max(slowest.pages.medianMs, wake.pages.medianMs);
+    }
+    {
+        // What the heaps still keep of freed memory once the wakes settled: what a trim now gives
+        // back, and what it costs (on a worker, as the store trims, with the turns measured).
+        turns.start();
+        QElapsedTimer trimming;
+        trimming.start();
+        QFuture<void> trim = QtConcurrent::run([] { malloc_trim(0); });
+        waitFor([&] { return trim.isFinished(); }, 60'000);
+        const double trimMs = double(trimming.nsecsElapsed()) / 1e6;
+        const double longest = turns.stopMs();
+        std::printf("a trim of every heap after the wakes: %.1f ms, longest UI turn meanwhile %.1f ms; resident memory "
+                    "then %+.0f MB, the process's own pages %+.0f MB over before the first wake\n",
+                    trimMs, longest, mb(residentBytes() - beforeWakes),
+                    mb(anonymousResidentBytes() - anonymousBeforeWakes));
     }
     stopServer();
 
