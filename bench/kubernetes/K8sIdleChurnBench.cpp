@@ -48,6 +48,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
+#include <cstdlib>
 #include <malloc.h>
 
 using namespace obre;
@@ -95,6 +96,22 @@ Stretch measureIdle(EventProbeApplication &app, TurnMeter &turns, int seconds, b
     if (events)
         app.printLongest(12);
     return stretch;
+}
+
+// How many heaps (arenas) the allocator has made so far: a thread that finds none free gets a
+// new one, which keeps what was freed in it.
+int heapCount()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    if (!out)
+        return 0;
+    malloc_info(0, out);
+    std::fclose(out);
+    const int count = int(QByteArray(text, qsizetype(size)).count("<heap nr="));
+    std::free(text);
+    return count;
 }
 
 double mb(qint64 bytes)
@@ -331,6 +348,7 @@ int main(int argc, char **argv)
     const qint64 heapBeforeWakes = heapInUseBytes();
     const qint64 anonymousBeforeWakes = anonymousResidentBytes();
     const qint64 heapFreeBeforeWakes = qint64(mallinfo2().fordblks);
+    const int heapsBeforeWakes = heapCount();
     std::printf("memory: peak over the two connects %.0f MB, before the first wake %.0f MB\n", mb(connectsPeak),
                 mb(beforeWakes));
     Wake slowest;
@@ -376,9 +394,10 @@ int main(int argc, char **argv)
         const double trimMs = double(trimming.nsecsElapsed()) / 1e6;
         const double longest = turns.stopMs();
         std::printf("a trim of every heap after the wakes: %.1f ms, longest UI turn meanwhile %.1f ms; resident memory "
-                    "then %+.0f MB, the process's own pages %+.0f MB over before the first wake\n",
+                    "then %+.0f MB, the process's own pages %+.0f MB over before the first wake; %d heaps, %d before "
+                    "the first wake\n",
                     trimMs, longest, mb(residentBytes() - beforeWakes),
-                    mb(anonymousResidentBytes() - anonymousBeforeWakes));
+                    mb(anonymousResidentBytes() - anonymousBeforeWakes), heapCount(), heapsBeforeWakes);
     }
     stopServer();
 
