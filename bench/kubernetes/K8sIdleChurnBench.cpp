@@ -171,6 +171,9 @@ Wake sleepAndWake(EventProbeApplication &app, QProcess &server, KubernetesStore 
                   TurnMeter &turns, bool events)
 {
     Wake wake;
+    // Pages asked for since the last wake (a first page the settling asked for) would be taken
+    // for the page before this relist's second ones.
+    takePageGaps(server);
     resetPeakResident();
     turns.start();
     if (events)

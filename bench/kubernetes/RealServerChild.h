@@ -43,7 +43,10 @@ class PodPageGaps {
 public:
     void note(const test::HttpRequest &request)
     {
-        if (request.method != "GET" || !request.path.endsWith(QStringLiteral("/pods"))
+        // The core pods only: the metrics API's pods list ("/apis/metrics.k8s.io/…/pods") is
+        // one page of its own, asked for while the settling goes on.
+        if (request.method != "GET" || !request.path.startsWith(QStringLiteral("/api/v1/"))
+            || !request.path.endsWith(QStringLiteral("/pods"))
             || request.query.hasQueryItem(QStringLiteral("watch")))
             return;
         const qint64 limit = request.query.queryItemValue(QStringLiteral("limit")).toLongLong();
