@@ -15,7 +15,8 @@
 // connects; resident memory and the heap in use 10 s after it, beside before the first wake; the
 // gaps between the requests of consecutive pods pages the server saw during its relists, beside
 // those of the first connect (from one page's request to the next: the server's answer, its
-// transfer, and what the client does before it asks again).
+// transfer, and what the client does before it asks again). After the wakes: what a trim of
+// every heap still gives back, what it costs, and how many heaps the allocator made.
 // Before all that, the first connect's growth of resident memory: from before the connect until
 // its work has settled, the workspace on its Overview.
 // Run: QT_QPA_PLATFORM=offscreen build-rel/bench/obre_bench_k8s_idle_churn [--seconds N] (60 by
