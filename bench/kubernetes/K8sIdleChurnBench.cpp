@@ -15,7 +15,8 @@
 // connects; resident memory and the heap in use 10 s after it, beside before the first wake; the
 // gaps between the requests of consecutive pods pages the server saw during its relists, beside
 // those of the first connect (from one page's request to the next: the server's answer, its
-// transfer, and what the client does before it asks again).
+// transfer, and what the client does before it asks again). After the wakes: what a trim of
+// every heap still gives back, what it costs, and how many heaps the allocator made.
 // Before all that, the first connect's growth of resident memory: from before the connect until
 // its work has settled, the workspace on its Overview.
 // Run: QT_QPA_PLATFORM=offscreen build-rel/bench/obre_bench_k8s_idle_churn [--seconds N] (60 by
@@ -48,6 +49,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
 
 using namespace obre;
 using namespace obre::bench;
@@ -94,6 +97,22 @@ Stretch measureIdle(EventProbeApplication &app, TurnMeter &turns, int seconds, b
     if (events)
         app.printLongest(12);
     return stretch;
+}
+
+// How many heaps (arenas) the allocator has made so far: a thread that finds none free gets a
+// new one, which keeps what was freed in it.
+int heapCount()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    if (!out)
+        return 0;
+    malloc_info(0, out);
+    std::fclose(out);
+    const int count = int(QByteArray(text, qsizetype(size)).count("<heap nr="));
+    std::free(text);
+    return count;
 }
 
 double mb(qint64 bytes)
@@ -143,6 +162,8 @@ struct Wake {
     qint64 peakBytes = 0;
     qint64 afterBytes = 0;
     qint64 heapAfterBytes = 0;
+    qint64 anonymousAfterBytes = 0;
+    qint64 heapFreeAfterBytes = 0;
     PageGaps pages;
 };
 
@@ -151,6 +172,9 @@ Wake sleepAndWake(EventProbeApplication &app, QProcess &server, KubernetesStore 
                   TurnMeter &turns, bool events)
 {
     Wake wake;
+    // Pages asked for since the last wake (a first page the settling asked for) would be taken
+    // for the page before this relist's second ones.
+    takePageGaps(server);
     resetPeakResident();
     turns.start();
     if (events)
@@ -220,6 +244,8 @@ Wake sleepAndWake(EventProbeApplication &app, QProcess &server, KubernetesStore 
     wake.peakBytes = peakResidentBytes();
     wake.afterBytes = residentBytes();
     wake.heapAfterBytes = heapInUseBytes();
+    wake.anonymousAfterBytes = anonymousResidentBytes();
+    wake.heapFreeAfterBytes = qint64(mallinfo2().fordblks);
     return wake;
 }
 
@@ -324,6 +350,9 @@ int main(int argc, char **argv)
     const qint64 connectsPeak = peakResidentBytes();
     const qint64 beforeWakes = residentBytes();
     const qint64 heapBeforeWakes = heapInUseBytes();
+    const qint64 anonymousBeforeWakes = anonymousResidentBytes();
+    const qint64 heapFreeBeforeWakes = qint64(mallinfo2().fordblks);
+    const int heapsBeforeWakes = heapCount();
     std::printf("memory: peak over the two connects %.0f MB, before the first wake %.0f MB\n", mb(connectsPeak),
                 mb(beforeWakes));
     Wake slowest;
@@ -339,6 +368,12 @@ int main(int argc, char **argv)
                     "after %+.0f MB over before the first wake\n",
                     round, qlonglong(wake.pages.count), wake.pages.medianMs, wake.pages.slowestMs,
                     mb(wake.heapAfterBytes - heapBeforeWakes));
+        // Resident memory above the heap in use is either the heap's free blocks, the process's
+        // other pages of its own, or pages of code and libraries the kernel read back.
+        std::printf("wake %d: 10 s after, the process's own pages %+.0f MB and the heap's free blocks %+.0f MB over "
+                    "before the first wake\n",
+                    round, mb(wake.anonymousAfterBytes - anonymousBeforeWakes),
+                    mb(wake.heapFreeAfterBytes - heapFreeBeforeWakes));
         std::fflush(stdout);
         if (!wake.equal) {
             bench::printFailure("wake at 100,000 pods, two clusters: until equal to the server, ms",
@@ -351,6 +386,22 @@ int main(int argc, char **argv)
         slowest.peakBytes = std::max(slowest.peakBytes, wake.peakBytes);
         slowest.afterBytes = wake.afterBytes; // the last one: what the wakes left together
         slowest.pages.medianMs = std::max(slowest.pages.medianMs, wake.pages.medianMs);
+    }
+    {
+        // What the heaps still keep of freed memory once the wakes settled: what a trim now gives
+        // back, and what it costs (on a worker, as the store trims, with the turns measured).
+        turns.start();
+        QElapsedTimer trimming;
+        trimming.start();
+        QFuture<void> trim = QtConcurrent::run([] { malloc_trim(0); });
+        waitFor([&] { return trim.isFinished(); }, 60'000);
+        const double trimMs = double(trimming.nsecsElapsed()) / 1e6;
+        const double longest = turns.stopMs();
+        std::printf("a trim of every heap after the wakes: %.1f ms, longest UI turn meanwhile %.1f ms; resident memory "
+                    "then %+.0f MB, the process's own pages %+.0f MB over before the first wake; %d heaps, %d before "
+                    "the first wake\n",
+                    trimMs, longest, mb(residentBytes() - beforeWakes),
+                    mb(anonymousResidentBytes() - anonymousBeforeWakes), heapCount(), heapsBeforeWakes);
     }
     stopServer();
 

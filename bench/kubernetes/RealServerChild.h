@@ -35,14 +35,18 @@ inline quint64 podDigest(const QString &uid, const QString &resourceVersion)
 // and digest; "churn N" sets the churn to N events a second; "pages" writes the gaps between the
 // requests of consecutive pages of the pods' lists since the last "pages" (`PodPageGaps`).
 // The time from the request of one page of a pods list to the request of the next, as the
-// server sees them. A page's request names where it starts (its continue token); it follows the
-// oldest request not yet followed of the page before, so that two clients listing side by side
-// (two clusters relisting at once, the same tokens) are told apart well enough.
+// server sees them. A page's request tells how many objects the pages before it served (its
+// continue token); it follows the oldest request not yet followed of the page before, so that
+// two clients listing side by side (two clusters relisting at once, the same tokens) are told
+// apart well enough.
 class PodPageGaps {
 public:
     void note(const test::HttpRequest &request)
     {
-        if (request.method != "GET" || !request.path.endsWith(QStringLiteral("/pods"))
+        // The core pods only: the metrics API's pods list ("/apis/metrics.k8s.io/…/pods") is
+        // one page of its own, asked for while the settling goes on.
+        if (request.method != "GET" || !request.path.startsWith(QStringLiteral("/api/v1/"))
+            || !request.path.endsWith(QStringLiteral("/pods"))
             || request.query.hasQueryItem(QStringLiteral("watch")))
             return;
         const qint64 limit = request.query.queryItemValue(QStringLiteral("limit")).toLongLong();
@@ -52,7 +56,7 @@ public:
         const qint64 start = token.isEmpty() ? 0
                                              : QJsonDocument::fromJson(QByteArray::fromBase64(token.toLatin1()))
                                                    .object()
-                                                   .value(QStringLiteral("start"))
+                                                   .value(QStringLiteral("served"))
                                                    .toInteger();
         const qint64 now = m_clock.nsecsElapsed();
         if (start > 0) {
@@ -84,7 +88,7 @@ private:
         clock.start();
         return clock;
     }();
-    std::map<qint64, std::deque<qint64>> m_waiting; // by where the page starts: when it was asked for
+    std::map<qint64, std::deque<qint64>> m_waiting; // by the objects served before it: when it was asked for
     std::vector<double> m_gapsMs;
 };
 

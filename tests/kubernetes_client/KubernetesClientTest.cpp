@@ -285,6 +285,62 @@ private slots:
         QVERIFY2(second, second ? "" : qPrintable(QString::number(second.error().status)));
     }
 
+    // A list paged while pods come and go holds every pod that stayed throughout exactly once:
+    // a page resumes after the last pod served, whatever was added or removed before it.
+    void listPagedUnderChurn_data()
+    {
+        QTest::addColumn<bool>("removeServed");
+        QTest::newRow("a served pod removed after each page") << true;
+        QTest::newRow("a pod added before the next page's start") << false;
+    }
+
+    void listPagedUnderChurn()
+    {
+        QFETCH(bool, removeServed);
+        K8sServerFixture fixture;
+        auto client = fixture.client();
+        const auto key = [](const QJsonObject &pod) {
+            const QJsonObject metadata = pod.value("metadata").toObject();
+            return metadata.value("namespace").toString() + '/' + metadata.value("name").toString();
+        };
+        const QList<QJsonObject> before = fixture.server.objects("pods");
+        QStringList stayed;
+        for (const QJsonObject &pod : before)
+            stayed << key(pod);
+        QStringList listed;
+        QString token;
+        int added = 0;
+        do {
+            K8sQuery query{{"limit", "2"}};
+            if (!token.isEmpty())
+                query.append({"continue", token});
+            const auto page = run(client->getJson("/api/v1/pods", query));
+            QVERIFY(page);
+            const QJsonObject list = QJsonDocument::fromJson(page->data).object();
+            const QJsonArray items = list.value("items").toArray();
+            for (const QJsonValue &item : items)
+                listed << key(item.toObject());
+            token = list.value("metadata").toObject().value("continue").toString();
+            if (removeServed) {
+                const QJsonObject metadata = items.first().toObject().value("metadata").toObject();
+                QVERIFY(fixture.server.remove("pods", metadata.value("namespace").toString(),
+                                              metadata.value("name").toString()));
+                stayed.removeOne(key(items.first().toObject()));
+            } else {
+                // Sorts before every pod of the first namespace.
+                QJsonObject pod = before.first();
+                QJsonObject metadata = pod.value("metadata").toObject();
+                metadata.insert("name", QStringLiteral("0-added-%1").arg(++added));
+                metadata.remove("uid");
+                pod.insert("metadata", metadata);
+                fixture.server.upsert(pod);
+            }
+        } while (!token.isEmpty());
+        QVERIFY(stayed.size() >= 3);
+        for (const QString &pod : std::as_const(stayed))
+            QVERIFY2(listed.count(pod) == 1, qPrintable(pod + " listed " + QString::number(listed.count(pod)) + "×"));
+    }
+
     void secretStoreTokens()
     {
         K8sServerFixture fixture;

@@ -1107,50 +1107,77 @@ void KubernetesTestServer::churnPod(QJsonObject pod)
 HttpResponse KubernetesTestServer::list(const ResourcePath &path, const HttpRequest &request) const
 {
     const QString resource = path.kind->resource();
-    // By key, as the API server lists: "namespace/name" → object.
-    QList<std::pair<QString, QJsonObject>> items;
-    const QMap<QString, QJsonObject> all = m_objects.value(resource);
-    const QString prefix = path.namespaceName + '/';
-    items.reserve(all.size());
-    for (auto it = all.cbegin(); it != all.cend(); ++it)
-        if (path.namespaceName.isEmpty() || it.key().startsWith(prefix))
-            items.append({it.key(), it.value()});
     const QString selector = request.query.queryItemValue("labelSelector", QUrl::FullyDecoded);
-    if (!selector.isEmpty())
-        items.erase(std::remove_if(items.begin(), items.end(),
-                                   [&](const auto &item) { return !matchesLabels(item.second, selector); }),
-                    items.end());
     // The one field selector clients send here: "spec.nodeName=<node>".
     const QString fields = request.query.queryItemValue("fieldSelector", QUrl::FullyDecoded);
-    if (fields.startsWith("spec.nodeName=")) {
-        const QString node = fields.mid(QStringLiteral("spec.nodeName=").size());
-        items.erase(std::remove_if(items.begin(), items.end(),
-                                   [&](const auto &item) {
-                                       return item.second.value("spec").toObject().value("nodeName").toString() != node;
-                                   }),
-                    items.end());
-    }
-    qsizetype start = 0;
+    const std::optional<QString> node = fields.startsWith("spec.nodeName=")
+        ? std::optional(fields.mid(QStringLiteral("spec.nodeName=").size()))
+        : std::nullopt;
+    const bool filtered = !selector.isEmpty() || node;
+    const auto wanted = [&](const QJsonObject &object) {
+        return matchesLabels(object, selector)
+            && (!node || object.value("spec").toObject().value("nodeName").toString() == *node);
+    };
+
+    // A page resumes after the last key the one before it served, as the API server's continue
+    // token does: objects added or removed meanwhile shift no other object into or out of it.
     qint64 listVersion = m_resourceVersion;
+    std::optional<QString> after;
+    qsizetype served = 0;
     const QString token = request.query.queryItemValue("continue", QUrl::FullyDecoded);
     if (!token.isEmpty()) {
         const QJsonObject state = QJsonDocument::fromJson(QByteArray::fromBase64(token.toLatin1())).object();
         listVersion = state.value("rv").toInteger();
-        start = state.value("start").toInteger();
-        if (state.isEmpty() || listVersion < m_oldestResourceVersion)
+        if (state.isEmpty() || !state.value("start").isString() || listVersion < m_oldestResourceVersion)
             return statusResponse(410, "Expired",
                                   "The provided continue parameter is too old to display a consistent list result. "
                                   "You can start a new list without the continue parameter.");
+        after = state.value("start").toString();
+        served = state.value("served").toInteger();
     }
+
+    // By key, as the API server lists: "namespace/name" → object, walked from where the page
+    // begins only as far as it reaches.
+    static const QMap<QString, QJsonObject> none;
+    const auto found = m_objects.constFind(resource);
+    const QMap<QString, QJsonObject> &all = found == m_objects.cend() ? none : *found;
+    const QString prefix = path.namespaceName.isEmpty() ? QString() : path.namespaceName + '/';
+    const auto inScope = [&](QMap<QString, QJsonObject>::const_iterator it) {
+        return it != all.cend() && (prefix.isEmpty() || it.key().startsWith(prefix));
+    };
     const qsizetype limit = request.query.queryItemValue("limit").toLongLong();
-    const qsizetype end = limit > 0 ? std::min(items.size(), start + limit) : items.size();
+    QList<QMap<QString, QJsonObject>::const_iterator> page;
+    auto it = after ? all.upperBound(*after) : all.lowerBound(prefix);
+    bool more = false;
+    for (; inScope(it); ++it) {
+        if (!wanted(it.value()))
+            continue;
+        if (limit > 0 && page.size() == limit) {
+            more = true;
+            break;
+        }
+        page.append(it);
+    }
+
     QJsonObject metadata{{"resourceVersion", QString::number(listVersion)}};
-    if (end < items.size()) {
-        metadata.insert("continue",
-                        QString::fromLatin1(QJsonDocument(QJsonObject{{"rv", listVersion}, {"start", end}})
-                                                .toJson(QJsonDocument::Compact)
-                                                .toBase64()));
-        metadata.insert("remainingItemCount", items.size() - end);
+    if (more) {
+        served += page.size();
+        metadata.insert("continue", QString::fromLatin1(QJsonDocument(QJsonObject{{"rv", listVersion},
+                                                                                    {"start", page.last().key()},
+                                                                                    {"served", served}})
+                                                            .toJson(QJsonDocument::Compact)
+                                                            .toBase64()));
+        // As the API server, only for a list without selectors, and an estimate once the objects
+        // changed since the first page.
+        if (!filtered) {
+            qsizetype inAll = all.size();
+            if (!prefix.isEmpty()) {
+                inAll = 0;
+                for (auto counted = all.lowerBound(prefix); inScope(counted); ++counted)
+                    ++inAll;
+            }
+            metadata.insert("remainingItemCount", std::max<qsizetype>(1, inAll - served));
+        }
     }
     // Written as the API server writes a list: kind, apiVersion and metadata before the items.
     const auto compact = [](const QJsonObject &object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); };
@@ -1159,19 +1186,19 @@ HttpResponse KubernetesTestServer::list(const ResourcePath &path, const HttpRequ
     body.chop(1);
     body += ",\"metadata\":" + compact(metadata) + ",\"items\":[";
     QHash<QString, QByteArray> &encoded = m_encoded[resource];
-    for (qsizetype i = start; i < end; ++i) {
-        if (i > start)
+    for (qsizetype i = 0; i < page.size(); ++i) {
+        if (i > 0)
             body += ',';
-        auto cached = encoded.find(items[i].first);
+        auto cached = encoded.find(page[i].key());
         if (cached == encoded.end())
-            cached = encoded.insert(items[i].first, compact(items[i].second));
+            cached = encoded.insert(page[i].key(), compact(page[i].value()));
         body += *cached;
     }
     if (malformedResource.contains(resource))
-        body += (end > start ? "," : "") + compact(QJsonObject{{"apiVersion", path.kind->groupVersion()},
-                                                               {"kind", path.kind->kind},
-                                                               {"metadata", "not-an-object"},
-                                                               {"spec", 42}});
+        body += (page.isEmpty() ? "" : ",") + compact(QJsonObject{{"apiVersion", path.kind->groupVersion()},
+                                                                  {"kind", path.kind->kind},
+                                                                  {"metadata", "not-an-object"},
+                                                                  {"spec", 42}});
     body += "]}";
     return HttpResponse::text(body, 200, "application/json");
 }
