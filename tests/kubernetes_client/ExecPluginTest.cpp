@@ -344,6 +344,12 @@ private slots:
         const QByteArray redacted =
             "{\"status\":{\"token\":\"[redacted]\",\"clientKeyData\":\"[redacted]\",\"expirationTimestamp\":\"x\"}}";
         QCOMPARE(redactExecCredentialOutput(output), redacted);
+        QCOMPARE(execOutputExcerpt(output), QString::fromUtf8(redacted));
+        QCOMPARE(execOutputExcerpt(output + "\xff"), "<binary " + QString::number(output.size() + 1) + "B>");
+        // Cut inside a character.
+        const QByteArray wide = QString(120, QChar(0x00E9)).toUtf8().prepend('x');
+        QCOMPARE(execOutputExcerpt(wide), "<binary 241B>");
+        QCOMPARE(execOutputExcerpt(wide.mid(1)), QString(100, QChar(0x00E9)));
         const QStringList folders = execPluginFolders("/home/ada", std::nullopt);
         QCOMPARE(folders.first(), QString("/usr/local/bin"));
         QVERIFY(folders.contains("/home/ada/.local/bin"));
