@@ -22,7 +22,10 @@ using namespace wizardStyle;
 
 constexpr int nodeWidth = 120;
 constexpr int disc = 60;
-constexpr int rowHeight = disc + 12 + 32;
+// The disc, 12 points, then the caption: a title line, 4 points and a subtitle line.
+constexpr int titleLine = 16;
+constexpr int subtitleLine = 14;
+constexpr int rowHeight = disc + 12 + titleLine + 4 + subtitleLine;
 
 
 } // namespace
@@ -363,11 +366,11 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
         p.setPen(m_pathLook ? QColor(Qt::white) : QColor(0xE8, 0xE8, 0xE8));
         p.setFont(titleFont);
         const QFontMetrics titleMetrics(titleFont);
-        p.drawText(QRect(column.x(), disc + 12, nodeWidth, 16), Qt::AlignHCenter | Qt::AlignTop,
+        p.drawText(QRect(column.x(), disc + 12, nodeWidth, titleLine), Qt::AlignHCenter | Qt::AlignTop,
                    titleMetrics.elidedText(m_nodes[i].title, Qt::ElideMiddle, nodeWidth));
         p.setPen(QColor(0xA0, 0xA0, 0xA0));
         p.setFont(subtitleFont);
-        p.drawText(QRect(column.x(), disc + 29, nodeWidth, 14), Qt::AlignHCenter | Qt::AlignTop,
+        p.drawText(QRect(column.x(), disc + 12 + titleLine + 4, nodeWidth, subtitleLine), Qt::AlignHCenter | Qt::AlignTop,
                    QFontMetrics(subtitleFont).elidedText(m_nodes[i].subtitle, Qt::ElideMiddle, nodeWidth));
         p.restore();
     }
