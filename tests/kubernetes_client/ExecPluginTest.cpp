@@ -166,7 +166,8 @@ private slots:
         K8sServerFixture fixture;
         fixture.server.bearerTokens << "sdk-token"
                                     << "shell-token"
-                                    << "env-token";
+                                    << "env-token"
+                                    << "own-path-token";
         const QString root = makeTestFolder("login-path");
         const auto script = [&](const QString &path, const QByteArray &body) {
             QDir().mkpath(QFileInfo(path).path());
@@ -182,6 +183,7 @@ private slots:
         script(root + "/sdk/bin/obre-sdk-plugin", credential("sdk-token").toUtf8());
         script(root + "/shell/obre-shell-plugin", credential("shell-token").toUtf8());
         script(root + "/tools/obre-env-plugin", "echo \"{\\\"status\\\":{\\\"token\\\":\\\"$PLUGIN_TOKEN\\\"}}\"\n");
+        script(root + "/own/obre-own-path-plugin", credential("own-path-token").toUtf8());
         KubernetesClientServices services = confirmed();
         const QString loginPath = root + "/shell:" + root + "/tools:/usr/bin:/bin";
         services.loginShellPath = [loginPath] { return std::optional<QString>(loginPath); };
@@ -205,6 +207,11 @@ private slots:
                                      services);
         QVERIFY(run(viaEnv->getJson("/api/v1/pods")));
         QCOMPARE(fixture.server.http().requests().last().header("Authorization"), QByteArray("Bearer env-token"));
+        // A PATH of the kubeconfig's own replaces the login shell's for the child.
+        auto ownPath = fixture.client(
+            {KubernetesAuth::Exec{"obre-own-path-plugin", {}, {{"PATH", root + "/own:/usr/bin:/bin"}}, {}}}, services);
+        QVERIFY(run(ownPath->getJson("/api/v1/pods")));
+        QCOMPARE(fixture.server.http().requests().last().header("Authorization"), QByteArray("Bearer own-path-token"));
     }
 
     // The survey of the program's own PATH warns of each plug-in folder it lacks.
@@ -337,6 +344,12 @@ private slots:
         const QByteArray redacted =
             "{\"status\":{\"token\":\"[redacted]\",\"clientKeyData\":\"[redacted]\",\"expirationTimestamp\":\"x\"}}";
         QCOMPARE(redactExecCredentialOutput(output), redacted);
+        QCOMPARE(execOutputExcerpt(output), QString::fromUtf8(redacted));
+        QCOMPARE(execOutputExcerpt(output + "\xff"), "<binary " + QString::number(output.size() + 1) + "B>");
+        // Cut inside a character.
+        const QByteArray wide = QString(120, QChar(0x00E9)).toUtf8().prepend('x');
+        QCOMPARE(execOutputExcerpt(wide), "<binary 241B>");
+        QCOMPARE(execOutputExcerpt(wide.mid(1)), QString(100, QChar(0x00E9)));
         const QStringList folders = execPluginFolders("/home/ada", std::nullopt);
         QCOMPARE(folders.first(), QString("/usr/local/bin"));
         QVERIFY(folders.contains("/home/ada/.local/bin"));

@@ -11,6 +11,7 @@
 
 using namespace obre;
 using namespace obre::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -477,6 +478,67 @@ private slots:
         QCOMPARE(run(neither.proxyGet(query, {{"query", "up"}})).error(),
                  KubernetesError::tokenSource("Vault is not configured"));
         QCOMPARE(broken.reads, 1);
+    }
+
+    // A service-proxy GET: the request line with the whole address, then the status line at
+    // the error level from 400 up, and for a query its body, cut at 400 characters or named
+    // "<non-utf8>"; a status outside 2xx fails before any decoding.
+    void serviceProxyAnswersAndTheirLines_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("kind"); // -1: answered
+        QTest::addColumn<QString>("bodyLine");
+        const QByteArray envelope = R"({"status":"error","errorType":"bad_data","error":"parse error"})";
+        QTest::newRow("2xx with status error") << 200 << envelope << -1 << QString::fromUtf8(envelope);
+        QTest::newRow("long answer cut") << 200 << QByteArray(1000, 'a') << -1 << QString(400, u'a');
+        QTest::newRow("bad request") << 400 << envelope << int(KubernetesError::Kind::httpError) << QString::fromUtf8(envelope);
+        QTest::newRow("not found") << 404 << QByteArray("404 page not found") << int(KubernetesError::Kind::notFound)
+                                   << u"404 page not found"_s;
+        QTest::newRow("unavailable, not UTF-8") << 503 << QByteArray("\xff\xfe down", 7) << int(KubernetesError::Kind::httpError)
+                                                << u"<non-utf8>"_s;
+    }
+    void serviceProxyAnswersAndTheirLines()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, kind);
+        QFETCH(QString, bodyLine);
+        K8sServerFixture fixture;
+        fixture.server.services.insert(u"monitoring/prometheus-operated:9090"_s,
+                                       [status, body](const HttpRequest &, const QString &, HttpResponder *responder) {
+                                           responder->respond(HttpResponse::text(body, status));
+                                       });
+        auto client = fixture.client();
+        const QString path = u"/api/v1/namespaces/monitoring/services/prometheus-operated:9090/proxy/api/v1/query"_s;
+        K8sDebugLog::shared().clear();
+        const auto answer = run(client->proxyGet(path, {{u"query"_s, u"up"_s}, {u"time"_s, u"1767225600"_s}}));
+        if (kind < 0) {
+            QVERIFY(answer);
+            QCOMPARE(answer->data, body);
+        } else {
+            QVERIFY(!answer);
+            QCOMPARE(int(answer.error().kind), kind);
+        }
+        const auto line = [](const QString &start) -> std::optional<K8sDebugLog::Entry> {
+            for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+                if (entry.message.startsWith(start))
+                    return entry;
+            return std::nullopt;
+        };
+        const QString address = fixture.server.baseUrl().toString() + path + u"?query=up&time=1767225600"_s;
+        const auto request = line(u"→ PROXY "_s);
+        QVERIFY(request);
+        QCOMPARE(request->message, u"→ PROXY "_s + address);
+        const K8sDebugLog::Level level = status >= 400 ? K8sDebugLog::Level::error : K8sDebugLog::Level::info;
+        const auto statusLine = line(u"← PROXY HTTP "_s);
+        QVERIFY(statusLine);
+        QCOMPARE(statusLine->message, u"← PROXY HTTP %1  %2B  %3"_s.arg(status).arg(body.size()).arg(path));
+        QCOMPARE(statusLine->level, level);
+        const auto bodyEntry = line(u"← PROXY body["_s);
+        QVERIFY(bodyEntry);
+        QCOMPARE(bodyEntry->message, u"← PROXY body[%1B]: %2"_s.arg(body.size()).arg(bodyLine));
+        QCOMPARE(bodyEntry->level, level);
     }
 
     void errorBodySummaries_data()

@@ -73,9 +73,17 @@ private slots:
         kube::KubernetesApplication helm = webApplication(0);
         helm.source = kube::HelmSource{u"web-release"_s};
         helm.editParts().deployments.clear();
+        helm.editParts().chartName = u"web-chart"_s;
+        helm.editParts().appVersion = u"2.0"_s;
         const InspectorContent servicesOnly = contentOf(K8sResource::applications, helm);
         QCOMPARE(chipsOf(servicesOnly).last(), u"Helm"_s);
         QCOMPARE(sectionTitles(servicesOnly), (QStringList{u"PROPERTIES"_s, u"OTHER RESOURCES"_s}));
+        // No workload's creation and no release time: no "Created"; the chart's name and the
+        // application's version before the application's name and the chart's version.
+        const QStringList properties = rowsUnder(servicesOnly, u"PROPERTIES"_s);
+        QVERIFY(!properties.first().startsWith(u"Created="_s));
+        QVERIFY(properties.contains(u"Application=web-chart"_s));
+        QVERIFY(properties.contains(u"Version=2.0"_s));
     }
 
     void podRows()

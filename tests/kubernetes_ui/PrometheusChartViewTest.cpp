@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 
 #include "SaveShot.h"
+#include "kubernetes/ui/inspector/PrometheusChartLayout.h"
 #include "kubernetes/ui/inspector/PrometheusChartView.h"
 
 #include <QImage>
@@ -9,6 +10,9 @@
 #include <cmath>
 
 using namespace obre;
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(NodePromData)
 
 namespace {
 
@@ -45,13 +49,112 @@ class PrometheusChartViewTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void scaleFollowsTheLargestFigure()
+    // The scale, the rules, the value labels and the legend, from the figures alone.
+    void scaleRulesLabelsAndLegend_data()
     {
-        QCOMPARE(PrometheusChartView::scaleTop(chartData({1, 7, 3}, {2, 2}, 7.5, 8)), 1.1 * 8);
-        QCOMPARE(PrometheusChartView::scaleTop(chartData({0.1, 0.4}, {}, 0, 0)), 1.1 * 0.4);
-        // Infinity and NaN do not raise the scale.
-        QCOMPARE(PrometheusChartView::scaleTop(chartData({1, INFINITY, NAN}, {}, 0, 2)), 1.1 * 2);
-        QCOMPARE(PrometheusChartView::scaleTop(chartData({0, -1}, {}, 0, 0)), 0.0);
+        QTest::addColumn<NodePromData>("data");
+        QTest::addColumn<double>("top");
+        QTest::addColumn<QList<double>>("rules");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QStringList>("legend");
+        const QStringList series{u"CPU Usage"_s, u"CPU Requests"_s};
+        QTest::newRow("node") << chartData({1, 7, 3}, {2, 2}, 7.5, 8) << 8.8 << QList<double>{140 - 8 / 8.8 * 140, 140 - 7.5 / 8.8 * 140}
+                              << QStringList{u"2.2"_s, u"4.4"_s, u"6.6"_s, u"8.8"_s}
+                              << series + QStringList{u"CPU Allocatable"_s, u"CPU Capacity"_s};
+        QTest::newRow("below one core") << chartData({0.1, 0.4}, {}, 0, 0) << 0.44 << QList<double>{}
+                                        << QStringList{u"0.11"_s, u"0.22"_s, u"0.33"_s, u"0.44"_s} << series;
+        QTest::newRow("one core, one decimal") << chartData({1, 2}, {}, 0, 40.0 / 11) << 4.0 << QList<double>{140 - 140 / 1.1}
+                                               << QStringList{u"1.0"_s, u"2.0"_s, u"3.0"_s, u"4.0"_s}
+                                               << series + QStringList{u"CPU Capacity"_s};
+        QTest::newRow("infinity and NaN do not scale") << chartData({1, INFINITY, NAN}, {}, 0, 2) << 2.2
+                                                       << QList<double>{140 - 2 / 2.2 * 140}
+                                                       << QStringList{u"0.55"_s, u"1.1"_s, u"1.7"_s, u"2.2"_s}
+                                                       << series + QStringList{u"CPU Capacity"_s};
+        QTest::newRow("nothing to scale") << chartData({0, -1}, {}, 0, 0) << 0.0 << QList<double>{} << QStringList{}
+                                          << series;
+    }
+    void scaleRulesLabelsAndLegend()
+    {
+        QFETCH(NodePromData, data);
+        QFETCH(double, top);
+        QFETCH(QList<double>, rules);
+        const PrometheusChartLayout layout = PrometheusChartLayout::of(data, QSizeF(300, 140));
+        QVERIFY2(qFuzzyCompare(1 + layout.top, 1 + top), qPrintable(QString::number(layout.top)));
+        QCOMPARE(layout.rules.size(), rules.size());
+        for (qsizetype i = 0; i < rules.size(); ++i)
+            QVERIFY(std::abs(layout.rules[i].y - rules[i]) < 1e-6);
+        QStringList labels;
+        for (const auto &label : layout.valueLabels)
+            labels << label.text;
+        QTEST(labels, "labels");
+        QStringList legend;
+        for (const auto &entry : layout.legend)
+            legend << entry.text;
+        QTEST(legend, "legend");
+        if (top <= 0) {
+            QVERIFY(layout.series.isEmpty());
+        } else {
+            // Each label sits 5 points above its level at the right edge.
+            QCOMPARE(layout.valueLabels.first().centre, QPointF(300 - 14, 140 * 0.75 - 5));
+            QCOMPARE(layout.valueLabels.last().centre, QPointF(300 - 14, -5));
+        }
+    }
+
+    // Each series over its own time range; the times below follow the usage series while it has
+    // a point at all, else the requests series.
+    void seriesAndTimes()
+    {
+        const QDateTime ten(QDate(2027, 1, 2), QTime(10, 0));
+        const auto points = [](const QDateTime &start, int step, const QList<double> &values) {
+            QList<QPair<QDateTime, double>> list;
+            for (qsizetype i = 0; i < values.size(); ++i)
+                list.append({start.addSecs(i * step), values[i]});
+            return list;
+        };
+        const auto times = [](const PrometheusChartLayout &layout) {
+            QStringList texts;
+            for (const auto &label : layout.timeLabels)
+                texts << label.text;
+            return texts;
+        };
+        const QSizeF plot(300, 140);
+
+        NodePromData data;
+        data.cpuCapacity = 4;
+        data.cpuUsage.points = points(ten, 1800, {1, 2, 1});
+        data.cpuRequests.points = points(ten.addSecs(1800), 600, {2, INFINITY, -1});
+        PrometheusChartLayout layout = PrometheusChartLayout::of(data, plot);
+        QCOMPARE(times(layout), (QStringList{u"10:00"_s, u"10:12"_s, u"10:24"_s, u"10:36"_s, u"10:48"_s, u"11:00"_s}));
+        QCOMPARE(layout.timeLabels.first().centre, QPointF(0, 8));
+        QCOMPARE(layout.timeLabels.last().centre, QPointF(300, 8));
+        QCOMPARE(layout.series.size(), 2);
+        // Requests behind usage; both stretched over the full width.
+        const QPainterPath &requests = layout.series[0].line;
+        QCOMPARE(layout.series[0].color, QColor(u"#F59E0B"_s));
+        QCOMPARE(requests.elementAt(0).x, 0.0);
+        QCOMPARE(requests.elementAt(2).x, 300.0);
+        QCOMPARE(layout.series[1].line.elementAt(2).x, 300.0);
+        // Infinity on the top edge, a negative value below the bottom one.
+        QCOMPARE(requests.elementAt(1).y, 0.0);
+        QVERIFY(requests.elementAt(2).y > 140);
+        // The area closes along the bottom edge back to the left one.
+        QCOMPARE(layout.series[1].area.elementAt(layout.series[1].area.elementCount() - 2).y, 140.0);
+
+        // No usage at all: the requests' times.
+        data.cpuUsage.points.clear();
+        layout = PrometheusChartLayout::of(data, plot);
+        QCOMPARE(times(layout).first(), u"10:30"_s);
+        QCOMPARE(times(layout).last(), u"10:50"_s);
+        // One usage point: no times, and no line for that series.
+        data.cpuUsage.points = points(ten, 60, {1});
+        layout = PrometheusChartLayout::of(data, plot);
+        QVERIFY(layout.timeLabels.isEmpty());
+        QCOMPARE(layout.series.size(), 1);
+        // Equal first and last times: six equal labels and no line.
+        data.cpuUsage.points = points(ten, 0, {1, 2});
+        layout = PrometheusChartLayout::of(data, plot);
+        QCOMPARE(times(layout), QStringList(6, u"10:00"_s));
+        QCOMPARE(layout.series.size(), 1);
     }
 
     // A node's hour: both series, the two rules, the value labels and the legend; with nothing

@@ -13,6 +13,7 @@
 #include "tunnels/ui/TunnelTopologyRow.h"
 #include "tunnels/ui/TunnelTopologyRows.h"
 #include "tunnels/ui/KubernetesWebUITopologyRow.h"
+#include "tunnels/ui/WizardStyle.h"
 
 #include "RunProgram.h"
 
@@ -514,6 +515,32 @@ private slots:
             row.hide();
             QVERIFY(!row.isAnimating());
         }
+    }
+
+    // Without the highlight a node is grey, its disc unchanged under the pointer; a node that
+    // is a button is still ringed in the row's accent.
+    void plainNodesAreGrey()
+    {
+        const std::array<TopologyNode, 3> nodes{TopologyNode{QStringLiteral("laptopcomputer"), QStringLiteral("a"), {}},
+                                                TopologyNode{QStringLiteral("server.rack"), QStringLiteral("b"), {}},
+                                                TopologyNode{QStringLiteral("globe"), QStringLiteral("c"), {}}};
+        const QColor accent(0x10, 0xB9, 0x81);
+        TunnelTopologyRow row(nodes, TopologyHealth::forState(TunnelLifecycleState::active()), accent);
+        row.setNodeAction(0, [] {});
+        row.resize(900, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(row.nodeColor(i), wizardStyle::systemGrey);
+        const QRect disc = row.discRect(0);
+        const QPoint inDisc = disc.center() - QPoint(20, 0);
+        const QPoint onRing(disc.center().x(), disc.top() + 1);
+        const auto pixel = [&row](QPoint at) { return row.grab().toImage().pixelColor(at); };
+        const QColor resting = pixel(inDisc);
+        QVERIFY2(std::abs(resting.green() - resting.red()) < 6, qPrintable(resting.name()));
+        QTest::mouseMove(&row, disc.center());
+        QTRY_VERIFY(pixel(onRing).green() - pixel(onRing).red() > 40);
+        QCOMPARE(pixel(inDisc), resting);
     }
 
     // A Kubernetes forward's path: the kind upper-cased in the badge and as given in the target's

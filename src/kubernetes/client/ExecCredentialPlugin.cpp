@@ -134,6 +134,18 @@ QByteArray redactExecCredentialOutput(const QByteArray &output)
     return text.toUtf8();
 }
 
+QString execOutputExcerpt(const QByteArray &output)
+{
+    // Bytes that are not UTF-8 are never passed through the redaction as replacement
+    // characters: the excerpt would then pass for text.
+    const auto isUtf8 = [](const QByteArray &bytes) { return QString::fromUtf8(bytes).toUtf8() == bytes; };
+    const QString binary = QStringLiteral("<binary %1B>").arg(output.size());
+    if (!isUtf8(output))
+        return binary;
+    const QByteArray head = redactExecCredentialOutput(output).left(200);
+    return isUtf8(head) ? QString::fromUtf8(head) : binary;
+}
+
 QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, ExecPluginEnvironment environment)
 {
     const QString &command = exec.command;
@@ -258,11 +270,7 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
         co_return std::unexpected(KubernetesError::authFailed(message));
     }
 
-    const QByteArray excerpt = redactExecCredentialOutput(output).left(200);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString excerptText = utf8.decode(excerpt);
-    trace(QStringLiteral("stdout(200B) : ")
-          + (utf8.hasError() ? QStringLiteral("<binary %1B>").arg(output.size()) : excerptText));
+    trace(QStringLiteral("stdout(200B) : ") + execOutputExcerpt(output));
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(output, &parseError);

@@ -44,6 +44,9 @@ QStringList execPluginFolders(const QString &home, const std::optional<QString> 
 QStringList execPathSurvey(const QString &path, const QString &home);
 // The plug-in's output with the values of "token" and "clientKeyData" replaced by "[redacted]".
 QByteArray redactExecCredentialOutput(const QByteArray &output);
+// What the trace shows of the output: its first 200 bytes once redacted, or "<binary NB>" when
+// the output, or those 200 bytes, are not UTF-8.
+QString execOutputExcerpt(const QByteArray &output);
 
 // Runs the plug-in as a child process (stdin from /dev/null, the login-shell PATH, the
 // kubeconfig's env) and reads the ExecCredential it prints. A plug-in still running after the

@@ -22,7 +22,10 @@ using namespace wizardStyle;
 
 constexpr int nodeWidth = 120;
 constexpr int disc = 60;
-constexpr int rowHeight = disc + 12 + 32;
+// The disc, 12 points, then the caption: a title line, 4 points and a subtitle line.
+constexpr int titleLine = 16;
+constexpr int subtitleLine = 14;
+constexpr int rowHeight = disc + 12 + titleLine + 4 + subtitleLine;
 
 
 } // namespace
@@ -104,12 +107,15 @@ QRect TunnelTopologyRow::stripFrame() const
     return {0, headingHeight + 20, width(), stripPadding + rowHeight + stripPadding};
 }
 
-QColor TunnelTopologyRow::nodeColor(int index) const
+QColor TunnelTopologyRow::accentColor(int index) const
 {
     const std::array<TopologyHopHealth, 3> hops{m_health.local, m_health.bridge, m_health.target};
-    if (m_pathLook)
-        return QColor(hopColor(hops[std::clamp(index, 0, 2)]));
-    return m_highlighted ? m_accent : QColor(hopColor(hops[std::clamp(index, 0, 2)]));
+    return m_pathLook ? QColor(hopColor(hops[std::clamp(index, 0, 2)])) : m_accent;
+}
+
+QColor TunnelTopologyRow::nodeColor(int index) const
+{
+    return m_highlighted ? accentColor(index) : systemGrey;
 }
 
 void TunnelTopologyRow::setStatusDotShown(bool shown)
@@ -322,34 +328,23 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
             p.translate(-circle.center());
         }
         const bool hovered = m_hovered == i;
-        QColor iconColour(0xE8, 0xE8, 0xE8);
-        if (m_highlighted) {
-            const QColor accent = nodeColor(i);
-            p.setPen(Qt::NoPen);
-            p.setBrush(withAlpha(accent, hovered ? 0.28 : 0.15));
-            p.drawEllipse(circle);
-            if (m_actions[i]) {
-                // Inside the disc's edge.
-                p.setPen(QPen(withAlpha(accent, hovered ? 0.7 : 0.3), 1.5));
-                p.setBrush(Qt::NoBrush);
-                p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
-            }
-            iconColour = accent;
-        } else {
-            const QColor hop(hopColor(hops[i]));
-            p.setPen(QPen(withAlpha(hop, 0.8), 1.5));
-            p.setBrush(withAlpha(hop, 0.12));
-            p.drawEllipse(circle);
-            if (m_actions[i]) {
-                p.setPen(QPen(withAlpha(m_accent, hovered ? 0.9 : 0.45), 1, Qt::DashLine));
-                p.setBrush(Qt::NoBrush);
-                p.drawEllipse(circle.adjusted(-4, -4, 4, 4));
-            }
+        const QColor accent = accentColor(i);
+        // A highlighted disc is tinted in the accent, more under the pointer; any other is grey,
+        // whatever the pointer does.
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_highlighted ? withAlpha(accent, hovered ? 0.28 : 0.15) : withAlpha(systemGrey, 0.2));
+        p.drawEllipse(circle);
+        if (m_actions[i]) {
+            // A button's ring, inside the disc's edge, in the accent even on a grey disc.
+            p.setPen(QPen(withAlpha(accent, hovered ? 0.7 : 0.3), 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
         }
+        const QColor iconColour = nodeColor(i);
         const QString badge = m_nodes[i].badge.isEmpty() ? m_badgeSymbol : m_nodes[i].badge;
-        if (m_highlighted && m_actions[i] && hovered && !badge.isEmpty()) {
+        if (m_actions[i] && hovered && !badge.isEmpty()) {
             const QPointF at = circle.center() + QPointF(18, -18);
-            Symbols::icon(badge, withAlpha(nodeColor(i), 0.9)).paint(&p, QRectF(at - QPointF(5, 5), QSizeF(10, 10)).toRect());
+            Symbols::icon(badge, withAlpha(accent, 0.9)).paint(&p, QRectF(at - QPointF(5, 5), QSizeF(10, 10)).toRect());
         }
         // A symbol 24 points across; a distribution's mark fitted into 26 by 26.
         const QRectF icon = circle.adjusted(18, 18, -18, -18);
@@ -363,11 +358,11 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
         p.setPen(m_pathLook ? QColor(Qt::white) : QColor(0xE8, 0xE8, 0xE8));
         p.setFont(titleFont);
         const QFontMetrics titleMetrics(titleFont);
-        p.drawText(QRect(column.x(), disc + 12, nodeWidth, 16), Qt::AlignHCenter | Qt::AlignTop,
+        p.drawText(QRect(column.x(), disc + 12, nodeWidth, titleLine), Qt::AlignHCenter | Qt::AlignTop,
                    titleMetrics.elidedText(m_nodes[i].title, Qt::ElideMiddle, nodeWidth));
         p.setPen(QColor(0xA0, 0xA0, 0xA0));
         p.setFont(subtitleFont);
-        p.drawText(QRect(column.x(), disc + 29, nodeWidth, 14), Qt::AlignHCenter | Qt::AlignTop,
+        p.drawText(QRect(column.x(), disc + 12 + titleLine + 4, nodeWidth, subtitleLine), Qt::AlignHCenter | Qt::AlignTop,
                    QFontMetrics(subtitleFont).elidedText(m_nodes[i].subtitle, Qt::ElideMiddle, nodeWidth));
         p.restore();
     }

@@ -71,7 +71,7 @@ public:
     void setNodeAction(int index, std::function<void()> action);
     // A node with an action grows to 106 % while the pointer is over it.
     void setNodesGrowOnHover(bool grow) { m_growOnHover = grow; }
-    // Nodes in the accent colour rather than their hop's health: the disc tinted (stronger under
+    // Nodes in the accent colour rather than grey: the disc tinted (stronger under
     // the pointer), the icon in the accent, and a node with an action ringed, with `badge` (a
     // symbol) near its upper right edge while the pointer is over it.
     void setHighlighted(const QString &badge);
@@ -83,8 +83,11 @@ public:
     bool hasPathLook() const { return m_pathLook; }
     // The panel the strip stands on in the path look; empty otherwise.
     QRect stripFrame() const;
-    // The colour a hop's disc and icon are drawn in.
+    // The colour a hop's disc and icon are drawn in: its accent while highlighted, grey otherwise.
     QColor nodeColor(int index) const;
+    // The colour of a hop's ring and badge, and of its disc and icon while highlighted: its
+    // health's colour in the path look, the row's accent otherwise.
+    QColor accentColor(int index) const;
     // 1 … 1.06: how far a node has grown.
     const MotionValue &nodeGrowth(int index) const { return *m_growth[index]; }
     QRect targetRect() const { return discRect(2); }

@@ -22,10 +22,6 @@ public:
     const NodePromData &data() const { return m_data; }
     int plotHeight() const { return m_plotHeight; }
 
-    // The top of the vertical scale: 1.1 × the largest of allocatable, capacity and the finite
-    // series values; 0 or less means there is nothing to scale.
-    static double scaleTop(const NodePromData &data);
-
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
