@@ -137,6 +137,12 @@ private slots:
                  QString::fromUtf8("SFTP attach transport resolve: identity.primary='db.internal' "
                                    "identity.aliases={} \u2192 transport=nested(ops@bastion.example:22 "
                                    "\u2192 root@db.internal:22)"));
+        QCOMPARE(lines.at(1),
+                 "[SFTP-DIAG-B] PRE-store attachment attachmentId=" + shortId
+                     + " transportDesc=nested(ops@bastion.example:22 \u2192 root@db.internal:22) "
+                       "transportEndpointHost='db.internal' originTerminalSessionId="
+                     + a.terminal.id.toString(QUuid::WithoutBraces).toUpper().left(8)
+                     + " identityPrimary='db.internal' dictCountBefore=0");
         QCOMPARE(lines.at(2),
                  "[SFTP-DIAG-CHAIN]\nattachment=" + shortId
                      + "\ntransport=nestedExec\nhops=[\n"
