@@ -1116,7 +1116,7 @@ private slots:
     }
 
     // Logs and Exec choose the first container the pod declares, whatever order its statuses
-    // come in; coming back to Logs chooses it again. The selected tab's icon is blue.
+    // come in; coming back to Logs or Exec chooses it again. The selected tab's icon is blue.
     void drawerChoosesTheDeclaredFirstContainer()
     {
         WorkspaceFixture f;
@@ -1142,6 +1142,15 @@ private slots:
         drawer->selectTab(K8sDrawerTab::events);
         drawer->selectTab(K8sDrawerTab::logs);
         QCOMPARE(panel->selectedContainer(), QStringLiteral("app"));
+        // Coming to Exec chooses the first container there too.
+        QComboBox *execPicker = drawer->execPanel()->containerPicker();
+        execPicker->setCurrentIndex(execPicker->findText(QStringLiteral("sidecar")));
+        drawer->selectTab(K8sDrawerTab::exec);
+        QCOMPARE(execPicker->currentText(), QStringLiteral("app"));
+        execPicker->setCurrentIndex(execPicker->findText(QStringLiteral("sidecar")));
+        drawer->selectTab(K8sDrawerTab::exec); // already there: nothing changes
+        QCOMPARE(execPicker->currentText(), QStringLiteral("sidecar"));
+        drawer->selectTab(K8sDrawerTab::logs);
         // Another pod keeps the choice where it has that container, else takes its first.
         panel->containerPicker()->setCurrentIndex(panel->containerPicker()->findText(QStringLiteral("sidecar")));
         emit panel->containerPicker()->activated(panel->containerPicker()->currentIndex());
