@@ -1193,6 +1193,17 @@ private slots:
         QVERIFY(divider);
         QCOMPARE(divider->size(), QSize(1, 14));
         QVERIFY(!drawer->forwardedBadge()->isVisibleTo(drawer)); // nothing forwarded
+        // No text the drawer shows can be selected with the mouse; the YAML editor's own text
+        // is the editor's.
+        const auto inYaml = [drawer](const QWidget *widget) { return drawer->yamlPanel()->isAncestorOf(widget); };
+        for (auto *label : drawer->findChildren<QLabel *>())
+            QVERIFY2(!(label->textInteractionFlags() & Qt::TextSelectableByMouse), qPrintable(label->text()));
+        for (auto *text : drawer->findChildren<QPlainTextEdit *>())
+            if (text->isReadOnly() && !inYaml(text))
+                QVERIFY2(!(text->textInteractionFlags() & Qt::TextSelectableByMouse), qPrintable(text->objectName()));
+        for (auto *text : drawer->findChildren<QTextEdit *>())
+            if (text->isReadOnly() && !inYaml(text))
+                QVERIFY2(!(text->textInteractionFlags() & Qt::TextSelectableByMouse), qPrintable(text->objectName()));
 
         // An inactive tab's hover fill eases in and out; the active tab carries its blue top bar.
         drawer->selectTab(K8sDrawerTab::activity);
