@@ -1116,7 +1116,7 @@ private slots:
     }
 
     // Logs and Exec choose the first container the pod declares, whatever order its statuses
-    // come in; coming back to Logs chooses it again. The selected tab's icon is blue.
+    // come in; coming back to Logs or Exec chooses it again. The selected tab's icon is blue.
     void drawerChoosesTheDeclaredFirstContainer()
     {
         WorkspaceFixture f;
@@ -1142,6 +1142,15 @@ private slots:
         drawer->selectTab(K8sDrawerTab::events);
         drawer->selectTab(K8sDrawerTab::logs);
         QCOMPARE(panel->selectedContainer(), QStringLiteral("app"));
+        // Coming to Exec chooses the first container there too.
+        QComboBox *execPicker = drawer->execPanel()->containerPicker();
+        execPicker->setCurrentIndex(execPicker->findText(QStringLiteral("sidecar")));
+        drawer->selectTab(K8sDrawerTab::exec);
+        QCOMPARE(execPicker->currentText(), QStringLiteral("app"));
+        execPicker->setCurrentIndex(execPicker->findText(QStringLiteral("sidecar")));
+        drawer->selectTab(K8sDrawerTab::exec); // already there: nothing changes
+        QCOMPARE(execPicker->currentText(), QStringLiteral("sidecar"));
+        drawer->selectTab(K8sDrawerTab::logs);
         // Another pod keeps the choice where it has that container, else takes its first.
         panel->containerPicker()->setCurrentIndex(panel->containerPicker()->findText(QStringLiteral("sidecar")));
         emit panel->containerPicker()->activated(panel->containerPicker()->currentIndex());
@@ -1184,6 +1193,17 @@ private slots:
         QVERIFY(divider);
         QCOMPARE(divider->size(), QSize(1, 14));
         QVERIFY(!drawer->forwardedBadge()->isVisibleTo(drawer)); // nothing forwarded
+        // No text the drawer shows can be selected with the mouse; the YAML editor's own text
+        // is the editor's.
+        const auto inYaml = [drawer](const QWidget *widget) { return drawer->yamlPanel()->isAncestorOf(widget); };
+        for (auto *label : drawer->findChildren<QLabel *>())
+            QVERIFY2(!(label->textInteractionFlags() & Qt::TextSelectableByMouse), qPrintable(label->text()));
+        for (auto *text : drawer->findChildren<QPlainTextEdit *>())
+            if (text->isReadOnly() && !inYaml(text))
+                QVERIFY2(!(text->textInteractionFlags() & Qt::TextSelectableByMouse), qPrintable(text->objectName()));
+        for (auto *text : drawer->findChildren<QTextEdit *>())
+            if (text->isReadOnly() && !inYaml(text))
+                QVERIFY2(!(text->textInteractionFlags() & Qt::TextSelectableByMouse), qPrintable(text->objectName()));
 
         // An inactive tab's hover fill eases in and out; the active tab carries its blue top bar.
         drawer->selectTab(K8sDrawerTab::activity);

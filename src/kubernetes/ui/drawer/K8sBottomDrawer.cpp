@@ -28,12 +28,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace obre {
 
 namespace {
 
 const QColor handleBlue(0x3B, 0x82, 0xF6);
 const QColor forwardGreen(0x34, 0xC7, 0x59);
+
+// The first container the pod declares: its statuses may come in another order.
+QString firstDeclaredContainer(const kube::Pod &pod)
+{
+    if (pod.spec && pod.spec->containers && !pod.spec->containers->isEmpty())
+        return pod.spec->containers->first().name;
+    return {};
+}
 
 QColor withAlpha(QColor color, double alpha)
 {
@@ -380,8 +390,14 @@ void K8sBottomDrawer::selectTab(K8sDrawerTab tab)
         return;
     if (auto *debug = qobject_cast<K8sDebugTab *>(m_pages->widget(int(tab))))
         debug->startOver();
-    if (tab == K8sDrawerTab::exec)
+    if (tab == K8sDrawerTab::exec) {
+        // Coming to Exec chooses the pod's first container again, as coming to Logs does.
+        if (const kube::Pod *pod = m_services.inspector ? m_services.inspector->object<kube::Pod>() : nullptr) {
+            QComboBox *picker = m_execPanel->containerPicker();
+            picker->setCurrentIndex(std::max(0, picker->findText(firstDeclaredContainer(*pod))));
+        }
         m_execPanel->setFocus(Qt::OtherFocusReason);
+    }
     if (tab == K8sDrawerTab::logs && m_services.inspector && m_services.inspector->object<kube::Pod>()) {
         // The pod's first container is chosen again; a stream already open follows the choice.
         const bool open = m_logs->isStreaming() || m_logs->isLoading();
@@ -425,10 +441,7 @@ void K8sBottomDrawer::showLogsOfInspected(bool keepChoice)
     m_execPage->setCurrentIndex(pod ? 1 : 0);
     if (!pod)
         return;
-    // The first container the pod declares: its statuses may come in another order.
-    QString first;
-    if (pod->spec && pod->spec->containers && !pod->spec->containers->isEmpty())
-        first = pod->spec->containers->first().name;
+    const QString first = firstDeclaredContainer(*pod);
     const QStringList names = logContainerNames(*pod);
     // Another pod keeps the container chosen before where it has one of that name.
     const auto kept = [&](const QString &chosen) { return keepChoice && names.contains(chosen) ? chosen : first; };

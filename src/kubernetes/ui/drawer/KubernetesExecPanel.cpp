@@ -88,6 +88,8 @@ KubernetesExecPanel::KubernetesExecPanel(const QUuid &clusterId, PodExecViewMode
     m_output = new QPlainTextEdit(this);
     m_output->setObjectName(u"execOut"_s);
     m_output->setReadOnly(true);
+    // Nothing in the drawer is selectable text.
+    m_output->setTextInteractionFlags(Qt::NoTextInteraction);
     m_output->setFrameShape(QFrame::NoFrame);
     m_output->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_output->setUndoRedoEnabled(false);
