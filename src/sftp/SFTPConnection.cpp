@@ -147,7 +147,7 @@ SFTPConnection::SFTPConnection(Session session, std::optional<FilesystemTranspor
         AppLogger::shared().warning(QStringLiteral("[SFTP-DIAG-E-FALLBACK] transport is nil \u2014 falling back to "
                                                    ".direct(SshHop(host: '")
                                         + m_session.host + QStringLiteral("')). If '") + m_session.host
-                                        + QStringLiteral("' is a nested/in-cluster name this machine cannot resolve, "
+                                        + QStringLiteral("' is a nested/in-cluster name the local computer cannot resolve, "
                                                          "the ssh-keyscan that follows will fail. Call stack:")
                                         + indent + callStackFrames(0, 64).join(indent),
                                     LogSource::files);

@@ -83,7 +83,7 @@ private slots:
         const QString host = f.session().host;
         QVERIFY(consoleHas(LogCategory::warning,
                            "[SFTP-DIAG-E-FALLBACK] transport is nil \u2014 falling back to .direct(SshHop(host: '" + host
-                               + "')). If '" + host + "' is a nested/in-cluster name this machine cannot resolve, "
+                               + "')). If '" + host + "' is a nested/in-cluster name the local computer cannot resolve, "
                                "the ssh-keyscan that follows will fail. Call stack:\n   "));
         QCoro::waitFor(browser->navigate(dir));
         QCOMPARE(browser->lastError(), std::nullopt);
