@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/store/K8sKindRegistry.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <QJsonArray>
@@ -196,10 +197,25 @@ private slots:
     {
         K8sColumnLayout pods(QStringLiteral("pods"), threeColumns(), *m_settings);
         QSignalSpy sorted(&pods, &K8sColumnLayout::sortChanged);
+        // Every click also tells the whole process, without naming the table, before it is stored.
+        QObject observer;
+        int posts = 0;
+        QList<std::optional<QString>> storedWhenPosted;
+        NotificationCenter::shared().observe(K8sColumnLayout::sortDidChangeNotification, &observer,
+                                             [&](const QVariantMap &userInfo) {
+                                                 QVERIFY(userInfo.isEmpty());
+                                                 ++posts;
+                                                 storedWhenPosted << (m_settings->contains("obre.k8s.sort.pods")
+                                                                          ? std::optional(m_settings->stringValue(
+                                                                                "obre.k8s.sort.pods"))
+                                                                          : std::nullopt);
+                                             });
         const QList<std::pair<const char *, bool>> clicks{{"name", true}, {"name", false}, {"age", true},
                                                           {"age", false}, {"age", true}};
         for (const auto &[id, ascending] : clicks) {
+            const int postsBefore = posts;
             pods.toggleSort(QLatin1StringView(id));
+            QCOMPARE(posts, postsBefore + 1);
             QCOMPARE(pods.sortColumnId(), QLatin1StringView(id));
             QCOMPARE(pods.sortAscending(), ascending);
             QCOMPARE(m_settings->stringValue("obre.k8s.sort.pods"), QLatin1StringView(id));
@@ -207,6 +223,10 @@ private slots:
         }
         QCOMPARE(sorted.count(), clicks.size());
         QCOMPARE(sorted.first().first().toString(), QStringLiteral("pods"));
+        // The first click on "name" was announced while nothing was stored yet; the one on "age"
+        // while "name" still was.
+        QCOMPARE(storedWhenPosted.at(0), std::nullopt);
+        QCOMPARE(storedWhenPosted.at(2), std::optional<QString>(QStringLiteral("name")));
     }
 
     void flexibleWidthFollowsTheTable_data()

@@ -132,6 +132,35 @@ private slots:
         QVERIFY(commands.isEmpty());
     }
 
+    // The node's events are those about a node of its name, in any namespace; the kubelet's
+    // give the node's name as the uid, and they are the node's all the same.
+    void eventsOfTheNode()
+    {
+        kube::Node shown = node(u"worker-1"_s);
+        shown.metadata->uid = u"6f1c2b7e-node"_s;
+        K8sInspectorContext context;
+        const InspectorContent content = nodeInspector().content(&shown, context);
+        const auto *query = std::get_if<InspEventsQuery>(&content.blocks.last());
+        QVERIFY(query);
+        QVERIFY(!query->showEmptyState);
+        const auto about = [](const QString &name, const std::optional<QString> &uid, const QString &reason) {
+            kube::KubeEvent event;
+            event.involvedObject = kube::ObjectReference();
+            event.involvedObject->kind = u"Node"_s;
+            event.involvedObject->name = name;
+            event.involvedObject->uid = uid;
+            event.reason = reason;
+            return event;
+        };
+        const QList<kube::KubeEvent> events{about(u"worker-1"_s, u"worker-1"_s, u"NodeNotReady"_s),
+                                            about(u"worker-2"_s, u"worker-2"_s, u"OtherNode"_s),
+                                            about(u"worker-1"_s, std::nullopt, u"Rebooted"_s)};
+        QStringList reasons;
+        for (const kube::KubeEvent &found : inspectorEvents(events, *query))
+            reasons << found.reason.value_or(QString());
+        QCOMPARE(reasons, (QStringList{u"NodeNotReady"_s, u"Rebooted"_s}));
+    }
+
     void capacityRows()
     {
         kube::Node n = node(u"n"_s);

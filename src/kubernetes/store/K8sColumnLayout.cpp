@@ -3,6 +3,7 @@
 #include "core/SidebarPerfTrace.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/K8sKinds.h"
+#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
 #include <QJsonArray>
@@ -234,6 +235,7 @@ void K8sColumnLayout::toggleSort(const QString &id)
         m_sortAscending = true;
     }
     emit sortChanged(m_key);
+    NotificationCenter::shared().post(sortDidChangeNotification);
     save();
 }
 

@@ -63,7 +63,12 @@ public:
     void resizeColumn(const QString &id, double width);
     // Puts the dragged column immediately before the target, and saves.
     void moveColumn(const QString &from, const QString &to);
+    // Posted on the process's notification center, without user info, at every change of any
+    // table's sort; it names no table.
+    static inline const QString sortDidChangeNotification = QStringLiteral("obre.k8s.sortDidChange");
+
     // A click on a label: a new column sorts ascending, the sort column changes direction.
+    // Announces the change (`sortChanged`, then the notification) before the layout is saved.
     void toggleSort(const QString &id);
     void save();
 

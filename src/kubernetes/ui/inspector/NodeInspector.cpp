@@ -202,6 +202,9 @@ InspectorContent nodeContent(const kube::Node &node, const K8sInspectorContext &
     appendPods(blocks, node, context);
     InspEventsQuery events = insp::eventsOf(kube::Node::kind, node.metadata);
     events.namespaceName.clear(); // a node belongs to no namespace
+    // The kubelet reports a node's events with the node's name as the involved object's uid,
+    // never its metadata uid: matched by uid, they would all be left out.
+    events.uid.clear();
     blocks.append(events);
     return content;
 }

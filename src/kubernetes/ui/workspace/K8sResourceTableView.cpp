@@ -10,6 +10,7 @@
 #include "kubernetes/ui/workspace/K8sVisibility.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
+#include "platform/NotificationCenter.h"
 #include "platform/ui/FilledBackground.h"
 #include "platform/ui/Symbols.h"
 
@@ -256,7 +257,10 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     cap->setFixedHeight(m_header->height());
     fillBackground(cap, QColor(0x19, 0x1A, 0x1B));
     addScrollBarWidget(cap, Qt::AlignTop);
-    connect(&m_layout, &K8sColumnLayout::sortChanged, this, &K8sResourceTableView::applySort);
+    // Any table's sort change reorders the rows from the current data; an unchanged request
+    // costs nothing, since the proxy keeps the order it last showed.
+    NotificationCenter::shared().observe(K8sColumnLayout::sortDidChangeNotification, this,
+                                         [this](const QVariantMap &) { applySort(); });
     applySort();
     m_flexTimer->setSingleShot(true);
     m_flexTimer->setInterval(flexDelayMs);

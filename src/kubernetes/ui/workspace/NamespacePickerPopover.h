@@ -15,7 +15,7 @@ namespace obre {
 class NamespacePickerPopover : public QFrame {
     Q_OBJECT
 public:
-    // `podCounts`: pods per namespace, and every pod under the empty name.
+    // `podCounts`: pods per namespace, and every pod under "all".
     NamespacePickerPopover(const QStringList &choices, const QString &selected, QHash<QString, qint64> podCounts = {},
                        QWidget *parent = nullptr);
 
