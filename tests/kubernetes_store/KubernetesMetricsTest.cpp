@@ -110,6 +110,27 @@ private slots:
         QVERIFY(!disk.cpu.hasData);
         QCOMPARE(disk.memory.display, kNoFigure);
         QCOMPARE(disk.disk.display, "1.00 GiB / 2.00 GiB");
+        QCOMPARE(disk.cpu.display, "4"); // the state's capacity 0: the node's own text
+        // A capacity text that reads as no whole millicore shows as written; figures without
+        // disk metrics show no disk.
+        node.status->capacity = kube::Labels{{QStringLiteral("cpu"), QStringLiteral("4n")}};
+        const kube::NodeMetricsSnapshot tiny(std::nullopt, node);
+        QCOMPARE(tiny.cpu.capText, "4n");
+        QCOMPARE(tiny.cpu.display, "4n");
+        QCOMPARE(tiny.cpu.percent, 0.0);
+        kube::NodeMetricState busy = kube::NodeMetricState::empty(QStringLiteral("n"));
+        busy.cpuRaw = QStringLiteral("1.50 cores");
+        busy.cpuUsedMilli = 1500;
+        busy.cpuCapacity = 1000;
+        busy.memoryRaw = QStringLiteral("1 MiB");
+        busy.memUsedBytes = 1048576;
+        const kube::NodeMetricsSnapshot full(busy, node);
+        QCOMPARE(full.cpu.display, "1.5 cores / 1 cores");
+        QCOMPARE(full.cpu.percent, 1.0);
+        QVERIFY(full.memory.hasData);
+        QCOMPARE(full.memory.display, QStringLiteral("1 MiB / ") + kNoFigure);
+        QVERIFY(!full.disk.hasData);
+        QCOMPARE(full.disk.display, kNoFigure);
     }
 
     // Two clusters whose nodes have the same names keep their own figures; CPU and memory come

@@ -198,6 +198,68 @@ private slots:
         QCOMPARE(chart.cpuAllocatable, chart.cpuCapacity - 0.5);
     }
 
+    // No candidate label names the first node: a failing probe costs only its candidate, an
+    // answer with series but a status other than "success" is no match, and after the five
+    // probes one dump query shows what labels the metric carries, sorted by name. The label
+    // stays "node" and the fallback line ends the trail.
+    void nodeLabelFallsBackAfterDumpingTheLabels()
+    {
+        MetricsFixture f(1, false);
+        PrometheusTestApi &api = f.cluster().prometheus;
+        const QString probePrefix = QStringLiteral("count(container_cpu_usage_seconds_total{container!=\"POD\",image!=\"\",");
+        api.answer(probePrefix + QStringLiteral("instance="), {PrometheusTestApi::failure("internal", "boom"), 500});
+        QJsonObject erroneous = PrometheusTestApi::vector({{QJsonObject(), "1"}});
+        erroneous.insert("status", "error");
+        api.answer(probePrefix + QStringLiteral("kubernetes_node="), {erroneous});
+        api.answer(QStringLiteral("topk(3,container_cpu_usage_seconds_total{container!=\"POD\",image!=\"\"})"),
+                   {PrometheusTestApi::vector(
+                       {{QJsonObject{{"pod", "web-1"}, {"__name__", "container_cpu_usage_seconds_total"}, {"host", "10.0.0.9"}},
+                         "0.1"},
+                        {QJsonObject{{"zone", "b"}, {"agent", "x"}}, "0.2"}})});
+        f.cluster().servePrometheusAt(kService);
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+        QCOMPARE(f.prometheus.nodeLabel(f.id()), "node");
+
+        QStringList probes;
+        for (const QString &query : api.queries)
+            if (query.startsWith(probePrefix) || query.startsWith(QStringLiteral("topk(3,")))
+                probes << query;
+        QCOMPARE(probes,
+                 (QStringList{probePrefix + QStringLiteral("node=\"node-a\"})"),
+                              probePrefix + QStringLiteral("kubernetes_node=\"node-a\"})"),
+                              probePrefix + QStringLiteral("instance=\"node-a\"})"),
+                              probePrefix + QStringLiteral("nodename=\"node-a\"})"),
+                              probePrefix + QStringLiteral("exported_instance=\"node-a\"})"),
+                              QStringLiteral("topk(3,container_cpu_usage_seconds_total{container!=\"POD\",image!=\"\"})")}));
+
+        const QString prefix =
+            QStringLiteral("[Prometheus] [") + f.id().toString(QUuid::WithoutBraces).toUpper().left(8);
+        QStringList trail;
+        for (const QString &line : f.lines)
+            if (line.startsWith(prefix) && (line.contains(QStringLiteral("NODE LABEL")) || line.contains(QStringLiteral("]   "))))
+                trail << line.mid(prefix.size());
+        const qsizetype start = trail.indexOf(QStringLiteral("] NODE LABEL DETECT — k8s nodes: [node-a, node-b]"));
+        QVERIFY(start >= 0);
+        const QString last = QStringLiteral("] NODE LABEL FALLBACK → 'node' (no label matched)");
+        const qsizetype end = trail.indexOf(last);
+        QVERIFY(end > start);
+        const QStringList detection = trail.mid(start, end - start + 1);
+        QVERIFY(detection.contains(QStringLiteral("]   label 'kubernetes_node' → status=error matchCount=1")));
+        QVERIFY(detection.contains(QStringLiteral("]   label 'node' → status=success matchCount=0")));
+        QVERIFY(std::ranges::any_of(detection, [](const QString &line) {
+            return line.startsWith(QStringLiteral("]   label 'instance' probe error: "));
+        }));
+        QCOMPARE(detection.filter(QStringLiteral("]   probe label '")).size(), 5);
+        QCOMPARE(detection.mid(detection.size() - 4),
+                 (QStringList{QStringLiteral("] NODE LABEL DETECT — no match for any label. Dumping labels on "
+                                             "container_cpu_usage_seconds_total{container!=\"POD\",image!=\"\"}"),
+                              QStringLiteral("]   sample[0] labels: __name__=container_cpu_usage_seconds_total "
+                                             "host=10.0.0.9 pod=web-1"),
+                              QStringLiteral("]   sample[1] labels: agent=x zone=b"), last}));
+        QVERIFY(!f.logged(QStringLiteral("NODE LABEL SELECTED")));
+    }
+
     // A start for a cluster without an API client (not connected) searches nothing and says why.
     void startWithoutAnApiClientDoesNothing()
     {

@@ -653,6 +653,33 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(audited(AuditResult::started), 1, hang);
         QCOMPARE(audited(AuditResult::cancelled), 1);
     }
+
+    // One sample draws only the faint placeholder over the whole strip; the samples 0 and 1 a
+    // line from the bottom-left to the top-right corner with the triangle under it filled.
+    void sparklineDrawsTheHistory()
+    {
+        const QColor blue(0, 0, 255);
+        const auto render = [&](const QList<double> &values) {
+            InspSparkline line(values, blue);
+            line.resize(100, 22);
+            QImage image(line.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            line.render(&image, {}, {}, QWidget::DrawChildren);
+            return image;
+        };
+        const QImage one = render({0.5});
+        for (const QPoint at : {QPoint(2, 2), QPoint(50, 11), QPoint(97, 19)})
+            QCOMPARE(qAlpha(one.pixel(at)), qRound(0.05 * 255));
+
+        const QImage two = render({0.0, 1.0});
+        QCOMPARE(qAlpha(two.pixel(10, 3)), 0);           // above the line: nothing
+        QCOMPARE(qAlpha(two.pixel(90, 18)), qRound(0.15 * 255)); // under it: the filled area
+        int stroke = 0; // the line crosses the middle column halfway up
+        for (int y = 9; y <= 13; ++y)
+            stroke = std::max(stroke, qAlpha(two.pixel(50, y)));
+        QVERIFY(stroke > 200);
+        QCOMPARE(qAlpha(two.pixel(20, 20)), qRound(0.15 * 255));
+    }
 };
 
 OBRE_TEST(PodInspectorTest)

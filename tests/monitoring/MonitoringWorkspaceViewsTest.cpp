@@ -1,4 +1,8 @@
 #include "AppStateHarness.h"
+#include "FakeRDPDriver.h"
+#include "core/OBRETime.h"
+#include "rdp/RDPSessionManager.h"
+#include "rdp/session/RDPSession.h"
 #include "ClippedWidgets.h"
 #include "FreePort.h"
 #include "IgnoredIssues.h"
@@ -822,6 +826,61 @@ private slots:
         const auto *title = cards[0]->parentWidget()->findChild<QLabel *>();
         QCOMPARE(cards[0]->y() - title->geometry().bottom() - 1, 8);
         saveShot(page, u"monitoring-rdp-issues"_s);
+    }
+
+    // With a live connection the page reads its state, round-trip time and desktop at each
+    // drawing: the Connectivity card grades the latency, the Runtime card shows the
+    // resolution, and a reconnect or a failure shows in both "State" rows.
+    void rdpPageReadsTheLiveSession()
+    {
+        MonitoringRig rig;
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(u"defaults.ini"_s));
+        AuditLogStore audit(std::nullopt, defaults);
+        test::FakeRDPDriver *driver = nullptr;
+        RDPSessionManager rdp(RDPSessionManager::Options{[&](RDPTrustStore &) {
+                                                             auto made = std::make_unique<test::FakeRDPDriver>();
+                                                             driver = made.get();
+                                                             return made;
+                                                         },
+                                                         &audit, std::nullopt});
+        const Session desk = makeSession(u"desk"_s, SessionType::rdp, u"win.example"_s);
+        rig.setSessions({desk});
+        MonitoringStores stores = rig.stores();
+        stores.rdp = &rdp;
+        MonitoringRDPContentView page(desk, *rig.state, stores);
+        const auto shows = [&page](MonitoringSection, const QString &row) { return page.shownTexts().contains(row); };
+        rig.navigation().setSelectedMonitoringSection(S::connectivity);
+        QVERIFY(shows(S::connectivity, u"Reachability: Unknown \u2014 open the connection to measure"_s));
+
+        const QUuid tab = QUuid::createUuid();
+        RDPSession &engine = rdp.engine(tab, desk, 0);
+        RDPConnectionConfig config;
+        config.host = desk.host;
+        engine.connect(config, QString());
+        QVERIFY(driver);
+        driver->onEvent(RDPSessionEvent::of(RDPSessionEvent::Kind::connected));
+        QVERIFY(shows(S::connectivity, u"State: Connected"_s));
+        QVERIFY(shows(S::connectivity, u"Latency: \u2014"_s));
+        QVERIFY(shows(S::connectivity, u"Quality: \u2014"_s));
+        driver->rtt = 150;
+        engine.metricsTick();
+        QTRY_VERIFY(shows(S::connectivity, u"Latency: 150 ms"_s));
+        QVERIFY(shows(S::connectivity, u"Quality: Degraded"_s));
+        rig.navigation().setSelectedMonitoringSection(S::runtime);
+        QVERIFY(shows(S::runtime, u"Resolution: 1920x1080"_s));
+        QVERIFY(shows(S::runtime, u"Connected at: "_s + OBRETime::timeOfDayText(*engine.connectedAt())));
+
+        driver->onEvent(RDPSessionEvent::reconnectingAt(2, 5));
+        QTRY_VERIFY(shows(S::runtime, u"State: Reconnecting (2/5)"_s));
+        driver->onEvent(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::authenticationFailure)));
+        QTRY_VERIFY(shows(S::runtime, u"State: Failed \u2014 Authentication failed"_s));
+        QVERIFY(shows(S::runtime, u"Connected at: \u2014"_s));
+        rig.navigation().setSelectedMonitoringSection(S::connectivity);
+        QVERIFY(shows(S::connectivity, u"State: Failed \u2014 Authentication failed"_s));
+
+        rdp.closeSession(tab);
+        QTRY_VERIFY(shows(S::connectivity, u"Reachability: Unknown \u2014 open the connection to measure"_s));
     }
 
     // Items expand to their message, source and sorted details; a fix is offered only

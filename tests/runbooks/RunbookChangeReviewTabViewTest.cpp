@@ -143,6 +143,71 @@ private slots:
         shot(tab, u"review-cluster-targets"_s);
     }
 
+    // Saved sessions say where they run (user and host, the host alone, or nothing) and carry
+    // their group as a badge, a saved local session "LOCAL"; cluster and local-machine targets
+    // get no badge. A single step has no number in front of its file name.
+    void sessionTargetsAndASingleStep()
+    {
+        const auto makeSession = [](const QString &name, SessionType type, const QString &host) {
+            Session session;
+            session.id = QUuid::createUuid();
+            session.name = name;
+            session.type = type;
+            session.host = host;
+            return session;
+        };
+        Session full = makeSession(u"db-1"_s, SessionType::ssh, u"db1.lab"_s);
+        full.username = u"ops"_s;
+        full.environment = EnvironmentID::prod;
+        Session hostOnly = makeSession(u"web-1"_s, SessionType::ssh, u"web1.lab"_s);
+        hostOnly.username.clear();
+        Session bare = makeSession(u"bare"_s, SessionType::ssh, QString());
+        bare.username.clear();
+        Session local = makeSession(u"shell"_s, SessionType::local, QString());
+        local.username.clear();
+        const QList<Session> saved{full, hostOnly, bare, local};
+        QList<RunbookResolvedTarget> targets;
+        for (const Session &session : saved)
+            targets << RunbookResolvedTarget::ofSession(session, {});
+        RunbookResolvedTarget cluster;
+        cluster.id = cluster.clusterId = QUuid::createUuid();
+        cluster.displayName = u"lab-cluster"_s;
+        cluster.kind = RunbookResolvedTarget::Kind::kubernetesCluster;
+        cluster.environment = EnvironmentID::prod;
+        targets << cluster;
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(u"check"_s, RunbookRuntime::local, u"uptime\n"_s);
+        const RunbookChange change = *m_coordinator->openChange(m_project, pipeline, targets);
+        RunbookChangeReviewTabView::Services services;
+        services.workspace = m_workspace.get();
+        services.coordinator = m_coordinator.get();
+        services.findSession = [&saved](const QUuid &id) -> std::optional<Session> {
+            for (const Session &session : saved)
+                if (session.id == id)
+                    return session;
+            return std::nullopt;
+        };
+        RunbookChangeReviewTabView tab(change.id, m_project.metadata.name, services);
+        tab.resize(760, 900);
+        tab.show();
+        QTRY_VERIFY(has(tab, "reviewTargets"));
+        const QWidget *card = tab.findChild<QWidget *>(u"reviewTargets"_s);
+        const QStringList shown = texts(*card);
+        for (const QString &expected : {u"ops@db1.lab"_s, u"web1.lab"_s, u"kubernetes cluster"_s, u"PROD"_s, u"LOCAL"_s})
+            QVERIFY2(shown.contains(expected), qPrintable(expected));
+        QVERIFY(!shown.contains(u"@"_s));
+        QVERIFY(!shown.contains(u"@web1.lab"_s));
+        QCOMPARE(shown.count(u"PROD"_s), 1); // the cluster's environment makes no badge
+        QCOMPARE(shown.count(u"DEV"_s), 2);
+        QVERIFY(texts(tab).contains(u"TARGETS \u00B7 5"_s));
+
+        const QWidget *steps = tab.findChild<QWidget *>(u"reviewSteps"_s);
+        QVERIFY(steps);
+        QVERIFY(texts(tab).contains(u"STEP"_s));
+        QVERIFY(!texts(*steps).contains(u"1"_s));
+        QVERIFY(texts(*steps).contains(u"Local (this computer)"_s));
+    }
+
     // The tab through the review: placeholder, radius computed on showing, approval form
     // while pending, error banner, executing, and the placeholder again once the change ends.
     void sectionsFollowTheChange()
