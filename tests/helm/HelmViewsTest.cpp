@@ -884,6 +884,27 @@ class HelmChartInspectorTest : public QObject {
     HelmRepoTestServer m_server;
     StubHelm m_helm;
 
+    // The documentation and install services over the test repository.
+    struct ChartWorld {
+        HelmChartDocumentationService docs;
+        HelmInstallService install;
+
+        explicit ChartWorld(HelmRepoTestServer &server)
+            : docs([&server] {
+                HelmChartDocumentationService::Options options;
+                options.baseUrl = [base = server.baseUrl()] { return base; };
+                return options;
+            }())
+            , install([&server] {
+                HelmInstallService::Environment environment;
+                environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(u"/snapshots/k.yaml"_s); };
+                environment.repositories = {{u"bitnami"_s, u"Bitnami"_s, server.repositoryUrl(u"bitnami"_s)}};
+                return environment;
+            }())
+        {
+        }
+    };
+
 private slots:
     void initTestCase()
     {
@@ -898,14 +919,9 @@ private slots:
 
     void showsTheChartAndItsReadme()
     {
-        HelmChartDocumentationService::Options docOptions;
-        const QUrl base = m_server.baseUrl();
-        docOptions.baseUrl = [base] { return base; };
-        HelmChartDocumentationService docs(docOptions);
-        HelmInstallService::Environment environment;
-        environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(u"/snapshots/k.yaml"_s); };
-        environment.repositories = {{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)}};
-        HelmInstallService install(environment);
+        ChartWorld world(m_server);
+        HelmChartDocumentationService &docs = world.docs;
+        HelmInstallService &install = world.install;
 
         HelmChartEntry nginx = makeChart(u"bitnami"_s, u"nginx"_s, {u"16.0.0"_s, u"15.0.0"_s},
                                      u"NGINX Open Source is a web server"_s);
@@ -994,14 +1010,9 @@ private slots:
     {
         QVERIFY(engineReady);
         m_helm.clearRuns();
-        HelmChartDocumentationService::Options docOptions;
-        const QUrl base = m_server.baseUrl();
-        docOptions.baseUrl = [base] { return base; };
-        HelmChartDocumentationService docs(docOptions);
-        HelmInstallService::Environment environment;
-        environment.kubeconfigPath = [](const QUuid &) { return std::optional<QString>(u"/snapshots/k.yaml"_s); };
-        environment.repositories = {{u"bitnami"_s, u"Bitnami"_s, m_server.repositoryUrl(u"bitnami"_s)}};
-        HelmInstallService install(environment);
+        ChartWorld world(m_server);
+        HelmChartDocumentationService &docs = world.docs;
+        HelmInstallService &install = world.install;
         const KubernetesClusterRecord record = helmValues::shopCluster();
         QVERIFY(KubeconfigSnapshot::write(u"apiVersion: v1\nkind: Config\n"_s, record.id).has_value());
 
