@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 

@@ -1,3 +1,4 @@
+#include "RunProgram.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
