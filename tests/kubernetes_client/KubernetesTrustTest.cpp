@@ -49,7 +49,7 @@ QString rsaClientBase()
 } // namespace
 
 // Server trust from the kubeconfig's CA beside the system roots, the checks a refused server
-// failed, client certificates read in memory, and the plain-http rule.
+// failed, client certificate identities, and the plain-http rule.
 class KubernetesTrustTest : public QObject {
     Q_OBJECT
 
