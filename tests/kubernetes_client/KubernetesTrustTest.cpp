@@ -7,7 +7,9 @@
 
 #include <QMutex>
 #include <QRegularExpression>
+#include <QDir>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace obre;
@@ -47,7 +49,7 @@ QString rsaClientBase()
 } // namespace
 
 // Server trust from the kubeconfig's CA beside the system roots, the checks a refused server
-// failed, client certificates read in memory, and the plain-http rule.
+// failed, client certificate identities, and the plain-http rule.
 class KubernetesTrustTest : public QObject {
     Q_OBJECT
 
@@ -328,6 +330,8 @@ private slots:
         QCOMPARE(detectKeyFormat(key), format);
     }
 
+    // A key that does not belong to the certificate, an encrypted key and bytes that are no
+    // key at all: openssl refuses each, and so does the second path, each at its own step.
     void unusableClientCertificates()
     {
         const TestCertificates &certs = k8sCertificates();
@@ -335,15 +339,26 @@ private slots:
         const QByteArray cert = readBytes(certs.clientCertificatePath());
         const QByteArray encrypted =
             opensslOutput({"pkcs8", "-topk8", "-in", certs.clientKeyPath(), "-passout", "pass:pw"});
-        for (const QByteArray &key : {readBytes(certs.serverKeyPath()), encrypted, QByteArray("garbage")}) {
-            auto client = fixture.client({KubernetesAuth::ClientCert{cert, key}});
+        const struct {
+            QByteArray key;
+            const char *line;
+        } cases[] = {
+            {readBytes(certs.serverKeyPath()),
+             "[K8sIdentity] keychain: SecIdentityCreateWithCertificate status=-25300 identity=false"},
+            {encrypted, "[K8sIdentity] keychain FAIL — both EC and RSA SecKeyCreateWithData failed  "
+                        "keyFormat=PKCS8-encrypted  EC='n/a' RSA='n/a'"},
+            {QByteArray("garbage"), "[K8sIdentity] keychain FAIL — key DER conversion failed  keyBytes=7 keyFormat=unknown"},
+        };
+        for (const auto &c : cases) {
+            K8sDebugLog::shared().clear();
+            auto client = fixture.client({KubernetesAuth::ClientCert{cert, c.key}});
             QVERIFY(!client->hasSession());
             QCOMPARE(run(client->serverVersion()).error(), KubernetesError::noConnection());
+            QVERIFY2(debugLogMentions(c.line), c.line);
+            QVERIFY(debugLogMentions("[K8sIdentity] PKCS12 FAIL — both openssl passes failed"));
+            QVERIFY(debugLogMentions("[K8sIdentity] FATAL: auth=clientCert but SecIdentity creation failed"));
         }
-        QVERIFY(debugLogMentions("[K8sIdentity] FAIL — the private key does not belong to the certificate"));
-        QVERIFY(debugLogMentions("[K8sIdentity] FATAL: auth=clientCert"));
         QVERIFY(fixture.server.http().requests().isEmpty());
-        QCOMPARE(detectKeyFormat(encrypted), QString("PKCS8-encrypted"));
 
         // The server requires a certificate and none is presented: the handshake fails.
         auto without = fixture.client();
@@ -353,6 +368,105 @@ private slots:
                      || refused.error().kind == KubernetesError::Kind::transport,
                  qPrintable(refused.error().description()));
         QVERIFY(fixture.server.http().requests().isEmpty());
+    }
+
+    // The bundle path: openssl runs once when "-legacy" works and a second time without it
+    // when it does not; it sees PEM files only its owner can read, never the bundle's pass
+    // phrase on its command line; the files are gone afterwards.
+    void pkcs12Passes_data()
+    {
+        QTest::addColumn<bool>("legacyRefused");
+        QTest::addColumn<bool>("der");
+        QTest::newRow("PEM, -legacy works") << false << false;
+        QTest::newRow("PEM, -legacy refused") << true << false;
+        QTest::newRow("DER certificate and key") << false << true;
+    }
+    void pkcs12Passes()
+    {
+        QFETCH(bool, legacyRefused);
+        QFETCH(bool, der);
+        const TestCertificates &certs = k8sCertificates();
+        QTemporaryDir tools;
+        QVERIFY(tools.isValid());
+        const QString dir = tools.path();
+        const QString script = dir + "/openssl";
+        // Notes each run's arguments, the modes and first lines of its input files, then runs
+        // the real tool (or refuses "-legacy").
+        QFile replay(script);
+        QVERIFY(replay.open(QIODevice::WriteOnly));
+        replay.write("#!/bin/bash\n"
+                     "d=\"$(dirname \"$0\")\"\n"
+                     "echo \"$*\" >> \"$d/args\"\n"
+                     "args=(\"$@\")\n"
+                     "for ((i=0; i<${#args[@]}; i++)); do case \"${args[i]}\" in\n"
+                     "  -in|-inkey) stat -c %a \"${args[i+1]}\" >> \"$d/modes\"; head -1 \"${args[i+1]}\" >> \"$d/heads\";;\n"
+                     "  -legacy) [ -e \"$d/refuse-legacy\" ] && { echo 'legacy refused' >&2; exit 1; };;\n"
+                     "esac; done\n"
+                     "exec /usr/bin/openssl \"$@\"\n");
+        replay.close();
+        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        if (legacyRefused)
+            QVERIFY(QFile(dir + "/refuse-legacy").open(QIODevice::WriteOnly));
+        QTemporaryDir staging;
+        QVERIFY(staging.isValid());
+
+        QByteArray cert = readBytes(certs.clientCertificatePath());
+        QByteArray key = readBytes(certs.clientKeyPath());
+        if (der) {
+            cert = certs.clientCertificate().toDer();
+            key = opensslOutput({"pkcs8", "-topk8", "-nocrypt", "-in", certs.clientKeyPath(), "-outform", "DER"});
+        }
+        K8sDebugLog::shared().clear();
+        const QUuid record = QUuid::createUuid();
+        const auto identity = ClientIdentityResolver(record, {script, staging.path()}).resolve(cert, key);
+        QVERIFY(identity);
+        QCOMPARE(identity->chain.first(), certs.clientCertificate());
+        QVERIFY(!identity->key.isNull());
+        QVERIFY(debugLogMentions("[K8sIdentity] ✓ resolved via PKCS12/openssl  keyFormat="));
+        QVERIFY(!debugLogMentions("[K8sIdentity] keychain path"));
+        QCOMPARE(debugLogMentions("[K8sIdentity] PKCS12 pass-2 (without -legacy)"), legacyRefused);
+
+        const QStringList runs = QString::fromUtf8(readBytes(dir + "/args")).trimmed().split('\n');
+        QCOMPARE(runs.size(), legacyRefused ? 2 : 1);
+        const QString upper = record.toString(QUuid::WithoutBraces).toUpper();
+        const QString expected = QString("pkcs12 -export -in %1/plm-cert-%2.pem -inkey %1/plm-key-%2.pem -out "
+                                         "%1/plm-id-%2.p12 -passout env:OBRE_K8S_P12_PASSOUT")
+                                     .arg(staging.path(), upper);
+        QCOMPARE(runs.first(), expected + " -legacy");
+        if (legacyRefused)
+            QCOMPARE(runs.last(), expected);
+        QVERIFY(!readBytes(dir + "/args").contains("pass:"));
+        for (const QByteArray &mode : readBytes(dir + "/modes").trimmed().split('\n'))
+            QCOMPARE(mode, QByteArray("600"));
+        const QList<QByteArray> heads = readBytes(dir + "/heads").trimmed().split('\n');
+        QCOMPARE(heads.value(0), QByteArray("-----BEGIN CERTIFICATE-----"));
+        if (der)
+            QCOMPARE(heads.value(1), QByteArray("-----BEGIN PRIVATE KEY-----"));
+        QCOMPARE(QDir(staging.path()).entryList(QDir::Files), QStringList());
+    }
+
+    // Without openssl the bundle path ends at once and the certificate and key are paired
+    // from their DER instead.
+    void withoutOpenssl()
+    {
+        const TestCertificates &certs = k8sCertificates();
+        QTemporaryDir staging;
+        K8sDebugLog::shared().clear();
+        const auto identity = ClientIdentityResolver(QUuid::createUuid(), {staging.path() + "/missing", staging.path()})
+                                  .resolve(readBytes(certs.clientCertificatePath()), readBytes(certs.clientKeyPath()));
+        QVERIFY(identity);
+        QCOMPARE(identity->chain, QList<QSslCertificate>{certs.clientCertificate()});
+        const auto &entries = K8sDebugLog::shared().entries();
+        const auto notFound = std::ranges::count_if(entries, [](const K8sDebugLog::Entry &e) {
+            return e.level == K8sDebugLog::Level::error
+                && e.message == "[K8sIdentity] PKCS12 FAIL — openssl not found at /usr/bin/openssl";
+        });
+        QCOMPARE(notFound, 1);
+        QVERIFY(!debugLogMentions("pass-2"));
+        QVERIFY(debugLogMentions("[K8sIdentity] PKCS12 path failed  keyFormat=PKCS8 — trying SecKeyCreateWithData"));
+        QVERIFY(debugLogMentions("[K8sIdentity] keychain: SecKeyCreateWithData(EC)=OK  SecKeyCreateWithData(RSA)=skipped"));
+        QVERIFY(debugLogMentions("[K8sIdentity] keychain: SecIdentityCreateWithCertificate status=0 identity=true"));
+        QCOMPARE(QDir(staging.path()).entryList(QDir::Files), QStringList());
     }
 
     void plainHttp()

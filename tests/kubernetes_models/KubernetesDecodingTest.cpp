@@ -156,6 +156,11 @@ private slots:
               R"({"metadata":{"name":"web"},"spec":{"nodeName":"n1","containers":[{"name":"c",
                   "ports":[{"containerPort":8080}]}]},"status":{"phase":"Running","containerStatuses":[
                   {"name":"c","restartCount":9007199254740993}]}})");
+        reads("pod: conditions keep their reasons and times", "Pod",
+              R"({"status":{"conditions":[{"type":"Ready","status":"False","reason":"ContainersNotReady",
+                  "message":"m","lastTransitionTime":"2026-01-01T08:00:00Z","lastProbeTime":null}]}})",
+              R"({"status":{"conditions":[{"type":"Ready","status":"False","reason":"ContainersNotReady",
+                  "message":"m","lastTransitionTime":"2026-01-01T08:00:00Z"}]}})");
         reads("pod: empty", "Pod", "{}", "{}");
         reads("metadata: every key kept", "Pod",
               R"({"metadata":{"name":"web-1","generateName":"web-","finalizers":["a/b"],"ownerReferences":[

@@ -112,7 +112,8 @@ void KubernetesAPIClient::setUp()
     std::optional<K8sClientIdentity> identity;
     const auto *clientCert = std::get_if<KubernetesAuth::ClientCert>(&auth.value);
     if (clientCert)
-        identity = resolveClientIdentity(clientCert->certData, clientCert->keyData);
+        identity = ClientIdentityResolver(m_params.recordId, m_services.identityTools)
+                       .resolve(clientCert->certData, clientCert->keyData);
 
     const QUrl &server = m_params.serverURL;
     const QString host = server.host().isEmpty() ? QStringLiteral("?") : server.host();
@@ -133,9 +134,9 @@ void KubernetesAPIClient::setUp()
     debugLog(line, healthy ? Level::info : Level::error);
 
     if (clientCert && !identity) {
-        debugLog(QStringLiteral("[K8sIdentity] FATAL: auth=clientCert but the client identity could not be made — no "
-                                "network session created. Connection will not be attempted. See [K8sIdentity] log "
-                                "entries above for the exact failure (key format, certificate or key parse errors)."),
+        debugLog(QStringLiteral("[K8sIdentity] FATAL: auth=clientCert but SecIdentity creation failed — URLSession NOT "
+                                "created. Connection will not be attempted. See [K8sIdentity] log entries above for "
+                                "the exact failure (key format, openssl exit codes, SecPKCS12Import status)."),
                  Level::error);
         m_refusal = KubernetesError::noConnection();
         return;

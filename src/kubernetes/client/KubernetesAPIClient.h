@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kubernetes/client/K8sClientCertificate.h"
+
 #include "core/BackgroundPool.h"
 #include "kubernetes/client/ExecCredentialPlugin.h"
 #include "kubernetes/client/K8sLineStream.h"
@@ -74,6 +76,8 @@ struct KubernetesClientServices {
     std::function<QDateTime()> clock;
     // The longest a request and its answer may take as a whole, however steadily bytes arrive.
     std::chrono::milliseconds resourceTimeout{300'000};
+    // Where a client certificate's identity is made: the openssl tool and the temporary folder.
+    ClientIdentityTools identityTools;
 };
 
 // The REST client of one API server: TLS trust from the kubeconfig's CA beside the system

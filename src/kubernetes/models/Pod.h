@@ -18,16 +18,19 @@ struct Toleration {
     }
 };
 
-// Without its times, most pods' conditions are alike and share one list.
+// Equal condition lists of a list's pods share one copy.
 struct PodCondition {
     std::optional<QString> type;
     std::optional<QString> status;
+    std::optional<QString> reason;
     std::optional<QString> message;
+    std::optional<QString> lastTransitionTime;
 
     static constexpr auto fields()
     {
         using T = PodCondition;
-        return std::tuple{field("type", &T::type), field("status", &T::status), field("message", &T::message)};
+        return std::tuple{field("type", &T::type), field("status", &T::status), field("reason", &T::reason),
+                          field("message", &T::message), field("lastTransitionTime", &T::lastTransitionTime)};
     }
 };
 
