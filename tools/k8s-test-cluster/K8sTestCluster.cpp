@@ -1,9 +1,10 @@
 // The fixture cluster of the tests, served on 127.0.0.1 for trying the cluster workspace by
 // hand: lists, watches, YAML, logs and pod exec. It makes a throwaway CA and server certificate
-// beside the kubeconfig it writes (the server, the CA and a fresh random token), prints the
-// kubeconfig's path and serves until stopped.
+// beside the kubeconfig it writes (the server, the CA and a fresh random token, or with
+// --client-cert a client certificate and key it requires instead), prints the kubeconfig's path
+// and serves until stopped.
 //
-//     obre-k8s-test-cluster [--kubeconfig PATH] [--pods N] [--churn PER_SECOND]
+//     obre-k8s-test-cluster [--kubeconfig PATH] [--pods N] [--churn PER_SECOND] [--client-cert]
 //
 // SIGUSR1 makes the watches' versions expire, as a real server's do after a long disconnect:
 // it ends the watch streams, changes 1,000 pods no watch sees and forgets its history, so the
@@ -65,7 +66,8 @@ int main(int argc, char **argv)
                                         QDir::tempPath() + "/obre-k8s-test-cluster.kubeconfig");
     const QCommandLineOption pods("pods", "Extra pods in 40 namespaces.", "count", "0");
     const QCommandLineOption churn("churn", "Pod events a second (with --pods).", "count", "0");
-    parser.addOptions({kubeconfig, pods, churn});
+    const QCommandLineOption clientCert("client-cert", "Ask for a client certificate instead of a bearer token.");
+    parser.addOptions({kubeconfig, pods, churn, clientCert});
     parser.process(app);
 
     if (qEnvironmentVariableIsEmpty("OBRE_SOURCE_DIR"))
@@ -77,8 +79,10 @@ int main(int argc, char **argv)
     if (const int extra = parser.value(pods).toInt(); extra > 0)
         server.addPodDataSet(extra, 40);
     seedLogs(server);
+    const bool byCertificate = parser.isSet(clientCert);
     const QString token = randomToken();
-    server.bearerTokens << token;
+    if (!byCertificate)
+        server.bearerTokens << token;
     const QString path = parser.value(kubeconfig);
     const QString certDir = QFileInfo(path).absoluteFilePath() + ".pki";
     QDir(certDir).removeRecursively();
@@ -88,7 +92,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "obre-k8s-test-cluster: %s\n", qPrintable(certs.error()));
         return 1;
     }
-    if (!server.listenTls(certs->serverConfiguration())) {
+    if (!server.listenTls(certs->serverConfiguration(byCertificate ? obre::test::TestCertificates::RequireClientCertificate
+                                                                   : obre::test::TestCertificates::NoClientCertificate))) {
         std::fprintf(stderr, "obre-k8s-test-cluster: cannot listen on 127.0.0.1\n");
         return 1;
     }
@@ -102,11 +107,14 @@ int main(int argc, char **argv)
         return 1;
     }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString user = byCertificate ? QStringLiteral("    client-certificate: %1\n    client-key: %2\n")
+                                             .arg(certs->clientCertificatePath(), certs->clientKeyPath())
+                                       : QStringLiteral("    token: %1\n").arg(token);
     file.write(QStringLiteral("apiVersion: v1\nkind: Config\nclusters:\n- name: test-cluster\n  cluster:\n"
-                              "    server: %1\n    certificate-authority: %3\nusers:\n- name: test-user\n  user:\n    token: %2\ncontexts:\n"
+                              "    server: %1\n    certificate-authority: %2\nusers:\n- name: test-user\n  user:\n%3contexts:\n"
                               "- name: test-cluster\n  context:\n    cluster: test-cluster\n    user: test-user\n"
                               "current-context: test-cluster\n")
-                   .arg(server.baseUrl().toString(), token, certs->caCertificatePath())
+                   .arg(server.baseUrl().toString(), certs->caCertificatePath(), user)
                    .toUtf8());
     file.close();
     std::printf("serving %s\nkubeconfig %s\n", qPrintable(server.baseUrl().toString()), qPrintable(path));
