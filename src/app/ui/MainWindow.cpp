@@ -8,6 +8,7 @@
 #include "app/ui/SettingsWindow.h"
 #include "app/ui/chrome/WindowDrag.h"
 #include "app/ui/chrome/WindowResizeRecovery.h"
+#include "files/editor/ui/EditorPagesCatchUp.h"
 #include "appstate/AppState.h"
 #include "identity/ui/AuthenticatedRoot.h"
 #include "platform/UserDefaults.h"
@@ -16,6 +17,8 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
 #include <QScreen>
 
 namespace obre {
@@ -131,6 +134,18 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Edits typed just before closing are still on their way from the editor pages: take them
+    // in (the drafts and text fields they reach are saved on the way out), then close.
+    if (!m_editorPagesCaughtUp && catchUpEditorPages([self = QPointer<MainWindow>(this)] {
+            if (!self)
+                return;
+            self->m_editorPagesCaughtUp = true;
+            self->close();
+            self->m_editorPagesCaughtUp = false;
+        })) {
+        event->ignore();
+        return;
+    }
     if (m_keepsGeometry && isVisible())
         saveWindowGeometry();
     QMainWindow::closeEvent(event);

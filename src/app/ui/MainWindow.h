@@ -54,6 +54,7 @@ private:
 
     AuthenticatedRoot *m_root;
     bool m_keepsGeometry = false;
+    bool m_editorPagesCaughtUp = false; // the close that follows the editors' hand-over
     QTimer m_saveGeometry;
 };
 
