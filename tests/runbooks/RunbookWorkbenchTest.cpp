@@ -1068,21 +1068,58 @@ private slots:
         QVERIFY(!bench.workspace.isPaletteVisible());
     }
 
-    // The host's Runbooks tab lists published runbooks only; Run opens the change review for
-    // the runbook on that host in the workbench and starts nothing by itself; an RDP host is a
-    // Windows target, so a Python runbook can't run there.
+    // The host's Runbooks tab lists a runbook by its declared capabilities alone, at any
+    // lifecycle stage and for a host of any session type, in the store's order.
+    void hostTabListsByCapability()
+    {
+        Bench bench({RunbookPipelineStep::make(u"check"_s, RunbookRuntime::bash, u"true\n"_s)});
+        using C = RunbookRuntimeCapability;
+        const struct {
+            const char *name;
+            RunbookLifecycleStage stage;
+            RunbookCapabilities capabilities;
+            bool listed;
+        } cases[] = {
+            {"archived, none declared", RunbookLifecycleStage::archived, {}, true},
+            {"draft, linux and cluster", RunbookLifecycleStage::draft, {C::linuxHost, C::kubernetesCluster}, true},
+            {"ready, operator only", RunbookLifecycleStage::ready, {C::operatorLocal}, false},
+            {"production, cluster only", RunbookLifecycleStage::production, {C::kubernetesCluster}, false},
+        };
+        QSet<QString> listed{bench.project.metadata.name};
+        for (const auto &c : cases) {
+            if (c.listed)
+                listed.insert(QString::fromUtf8(c.name));
+            auto project = *bench.store.createProject(QString::fromUtf8(c.name), {}, RunbookCategory::custom,
+                                                      RunbookRiskLevel::safe,
+                                                      RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+            project.metadata.lifecycleStage = c.stage;
+            project.metadata.runtimeCapabilities = c.capabilities;
+            bench.writeMetadata(project);
+            for (const SessionType type : {SessionType::ssh, SessionType::rdp, SessionType::local}) {
+                Session host;
+                host.type = type;
+                QVERIFY2(RunbookHostRunbooks::isListed(project, host) == c.listed, c.name);
+            }
+        }
+        QStringList expected;
+        for (const RunbookProject &project : bench.store.projects())
+            if (listed.contains(project.metadata.name))
+                expected << project.metadata.name;
+        const Session desk = bench.addSession(u"desk"_s, SessionType::rdp);
+        const RunbookRightPanelTab::Services services{bench.app.get(), &bench.workspace, &bench.store,
+                                                      bench.registry.get(), bench.coordinator.get()};
+        RunbookRightPanelTab tab(desk, services);
+        QStringList shown;
+        for (const QAbstractButton *row : tab.findChildren<QAbstractButton *>(u"runbookRow"_s))
+            shown << row->text();
+        QCOMPARE(shown, expected);
+    }
+
+    // Run opens the change review for the runbook on that host in the workbench and starts
+    // nothing by itself; an RDP host is a Windows target, so a Python runbook can't run there.
     void hostTabRunGoesThroughReview()
     {
         Bench bench({RunbookPipelineStep::make(u"check"_s, RunbookRuntime::python, u"print(1)\n"_s)});
-        bench.project.metadata.lifecycleStage = RunbookLifecycleStage::ready;
-        bench.writeMetadata(bench.project);
-        for (const auto stage : {RunbookLifecycleStage::draft, RunbookLifecycleStage::archived}) {
-            auto other = *bench.store.createProject(RunbookHostRunbooks::lifecycleLabel(stage), {},
-                                                    RunbookCategory::custom, RunbookRiskLevel::safe,
-                                                    RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
-            other.metadata.lifecycleStage = stage;
-            bench.writeMetadata(other);
-        }
         const Session web = bench.addSession(u"web-1"_s, SessionType::ssh);
         const Session desk = bench.addSession(u"desk"_s, SessionType::rdp);
         const RunbookRightPanelTab::Services services{bench.app.get(), &bench.workspace, &bench.store,

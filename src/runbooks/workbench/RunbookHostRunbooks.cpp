@@ -4,18 +4,12 @@
 
 namespace obre::RunbookHostRunbooks {
 
-bool isPublished(const RunbookMetadata &metadata)
+bool isListed(const RunbookProject &project, const Session &)
 {
-    return metadata.lifecycleStage == RunbookLifecycleStage::ready
-        || metadata.lifecycleStage == RunbookLifecycleStage::production;
-}
-
-bool isListed(const RunbookProject &project, const Session &host)
-{
-    if (!isPublished(project.metadata))
-        return false;
+    // A host target offers a Linux host whatever its session's type; the run's change review
+    // then keeps only the steps the host can take.
     const RunbookCapabilities declared = project.metadata.runtimeCapabilities;
-    return declared.isEmpty() || !(declared & RunbookTargets::sessionCapabilities(host.type)).isEmpty();
+    return declared.isEmpty() || declared.contains(RunbookRuntimeCapability::linuxHost);
 }
 
 QList<RunbookProject> listed(const QList<RunbookProject> &projects, const Session &host)

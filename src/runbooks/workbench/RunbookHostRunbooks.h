@@ -11,10 +11,7 @@
 
 namespace obre::RunbookHostRunbooks {
 
-// Ready and production runbooks; drafts, validated, deprecated and archived ones are not
-// offered for a one-click run against a host.
-bool isPublished(const RunbookMetadata &metadata);
-// Published, and declaring no capabilities or one the host's kind of session offers.
+// Declaring no capabilities or the Linux host one, at any lifecycle stage.
 bool isListed(const RunbookProject &project, const Session &host);
 QList<RunbookProject> listed(const QList<RunbookProject> &projects, const Session &host);
 // The first-generation runbooks that run against a host, enabled, in the store's order;
