@@ -1113,6 +1113,24 @@ private slots:
         for (const QAbstractButton *row : tab.findChildren<QAbstractButton *>(u"runbookRow"_s))
             shown << row->text();
         QCOMPARE(shown, expected);
+
+        // A name far wider than the column is cut on its line: every Run pill keeps its place.
+        auto wide = *bench.store.createProject(u"deploy-"_s + QString(80, u'x'), u"a description as long as "_s
+                                                   + QString(60, u'y'),
+                                               RunbookCategory::custom, RunbookRiskLevel::safe,
+                                               RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+        bench.writeMetadata(wide);
+        RunbookRightPanelTab narrow(desk, services);
+        narrow.resize(240, 700);
+        narrow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&narrow));
+        const QList<QAbstractButton *> pills = narrow.findChildren<QAbstractButton *>(u"runPill"_s);
+        QCOMPARE(pills.size(), expected.size() + 1);
+        for (const QAbstractButton *pill : pills)
+            QTRY_VERIFY2(pill->mapTo(&narrow, QPoint(pill->width(), 0)).x() <= narrow.width(),
+                         qPrintable(u"a Run pill ends at %1 in a tab %2 wide"_s
+                                        .arg(pill->mapTo(&narrow, QPoint(pill->width(), 0)).x())
+                                        .arg(narrow.width())));
     }
 
     // Run opens the change review for the runbook on that host in the workbench and starts

@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookRightPanelTab.h"
 
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/FilledBackground.h"
 #include "platform/ui/ProgressArc.h"
 
@@ -173,7 +174,8 @@ QWidget *RunbookRightPanelTab::projectRow(const RunbookProject &project)
     line->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(P::label(project.metadata.name, 12, QFont::DemiBold, P::primary, row));
+    // One line each, cut short in a narrow column so that the Run pill keeps its place.
+    texts->addWidget(P::oneLineLabel(project.metadata.name, 12, QFont::DemiBold, P::primary, row));
     auto *meta = new QHBoxLayout;
     meta->setSpacing(6);
     const QColor stage = RunbookHostRunbooks::lifecycleColor(project.metadata.lifecycleStage);
@@ -184,8 +186,9 @@ QWidget *RunbookRightPanelTab::projectRow(const RunbookProject &project)
                                  QFont::DemiBold, stage, badge));
     meta->addWidget(badge);
     if (!project.metadata.description.isEmpty())
-        meta->addWidget(P::label(project.metadata.description, 10, QFont::Normal, P::secondary, row));
-    meta->addStretch(1);
+        meta->addWidget(P::oneLineLabel(project.metadata.description, 10, QFont::Normal, P::secondary, row), 1);
+    else
+        meta->addStretch(1);
     texts->addLayout(meta);
     line->addLayout(texts, 1);
     line->addSpacing(6);
