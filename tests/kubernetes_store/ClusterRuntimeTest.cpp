@@ -5,7 +5,9 @@
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -59,7 +61,7 @@ struct RuntimeFixture {
     int reconnects = 0;
     std::unique_ptr<ClusterRuntime> runtime;
 
-    RuntimeFixture()
+    explicit RuntimeFixture(KubernetesClientServices services = {})
     {
         K8sDebugLog::shared().clear();
         ClusterRuntime::Hooks hooks;
@@ -69,7 +71,7 @@ struct RuntimeFixture {
         ClusterRuntime::Timing timing;
         timing.queue = &queue;
         runtime = std::make_unique<ClusterRuntime>(QUuid::createUuid(), u"ctx"_s, std::move(hooks),
-                                                   KubernetesClientServices{}, timing, &diagnostics);
+                                                   std::move(services), timing, &diagnostics);
     }
 
     QString prefix() const { return runtime->clusterId().toString(QUuid::WithoutBraces).toUpper().left(8); }
@@ -277,6 +279,50 @@ private slots:
             QVERIFY(RuntimeFixture::stateLines().last().startsWith(u"source=connect.probe.fail "_s));
         else
             QVERIFY(RuntimeFixture::stateLines().last().startsWith(u"source=connect.probe.auth "_s));
+    }
+
+    // openssl packs a client certificate while the window goes on: here it waits for the test
+    // to let it go, which a connect that held the main thread for it would never do.
+    void clientCertificateIsPackedOffTheMainThread()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString script = dir.filePath(u"openssl"_s);
+        QFile stub(script);
+        QVERIFY(stub.open(QIODevice::WriteOnly));
+        stub.write("#!/bin/bash\n"
+                   "d=\"$(dirname \"$0\")\"\n"
+                   ": > \"$d/started\"\n"
+                   "for ((i=0; i<300; i++)); do\n"
+                   "  [ -e \"$d/go\" ] && { echo let-go > \"$d/outcome\"; exec /usr/bin/openssl \"$@\"; }\n"
+                   "  sleep 0.05\n"
+                   "done\n"
+                   "echo gave-up > \"$d/outcome\"; exec /usr/bin/openssl \"$@\"\n");
+        stub.close();
+        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        K8sServerFixture server(TestCertificates::RequireClientCertificate);
+        KubernetesClientServices services;
+        services.identityTools = {script, dir.path()};
+        RuntimeFixture f(std::move(services));
+        const TestCertificates &certs = k8sCertificates();
+        f.runtime->connect(server.params(
+            {KubernetesAuth::ClientCert{readBytes(certs.clientCertificatePath()), readBytes(certs.clientKeyPath())}}));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(u"started"_s)), hang);
+        QVERIFY(QFile(dir.filePath(u"go"_s)).open(QIODevice::WriteOnly));
+        QTRY_COMPARE_WITH_TIMEOUT(f.runtime->state().kind, ClusterConnectionStatus::Kind::connected, hang);
+        QCOMPARE(readBytes(dir.filePath(u"outcome"_s)).trimmed(), QByteArray("let-go"));
+        // What the making wrote reaches the debug log on the main thread, before the client's set-up line.
+        const auto &entries = K8sDebugLog::shared().entries();
+        const auto resolved = std::ranges::find_if(entries, [](const K8sDebugLog::Entry &e) {
+            return e.message == u"[K8sIdentity] \u2713 resolved via PKCS12/openssl  keyFormat=PKCS8"_s;
+        });
+        const auto setup = std::ranges::find_if(entries, [](const K8sDebugLog::Entry &e) {
+            return e.message.contains(u"\u2501\u2501 SETUP \u2501\u2501"_s) && e.message.contains(u"identity:true"_s);
+        });
+        QVERIFY(resolved != entries.end());
+        QVERIFY(setup != entries.end());
+        QVERIFY(resolved < setup);
     }
 
     // A server that takes the connection and never answers: the raw probe gives up after its

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <mutex>
 
 namespace obre {
 
@@ -46,11 +47,6 @@ struct KeyFree {
 struct X509Free {
     void operator()(X509 *certificate) const { X509_free(certificate); }
 };
-
-void log(const QString &line, Level level = Level::info)
-{
-    K8sDebugLog::shared().log(line, level);
-}
 
 bool hasPemMarker(const QByteArray &data)
 {
@@ -145,8 +141,9 @@ void removeTemporaryFiles(const QString &certificate, const QString &key, const 
 
 // The store of the second path: certificates, and private keys tagged with their cluster
 // record, kept for the life of the program; an identity is a stored certificate together with
-// a stored key that belongs to it.
+// a stored key that belongs to it. Clusters connecting at once make theirs on worker threads.
 struct IdentityStore {
+    std::mutex mutex;
     QList<QSslCertificate> certificates;
     struct TaggedKey {
         QSslKey key;
@@ -218,9 +215,18 @@ QString ClientIdentityResolver::recordText() const
     return m_recordId.toString(QUuid::WithoutBraces).toUpper();
 }
 
-ClientIdentityResolver::ClientIdentityResolver(const QUuid &recordId, ClientIdentityTools tools)
+void ClientIdentityResolver::log(const QString &line, Level level) const
+{
+    if (m_sink)
+        m_sink(line, level);
+    else
+        K8sDebugLog::shared().log(line, level);
+}
+
+ClientIdentityResolver::ClientIdentityResolver(const QUuid &recordId, ClientIdentityTools tools, LogSink sink)
     : m_recordId(recordId)
     , m_tools(std::move(tools))
+    , m_sink(std::move(sink))
 {
     // Never the shared /tmp: the key file would sit where every local user can plant names.
     if (m_tools.temporaryFolder.isEmpty())
@@ -381,9 +387,11 @@ std::optional<K8sClientIdentity> ClientIdentityResolver::viaKeychain(const QByte
         return std::nullopt;
     }
     IdentityStore &store = identityStore();
+    std::unique_lock lock(store.mutex);
     store.storeCertificate(certificate);
     store.storeKey(key, QByteArrayLiteral("obre.k8s.") + recordText().toUtf8());
     const std::optional<QSslKey> paired = store.keyFor(certificate);
+    lock.unlock();
     log(QStringLiteral("[K8sIdentity] keychain: SecIdentityCreateWithCertificate status=%1 identity=%2")
             .arg(QString::number(paired ? statusSuccess : statusItemNotFound),
                  paired ? QStringLiteral("true") : QStringLiteral("false")),
@@ -391,6 +399,23 @@ std::optional<K8sClientIdentity> ClientIdentityResolver::viaKeychain(const QByte
     if (!paired)
         return std::nullopt;
     return K8sClientIdentity{{certificate}, *paired};
+}
+
+void PreparedClientIdentity::tellLog() const
+{
+    for (const auto &[line, level] : logLines)
+        K8sDebugLog::shared().log(line, level);
+}
+
+PreparedClientIdentity prepareClientIdentity(const QUuid &recordId, const ClientIdentityTools &tools,
+                                             const QByteArray &certData, const QByteArray &keyData)
+{
+    PreparedClientIdentity prepared;
+    const ClientIdentityResolver resolver(recordId, tools, [&prepared](const QString &line, Level level) {
+        prepared.logLines.append({line, level});
+    });
+    prepared.identity = resolver.resolve(certData, keyData);
+    return prepared;
 }
 
 } // namespace obre

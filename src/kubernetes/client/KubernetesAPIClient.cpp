@@ -69,12 +69,23 @@ KubernetesAPIClient::KubernetesAPIClient(KubernetesConnectionParams params, Kube
     , m_network(new QNetworkAccessManager(this))
     , m_streamNetworks(new K8sStreamNetworks(this))
 {
-    setUp();
+    setUp(std::nullopt);
+}
+
+KubernetesAPIClient::KubernetesAPIClient(KubernetesConnectionParams params, KubernetesClientServices services,
+                                         PreparedClientIdentity identity, QObject *parent)
+    : QObject(parent)
+    , m_params(std::move(params))
+    , m_services(std::move(services))
+    , m_network(new QNetworkAccessManager(this))
+    , m_streamNetworks(new K8sStreamNetworks(this))
+{
+    setUp(std::move(identity));
 }
 
 KubernetesAPIClient::~KubernetesAPIClient() = default;
 
-void KubernetesAPIClient::setUp()
+void KubernetesAPIClient::setUp(std::optional<PreparedClientIdentity> prepared)
 {
     const KubernetesAuth &auth = m_params.auth;
     if (const auto *bearer = std::get_if<KubernetesAuth::BearerToken>(&auth.value))
@@ -111,9 +122,13 @@ void KubernetesAPIClient::setUp()
 
     std::optional<K8sClientIdentity> identity;
     const auto *clientCert = std::get_if<KubernetesAuth::ClientCert>(&auth.value);
-    if (clientCert)
+    if (clientCert && prepared) {
+        prepared->tellLog();
+        identity = std::move(prepared->identity);
+    } else if (clientCert) {
         identity = ClientIdentityResolver(m_params.recordId, m_services.identityTools)
                        .resolve(clientCert->certData, clientCert->keyData);
+    }
 
     const QUrl &server = m_params.serverURL;
     const QString host = server.host().isEmpty() ? QStringLiteral("?") : server.host();

@@ -93,6 +93,9 @@ public:
 
     explicit KubernetesAPIClient(KubernetesConnectionParams params, KubernetesClientServices services = {},
                                  QObject *parent = nullptr);
+    // With the client certificate's identity made beforehand off the main thread.
+    KubernetesAPIClient(KubernetesConnectionParams params, KubernetesClientServices services,
+                        PreparedClientIdentity identity, QObject *parent = nullptr);
     ~KubernetesAPIClient() override;
 
     const KubernetesConnectionParams &params() const { return m_params; }
@@ -184,7 +187,7 @@ private:
         QByteArray body;
     };
 
-    void setUp();
+    void setUp(std::optional<PreparedClientIdentity> prepared);
     QDateTime now() const;
     bool usesSecretStore() const;
     bool cacheIsFresh() const;

@@ -1,6 +1,7 @@
 #include "kubernetes/runtime/ClusterRuntime.h"
 
 #include "core/BackgroundPool.h"
+#include "kubernetes/client/K8sClientCertificate.h"
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/connection/KubeConnectionParams.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
@@ -127,8 +128,22 @@ QCoro::Task<> ClusterRuntime::runConnect(KubernetesConnectionParams params, quin
         if (!self || generation != m_connectGeneration)
             co_return;
     }
-    m_client = std::shared_ptr<KubernetesAPIClient>(new KubernetesAPIClient(params, m_services),
-                                                    [](KubernetesAPIClient *client) { client->deleteLater(); });
+    // A client certificate is packed for the TLS layer by openssl, which can take a while on a
+    // loaded machine: it runs on a worker thread so the window never waits on it.
+    std::optional<PreparedClientIdentity> identity;
+    if (const auto *clientCert = std::get_if<KubernetesAuth::ClientCert>(&params.auth.value)) {
+        QFuture<PreparedClientIdentity> making =
+            QtConcurrent::run(backgroundPool(), [record = params.recordId, tools = m_services.identityTools,
+                                                 cert = clientCert->certData, key = clientCert->keyData] {
+                return prepareClientIdentity(record, tools, cert, key);
+            });
+        identity = co_await making;
+        if (!self || generation != m_connectGeneration)
+            co_return;
+    }
+    KubernetesAPIClient *made = identity ? new KubernetesAPIClient(params, m_services, std::move(*identity))
+                                         : new KubernetesAPIClient(params, m_services);
+    m_client = std::shared_ptr<KubernetesAPIClient>(made, [](KubernetesAPIClient *client) { client->deleteLater(); });
     debugLog(QStringLiteral("[K8sClient] fresh session for %1").arg(idPrefix()));
     m_engine = std::make_unique<KubernetesWatchEngine>(m_client.get(), K8sWatchTiming{m_timing.queue});
     recordEvent(int(Severity::info), QStringLiteral("API"), QStringLiteral("Probing Kubernetes API server…"));
