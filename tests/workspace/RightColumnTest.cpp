@@ -1757,6 +1757,46 @@ private slots:
         QVERIFY(unbound.showsEmptyState());
     }
 
+    // The inspector pane belongs to the cluster's workspace, which another sidebar section takes
+    // away; back in the Sessions section the next workspace's pane shows the same object.
+    void inspectorComesBackWithTheNextWorkspace()
+    {
+        KubernetesStore store;
+        K8sInspectorStore inspector(store);
+        const QUuid cluster = QUuid::createUuid();
+        auto workspace = std::make_unique<QObject>();
+        KubernetesInspectorContainer::Services services;
+        services.inspector = &inspector;
+        services.makeInspector = [&workspace](const QUuid &, QWidget *parent, std::function<void()>) -> QWidget * {
+            if (!workspace)
+                return nullptr;
+            auto *pane = new QLabel(u"inspector"_s, parent);
+            QObject::connect(workspace.get(), &QObject::destroyed, pane, [pane] { delete pane; });
+            return pane;
+        };
+        QWidget column;
+        auto *container = new KubernetesInspectorContainer(cluster, services, &column);
+        (new QVBoxLayout(&column))->addWidget(container);
+        column.resize(240, 400);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        inspector.inspect({cluster, K8sResource::pods, u"x"_s});
+        QVERIFY(!container->showsEmptyState());
+
+        column.hide();
+        workspace.reset();
+        QTest::qWait(50);
+        QVERIFY(container->showsEmptyState());
+        workspace = std::make_unique<QObject>();
+        column.show();
+        QTRY_VERIFY(!container->showsEmptyState());
+        QVERIFY(inspector.inspected());
+
+        // A workspace made again while the column stays in view is asked at once.
+        workspace = std::make_unique<QObject>();
+        QTRY_VERIFY(!container->showsEmptyState());
+    }
+
     // Escape in the inspector's window closes it, and a focused text field never sees it.
     void escapeClosesInItsWindowOnly()
     {

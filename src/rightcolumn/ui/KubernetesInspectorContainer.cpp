@@ -88,6 +88,16 @@ KubernetesInspectorContainer::KubernetesInspectorContainer(std::optional<QUuid> 
     update();
 }
 
+void KubernetesInspectorContainer::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Back in view, the cluster's workspace may be there again where it was not before.
+    if (!m_inspector) {
+        m_retryQueued = false;
+        update();
+    }
+}
+
 bool KubernetesInspectorContainer::showsEmptyState() const
 {
     return m_stack->currentWidget() == m_empty;
@@ -132,6 +142,12 @@ void KubernetesInspectorContainer::update()
     if (ofThisCluster && !m_inspector && m_services.makeInspector) {
         m_inspector = m_services.makeInspector(*m_clusterId, this, [this] { closeInspector(); });
         if (m_inspector) {
+            // The pane goes with the workspace that made it (leaving the Sessions section takes
+            // the workspace away); the next workspace of the cluster is asked for another.
+            connect(m_inspector, &QObject::destroyed, this, [this] {
+                m_retryQueued = false;
+                QMetaObject::invokeMethod(this, &KubernetesInspectorContainer::update, Qt::QueuedConnection);
+            });
             m_stack->addWidget(m_inspector);
         } else if (!m_retryQueued) {
             // Coming back to a cluster's tab, the column is made in the same turn as the

@@ -38,6 +38,9 @@ public:
     QWidget *inspector() const { return m_inspector; }
     InspectorEscapeMonitor *escapeMonitor() const { return m_escape; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void update();
 
