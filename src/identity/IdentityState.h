@@ -3,6 +3,7 @@
 #include "identity/AuthSessionKeychain.h"
 #include "identity/IdentityRecords.h"
 #include "identity/IdentityVocabulary.h"
+#include "identity/PKCEPair.h"
 #include "identity/SupabaseAuthClient.h"
 #include "identity/WebAuthBroker.h"
 
@@ -86,6 +87,8 @@ public:
     const OBREAuthSessionKeychain &keychain() const { return m_keychain; }
 
     QCoro::Task<> signIn(OBREOAuthProvider provider);
+    // For tests: where the proof key of each sign-in attempt takes its random bytes.
+    void setRandomSource(PKCEPair::RandomSource source) { m_randomSource = std::move(source); }
     // Ends signed out whatever fails on the way.
     QCoro::Task<> signOut();
     // Gives up on a sign-in whose browser page the user left.
@@ -101,6 +104,8 @@ public:
     QCoro::Task<std::optional<QString>> accessTokenRejected();
 
     static QString describe(SignedOutReason reason);
+    // Why a sign-in attempt failed before it began: no random bytes for its proof key.
+    static const QString pkceUnavailableMessage;
 
     // Restores the stored session (refreshing it when 30 seconds or less remain). The
     // program's constructor starts it once; tests start it on a state they built.
@@ -146,6 +151,7 @@ private:
     OBREAuthSessionKeychain m_keychain;
     WebAuthBroker *m_broker;
     Clock m_clock;
+    PKCEPair::RandomSource m_randomSource = PKCEPair::systemRandom;
     Phase m_phase;
     QString m_diagnostics;
     // The tokens behind the authenticated session; memory only.

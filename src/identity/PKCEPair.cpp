@@ -2,15 +2,18 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QRandomGenerator>
 
 #include <array>
+#include <cerrno>
+
+#include <sys/random.h>
 
 namespace obre {
 
 namespace {
 constexpr auto kBase64Url = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
-}
+constexpr std::size_t verifierBytes = 96;
+} // namespace
 
 QString PKCEPair::challengeFor(const QString &verifier)
 {
@@ -18,16 +21,33 @@ QString PKCEPair::challengeFor(const QString &verifier)
     return QString::fromLatin1(digest.toBase64(kBase64Url));
 }
 
-PKCEPair PKCEPair::generate()
+bool PKCEPair::systemRandom(std::span<char> buffer)
 {
-    // 96 bytes from the system's secure generator (getrandom); nothing weaker is used.
-    std::array<quint32, 24> words{};
-    QRandomGenerator::system()->generate(words.begin(), words.end());
-    const QByteArray bytes(reinterpret_cast<const char *>(words.data()), int(sizeof(words)));
+    // Not QRandomGenerator::system(): it quietly tops up with a seeded fallback when the
+    // kernel's source fails.
+    std::size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t n = ::getrandom(buffer.data() + filled, buffer.size() - filled, 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        filled += std::size_t(n);
+    }
+    return true;
+}
+
+std::optional<PKCEPair> PKCEPair::generate(const RandomSource &source)
+{
+    std::array<char, verifierBytes> bytes{};
+    if (!source || !source(bytes))
+        return std::nullopt;
     PKCEPair pair;
-    pair.verifier = QString::fromLatin1(bytes.toBase64(kBase64Url));
+    pair.verifier = QString::fromLatin1(QByteArray(bytes.data(), qsizetype(bytes.size())).toBase64(kBase64Url));
     pair.challenge = challengeFor(pair.verifier);
     pair.method = QStringLiteral("S256");
+    bytes.fill(0);
     return pair;
 }
 

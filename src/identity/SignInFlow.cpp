@@ -12,6 +12,9 @@ QString boolText(bool value)
 }
 } // namespace
 
+const QString OBREIdentityState::pkceUnavailableMessage =
+    QStringLiteral("This computer's secure random generator is unavailable.");
+
 QCoro::Task<> OBREIdentityState::signIn(OBREOAuthProvider provider)
 {
     using Failure = AuthenticationFailure;
@@ -27,7 +30,15 @@ QCoro::Task<> OBREIdentityState::signIn(OBREOAuthProvider provider)
     diagnostics->record(QStringLiteral("start"),
                         QStringLiteral("provider=%1 displayName=%2").arg(toRaw(provider), displayName(provider)));
 
-    const PKCEPair pkce = PKCEPair::generate();
+    const std::optional<PKCEPair> generated = PKCEPair::generate(m_randomSource);
+    if (!generated) {
+        // Without the full 96 secure random bytes there is no proof key, and no attempt.
+        diagnostics->record(QStringLiteral("pkce"), QStringLiteral("error=no secure random bytes"));
+        publish(*diagnostics);
+        setPhase(Phase::failed({Failure::Kind::internalError, pkceUnavailableMessage}));
+        co_return;
+    }
+    const PKCEPair pkce = *generated;
     diagnostics->record(QStringLiteral("pkce"),
                         QStringLiteral("verifier_len=%1 challenge_len=%2 method=%3")
                             .arg(pkce.verifier.size())

@@ -551,6 +551,28 @@ private slots:
         QCOMPARE(started, 2);
     }
 
+    // No secure random bytes, no proof key: the attempt fails before any browser opens, and the
+    // next attempt with bytes signs in.
+    void signInWithoutRandomBytesStopsBeforeTheBrowser()
+    {
+        auto backend = IdentityBackendFixture::create();
+        auto state = backend->state();
+        state->setRandomSource([](std::span<char>) { return false; });
+        signIn(*state);
+        QCOMPARE(state->phase().kind, Phase::Kind::failed);
+        QCOMPARE(state->phase().failure.kind, OBREIdentityState::AuthenticationFailure::Kind::internalError);
+        QCOMPARE(state->phase().failure.description(),
+                 QString("Sign-in failed: This computer's secure random generator is unavailable."));
+        QCOMPARE(backend->browserOpens, 0);
+        QVERIFY(state->diagnostics().contains("[pkce] error=no secure random bytes"));
+        QVERIFY(!backend->stored());
+
+        state->setRandomSource(PKCEPair::systemRandom);
+        signIn(*state);
+        QCOMPARE(state->phase().kind, Phase::Kind::authenticated);
+        QCOMPARE(backend->browserOpens, 1);
+    }
+
     void cancelAndCallbackErrors()
     {
         auto backend = IdentityBackendFixture::create();

@@ -77,8 +77,8 @@ private slots:
     void pkcePairs()
     {
         const QRegularExpression alphabet("^[A-Za-z0-9_-]+$");
-        const PKCEPair first = PKCEPair::generate();
-        const PKCEPair second = PKCEPair::generate();
+        const PKCEPair first = PKCEPair::generate().value();
+        const PKCEPair second = PKCEPair::generate().value();
         for (const PKCEPair &pair : {first, second}) {
             QCOMPARE(pair.verifier.size(), 128);
             QCOMPARE(pair.challenge.size(), 43);
@@ -92,6 +92,29 @@ private slots:
         // Computed with: printf %s VERIFIER | openssl dgst -sha256 -binary | base64url
         QCOMPARE(PKCEPair::challengeFor("dBjftJeZ4CVP-mJ92K3EVmOC5KYaA2Ogfk3U9sFNfoEF"),
                  QString("Nu8dGSC4rexQkuT179rGUzEpS1rAYXmcod4bnLZhcek"));
+        // The worked example of RFC 7636, appendix B.
+        QCOMPARE(PKCEPair::challengeFor("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+                 QString("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
+    }
+
+    // A pair is made from 96 bytes of the given source or not at all: a source that fails, or
+    // gives out part way, makes no pair.
+    void pkcePairNeedsAllItsRandomBytes()
+    {
+        const QByteArray bytes = QByteArray::fromHex(QByteArray("a5").repeated(96));
+        const auto fixed = [&](std::span<char> buffer) {
+            if (qsizetype(buffer.size()) != bytes.size())
+                return false;
+            std::copy(bytes.cbegin(), bytes.cend(), buffer.begin());
+            return true;
+        };
+        const std::optional<PKCEPair> pair = PKCEPair::generate(fixed);
+        QVERIFY(pair);
+        QCOMPARE(pair->verifier, QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding)));
+        QCOMPARE(pair->challenge, PKCEPair::challengeFor(pair->verifier));
+
+        QVERIFY(!PKCEPair::generate([](std::span<char>) { return false; }));
+        QVERIFY(!PKCEPair::generate(PKCEPair::RandomSource{}));
     }
 };
 

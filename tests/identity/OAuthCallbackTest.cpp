@@ -65,7 +65,7 @@ private slots:
         const OBREBackendConfiguration configuration{QUrl("https://project.example/base"), "anon",
                                                      QUrl("obre://auth/callback")};
         SupabaseAuthClient client(configuration, nullptr);
-        const PKCEPair pkce = PKCEPair::generate();
+        const PKCEPair pkce = PKCEPair::generate().value();
         const QUrl google = client.authorizeURL("google", pkce, QStringList{});
         QCOMPARE(google.toString(QUrl::FullyEncoded),
                  "https://project.example/base/auth/v1/authorize?provider=google&code_challenge=" + pkce.challenge +

@@ -31,12 +31,12 @@ private slots:
     {
         auto backend = IdentityBackendFixture::create();
         auto client = backend->client();
-        const PKCEPair pkce = PKCEPair::generate();
+        const PKCEPair pkce = PKCEPair::generate().value();
         const QString code = authorize(*backend, *client, pkce);
         QVERIFY(!code.isEmpty());
 
         // Another verifier than the one whose challenge was sent is refused.
-        const auto wrong = IdentityBackendFixture::run(client->exchangeCode(code, PKCEPair::generate().verifier));
+        const auto wrong = IdentityBackendFixture::run(client->exchangeCode(code, PKCEPair::generate().value().verifier));
         QVERIFY(!wrong);
         QCOMPARE(wrong.error().description(), QString("Authentication server returned HTTP 400 [invalid_grant]: "
                                                       "code challenge does not match previously saved code verifier"));
@@ -77,7 +77,7 @@ private slots:
     {
         auto backend = IdentityBackendFixture::create();
         auto client = backend->client();
-        const PKCEPair pkce = PKCEPair::generate();
+        const PKCEPair pkce = PKCEPair::generate().value();
         const auto tokens = IdentityBackendFixture::run(client->exchangeCode(authorize(*backend, *client, pkce), pkce.verifier));
         QVERIFY(tokens);
 

@@ -89,6 +89,24 @@ private slots:
         QCOMPARE(sessionSearchSubtitle(make("n", "PROD", {}, "db1")), QStringLiteral("ops@db1 PROD"));
     }
 
+    // A local session is found as "LOCAL" whatever its environment; every other session by its
+    // environment's label.
+    void searchKindLabelFollowsTheType()
+    {
+        Session shell = make("shell", "LOCAL", {}, {}, SessionType::local);
+        shell.environment = EnvironmentID::prod;
+        const Session db = make("db", "PROD", {}, "db1");
+        const auto scores = [&](const QString &query) {
+            QStringList found;
+            for (const ScoredSession &match : sidebarSearchMatches({shell, db}, query))
+                found << match.session.name + "=" + QString::number(match.score);
+            return found;
+        };
+        QCOMPARE(scores("local"), QStringList{"shell=400"});
+        QCOMPARE(scores("prod"), QStringList{"db=400"});
+        QCOMPARE(scores("ses"), (QStringList{"shell=100", "db=100"}));
+    }
+
     void displayOrder()
     {
         const QList<Session> sessions{make("a", "DEV", "web"), make("b", "DEV"),        make("c", "PROD"),
