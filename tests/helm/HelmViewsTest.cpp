@@ -97,6 +97,19 @@ HelmChartEntry makeChart(const QString &repo, const QString &name, QStringList v
     return entry;
 }
 
+// The release "web" of the chart nginx in the namespace shop, at its second revision.
+kube::HelmRelease webRelease()
+{
+    kube::HelmRelease release;
+    release.name = u"web"_s;
+    release.namespaceName = u"shop"_s;
+    release.chart = u"nginx"_s;
+    release.status = u"deployed"_s;
+    release.revision = 2;
+    release.appVersion = u"1.25"_s;
+    return release;
+}
+
 } // namespace
 
 // README text: inline Markdown as rich text that asks for nothing.
@@ -1088,13 +1101,7 @@ private slots:
                                                 "1\tMon Jan  1 10:00:00 2024\tsuperseded\tnginx-with-a-chart-name-far-wider-than-its-column-15.0.0\t1.25\tInstall\n"
                                                 "2\tTue Jan  2 10:00:00 2024\tdeployed\tnginx-16.0.0\t1.25\tUpgrade\n"_s)},
                           {u"uninstall"_s, helmValues::answer({}, u"Error: uninstall: timed out waiting for the condition\n"_s, 1)}});
-        kube::HelmRelease release;
-        release.name = u"web"_s;
-        release.namespaceName = u"shop"_s;
-        release.chart = u"nginx"_s;
-        release.status = u"deployed"_s;
-        release.revision = 2;
-        release.appVersion = u"1.25"_s;
+        const kube::HelmRelease release = webRelease();
         KubernetesStore store;
         HelmReleaseInspectorPanel panel(model, store);
         QSignalSpy closing(&panel, &HelmReleaseInspectorPanel::closeRequested);
@@ -1209,12 +1216,7 @@ private slots:
         ReleaseWorld world(u"community"_s);
         HelmReleaseInspectorModel &model = world.model;
         m_helm.setCanned({{u"get values"_s, helmValues::answer(u"replicaCount: 2\n"_s)}});
-        kube::HelmRelease release;
-        release.name = u"web"_s;
-        release.namespaceName = u"shop"_s;
-        release.chart = u"nginx"_s;
-        release.status = u"deployed"_s;
-        release.revision = 2;
+        const kube::HelmRelease release = webRelease();
         KubernetesStore store;
         HelmReleaseInspectorPanel panel(model, store);
         model.show(release, helmValues::shopCluster());
