@@ -669,6 +669,7 @@ private slots:
         QTRY_COMPARE(state.tabs().splitState(), std::optional(SplitPaneState{SplitPaneMode::tab, web, shell.id, 0.5}));
         QTRY_COMPARE(w.view->terminalStack().pane(shell.id)->geometry(), g.rightContent.toAlignedRect());
         QVERIFY(shows(0, "WebWorkspaceView", g.leftContent));
+        apptest::shoot(*w.view, "split-swapped");
         state.tabs().setSplitRightPane(std::nullopt);
         QTRY_VERIFY(!overlay->swapButton()->isVisible());
         state.tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, shell.id, web, 0.5});
