@@ -186,6 +186,16 @@ void WorkspaceTabs::setSplitRightPane(const std::optional<QUuid> &id)
     setSplitState(split);
 }
 
+void WorkspaceTabs::swapSplitPanes()
+{
+    if (!m_splitState || !m_splitState->rightSessionId)
+        return;
+    SplitPaneState split = *m_splitState;
+    split.leftSessionId = *m_splitState->rightSessionId;
+    split.rightSessionId = m_splitState->leftSessionId;
+    setSplitState(split);
+}
+
 std::optional<Session> WorkspaceTabs::selectedTerminalSession() const
 {
     const std::optional<WorkspaceTab> tab = selectedTab();

@@ -87,6 +87,8 @@ public:
     bool isSelectedTabInSplit() const;
     void startSplit(const QUuid &tabId, SplitPaneMode mode);
     void setSplitRightPane(const std::optional<QUuid> &id);
+    // Exchanges the two panes; nothing while there is no split or no right pane.
+    void swapSplitPanes();
 
     std::optional<Session> selectedTerminalSession() const;
     std::optional<Session> selectedSFTPSession() const;

@@ -26,6 +26,28 @@ class SupabaseAuthClientTest : public QObject {
 
     static HttpRequest last(IdentityBackendFixture &backend) { return backend.server.http().requests().last(); }
 
+    // The client's own log lines while one lives, as "info: text" or "critical: text".
+    class LogCapture {
+    public:
+        LogCapture()
+        {
+            s_lines.clear();
+            m_previous = qInstallMessageHandler(&LogCapture::handle);
+        }
+        ~LogCapture() { qInstallMessageHandler(m_previous); }
+        QStringList lines() const { return s_lines; }
+
+    private:
+        static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+        {
+            if (QLatin1String(context.category) != QLatin1String("com.obre.app.supabase-auth"))
+                return;
+            s_lines << (type == QtInfoMsg ? "info: " : type == QtCriticalMsg ? "critical: " : "other: ") + text;
+        }
+        static inline QStringList s_lines;
+        QtMessageHandler m_previous = nullptr;
+    };
+
 private slots:
     void tokensOnTheWire()
     {
@@ -107,6 +129,61 @@ private slots:
         backend->now = backend->now.addSecs(3601);
         const auto expired = IdentityBackendFixture::run(client->fetchActiveMemberships(tokens->access_token));
         QCOMPARE(expired.error().description(), QString("Authentication server returned HTTP 401 [PGRST301]: (no message)"));
+    }
+
+    // Each answer is logged by its status and the names of its top-level keys, never its values
+    // or the query; failures add the error's code and message, or the decoding failure.
+    void answersAreLoggedByTheirKeys()
+    {
+        auto backend = IdentityBackendFixture::create();
+        auto client = backend->client();
+        LogCapture log;
+
+        backend->server.failNext("/auth/v1/token",
+                                 HttpResponse::json(QJsonObject{{"error", "invalid_grant"},
+                                                                {"error_description", "Refresh Token Not Found"}},
+                                                    400));
+        const auto refused = IdentityBackendFixture::run(client->refreshSession("r-1"));
+        QCOMPARE(refused.error().description(),
+                 QString("Authentication server returned HTTP 400 [invalid_grant]: Refresh Token Not Found"));
+
+        backend->server.failNext("/auth/v1/user", HttpResponse::text("<html>Bad gateway</html>", 502, "text/html"));
+        const auto gateway = IdentityBackendFixture::run(client->fetchCurrentUser("a-1"));
+        QCOMPARE(gateway.error().kind, SupabaseAuthError::Kind::httpError);
+        QCOMPARE(gateway.error().status, 502);
+        QVERIFY(!gateway.error().code && !gateway.error().message);
+
+        backend->server.failNext("/auth/v1/user", HttpResponse::json(QJsonArray{1, 2}));
+        const auto array = IdentityBackendFixture::run(client->fetchCurrentUser("a-1"));
+        QCOMPARE(array.error().kind, SupabaseAuthError::Kind::decodingFailure);
+
+        // A token answer without its refresh token does not decode; its keys come sorted.
+        backend->server.failNext("/auth/v1/token", HttpResponse::json(QJsonObject{{"user", QJsonObject{{"id", "u-1"}}},
+                                                                                  {"token_type", "bearer"},
+                                                                                  {"expires_in", 60},
+                                                                                  {"access_token", "SECRET-ACCESS"}}));
+        const auto partial = IdentityBackendFixture::run(client->exchangeCode("c-1", "v-1"));
+        QCOMPARE(partial.error().description(), QString("Authentication response could not be decoded."));
+
+        QCOMPARE(log.lines(),
+                 (QStringList{
+                     "info: supabase POST /auth/v1/token status=400 response_keys=[error,error_description]",
+                     "critical: supabase HTTP 400 code=invalid_grant msg=Refresh Token Not Found",
+                     "info: supabase GET /auth/v1/user status=502 response_keys=[<not-json>]",
+                     "critical: supabase HTTP 502 code=? msg=?",
+                     "info: supabase GET /auth/v1/user status=200 response_keys=[<array>]",
+                     QString("critical: supabase decoding failed for /auth/v1/user \u2014 response_keys=[<array>]"),
+                     "info: supabase POST /auth/v1/token status=200 response_keys=[access_token,expires_in,token_type,"
+                     "user]",
+                     QString("critical: supabase decoding failed for /auth/v1/token \u2014 "
+                             "response_keys=[access_token,expires_in,token_type,user]"),
+                 }));
+
+        // Sign-out reads no body and logs nothing; a refused one is an unexpected response.
+        backend->server.failNext("/auth/v1/logout", HttpResponse::json(QJsonObject{{"msg", "nope"}}, 401));
+        const auto signOut = IdentityBackendFixture::run(client->signOut("a-1"));
+        QCOMPARE(signOut.error().description(), QString("Unexpected response from authentication server."));
+        QCOMPARE(log.lines().size(), 8);
     }
 
     void transportFailures()

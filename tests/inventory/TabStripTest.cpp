@@ -164,6 +164,7 @@ private slots:
     {
         LetterTabs t("ABC");
         t.w.state->tabs().setSplitRightPane(t.id("A"));
+        t.w.state->tabs().swapSplitPanes();
         QVERIFY(!t.w.state->tabs().splitState());
 
         t.w.state->tabs().startSplit(t.id("B"), SplitPaneMode::tab);
@@ -173,10 +174,19 @@ private slots:
         QVERIFY(!split.rightSessionId);
         QCOMPARE(split.dividerFraction, 0.5);
         QCOMPARE(t.w.state->tabs().selectedTabId(), std::optional<QUuid>(t.id("B")));
+        // No right pane yet: there is nothing to swap with.
+        t.w.state->tabs().swapSplitPanes();
+        QCOMPARE(*t.w.state->tabs().splitState(), split);
 
         t.w.state->tabs().setSplitRightPane(t.id("C"));
         QCOMPARE(t.w.state->tabs().splitState()->leftSessionId, t.id("B"));
         QCOMPARE(t.w.state->tabs().splitState()->rightSessionId, std::optional<QUuid>(t.id("C")));
+
+        // Swapping exchanges the sides and keeps the divider and the mode.
+        t.w.state->tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, t.id("B"), t.id("C"), 0.3});
+        t.w.state->tabs().swapSplitPanes();
+        QCOMPARE(*t.w.state->tabs().splitState(), (SplitPaneState{SplitPaneMode::tab, t.id("C"), t.id("B"), 0.3}));
+        QCOMPARE(t.w.state->tabs().selectedTabId(), std::optional<QUuid>(t.id("B")));
 
         // Closing the selected right pane (Ctrl+Shift+W) used to leave the split standing on a
         // gone tab: the split ends, and the other pane's tab is selected and shown whole.

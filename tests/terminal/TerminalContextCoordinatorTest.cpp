@@ -377,6 +377,92 @@ private slots:
         QCOMPARE(TerminalContextCoordinator::primaryHost({"10.0.0.5", "fe80::1"}, "10.0.0.5"), QString("10.0.0.5"));
     }
 
+    // A typed ssh destination waits for the next candidate and joins it as another name of the
+    // same machine, unless it is the candidate's own host, one of its names or an ancestor.
+    void typedSshDestinationsJoinTheCandidate()
+    {
+        auto sshLines = [] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QStringList lines;
+            for (const LogMessage &m : AppLogger::shared().logs())
+                if (m.text.startsWith("[ssh.cmd")) {
+                    const bool filesInfo = m.source == LogSource::files && m.category == LogCategory::info;
+                    lines << (filesInfo ? m.text : "not an info line of files: " + m.text);
+                }
+            return lines;
+        };
+        const auto typed = [](quint64 seq, const QString &destination) {
+            return ContextObservation::promptyLine(seq, PromptyKind::sshCommand(destination));
+        };
+        const QString sameHost = "[ssh.cmd.merge] skipped: dest='web-01' == candidate.host (same identity, no alias "
+                                 "to add)";
+
+        // An SSH tab on jump: the typed host is the title's host, so the new layer has no alias.
+        AppLogger::shared().clear();
+        TerminalContextCoordinator ssh(QUuid::createUuid(), sshTransport("jump", "ops"));
+        Recorder r;
+        r.attach(ssh);
+        ssh.ingest(typed(0, "alice@web-01"));
+        QCOMPARE(r.trace.last(), QString("seq=0 ssh.cmd.observed dest=web-01"));
+        QVERIFY(r.stacks.isEmpty());
+        ssh.ingest(ContextObservation::windowTitle(1, "alice@web-01: ~"));
+        QCOMPARE(sshLines(), (QStringList{"[ssh.cmd] captured raw='alice@web-01' normalized='web-01' (buffered for "
+                                          "next candidate, or merged now if candidate is open)",
+                                          sameHost, sameHost}));
+        QVERIFY(r.trace.contains("seq=1 candidate.confirm.relaxed rule=nestedSshTitleOnly host=web-01 parent=jump"));
+        QCOMPARE(r.stacks.size(), 1);
+        QCOMPARE(r.stacks[0].nested.size(), qsizetype(1));
+        QCOMPARE(r.stacks[0].nested[0].kind, RuntimeContextKind::sshHost("web-01", "alice"));
+        QVERIFY(r.stacks[0].nested[0].aliases.isEmpty());
+
+        // The host typed before the next hop's title names an ancestor: it is not merged, once
+        // when the candidate opens and once at its confirmation.
+        AppLogger::shared().clear();
+        ssh.ingest(typed(2, "ops@jump"));
+        ssh.ingest(ContextObservation::windowTitle(3, "ops@db: ~"));
+        const QString ancestor = "[ssh.cmd.merge] skipped: dest='jump' matches ancestor (jump)";
+        QCOMPARE(sshLines().mid(1), (QStringList{ancestor, ancestor}));
+        QCOMPARE(r.stacks.last().nested.last().kind, RuntimeContextKind::sshHost("db", "ops"));
+        QVERIFY(r.stacks.last().nested.last().aliases.isEmpty());
+
+        // A local tab: a destination typed before a banner becomes the candidate's alias; one
+        // typed while it is open merges at once (a trailing "@" keeps the whole text); the
+        // confirmed layer is named by the alphabetically first host name.
+        AppLogger::shared().clear();
+        TerminalContextCoordinator local(QUuid::createUuid(), {RuntimeContextKind::localShell(), {}});
+        Recorder l;
+        l.attach(local);
+        local.ingest(typed(0, "db"));
+        local.ingest(ContextObservation::promptyLine(1, PromptyKind::loginBanner("10.0.0.9")));
+        QVERIFY(l.trace.contains(QString("seq=1 ssh.cmd.merge host=db \u2192 candidate(10.0.0.9)")));
+        local.ingest(typed(2, "ops@"));
+        QVERIFY(local.hasCandidate());
+        QVERIFY(l.stacks.isEmpty());
+        local.ingest(ContextObservation::osc7(3, QString("10.0.0.9"), "/"));
+        QCOMPARE(sshLines(),
+                 (QStringList{
+                     "[ssh.cmd] captured raw='db' normalized='db' (buffered for next candidate, or merged now if "
+                     "candidate is open)",
+                     QString("[ssh.cmd.merge] merged dest='db' into candidate '10.0.0.9' \u2192 aliases=[\"db\"]"),
+                     "[ssh.cmd] captured raw='ops@' normalized='ops@' (buffered for next candidate, or merged now if "
+                     "candidate is open)",
+                     QString("[ssh.cmd.merge] merged dest='ops@' into candidate '10.0.0.9' \u2192 aliases=[\"db\", "
+                             "\"ops@\"]"),
+                     "[ssh.cmd.merge] skipped: dest='ops@' already in candidate.aliases",
+                 }));
+        QCOMPARE(l.stacks.size(), 1);
+        const RuntimeContext layer = l.stacks[0].nested[0];
+        QCOMPARE(layer.kind, RuntimeContextKind::sshHost("db"));
+        QCOMPARE(layer.aliases, (QSet<QString>{"10.0.0.9", "ops@"}));
+
+        // Typed with nothing open after a confirmation: buffered, with no merge line.
+        AppLogger::shared().clear();
+        local.ingest(ContextObservation::ptyExit(4, 0));
+        local.ingest(typed(5, "cache"));
+        QCOMPARE(sshLines().size(), 1);
+    }
+
     void traceFollowsTheSwitchLineByLine()
     {
         QTemporaryDir dir;
