@@ -27,14 +27,8 @@ SplitMenuOutcome splitMenuOutcome(SplitMenuCommand command, const std::optional<
         if (!split)
             return {};
         return {std::nullopt, split->leftSessionId};
-    case SplitMenuCommand::reverse: {
-        if (!split || !split->rightSessionId)
-            return {split, std::nullopt};
-        SplitPaneState reversed = *split;
-        reversed.leftSessionId = *split->rightSessionId;
-        reversed.rightSessionId = split->leftSessionId;
-        return {reversed, std::nullopt};
-    }
+    case SplitMenuCommand::reverse:
+        return {split ? std::optional(split->swapped()) : split, std::nullopt};
     }
     return {split, std::nullopt};
 }

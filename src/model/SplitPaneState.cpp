@@ -18,4 +18,14 @@ double SplitPaneState::clampedRatio(double ratio, double totalWidth)
     return ratio;
 }
 
+SplitPaneState SplitPaneState::swapped() const
+{
+    if (!rightSessionId)
+        return *this;
+    SplitPaneState exchanged = *this;
+    exchanged.leftSessionId = *rightSessionId;
+    exchanged.rightSessionId = leftSessionId;
+    return exchanged;
+}
+
 } // namespace obre

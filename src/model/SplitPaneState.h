@@ -22,6 +22,8 @@ struct SplitPaneState {
     // The divider ratio that keeps both panes at least minimumPaneWidth wide (and between
     // 0.2 and 0.8); 0.5 when the width cannot hold two panes.
     static double clampedRatio(double ratio, double totalWidth);
+    // The same split with its sides exchanged (mode and divider kept); as it is without a right side.
+    SplitPaneState swapped() const;
 
     bool operator==(const SplitPaneState &) const = default;
 };

@@ -190,10 +190,7 @@ void WorkspaceTabs::swapSplitPanes()
 {
     if (!m_splitState || !m_splitState->rightSessionId)
         return;
-    SplitPaneState split = *m_splitState;
-    split.leftSessionId = *m_splitState->rightSessionId;
-    split.rightSessionId = m_splitState->leftSessionId;
-    setSplitState(split);
+    setSplitState(m_splitState->swapped());
 }
 
 std::optional<Session> WorkspaceTabs::selectedTerminalSession() const

@@ -663,17 +663,13 @@ private slots:
         QVERIFY(shows(1, "WebWorkspaceView", g.rightContent));
         apptest::shoot(*w.view, "split-shell-and-web");
 
-        // The left header's swap button exchanges the sides; it is there only with both set.
-        QVERIFY(overlay->swapButton()->isVisible());
-        QTest::mouseClick(overlay->swapButton(), Qt::LeftButton);
+        // Reverse Views exchanges the sides: each pane's view follows its tab.
+        state.tabs().swapSplitPanes();
         QTRY_COMPARE(state.tabs().splitState(), std::optional(SplitPaneState{SplitPaneMode::tab, web, shell.id, 0.5}));
         QTRY_COMPARE(w.view->terminalStack().pane(shell.id)->geometry(), g.rightContent.toAlignedRect());
         QVERIFY(shows(0, "WebWorkspaceView", g.leftContent));
         apptest::shoot(*w.view, "split-swapped");
-        state.tabs().setSplitRightPane(std::nullopt);
-        QTRY_VERIFY(!overlay->swapButton()->isVisible());
         state.tabs().setSplitState(SplitPaneState{SplitPaneMode::tab, shell.id, web, 0.5});
-        QTRY_VERIFY(overlay->swapButton()->isVisible());
 
         // Either header's close button ends the split and nothing else.
         QTest::mouseClick(overlay->paneCloseButton(1), Qt::LeftButton);

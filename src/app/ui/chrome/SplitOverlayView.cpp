@@ -29,27 +29,6 @@ QRectF headerCloseRect(const QRectF &header)
     return QRectF(header.right() - 10 - 14, header.top() + (headerHeight - 14) / 2, 14, 14);
 }
 
-// The swap button sits in the left header, just before its close button.
-QRectF headerSwapRect(const QRectF &header)
-{
-    return headerCloseRect(header).translated(-14 - 6, 0);
-}
-
-QToolButton *headerButton(const QString &objectName, const QString &toolTip, const QString &symbol, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setToolTip(toolTip);
-    button->setIcon(Symbols::icon(symbol, AppPalette::white(0.5)));
-    button->setIconSize(QSize(7, 7));
-    button->setFixedSize(14, 14);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,23); border: none;"
-                                         " border-radius: 7px; padding: 0; }"));
-    button->hide();
-    return button;
-}
-
 } // namespace
 
 SplitOverlayView::SplitOverlayView(AppState &state, QWidget *parent)
@@ -63,15 +42,18 @@ SplitOverlayView::SplitOverlayView(AppState &state, QWidget *parent)
     m_divider->setCursor(Qt::SplitHCursor);
     m_divider->installEventFilter(this);
     for (QToolButton *&close : m_closeButtons) {
-        close = headerButton(QStringLiteral("SplitPaneClose"), QStringLiteral("Exit Split View"),
-                             QStringLiteral("xmark"), this);
+        close = new QToolButton(this);
+        close->setObjectName(QStringLiteral("SplitPaneClose"));
+        close->setToolTip(QStringLiteral("Exit Split View"));
+        close->setIcon(Symbols::icon(QStringLiteral("xmark"), AppPalette::white(0.5)));
+        close->setIconSize(QSize(7, 7));
+        close->setFixedSize(14, 14);
+        close->setCursor(Qt::PointingHandCursor);
+        close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(255,255,255,23); border: none;"
+                                            " border-radius: 7px; padding: 0; }"));
+        close->hide();
         connect(close, &QToolButton::clicked, this, &SplitOverlayView::exitSplit);
     }
-    m_swapButton = headerButton(QStringLiteral("SplitSwapPanes"), QStringLiteral("Swap Panes"),
-                                QStringLiteral("arrow.left.arrow.right"), this);
-    // Queued: the swap rebuilds the panes' views, and may end the view this click came from.
-    connect(m_swapButton, &QToolButton::clicked, this, [this] { m_state.tabs().swapSplitPanes(); },
-            Qt::QueuedConnection);
     m_chooser->setObjectName(QStringLiteral("SplitChooser"));
     m_chooser->setAutoFillBackground(true);
     m_chooser->setStyleSheet(QStringLiteral("#SplitChooser { background: #111113; }"));
@@ -163,9 +145,6 @@ void SplitOverlayView::refresh()
         close->move(headerCloseRect(QRectF(pane.left(), 0, pane.width(), headerHeight)).topLeft().toPoint());
         close->raise();
     }
-    m_swapButton->setVisible(right);
-    m_swapButton->move(headerSwapRect(QRectF(g.leftPane.left(), 0, g.leftPane.width(), headerHeight)).topLeft().toPoint());
-    m_swapButton->raise();
     setMask(input);
     update();
 }
@@ -247,8 +226,7 @@ void SplitOverlayView::rebuildChooser()
     }
 }
 
-void SplitOverlayView::paintHeader(QPainter &painter, const QRectF &rect, const WorkspaceTab &tab, bool focused,
-                                   bool withSwap)
+void SplitOverlayView::paintHeader(QPainter &painter, const QRectF &rect, const WorkspaceTab &tab, bool focused)
 {
     painter.fillRect(rect, QColor(focused ? QLatin1String(selectedChipFill) : QLatin1String("#252527")));
     painter.fillRect(QRectF(rect.left(), rect.bottom() - 1, rect.width(), 1), AppPalette::white(0.12));
@@ -274,8 +252,8 @@ void SplitOverlayView::paintHeader(QPainter &painter, const QRectF &rect, const 
     font.setWeight(focused ? QFont::DemiBold : QFont::Normal);
     painter.setFont(font);
     painter.setPen(AppPalette::white(focused ? 0.9 : 0.4));
-    const QRectF buttons = withSwap ? headerSwapRect(rect) : headerCloseRect(rect);
-    painter.drawText(QRectF(x, rect.top(), std::max(0.0, buttons.left() - 6 - x), headerHeight),
+    const QRectF close = headerCloseRect(rect);
+    painter.drawText(QRectF(x, rect.top(), std::max(0.0, close.left() - 6 - x), headerHeight),
                      Qt::AlignVCenter | Qt::AlignLeft, tab.session.displayName());
 }
 
@@ -294,11 +272,11 @@ void SplitOverlayView::paintEvent(QPaintEvent *)
     }
     if (const WorkspaceTab *left = m_state.tabs().tab(m_split->leftSessionId))
         paintHeader(painter, QRectF(g.leftPane.left(), 0, g.leftPane.width(), headerHeight), *left,
-                    selected == left->id, !m_swapButton->isHidden());
+                    selected == left->id);
     if (m_split->rightSessionId)
         if (const WorkspaceTab *right = m_state.tabs().tab(*m_split->rightSessionId))
             paintHeader(painter, QRectF(g.rightPane.left(), 0, g.rightPane.width(), headerHeight), *right,
-                        selected == right->id, false);
+                        selected == right->id);
     painter.fillRect(g.divider, QColor(0x191A1B));
     painter.fillRect(QRectF(g.divider.center().x() - 0.5, 0, 1, height()), QColor(QStringLiteral("#34373F")));
 }

@@ -33,8 +33,6 @@ public:
     QWidget *paneView(int side) const { return m_panes[std::size_t(side)].view; }
     // The close button of a side's header.
     QToolButton *paneCloseButton(int side) const { return m_closeButtons[std::size_t(side)]; }
-    // The left header's button that exchanges the panes; shown while both sides are set.
-    QToolButton *swapButton() const { return m_swapButton; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -46,7 +44,7 @@ private:
     SplitPaneGeometry geometry() const;
     void rebuildChooser();
     void fitCandidateRows();
-    void paintHeader(QPainter &painter, const QRectF &rect, const WorkspaceTab &tab, bool focused, bool withSwap);
+    void paintHeader(QPainter &painter, const QRectF &rect, const WorkspaceTab &tab, bool focused);
     // Makes, moves or ends the view of one side's pane; returns the rectangle it covers.
     QRect placePaneView(int side, const WorkspaceTab *tab, const QRectF &content);
     void exitSplit();
@@ -66,7 +64,6 @@ private:
     };
     std::array<PaneView, 2> m_panes;
     std::array<QToolButton *, 2> m_closeButtons{};
-    QToolButton *m_swapButton = nullptr;
     std::optional<double> m_liveFraction;
     std::optional<double> m_dragStartFraction;
     double m_dragStartX = 0;
