@@ -249,6 +249,9 @@ private slots:
             {{0}, R::m15, "No history yet"},
             {{0, 900}, R::m15, "Last 15m · 2 samples"},
             {{0, 900}, R::h1, "Last 15m · 2 samples"},
+            // A span of exactly the range names the range, which a day's span would not.
+            {{0, 86400}, R::h24, "Last 24h · 2 samples"},
+            {{0, 86400}, std::nullopt, "Last 1d · 2 samples"},
             {{0, 300, 600}, R::h24, "Last 10m · 3 samples"},
             {{0, 45}, std::nullopt, "Last 45s · 2 samples"},
             {{45, 0}, std::nullopt, "Last 0s · 2 samples"},
