@@ -59,6 +59,7 @@ void TerminalTabs::setContextStack(const TerminalContextStack &stack)
 void TerminalTabs::recordDirectory(const QUuid &sessionId, const QString &path)
 {
     TerminalTabState::recordDirectory(sessionId, path);
+    m_batch.notify(this, &TerminalTabs::directoryRecorded);
     if (m_tabs.selectedTabId() == sessionId)
         m_batch.notify(this, &TerminalTabs::directoryChanged);
 }

@@ -62,6 +62,8 @@ public:
 signals:
     // The selected browser's folder or history changed.
     void directoryChanged();
+    // Any remote browser's folder was reported anew (the selected one or not).
+    void remoteDirectoryRecorded();
     void sftpAttachmentsChanged();
     void sftpAttachmentStateByIdentityChanged();
     void sessionFilesOpenChanged();
