@@ -60,7 +60,7 @@ public:
 signals:
     // The selected terminal's directory or history changed.
     void directoryChanged();
-    // Any terminal's working directory was reported anew (the selected one or not).
+    // Some terminal moved to another directory (the selected one or not).
     void directoryRecorded();
     void reconnectTokensChanged();
     void contextStacksChanged();

@@ -62,7 +62,7 @@ public:
 signals:
     // The selected browser's folder or history changed.
     void directoryChanged();
-    // Any remote browser's folder was reported anew (the selected one or not).
+    // Some remote browser moved to another folder (the selected one or not).
     void remoteDirectoryRecorded();
     void sftpAttachmentsChanged();
     void sftpAttachmentStateByIdentityChanged();

@@ -10,6 +10,7 @@
 #include "rightcolumn/ui/LinkedResourcesView.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QtTest>
 
 using namespace obre;
@@ -221,6 +222,13 @@ private slots:
         state->terminals().recordDirectory(db.id, u"/etc"_s);
         QTRY_COMPARE(subtitle(terminalRow), u"cwd: /etc"_s);
         QCOMPARE(subtitle(filesRow), u"path: /var/log"_s);
+        // Every prompt reports its directory again: the tree is not rebuilt for that.
+        const QPointer<QWidget> shown = panel.findChild<QWidget *>(u"LinkedNodeRow-"_s + terminalRow);
+        state->terminals().recordDirectory(db.id, u"/etc"_s);
+        state->files().recordSFTPPath(u"/var/log"_s, std::nullopt, db.id);
+        QCoreApplication::processEvents();
+        QVERIFY(shown);
+        QVERIFY(panel.findChild<QWidget *>(u"LinkedNodeRow-"_s + terminalRow) == shown.data());
     }
 };
 
