@@ -58,7 +58,11 @@ void TerminalTabs::setContextStack(const TerminalContextStack &stack)
 
 void TerminalTabs::recordDirectory(const QUuid &sessionId, const QString &path)
 {
+    const bool moved = TerminalTabState::path(sessionId) != path;
     TerminalTabState::recordDirectory(sessionId, path);
+    // Every prompt reports its directory; only a move is news.
+    if (moved)
+        m_batch.notify(this, &TerminalTabs::directoryRecorded);
     if (m_tabs.selectedTabId() == sessionId)
         m_batch.notify(this, &TerminalTabs::directoryChanged);
 }

@@ -60,6 +60,8 @@ public:
 signals:
     // The selected terminal's directory or history changed.
     void directoryChanged();
+    // Some terminal moved to another directory (the selected one or not).
+    void directoryRecorded();
     void reconnectTokensChanged();
     void contextStacksChanged();
 

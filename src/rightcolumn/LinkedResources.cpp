@@ -121,7 +121,7 @@ QList<LinkedResourceNode> linkedHostTree(const Session &session, const LinkedRes
             LinkedResourceNode node;
             node.id = QLatin1StringView(prefix) + idText(tab.id);
             node.title = title;
-            if (const std::optional<QString> where = path ? path(tab.id) : std::nullopt)
+            if (const std::optional<QString> where = path ? path(tab) : std::nullopt)
                 node.subtitle = pathLabel + *where;
             node.kind = nodeKind;
             node.status = LinkedResourceStatus::active;

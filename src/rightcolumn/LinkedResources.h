@@ -52,8 +52,8 @@ QColor linkedKindColor(LinkedResourceKind kind);
 struct LinkedResourceSources {
     QList<WorkspaceTab> tabs;
     QList<Session> sessions;
-    std::function<std::optional<QString>(const QUuid &tabId)> terminalPath;
-    std::function<std::optional<QString>(const QUuid &tabId)> sftpPath;
+    std::function<std::optional<QString>(const WorkspaceTab &tab)> terminalPath;
+    std::function<std::optional<QString>(const WorkspaceTab &tab)> sftpPath;
     QList<TunnelConfig> tunnels;
     QHash<QUuid, TunnelLifecycleState> tunnelStates;
 };

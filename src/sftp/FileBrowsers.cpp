@@ -14,7 +14,10 @@ FileBrowsers::FileBrowsers(SignalBatch &batch, const WorkspaceTabs &tabs, QObjec
 
 void FileBrowsers::recordRemoteDirectory(const QUuid &sessionId, const QString &path)
 {
+    const bool moved = FileBrowserState::remotePath(sessionId) != path;
     FileBrowserState::recordRemoteDirectory(sessionId, path);
+    if (moved)
+        m_batch.notify(this, &FileBrowsers::remoteDirectoryRecorded);
     if (const std::optional<Session> shown = m_tabs.selectedSFTPSession(); shown && shown->id == sessionId)
         m_batch.notify(this, &FileBrowsers::directoryChanged);
 }

@@ -62,6 +62,8 @@ public:
 signals:
     // The selected browser's folder or history changed.
     void directoryChanged();
+    // Some remote browser moved to another folder (the selected one or not).
+    void remoteDirectoryRecorded();
     void sftpAttachmentsChanged();
     void sftpAttachmentStateByIdentityChanged();
     void sessionFilesOpenChanged();

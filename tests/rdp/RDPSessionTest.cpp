@@ -4,11 +4,13 @@
 #include "TestRegistry.h"
 
 #include "rdp/bridge/RDPBridge.h"
+#include "rdp/session/RDPClipboardEcho.h"
 #include "rdp/session/RDPSession.h"
 
 #include <QTest>
 
 using namespace obre;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -83,6 +85,37 @@ Q_DECLARE_METATYPE(RDPConnectionState)
 class RDPSessionTest : public QObject {
     Q_OBJECT
 private slots:
+    // The change that writing the remote text causes is not offered back, however often it is
+    // reported; once something else was copied here, that text is an ordinary copy again.
+    void clipboardEchoEndsWithALocalCopy()
+    {
+        struct Step {
+            const char *what;
+            bool remote;
+            QString text;
+            QStringList files;
+            bool echo;
+        };
+        const QList<Step> steps{
+            {"remote text arrives", true, u"abc"_s, {}, false},
+            {"its write comes back", false, u"abc"_s, {}, true},
+            {"and is reported again", false, u"abc"_s, {}, true},
+            {"something else copied here", false, u"xyz"_s, {}, false},
+            {"the remote text copied here anew", false, u"abc"_s, {}, false},
+            {"more remote text", true, u"q"_s, {}, false},
+            {"files are never its echo", false, u"q"_s, {u"/tmp/a"_s}, false},
+            {"after the files", false, u"q"_s, {}, false},
+        };
+        RDPClipboardEcho echo;
+        for (const Step &step : steps) {
+            if (step.remote) {
+                echo.remoteText(step.text);
+                continue;
+            }
+            QVERIFY2(echo.isEcho(step.text, step.files) == step.echo, step.what);
+        }
+    }
+
     void stateMachine_data()
     {
         QTest::addColumn<int>("from");

@@ -2,11 +2,15 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
+#include "sftp/FileBrowsers.h"
 #include "window/Navigation.h"
+#include "appstate/TerminalTabs.h"
 #include "rightcolumn/LinkedResources.h"
+#include "rightcolumn/ui/HostDashboardPanel.h"
 #include "rightcolumn/ui/LinkedResourcesView.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QtTest>
 
 using namespace obre;
@@ -64,10 +68,10 @@ private slots:
         const WorkspaceTab shell = makeTab(TabKind::terminal, db, QUuid::createUuid());
         const WorkspaceTab second = makeTab(TabKind::terminal, db, QUuid::createUuid());
         sources.tabs = {files, shell, makeTab(TabKind::terminal, twin), second};
-        sources.terminalPath = [&](const QUuid &id) -> std::optional<QString> {
-            return id == shell.id ? std::optional(QString()) : std::nullopt;
+        sources.terminalPath = [&](const WorkspaceTab &tab) -> std::optional<QString> {
+            return tab.id == shell.id ? std::optional(QString()) : std::nullopt;
         };
-        sources.sftpPath = [&](const QUuid &) { return std::optional(u"/var/log"_s); };
+        sources.sftpPath = [&](const WorkspaceTab &) { return std::optional(u"/var/log"_s); };
         QVERIFY(linkedHostTree(makeSession(u"idle"_s, SessionType::ssh), sources).isEmpty());
 
         TunnelConfig web = tunnel(u"grafana"_s, db, u"443"_s), odd = tunnel({}, db, u"0443"_s), failed = tunnel(u"f"_s, db);
@@ -177,6 +181,54 @@ private slots:
 
         performLinkedAction(*state, {LinkedResourceAction::Case::openSession, db.id});
         QCOMPARE(state->navigation().sidebarSection(), SidebarSection::sessions);
+    }
+
+    // The host dashboard's Linked tab names the folder each of the host's tabs stands in, as the
+    // window records it (a file tab's under its session, not its own id), and follows a move of
+    // a tab that is not the selected one.
+    void dashboardFollowsEachTabsFolder()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        const Session db = makeSession(u"db"_s, SessionType::ssh);
+        const Session other = makeSession(u"other"_s, SessionType::ssh);
+        state->addSession(db);
+        state->addSession(other);
+        state->tabs().addTab(WorkspaceTab::make(db.id, db, TabKind::terminal));
+        state->openSFTPTab(db);
+        const auto sftp = std::ranges::find_if(state->tabs().activeTabs(),
+                                               [](const WorkspaceTab &tab) { return tab.holds<SFTPTabData>(); });
+        QVERIFY(sftp != state->tabs().activeTabs().cend());
+        const QUuid filesId = sftp->id;
+        state->tabs().addTab(WorkspaceTab::make(other.id, other, TabKind::terminal));
+        state->tabs().setSelectedTabId(other.id);
+
+        HostDashboardPanel::Services services;
+        services.appState = state.get();
+        HostDashboardPanel panel(db, services);
+        panel.selectTab(DashboardViewTab::linked);
+        const auto subtitle = [&panel](const QString &id) {
+            const QWidget *row = panel.findChild<QWidget *>(u"LinkedNodeRow-"_s + id);
+            return row ? row->toolTip() : u"(no row)"_s;
+        };
+        const QString terminalRow = u"terminal-"_s + upper(db.id), filesRow = u"sftp-"_s + upper(filesId);
+        QTRY_COMPARE(subtitle(filesRow), QString());
+        QCOMPARE(subtitle(terminalRow), QString());
+
+        state->files().recordSFTPPath(u"/var/log"_s, std::nullopt, db.id);
+        QTRY_COMPARE(subtitle(filesRow), u"path: /var/log"_s);
+        state->terminals().recordDirectory(db.id, u"/srv/app"_s);
+        QTRY_COMPARE(subtitle(terminalRow), u"cwd: /srv/app"_s);
+        state->terminals().recordDirectory(db.id, u"/etc"_s);
+        QTRY_COMPARE(subtitle(terminalRow), u"cwd: /etc"_s);
+        QCOMPARE(subtitle(filesRow), u"path: /var/log"_s);
+        // Every prompt reports its directory again: the tree is not rebuilt for that.
+        const QPointer<QWidget> shown = panel.findChild<QWidget *>(u"LinkedNodeRow-"_s + terminalRow);
+        state->terminals().recordDirectory(db.id, u"/etc"_s);
+        state->files().recordSFTPPath(u"/var/log"_s, std::nullopt, db.id);
+        QCoreApplication::processEvents();
+        QVERIFY(shown);
+        QVERIFY(panel.findChild<QWidget *>(u"LinkedNodeRow-"_s + terminalRow) == shown.data());
     }
 };
 

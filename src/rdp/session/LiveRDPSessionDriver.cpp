@@ -311,7 +311,7 @@ void LiveRDPSessionDriver::setViewFocused(bool focused)
 void LiveRDPSessionDriver::localClipboardChanged(const QString &text, const QStringList &files)
 {
     // What the remote side just gave us is not offered back to it.
-    if (files.isEmpty() && !text.isEmpty() && text == m_lastRemoteText)
+    if (m_echo.isEcho(text, files))
         return;
     m_localText = text;
     m_localFiles = files;
@@ -405,7 +405,7 @@ void LiveRDPSessionDriver::bridgeText(void *user, const char *text)
     driver->post([driver, text = QString::fromUtf8(text)] {
         if (driver->m_invalidated || !driver->m_sharing)
             return;
-        driver->m_lastRemoteText = text;
+        driver->m_echo.remoteText(text);
         if (driver->onRemoteText)
             driver->onRemoteText(text);
     });

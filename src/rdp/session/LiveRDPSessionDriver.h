@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rdp/session/RDPClipboardEcho.h"
 #include "rdp/session/RDPSessionDriver.h"
 
 #include <QObject>
@@ -83,7 +84,7 @@ private:
     QString m_localText;
     QStringList m_localFiles;
     bool m_offered = false;
-    QString m_lastRemoteText;
+    RDPClipboardEcho m_echo;
 };
 
 } // namespace obre

@@ -1,6 +1,7 @@
 #include "rightcolumn/ui/HostDashboardPanel.h"
 
 #include "appstate/AppState.h"
+#include "appstate/TerminalTabs.h"
 #include "issues/IssueNavigation.h"
 #include "monitoring/IssuesStore.h"
 #include "model/ProdAccessState.h"
@@ -14,6 +15,7 @@
 #include "monitoring/ui/HealthCheckSheet.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
+#include "sftp/FileBrowsers.h"
 #include "rightcolumn/HostColumnRules.h"
 #include "rightcolumn/ui/DashUsageCard.h"
 #include "rightcolumn/ui/LinkedResourcesView.h"
@@ -95,6 +97,16 @@ HostDashboardPanel::HostDashboardPanel(Session session, Services services, QWidg
             if (edited || m_dashboardTab == DashboardViewTab::linked)
                 render();
         });
+    // The Linked tree names the folder each of the host's tabs stands in, selected or not.
+    if (m_services.appState) {
+        const auto redrawLinked = [this] {
+            if (m_dashboardTab == DashboardViewTab::linked)
+                render();
+        };
+        connect(&m_services.appState->terminals(), &TerminalTabs::directoryRecorded, this, redrawLinked);
+        connect(&m_services.appState->files(), &FileBrowsers::remoteDirectoryRecorded, this, redrawLinked);
+        connect(&m_services.appState->files(), &FileBrowsers::sftpAttachmentStateByIdentityChanged, this, redrawLinked);
+    }
     if (m_services.connectivity)
         connect(m_services.connectivity, &ConnectivityRegistry::unifiedChanged, this, redraw);
     if (m_services.issues)

@@ -1,10 +1,12 @@
 #include "rightcolumn/ui/LinkedResourcesView.h"
 
 #include "appstate/AppState.h"
+#include "appstate/TerminalTabs.h"
 #include "window/Navigation.h"
 #include "model/TunnelsStore.h"
 #include "platform/ui/DesignFont.h"
 #include "platform/ui/Symbols.h"
+#include "sftp/FileBrowsers.h"
 #include "tunnels/TunnelManager.h"
 
 #include <QEnterEvent>
@@ -179,11 +181,13 @@ LinkedResourceSources linkedResourceSources(const AppState &state, const Tunnels
     sources.tabs = state.tabs().activeTabs();
     sources.sessions = state.inventory().sessions();
     const QPointer<const AppState> guarded(&state);
-    sources.terminalPath = [guarded](const QUuid &id) {
-        return guarded ? guarded->terminals().path(id) : std::nullopt;
+    // A terminal's directory is kept under its session's id; a file browser's folder under its
+    // session's id too, or its machine's when the tab is attached to a terminal.
+    sources.terminalPath = [guarded](const WorkspaceTab &tab) {
+        return guarded ? guarded->terminals().path(tab.session.id) : std::nullopt;
     };
-    sources.sftpPath = [guarded](const QUuid &id) {
-        return guarded ? guarded->files().remotePath(id) : std::nullopt;
+    sources.sftpPath = [guarded](const WorkspaceTab &tab) {
+        return guarded ? guarded->files().tabRemotePath(tab.id, tab.session.id) : std::nullopt;
     };
     if (tunnels)
         sources.tunnels = tunnels->tunnels();
