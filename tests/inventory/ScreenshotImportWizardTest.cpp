@@ -327,6 +327,64 @@ private slots:
         QCOMPARE(view.counts()[0], 400);
     }
 
+    // The forward button by step: its label and when it may be pressed. Hosts of blanks alone do
+    // not count; a list of rows all in error still goes on to confirm, where the number to
+    // import follows the duplicate handling and reads "Session" for exactly one.
+    void forwardButtonFollowsTheStep()
+    {
+        InventoryWindow w;
+        Session saved = sessionIn(QStringLiteral("dup-01"), QStringLiteral("DEV"));
+        saved.host = QStringLiteral("dup-01");
+        saved.port = 22;
+        saved.username.clear();
+        w.seed({saved});
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        wizard.resize(840, 640);
+        wizard.show();
+        SSHImageImportState &state = wizard.state();
+        QPushButton *next = wizard.forwardButton();
+        const auto shows = [next](const QString &label, bool enabled) {
+            return next->text() == label && next->isEnabled() == enabled;
+        };
+        QVERIFY(shows(QStringLiteral("Next: Detect Hostnames \u2192"), false));
+
+        state.setStep(ImageImportStep::detect);
+        state.applyRecognitionResult({std::nullopt, {QStringLiteral("  "), QStringLiteral("\t")}});
+        QVERIFY(shows(QStringLiteral("Next: Set Shared Details \u2192"), false));
+        state.setHost(state.detectedEntries()[1].id, QStringLiteral(" bad host "));
+        QVERIFY(shows(QStringLiteral("Next: Set Shared Details \u2192"), true));
+        next->click();
+        QCOMPARE(state.step(), ImageImportStep::details);
+        QVERIFY(shows(QStringLiteral("Next: Review \u2192"), true));
+        next->click();
+        QCOMPARE(state.step(), ImageImportStep::review);
+        QCOMPARE(state.previewRows().size(), 1);
+        QCOMPARE(state.importableRows().size(), 0);
+        QVERIFY(shows(QStringLiteral("Next: Confirm \u2192"), true));
+        next->click();
+        QCOMPARE(state.step(), ImageImportStep::confirm);
+        QVERIFY(shows(QStringLiteral("Import 0 SSH Sessions"), false));
+
+        // Back to detect: two good hosts, one of them saved already.
+        wizard.backButton()->click();
+        wizard.backButton()->click();
+        wizard.backButton()->click();
+        QCOMPARE(state.step(), ImageImportStep::detect);
+        state.setHost(state.detectedEntries()[0].id, QStringLiteral("new-01"));
+        state.setHost(state.detectedEntries()[1].id, QStringLiteral("dup-01"));
+        next->click();
+        next->click();
+        next->click();
+        QCOMPARE(state.step(), ImageImportStep::confirm);
+        state.setDuplicateMode(DuplicateHandling::skip);
+        QVERIFY(shows(QStringLiteral("Import 1 SSH Session"), true));
+        for (const DuplicateHandling mode : {DuplicateHandling::createNew, DuplicateHandling::update}) {
+            state.setDuplicateMode(mode);
+            QVERIFY2(shows(QStringLiteral("Import 2 SSH Sessions"), true), qPrintable(next->text()));
+        }
+        QVERIFY(wizard.backButton()->isVisible());
+    }
+
     // The forward button keeps its amber while disabled and shows it at 0.8 opacity over the
     // footer while pressed.
     void forwardButtonLook()
