@@ -385,6 +385,68 @@ private slots:
         QVERIFY(wizard.backButton()->isVisible());
     }
 
+    // The step bar: each badge filled with its step's colour by where it stands against the
+    // current step, done green at 20 %, current amber at 15 %, ahead grey at 8 %.
+    void stepBarMarksDoneCurrentAndAhead()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        wizard.resize(840, 640);
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        auto *bar = wizard.findChild<QWidget *>(QStringLiteral("stepBar"));
+        QVERIFY(bar);
+        const QColor back(u"#191A1B");
+        const auto blend = [&back](const char *colour, double alpha) {
+            const QColor c(QString::fromLatin1(colour));
+            return QColor(qRound(c.red() * alpha + back.red() * (1 - alpha)),
+                          qRound(c.green() * alpha + back.green() * (1 - alpha)),
+                          qRound(c.blue() * alpha + back.blue() * (1 - alpha)));
+        };
+        const QColor done = blend("#34D399", 0.20), current = blend("#F59E0B", 0.15), ahead = blend("#6E6E6E", 0.08);
+        // The badges' fills along a line above their numbers and the titles: one run of pixels each.
+        const auto badges = [&] {
+            const QImage image = wizard.grab(QRect(bar->mapTo(&wizard, QPoint(0, 0)), bar->size())).toImage();
+            const int y = image.height() / 2 - 7;
+            QList<QColor> fills;
+            int start = -1;
+            for (int x = 0; x <= image.width(); ++x) {
+                const bool filled = x < image.width() && image.pixelColor(x, y).rgb() != back.rgb();
+                if (filled && start < 0)
+                    start = x;
+                if (!filled && start >= 0) {
+                    fills << image.pixelColor((start + x) / 2, y);
+                    start = -1;
+                }
+            }
+            return fills;
+        };
+        const auto near = [](const QList<QColor> &shown, const QList<QColor> &expected) {
+            if (shown.size() != expected.size())
+                return false;
+            for (qsizetype i = 0; i < shown.size(); ++i)
+                if (std::abs(shown[i].red() - expected[i].red()) > 2 || std::abs(shown[i].green() - expected[i].green()) > 2
+                    || std::abs(shown[i].blue() - expected[i].blue()) > 2)
+                    return false;
+            return true;
+        };
+        const QList<std::pair<ImageImportStep, QList<QColor>>> cases{
+            {ImageImportStep::upload, {current, ahead, ahead, ahead, ahead, ahead}},
+            {ImageImportStep::review, {done, done, done, current, ahead, ahead}},
+            {ImageImportStep::result, {done, done, done, done, done, current}},
+        };
+        for (const auto &[step, expected] : cases) {
+            wizard.state().setStep(step);
+            QList<QColor> shown;
+            QTRY_VERIFY2(near(shown = badges(), expected), qPrintable([&] {
+                QStringList names;
+                for (const QColor &c : shown)
+                    names << c.name();
+                return QString::number(int(step)) + u' ' + names.join(u',');
+            }()));
+        }
+    }
+
     // The forward button keeps its amber while disabled and shows it at 0.8 opacity over the
     // footer while pressed.
     void forwardButtonLook()

@@ -33,6 +33,7 @@ public:
     explicit StepBar(const SSHImageImportState &state)
         : m_state(state)
     {
+        setObjectName(QStringLiteral("stepBar"));
         setFixedHeight(22);
     }
 
