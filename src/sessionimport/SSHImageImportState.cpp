@@ -118,6 +118,12 @@ void SSHImageImportState::loadImage(const GrayImage &image, const QString &name)
     m_ocrError.reset();
     m_step = ImageImportStep::detect;
     emit changed();
+    // A picture that decoded but gave no bitmap to read would leave the step waiting for
+    // nothing: it is told as unreadable at once.
+    if (!hasImage()) {
+        reportUnreadableImage(name);
+        return;
+    }
     runRecognition();
 }
 

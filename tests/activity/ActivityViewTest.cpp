@@ -24,6 +24,7 @@
 #include "activity/ui/ActivityStyle.h"
 
 #include <QAbstractButton>
+#include <functional>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -251,6 +252,27 @@ private slots:
         view->findChild<QPushButton *>("emptyClearFilters")->click();
         QVERIFY(QTest::qWaitFor([&] { return !view->log().isQuerying() && view->log().result().ordered.size() == 6; }));
         QVERIFY(search->text().isEmpty());
+        // Each of the view's own menus counts as a filter; clearing resets them all.
+        const QList<std::function<void(ActivityViewFilters &)>> narrowings{
+            [](ActivityViewFilters &v) { v.category = AuditCategory::web; },
+            [](ActivityViewFilters &v) { v.severity = AuditSeverity::debug; },
+            [](ActivityViewFilters &v) {
+                v.result = AuditResult::cancelled;
+                v.timeRange = ActivityTimeRange::week;
+            },
+        };
+        for (const auto &narrow : narrowings) {
+            ActivityViewFilters narrowed = view->filters();
+            narrow(narrowed);
+            view->setFilters(narrowed);
+            QVERIFY(QTest::qWaitFor([&] { return !view->log().isQuerying() && view->log().result().ordered.empty(); }));
+            QCOMPARE(title->text(), QStringLiteral("No events match your filters"));
+            auto *clearAll = view->findChild<QPushButton *>("emptyClearFilters");
+            QVERIFY(clearAll->isVisibleTo(view));
+            clearAll->click();
+            QVERIFY(QTest::qWaitFor([&] { return !view->log().isQuerying() && view->log().result().ordered.size() == 6; }));
+            QVERIFY(view->filters() == ActivityViewFilters{});
+        }
 
         // Page keys move an anchor a page at a time, within the list.
         view->findChild<QListView *>("eventList")->setFocus();

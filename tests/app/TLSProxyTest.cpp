@@ -1015,6 +1015,37 @@ private slots:
         QCOMPARE(m_proxies->refcount(QStringLiteral("host-a"), 8443), 0);
     }
 
+    // With every loopback port of the range taken, acquiring fails with its fixed text, tells
+    // so, and registers nothing; a release of that upstream then does nothing.
+    void noFreePortRegistersNothing()
+    {
+        auto held = m_proxies->acquire(QStringLiteral("kept"), 443);
+        QVERIFY(held);
+        m_proxies->ports.reserveAllForTest();
+        QStringList lines;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            if (line.tag.startsWith(u"TLS-CRASH-DIAG-M") || line.tag == u"proxy.mgr")
+                lines << line.line();
+        });
+        const auto failed = m_proxies->acquire(QStringLiteral("Host-B"), 8443);
+        m_proxies->release(QStringLiteral("Host-B"), 8443);
+        installDiagnosticSink(previous);
+        QVERIFY(!failed);
+        QCOMPARE(failed.error().error, OBRETLSProxyManager::ProxyError::noLocalPort);
+        QCOMPARE(failed.error().description(), u"No free localhost port available for TLS proxy"_s);
+        QCOMPARE(lines, (QStringList{u"[TLS-CRASH-DIAG-M01] mgr.acquire ENTRY host=Host-B:8443"_s,
+                                     u"[TLS-CRASH-DIAG-M03] LocalPortAllocator.shared.reserve BEFORE"_s,
+                                     u"[TLS-CRASH-DIAG-M04] no free local port \u2014 throwing"_s}));
+        QCOMPARE(m_proxies->proxyCount(), 1);
+        QCOMPARE(m_proxies->proxy(QStringLiteral("host-b"), 8443), nullptr);
+        QCOMPARE(m_proxies->refcount(QStringLiteral("host-b"), 8443), 0);
+        // The running proxy is still handed out: reuse takes no port.
+        auto again = m_proxies->acquire(QStringLiteral("KEPT"), 443);
+        QVERIFY(again);
+        QCOMPARE(*again, *held);
+        QCOMPARE(m_proxies->refcount(QStringLiteral("kept"), 443), 2);
+    }
+
     // Each step of handing out a proxy is told on standard output, in order.
     void managerTellsEachStep()
     {

@@ -327,6 +327,126 @@ private slots:
         QCOMPARE(view.counts()[0], 400);
     }
 
+    // The forward button by step: its label and when it may be pressed. Hosts of blanks alone do
+    // not count; a list of rows all in error still goes on to confirm, where the number to
+    // import follows the duplicate handling and reads "Session" for exactly one.
+    void forwardButtonFollowsTheStep()
+    {
+        InventoryWindow w;
+        Session saved = sessionIn(QStringLiteral("dup-01"), QStringLiteral("DEV"));
+        saved.host = QStringLiteral("dup-01");
+        saved.port = 22;
+        saved.username.clear();
+        w.seed({saved});
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        wizard.resize(840, 640);
+        wizard.show();
+        SSHImageImportState &state = wizard.state();
+        QPushButton *next = wizard.forwardButton();
+        const auto shows = [next](const QString &label, bool enabled) {
+            return next->text() == label && next->isEnabled() == enabled;
+        };
+        QVERIFY(shows(QStringLiteral("Next: Detect Hostnames \u2192"), false));
+
+        state.setStep(ImageImportStep::detect);
+        state.applyRecognitionResult({std::nullopt, {QStringLiteral("  "), QStringLiteral("\t")}});
+        QVERIFY(shows(QStringLiteral("Next: Set Shared Details \u2192"), false));
+        state.setHost(state.detectedEntries()[1].id, QStringLiteral(" bad host "));
+        QVERIFY(shows(QStringLiteral("Next: Set Shared Details \u2192"), true));
+        next->click();
+        QCOMPARE(state.step(), ImageImportStep::details);
+        QVERIFY(shows(QStringLiteral("Next: Review \u2192"), true));
+        next->click();
+        QCOMPARE(state.step(), ImageImportStep::review);
+        QCOMPARE(state.previewRows().size(), 1);
+        QCOMPARE(state.importableRows().size(), 0);
+        QVERIFY(shows(QStringLiteral("Next: Confirm \u2192"), true));
+        next->click();
+        QCOMPARE(state.step(), ImageImportStep::confirm);
+        QVERIFY(shows(QStringLiteral("Import 0 SSH Sessions"), false));
+
+        // Back to detect: two good hosts, one of them saved already.
+        wizard.backButton()->click();
+        wizard.backButton()->click();
+        wizard.backButton()->click();
+        QCOMPARE(state.step(), ImageImportStep::detect);
+        state.setHost(state.detectedEntries()[0].id, QStringLiteral("new-01"));
+        state.setHost(state.detectedEntries()[1].id, QStringLiteral("dup-01"));
+        next->click();
+        next->click();
+        next->click();
+        QCOMPARE(state.step(), ImageImportStep::confirm);
+        state.setDuplicateMode(DuplicateHandling::skip);
+        QVERIFY(shows(QStringLiteral("Import 1 SSH Session"), true));
+        for (const DuplicateHandling mode : {DuplicateHandling::createNew, DuplicateHandling::update}) {
+            state.setDuplicateMode(mode);
+            QVERIFY2(shows(QStringLiteral("Import 2 SSH Sessions"), true), qPrintable(next->text()));
+        }
+        QVERIFY(wizard.backButton()->isVisible());
+    }
+
+    // The step bar: each badge filled with its step's colour by where it stands against the
+    // current step, done green at 20 %, current amber at 15 %, ahead grey at 8 %.
+    void stepBarMarksDoneCurrentAndAhead()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        wizard.resize(840, 640);
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        auto *bar = wizard.findChild<QWidget *>(QStringLiteral("stepBar"));
+        QVERIFY(bar);
+        const QColor back(u"#191A1B");
+        const auto blend = [&back](const char *colour, double alpha) {
+            const QColor c(QString::fromLatin1(colour));
+            return QColor(qRound(c.red() * alpha + back.red() * (1 - alpha)),
+                          qRound(c.green() * alpha + back.green() * (1 - alpha)),
+                          qRound(c.blue() * alpha + back.blue() * (1 - alpha)));
+        };
+        const QColor done = blend("#34D399", 0.20), current = blend("#F59E0B", 0.15), ahead = blend("#6E6E6E", 0.08);
+        // The badges' fills along a line above their numbers and the titles: one run of pixels each.
+        const auto badges = [&] {
+            const QImage image = wizard.grab(QRect(bar->mapTo(&wizard, QPoint(0, 0)), bar->size())).toImage();
+            const int y = image.height() / 2 - 7;
+            QList<QColor> fills;
+            int start = -1;
+            for (int x = 0; x <= image.width(); ++x) {
+                const bool filled = x < image.width() && image.pixelColor(x, y).rgb() != back.rgb();
+                if (filled && start < 0)
+                    start = x;
+                if (!filled && start >= 0) {
+                    fills << image.pixelColor((start + x) / 2, y);
+                    start = -1;
+                }
+            }
+            return fills;
+        };
+        const auto near = [](const QList<QColor> &shown, const QList<QColor> &expected) {
+            if (shown.size() != expected.size())
+                return false;
+            for (qsizetype i = 0; i < shown.size(); ++i)
+                if (std::abs(shown[i].red() - expected[i].red()) > 2 || std::abs(shown[i].green() - expected[i].green()) > 2
+                    || std::abs(shown[i].blue() - expected[i].blue()) > 2)
+                    return false;
+            return true;
+        };
+        const QList<std::pair<ImageImportStep, QList<QColor>>> cases{
+            {ImageImportStep::upload, {current, ahead, ahead, ahead, ahead, ahead}},
+            {ImageImportStep::review, {done, done, done, current, ahead, ahead}},
+            {ImageImportStep::result, {done, done, done, done, done, current}},
+        };
+        for (const auto &[step, expected] : cases) {
+            wizard.state().setStep(step);
+            QList<QColor> shown;
+            QTRY_VERIFY2(near(shown = badges(), expected), qPrintable([&] {
+                QStringList names;
+                for (const QColor &c : shown)
+                    names << c.name();
+                return QString::number(int(step)) + u' ' + names.join(u',');
+            }()));
+        }
+    }
+
     // The forward button keeps its amber while disabled and shows it at 0.8 opacity over the
     // footer while pressed.
     void forwardButtonLook()

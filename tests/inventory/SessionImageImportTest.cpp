@@ -464,6 +464,17 @@ private slots:
         QCOMPARE(*state.ocrError(), QStringLiteral("OCR failed: boom"));
         state.reportUnreadableImage(QStringLiteral("shot.heic"));
         QCOMPARE(*state.ocrError(), QStringLiteral("Could not process image \u2014 unsupported format."));
+
+        // A picture that gives no bitmap moves on to the detect step and says so there at once,
+        // reading nothing: the hosts of the earlier reading stay.
+        SSHImageImportState fresh;
+        fresh.applyRecognitionResult({std::nullopt, {QStringLiteral("web01")}, 0, 0, std::nullopt});
+        fresh.loadImage(GrayImage{}, QStringLiteral("huge.png"));
+        QCOMPARE(fresh.step(), ImageImportStep::detect);
+        QVERIFY(!fresh.isProcessing());
+        QCOMPARE(fresh.imageName(), QStringLiteral("huge.png"));
+        QCOMPARE(fresh.ocrError(), std::optional(QStringLiteral("Could not process image \u2014 unsupported format.")));
+        QCOMPARE(fresh.detectedEntries().size(), 1);
     }
 
     // Rows follow the CSV rules; an update keeps the saved name, and the saved environment unless

@@ -241,7 +241,7 @@ private slots:
         QCOMPARE(state.previewRows()[1].username, "bob");
 
         d = state.defaults();
-        d.port = "2200";
+        d.port = "2222";
         d.overridePort = true;
         d.username.clear();
         d.overrideUsername = true; // an empty default keeps each row's own
@@ -249,9 +249,16 @@ private slots:
         d.overrideSubgroup = true;
         state.setDefaults(d);
         state.rebuildPreviewRows({});
-        QCOMPARE(state.previewRows()[0].portStr, "2200");
+        QCOMPARE(state.previewRows()[0].portStr, "2222");
+        QCOMPARE(state.previewRows()[1].portStr, "2222");
         QCOMPARE(state.previewRows()[1].username, "bob");
         QCOMPARE(state.previewRows()[1].subgroup, "web");
+
+        // Override on with an empty port default: every row gets the standard port.
+        d.port.clear();
+        state.setDefaults(d);
+        state.rebuildPreviewRows({});
+        QCOMPARE(state.previewRows()[1].portStr, "3389");
     }
 
     void duplicatesAndRowsToImport()

@@ -7,6 +7,7 @@
 #include "TestRegistry.h"
 #include "console/AppLogger.h"
 
+#include "kubernetes/store/KubernetesStoreFile.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AuditLogStore.h"
 #include "monitoring/health/HealthCheckService.h"
@@ -21,6 +22,7 @@
 #include "tunnels/ui/KubernetesWebUICardView.h"
 #include "platform/ui/SwitchToggle.h"
 #include "tunnels/ui/TunnelCardView.h"
+#include "tunnels/ui/TunnelDetailsView.h"
 #include "tunnels/ui/TunnelMasterControlBar.h"
 #include "tunnels/ui/TunnelsSidebarPanel.h"
 
@@ -782,6 +784,49 @@ private slots:
         }
     }
 
+    // An entry whose saved record is missing shows no card but counts in its section's badge;
+    // a header stands 8 points lower when a section is shown above it.
+    void sectionsCountEntriesWithoutRecords()
+    {
+        Window w;
+        TunnelsSidebarPanel panel(*w.state);
+        const auto headerTops = [&panel] {
+            QStringList tops;
+            for (QLabel *label : panel.findChildren<QLabel *>())
+                if (label->text().startsWith(u"SSH TUNNELS"_s) || label->text().startsWith(u"KUBERNETES "_s))
+                    tops << label->text() + u' ' + QString::number(label->parentWidget()->layout()->contentsMargins().top());
+            return tops;
+        };
+        UnifiedTunnel unsaved;
+        unsaved.id = QUuid::createUuid();
+        unsaved.label = QStringLiteral("gone");
+        unsaved.metadata = SshTunnelMetadata{};
+        UnifiedTunnel unsavedForward;
+        unsavedForward.id = QUuid::createUuid();
+        unsavedForward.label = QStringLiteral("gone too");
+        unsavedForward.metadata = KubernetesForwardMetadata{};
+        w.webUIs = {unsaved, webUI(QStringLiteral("grafana"), TunnelLifecycleState::active())};
+        w.registry.rebuild();
+        QTRY_COMPARE(panel.sectionTitles(),
+                     (QStringList{u"SSH TUNNELS 1"_s, u"KUBERNETES WEB UI 1"_s}));
+        QCOMPARE(panel.allCards().size(), 1);
+        QVERIFY(qobject_cast<KubernetesWebUICardView *>(panel.allCards().first()));
+        QCOMPARE(headerTops(), (QStringList{u"SSH TUNNELS 4"_s, u"KUBERNETES WEB UI 12"_s}));
+
+        w.webUIs = {unsavedForward, webUI(QStringLiteral("grafana"), TunnelLifecycleState::active())};
+        w.registry.rebuild();
+        QTRY_COMPARE(panel.sectionTitles(),
+                     (QStringList{u"KUBERNETES PORT FORWARDS 1"_s, u"KUBERNETES WEB UI 1"_s}));
+        QCOMPARE(panel.allCards().size(), 1);
+        QCOMPARE(headerTops(), (QStringList{u"KUBERNETES PORT FORWARDS 4"_s, u"KUBERNETES WEB UI 12"_s}));
+
+        w.webUIs = {webUI(QStringLiteral("grafana"), TunnelLifecycleState::active())};
+        w.registry.rebuild();
+        QTRY_COMPARE(panel.sectionTitles(), QStringList{u"KUBERNETES WEB UI 1"_s});
+        QCOMPARE(headerTops(), QStringList{u"KUBERNETES WEB UI 4"_s});
+        QVERIFY(!panel.showsEmptyState());
+    }
+
     // A web-UI session that stops keeps its card: the card takes the new entry in place, still
     // under the pointer, and its tile and border move to the stopped look over 0.15 s; its
     // selection moves over 0.12 s.
@@ -927,6 +972,102 @@ private slots:
 
         w.forwards->remove(forward.id);
         QTRY_VERIFY(!card);
+        QTRY_VERIFY_WITH_TIMEOUT(w.forwards->findChildren<ProcessRunner *>().isEmpty(), 20000);
+    }
+
+    // The details pane's buttons make their calls on the managers: a restart stops at once and
+    // starts a quarter of a second later, looking the session up then; the browser opens the
+    // forward's address in a web tab titled with its label, bound to the SSH tunnel only.
+    void detailsActionsCallTheManagers()
+    {
+        Window w;
+        const auto press = [](TunnelDetailsView &details, const QString &title) {
+            for (QPushButton *button : details.findChildren<QPushButton *>())
+                if (button->text() == title && button->isVisibleTo(&details)) {
+                    QVERIFY2(button->isEnabled(), qPrintable(title));
+                    button->click();
+                    return;
+                }
+            QFAIL(qPrintable(u"no button "_s + title));
+        };
+        Session bastion;
+        bastion.id = QUuid::createUuid();
+        bastion.name = QStringLiteral("bastion");
+        bastion.host = QStringLiteral("127.0.0.1");
+        bastion.type = SessionType::ssh;
+        w.state->addSession(bastion);
+        TunnelConfig t = savedTunnel(QStringLiteral("intranet"), QString::number(int(freeLoopbackPort())));
+        t.destinationPort = QStringLiteral("80");
+        w.harness.tunnels.setTunnels({t});
+        TunnelDetailsView details(t, *w.state, {});
+        QCOMPARE(details.actionTitles(),
+                 (QStringList{u"Start"_s, u"Restart"_s, u"Open in Browser (disabled)"_s, u"Health"_s, u"Delete"_s}));
+
+        auto &manager = w.harness.tunnelManager;
+        press(details, u"Start"_s);
+        QCOMPARE(manager.starts.size(), 1);
+        QCOMPARE(manager.starts.last().first.id, t.id);
+        QCOMPARE(manager.starts.last().second->id, bastion.id);
+
+        // The session is made again under its name between the stop and the start: the start
+        // finds the new one.
+        press(details, u"Restart"_s);
+        QCOMPARE(manager.stops, (QList<QPair<QUuid, bool>>{{t.id, true}}));
+        QCOMPARE(manager.starts.size(), 1);
+        Session again = bastion;
+        again.id = QUuid::createUuid();
+        w.state->inventory().setSessions({again});
+        QTest::qWait(120);
+        QCOMPARE(manager.starts.size(), 1);
+        QTRY_COMPARE(manager.starts.size(), 2);
+        QCOMPARE(manager.starts.last().first.id, t.id);
+        QVERIFY(manager.starts.last().second);
+        QCOMPARE(manager.starts.last().second->id, again.id);
+
+        w.setState(t.id, TunnelLifecycleState::active());
+        QCOMPARE(details.actionTitles(),
+                 (QStringList{u"Stop"_s, u"Restart"_s, u"Open in Browser"_s, u"Health"_s, u"Delete"_s}));
+        press(details, u"Open in Browser"_s);
+        std::optional<WorkspaceTab> tab = w.state->tabs().selectedTab();
+        QVERIFY(tab && tab->web());
+        QCOMPARE(tab->web()->url, std::optional(*details.browserURL()));
+        QCOMPARE(tab->web()->linkedTunnelId, std::optional(t.id));
+        QCOMPARE(tab->session.name, u"intranet"_s);
+        press(details, u"Stop"_s);
+        QCOMPARE(manager.stops.last(), (QPair<QUuid, bool>{t.id, true}));
+
+        // A port forward: started through kubectl, its page bound to no tunnel, and deleted
+        // from the saved file and from its manager.
+        const int port = int(freeLoopbackPort());
+        const kube::KubernetesPortForward forward = w.addForward(QStringLiteral("web"), port);
+        TunnelDetailsView forwardDetails(forward, *w.state, {});
+        QCOMPARE(forwardDetails.actionTitles(), (QStringList{u"Start"_s, u"Restart"_s, u"Open in Browser (disabled)"_s, u"Delete"_s}));
+        press(forwardDetails, u"Start"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(w.forwards->state(forward.id).state == TunnelLifecycleState::Case::active, 20000);
+        QTRY_COMPARE(forwardDetails.actionTitles(),
+                     (QStringList{u"Stop"_s, u"Restart"_s, u"Open in Browser"_s, u"Delete"_s}));
+        press(forwardDetails, u"Open in Browser"_s);
+        tab = w.state->tabs().selectedTab();
+        QVERIFY(tab && tab->web());
+        QCOMPARE(tab->web()->url, std::optional(QUrl(u"http://127.0.0.1:"_s + QString::number(port))));
+        QCOMPARE(tab->web()->linkedTunnelId, std::nullopt);
+        QCOMPARE(tab->session.name, u"web"_s);
+
+        w.state->navigation().setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::kubernetes, forward.id});
+        QString informative;
+        forwardDetails.ask = [&](const QString &, const QString &message, const QStringList &buttons) {
+            informative = message;
+            return buttons == QStringList{u"Delete"_s, u"Cancel"_s} ? u"Delete"_s : QString();
+        };
+        forwardDetails.confirmAndDelete();
+        QCOMPARE(informative,
+                 u"The port forward is currently running. It will be stopped and then permanently removed."_s);
+        QVERIFY(!w.state->navigation().selectedConnectivity());
+        QVERIFY(w.kubernetes.portForwards().isEmpty());
+        QVERIFY(w.forwards->unifiedTunnels().isEmpty());
+        KubernetesStore reloaded;
+        reloaded.load(KubernetesStoreFile(w.harness.folder.path()));
+        QVERIFY(reloaded.portForwards().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(w.forwards->findChildren<ProcessRunner *>().isEmpty(), 20000);
     }
 

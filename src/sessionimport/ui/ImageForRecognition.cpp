@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace obre {
 
@@ -10,6 +12,9 @@ GrayImage imageForRecognition(const QImage &image)
     if (image.isNull())
         return {};
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    // A conversion or a bitmap the memory cannot hold comes back null: nothing to read.
+    if (rgb.isNull())
+        return {};
     // Light text on a dark theme reads better turned dark on light.
     qint64 sum = 0;
     qint64 samples = 0;
@@ -23,6 +28,8 @@ GrayImage imageForRecognition(const QImage &image)
     // channel of the background is high and some channel of the text is low, so the darkest
     // channel is the one to read. A dark page is read by its brightness, turned round.
     QImage grey(rgb.size(), QImage::Format_Grayscale8);
+    if (grey.isNull())
+        return {};
     for (int y = 0; y < rgb.height(); ++y) {
         const auto *in = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
         uchar *out = grey.scanLine(y);
@@ -37,8 +44,10 @@ GrayImage imageForRecognition(const QImage &image)
     const double pixels = double(grey.width()) * grey.height();
     const double factor = std::min(3.0, std::sqrt(12e6 / std::max(pixels, 1.0)));
     if (factor > 1.05)
-        grey = grey.scaled(qRound(grey.width() * factor), qRound(grey.height() * factor), Qt::IgnoreAspectRatio,
-                           Qt::SmoothTransformation);
+        if (QImage larger = grey.scaled(qRound(grey.width() * factor), qRound(grey.height() * factor),
+                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            !larger.isNull())
+            grey = std::move(larger);
     GrayImage out;
     out.width = grey.width();
     out.height = grey.height();

@@ -3,6 +3,7 @@
 #include "appstate/AppState.h"
 #include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Motion.h"
+#include "sessionimport/ImportReviewState.h"
 
 #include <QPointer>
 #include <QSize>

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QVBoxLayout>
 
 #include <utility>
 
@@ -33,6 +34,7 @@ public:
     explicit StepBar(const SSHImageImportState &state)
         : m_state(state)
     {
+        setObjectName(QStringLiteral("stepBar"));
         setFixedHeight(22);
     }
 
