@@ -438,6 +438,25 @@ private slots:
         QCOMPARE(f.prometheus.nodeData(f.id()).value(node).fetchedAt, now);
     }
 
+    // A load still running when its cluster's Prometheus state goes away keeps nothing: no
+    // record and no state come back for the cluster.
+    void chartLoadOutlivedByItsClusterState()
+    {
+        MetricsFixture f(1, false);
+        PrometheusTestApi &api = f.cluster().prometheus;
+        api.answer(QStringLiteral("node=\"node-a\"}[120s]))"),
+                   {PrometheusTestApi::matrix({{QJsonObject(), {{1766000000, "0.5"}}}}), 200, 800});
+        f.cluster().servePrometheusAt(kService);
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+        f.prometheus.fetchChartData(QStringLiteral("node-a"), f.id());
+        QVERIFY(f.waitFor([&] { return f.logged(QStringLiteral("] CHART LOAD 'node-a'")); }));
+        f.prometheus.stop(f.id());
+        QVERIFY(f.waitFor([&] { return f.logged(QStringLiteral("] CHART DONE 'node-a': cpuPts=1")); }));
+        QVERIFY(f.prometheus.nodeData(f.id()).isEmpty());
+        QVERIFY(!f.prometheus.clusters().contains(f.id()));
+    }
+
     // The trail of a load whose queries all fail, and of one that finds no CPU series: the
     // record is kept all the same, and the log says where the chart's data went missing.
     void chartTrailOfFailedAndEmptyAnswers()
