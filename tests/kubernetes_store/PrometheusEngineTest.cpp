@@ -400,6 +400,133 @@ private slots:
         f.prometheus.fetchChartData(QStringLiteral("node-a"), unknown);
         QVERIFY(f.prometheus.nodeData(unknown).isEmpty());
     }
+
+    // A kept record is served again until it is 300 s old, also when the clock has gone back;
+    // at 300 s the next request loads the node afresh.
+    void chartRecordIsFreshForFiveMinutes()
+    {
+        MetricsFixture f(1, false);
+        const QDateTime loadedAt = QDateTime::fromSecsSinceEpoch(1766003600, Qt::UTC);
+        QDateTime now = loadedAt;
+        f.prometheus.setClock([&now] { return now; });
+        f.cluster().servePrometheusAt(kService);
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+        const QString node = QStringLiteral("node-a");
+        const auto loads = [&] { return f.loggedCount(QStringLiteral("] CHART DONE 'node-a'")); };
+        f.prometheus.fetchChartData(node, f.id());
+        QVERIFY(f.waitFor([&] { return loads() == 1; }));
+        QCOMPARE(f.prometheus.nodeData(f.id()).value(node).fetchedAt, loadedAt);
+
+        const struct {
+            qint64 age;
+            const char *line;
+        } cached[] = {{299, "] fetchChartData 'node-a' — cached (age=299s < 300s), skipping"},
+                      {-30, "] fetchChartData 'node-a' — cached (age=-30s < 300s), skipping"}};
+        for (const auto &step : cached) {
+            now = loadedAt.addSecs(step.age);
+            f.prometheus.fetchChartData(node, f.id());
+            QVERIFY2(f.logged(QString::fromUtf8(step.line)), step.line);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(loads(), 1);
+
+        now = loadedAt.addSecs(300);
+        f.prometheus.fetchChartData(node, f.id());
+        QVERIFY(f.logged(QStringLiteral("] fetchChartData 'node-a' — launching loadChartData via ")));
+        QVERIFY(f.waitFor([&] { return loads() == 2; }));
+        QCOMPARE(f.prometheus.nodeData(f.id()).value(node).fetchedAt, now);
+    }
+
+    // A load still running when its cluster's Prometheus state goes away keeps nothing: no
+    // record and no state come back for the cluster.
+    void chartLoadOutlivedByItsClusterState()
+    {
+        MetricsFixture f(1, false);
+        PrometheusTestApi &api = f.cluster().prometheus;
+        api.answer(QStringLiteral("node=\"node-a\"}[120s]))"),
+                   {PrometheusTestApi::matrix({{QJsonObject(), {{1766000000, "0.5"}}}}), 200, 800});
+        f.cluster().servePrometheusAt(kService);
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+        f.prometheus.fetchChartData(QStringLiteral("node-a"), f.id());
+        QVERIFY(f.waitFor([&] { return f.logged(QStringLiteral("] CHART LOAD 'node-a'")); }));
+        f.prometheus.stop(f.id());
+        QVERIFY(f.waitFor([&] { return f.logged(QStringLiteral("] CHART DONE 'node-a': cpuPts=1")); }));
+        QVERIFY(f.prometheus.nodeData(f.id()).isEmpty());
+        QVERIFY(!f.prometheus.clusters().contains(f.id()));
+    }
+
+    // The trail of a load whose queries all fail, and of one that finds no CPU series: the
+    // record is kept all the same, and the log says where the chart's data went missing.
+    void chartTrailOfFailedAndEmptyAnswers()
+    {
+        QStringList warnings;
+        MetricsFixture f(1, false);
+        QObject scope;
+        // The chart's warnings (the client and the poll loop warn on lines of their own).
+        QObject::connect(&K8sDebugLog::shared(), &K8sDebugLog::entriesChanged, &scope, [&warnings] {
+            const auto &entries = K8sDebugLog::shared().entries();
+            if (entries.isEmpty() || entries.last().level != K8sDebugLog::Level::warn)
+                return;
+            const QString &message = entries.last().message;
+            if (message.contains(QStringLiteral("] CHART EMPTY")) || message.contains(QStringLiteral("]   cpuUsage EMPTY")))
+                warnings << message;
+        });
+        PrometheusTestApi &api = f.cluster().prometheus;
+        // node-a: each of its four chart queries fails in its own way.
+        api.answer(QStringLiteral("node=\"node-a\"}[120s]))"), {PrometheusTestApi::failure("internal", "boom"), 500});
+        api.answer(QStringLiteral("requests{resource=\"cpu\",node=\"node-a\"}"), {QJsonObject(), 200, 0, true});
+        api.answer(QStringLiteral("allocatable{resource=\"cpu\",node=\"node-a\"}"), {QJsonObject(), 200, 0, false, "not json"});
+        api.answer(QStringLiteral("capacity{resource=\"cpu\",node=\"node-a\"}"), {PrometheusTestApi::failure("timeout", "slow"), 503});
+        // node-b: no series and no allocatable figure, only a capacity.
+        api.answer(QStringLiteral("capacity{resource=\"cpu\",node=\"node-b\"}"), {PrometheusTestApi::vector({{QJsonObject(), "4"}})});
+        f.cluster().servePrometheusAt(kService);
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+        QCOMPARE(f.prometheus.nodeLabel(f.id()), "node");
+
+        const QString prefix =
+            QStringLiteral("[Prometheus] [") + f.id().toString(QUuid::WithoutBraces).toUpper().left(8);
+        const QString chartEmpty =
+            prefix + QStringLiteral("] CHART EMPTY — inspector will show 'No Prometheus data'. See CHART RESULTS above for diagnosis.");
+        const auto load = [&](const QString &node) {
+            f.lines.clear();
+            warnings.clear();
+            f.prometheus.fetchChartData(node, f.id());
+            return f.waitFor([&] { return f.logged(QStringLiteral("] CHART DONE '") + node); });
+        };
+        const auto trail = [&](const QStringList &expected) {
+            for (const QString &line : expected)
+                if (!f.lines.contains(prefix + line)) {
+                    qWarning() << "missing:" << line;
+                    return false;
+                }
+            return true;
+        };
+
+        QVERIFY(load(QStringLiteral("node-a")));
+        QVERIFY(trail({QStringLiteral("]   q1 cpuUsage:    status=NIL series=0 points=0 ← EMPTY VECTOR"),
+                       QStringLiteral("]   q2 cpuRequests: status=NIL series=0 points=0 ← EMPTY VECTOR"),
+                       QStringLiteral("]   q3 allocatable: status=NIL value=nil"),
+                       QStringLiteral("]   q4 capacity:    status=NIL value=nil"),
+                       QStringLiteral("] CHART DONE 'node-a': cpuPts=0 reqPts=0 alloc=0.0 cap=0.0")}));
+        QCOMPARE(warnings, QStringList{chartEmpty}); // no answer to q1: no cpuUsage EMPTY line
+        const NodePromData failed = f.prometheus.nodeData(f.id()).value(QStringLiteral("node-a"));
+        QVERIFY(failed.fetchedAt && failed.cpuUsage.points.isEmpty() && failed.cpuRequests.points.isEmpty());
+        QCOMPARE(failed.cpuAllocatable, 0.0);
+        QCOMPARE(failed.cpuCapacity, 0.0);
+
+        QVERIFY(load(QStringLiteral("node-b")));
+        QVERIFY(trail({QStringLiteral("]   q1 cpuUsage:    status=success series=0 points=0 ← EMPTY VECTOR"),
+                       QStringLiteral("]   q3 allocatable: status=success value=nil"),
+                       QStringLiteral("]   q4 capacity:    status=success value=4"),
+                       QStringLiteral("] CHART DONE 'node-b': cpuPts=0 reqPts=0 alloc=0.0 cap=4.0")}));
+        // A capacity alone does not make a chart.
+        QCOMPARE(warnings, (QStringList{prefix + QStringLiteral("]   cpuUsage EMPTY — nodeLabel 'node'='node-b' matched 0 "
+                                                                 "series. Check if node name matches Prometheus label value."),
+                                        chartEmpty}));
+    }
 };
 
 OBRE_TEST(PrometheusEngineTest)

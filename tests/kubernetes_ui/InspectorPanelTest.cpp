@@ -160,6 +160,49 @@ private slots:
         QVERIFY(pane->isHidden());
     }
 
+    // "YAML" in the header opens a YAML session on the inspected object's own API path.
+    void yamlOpensTheInspectedObject_data()
+    {
+        QTest::addColumn<K8sResource>("resource");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("namespaceName");
+        QTest::newRow("deployment") << K8sResource::deployments << u"web"_s
+                                    << u"/apis/apps/v1/namespaces/shop/deployments/web"_s << u"Deployment"_s
+                                    << u"shop"_s;
+        QTest::newRow("node, in no namespace") << K8sResource::nodes << u"node-a"_s << u"/api/v1/nodes/node-a"_s
+                                               << u"Node"_s << QString();
+    }
+    void yamlOpensTheInspectedObject()
+    {
+        QFETCH(K8sResource, resource);
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        QFETCH(QString, kind);
+        QFETCH(QString, namespaceName);
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.show();
+        const QString id = resource == K8sResource::nodes ? named<kube::Node>(f, name).id()
+                                                          : named<kube::Deployment>(f, name).id();
+        view.openInInspector(resource, id);
+        InspectorPanel *panel = view.inspectorPane()->panel();
+        QVERIFY(panel);
+        InspHeaderActionButton *yaml = panel->header()->actionButtons().value(0);
+        QVERIFY(yaml && yaml->text() == u"YAML");
+        QTest::mouseClick(yaml, Qt::LeftButton);
+        const auto session = f.store.activeYAMLSession();
+        QVERIFY(session && !session->isCreate);
+        QCOMPARE(session->clusterId, f.record.id);
+        QCOMPARE(session->path, path);
+        QCOMPARE(session->resourceKind, kind);
+        QCOMPARE(session->resourceName, name);
+        QCOMPARE(session->namespace_, namespaceName);
+        QVERIFY(f.store.isDrawerOpen());
+        QCOMPARE(view.drawer()->tab(), K8sDrawerTab::yaml);
+    }
+
     void cronJobPanelFollowsTheLiveObject()
     {
         WorkspaceFixture f;

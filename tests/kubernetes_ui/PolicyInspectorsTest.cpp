@@ -335,6 +335,14 @@ private slots:
         QCOMPARE(propertyRow(content, u"Dimensions tracked"_s)->value, QString::number(rows.isEmpty() ? 0 : rows.count(u'|') + 1));
         QVERIFY(sectionTitles(content).contains(u"DIMENSIONS"_s));
         QCOMPARE(rowsUnder(content, u"SCOPES"_s), QStringList{u"scope=NotTerminating"_s});
+        // A scope is a key-value entry in the fixed-width face, like the items of a limit range.
+        const auto scope = std::ranges::find_if(content.blocks, [](const InspBlock &block) {
+            const auto *row = std::get_if<InspRowData>(&block);
+            return row && row->label == u"scope";
+        });
+        QVERIFY(scope != content.blocks.end());
+        QVERIFY(std::get<InspRowData>(*scope).entry && std::get<InspRowData>(*scope).monospaced);
+        QCOMPARE(std::get<InspRowData>(*scope).valueLines, 1);
     }
 
     void limitRangeFlags_data()

@@ -99,7 +99,7 @@ void PrometheusEngine::fetchChartData(const QString &node, const QUuid &clusterI
     }
     const auto record = state->nodeData.constFind(node);
     if (record != state->nodeData.cend() && record->fetchedAt) {
-        const qint64 age = record->fetchedAt->secsTo(QDateTime::currentDateTimeUtc());
+        const qint64 age = record->fetchedAt->secsTo(m_clock());
         if (age < chartFreshSeconds) {
             log(clusterId, QStringLiteral("] fetchChartData '%1' — cached (age=%2s < 300s), skipping")
                                .arg(node)
@@ -128,7 +128,7 @@ QCoro::Task<> PrometheusEngine::loadChartData(QString node, QUuid clusterId, Pro
                                               std::shared_ptr<KubernetesAPIClient> client)
 {
     QPointer<PrometheusEngine> self(this);
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_clock();
     const QString label = nodeLabel(clusterId);
     const QString startText = QString::number(now.toSecsSinceEpoch() - chartWindowSeconds);
     const QString endText = QString::number(now.toSecsSinceEpoch());

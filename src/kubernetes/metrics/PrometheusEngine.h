@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -109,6 +110,8 @@ public:
     void markChartStale(const QUuid &clusterId, const QString &node);
 
     void setPollInterval(std::chrono::milliseconds interval) { m_pollInterval = interval; }
+    // The time the chart records are stamped and aged by (tests move it).
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
     // Queries through the service proxy. Times are whole Unix seconds in decimal. An answer
     // whose status is "error" is a failure.
@@ -155,6 +158,7 @@ private:
     QHash<QUuid, ClusterContext> m_contexts;
     quint64 m_nextGeneration = 0;
     std::chrono::milliseconds m_pollInterval = defaultPollInterval;
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTimeUtc(); };
 };
 
 } // namespace obre

@@ -59,11 +59,8 @@ InspectorContent quotaContent(const ResourceQuota &quota, const K8sInspectorCont
     }
     if (quota.spec && quota.spec->scopes && !quota.spec->scopes->isEmpty()) {
         blocks.append(InspSectionTitle{QStringLiteral("SCOPES")});
-        for (const QString &scope : *quota.spec->scopes) {
-            InspRowData row = insp::row(QStringLiteral("scope"), scope);
-            row.monospaced = true;
-            blocks.append(row);
-        }
+        for (const QString &scope : *quota.spec->scopes)
+            blocks.append(insp::entryRow(QStringLiteral("scope"), scope));
     }
     insp::appendMetadataMaps(blocks, quota.metadata);
     blocks.append(insp::eventsOf(ResourceQuota::kind, quota.metadata));
