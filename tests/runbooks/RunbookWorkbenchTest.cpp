@@ -72,6 +72,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QPropertyAnimation>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -1968,6 +1970,48 @@ private slots:
 
     // The targets column keeps "This computer (operator-local)" whole: a title too long for
     // one line takes a second; one too long for two ends in "…" and names itself in its tooltip.
+    // Dragging the band right of the explorer sets its width from where the drag began,
+    // kept between 220 and 420, however many moves the drag is made of.
+    void explorerHandleDragsWithinItsBounds_data()
+    {
+        QTest::addColumn<QList<int>>("moves");
+        QTest::addColumn<int>("width");
+        QTest::newRow("far right stops at 420") << QList<int>{120, 500} << 420;
+        QTest::newRow("far left stops at 220") << QList<int>{-500} << 220;
+        QTest::newRow("out and back again") << QList<int>{10, 25, 50, 30, 0} << 240;
+        QTest::newRow("the last move counts") << QList<int>{100, 60} << 300;
+        QTest::newRow("past the end and back in") << QList<int>{400, 150} << 390;
+    }
+
+    void explorerHandleDragsWithinItsBounds()
+    {
+        QFETCH(QList<int>, moves);
+        QFETCH(int, width);
+        Bench bench;
+        auto view = bench.view();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QCOMPARE(view->explorerWidth(), 240);
+        auto *handle = view->findChild<QWidget *>(u"explorerResizeHandle"_s);
+        QVERIFY(handle && handle->isVisible());
+        QCOMPARE(handle->cursor().shape(), Qt::SizeHorCursor);
+        // The band moves with the explorer's edge: the drag is measured in the window.
+        const QPoint start = handle->mapToGlobal(handle->rect().center());
+        const auto send = [&](QEvent::Type type, int dx, Qt::MouseButtons held) {
+            const QPointF global = start + QPoint(dx, 0);
+            QMouseEvent event(type, handle->mapFromGlobal(global), global, Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(handle, &event);
+        };
+        send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+        for (const int dx : moves)
+            send(QEvent::MouseMove, dx, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, moves.last(), Qt::NoButton);
+        QCOMPARE(view->explorerWidth(), width);
+        QCOMPARE(view->findChild<RunbookExplorerView *>()->width(), width);
+        // A pointer crossing the band without a button held changes nothing.
+        send(QEvent::MouseMove, 80, Qt::NoButton);
+        QCOMPARE(view->explorerWidth(), width);
+    }
+
     void targetTitlesAreNotCut()
     {
         Bench bench;
