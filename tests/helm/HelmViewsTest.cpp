@@ -36,6 +36,7 @@
 
 #include <QCoroTask>
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
@@ -1237,6 +1238,11 @@ private slots:
         });
         QVERIFY(upgrade != runs.end());
         QCOMPARE(upgrade->value(u"values"_s).toString(), u"replicaCount: 5\n"_s);
+
+        // Copy, too, takes what the editor holds, edits not yet told of included.
+        runEditorScript(page, u"monaco.editor.getEditors()[0].getModel().setValue('replicaCount: 7\\n'); true"_s);
+        panel.findChild<QToolButton *>(u"HelmValuesCopy"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), u"replicaCount: 7\n"_s, viewHang);
     }
 };
 
