@@ -445,6 +445,81 @@ private slots:
         QVERIFY(bench.coordinator->liveChanges().isEmpty());
     }
 
+    // The review keeps the targets that some step's runtime can run on (the runtimes' kinds
+    // together), warns once with the number dropped, and opens nothing when none is left.
+    void reviewKeepsTargetsAStepCanRunOn_data()
+    {
+        QTest::addColumn<QList<RunbookRuntime>>("runtimes");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QString>("warning");
+        const QString skipped = u" target(s) skipped — runtime not supported by their kind"_s;
+        QTest::newRow("kubectl: the cluster alone")
+            << QList<RunbookRuntime>{RunbookRuntime::kubectl, RunbookRuntime::kubectl} << QStringList{u"cluster"_s}
+            << u"3"_s + skipped;
+        QTest::newRow("bash and helm: every kind")
+            << QList<RunbookRuntime>{RunbookRuntime::bash, RunbookRuntime::helm}
+            << QStringList{u"web-1"_s, u"web-2"_s, u"local"_s, u"cluster"_s} << QString();
+        QTest::newRow("powershell: this computer alone")
+            << QList<RunbookRuntime>{RunbookRuntime::powershell} << QStringList{u"local"_s} << u"3"_s + skipped;
+        QTest::newRow("helm, no cluster chosen") << QList<RunbookRuntime>{RunbookRuntime::helm} << QStringList{}
+                                                 << u"3"_s + skipped;
+    }
+
+    void reviewKeepsTargetsAStepCanRunOn()
+    {
+        QFETCH(QList<RunbookRuntime>, runtimes);
+        QFETCH(QStringList, kept);
+        QFETCH(QString, warning);
+        QList<RunbookPipelineStep> steps;
+        for (const RunbookRuntime runtime : runtimes)
+            steps << RunbookPipelineStep::make(u"step"_s, runtime, u"true\n"_s);
+        Bench bench(steps);
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        using C = RunbookRuntimeCapability;
+        const auto target = [](const QString &name, RunbookResolvedTarget::Kind kind, RunbookCapabilities capabilities) {
+            RunbookResolvedTarget t;
+            t.id = QUuid::createUuid();
+            t.displayName = name;
+            t.kind = kind;
+            t.capabilities = capabilities;
+            if (kind == RunbookResolvedTarget::Kind::kubernetesCluster) {
+                t.clusterId = QUuid::createUuid();
+                t.contextName = u"ctx"_s;
+            }
+            return t;
+        };
+        const bool withCluster = QTest::currentDataTag() != QByteArray("helm, no cluster chosen");
+        QList<RunbookResolvedTarget> resolved{
+            target(u"web-1"_s, RunbookResolvedTarget::Kind::session, {C::linuxHost}),
+            target(u"web-2"_s, RunbookResolvedTarget::Kind::session, {C::linuxHost}),
+            target(u"local"_s, RunbookResolvedTarget::Kind::operatorLocal, {C::operatorLocal, C::macOSHost})};
+        if (withCluster)
+            resolved << target(u"cluster"_s, RunbookResolvedTarget::Kind::kubernetesCluster, {C::kubernetesCluster});
+        RunbookWorkbenchModel model({&bench.workspace, &bench.layout, &bench.store, bench.registry.get(),
+                                     bench.coordinator.get(),
+                                     [&] { return bench.app->navigation().selectedRunbookProjectId(); },
+                                     [&](const QSet<TargetIdent> &) { return resolved; }});
+        model.loadPipelineIfNeeded();
+        model.openChangeReview();
+        QStringList warnings;
+        for (const RunbookWorkspaceState::Problem &problem : bench.workspace.problems())
+            if (problem.severity == RunbookWorkspaceState::Problem::Severity::warning)
+                warnings << problem.title;
+        QCOMPARE(warnings, warning.isEmpty() ? QStringList{} : QStringList{warning});
+        if (kept.isEmpty()) {
+            QVERIFY(!bench.workspace.workbenchOverlay());
+            QVERIFY(bench.coordinator->liveChanges().isEmpty());
+            return;
+        }
+        QVERIFY(bench.workspace.workbenchOverlay());
+        const RunbookChange change = bench.coordinator->liveChanges().value(bench.workspace.workbenchOverlay()->changeId);
+        QStringList names;
+        for (const RunbookChangeTarget &t : change.targetSnapshot)
+            names << t.displayName;
+        QCOMPARE(names, kept);
+        model.cancelReview(change.id);
+    }
+
     // While the open project's run is live, Stop takes Run's place and cancels it: the running
     // step's program ends and the run ends cancelled; then Run is back.
     void stopEndsTheLiveRun()
