@@ -445,6 +445,33 @@ private slots:
         QVERIFY(bench.coordinator->liveChanges().isEmpty());
     }
 
+    // A runbook selected before the store lists it opens once it is listed: its steps, not an
+    // empty pipeline that Save would write over them.
+    void selectedRunbookListedLaterOpens()
+    {
+        Bench bench;
+        auto view = bench.view();
+        RunbookProjectStore elsewhere{[&] { return std::optional<QString>(bench.dir.filePath(u"Runbooks"_s)); }};
+        elsewhere.reload();
+        const auto late = elsewhere.createProject(u"Made elsewhere"_s, {}, RunbookCategory::custom,
+                                                  RunbookRiskLevel::safe, RunbookEnvironmentPolicy::allowedEverywhere,
+                                                  RunbookSource::custom);
+        QVERIFY(late.has_value());
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(u"first"_s, RunbookRuntime::bash, u"true\n"_s);
+        QVERIFY(elsewhere.savePipeline(pipeline, *late).has_value());
+
+        bench.app->navigation().setSelectedRunbookProjectId(late->id);
+        QVERIFY(view->model().pipeline().steps.isEmpty());
+        QCOMPARE(view->currentPage(), u"welcome"_s);
+        bench.store.reload();
+        QCOMPARE(view->currentPage(), u"editor"_s);
+        QCOMPARE(view->model().pipeline().steps.size(), 1);
+        QCOMPARE(bench.workspace.activeStepId(), std::optional(pipeline.steps.first().id));
+        view->model().saveNow();
+        QCOMPARE(bench.store.loadPipeline(*late)->steps.size(), 1);
+    }
+
     // The review keeps the targets that some step's runtime can run on (the runtimes' kinds
     // together), warns once with the number dropped, and opens nothing when none is left.
     void reviewKeepsTargetsAStepCanRunOn_data()
