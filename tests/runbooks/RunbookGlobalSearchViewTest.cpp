@@ -130,6 +130,8 @@ private slots:
         QCOMPARE(titleWeight(1), QFont::DemiBold);
         QCOMPARE(titleWeight(0), QFont::Medium);
         QVERIFY(view.rows()[1]->autoFillBackground() && !view.rows()[0]->autoFillBackground());
+        QCoreApplication::processEvents();
+        saveShot(view, u"runbook-global-search-many"_s);
 
         // Up from the first row selects the last hit, made once the list gets there.
         QTest::keyClick(view.field(), Qt::Key_Up);
