@@ -495,6 +495,24 @@ private slots:
         QVERIFY(!again.inspectorVisible());
         again.toggleInspector();
         QCOMPARE(defaults.boolValue(QString::fromLatin1(AutomationWorkspaceView::inspectorVisibleKey)), true);
+
+        // Hidden on its history tab and shown again, on screen and before it has slid out, the
+        // inspector opens on its overview tab.
+        again.resize(1000, 650);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        using Tab = AutomationOperationInspectorView::InspectorTab;
+        QTRY_VERIFY(again.findChild<AutomationOperationInspectorView *>());
+        again.findChild<AutomationOperationInspectorView *>()->setTab(Tab::history);
+        again.toggleInspector();
+        again.toggleInspector();
+        QTRY_COMPARE(again.findChildren<AutomationOperationInspectorView *>().size(), 1);
+        QCOMPARE(again.findChild<AutomationOperationInspectorView *>()->tab(), Tab::overview);
+        again.findChild<AutomationOperationInspectorView *>()->setTab(Tab::history);
+        again.toggleInspector();
+        QTRY_VERIFY(!again.findChild<AutomationOperationInspectorView *>());
+        again.toggleInspector();
+        QCOMPARE(again.findChild<AutomationOperationInspectorView *>()->tab(), Tab::overview);
     }
 
     // With no operation at all the all-clear card holds its badge and its one line, nothing about

@@ -36,6 +36,7 @@
 
 #include <QCoroTask>
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
@@ -148,6 +149,63 @@ private slots:
         view.setState(HelmDocLoadState::from(HelmDocContent{}));
         QVERIFY(shownText(view).contains(u"No documentation available for this chart."_s));
     }
+    // A heading's look follows its level: 2 the largest, 3 the next, any other the smallest.
+    void headingStyleFollowsItsLevel_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<int>("weight");
+        QTest::newRow("2") << 2 << 13.0 << int(QFont::DemiBold);
+        QTest::newRow("3") << 3 << 12.0 << int(QFont::Medium);
+        QTest::newRow("4") << 4 << 11.0 << int(QFont::Medium);
+        QTest::newRow("6") << 6 << 11.0 << int(QFont::Medium);
+        QTest::newRow("1") << 1 << 11.0 << int(QFont::Medium);
+    }
+
+    void headingStyleFollowsItsLevel()
+    {
+        QFETCH(int, level);
+        QFETCH(double, size);
+        QFETCH(int, weight);
+        HelmMarkdownView view;
+        HelmDocContent content;
+        content.sections = {{QUuid::createUuid(), u"Configuration"_s, level, {HelmDocBlock::paragraph(u"body"_s)}}};
+        view.setState(HelmDocLoadState::from(content));
+        QLabel *heading = nullptr;
+        for (QLabel *label : view.findChildren<QLabel *>())
+            if (label->text() == u"Configuration"_s)
+                heading = label;
+        QVERIFY(heading);
+        QCOMPARE(heading->font().pointSizeF(), helmParts::font(size).pointSizeF());
+        QCOMPARE(int(heading->font().weight()), weight);
+    }
+
+    // A code line wider than the inspector scrolls sideways in its box; it never wraps, and
+    // without a language the box has no header line.
+    void longCodeLineScrollsSideways()
+    {
+        HelmMarkdownView view;
+        HelmDocContent content;
+        const QString line = u"helm install web bitnami/nginx "_s + QString(40, u'x') + u" --set a=b"_s.repeated(8);
+        content.sections = {{QUuid::createUuid(), QString(), 2, {HelmDocBlock::code(line, std::nullopt)}}};
+        view.setState(HelmDocLoadState::from(content));
+        view.resize(320, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *scroll = view.findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        auto *code = qobject_cast<QLabel *>(scroll->widget());
+        QVERIFY(code);
+        QCOMPARE(code->text(), line);
+        QVERIFY(!code->wordWrap());
+        QVERIFY2(code->width() > scroll->viewport()->width(),
+                 qPrintable(u"%1 in %2"_s.arg(code->width()).arg(scroll->viewport()->width())));
+        QCOMPARE(code->height(), code->sizeHint().height()); // one line's height
+        QCOMPARE(scroll->horizontalScrollBar()->maximum(), code->width() - scroll->viewport()->width());
+        const QStringList shown = shownText(view).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(shown, QStringList{line});
+    }
+
     // Block syntax inside a run of text stays text; inline syntax is still read.
     void inlineTextKeepsBlockSyntax_data()
     {
@@ -1239,6 +1297,11 @@ private slots:
         });
         QVERIFY(upgrade != runs.end());
         QCOMPARE(upgrade->value(u"values"_s).toString(), u"replicaCount: 5\n"_s);
+
+        // Copy, too, takes what the editor holds, edits not yet told of included.
+        runEditorScript(page, u"monaco.editor.getEditors()[0].getModel().setValue('replicaCount: 7\\n'); true"_s);
+        panel.findChild<QToolButton *>(u"HelmValuesCopy"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), u"replicaCount: 7\n"_s, viewHang);
     }
 };
 

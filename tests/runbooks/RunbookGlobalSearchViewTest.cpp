@@ -8,6 +8,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +88,66 @@ private slots:
         QVERIFY(workspace.isGlobalSearchVisible());
         QTest::keyClick(view.field(), Qt::Key_Escape);
         QVERIFY(!workspace.isGlobalSearchVisible());
+    }
+
+    // A query matching every step makes only the rows the list reaches: more come as it
+    // scrolls, and moving the highlight restyles rows rather than making the list again.
+    void makesRowsAsTheListScrolls()
+    {
+        QTemporaryDir dir;
+        AppStateHarness harness;
+        auto app = harness.make();
+        RunbookProjectStore store([&] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); });
+        auto project = store.createProject(u"Many steps"_s, QString(), RunbookCategory::custom, RunbookRiskLevel::safe,
+                                           RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+        QVERIFY(project.has_value());
+        RunbookPipeline pipeline;
+        for (int i = 0; i < 200; ++i)
+            pipeline.steps << RunbookPipelineStep::make(u"check %1"_s.arg(i), RunbookRuntime::bash, u"uptime\n"_s);
+        QVERIFY(store.savePipeline(pipeline, *project).has_value());
+        RunbookSearchIndex index(store);
+        QSignalSpy ready(&index, &RunbookSearchIndex::updated);
+        index.refresh();
+        QVERIFY(ready.wait(10000));
+        RunbookWorkspaceState workspace;
+        workspace.setGlobalSearchVisible(true);
+        RunbookGlobalSearchView view(index, workspace, app->navigation());
+        view.resize(900, 700);
+        view.show();
+
+        QTest::keyClicks(view.field(), u"check"_s);
+        QCOMPARE(view.countText(), u"200"_s);
+        const auto made = view.rows().size();
+        QVERIFY2(made >= 9 && made < 200, qPrintable(QString::number(made)));
+
+        const QList<QWidget *> before = view.rows();
+        QTest::keyClick(view.field(), Qt::Key_Down);
+        QCOMPARE(view.selectedIndex(), 1);
+        QCOMPARE(view.rows(), before);
+        const auto titleWeight = [&](int row) {
+            return view.rows()[row]->findChild<QLabel *>(u"hitTitle"_s)->font().weight();
+        };
+        QCOMPARE(titleWeight(1), QFont::DemiBold);
+        QCOMPARE(titleWeight(0), QFont::Medium);
+        QVERIFY(view.rows()[1]->autoFillBackground() && !view.rows()[0]->autoFillBackground());
+        QCoreApplication::processEvents();
+        saveShot(view, u"runbook-global-search-many"_s);
+
+        // Up from the first row selects the last hit, made once the list gets there.
+        QTest::keyClick(view.field(), Qt::Key_Up);
+        QTest::keyClick(view.field(), Qt::Key_Up);
+        QCOMPARE(view.selectedIndex(), 199);
+        auto *list = view.findChild<QScrollArea *>();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+                return view.rows().size() == 200;
+            }(),
+            20000);
+        QCOMPARE(titleWeight(199), QFont::DemiBold);
+        QCOMPARE(view.rows()[199]->findChild<QLabel *>(u"hitTitle"_s)->text(), u"check 199.sh"_s);
+        QTest::keyClick(view.field(), Qt::Key_Return);
+        QCOMPARE(workspace.activeStepId(), pipeline.steps[199].id);
     }
 };
 

@@ -72,6 +72,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QPropertyAnimation>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -441,6 +443,108 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(run->status() == RunbookRunStatus::completed, runDeadlineMs);
         QVERIFY(!QFile::exists(bench.marker(u"dry"_s)));
         QVERIFY(bench.coordinator->liveChanges().isEmpty());
+    }
+
+    // A runbook selected before the store lists it opens once it is listed: its steps, not an
+    // empty pipeline that Save would write over them.
+    void selectedRunbookListedLaterOpens()
+    {
+        Bench bench;
+        auto view = bench.view();
+        RunbookProjectStore elsewhere{[&] { return std::optional<QString>(bench.dir.filePath(u"Runbooks"_s)); }};
+        elsewhere.reload();
+        const auto late = elsewhere.createProject(u"Made elsewhere"_s, {}, RunbookCategory::custom,
+                                                  RunbookRiskLevel::safe, RunbookEnvironmentPolicy::allowedEverywhere,
+                                                  RunbookSource::custom);
+        QVERIFY(late.has_value());
+        RunbookPipeline pipeline;
+        pipeline.steps << RunbookPipelineStep::make(u"first"_s, RunbookRuntime::bash, u"true\n"_s);
+        QVERIFY(elsewhere.savePipeline(pipeline, *late).has_value());
+
+        bench.app->navigation().setSelectedRunbookProjectId(late->id);
+        QVERIFY(view->model().pipeline().steps.isEmpty());
+        QCOMPARE(view->currentPage(), u"welcome"_s);
+        bench.store.reload();
+        QCOMPARE(view->currentPage(), u"editor"_s);
+        QCOMPARE(view->model().pipeline().steps.size(), 1);
+        QCOMPARE(bench.workspace.activeStepId(), std::optional(pipeline.steps.first().id));
+        view->model().saveNow();
+        QCOMPARE(bench.store.loadPipeline(*late)->steps.size(), 1);
+    }
+
+    // The review keeps the targets that some step's runtime can run on (the runtimes' kinds
+    // together), warns once with the number dropped, and opens nothing when none is left.
+    void reviewKeepsTargetsAStepCanRunOn_data()
+    {
+        QTest::addColumn<QList<RunbookRuntime>>("runtimes");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<QString>("warning");
+        const QString skipped = u" target(s) skipped — runtime not supported by their kind"_s;
+        QTest::newRow("kubectl: the cluster alone")
+            << QList<RunbookRuntime>{RunbookRuntime::kubectl, RunbookRuntime::kubectl} << QStringList{u"cluster"_s}
+            << u"3"_s + skipped;
+        QTest::newRow("bash and helm: every kind")
+            << QList<RunbookRuntime>{RunbookRuntime::bash, RunbookRuntime::helm}
+            << QStringList{u"web-1"_s, u"web-2"_s, u"local"_s, u"cluster"_s} << QString();
+        QTest::newRow("powershell: this computer alone")
+            << QList<RunbookRuntime>{RunbookRuntime::powershell} << QStringList{u"local"_s} << u"3"_s + skipped;
+        QTest::newRow("helm, no cluster chosen") << QList<RunbookRuntime>{RunbookRuntime::helm} << QStringList{}
+                                                 << u"3"_s + skipped;
+    }
+
+    void reviewKeepsTargetsAStepCanRunOn()
+    {
+        QFETCH(QList<RunbookRuntime>, runtimes);
+        QFETCH(QStringList, kept);
+        QFETCH(QString, warning);
+        QList<RunbookPipelineStep> steps;
+        for (const RunbookRuntime runtime : runtimes)
+            steps << RunbookPipelineStep::make(u"step"_s, runtime, u"true\n"_s);
+        Bench bench(steps);
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        using C = RunbookRuntimeCapability;
+        const auto target = [](const QString &name, RunbookResolvedTarget::Kind kind, RunbookCapabilities capabilities) {
+            RunbookResolvedTarget t;
+            t.id = QUuid::createUuid();
+            t.displayName = name;
+            t.kind = kind;
+            t.capabilities = capabilities;
+            if (kind == RunbookResolvedTarget::Kind::kubernetesCluster) {
+                t.clusterId = QUuid::createUuid();
+                t.contextName = u"ctx"_s;
+            }
+            return t;
+        };
+        const bool withCluster = QTest::currentDataTag() != QByteArray("helm, no cluster chosen");
+        QList<RunbookResolvedTarget> resolved{
+            target(u"web-1"_s, RunbookResolvedTarget::Kind::session, {C::linuxHost}),
+            target(u"web-2"_s, RunbookResolvedTarget::Kind::session, {C::linuxHost}),
+            target(u"local"_s, RunbookResolvedTarget::Kind::operatorLocal, {C::operatorLocal, C::macOSHost})};
+        if (withCluster)
+            resolved << target(u"cluster"_s, RunbookResolvedTarget::Kind::kubernetesCluster, {C::kubernetesCluster});
+        RunbookWorkbenchModel model({&bench.workspace, &bench.layout, &bench.store, bench.registry.get(),
+                                     bench.coordinator.get(),
+                                     [&] { return bench.app->navigation().selectedRunbookProjectId(); },
+                                     [&](const QSet<TargetIdent> &) { return resolved; }});
+        model.loadPipelineIfNeeded();
+        model.openChangeReview();
+        QStringList warnings;
+        for (const RunbookWorkspaceState::Problem &problem : bench.workspace.problems())
+            if (problem.severity == RunbookWorkspaceState::Problem::Severity::warning)
+                warnings << problem.title;
+        QCOMPARE(warnings, warning.isEmpty() ? QStringList{} : QStringList{warning});
+        if (kept.isEmpty()) {
+            QVERIFY(!bench.workspace.workbenchOverlay());
+            QVERIFY(bench.coordinator->liveChanges().isEmpty());
+            return;
+        }
+        QVERIFY(bench.workspace.workbenchOverlay());
+        const RunbookChange change = bench.coordinator->liveChanges().value(bench.workspace.workbenchOverlay()->changeId);
+        QStringList names;
+        for (const RunbookChangeTarget &t : change.targetSnapshot)
+            names << t.displayName;
+        QCOMPARE(names, kept);
+        model.cancelReview(change.id);
     }
 
     // While the open project's run is live, Stop takes Run's place and cancels it: the running
@@ -1968,6 +2072,48 @@ private slots:
 
     // The targets column keeps "This computer (operator-local)" whole: a title too long for
     // one line takes a second; one too long for two ends in "…" and names itself in its tooltip.
+    // Dragging the band right of the explorer sets its width from where the drag began,
+    // kept between 220 and 420, however many moves the drag is made of.
+    void explorerHandleDragsWithinItsBounds_data()
+    {
+        QTest::addColumn<QList<int>>("moves");
+        QTest::addColumn<int>("width");
+        QTest::newRow("far right stops at 420") << QList<int>{120, 500} << 420;
+        QTest::newRow("far left stops at 220") << QList<int>{-500} << 220;
+        QTest::newRow("out and back again") << QList<int>{10, 25, 50, 30, 0} << 240;
+        QTest::newRow("the last move counts") << QList<int>{100, 60} << 300;
+        QTest::newRow("past the end and back in") << QList<int>{400, 150} << 390;
+    }
+
+    void explorerHandleDragsWithinItsBounds()
+    {
+        QFETCH(QList<int>, moves);
+        QFETCH(int, width);
+        Bench bench;
+        auto view = bench.view();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QCOMPARE(view->explorerWidth(), 240);
+        auto *handle = view->findChild<QWidget *>(u"explorerResizeHandle"_s);
+        QVERIFY(handle && handle->isVisible());
+        QCOMPARE(handle->cursor().shape(), Qt::SizeHorCursor);
+        // The band moves with the explorer's edge: the drag is measured in the window.
+        const QPoint start = handle->mapToGlobal(handle->rect().center());
+        const auto send = [&](QEvent::Type type, int dx, Qt::MouseButtons held) {
+            const QPointF global = start + QPoint(dx, 0);
+            QMouseEvent event(type, handle->mapFromGlobal(global), global, Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(handle, &event);
+        };
+        send(QEvent::MouseButtonPress, 0, Qt::LeftButton);
+        for (const int dx : moves)
+            send(QEvent::MouseMove, dx, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, moves.last(), Qt::NoButton);
+        QCOMPARE(view->explorerWidth(), width);
+        QCOMPARE(view->findChild<RunbookExplorerView *>()->width(), width);
+        // A pointer crossing the band without a button held changes nothing.
+        send(QEvent::MouseMove, 80, Qt::NoButton);
+        QCOMPARE(view->explorerWidth(), width);
+    }
+
     void targetTitlesAreNotCut()
     {
         Bench bench;

@@ -66,6 +66,15 @@ AutomationWorkspaceView::AutomationWorkspaceView(AutomationOperationStore &store
 
 void AutomationWorkspaceView::toggleInspector()
 {
+    // Shown again while it is still sliding out, the column is a new one, on its overview tab,
+    // taking over from where the old one stood.
+    if (!m_inspectorVisible && m_inspector) {
+        delete m_inspectorHolder;
+        delete m_divider;
+        m_inspectorHolder = nullptr;
+        m_inspector = nullptr;
+        m_divider = nullptr;
+    }
     m_inspectorVisible = !m_inspectorVisible;
     m_defaults.setValue(QLatin1StringView(inspectorVisibleKey), m_inspectorVisible);
     updateInspector();

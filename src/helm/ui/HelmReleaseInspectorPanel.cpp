@@ -332,7 +332,21 @@ void HelmReleaseInspectorPanel::fillValuesSection()
     t->setSpacing(4);
     const QColor fill = whiteAt(0.04);
     auto *copy = iconButton(u"doc.on.doc"_s, secondary, 20, 9.5, fill, u"Copy"_s);
-    connect(copy, &QToolButton::clicked, this, [this] { QApplication::clipboard()->setText(m_model.editedValues()); });
+    copy->setObjectName(u"HelmValuesCopy"_s);
+    // What was typed just before the click is part of the copy: the editor hands it over first.
+    connect(copy, &QToolButton::clicked, this, [this] {
+        const auto put = [self = QPointer<HelmReleaseInspectorPanel>(this)] {
+            if (!self)
+                return;
+            QClipboard *clipboard = QApplication::clipboard();
+            clipboard->clear();
+            clipboard->setText(self->m_model.editedValues());
+        };
+        if (m_editor)
+            m_editor->catchUpWithPage(put);
+        else
+            put();
+    });
     auto *reset = iconButton(u"arrow.counterclockwise"_s, secondary, 20, 9.5, fill, u"Reset"_s);
     reset->setObjectName(u"HelmValuesReset"_s);
     connect(reset, &QToolButton::clicked, &m_model, &HelmReleaseInspectorModel::resetValues);

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -100,6 +101,10 @@ RunbookGlobalSearchView::RunbookGlobalSearchView(RunbookSearchIndex &index, Runb
     m_list->setContentsMargins(0, 0, 0, 0);
     m_list->setSpacing(0);
     scroll->setWidget(list);
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &RunbookGlobalSearchView::makeMoreRowsNearTheEnd);
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &RunbookGlobalSearchView::makeMoreRowsNearTheEnd);
     column->addWidget(scroll);
     column->addWidget(overlayDivider(box));
 
@@ -155,27 +160,42 @@ void RunbookGlobalSearchView::rebuildRows()
         line->setObjectName(QStringLiteral("searchHint"));
         line->setContentsMargins(12, 14, 12, 14);
         m_list->addWidget(line);
+        line->show();
     }
-    for (int i = 0; i < m_hits.size(); ++i)
-        m_list->addWidget(hitRow(m_hits[i], i));
     m_list->addStretch(1);
+    makeRowsUpTo(rowBatch);
+    m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void RunbookGlobalSearchView::makeRowsUpTo(int count)
+{
+    const int made = int(rows().size());
+    const int target = std::min(count, int(m_hits.size()));
+    if (target <= made)
+        return;
+    for (int i = made; i < target; ++i) {
+        QWidget *row = hitRow(m_hits[i], i);
+        m_list->insertWidget(m_list->count() - 1, row); // above the closing stretch
+        row->show();
+    }
     // The list is as tall as its rows, up to 360; beyond that it scrolls.
-    for (int i = 0; i < m_list->count(); ++i)
-        if (QWidget *widget = m_list->itemAt(i)->widget())
-            widget->show();
     m_list->activate();
     m_scroll->setFixedHeight(std::min(360, stackedHeight(*m_list)));
 }
 
+void RunbookGlobalSearchView::makeMoreRowsNearTheEnd()
+{
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (rows().size() < m_hits.size() && bar->value() >= bar->maximum() - bar->pageStep())
+        makeRowsUpTo(int(rows().size()) + rowBatch);
+}
+
 QWidget *RunbookGlobalSearchView::hitRow(const RunbookSearchHit &hit, int position)
 {
-    const bool selected = position == m_selected;
     auto *row = new QWidget(m_list->parentWidget());
     row->setObjectName(QStringLiteral("hitRow"));
     row->setProperty("hitId", hit.id);
     row->setCursor(Qt::PointingHandCursor);
-    if (selected)
-        fillBackground(row, P::withOpacity(P::hex(QStringLiteral("#3B82F6")), 0.15));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(10, 5, 10, 5);
     line->setSpacing(8);
@@ -194,9 +214,7 @@ QWidget *RunbookGlobalSearchView::hitRow(const RunbookSearchHit &hit, int positi
     if (hit.runtime)
         first->addWidget(P::symbol(runtimeSymbolName(*hit.runtime), P::hex(colorHex(*hit.runtime)), 9, row));
     const QString title = hit.stepTitle ? *hit.stepTitle + u'.' + scriptExtension(*hit.runtime) : hit.projectName;
-    const QFont::Weight titleWeight = selected ? QFont::DemiBold : QFont::Medium;
-    QLabel *titleLabel = P::label(title, 11.5, titleWeight, selected ? P::primary : P::secondary, row);
-    titleLabel->setFont(designFont(11.5, titleWeight));
+    QLabel *titleLabel = P::label(title, 11.5, QFont::Medium, P::secondary, row);
     titleLabel->setObjectName(QStringLiteral("hitTitle"));
     first->addWidget(titleLabel);
     if (hit.stepTitle)
@@ -212,16 +230,37 @@ QWidget *RunbookGlobalSearchView::hitRow(const RunbookSearchHit &hit, int positi
         texts->addWidget(snippet);
     }
     line->addLayout(texts, 1);
+    styleRow(row, position == m_selected);
     watchRow(row);
     return row;
+}
+
+void RunbookGlobalSearchView::styleRow(QWidget *row, bool selected)
+{
+    if (selected) {
+        fillBackground(row, P::withOpacity(P::hex(QStringLiteral("#3B82F6")), 0.15));
+    } else {
+        row->setAutoFillBackground(false);
+    }
+    auto *title = row->findChild<QLabel *>(QStringLiteral("hitTitle"));
+    const QFont::Weight weight = selected ? QFont::DemiBold : QFont::Medium;
+    title->setFont(designFont(11.5, weight));
+    QPalette palette = title->palette();
+    palette.setColor(QPalette::WindowText, selected ? P::primary : P::secondary);
+    title->setPalette(palette);
 }
 
 void RunbookGlobalSearchView::moveSelection(int delta)
 {
     if (m_hits.isEmpty())
         return;
+    const int before = m_selected;
     m_selected = int((m_selected + delta + m_hits.size()) % m_hits.size());
-    rebuildRows();
+    // Only the two rows change; a row not made yet takes the selection when it is made.
+    const QList<QWidget *> made = rows();
+    for (const int position : {before, m_selected})
+        if (position < made.size())
+            styleRow(made[position], position == m_selected);
 }
 
 void RunbookGlobalSearchView::commit()

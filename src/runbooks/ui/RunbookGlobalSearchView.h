@@ -20,6 +20,10 @@ class Navigation;
 class RunbookGlobalSearchView : public RunbookOverlayPanel {
     Q_OBJECT
 public:
+    // Rows are made as the list scrolls to them, this many at a time: the 360-point list shows
+    // about nine, and a query such as "e" can match every step of every runbook.
+    static constexpr int rowBatch = 30;
+
     RunbookGlobalSearchView(RunbookSearchIndex &index, RunbookWorkspaceState &workspace, Navigation &navigation,
                             QWidget *parent = nullptr);
 
@@ -34,7 +38,11 @@ public:
 private:
     void search();
     void rebuildRows();
+    // Makes the rows up to `count` (at most every hit), below those already made.
+    void makeRowsUpTo(int count);
+    void makeMoreRowsNearTheEnd();
     QWidget *hitRow(const RunbookSearchHit &hit, int position);
+    void styleRow(QWidget *row, bool selected);
 
     RunbookSearchIndex &m_index;
     RunbookWorkspaceState &m_workspace;
