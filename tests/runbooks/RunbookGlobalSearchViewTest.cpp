@@ -18,6 +18,43 @@ using namespace obre;
 using namespace obre::test;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// A project store in a fresh folder holding one project of the given steps, its search index
+// read, and a workspace with the search shown.
+struct SearchWorld {
+    QTemporaryDir dir;
+    AppStateHarness harness;
+    std::unique_ptr<AppState> app = harness.make();
+    RunbookProjectStore store{[this] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); }};
+    std::optional<RunbookProject> project;
+    RunbookPipeline pipeline;
+    std::unique_ptr<RunbookSearchIndex> searchIndex;
+    RunbookWorkspaceState workspace;
+
+    bool index(const QString &name, const QString &description, const QList<RunbookPipelineStep> &steps)
+    {
+        auto made = store.createProject(name, description, RunbookCategory::custom, RunbookRiskLevel::safe,
+                                        RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+        if (!made)
+            return false;
+        project = *made;
+        pipeline.steps = steps;
+        if (!store.savePipeline(pipeline, *project).has_value())
+            return false;
+        searchIndex = std::make_unique<RunbookSearchIndex>(store);
+        QSignalSpy ready(searchIndex.get(), &RunbookSearchIndex::updated);
+        searchIndex->refresh();
+        if (!ready.wait(10000))
+            return false;
+        workspace.setGlobalSearchVisible(true);
+        return true;
+    }
+    auto parts() { return std::tie(app, project, pipeline, workspace); }
+};
+
+} // namespace
+
 class RunbookGlobalSearchViewTest : public QObject {
     Q_OBJECT
 
@@ -26,26 +63,12 @@ private slots:
     // the step, and closes the search; Esc closes without opening anything.
     void searchesAndOpens()
     {
-        QTemporaryDir dir;
-        AppStateHarness harness;
-        auto app = harness.make();
-        RunbookProjectStore store([&] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); });
-        auto project = store.createProject(u"Restart nginx"_s, u"Reloads the web tier"_s, RunbookCategory::custom,
-                                           RunbookRiskLevel::safe, RunbookEnvironmentPolicy::allowedEverywhere,
-                                           RunbookSource::custom);
-        QVERIFY(project.has_value());
-        RunbookPipeline pipeline;
-        pipeline.steps << RunbookPipelineStep::make(u"reload nginx"_s, RunbookRuntime::bash,
-                                                    u"#!/bin/bash\nsystemctl reload nginx\n"_s);
-        QVERIFY(store.savePipeline(pipeline, *project).has_value());
-        RunbookSearchIndex index(store);
-        QSignalSpy ready(&index, &RunbookSearchIndex::updated);
-        index.refresh();
-        QVERIFY(ready.wait(10000));
-        RunbookWorkspaceState workspace;
-        workspace.setGlobalSearchVisible(true);
-
-        RunbookGlobalSearchView view(index, workspace, app->navigation());
+        SearchWorld world;
+        QVERIFY(world.index(u"Restart nginx"_s, u"Reloads the web tier"_s,
+                            {RunbookPipelineStep::make(u"reload nginx"_s, RunbookRuntime::bash,
+                                                       u"#!/bin/bash\nsystemctl reload nginx\n"_s)}));
+        const auto &[app, project, pipeline, workspace] = world.parts();
+        RunbookGlobalSearchView view(*world.searchIndex, workspace, app->navigation());
         view.resize(900, 600);
         view.show();
         QCOMPARE(view.findChild<QLabel *>(u"searchHint"_s)->text(), u"Type to search across every runbook."_s);
@@ -94,24 +117,13 @@ private slots:
     // scrolls, and moving the highlight restyles rows rather than making the list again.
     void makesRowsAsTheListScrolls()
     {
-        QTemporaryDir dir;
-        AppStateHarness harness;
-        auto app = harness.make();
-        RunbookProjectStore store([&] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); });
-        auto project = store.createProject(u"Many steps"_s, QString(), RunbookCategory::custom, RunbookRiskLevel::safe,
-                                           RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
-        QVERIFY(project.has_value());
-        RunbookPipeline pipeline;
+        QList<RunbookPipelineStep> steps;
         for (int i = 0; i < 200; ++i)
-            pipeline.steps << RunbookPipelineStep::make(u"check %1"_s.arg(i), RunbookRuntime::bash, u"uptime\n"_s);
-        QVERIFY(store.savePipeline(pipeline, *project).has_value());
-        RunbookSearchIndex index(store);
-        QSignalSpy ready(&index, &RunbookSearchIndex::updated);
-        index.refresh();
-        QVERIFY(ready.wait(10000));
-        RunbookWorkspaceState workspace;
-        workspace.setGlobalSearchVisible(true);
-        RunbookGlobalSearchView view(index, workspace, app->navigation());
+            steps << RunbookPipelineStep::make(u"check %1"_s.arg(i), RunbookRuntime::bash, u"uptime\n"_s);
+        SearchWorld world;
+        QVERIFY(world.index(u"Many steps"_s, QString(), steps));
+        const auto &[app, project, pipeline, workspace] = world.parts();
+        RunbookGlobalSearchView view(*world.searchIndex, workspace, app->navigation());
         view.resize(900, 700);
         view.show();
 
