@@ -453,6 +453,46 @@ private slots:
         QCOMPARE(QCoro::waitFor(w->service->getHistory(release(), cluster())).message, u"helm history failed"_s);
     }
 
+    // How the history table's lines become rows: which separator splits a line, which lines
+    // are skipped, and which fields stay empty.
+    void historyLines_data()
+    {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QList<HelmRevision>>("rows");
+        const QString header = u"REVISION\tUPDATED\tSTATUS\tCHART\tAPP VERSION\tDESCRIPTION\n"_s;
+        QTest::newRow("empty") << QString() << QList<HelmRevision>{};
+        QTest::newRow("blank lines before the first data line make no header")
+            << u"  \t \n\t\n1\tnow\tdeployed\tweb-1\t1.0\tInstall\n"_s << QList<HelmRevision>{};
+        QTest::newRow("three fields")
+            << header + u"4  now  failed\n"_s << QList<HelmRevision>{{4, {}, u"failed"_s, u"now"_s, {}}};
+        QTest::newRow("five fields keep no description")
+            << header + u"5\tnow\tdeployed\tweb-1\t1.0\n"_s
+            << QList<HelmRevision>{{5, u"web-1"_s, u"deployed"_s, u"now"_s, {}}};
+        QTest::newRow("four tab fields split again at double spaces")
+            << header + u"6  now\tx  deployed\tweb-1\tz\n7\tnow\tdeployed\tweb-1\n"_s
+            << QList<HelmRevision>{{6, {}, u"deployed\tweb-1\tz"_s, u"now\tx"_s, {}}};
+        QTest::newRow("three spaces separate, one does not")
+            << header + u"8   Mon Jan 1   deployed\n"_s
+            << QList<HelmRevision>{{8, {}, u"deployed"_s, u"Mon Jan 1"_s, {}}};
+        QTest::newRow("signs and leading zeros read, other first fields skip")
+            << header + u"007  a  b\n-2  a  b\n1a  a  b\n99999999999999999999  a  b\n"_s
+            << QList<HelmRevision>{{7, {}, u"b"_s, u"a"_s, {}}, {-2, {}, u"b"_s, u"a"_s, {}}};
+        QTest::newRow("a carriage return stays in the last field")
+            << header + u"9\tnow\tdeployed\tweb-1\t1.0\tdone\r\n"_s
+            << QList<HelmRevision>{{9, u"web-1"_s, u"deployed"_s, u"now"_s, u"done\r"_s}};
+        QTest::newRow("fields beyond the sixth are left out")
+            << header + u"3\tnow\tdeployed\tweb-1\t1.0\tdone\textra\n3\tlater\tfailed\tweb-2\t1.0\tagain\n"_s
+            << QList<HelmRevision>{{3, u"web-1"_s, u"deployed"_s, u"now"_s, u"done"_s},
+                                   {3, u"web-2"_s, u"failed"_s, u"later"_s, u"again"_s}};
+    }
+
+    void historyLines()
+    {
+        QFETCH(QString, output);
+        QFETCH(QList<HelmRevision>, rows);
+        QCOMPARE(HelmReleaseService::parseHistory(output), rows);
+    }
+
     // Rollback and uninstall ask first, naming the release (typed on PROD), pass the PROD
     // gate, run with the snapshot and context and are audited; their callers relist the cluster.
     void rollbackAndUninstallAreGated()

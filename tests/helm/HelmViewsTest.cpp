@@ -85,6 +85,20 @@ QString shownText(const QWidget &root)
     return texts.join(u'\n');
 }
 
+// The value under a fact's label in the chart inspector's facts box.
+QString factValue(const QWidget &panel, const QString &label)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QWidget *facts = panel.findChild<QWidget *>(u"HelmFacts"_s);
+    if (!facts)
+        return u"<no facts>"_s;
+    const QList<QLabel *> labels = facts->findChildren<QLabel *>();
+    for (qsizetype i = 0; i + 1 < labels.size(); ++i)
+        if (labels[i]->text() == label)
+            return labels[i + 1]->text();
+    return u"<no %1>"_s.arg(label);
+}
+
 HelmChartEntry makeChart(const QString &repo, const QString &name, QStringList versions, QString description = {})
 {
     HelmChartEntry entry{repo, name, {}};
@@ -1024,10 +1038,14 @@ private slots:
         QVERIFY(home->text().contains(u"…"_s));
         QVERIFY(!home->text().contains(u"nginx.org/mirror"_s));
 
-        // Another version: the flag appears; the sources follow the selection.
+        // Another version: the flag appears; the sources follow the selection, while the facts
+        // still describe the current version.
         panel.findChild<QComboBox *>(u"HelmVersionMenu"_s)->setCurrentText(u"15.0.0"_s);
         QVERIFY(shownText(panel).contains(u"helm install nginx bitnami/nginx --version 15.0.0"_s));
         QVERIFY(shownText(panel).contains(u"github.com/bitnami/charts"_s));
+        QVERIFY(!shownText(panel).contains(u"not an address"_s));
+        QCOMPARE(factValue(panel, u"Chart"_s), u"16.0.0"_s);
+        QCOMPARE(factValue(panel, u"Releases"_s), u"2"_s);
 
         // The defaults come through the install service (helm show values): the repository has
         // no 15.0.0, so the editor gets the comment; 16.0.0 has its values.
@@ -1062,6 +1080,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!panel.form().loadingDefaults, viewHang);
         QCOMPARE(panel.form().customValues, typed);
         QCOMPARE(panel.form().releaseName, u"other"_s);
+        QVERIFY(!shownText(panel).contains(u"Releases"_s)); // one version: no count of them
 
         // Another chart without a README: the namespace stays, the release name follows.
         panel.findChild<QLineEdit *>(u"HelmNamespaceField"_s)->setText(u"apps"_s);
@@ -1070,6 +1089,8 @@ private slots:
         QCOMPARE(panel.form().releaseName, u"redis"_s);
         QCOMPARE(panel.form().namespaceName, u"apps"_s);
         QCOMPARE(panel.form().resolvedVersion(), u"—"_s);
+        QCOMPARE(factValue(panel, u"Chart"_s), u"—"_s);
+        QCOMPARE(factValue(panel, u"App version"_s), u"—"_s);
         QTRY_VERIFY_WITH_TIMEOUT(panel.docState().phase != HelmDocLoadState::Phase::loading, viewHang);
         QCOMPARE(panel.docState().phase, HelmDocLoadState::Phase::failed);
         QVERIFY(shownText(panel).contains(u"Documentation unavailable."_s));
