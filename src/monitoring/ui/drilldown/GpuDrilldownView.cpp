@@ -20,13 +20,6 @@ bool scalarLess(const QString &a, const QString &b)
     return a.normalized(QString::NormalizationForm_C).toUcs4() < b.normalized(QString::NormalizationForm_C).toUcs4();
 }
 
-bool isGpuClass(const LspciDevice &device)
-{
-    const QString cls = device.classStr.toLower();
-    return cls.contains(QStringLiteral("vga")) || cls.contains(QStringLiteral("3d controller"))
-        || cls.contains(QStringLiteral("display controller"));
-}
-
 QString k8sGPUTotalText(const std::optional<QString> &section)
 {
     if (!section)
@@ -209,7 +202,7 @@ void GpuDrilldownView::build()
     QList<LspciDevice> gpuDevices;
     QList<LspciDevice> relatedDevices;
     for (const LspciDevice &device : parseLspci(text(QStringLiteral("GPU_LSPCI"))))
-        (isGpuClass(device) ? gpuDevices : relatedDevices).append(device);
+        (device.isDisplayController() ? gpuDevices : relatedDevices).append(device);
     std::stable_sort(gpuDevices.begin(), gpuDevices.end(),
                      [](const LspciDevice &a, const LspciDevice &b) { return scalarLess(a.vendorModel, b.vendorModel); });
     std::stable_sort(relatedDevices.begin(), relatedDevices.end(),
