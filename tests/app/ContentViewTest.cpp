@@ -1149,6 +1149,35 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!column(), 20000);
     }
 
+    // The column's dark fill is its own: what it holds keeps its colours (a label on an orange
+    // pill drew a dark box when the fill reached every widget inside the column).
+    void rightColumnFillStaysBehindItsContent()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        apptest::openTerminalTab(state, apptest::localSession("one"));
+        state.navigation().setDashboardVisible(true);
+        QWidget *panel = view->findChild<QWidget *>(u"RightColumnPanel"_s);
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && !view->dashboardReveal().isMoving(), 20000);
+        auto *pill = new QWidget(panel);
+        pill->setAutoFillBackground(true);
+        QPalette orange = pill->palette();
+        orange.setColor(QPalette::Window, QColor(0xF9, 0x73, 0x16));
+        pill->setPalette(orange);
+        pill->setGeometry(20, 20, 120, 40);
+        auto *label = new QLabel(u"Run"_s, pill);
+        label->setGeometry(0, 0, 120, 40);
+        pill->show();
+        pill->raise();
+        QCoreApplication::processEvents();
+        const QImage shot = panel->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(pill->geometry().center() - QPoint(55, 15))).name(), u"#f97316"_s);
+        QCOMPARE(QColor(shot.pixel(pill->pos() + QPoint(2, 2))).name(), u"#f97316"_s);
+        QCOMPARE(QColor(shot.pixel(5, panel->height() - 5)).name(), u"#191a1b"_s);
+    }
+
     // A cluster's workspace can open a web tab from its own menu (Open Web UI): the workspace
     // that goes away must outlive that menu, a child of it on the stack, until the click is done.
     void sectionContentLeavesAfterTheEventThatReplacedIt()

@@ -189,8 +189,11 @@ QWidget *dashboardPanel(QWidget *parent)
     layout->addWidget(hairline(Qt::Vertical, 1, panel));
     QWidget *container = ViewRegistry::builtIn().make(ViewKey::rightDashboardContainer, nullptr, panel);
     layout->addWidget(container);
+    // The column's own background only: a rule without a selector would paint every label in
+    // it too, dark boxes on the coloured pills.
+    panel->setObjectName(QStringLiteral("RightColumnPanel"));
     panel->setAutoFillBackground(true);
-    panel->setStyleSheet(QStringLiteral("background: #191A1B;"));
+    panel->setStyleSheet(QStringLiteral("QWidget#RightColumnPanel { background: #191A1B; }"));
     return panel;
 }
 
