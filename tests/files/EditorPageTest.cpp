@@ -364,6 +364,31 @@ private slots:
         QVERIFY(view.isDirty());
     }
 
+    // A page answering with an empty text while the tab knows of edits: the edits are saved,
+    // not an empty file.
+    void anEmptyAnswerSavesTheKnownEdits()
+    {
+        QTemporaryDir dir;
+        const QString path = makeFile(dir, QStringLiteral("notes.txt"), "keep me\n", 0644);
+        MonacoHostStore store;
+        LocalTextFileTabView view(test::localTextFileTab(path), store);
+        QWebEnginePage *page = showLoaded(view, QSize(700, 400), QStringLiteral("keep"));
+        QVERIFY(page);
+        runScript(page, QStringLiteral("monaco.editor.getEditors()[0].getModel().setValue('typed'); true"));
+        QTRY_VERIFY_WITH_TIMEOUT(view.isDirty(), pageDeadline);
+        runScript(page, QStringLiteral("(function(){var post=window.obreBridgePost;"
+                                       "window.obreBridgePost=function(t){var m=JSON.parse(t);"
+                                       "if(m.messageKind==='contentChanged'&&m.payload.nonce!==undefined){"
+                                       "m.payload.text='';t=JSON.stringify(m);}post(t);};return true;})()"));
+
+        QSignalSpy saved(&view, &LocalTextFileTabView::saveFinished);
+        view.save();
+        QTRY_VERIFY_WITH_TIMEOUT(!saved.isEmpty(), pageDeadline);
+        QCOMPARE(saved.first().first().toBool(), true);
+        QCOMPARE(contents(path), QByteArray("typed"));
+        QVERIFY(!view.isDirty());
+    }
+
     // The page's process dies: the host loads it again and the document comes back.
     void recoversFromACrashedPage()
     {

@@ -1,11 +1,16 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
+#include "kubernetes/models/ClusterRole.h"
+#include "kubernetes/models/ClusterRoleBinding.h"
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/models/CronJob.h"
 #include "kubernetes/models/DaemonSet.h"
+#include "kubernetes/models/EndpointSlice.h"
+#include "kubernetes/models/Endpoints.h"
 #include "kubernetes/models/Deployment.h"
 #include "kubernetes/models/HorizontalPodAutoscaler.h"
 #include "kubernetes/models/Ingress.h"
+#include "kubernetes/models/IngressClass.h"
 #include "kubernetes/models/Job.h"
 #include "kubernetes/models/KubeEvent.h"
 #include "kubernetes/models/KubeNamespace.h"
@@ -13,6 +18,7 @@
 #include "kubernetes/models/Lease.h"
 #include "kubernetes/models/LimitRange.h"
 #include "kubernetes/models/MutatingWebhookConfiguration.h"
+#include "kubernetes/models/NetworkPolicy.h"
 #include "kubernetes/models/Node.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/models/PersistentVolumeClaim.h"
@@ -20,6 +26,7 @@
 #include "kubernetes/models/ReplicaSet.h"
 #include "kubernetes/models/Role.h"
 #include "kubernetes/models/RoleBinding.h"
+#include "kubernetes/models/Service.h"
 #include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/models/StatefulSet.h"
 #include "kubernetes/store/K8sColumnLayout.h"
@@ -165,6 +172,17 @@ QStringList sortedNames(K8sResource resource, const QByteArray &objects, const Q
     case K8sResource::replicaSets: rows = kindRows<kube::ReplicaSet>(resource, objects); break;
     case K8sResource::namespaces: rows = kindRows<kube::KubeNamespace>(resource, objects); break;
     case K8sResource::events: rows = kindRows<kube::KubeEvent>(resource, objects); break;
+    case K8sResource::services: rows = kindRows<kube::Service>(resource, objects); break;
+    case K8sResource::ingresses: rows = kindRows<kube::Ingress>(resource, objects); break;
+    case K8sResource::ingressClasses: rows = kindRows<kube::IngressClass>(resource, objects); break;
+    case K8sResource::endpoints: rows = kindRows<kube::Endpoints>(resource, objects); break;
+    case K8sResource::endpointSlices: rows = kindRows<kube::EndpointSlice>(resource, objects); break;
+    case K8sResource::networkPolicies: rows = kindRows<kube::NetworkPolicy>(resource, objects); break;
+    case K8sResource::serviceAccounts: rows = kindRows<kube::ServiceAccount>(resource, objects); break;
+    case K8sResource::roles: rows = kindRows<kube::Role>(resource, objects); break;
+    case K8sResource::clusterRoles: rows = kindRows<kube::ClusterRole>(resource, objects); break;
+    case K8sResource::roleBindings: rows = kindRows<kube::RoleBinding>(resource, objects); break;
+    case K8sResource::clusterRoleBindings: rows = kindRows<kube::ClusterRoleBinding>(resource, objects); break;
     default: qFatal("no rows for the kind");
     }
     return sortedRowNames(resource, rows, columnId, ascending);
@@ -945,6 +963,253 @@ private slots:
             << "type" << true << QStringList{"n", "w"};
     }
     void workloadKeysSort()
+    {
+        QFETCH(int, kind);
+        QFETCH(QByteArray, objects);
+        QFETCH(QString, columnId);
+        QFETCH(bool, ascending);
+        QFETCH(QStringList, order);
+        QCOMPARE(sortedNames(K8sResource(kind), objects, columnId, ascending), order);
+    }
+
+    // The network and access tables sort by the keys their rows carry: texts by code point,
+    // counts as numbers, flags false first, missing fields by their stand-ins, ties in incoming
+    // order both ways; each case names its objects in their input order.
+    void networkAndAccessKeysSort_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QByteArray>("objects");
+        QTest::addColumn<QString>("columnId");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<QStringList>("order");
+        // "{'kind':K,'metadata':{'name':N<meta>}<rest>}", as a list.
+        const auto list = [](const char *kind, std::initializer_list<std::array<const char *, 3>> objects) {
+            QByteArrayList items;
+            for (const auto &[name, meta, rest] : objects)
+                items << QByteArray("{'kind':'") + kind + "','metadata':{'name':'" + name + "'" + meta + "}" + rest
+                             + "}";
+            return "[" + items.join(',') + "]";
+        };
+        using R = K8sResource;
+        const auto row = [](const char *label, R kind, const QByteArray &objects, const char *column, bool ascending,
+                            const QStringList &order) {
+            QTest::newRow(label) << int(kind) << objects << QString::fromLatin1(column) << ascending << order;
+        };
+
+        // Services.
+        row("service without type among ClusterIP", R::services,
+            list("Service", {{{"np", "", ",'spec':{'type':'NodePort'}"}},
+                             {{"bare", "", ""}},
+                             {{"lb", "", ",'spec':{'type':'LoadBalancer'}"}},
+                             {{"cip", "", ",'spec':{'type':'ClusterIP'}"}}}),
+            "type", true, {"bare", "cip", "lb", "np"});
+        row("cluster IPs as text, None after digits", R::services,
+            list("Service", {{{"none", "", ",'spec':{'clusterIP':'None'}"}},
+                             {{"nine", "", ",'spec':{'clusterIP':'10.0.0.9'}"}},
+                             {{"ten", "", ",'spec':{'clusterIP':'10.0.0.10'}"}}}),
+            "clusterIP", true, {"ten", "nine", "none"});
+        row("external IP wins over the balancer, hostname stands in", R::services,
+            list("Service", {{{"both", "",
+                               ",'spec':{'externalIPs':['5.5.5.5']},"
+                               "'status':{'loadBalancer':{'ingress':[{'ip':'1.1.1.1'}]}}"}},
+                             {{"host", "", ",'status':{'loadBalancer':{'ingress':[{'hostname':'a.example'}]}}"}},
+                             {{"lb", "", ",'status':{'loadBalancer':{'ingress':[{'ip':'3.3.3.3'}]}}"}}}),
+            "externalIP", true, {"lb", "both", "host"});
+        row("node port only in NodePort services, five ports end in +2", R::services,
+            list("Service", {{{"nodeport", "", ",'spec':{'type':'NodePort','ports':[{'port':80,'nodePort':30080}]}"}},
+                             {{"cluster", "", ",'spec':{'type':'ClusterIP','ports':[{'port':80,'nodePort':30080}]}"}},
+                             {{"many", "",
+                               ",'spec':{'ports':[{'port':80},{'port':81},{'port':82},{'port':83},{'port':84}]}"}}}),
+            "ports", true, {"cluster", "many", "nodeport"});
+        row("affinity missing as None", R::services,
+            list("Service", {{{"client", "", ",'spec':{'sessionAffinity':'ClientIP'}"}},
+                             {{"bare", "", ""}},
+                             {{"none", "", ",'spec':{'sessionAffinity':'None'}"}}}),
+            "affinity", true, {"client", "bare", "none"});
+        row("service namespace missing as default", R::services,
+            list("Service", {{{"kube", ",'namespace':'kube-system'", ""}},
+                             {{"none", "", ""}},
+                             {{"db", ",'namespace':'db'", ""}}}),
+            "namespace", true, {"db", "none", "kube"});
+
+        // Ingresses.
+        const QByteArray tls = list("Ingress", {{{"with", "", ",'spec':{'tls':[{'hosts':['a']}]}"}},
+                                                 {{"empty", "", ",'spec':{'tls':[]}"}},
+                                                 {{"bare", "", ""}}});
+        row("ingress without TLS first", R::ingresses, tls, "tls", true, {"empty", "bare", "with"});
+        row("ingress with TLS first descending", R::ingresses, tls, "tls", false, {"with", "empty", "bare"});
+        row("ingress paths counted over rules", R::ingresses,
+            list("Ingress", {{{"two", "",
+                               ",'spec':{'rules':[{'http':{'paths':[{'path':'/a'}]}},"
+                               "{'host':'x','http':{'paths':[{'path':'/b'}]}}]}"}},
+                             {{"nohttp", "", ",'spec':{'rules':[{'host':'a'},{'host':'b'},{'host':'c'}]}"}},
+                             {{"one", "", ",'spec':{'rules':[{'http':{'paths':[{'path':'/'}]}}]}"}}}),
+            "paths", true, {"nohttp", "one", "two"});
+        row("ingress rules counted", R::ingresses,
+            list("Ingress", {{{"three", "", ",'spec':{'rules':[{},{},{}]}"}},
+                             {{"bare", "", ""}},
+                             {{"one", "", ",'spec':{'rules':[{}]}"}}}),
+            "rules", true, {"bare", "one", "three"});
+        row("ingress without rules first by hosts", R::ingresses,
+            list("Ingress", {{{"b", "", ",'spec':{'rules':[{'host':'b.example'},{'host':'a.example'}]}"}},
+                             {{"a", "", ",'spec':{'rules':[{'host':'a.example'}]}"}},
+                             {{"bare", "", ""}}}),
+            "hosts", true, {"bare", "a", "b"});
+        row("ingress class from the field alone", R::ingresses,
+            list("Ingress", {{{"nginx", "", ",'spec':{'ingressClassName':'nginx'}"}},
+                             {{"annotated", ",'annotations':{'kubernetes.io/ingress.class':'aaa'}", ""}},
+                             {{"alb", "", ",'spec':{'ingressClassName':'alb'}"}}}),
+            "class", true, {"annotated", "alb", "nginx"});
+
+        // Ingress classes.
+        const QByteArray classes =
+            list("IngressClass",
+                 {{{"default", ",'annotations':{'ingressclass.kubernetes.io/is-default-class':'true'}",
+                    ""}},
+                  {{"capital", ",'annotations':{'ingressclass.kubernetes.io/is-default-class':'True'}",
+                    ""}},
+                  {{"plain", "", ""}}});
+        row("default class last, True is not true", R::ingressClasses, classes, "isDefault", true,
+            {"capital", "plain", "default"});
+        row("default class first descending", R::ingressClasses, classes, "isDefault", false,
+            {"default", "capital", "plain"});
+
+        // Endpoints.
+        row("ready count skips the not-ready addresses", R::endpoints,
+            list("Endpoints", {{{"two", "", ",'subsets':[{'addresses':[{'ip':'10.0.0.1'}]},{'addresses':[{'ip':'10.0.0.2'}]}]"}},
+                               {{"notready", "", ",'subsets':[{'notReadyAddresses':[{'ip':'10.0.0.3'},{'ip':'10.0.0.4'}]}]"}},
+                               {{"one", "", ",'subsets':[{'addresses':[{'ip':'10.0.0.5'}]}]"}}}),
+            "ready", true, {"notready", "one", "two"});
+        row("endpoint ports as text, duplicates once", R::endpoints,
+            list("Endpoints", {{{"http", "", ",'subsets':[{'ports':[{'port':80}]},{'ports':[{'port':80}]}]"}},
+                               {{"eighty", "", ",'subsets':[{'ports':[{'port':80}]}]"}},
+                               {{"https", "", ",'subsets':[{'ports':[{'port':443},{'port':8443}]}]"}},
+                               {{"mixed", "", ",'subsets':[{'ports':[{'port':80}]},{'ports':[{'port':80},{'port':8}]}]"}}}),
+            "ports", true, {"https", "mixed", "http", "eighty"});
+        row("endpoints text, not-ready only is empty", R::endpoints,
+            list("Endpoints", {{{"b", "", ",'subsets':[{'addresses':[{'ip':'10.0.0.2'}]}]"}},
+                               {{"notready", "", ",'subsets':[{'notReadyAddresses':[{'ip':'10.0.0.1'}]}]"}},
+                               {{"a", "", ",'subsets':[{'addresses':[{'ip':'10.0.0.1'}]}]"}}}),
+            "endpoints", true, {"notready", "a", "b"});
+
+        // Endpoint slices.
+        row("slice without address type among IPv4", R::endpointSlices,
+            list("EndpointSlice", {{{"v6", "", ",'addressType':'IPv6'"}},
+                                   {{"bare", "", ""}},
+                                   {{"fqdn", "", ",'addressType':'FQDN'"}},
+                                   {{"v4", "", ",'addressType':'IPv4'"}}}),
+            "addrType", true, {"fqdn", "bare", "v4", "v6"});
+        row("slice endpoints counted ready or not", R::endpointSlices,
+            list("EndpointSlice", {{{"three", "", ",'endpoints':[{'addresses':['a']},{'addresses':['b'],'conditions':{'ready':false}},{'addresses':['c']}]"}},
+                                   {{"none", "", ""}},
+                                   {{"one", "", ",'endpoints':[{'addresses':['a'],'conditions':{'ready':false}}]"}}}),
+            "endpoints", true, {"none", "one", "three"});
+        row("slice service from its label", R::endpointSlices,
+            list("EndpointSlice", {{{"web", ",'labels':{'kubernetes.io/service-name':'web'}", ""}},
+                                   {{"bare", "", ""}},
+                                   {{"api", ",'labels':{'kubernetes.io/service-name':'api'}", ""}}}),
+            "service", true, {"bare", "api", "web"});
+        row("slice manager from its label", R::endpointSlices,
+            list("EndpointSlice", {{{"mirror", ",'labels':{'endpointslice.kubernetes.io/managed-by':'mirror'}", ""}},
+                                   {{"ctrl", ",'labels':{'endpointslice.kubernetes.io/managed-by':'ctrl'}", ""}}}),
+            "managedBy", true, {"ctrl", "mirror"});
+
+        // Network policies.
+        row("empty selector as <all pods>: after digits, before letters", R::networkPolicies,
+            list("NetworkPolicy", {{{"letter", "", ",'spec':{'podSelector':{'matchLabels':{'app':'web'}}}"}},
+                                   {{"all", "", ",'spec':{'podSelector':{}}"}},
+                                   {{"digit", "", ",'spec':{'podSelector':{'matchLabels':{'1x':'y'}}}"}}}),
+            "selector", true, {"digit", "all", "letter"});
+        row("selector labels sorted by key", R::networkPolicies,
+            list("NetworkPolicy", {{{"single", "", ",'spec':{'podSelector':{'matchLabels':{'b':'1'}}}"}},
+                                   {{"multi", "", ",'spec':{'podSelector':{'matchLabels':{'tier':'a','app':'z'}}}"}}}),
+            "selector", true, {"multi", "single"});
+        const QByteArray types =
+            list("NetworkPolicy", {{{"egress", "", ",'spec':{'policyTypes':['Ingress','Egress']}"}},
+                                   {{"declared", "", ",'spec':{'policyTypes':['Ingress']}"}},
+                                   {{"bare", "", ""}}});
+        row("missing policy types equal Ingress", R::networkPolicies, types, "types", true,
+            {"declared", "bare", "egress"});
+        row("missing policy types equal Ingress descending", R::networkPolicies, types, "types", false,
+            {"egress", "declared", "bare"});
+        row("ingress rules counted", R::networkPolicies,
+            list("NetworkPolicy", {{{"two", "", ",'spec':{'ingress':[{},{}]}"}},
+                                   {{"bare", "", ""}},
+                                   {{"one", "", ",'spec':{'ingress':[{}],'egress':[{},{},{}]}"}}}),
+            "ingress", true, {"bare", "one", "two"});
+
+        // Service accounts.
+        const QByteArray accounts =
+            list("ServiceAccount", {{{"on", "", ",'automountServiceAccountToken':true"}},
+                                    {{"off", "", ",'automountServiceAccountToken':false"}},
+                                    {{"absent", "", ""}}});
+        row("automount absent counts as true", R::serviceAccounts, accounts, "automount", true,
+            {"off", "on", "absent"});
+        row("automount false last descending", R::serviceAccounts, accounts, "automount", false,
+            {"on", "absent", "off"});
+        row("account without namespace between backend and dev", R::serviceAccounts,
+            list("ServiceAccount", {{{"dev", ",'namespace':'dev'", ""}},
+                                    {{"none", "", ""}},
+                                    {{"backend", ",'namespace':'backend'", ""}}}),
+            "namespace", true, {"backend", "none", "dev"});
+        row("secrets and pulls counted", R::serviceAccounts,
+            list("ServiceAccount", {{{"two", "", ",'imagePullSecrets':[{},{}]"}},
+                                    {{"bare", "", ",'secrets':[{},{},{}]"}},
+                                    {{"one", "", ",'imagePullSecrets':[{}]"}}}),
+            "pulls", true, {"bare", "one", "two"});
+
+        // Roles and cluster roles.
+        const QByteArray rules = list("Role", {{{"first", "", ",'rules':[{},{}]"}},
+                                               {{"second", "", ",'rules':[{},{}]"}},
+                                               {{"one", "", ",'rules':[{}]"}}});
+        row("equal rule counts keep their order", R::roles, rules, "rules", true, {"one", "first", "second"});
+        row("equal rule counts keep their order descending", R::roles, rules, "rules", false,
+            {"first", "second", "one"});
+        row("distinct resources, case kept apart", R::roles,
+            list("Role", {{{"repeat", "", ",'rules':[{'resources':['pods','secrets']},{'resources':['pods']}]"}},
+                          {{"cased", "", ",'rules':[{'resources':['pods','Pods','secrets']}]"}},
+                          {{"single", "", ",'rules':[{'resources':['pods']}]"}}}),
+            "resources", true, {"single", "repeat", "cased"});
+        row("wildcard in api groups counts", R::clusterRoles,
+            list("ClusterRole", {{{"groups", "", ",'rules':[{'apiGroups':['*'],'verbs':['get']}]"}},
+                                 {{"plain", "", ",'rules':[{'apiGroups':[''],'verbs':['get']}]"}},
+                                 {{"norules", "", ""}}}),
+            "warn", true, {"plain", "norules", "groups"});
+        row("an empty aggregation rule counts", R::clusterRoles,
+            list("ClusterRole", {{{"agg", "", ",'aggregationRule':{}"}}, {{"plain", "", ""}}}),
+            "aggregated", true, {"plain", "agg"});
+        row("cluster role age oldest first, none before", R::clusterRoles,
+            list("ClusterRole", {{{"jan24", ",'creationTimestamp':'2024-01-10T00:00:00Z'", ""}},
+                                 {{"may23", ",'creationTimestamp':'2023-05-10T00:00:00Z'", ""}},
+                                 {{"none", "", ""}}}),
+            "age", true, {"none", "may23", "jan24"});
+
+        // Bindings.
+        row("subjects summary of the first three", R::roleBindings,
+            list("RoleBinding", {{{"four", "",
+                                   ",'subjects':[{'kind':'User','name':'alice'},{'kind':'Group','name':'ops'},"
+                                   "{'kind':'ServiceAccount','name':'ci'},{'kind':'User','name':'aaa'}]"}},
+                                 {{"three", "",
+                                   ",'subjects':[{'kind':'User','name':'alice'},{'kind':'Group','name':'ops'},"
+                                   "{'kind':'ServiceAccount','name':'ci'}]"}}}),
+            "subjects", true, {"four", "three"});
+        row("subject without kind as ?", R::roleBindings,
+            list("RoleBinding", {{{"user", "", ",'subjects':[{'kind':'User','name':'a'}]"}},
+                                 {{"nokind", "", ",'subjects':[{'name':'a'}]"}},
+                                 {{"group", "", ",'subjects':[{'kind':'Group','name':'a'}]"}}}),
+            "subjects", true, {"nokind", "group", "user"});
+        row("binding without roleRef first by role", R::clusterRoleBindings,
+            list("ClusterRoleBinding", {{{"view", "", ",'roleRef':{'kind':'ClusterRole','name':'view'}"}},
+                                        {{"bare", "", ""}},
+                                        {{"admin", "", ",'roleRef':{'kind':'Role','name':'admin'}"}}}),
+            "role", true, {"bare", "admin", "view"});
+        row("subjects counted", R::clusterRoleBindings,
+            list("ClusterRoleBinding", {{{"two", "", ",'subjects':[{'name':'a'},{'name':'b'}]"}},
+                                        {{"bare", "", ""}},
+                                        {{"one", "", ",'subjects':[{'name':'a'}]"}}}),
+            "subjectCount", true, {"bare", "one", "two"});
+    }
+    void networkAndAccessKeysSort()
     {
         QFETCH(int, kind);
         QFETCH(QByteArray, objects);

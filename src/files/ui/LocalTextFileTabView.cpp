@@ -329,7 +329,9 @@ void LocalTextFileTabView::save()
             }
             return;
         }
-        const QString text = *current;
+        // An empty answer may come from a page that has not taken the document yet: the
+        // edits the tab was told of are saved then. A cleared document was told of as well.
+        const QString text = current->isEmpty() ? self->m_editedText : *current;
         if (text == self->m_diskText) {
             self->m_saving = false;
             return;
