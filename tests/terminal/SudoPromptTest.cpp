@@ -1,3 +1,4 @@
+#include "DiagnosticCapture.h"
 #include "PtyTerminal.h"
 #include "TestRegistry.h"
 #include "platform/Keychain.h"
@@ -267,6 +268,103 @@ private slots:
         QVERIFY(!m_store->exists("db9", 22, other.username));
         filler.completeSaveOffer(offers[0], QString("pw"));
         QVERIFY(m_store->exists("db9", 22, other.username));
+    }
+
+    // Every decision but "nothing recognised" writes one line naming the prompt's kind and why
+    // it was or was not filled; the approval's outcome and a declined offer write their own.
+    // No line carries a password.
+    void decisionLinesNameTheKindAndTheReason()
+    {
+        const auto decision = [](const char *kind, bool scope, bool alternate, bool allowed, const char *reason) {
+            return QStringLiteral("[SUDO-AUTH] promptType=%1 credentialType=sudo biometricAvailable=%2 "
+                                  "alternateScreen=%3 allowed=%4 blockReason=%5 cacheHit=false")
+                .arg(QLatin1String(kind), QLatin1String(scope ? "true" : "false"),
+                     QLatin1String(alternate ? "true" : "false"), QLatin1String(allowed ? "true" : "false"),
+                     QLatin1String(reason));
+        };
+        const QString sudoPrompt = "[sudo] password for " + m_session.username + ": ";
+        QStringList lines;
+        test::TaggedLineCapture capture(u"SUDO-AUTH", lines);
+        test::PtyTerminal terminal;
+        SudoPromptFiller filler(terminal, *m_store);
+        filler.setSession(m_session);
+        qint64 now = 1000000;
+        filler.clock = [&] { return QDateTime::fromMSecsSinceEpoch(now, Qt::UTC); };
+        filler.offerSave = [](const SudoPromptFiller::Scope &) {};
+
+        const QList<std::pair<QString, QString>> blocked{
+            {"$ su -\r\nPassword: ", decision("su", true, false, false, "su-prompt")},
+            {"Enter verification code: ", decision("otp-mfa", true, false, false, "otp-or-mfa")},
+            {"New password: ", decision("passwd-change", true, false, false, "passwd-change")},
+            {"Password: ", decision("generic", true, false, false, "generic-password")},
+        };
+        for (const auto &[text, line] : blocked) {
+            lines.clear();
+            filler.handle(text);
+            QCOMPARE(lines, QStringList{line});
+        }
+        lines.clear();
+        filler.handle("total 0\r\n");
+        QCOMPARE(lines, QStringList{});
+
+        // A full-screen program has the screen: its text is not a prompt to answer.
+        terminal.engine().feed("\x1b[?1049h");
+        filler.handle(sudoPrompt);
+        QCOMPARE(lines, QStringList{decision("sudo", true, true, false, "alternate-screen")});
+        terminal.engine().feed("\x1b[?1049l");
+
+        // Stored: the approval is asked for; a refusal types nothing and is logged as failed.
+        lines.clear();
+        filler.handle(sudoPrompt);
+        QCOMPARE(lines, QStringList{decision("sudo", true, false, true, "-")});
+        QCOMPARE(filler.state(), SudoPromptFiller::State::awaitingBiometric);
+        filler.handle(sudoPrompt); // while the approval is open: neither handled nor logged
+        QCOMPARE(lines.size(), 1);
+        m_auth.answer(LocalAuthResult::Refused);
+        QTRY_COMPARE(filler.state(), SudoPromptFiller::State::idle);
+        QCOMPARE(lines.last(), QStringLiteral("[SUDO-AUTH] biometric=failed"));
+        QCOMPARE(terminal.sentToChild(), QStringList{});
+
+        // The prompt still in the buffer, 2.4 s after the last one acted on: held back.
+        lines.clear();
+        now += 2400;
+        filler.handle(QString());
+        QCOMPARE(lines, QStringList{decision("sudo", true, false, false, "debounce")});
+
+        // Once the window has passed the approval is asked for again; cancelling it is told apart.
+        lines.clear();
+        now += 2600;
+        filler.handle(sudoPrompt);
+        QCOMPARE(lines, QStringList{decision("sudo", true, false, true, "-")});
+        m_auth.answer(LocalAuthResult::Cancelled);
+        QTRY_COMPARE(filler.state(), SudoPromptFiller::State::idle);
+        QCOMPARE(lines.last(), QStringLiteral("[SUDO-AUTH] biometric=cancelled"));
+
+        // Nothing stored for the host: no fill, an offer; declining it is logged, an empty
+        // answer stores and logs nothing.
+        Session other = m_session;
+        other.host = "db7";
+        filler.setSession(other);
+        lines.clear();
+        now += 10000;
+        filler.handle(sudoPrompt);
+        QCOMPARE(lines, QStringList{decision("sudo", true, false, false, "no-sudo-credential")});
+        const SudoPromptFiller::Scope scope{"db7", other.username, 22};
+        lines.clear();
+        filler.completeSaveOffer(scope, QString());
+        QCOMPARE(lines, QStringList{});
+        filler.completeSaveOffer(scope, std::nullopt);
+        QCOMPARE(lines, QStringList{QStringLiteral("[SUDO-AUTH] save-offer=declined")});
+
+        // A local shell has no host to name a stored password.
+        Session local = m_session;
+        local.type = SessionType::local;
+        filler.setSession(local);
+        lines.clear();
+        now += 10000;
+        filler.handle(sudoPrompt);
+        QCOMPARE(lines, QStringList{decision("sudo", false, false, false, "no-runtime-scope")});
+        QVERIFY(!lines.join('\n').contains(password));
     }
 };
 
