@@ -9,6 +9,7 @@
 #include "platform/LocalPortAllocator.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -269,6 +270,23 @@ private slots:
         QCOMPARE(readiness(*w, *tab).url, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(second)));
         QCOMPARE(w->service->session(*tab)->context.strategy.localPort, second);
         QVERIFY(!w->service->start(*tab)); // only a stopped session starts
+
+        // A restart whose kubectl cannot launch leaves the session in its tab, failed, its new
+        // port given back.
+        w->service->stop(*tab, QStringLiteral("user stopped"));
+        QFile kubectl(m_folder.filePath(QStringLiteral("kubectl")));
+        const QFile::Permissions runnable = kubectl.permissions();
+        const auto restore = qScopeGuard([&] { kubectl.setPermissions(runnable); });
+        QVERIFY(kubectl.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        (void)w->service->start(*tab); // the launch's failure may be known only later
+        QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::failed, hang);
+        QVERIFY(w->service->session(*tab));
+        QVERIFY2(readiness(*w, *tab).reason.startsWith(QStringLiteral("Failed to start kubectl port-forward: ")),
+                 qPrintable(readiness(*w, *tab).reason));
+        QCOMPARE(w->service->session(*tab)->readiness, readiness(*w, *tab));
+        QVERIFY(!w->service->session(*tab)->localPort);
+        QVERIFY(!w->service->session(*tab)->process);
+        QVERIFY(!w->ports.isReserved(w->service->session(*tab)->context.strategy.localPort));
     }
 
     // kubectl's own error fails the session; its exit forgets it and gives the port back;

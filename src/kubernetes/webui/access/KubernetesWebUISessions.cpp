@@ -237,11 +237,13 @@ std::optional<QUuid> KubernetesWebUISessions::startPortForward(const QUuid &sess
     setReadiness(sessionId, {WebUIReadiness::Case::forwarding, {}, {}});
     launch(sessionId, *kubectl,
            webUIPortForwardArguments(*snapshot, cluster.contextName, namespaceOf(ingress), target.serviceName,
-                                     *localPort, *servicePort));
+                                     *localPort, *servicePort),
+           Launch::opening);
     return shownIn;
 }
 
-bool KubernetesWebUISessions::launch(const QUuid &sessionId, const QString &kubectl, const QStringList &arguments)
+bool KubernetesWebUISessions::launch(const QUuid &sessionId, const QString &kubectl, const QStringList &arguments,
+                                      Launch how)
 {
     Session &session = m_sessions[sessionId];
     QStringList shown;
@@ -265,7 +267,7 @@ bool KubernetesWebUISessions::launch(const QUuid &sessionId, const QString &kube
     connect(child, &ProcessRunner::standardErrorReady, this,
             [this, sessionId](const QByteArray &chunk) { handleErrors(sessionId, chunk); });
     connect(child, &ProcessRunner::finished, this,
-            [this, sessionId, child](const ProcessResult &result) { handleExit(sessionId, child, result); });
+            [this, sessionId, child, how](const ProcessResult &result) { handleExit(sessionId, child, result, how); });
     child->start();
     if (m_sessions.contains(sessionId) && m_sessions[sessionId].process == child)
         probe(sessionId, generation, std::chrono::steady_clock::now() + m_environment.probeWindow);
@@ -325,7 +327,8 @@ void KubernetesWebUISessions::handleErrors(const QUuid &sessionId, const QByteAr
         setReadiness(sessionId, failed(*reason));
 }
 
-void KubernetesWebUISessions::handleExit(const QUuid &sessionId, ProcessRunner *child, const ProcessResult &result)
+void KubernetesWebUISessions::handleExit(const QUuid &sessionId, ProcessRunner *child, const ProcessResult &result,
+                                          Launch how)
 {
     child->deleteLater();
     const auto found = m_sessions.find(sessionId);
@@ -333,6 +336,13 @@ void KubernetesWebUISessions::handleExit(const QUuid &sessionId, ProcessRunner *
         return; // forgotten, or an older child of a restarted session
     if (result.exit == ProcessExit::failedToStart) {
         const QString description = WebUIError{WebUIError::Case::portForwardSpawnFailed, result.errorText, 0}.description();
+        if (how == Launch::restart) {
+            // The stopped forward stays in its tab, failed, so Start can be tried again.
+            found->process = nullptr;
+            releasePort(*found);
+            setReadiness(sessionId, failed(description));
+            return;
+        }
         error(QStringLiteral("[webui.forward] spawn failed: ") + description);
         setReadiness(sessionId, failed(description));
         cleanup(sessionId, QStringLiteral("spawn failed"));
@@ -502,7 +512,11 @@ bool KubernetesWebUISessions::start(const QUuid &sessionId)
     setReadiness(sessionId, {WebUIReadiness::Case::forwarding, {}, {}});
     launch(sessionId, *kubectl,
            webUIPortForwardArguments(*snapshot, cluster->contextName, updated.namespace_, updated.strategy.serviceName,
-                                     *localPort, *servicePort));
+                                     *localPort, *servicePort),
+           Launch::restart);
+    const Session *started = session(sessionId);
+    if (!started || !started->process)
+        return false; // it could not launch: the session is failed
     info(QStringLiteral("[webui.start] sessionId=%1 localPort=%2").arg(shortId(sessionId)).arg(*localPort));
     return true;
 }
