@@ -1965,12 +1965,7 @@ private slots:
         QCOMPARE(bench.workspace.activeStepId(), std::optional(pipeline.steps[1].id));
         QCOMPARE(view->model().pipeline().steps.size(), 2);
 
-        // The palette's language command opens nothing; the explorer's "Change Language…" does.
         view->model().handlePaletteCommand(u"runbookLanguage"_s);
-        QVERIFY(!view->languagePicker());
-        QVERIFY(!bench.workspace.isLanguagePickerVisible());
-        bench.workspace.setLanguagePickerTargetStepId(bench.workspace.activeStepId());
-        bench.workspace.setLanguagePickerVisible(true);
         auto *picker = qobject_cast<RunbookLanguageQuickPick *>(view->languagePicker());
         QVERIFY(picker && picker->isVisible());
         QVERIFY(picker->findChild<QPropertyAnimation *>(u"motionFadeIn"_s, Qt::FindDirectChildrenOnly));
@@ -1982,6 +1977,10 @@ private slots:
         QCOMPARE(bench.store.loadPipeline(other)->steps[1].runtime, RunbookRuntime::python);
         QCOMPARE(view->model().pipeline().steps.size(), 2);
 
+        bench.workspace.closeStep(*bench.workspace.activeStepId());
+        bench.workspace.setActiveStepId(std::nullopt);
+        view->model().handlePaletteCommand(u"runbookLanguage"_s);
+        QVERIFY(!view->languagePicker());
     }
 
     // A step over SSH waits for a new login: the workbench opens its runbook, chooses the

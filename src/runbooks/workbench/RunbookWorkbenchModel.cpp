@@ -393,6 +393,16 @@ void RunbookWorkbenchModel::addStep()
                                                           u"#!/usr/bin/env bash\nset -euo pipefail\necho hello\n"_s));
 }
 
+void RunbookWorkbenchModel::pickLanguageOfActiveStep()
+{
+    RunbookWorkspaceState &workspace = *m_services.workspace;
+    const std::optional<QUuid> active = workspace.activeStepId();
+    if (!active || !pipeline().step(*active))
+        return;
+    workspace.setLanguagePickerTargetStepId(active);
+    workspace.setLanguagePickerVisible(true);
+}
+
 void RunbookWorkbenchModel::openBottomPanelOn(BottomTab tab)
 {
     m_services.layout->setBottomPanelOpen(true);
@@ -423,9 +433,9 @@ void RunbookWorkbenchModel::handlePaletteCommand(const QString &id)
         openChangeReview();
     else if (id == u"runbookAddStep" || id == u"addStep")
         addStep();
-    else if (id == u"runbookLanguage") {
-        // Only the palette closes: a step's language is changed from its explorer menu.
-    } else if (id == u"quickOpen")
+    else if (id == u"runbookLanguage")
+        pickLanguageOfActiveStep();
+    else if (id == u"quickOpen")
         workspace.setQuickOpenVisible(true);
     else if (id == u"globalSearch")
         workspace.setGlobalSearchVisible(true);

@@ -86,6 +86,8 @@ public:
     // Carries out a command palette entry by its id; unknown ids do nothing.
     void handlePaletteCommand(const QString &id);
     void openBottomPanelOn(RunbookWorkspaceState::BottomTab tab);
+    // The language picker for the active step; nothing without one.
+    void pickLanguageOfActiveStep();
 
 signals:
     void pipelineChanged();
