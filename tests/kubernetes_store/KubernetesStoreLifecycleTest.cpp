@@ -42,6 +42,7 @@
 #include "kubernetes/connection/KubeConfig.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/runtime/K8sProviders.h"
 #include "kubernetes/store/K8sResourceIdentity.h"
 #include "console/AppLogger.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -53,6 +54,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QFutureWatcher>
 #include <QTest>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -482,6 +484,56 @@ contexts:
             QCOMPARE(transportEvents(), 0); // the attempt never got as far as its API server
             QCOMPARE(f.store.state(id).connectionStatus.kind, ClusterConnectionStatus::Kind::unknown);
         }
+    }
+
+    // A managed cluster deleted while its prerequisite check runs stays gone: the report that
+    // comes back afterwards is not kept for it, from a Retry or from a connect's own check.
+    void providerCheckEndingAfterDeletionKeepsNothing_data()
+    {
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("Retry") << true;
+        QTest::newRow("connect's check") << false;
+    }
+    void providerCheckEndingAfterDeletionKeepsNothing()
+    {
+        QFETCH(bool, retry);
+        LifecycleFixture f;
+        KubernetesClusterRecord record;
+        record.id = QUuid::createUuid();
+        record.contextName = QStringLiteral("gke_shop");
+        record.cloudProvider = KubernetesClusterRecord::CloudProvider::gke;
+        f.store.setClusters({record});
+        KubernetesStore::Environment environment;
+        environment.audit = &f.audit;
+        environment.diagnostics = &f.diagnostics;
+        environment.toolSearch = [] { return K8sToolSearch(); }; // finds nothing: no child process
+        f.store.setEnvironment(environment);
+
+        QThreadPool &pool = *backgroundPool();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        QSemaphore hold;
+        QFuture<void> holder = QtConcurrent::run(backgroundPool(), [&hold] { hold.acquire(); });
+        std::optional<QCoro::Task<>> rechecking;
+        if (retry)
+            rechecking.emplace(f.store.recheckProvider(record.id));
+        else
+            f.store.validateProviderDependencies(record.id, record.cloudProvider);
+        f.store.deleteCluster(record.id);
+        QVERIFY(!f.store.hasState(record.id));
+        hold.release();
+        holder.waitForFinished();
+        pool.setMaxThreadCount(threads);
+        QVERIFY(pool.waitForDone(kLifecycleDeadline));
+        // What the ended check posted to this thread is delivered before this watcher's end.
+        QFutureWatcher<void> after;
+        QSignalSpy delivered(&after, &QFutureWatcherBase::finished);
+        after.setFuture(QtFuture::makeReadyFuture());
+        QVERIFY(delivered.wait(kLifecycleDeadline));
+        if (rechecking)
+            QVERIFY(QTest::qWaitFor([&] { return rechecking->isReady(); }, kLifecycleDeadline));
+        QVERIFY(!f.store.hasState(record.id));
+        QVERIFY(!f.store.runtime(record.id));
     }
 
     void resourceIdentity_data()
