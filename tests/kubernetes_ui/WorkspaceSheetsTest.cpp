@@ -606,6 +606,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!first, hang);
         QVERIFY(s.view->diagnosticsSheet());
         QVERIFY(s.view->diagnosticsSheet()->isVisible());
+
+        // Closed, and asked for again before the closed sheet has gone: a sheet shows.
+        QPointer<K8sConnectionDiagnosticsSheet> closed = s.view->diagnosticsSheet();
+        closed->closeSheet();
+        s.diagnostics.requestPresentation(s.f.record.id);
+        QTRY_VERIFY_WITH_TIMEOUT(!closed, hang);
+        QVERIFY(s.view->diagnosticsSheet());
+        QVERIFY(s.view->diagnosticsSheet()->isVisible());
     }
 
     // "+" on a page with a sample opens the drawer on its YAML tab with the create form of the
