@@ -486,6 +486,52 @@ contexts:
         }
     }
 
+    // Deleting the selected cluster selects the first one left (none when none is left); any
+    // other deletion leaves the selection alone, and an id no record has changes nothing.
+    void deletionMovesTheSelection_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("deleted"); // -1: an id no record has
+        QTest::addColumn<int>("selectedAfter"); // in the list before; -1: none
+        QTest::newRow("the middle one of three") << 3 << 1 << 1 << 0;
+        QTest::newRow("the first one of three") << 3 << 0 << 0 << 1;
+        QTest::newRow("the only one") << 1 << 0 << 0 << -1;
+        QTest::newRow("one that is not selected") << 3 << 2 << 0 << 2;
+        QTest::newRow("an unknown id") << 2 << 1 << -1 << 1;
+    }
+    void deletionMovesTheSelection()
+    {
+        QFETCH(int, count);
+        QFETCH(int, selected);
+        QFETCH(int, deleted);
+        QFETCH(int, selectedAfter);
+        LifecycleFixture f;
+        QList<KubernetesClusterRecord> records;
+        for (int n = 0; n < count; ++n) {
+            KubernetesClusterRecord record;
+            record.id = QUuid::createUuid();
+            record.contextName = QStringLiteral("ctx-%1").arg(n);
+            records << record;
+        }
+        f.store.setClusters(records);
+        f.store.setSelectedClusterId(records[selected].id);
+        const QString file = f.dir.filePath(QStringLiteral("kubernetes.json"));
+        const QByteArray before = readFileBytes(file);
+
+        f.store.deleteCluster(deleted < 0 ? QUuid::createUuid() : records[deleted].id);
+        QCOMPARE(f.store.selectedClusterId(),
+                 selectedAfter < 0 ? std::nullopt : std::optional(records[selectedAfter].id));
+        QCOMPARE(f.store.clusters().size(), deleted < 0 ? count : count - 1);
+        if (deleted < 0) {
+            QCOMPARE(readFileBytes(file), before);
+            QVERIFY(!f.auditFile().contains("kubernetes.cluster.deleted"));
+        } else {
+            QCOMPARE(KubernetesStoreFile(f.dir.path()).load().data.clusters.size(), count - 1);
+            QVERIFY(f.auditFile().contains("Deleted Kubernetes cluster 'ctx-" + QByteArray::number(deleted) + "'"));
+        }
+    }
+
     // A managed cluster deleted while its prerequisite check runs stays gone: the report that
     // comes back afterwards is not kept for it, from a Retry or from a connect's own check.
     void providerCheckEndingAfterDeletionKeepsNothing_data()
