@@ -532,6 +532,48 @@ contexts:
         }
     }
 
+    // Retry stores the new report and connects only once nothing required is missing.
+    void retryConnectsOnceTheToolsAreThere()
+    {
+        LifecycleFixture f;
+        KubernetesClusterRecord record;
+        record.id = QUuid::createUuid();
+        record.contextName = QStringLiteral("aks-shop");
+        record.cloudProvider = KubernetesClusterRecord::CloudProvider::aks;
+        f.store.setClusters({record});
+        QTemporaryDir tools;
+        KubernetesStore::Environment environment;
+        environment.audit = &f.audit;
+        environment.diagnostics = &f.diagnostics;
+        environment.params = [&f](const KubernetesClusterRecord &) { return std::optional(f.server.params()); };
+        environment.toolSearch = [folder = tools.path()] {
+            K8sToolSearch search;
+            search.loginShellPath = folder;
+            return search;
+        };
+        f.store.setEnvironment(environment);
+
+        run(f.store.recheckProvider(record.id));
+        auto report = f.store.state(record.id).providerDiagnostic;
+        QVERIFY(report && report->isBlocking());
+        QVERIFY(!f.store.runtime(record.id));
+        QVERIFY(f.diagnostics.events(record.id).isEmpty()); // no attempt began
+
+        QFile kubelogin(tools.filePath(QStringLiteral("kubelogin")));
+        QVERIFY(kubelogin.open(QIODevice::WriteOnly));
+        kubelogin.write("#!/bin/sh\nexit 0\n");
+        kubelogin.close();
+        QVERIFY(kubelogin.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        run(f.store.recheckProvider(record.id));
+        report = f.store.state(record.id).providerDiagnostic;
+        QVERIFY(report && !report->isBlocking());
+        QVERIFY(f.store.runtime(record.id));
+        const QList<K8sConnectionEvent> events = f.diagnostics.events(record.id);
+        QVERIFY(!events.isEmpty());
+        QCOMPARE(events.first().message, QStringLiteral("Starting connection to aks-shop\u2026"));
+        QVERIFY(f.connected(record.id));
+    }
+
     // A managed cluster deleted while its prerequisite check runs stays gone: the report that
     // comes back afterwards is not kept for it, from a Retry or from a connect's own check.
     void providerCheckEndingAfterDeletionKeepsNothing_data()
