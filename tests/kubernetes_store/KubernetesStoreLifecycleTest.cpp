@@ -39,6 +39,7 @@
 #include "kubernetes/models/ValidatingWebhookConfiguration.h"
 
 #include "../kubernetes_client/KubernetesClientFixture.h"
+#include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/connection/KubeConfig.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
@@ -530,6 +531,41 @@ contexts:
             QCOMPARE(KubernetesStoreFile(f.dir.path()).load().data.clusters.size(), count - 1);
             QVERIFY(f.auditFile().contains("Deleted Kubernetes cluster 'ctx-" + QByteArray::number(deleted) + "'"));
         }
+    }
+
+    // At start-up every saved cluster is connected once, in list order; a cluster that cannot
+    // be connected does not stop the others.
+    void startUpConnectsTheSavedClustersInOrder()
+    {
+        LifecycleFixture f;
+        QList<KubernetesClusterRecord> records;
+        for (const QString &name : {QStringLiteral("c-one"), QStringLiteral("c-two"), QStringLiteral("c-three")}) {
+            KubernetesClusterRecord record;
+            record.id = QUuid::createUuid();
+            record.contextName = name;
+            records << record;
+        }
+        f.store.setClusters(records);
+        KubernetesStore::Environment environment;
+        environment.audit = &f.audit;
+        environment.diagnostics = &f.diagnostics;
+        environment.kubeconfig = [](const KubernetesClusterRecord &) { return std::optional<QString>(); };
+        f.store.setEnvironment(environment);
+        const qsizetype mark = K8sDebugLog::shared().entries().size();
+        run(f.store.connectSavedClusters());
+        QStringList aborted;
+        for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries().mid(mark))
+            if (entry.message.startsWith(QStringLiteral("[K8sConnect] aborted")))
+                aborted << entry.message;
+        QCOMPARE(aborted, (QStringList{QStringLiteral("[K8sConnect] aborted \u2014 no kubeconfig for 'c-one'"),
+                                       QStringLiteral("[K8sConnect] aborted \u2014 no kubeconfig for 'c-two'"),
+                                       QStringLiteral("[K8sConnect] aborted \u2014 no kubeconfig for 'c-three'")}));
+        for (const KubernetesClusterRecord &record : records)
+            QVERIFY(!f.store.runtime(record.id) && !f.store.hasState(record.id));
+
+        KubernetesStore empty;
+        QCoro::Task<> nothing = empty.connectSavedClusters();
+        QVERIFY(nothing.isReady());
     }
 
     // Retry stores the new report and connects only once nothing required is missing.
