@@ -568,6 +568,30 @@ contexts:
         QVERIFY(nothing.isReady());
     }
 
+    // Disconnecting a cluster that never connected still stops its engines and web UI, and
+    // leaves it a state that says unknown and is not loading.
+    void disconnectOfANeverConnectedCluster()
+    {
+        LifecycleFixture f;
+        KubernetesClusterRecord record;
+        record.id = QUuid::createUuid();
+        record.contextName = QStringLiteral("idle");
+        f.store.setClusters({record});
+        f.store.updateState(record.id, [](KubernetesClusterRuntimeState &s) {
+            s.connectionStatus = ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::connecting);
+            s.isLoading = true;
+        });
+        QSignalSpy stopped(&f.store, &KubernetesStore::clusterStopped);
+        f.store.disconnectCluster(record.id);
+        QCOMPARE(stopped.size(), 1);
+        QCOMPARE(stopped.first().at(0).toUuid(), record.id);
+        QCOMPARE(stopped.first().at(1).toString(), QStringLiteral("user-initiated disconnect"));
+        QVERIFY(!f.store.runtime(record.id));
+        QCOMPARE(f.store.state(record.id).connectionStatus.kind, ClusterConnectionStatus::Kind::unknown);
+        QVERIFY(!f.store.state(record.id).isLoading);
+        QVERIFY(f.diagnostics.events(record.id).isEmpty());
+    }
+
     // Retry stores the new report and connects only once nothing required is missing.
     void retryConnectsOnceTheToolsAreThere()
     {
