@@ -1380,31 +1380,47 @@ private slots:
         QTest::addColumn<int>("provider");
         QTest::addColumn<QByteArray>("accounts"); // what "gcloud auth list" prints; empty: no gcloud
         QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("full");
         using P = KubernetesClusterRecord::CloudProvider;
         QTest::newRow("GKE, nobody signed in")
             << int(P::gke) << QByteArray("\n")
             << QStringList{"[GKEDeps] gcloud auth check: accounts=0 active=<none> ADC=<not found>",
                            "[GKEDeps] GCP auth: accounts=0 active=<none> ADC=<not found>",
                            "[GKEDeps] GCP auth FIX: gcloud auth login && gcloud auth application-default login",
-                           "[GKEDeps] BLOCKING — cluster will not authenticate until prerequisites are resolved"};
+                           "[GKEDeps] BLOCKING — cluster will not authenticate until prerequisites are resolved"}
+            << true;
         QTest::newRow("GKE, signed in without default credentials")
             << int(P::gke) << QByteArray("ada@example.com\n")
             << QStringList{"[GKEDeps] gcloud auth check: accounts=1 active=ada@example.com ADC=<not found>",
                            "[GKEDeps] GCP auth: accounts=1 active=ada@example.com ADC=<not found>",
-                           "[GKEDeps] GCP auth FIX: gcloud auth application-default login"};
-        QTest::newRow("AKS without tools")
-            << int(P::aks) << QByteArray()
-            << QStringList{"[AKSDeps] MISSING(required) 'kubelogin' — Azure AD authentication for AKS clusters | "
-                           "docs: https://azure.github.io/kubelogin/install.html",
-                           "[AKSDeps] MISSING(optional) 'az' — Azure CLI — for credential refresh and account "
-                           "management",
-                           "[AKSDeps] BLOCKING — cluster will not authenticate until prerequisites are resolved"};
+                           "[GKEDeps] GCP auth FIX: gcloud auth application-default login"}
+            << true;
+        const QStringList aksWithoutTools{
+            "[AKSDeps] MISSING(required) 'kubelogin' — Azure AD authentication for AKS clusters | "
+            "docs: https://azure.github.io/kubelogin/install.html",
+            "[AKSDeps] MISSING(optional) 'az' — Azure CLI — for credential refresh and account management",
+            "[AKSDeps] BLOCKING — cluster will not authenticate until prerequisites are resolved"};
+        QTest::newRow("AKS without tools") << int(P::aks) << QByteArray() << aksWithoutTools << true;
+        // Only Google Cloud has a quicker check; the others log theirs under the same tag.
+        QTest::newRow("AKS without tools, quick") << int(P::aks) << QByteArray() << aksWithoutTools << false;
+        QTest::newRow("GKE without tools, quick")
+            << int(P::gke) << QByteArray()
+            << QStringList{"[GKEDeps(quick)] MISSING(required) 'gke-gcloud-auth-plugin' — Authenticates kubectl "
+                           "against GKE clusters | install: sudo apt-get install google-cloud-cli-gke-gcloud-auth-plugin"
+                           " | docs: https://cloud.google.com/kubernetes-engine/docs/how-to/cluster-access-for-kubectl"
+                           "#install_plugin",
+                           "[GKEDeps(quick)] MISSING(required) 'gcloud' — Google Cloud SDK CLI — required for "
+                           "credential refresh | install: sudo apt-get install google-cloud-cli | docs: "
+                           "https://cloud.google.com/sdk/docs/install#deb",
+                           "[GKEDeps(quick)] BLOCKING — cluster will not authenticate until prerequisites are resolved"}
+            << false;
     }
     void prerequisiteCheckLogsItsFindings()
     {
         QFETCH(int, provider);
         QFETCH(QByteArray, accounts);
         QFETCH(QStringList, lines);
+        QFETCH(bool, full);
         QTemporaryDir tools;
         if (!accounts.isEmpty()) {
             QVERIFY(!writePlugin(tools.path(), QStringLiteral("gcloud"),
@@ -1417,13 +1433,14 @@ private slots:
         const auto logged = [] {
             QStringList found;
             for (const LogMessage &message : AppLogger::shared().logs())
-                if (message.text.contains(QStringLiteral("Deps] ")) && !message.text.contains(QStringLiteral(" provider=")))
+                if ((message.text.contains(QStringLiteral("Deps] ")) || message.text.contains(QStringLiteral("Deps(quick)] ")))
+                    && !message.text.contains(QStringLiteral(" provider=")))
                     found << message.text;
             return found;
         };
         AppLogger::shared().clear();
         QTRY_VERIFY(logged().isEmpty());
-        QVERIFY(diagnoseProvider(KubernetesClusterRecord::CloudProvider(provider), search, true));
+        QVERIFY(diagnoseProvider(KubernetesClusterRecord::CloudProvider(provider), search, full));
         QTRY_COMPARE(logged(), lines);
     }
 

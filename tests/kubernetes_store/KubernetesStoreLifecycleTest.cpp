@@ -39,9 +39,11 @@
 #include "kubernetes/models/ValidatingWebhookConfiguration.h"
 
 #include "../kubernetes_client/KubernetesClientFixture.h"
+#include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/connection/KubeConfig.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
+#include "kubernetes/runtime/K8sProviders.h"
 #include "kubernetes/store/K8sResourceIdentity.h"
 #include "console/AppLogger.h"
 #include "kubernetes/store/KubernetesStore.h"
@@ -53,6 +55,7 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QFutureWatcher>
 #include <QTest>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -482,6 +485,203 @@ contexts:
             QCOMPARE(transportEvents(), 0); // the attempt never got as far as its API server
             QCOMPARE(f.store.state(id).connectionStatus.kind, ClusterConnectionStatus::Kind::unknown);
         }
+    }
+
+    // Deleting the selected cluster selects the first one left (none when none is left); any
+    // other deletion leaves the selection alone, and an id no record has changes nothing.
+    void deletionMovesTheSelection_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("deleted"); // -1: an id no record has
+        QTest::addColumn<int>("selectedAfter"); // in the list before; -1: none
+        QTest::newRow("the middle one of three") << 3 << 1 << 1 << 0;
+        QTest::newRow("the first one of three") << 3 << 0 << 0 << 1;
+        QTest::newRow("the only one") << 1 << 0 << 0 << -1;
+        QTest::newRow("one that is not selected") << 3 << 2 << 0 << 2;
+        QTest::newRow("an unknown id") << 2 << 1 << -1 << 1;
+    }
+    void deletionMovesTheSelection()
+    {
+        QFETCH(int, count);
+        QFETCH(int, selected);
+        QFETCH(int, deleted);
+        QFETCH(int, selectedAfter);
+        LifecycleFixture f;
+        QList<KubernetesClusterRecord> records;
+        for (int n = 0; n < count; ++n) {
+            KubernetesClusterRecord record;
+            record.id = QUuid::createUuid();
+            record.contextName = QStringLiteral("ctx-%1").arg(n);
+            records << record;
+        }
+        f.store.setClusters(records);
+        f.store.setSelectedClusterId(records[selected].id);
+        const QString file = f.dir.filePath(QStringLiteral("kubernetes.json"));
+        const QByteArray before = readFileBytes(file);
+
+        f.store.deleteCluster(deleted < 0 ? QUuid::createUuid() : records[deleted].id);
+        QCOMPARE(f.store.selectedClusterId(),
+                 selectedAfter < 0 ? std::nullopt : std::optional(records[selectedAfter].id));
+        QCOMPARE(f.store.clusters().size(), deleted < 0 ? count : count - 1);
+        if (deleted < 0) {
+            QCOMPARE(readFileBytes(file), before);
+            QVERIFY(!f.auditFile().contains("kubernetes.cluster.deleted"));
+        } else {
+            QCOMPARE(KubernetesStoreFile(f.dir.path()).load().data.clusters.size(), count - 1);
+            QVERIFY(f.auditFile().contains("Deleted Kubernetes cluster 'ctx-" + QByteArray::number(deleted) + "'"));
+        }
+    }
+
+    // At start-up every saved cluster is connected once, in list order; a cluster that cannot
+    // be connected does not stop the others.
+    void startUpConnectsTheSavedClustersInOrder()
+    {
+        LifecycleFixture f;
+        QList<KubernetesClusterRecord> records;
+        for (const QString &name : {QStringLiteral("c-one"), QStringLiteral("c-two"), QStringLiteral("c-three")}) {
+            KubernetesClusterRecord record;
+            record.id = QUuid::createUuid();
+            record.contextName = name;
+            records << record;
+        }
+        f.store.setClusters(records);
+        KubernetesStore::Environment environment;
+        environment.audit = &f.audit;
+        environment.diagnostics = &f.diagnostics;
+        environment.kubeconfig = [](const KubernetesClusterRecord &) { return std::optional<QString>(); };
+        f.store.setEnvironment(environment);
+        const qsizetype mark = K8sDebugLog::shared().entries().size();
+        run(f.store.connectSavedClusters());
+        QStringList aborted;
+        for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries().mid(mark))
+            if (entry.message.startsWith(QStringLiteral("[K8sConnect] aborted")))
+                aborted << entry.message;
+        QCOMPARE(aborted, (QStringList{QStringLiteral("[K8sConnect] aborted \u2014 no kubeconfig for 'c-one'"),
+                                       QStringLiteral("[K8sConnect] aborted \u2014 no kubeconfig for 'c-two'"),
+                                       QStringLiteral("[K8sConnect] aborted \u2014 no kubeconfig for 'c-three'")}));
+        for (const KubernetesClusterRecord &record : records)
+            QVERIFY(!f.store.runtime(record.id) && !f.store.hasState(record.id));
+
+        KubernetesStore empty;
+        QCoro::Task<> nothing = empty.connectSavedClusters();
+        QVERIFY(nothing.isReady());
+    }
+
+    // Disconnecting a cluster that never connected still stops its engines and web UI, and
+    // leaves it a state that says unknown and is not loading.
+    void disconnectOfANeverConnectedCluster()
+    {
+        LifecycleFixture f;
+        KubernetesClusterRecord record;
+        record.id = QUuid::createUuid();
+        record.contextName = QStringLiteral("idle");
+        f.store.setClusters({record});
+        f.store.updateState(record.id, [](KubernetesClusterRuntimeState &s) {
+            s.connectionStatus = ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::connecting);
+            s.isLoading = true;
+        });
+        QSignalSpy stopped(&f.store, &KubernetesStore::clusterStopped);
+        f.store.disconnectCluster(record.id);
+        QCOMPARE(stopped.size(), 1);
+        QCOMPARE(stopped.first().at(0).toUuid(), record.id);
+        QCOMPARE(stopped.first().at(1).toString(), QStringLiteral("user-initiated disconnect"));
+        QVERIFY(!f.store.runtime(record.id));
+        QCOMPARE(f.store.state(record.id).connectionStatus.kind, ClusterConnectionStatus::Kind::unknown);
+        QVERIFY(!f.store.state(record.id).isLoading);
+        QVERIFY(f.diagnostics.events(record.id).isEmpty());
+    }
+
+    // Retry stores the new report and connects only once nothing required is missing.
+    void retryConnectsOnceTheToolsAreThere()
+    {
+        LifecycleFixture f;
+        KubernetesClusterRecord record;
+        record.id = QUuid::createUuid();
+        record.contextName = QStringLiteral("aks-shop");
+        record.cloudProvider = KubernetesClusterRecord::CloudProvider::aks;
+        f.store.setClusters({record});
+        QTemporaryDir tools;
+        KubernetesStore::Environment environment;
+        environment.audit = &f.audit;
+        environment.diagnostics = &f.diagnostics;
+        environment.params = [&f](const KubernetesClusterRecord &) { return std::optional(f.server.params()); };
+        environment.toolSearch = [folder = tools.path()] {
+            K8sToolSearch search;
+            search.loginShellPath = folder;
+            return search;
+        };
+        f.store.setEnvironment(environment);
+
+        run(f.store.recheckProvider(record.id));
+        auto report = f.store.state(record.id).providerDiagnostic;
+        QVERIFY(report && report->isBlocking());
+        QVERIFY(!f.store.runtime(record.id));
+        QVERIFY(f.diagnostics.events(record.id).isEmpty()); // no attempt began
+
+        QFile kubelogin(tools.filePath(QStringLiteral("kubelogin")));
+        QVERIFY(kubelogin.open(QIODevice::WriteOnly));
+        kubelogin.write("#!/bin/sh\nexit 0\n");
+        kubelogin.close();
+        QVERIFY(kubelogin.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        run(f.store.recheckProvider(record.id));
+        report = f.store.state(record.id).providerDiagnostic;
+        QVERIFY(report && !report->isBlocking());
+        QVERIFY(f.store.runtime(record.id));
+        const QList<K8sConnectionEvent> events = f.diagnostics.events(record.id);
+        QVERIFY(!events.isEmpty());
+        QCOMPARE(events.first().message, QStringLiteral("Starting connection to aks-shop\u2026"));
+        QVERIFY(f.connected(record.id));
+    }
+
+    // A managed cluster deleted while its prerequisite check runs stays gone: the report that
+    // comes back afterwards is not kept for it, from a Retry or from a connect's own check.
+    void providerCheckEndingAfterDeletionKeepsNothing_data()
+    {
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("Retry") << true;
+        QTest::newRow("connect's check") << false;
+    }
+    void providerCheckEndingAfterDeletionKeepsNothing()
+    {
+        QFETCH(bool, retry);
+        LifecycleFixture f;
+        KubernetesClusterRecord record;
+        record.id = QUuid::createUuid();
+        record.contextName = QStringLiteral("gke_shop");
+        record.cloudProvider = KubernetesClusterRecord::CloudProvider::gke;
+        f.store.setClusters({record});
+        KubernetesStore::Environment environment;
+        environment.audit = &f.audit;
+        environment.diagnostics = &f.diagnostics;
+        environment.toolSearch = [] { return K8sToolSearch(); }; // finds nothing: no child process
+        f.store.setEnvironment(environment);
+
+        QThreadPool &pool = *backgroundPool();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        QSemaphore hold;
+        QFuture<void> holder = QtConcurrent::run(backgroundPool(), [&hold] { hold.acquire(); });
+        std::optional<QCoro::Task<>> rechecking;
+        if (retry)
+            rechecking.emplace(f.store.recheckProvider(record.id));
+        else
+            f.store.validateProviderDependencies(record.id, record.cloudProvider);
+        f.store.deleteCluster(record.id);
+        QVERIFY(!f.store.hasState(record.id));
+        hold.release();
+        holder.waitForFinished();
+        pool.setMaxThreadCount(threads);
+        QVERIFY(pool.waitForDone(kLifecycleDeadline));
+        // What the ended check posted to this thread is delivered before this watcher's end.
+        QFutureWatcher<void> after;
+        QSignalSpy delivered(&after, &QFutureWatcherBase::finished);
+        after.setFuture(QtFuture::makeReadyFuture());
+        QVERIFY(delivered.wait(kLifecycleDeadline));
+        if (rechecking)
+            QVERIFY(QTest::qWaitFor([&] { return rechecking->isReady(); }, kLifecycleDeadline));
+        QVERIFY(!f.store.hasState(record.id));
+        QVERIFY(!f.store.runtime(record.id));
     }
 
     void resourceIdentity_data()

@@ -1003,6 +1003,40 @@ private slots:
         }
     }
 
+    // In a window a page chosen in the palette is opened the window's way, and the filter is
+    // cleared after it.
+    void paletteOpensPagesThroughTheWindow()
+    {
+        WorkspaceFixture f;
+        struct Activation {
+            QUuid clusterId;
+            K8sResource resource;
+            QString filterText;
+        };
+        QList<Activation> activations;
+        KubernetesClusterWorkspaceView::Services services = f.services();
+        services.activate = [&](const QUuid &clusterId, K8sResource resource) {
+            activations.append({clusterId, resource, f.view->state().filterText()});
+            f.store.setNavSelection(KubernetesNavigationSelection{clusterId, resource});
+        };
+        f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
+        f.view->resize(1200, 760);
+        f.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.view.get()));
+        f.view->state().setFilterText(QStringLiteral("db"));
+        f.view->togglePalette();
+        QTest::keyClicks(palette(*f.view)->searchField(), QStringLiteral("cluster roles"));
+        QCOMPARE(palette(*f.view)->selection().selected()->title, QStringLiteral("Cluster Roles"));
+        QTest::keyClick(palette(*f.view)->searchField(), Qt::Key_Return);
+        QCOMPARE(activations.size(), 1);
+        QCOMPARE(activations[0].clusterId, f.record.id);
+        QCOMPARE(activations[0].resource, K8sResource::clusterRoles);
+        QCOMPARE(activations[0].filterText, QStringLiteral("db"));
+        QCOMPARE(f.view->state().filterText(), QString());
+        QCOMPARE(f.view->state().selectedResource(), K8sResource::clusterRoles);
+        QTRY_VERIFY(!palette(*f.view));
+    }
+
     void drawerDragIsClamped_data()
     {
         QTest::addColumn<double>("anchorHeight");

@@ -26,10 +26,12 @@
 #include <QScrollBar>
 #include <QPushButton>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 using namespace obre;
@@ -48,6 +50,7 @@ struct SheetsFixture {
     K8sConnectionDiagnostics diagnostics;
     QStringList typed;
     QList<QUuid> reconnects;
+    std::function<void(const QUuid &)> onReconnect; // what the reconnect does besides being counted
     K8sDebugLog debugLog;
     std::unique_ptr<KubernetesClusterWorkspaceView> view;
 
@@ -71,6 +74,8 @@ struct SheetsFixture {
             // The request is already gone when the new attempt starts.
             QVERIFY(!diagnostics.autoPresentClusterId());
             reconnects << id;
+            if (onReconnect)
+                onReconnect(id);
         };
         view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
         view->resize(1200, 760);
@@ -556,7 +561,7 @@ private slots:
     }
 
     // Only a request for this cluster presents the sheet; Retry clears it before reconnecting
-    // and the sheet does not come back by itself.
+    // and the sheet does not come back by itself, but does when the new attempt fails at once.
     void diagnosticsSheetFollowsRequest()
     {
         SheetsFixture s;
@@ -581,9 +586,34 @@ private slots:
         sheet = s.view->diagnosticsSheet();
         QVERIFY(sheet);
         sheet->retry();
-        QCOMPARE(s.reconnects, QList<QUuid>{s.f.record.id});
         QVERIFY(!s.diagnostics.autoPresentClusterId());
+        QTRY_COMPARE_WITH_TIMEOUT(s.reconnects, QList<QUuid>{s.f.record.id}, hang);
         QTRY_VERIFY_WITH_TIMEOUT(!s.view->diagnosticsSheet(), hang);
+
+        // The user's new attempt fails before it reaches the network (a kubeconfig that does
+        // not parse): its request shows the sheet again.
+        s.onReconnect = [&s](const QUuid &id) {
+            s.diagnostics.beginAttempt(id, QStringLiteral("prod"), true);
+            s.diagnostics.record(id, K8sConnectionEventSeverity::error, QStringLiteral("Kubeconfig"),
+                                 QStringLiteral("Failed to parse kubeconfig: not a mapping"));
+        };
+        s.diagnostics.requestPresentation(s.f.record.id);
+        QPointer<K8sConnectionDiagnosticsSheet> first = s.view->diagnosticsSheet();
+        QVERIFY(first);
+        first->retry();
+        QTRY_COMPARE_WITH_TIMEOUT(s.reconnects.size(), 2, hang);
+        QCOMPARE(s.diagnostics.autoPresentClusterId(), s.f.record.id);
+        QTRY_VERIFY_WITH_TIMEOUT(!first, hang);
+        QVERIFY(s.view->diagnosticsSheet());
+        QVERIFY(s.view->diagnosticsSheet()->isVisible());
+
+        // Closed, and asked for again before the closed sheet has gone: a sheet shows.
+        QPointer<K8sConnectionDiagnosticsSheet> closed = s.view->diagnosticsSheet();
+        closed->closeSheet();
+        s.diagnostics.requestPresentation(s.f.record.id);
+        QTRY_VERIFY_WITH_TIMEOUT(!closed, hang);
+        QVERIFY(s.view->diagnosticsSheet());
+        QVERIFY(s.view->diagnosticsSheet()->isVisible());
     }
 
     // "+" on a page with a sample opens the drawer on its YAML tab with the create form of the

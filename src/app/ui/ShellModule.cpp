@@ -136,6 +136,10 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
         services.selectedTabId = [state = QPointer<AppState>(model)]() -> std::optional<QUuid> {
             return state ? state->tabs().selectedTabId() : std::nullopt;
         };
+        services.activate = [state = QPointer<AppState>(model)](const QUuid &clusterId, K8sResource resource) {
+            if (state)
+                state->activateKubernetesCluster(clusterId, resource);
+        };
         services.sidebarVisible = [state = QPointer<AppState>(model)] {
             return state && state->navigation().isSidebarVisible();
         };

@@ -299,7 +299,8 @@ std::optional<K8sProviderDiagnosticReport> diagnoseProvider(Provider provider, c
     case Provider::generic:
         return std::nullopt;
     }
-    logReport(full ? tag : tag + QStringLiteral("(quick)"), report);
+    // Only Google Cloud's quick check leaves something out, and says so in its tag.
+    logReport(full || provider != Provider::gke ? tag : tag + QStringLiteral("(quick)"), report);
     return report;
 }
 

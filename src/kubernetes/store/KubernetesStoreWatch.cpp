@@ -58,6 +58,7 @@ QCoro::Task<> KubernetesStore::checkProvider(QUuid clusterId, Provider provider)
     // The log outlives the store when its owner gives it one; the store's own goes with the store.
     QPointer<K8sConnectionDiagnostics> log(&diagnostics());
     QPointer<KubernetesStore> self(this);
+    const bool saved = cluster(clusterId).has_value();
     QFuture<std::optional<K8sProviderDiagnosticReport>> checking =
         QtConcurrent::run(backgroundPool(), [provider, search = toolSearch()] { return diagnoseProvider(provider, search()); });
     const std::optional<K8sProviderDiagnosticReport> report = co_await checking;
@@ -90,7 +91,8 @@ QCoro::Task<> KubernetesStore::checkProvider(QUuid clusterId, Provider provider)
                             QStringLiteral("gcloud auth application-default login"));
         }
     }
-    if (self)
+    // A cluster deleted meanwhile keeps no state.
+    if (self && (!saved || self->cluster(clusterId)))
         self->updateState(clusterId, [&](KubernetesClusterRuntimeState &s) { s.providerDiagnostic = report; });
 }
 
@@ -106,7 +108,8 @@ QCoro::Task<> KubernetesStore::recheckProvider(QUuid clusterId)
     QFuture<std::optional<K8sProviderDiagnosticReport>> checking =
         QtConcurrent::run(backgroundPool(), [provider, search = toolSearch()] { return diagnoseProvider(provider, search()); });
     const auto report = co_await checking;
-    if (!self || !report)
+    // Deleted meanwhile: nothing to keep the report for, nothing to connect.
+    if (!self || !report || !self->cluster(clusterId))
         co_return;
     updateState(clusterId, [&](KubernetesClusterRuntimeState &s) { s.providerDiagnostic = report; });
     if (report->isBlocking())

@@ -3,6 +3,8 @@
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/ui/diagnostics/K8sConnectionDiagnosticsView.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -49,8 +51,11 @@ void K8sConnectionDiagnosticsSheet::retry()
     const QUuid clusterId = m_clusterId;
     const auto reconnect = m_reconnect;
     reject();
+    // The new attempt starts in a later turn, once the sheet has gone; nothing waits for it.
+    // It goes with the workspace that showed the sheet.
+    QObject *owner = parentWidget() ? static_cast<QObject *>(parentWidget()) : QCoreApplication::instance();
     if (reconnect)
-        reconnect(clusterId);
+        QMetaObject::invokeMethod(owner, [reconnect, clusterId] { reconnect(clusterId); }, Qt::QueuedConnection);
 }
 
 } // namespace obre

@@ -606,8 +606,11 @@ void KubernetesClusterWorkspaceView::togglePalette()
     connect(m_palette, &K8sCommandPalette::dismissed, this, &KubernetesClusterWorkspaceView::closePalette);
     connect(m_palette, &K8sCommandPalette::commandChosen, this, [this](const K8sCommandTarget &target) {
         if (const auto *navigate = std::get_if<K8sNavigateCommand>(&target)) {
+            if (m_services.activate)
+                m_services.activate(m_state->clusterId(), navigate->resource);
+            else
+                m_state->select(navigate->resource);
             m_state->setFilterText(QString());
-            m_state->select(navigate->resource);
         } else if (const auto *ns = std::get_if<K8sNamespaceCommand>(&target)) {
             m_state->setSelectedNamespace(ns->namespaceName);
         } else {
@@ -903,7 +906,8 @@ void KubernetesClusterWorkspaceView::followDiagnosticsRequest()
 
 void KubernetesClusterWorkspaceView::showConnectionDiagnostics()
 {
-    if (!m_services.diagnostics || m_diagnosticsSheet)
+    // A sheet already closed (by Retry, say) is on its way out: a new request gets a new sheet.
+    if (!m_services.diagnostics || (m_diagnosticsSheet && !m_diagnosticsSheet->isHidden()))
         return;
     auto *sheet =
         new K8sConnectionDiagnosticsSheet(m_state->clusterId(), *m_services.diagnostics, m_services.reconnect, this);

@@ -90,6 +90,9 @@ public:
         // The API client of a connected cluster, null otherwise.
         std::function<KubernetesAPIClient *(const QUuid &clusterId)> client;
         std::function<void(const QUuid &clusterId)> refresh;
+        // Brings a cluster forward on one of its pages as the window does (its tab, the
+        // store's navigation); none: the page is selected here alone.
+        std::function<void(const QUuid &clusterId, K8sResource resource)> activate;
         std::function<void()> toggleDebugConsole;
         // Shows the window's console, where what an edit applies is logged.
         std::function<void()> showConsole;
