@@ -339,6 +339,18 @@ private slots:
         const auto result = IdentityBackendFixture::run(shared.shareSSHHost(savedSession(), false));
         QCOMPARE(result.error(), QString("Sign in to share inventory."));
         QVERIFY(shared.sharedSSHHostIDs().isEmpty());
+
+        // Without backend settings there is no client: a refresh stays idle, sharing says so.
+        MemoryKeychain keychain;
+        OBREIdentityState unconfigured(nullptr, OBREAuthSessionKeychain("com.obre.auth", &keychain), nullptr,
+                                       [] { return QDateTime::currentDateTimeUtc(); },
+                                       OBREIdentityState::Phase::notConfigured("no settings"));
+        SharedInventoryState offline(unconfigured);
+        IdentityBackendFixture::run(offline.refresh());
+        QCOMPARE(offline.refreshState().kind, SharedInventoryState::RefreshState::Kind::idle);
+        const auto refused = IdentityBackendFixture::run(offline.shareSSHHost(savedSession(), false));
+        QCOMPARE(refused.error(), QString("Supabase is not configured \u2014 sharing is unavailable."));
+        QVERIFY(offline.sharedSSHHostIDs().isEmpty());
     }
 
     void hostPayloadIsCompactSortedAndUpperCase()
