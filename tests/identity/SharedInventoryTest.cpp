@@ -143,6 +143,32 @@ private slots:
         QCOMPARE(refused.error(), QString("The host must not start with \"-\"."));
     }
 
+    // One table that cannot be read fails the refresh with its reason; what the last good
+    // refresh read stays, also the hosts this one did read. A later good refresh takes over.
+    void failedRefreshKeepsTheLastGoodLists()
+    {
+        signIn();
+        SharedInventoryState shared(*identity);
+        QTRY_COMPARE_WITH_TIMEOUT(shared.sharedSSHHostsFromOthers().size(), 2, 60000);
+        const QSet<QUuid> hostsBefore = shared.sharedSSHHostIDs();
+        const QUuid added("11111111-0000-4000-8000-000000000006");
+        backend->server.addSharedRow("ssh_hosts", hostRow(added.toString(QUuid::WithoutBraces), bobId,
+                                                          backend->organizationId, "org_admin_visible", "new.internal"));
+
+        backend->server.failNext("/rest/v1/k8s_clusters", HttpResponse::json(QJsonObject{{"code", "XX000"}}, 500));
+        IdentityBackendFixture::run(shared.refresh());
+        QCOMPARE(shared.refreshState().kind, SharedInventoryState::RefreshState::Kind::failed);
+        QVERIFY2(shared.refreshState().message.contains("HTTP 500"), qPrintable(shared.refreshState().message));
+        QCOMPARE(shared.sharedSSHHostIDs(), hostsBefore);
+        QCOMPARE(shared.sharedSSHHostsFromOthers().size(), 2);
+        QCOMPARE(shared.sharedK8sClusterIDs(), QSet<QUuid>{QUuid("22222222-0000-4000-8000-000000000001")});
+
+        IdentityBackendFixture::run(shared.refresh());
+        QCOMPARE(shared.refreshState().kind, SharedInventoryState::RefreshState::Kind::idle);
+        QVERIFY(shared.sharedSSHHostIDs().contains(added));
+        QCOMPARE(shared.sharedSSHHostsFromOthers().size(), 3);
+    }
+
     void sharingWithholdsNotesUnlessAskedAndRollsBackARefusal()
     {
         signIn();
@@ -313,6 +339,18 @@ private slots:
         const auto result = IdentityBackendFixture::run(shared.shareSSHHost(savedSession(), false));
         QCOMPARE(result.error(), QString("Sign in to share inventory."));
         QVERIFY(shared.sharedSSHHostIDs().isEmpty());
+
+        // Without backend settings there is no client: a refresh stays idle, sharing says so.
+        MemoryKeychain keychain;
+        OBREIdentityState unconfigured(nullptr, OBREAuthSessionKeychain("com.obre.auth", &keychain), nullptr,
+                                       [] { return QDateTime::currentDateTimeUtc(); },
+                                       OBREIdentityState::Phase::notConfigured("no settings"));
+        SharedInventoryState offline(unconfigured);
+        IdentityBackendFixture::run(offline.refresh());
+        QCOMPARE(offline.refreshState().kind, SharedInventoryState::RefreshState::Kind::idle);
+        const auto refused = IdentityBackendFixture::run(offline.shareSSHHost(savedSession(), false));
+        QCOMPARE(refused.error(), QString("Supabase is not configured \u2014 sharing is unavailable."));
+        QVERIFY(offline.sharedSSHHostIDs().isEmpty());
     }
 
     void hostPayloadIsCompactSortedAndUpperCase()
