@@ -4,19 +4,18 @@
 
 namespace obre {
 
-// Traces for chasing a problem, a few lines on every scan or merge: off unless turned on
-// (QT_LOGGING_RULES="obre.trace.debug=true"), so that nothing of them reaches standard output
-// in normal use. Written at the debug level through diagnostic().
+// The summary lines of every issue scan and merge, a few on each, on standard output; they
+// can be silenced with QT_LOGGING_RULES="obre.trace.info=false". Written through diagnostic().
 Q_DECLARE_LOGGING_CATEGORY(lcTrace)
 
 // Whether trace lines are written: their texts are worth building only then.
 inline bool tracing()
 {
-    return lcTrace().isDebugEnabled();
+    return lcTrace().isInfoEnabled();
 }
 inline void trace(QStringView tag, const QString &text)
 {
-    diagnostic(lcTrace(), QtDebugMsg, tag, text);
+    diagnostic(lcTrace(), QtInfoMsg, tag, text);
 }
 
 } // namespace obre

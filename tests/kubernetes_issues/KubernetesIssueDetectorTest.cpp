@@ -1,7 +1,6 @@
 #include "DiagnosticCapture.h"
 #include "IssueFixtures.h"
 #include "TestRegistry.h"
-#include "TraceOn.h"
 #include "kubernetes/models/Job.h"
 #include "kubernetes/models/Pod.h"
 
@@ -69,16 +68,10 @@ class KubernetesIssueDetectorTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // The scan's lines are a trace: off, as in normal use, a scan writes nothing.
+    // Every scan writes its closing line, with no switch to turn it on.
     void emptyStore()
     {
         KubernetesStore store;
-        {
-            test::DiagnosticCapture capture;
-            QVERIFY(scanKubernetesIssues(store).isEmpty());
-            QCOMPARE(capture.lines().size(), 0);
-        }
-        test::TraceOn traceOn;
         test::DiagnosticCapture capture;
         QVERIFY(scanKubernetesIssues(store).isEmpty());
         QCOMPARE(texts(capture),
@@ -90,7 +83,6 @@ private slots:
     // store's cluster order, then connectivity before the object rules.
     void clustersContributeByState()
     {
-        test::TraceOn traceOn;
         test::DiagnosticCapture capture;
         KubernetesStore store;
         const auto a = test::cluster(u"a"_s, "aaaaaaaa-0000-4000-8000-000000000001");

@@ -3,7 +3,6 @@
 #include "DiagnosticCapture.h"
 #include "ManualMainQueue.h"
 #include "TestRegistry.h"
-#include "TraceOn.h"
 #include "model/TunnelsStore.h"
 #include "platform/UserDefaults.h"
 
@@ -345,16 +344,10 @@ private slots:
         }
     }
 
-    // The summary is a trace: off, as in normal use, a merge writes nothing; on, its lines.
+    // Every merge writes its summary lines, with no switch to turn them on.
     void mergeWritesItsSummaryLines()
     {
         StoreRig rig;
-        {
-            test::DiagnosticCapture capture;
-            rig.store->merge();
-            QCOMPARE(capture.lines().size(), 0);
-        }
-        test::TraceOn traceOn;
         {
             test::DiagnosticCapture capture;
             rig.store->merge();
