@@ -135,6 +135,8 @@ private slots:
             QByteArray(1020, 'a') + " ssh host" + QByteArray(2000, 'b') + "\n", {});
         row("long line matching early", "ssh early " + QByteArray(3000, 'b') + "\n",
             {line(PromptyKind::sshCommand("early"))});
+        // Were the carriage return kept, it would stand as white space before "ssh".
+        row("a carriage return never reaches the line", "ab\rssh db01\n", {});
         row("line that is not UTF-8", "ssh db\xff\n", {});
         row("unfinished line and OSC are left", "ssh db01" + QByteArray("\x1b]0;t"), {});
     }
