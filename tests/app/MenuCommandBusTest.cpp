@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "EditorPageScript.h"
 #include "TestRegistry.h"
 #include "app/MenuCommands.h"
 #include "app/ui/MenuBar.h"
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEngineView>
 
 using namespace obre;
 
@@ -178,6 +180,54 @@ private slots:
         QVERIFY(terminal->selectedText().contains("uptime: 3 days"));
         action(*window.menuBar(), "Copy")->trigger();
         QVERIFY(QGuiApplication::clipboard()->text().contains("uptime: 3 days"));
+    }
+
+    // The code editor and a web page are no text fields either: Select All, Copy, Paste and Cut
+    // from the Edit menu reach the page that has the focus.
+    void editingActionsReachTheFocusedPage()
+    {
+        QMainWindow window;
+        auto *editor = new OBRECodeEditor;
+        editor->setDocument({QStringLiteral("port: 8080"), EditorLanguage::yaml, true, std::nullopt});
+        buildMenuBar(*window.menuBar(), NotificationCenter::shared(), [] {}, [] {});
+        window.setCentralWidget(editor);
+        window.resize(700, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(test::waitForPaintedEditor(*editor, QStringLiteral("port")));
+        window.activateWindow();
+        editor->setFocus();
+        QTRY_VERIFY(editor->isAncestorOf(QApplication::focusWidget()));
+
+        QString text = editor->document().text;
+        connect(editor, &EditorHostView::contentChanged, this, [&](const QString &now) { text = now; });
+        action(*window.menuBar(), "Select All")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(editor->selectionLength(), qsizetype(10), test::editorPageDeadline);
+        QGuiApplication::clipboard()->clear();
+        action(*window.menuBar(), "Copy")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QString("port: 8080"), test::editorPageDeadline);
+        QGuiApplication::clipboard()->setText("gamma");
+        action(*window.menuBar(), "Paste")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(text, QString("gamma"), test::editorPageDeadline);
+        action(*window.menuBar(), "Select All")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(editor->selectionLength(), qsizetype(5), test::editorPageDeadline);
+        action(*window.menuBar(), "Cut")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(text, QString(), test::editorPageDeadline);
+
+        // A web page: its own selection and copy.
+        auto *page = new QWebEngineView;
+        bool loaded = false;
+        connect(page, &QWebEngineView::loadFinished, this, [&](bool ok) { loaded = ok; });
+        page->setHtml(QStringLiteral("<p>web words</p>"));
+        window.setCentralWidget(page);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded, test::editorPageDeadline);
+        page->setFocus();
+        QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == page);
+        QGuiApplication::clipboard()->clear();
+        action(*window.menuBar(), "Select All")->trigger();
+        action(*window.menuBar(), "Copy")->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text().trimmed(), QString("web words"),
+                                  test::editorPageDeadline);
     }
 
     // A focused terminal used to take Ctrl+Shift+F for its find bar, so the window's search

@@ -118,6 +118,8 @@ private slots:
         row("payload of exactly 4096 bytes", osc("0;" + QByteArray(4094, 'x')), {title(QString(4094, u'x'))});
         row("4097th byte abandons and the rest is text", "\x1b]0;" + QByteArray(4094, 'x') + "yz\x07" + "\nlogout\n",
             {line(PromptyKind::logoutLine())});
+        row("the 4097th byte alone abandons it, and its end is text", "\x1b]0;" + QByteArray(4094, 'x') + "y\x07\nlogout\n",
+            {line(PromptyKind::logoutLine())});
         row("connection closed", "Connection to 10.0.0.5 closed.  \r\n",
             {line(PromptyKind::connectionClosed("10.0.0.5"))});
         // Where the previous login came from is not the machine the shell runs on.
@@ -135,6 +137,8 @@ private slots:
             QByteArray(1020, 'a') + " ssh host" + QByteArray(2000, 'b') + "\n", {});
         row("long line matching early", "ssh early " + QByteArray(3000, 'b') + "\n",
             {line(PromptyKind::sshCommand("early"))});
+        // Were the carriage return kept, it would stand as white space before "ssh".
+        row("a carriage return never reaches the line", "ab\rssh db01\n", {});
         row("line that is not UTF-8", "ssh db\xff\n", {});
         row("unfinished line and OSC are left", "ssh db01" + QByteArray("\x1b]0;t"), {});
     }

@@ -18,6 +18,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QWidget>
 
 namespace obre {
@@ -39,12 +41,27 @@ bool sendStandardAction(const char *action)
             return true;
         }
     }
+    QWebEngineView *page = nullptr;
     for (QObject *target = focus; target; target = target->parent()) {
         const QMetaObject *meta = target->metaObject();
         if (meta->indexOfMethod(QMetaObject::normalizedSignature(QByteArray(action) + "()")) >= 0)
             return QMetaObject::invokeMethod(target, action);
+        if (!page)
+            page = qobject_cast<QWebEngineView *>(target);
         if (target->isWidgetType() && static_cast<QWidget *>(target)->isWindow())
             break;
+    }
+    // A web page has no such functions; the browser's own commands do the same there.
+    if (page) {
+        static const QHash<QByteArray, QWebEnginePage::WebAction> pageActions{
+            {"cut", QWebEnginePage::Cut},
+            {"copy", QWebEnginePage::Copy},
+            {"paste", QWebEnginePage::Paste},
+            {"selectAll", QWebEnginePage::SelectAll}};
+        if (const auto found = pageActions.constFind(QByteArray(action)); found != pageActions.constEnd()) {
+            page->triggerPageAction(*found);
+            return true;
+        }
     }
     return false;
 }

@@ -18,7 +18,6 @@ namespace obre {
 namespace {
 
 using Phase = OBREIdentityState::Phase;
-using Reason = OBREIdentityState::SignedOutReason;
 
 // Text sizes of the panel's roles, in pixels.
 constexpr int kTitleSize = 44;
@@ -30,23 +29,6 @@ constexpr int kCaptionSize = 10;
 const QColor kGateGreen(0x34, 0xC7, 0x59);
 const QColor kGateRed(0xFF, 0x3B, 0x30);
 const QColor kGateOrange(0xFF, 0x95, 0x00);
-
-std::optional<QString> signedOutMessage(Reason reason)
-{
-    switch (reason) {
-    case Reason::coldStart:
-        return std::nullopt;
-    case Reason::userSignedOut:
-        return QStringLiteral("You are signed out.");
-    case Reason::userCancelled:
-        return QStringLiteral("Sign-in was cancelled.");
-    case Reason::sessionRefreshFailed:
-        return QStringLiteral("Your session expired. Please sign in again.");
-    case Reason::membershipRevoked:
-        return QStringLiteral("Your organization membership has been revoked.");
-    }
-    return std::nullopt;
-}
 
 // A failure whose description would carry an empty backend text has none of its own.
 QString failureText(const OBREIdentityState::AuthenticationFailure &failure)
@@ -201,8 +183,8 @@ QWidget *AccountGateView::buildPanel()
         auto *column = new QVBoxLayout(panel);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(16);
-        if (const auto message = signedOutMessage(phase.reason)) {
-            auto *label = gateWrappingText(*message, gateFont(kCalloutSize), gateSecondaryText(this), panel);
+        if (const QString message = OBREIdentityState::describe(phase.reason); !message.isEmpty()) {
+            auto *label = gateWrappingText(message, gateFont(kCalloutSize), gateSecondaryText(this), panel);
             label->setAlignment(Qt::AlignHCenter);
             column->addWidget(label, 0, Qt::AlignHCenter);
         }

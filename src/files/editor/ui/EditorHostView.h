@@ -45,6 +45,11 @@ public:
     // caller owns it).
     QMenu *makeContextMenu(EditorMenuState state);
     void runMenuCommand(EditorMenuCommand command);
+    // The standard editing actions, as the Edit menu sends them to the focused view.
+    Q_INVOKABLE void cut() { runMenuCommand(EditorMenuCommand::cut); }
+    Q_INVOKABLE void copy() { runMenuCommand(EditorMenuCommand::copy); }
+    Q_INVOKABLE void paste() { runMenuCommand(EditorMenuCommand::paste); }
+    Q_INVOKABLE void selectAll() { runMenuCommand(EditorMenuCommand::selectAll); }
 
 signals:
     // The user's edit made the text this.
