@@ -569,6 +569,12 @@ QWidget *SFTPBrowserView::makeListing()
 
 void SFTPBrowserView::fitNameColumn()
 {
+    const QRect frame = m_table->geometry();
+    const QPoint origin = m_table->mapTo(m_table->window(), QPoint(0, 0));
+    diagnostic(u"OBRE-SFTP", u"container frame=(%1, %2, %3, %4) windowOrigin=(%5, %6) scrollViewW=%7"_s.arg(
+                                 layoutNumber(frame.x()), layoutNumber(frame.y()), layoutNumber(frame.width()),
+                                 layoutNumber(frame.height()), layoutNumber(origin.x()), layoutNumber(origin.y()),
+                                 layoutNumber(m_table->viewport()->width())));
     fitFileNameColumn(m_table, nameMinimumWidth, u"OBRE-SFTP");
 }
 
@@ -1186,17 +1192,8 @@ bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
         }
         case QEvent::Resize: {
             // Where the table is and how wide, for chasing a name column that does not fill it.
-            diagnostic(u"OBRE-SFTP", u"setFrameSize %1\u00D7%2"_s.arg(m_table->width()).arg(m_table->height()));
-            const QRect frame = m_table->geometry();
-            const QPoint origin = m_table->mapTo(m_table->window(), QPoint(0, 0));
-            diagnostic(u"OBRE-SFTP", u"container frame=(%1, %2, %3, %4) windowOrigin=(%5, %6) scrollViewW=%7"_s
-                                         .arg(frame.x())
-                                         .arg(frame.y())
-                                         .arg(frame.width())
-                                         .arg(frame.height())
-                                         .arg(origin.x())
-                                         .arg(origin.y())
-                                         .arg(m_table->viewport()->width()));
+            diagnostic(u"OBRE-SFTP", u"setFrameSize "_s + layoutNumber(m_table->width()) + u'\u00D7'
+                                         + layoutNumber(m_table->height()));
             // Any number of size changes before the event loop turns make one fit.
             if (m_table->viewport()->width() > 0)
                 m_nameFit.request();
