@@ -485,6 +485,9 @@ QWidget *SFTPBrowserView::makeListing()
     m_table->setObjectName(u"sftpTable"_s);
     m_table->setModel(m_model);
     styleFileTable(m_table);
+    // The remote list's metadata texts keep 4 from both edges of their cells.
+    if (auto *rows = dynamic_cast<FileRowDelegate *>(m_table->itemDelegate()))
+        rows->setMetaTrailingInset(4);
     // Name, Size, Kind, Modified.
     limitFileColumns(m_table, {{{nameMinimumWidth, 10000}, {60, 100}, {70, 140}, {100, 180}}});
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
