@@ -202,6 +202,11 @@ private slots:
         const auto row = [&](const QString &id) { return view.findChild<QWidget *>(u"LinkedNodeRow-"_s + id); };
         QWidget *tunnel = row(u"tunnel"_s);
         QVERIFY(tunnel && row(u"forward"_s));
+        // One divider between the two roots, none under the child.
+        const QList<QWidget *> lines = view.findChildren<QWidget *>();
+        QCOMPARE(std::count_if(lines.cbegin(), lines.cend(),
+                               [](const QWidget *w) { return w->isVisible() && w->maximumHeight() == 1; }),
+                 1);
 
         QTest::mouseClick(tunnel, Qt::LeftButton, {}, QPoint(tunnel->width() - 17, tunnel->height() / 2));
         QTRY_VERIFY(!view.isExpanded(u"tunnel"_s));
