@@ -663,14 +663,18 @@ private slots:
         QTest::newRow("quota pressure")
             << quota << QByteArray(R"({"status":{"hard":{"pods":"20"},"used":{"pods":"19"}}})")
             << QString("\u2265" "95% of at least one quota dimension");
+        QTest::newRow("priority class in the system range")
+            << int(K8sResource::priorityClasses) << QByteArray(R"({"metadata":{"name":"node-critical"},"value":1000000000})")
+            << QString("Reserved system-critical priority range (\u2265 1,000,000,000)");
     }
     void policyHintTooltips()
     {
         QFETCH(int, resource);
         QFETCH(QByteArray, json);
         const auto kind = K8sResource(resource);
-        const K8sRow row = kind == K8sResource::pdbs ? rowOf<kube::PodDisruptionBudget>(kind, json)
-                                                     : rowOf<kube::ResourceQuota>(kind, json);
+        const K8sRow row = kind == K8sResource::pdbs             ? rowOf<kube::PodDisruptionBudget>(kind, json)
+            : kind == K8sResource::priorityClasses ? rowOf<kube::PriorityClass>(kind, json)
+                                                   : rowOf<kube::ResourceQuota>(kind, json);
         const K8sCellExtra *extra = row.extraAt(columnOf(kind, "name"));
         QVERIFY(extra);
         // The name explains nothing; each chip its own hint.
@@ -759,10 +763,8 @@ private slots:
         add("lease unreadable renew", R::leases, R"({"spec":{"renewTime":"soon"}})", "renewTime", dash, "#C4CAD4",
             dash);
 
-        const char *critical = "Reserved system-critical priority range (\u2265 1,000,000,000)";
         add("priority at the system range", R::priorityClasses,
-            R"({"metadata":{"name":"node-critical"},"value":1000000000})", "name", "node-critical|system", "#A855F7",
-            critical);
+            R"({"metadata":{"name":"node-critical"},"value":1000000000})", "name", "node-critical|system", "#A855F7");
         add("priority just below", R::priorityClasses, R"({"metadata":{"name":"high"},"value":999999999})", "name",
             "high", "#E8E8E8");
         add("priority without value", R::priorityClasses, "{}", "value", "0", "#E8E8E8");

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -107,6 +108,15 @@ private slots:
         now = widgetsT0.addSecs(200);
         label.show();
         QCOMPARE(label.text(), QStringLiteral("Updated 3m ago"));
+        // On screen it redraws every 15 seconds; off screen it stops.
+        auto *schedule = label.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(schedule && schedule->isActive());
+        QCOMPARE(schedule->interval(), 15000);
+        now = widgetsT0.addSecs(320);
+        QMetaObject::invokeMethod(schedule, "timeout", Qt::DirectConnection);
+        QCOMPARE(label.text(), QStringLiteral("Updated 5m ago"));
+        label.hide();
+        QVERIFY(!schedule->isActive());
         // The tooltip tells the reading's time of day to the second, in a locale whose short
         // form has none.
         const QLocale before;

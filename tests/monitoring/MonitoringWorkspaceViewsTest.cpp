@@ -426,7 +426,12 @@ private slots:
             return help.isAccepted() ? QToolTip::text() : QString();
         };
         QTRY_COMPARE(tooltipAt(row->iconRect().center().toPoint()), u"Proxmox VE"_s);
-        QCOMPARE(tooltipAt(QPoint(row->width() - 20, int(row->iconRect().center().y()))), QString());
+        QCOMPARE(tooltipAt(QPoint(int(row->iconRect().right()) + 30, int(row->iconRect().center().y()))), QString());
+        // The health dot names its state, and says when the reading is stale.
+        QVERIFY(!row->dotRect().isEmpty());
+        QTRY_COMPARE(tooltipAt(row->dotRect().center().toPoint()),
+                     healthDotToolTip(row->face().state, row->face().isStale));
+        QVERIFY(QToolTip::text().startsWith(healthTitle(row->face().state)));
         QToolTip::hideText();
     }
 

@@ -144,6 +144,21 @@ private slots:
                  localfiles::formatByteCount(2048));
         QCOMPARE(model.data(model.index(0, SFTPTableModel::size), Qt::DisplayRole).toString(), QStringLiteral("\u2014"));
 
+        // The same paths with a new date (a refresh of the folder) redraw the rows in place: the
+        // table keeps its selection and shows the new date.
+        QTableView table;
+        model.setRows({entry("a", false, 1, "Jan 1 10:00"), entry("b", false, 2, "Jan 1 10:00")}, {});
+        table.setModel(&model);
+        table.setSelectionBehavior(QAbstractItemView::SelectRows);
+        table.selectRow(1);
+        reset.clear();
+        model.setRows({entry("a", false, 1, "Jan 1 10:00"), entry("b", false, 5, "Jan 2 11:30")}, {});
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(table.selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(table.selectionModel()->selectedRows().first().row(), 1);
+        QCOMPARE(model.data(model.index(1, SFTPTableModel::modified), Qt::DisplayRole).toString(), QStringLiteral("Jan 2 11:30"));
+        table.setModel(nullptr);
+
         // A link shows where it points; its name and path stay the link's own.
         SFTPItem link = entry("data", false);
         link.isSymlink = true;
@@ -503,7 +518,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&view));
         QVERIFY(waitListed(view, m_dir));
         // The table's size and place are told as it takes them.
-        const QString size = QString::number(view.tableView()->width()) + u'\u00D7' + QString::number(view.tableView()->height());
+        const QString size = QString::number(view.tableView()->width()) + ".0\u00D7"
+            + QString::number(view.tableView()->height()) + ".0";
         QVERIFY2(layoutLines.contains("[OBRE-SFTP] setFrameSize " + size), qPrintable(layoutLines.join('\n')));
         QVERIFY(std::any_of(layoutLines.cbegin(), layoutLines.cend(), [](const QString &line) {
             return line.startsWith("[OBRE-SFTP] container frame=(") && line.contains(") windowOrigin=(")
@@ -522,14 +538,22 @@ private slots:
         QVERIFY2(fitLine->contains(" nameW=" + QString::number(view.tableView()->columnWidth(0)) + ".0 (was ")
                      && fitLine->contains(QString::fromUtf8(") totalColW\u2248")),
                  qPrintable(*fitLine));
-        // Three size changes in one turn make one fit, to the last width.
+        // Three size changes in one turn make one fit, to the last width, and one line of where
+        // the table stands.
         const auto fitLines = [&] { return layoutLines.filter("] resizeName "); };
+        const auto frameLines = [&] { return layoutLines.filter("[OBRE-SFTP] container frame=("); };
+        QTest::qWait(50);
         const qsizetype fitsBefore = fitLines().size();
+        const qsizetype framesBefore = frameLines().size();
         view.resize(1300, 900);
         view.resize(1200, 900);
         view.resize(1100, 900);
         QCOMPARE(fitLines().size(), fitsBefore);
+        QCOMPARE(frameLines().size(), framesBefore);
         QTRY_VERIFY(fitLines().size() > fitsBefore);
+        QCOMPARE(frameLines().size() - framesBefore, fitLines().size() - fitsBefore);
+        QVERIFY2(frameLines().last().contains(", " + QString::number(view.tableView()->width()) + ".0, "),
+                 qPrintable(frameLines().last()));
         QVERIFY2(fitLines().at(fitsBefore).contains(
                      "containerW=" + QString::number(view.tableView()->viewport()->width()) + ".0 "),
                  qPrintable(layoutLines.join('\n')));

@@ -183,6 +183,49 @@ private slots:
         QCOMPARE(state->navigation().sidebarSection(), SidebarSection::sessions);
     }
 
+    // A row with an action performs it after the click; its chevron only folds it. A row with
+    // neither action nor children answers no click.
+    void rowClicksFoldOrPerform()
+    {
+        const QUuid tunnelId = QUuid::createUuid();
+        LinkedResourceNode forward{u"forward"_s, u"localhost:8443"_s, {}, LinkedResourceKind::unknown, {}, {}, {}, {}};
+        LinkedResourceNode tunnelRow{u"tunnel"_s, u"grafana"_s, {}, LinkedResourceKind::unknown,
+                                     LinkedResourceStatus::active,
+                                     LinkedResourceAction{LinkedResourceAction::Case::openTunnel, tunnelId},
+                                     {forward}, {}};
+        LinkedResourceNode source{u"source"_s, u"This tab"_s, {}, LinkedResourceKind::unknown, {}, {}, {}, {}};
+        QList<LinkedResourceAction> performed;
+        LinkedResourcesView view({source, tunnelRow}, [&](const LinkedResourceAction &a) { performed << a; });
+        view.resize(300, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto row = [&](const QString &id) { return view.findChild<QWidget *>(u"LinkedNodeRow-"_s + id); };
+        QWidget *tunnel = row(u"tunnel"_s);
+        QVERIFY(tunnel && row(u"forward"_s));
+        // One divider between the two roots, none under the child.
+        const QList<QWidget *> lines = view.findChildren<QWidget *>();
+        QCOMPARE(std::count_if(lines.cbegin(), lines.cend(),
+                               [](const QWidget *w) { return w->isVisible() && w->maximumHeight() == 1; }),
+                 1);
+
+        QTest::mouseClick(tunnel, Qt::LeftButton, {}, QPoint(tunnel->width() - 17, tunnel->height() / 2));
+        QTRY_VERIFY(!view.isExpanded(u"tunnel"_s));
+        QTRY_VERIFY(!row(u"forward"_s));
+        QVERIFY(performed.isEmpty());
+
+        tunnel = row(u"tunnel"_s);
+        QTest::mouseClick(tunnel, Qt::LeftButton, {}, QPoint(20, tunnel->height() / 2));
+        QVERIFY(performed.isEmpty()); // performed after the click has been handled
+        QTRY_COMPARE(performed.size(), 1);
+        QCOMPARE(performed.first(), (LinkedResourceAction{LinkedResourceAction::Case::openTunnel, tunnelId}));
+        QVERIFY(!view.isExpanded(u"tunnel"_s));
+
+        QTest::mouseClick(row(u"source"_s), Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::qWait(20);
+        QCOMPARE(performed.size(), 1);
+        QVERIFY(view.isExpanded(u"source"_s));
+    }
+
     // The host dashboard's Linked tab names the folder each of the host's tabs stands in, as the
     // window records it (a file tab's under its session, not its own id), and follows a move of
     // a tab that is not the selected one.

@@ -60,7 +60,7 @@ void FileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->setFont(font);
         const QColor colour = index.data(Qt::ForegroundRole).value<QColor>();
         painter->setPen(emphasized ? QColor(Qt::white) : colour);
-        const QRect textRect = cell.adjusted(4, 0, -6, 0);
+        const QRect textRect = cell.adjusted(4, 0, -m_metaTrailingInset, 0);
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                           QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
     }

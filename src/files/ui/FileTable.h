@@ -23,8 +23,14 @@ inline constexpr int fileRowHeight = 40;
 class FileRowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // How far a metadata text stays from its cell's trailing edge (6 unless set).
+    void setMetaTrailingInset(int inset) { m_metaTrailingInset = inset; }
+    int metaTrailingInset() const { return m_metaTrailingInset; }
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    int m_metaTrailingInset = 6;
 };
 
 // Sets a table up as a file listing of four columns (Name, Size, Kind, Modified): rows

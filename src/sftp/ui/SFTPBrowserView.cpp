@@ -485,6 +485,9 @@ QWidget *SFTPBrowserView::makeListing()
     m_table->setObjectName(u"sftpTable"_s);
     m_table->setModel(m_model);
     styleFileTable(m_table);
+    // The remote list's metadata texts keep 4 from both edges of their cells.
+    if (auto *rows = dynamic_cast<FileRowDelegate *>(m_table->itemDelegate()))
+        rows->setMetaTrailingInset(4);
     // Name, Size, Kind, Modified.
     limitFileColumns(m_table, {{{nameMinimumWidth, 10000}, {60, 100}, {70, 140}, {100, 180}}});
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -569,6 +572,12 @@ QWidget *SFTPBrowserView::makeListing()
 
 void SFTPBrowserView::fitNameColumn()
 {
+    const QRect frame = m_table->geometry();
+    const QPoint origin = m_table->mapTo(m_table->window(), QPoint(0, 0));
+    diagnostic(u"OBRE-SFTP", u"container frame=(%1, %2, %3, %4) windowOrigin=(%5, %6) scrollViewW=%7"_s.arg(
+                                 layoutNumber(frame.x()), layoutNumber(frame.y()), layoutNumber(frame.width()),
+                                 layoutNumber(frame.height()), layoutNumber(origin.x()), layoutNumber(origin.y()),
+                                 layoutNumber(m_table->viewport()->width())));
     fitFileNameColumn(m_table, nameMinimumWidth, u"OBRE-SFTP");
 }
 
@@ -1186,17 +1195,8 @@ bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
         }
         case QEvent::Resize: {
             // Where the table is and how wide, for chasing a name column that does not fill it.
-            diagnostic(u"OBRE-SFTP", u"setFrameSize %1\u00D7%2"_s.arg(m_table->width()).arg(m_table->height()));
-            const QRect frame = m_table->geometry();
-            const QPoint origin = m_table->mapTo(m_table->window(), QPoint(0, 0));
-            diagnostic(u"OBRE-SFTP", u"container frame=(%1, %2, %3, %4) windowOrigin=(%5, %6) scrollViewW=%7"_s
-                                         .arg(frame.x())
-                                         .arg(frame.y())
-                                         .arg(frame.width())
-                                         .arg(frame.height())
-                                         .arg(origin.x())
-                                         .arg(origin.y())
-                                         .arg(m_table->viewport()->width()));
+            diagnostic(u"OBRE-SFTP", u"setFrameSize "_s + layoutNumber(m_table->width()) + u'\u00D7'
+                                         + layoutNumber(m_table->height()));
             // Any number of size changes before the event loop turns make one fit.
             if (m_table->viewport()->width() > 0)
                 m_nameFit.request();

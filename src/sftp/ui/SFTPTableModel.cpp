@@ -26,7 +26,16 @@ void SFTPTableModel::setRows(const QList<SFTPItem> &items, const QHash<QString, 
     bool samePaths = items.size() == m_items.size();
     for (qsizetype i = 0; samePaths && i < items.size(); ++i)
         samePaths = items[i].path == m_items[i].path;
-    if (samePaths && items == m_items) {
+    if (samePaths) {
+        // The same rows keep the table as it is, its selection and scroll position too; entries
+        // whose size, permissions or date changed are redrawn in place.
+        if (items != m_items) {
+            m_items = items;
+            m_sizes = folderSizes;
+            if (!m_items.isEmpty())
+                emit dataChanged(index(0, 0), index(int(m_items.size()) - 1, columnCount_ - 1));
+            return;
+        }
         if (folderSizes != m_sizes) {
             m_sizes = folderSizes;
             if (!m_items.isEmpty())

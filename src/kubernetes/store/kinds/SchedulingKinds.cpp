@@ -18,10 +18,12 @@ K8sKindDescriptor priorityClassesKind()
              {
               {kinds::flexName(),
                +[](K8sRow &row, const kube::PriorityClass &priority, const QDateTime &) {
-                   kinds::addNameWithChip(row, priority.value.value_or(0) >= 1'000'000'000, QStringLiteral("system"),
-                                          kinds::cell::gpu,
-                                          QStringLiteral("Reserved system-critical priority range "
-                                                         "(\u2265 1,000,000,000)"));
+                   // The chip, not the name, explains the range.
+                   QList<kinds::Hint> chips;
+                   if (priority.value.value_or(0) >= 1'000'000'000)
+                       chips.append({QStringLiteral("system"), kinds::cell::gpu,
+                                     QStringLiteral("Reserved system-critical priority range (\u2265 1,000,000,000)")});
+                   kinds::addNameWithHints(row, chips);
                }},
               {kinds::column("value", "VALUE", 80, 60),
                +[](K8sRow &row, const kube::PriorityClass &priority, const QDateTime &) {

@@ -2,6 +2,7 @@
 
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
+#include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/MonitoringIndicators.h"
 #include "monitoring/ui/MonitoringPainting.h"
 #include "monitoring/ui/workspace/MonitoringRowPainting.h"
@@ -209,7 +210,9 @@ void MonitoringGlobalHostRow::paintContent(QPainter &painter, const QRectF &cont
     const QRectF inner = content.adjusted(12, 9, -12, -9);
     const double cy = inner.center().y();
     double x = inner.left();
-    MonitoringHealthDot::paint(painter, QRectF(x, cy - 3.5, 7, 7), m_face.state, m_face.isStale);
+    const QRectF dot(x, cy - 3.5, 7, 7);
+    MonitoringHealthDot::paint(painter, dot, m_face.state, m_face.isStale);
+    setDotTooltip(dot, healthDotToolTip(m_face.state, m_face.isStale));
     x += 7 + 10;
     const QRectF icon(x + 2, cy - 6, 12, 12);
     SessionIconView::paint(painter, icon, m_face.icon, devicePixelRatioF());

@@ -543,12 +543,22 @@ void MonitoringRowButton::setIconTooltip(const QRectF &icon, const QString &text
     m_iconTooltip = text;
 }
 
+void MonitoringRowButton::setDotTooltip(const QRectF &dot, const QString &text)
+{
+    m_dotRect = dot;
+    m_dotTooltip = text;
+}
+
 bool MonitoringRowButton::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         if (!m_iconTooltip.isEmpty() && m_iconRect.contains(help->pos())) {
             QToolTip::showText(help->globalPos(), m_iconTooltip, this);
+            return true;
+        }
+        if (!m_dotTooltip.isEmpty() && m_dotRect.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), m_dotTooltip, this);
             return true;
         }
     }

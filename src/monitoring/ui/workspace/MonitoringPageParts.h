@@ -152,12 +152,16 @@ public:
     bool isHovered() const { return m_hovered; }
     // Where the session icon was last painted; empty for a row without one.
     const QRectF &iconRect() const { return m_iconRect; }
+    // Where the health dot was last painted; empty for a row without one.
+    const QRectF &dotRect() const { return m_dotRect; }
 
 protected:
     bool event(QEvent *event) override;
     // Where the content painted a session icon and the icon's tooltip (a platform's name), shown
     // while the pointer rests on the icon; an empty text shows none.
     void setIconTooltip(const QRectF &icon, const QString &text);
+    // Where the content painted a health dot and its tooltip (the state, and whether stale).
+    void setDotTooltip(const QRectF &dot, const QString &text);
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -171,6 +175,8 @@ private:
     bool m_hovered = false;
     QRectF m_iconRect;
     QString m_iconTooltip;
+    QRectF m_dotRect;
+    QString m_dotTooltip;
 };
 
 } // namespace obre

@@ -3,6 +3,7 @@
 #include "monitoring/HostInventoryService.h"
 #include "monitoring/HostMetricsService.h"
 #include "monitoring/SessionStatusEngine.h"
+#include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/MonitoringIndicators.h"
 #include "monitoring/ui/MonitoringPainting.h"
 #include "monitoring/ui/workspace/MonitoringRowPainting.h"
@@ -118,8 +119,9 @@ void MonitoringHostRow::paintContent(QPainter &painter, const QRectF &content)
     const QRectF inner = content.adjusted(12, 8, -12, -8);
     const QRectF header(inner.left(), inner.top(), inner.width(), 20);
     double right = header.right();
-    MonitoringHealthDot::paint(painter, QRectF(right - 7, header.center().y() - 3.5, 7, 7), m_face.state,
-                               m_face.isStale);
+    const QRectF dot(right - 7, header.center().y() - 3.5, 7, 7);
+    MonitoringHealthDot::paint(painter, dot, m_face.state, m_face.isStale);
+    setDotTooltip(dot, healthDotToolTip(m_face.state, m_face.isStale));
     right -= 7 + 10;
     if (m_face.issueCount > 0) {
         const QFont font = monitoringFont(10, QFont::DemiBold);
