@@ -101,6 +101,25 @@ QByteArray contents(const QString &path)
     return file.readAll();
 }
 
+// "notes.txt" holding "keep me" in a tab of its own, its editor shown and "typed" typed over
+// the whole document.
+struct TypedFile {
+    QTemporaryDir dir;
+    QString path = makeFile(dir, QStringLiteral("notes.txt"), "keep me\n", 0644);
+    MonacoHostStore store;
+    LocalTextFileTabView view{test::localTextFileTab(path), store};
+    QWebEnginePage *page = nullptr;
+
+    bool type()
+    {
+        page = showLoaded(view, QSize(700, 400), QStringLiteral("keep"));
+        if (!page)
+            return false;
+        runScript(page, QStringLiteral("monaco.editor.getEditors()[0].getModel().setValue('typed'); true"));
+        return QTest::qWaitFor([this] { return view.isDirty(); }, pageDeadline);
+    }
+};
+
 } // namespace
 
 class EditorPageTest : public QObject {
@@ -337,14 +356,11 @@ private slots:
     // A page that never answers: the request fails, nothing is written.
     void contentRequestWithoutAnswerFails()
     {
-        QTemporaryDir dir;
-        const QString path = makeFile(dir, QStringLiteral("notes.txt"), "keep me\n", 0644);
-        MonacoHostStore store;
-        LocalTextFileTabView view(test::localTextFileTab(path), store);
-        QWebEnginePage *page = showLoaded(view, QSize(700, 400), QStringLiteral("keep"));
-        QVERIFY(page);
-        runScript(page, QStringLiteral("monaco.editor.getEditors()[0].getModel().setValue('typed'); true"));
-        QTRY_VERIFY_WITH_TIMEOUT(view.isDirty(), pageDeadline);
+        TypedFile typed;
+        QVERIFY(typed.type());
+        const QString &path = typed.path;
+        LocalTextFileTabView &view = typed.view;
+        QWebEnginePage *page = typed.page;
         runScript(page, QStringLiteral("(function(){var d=window.obreEditor.dispatch;"
                                        "window.obreEditor.dispatch=function(e){if(e.messageKind!=='requestContent')d(e);};"
                                        "return true;})()"));
@@ -368,14 +384,11 @@ private slots:
     // not an empty file.
     void anEmptyAnswerSavesTheKnownEdits()
     {
-        QTemporaryDir dir;
-        const QString path = makeFile(dir, QStringLiteral("notes.txt"), "keep me\n", 0644);
-        MonacoHostStore store;
-        LocalTextFileTabView view(test::localTextFileTab(path), store);
-        QWebEnginePage *page = showLoaded(view, QSize(700, 400), QStringLiteral("keep"));
-        QVERIFY(page);
-        runScript(page, QStringLiteral("monaco.editor.getEditors()[0].getModel().setValue('typed'); true"));
-        QTRY_VERIFY_WITH_TIMEOUT(view.isDirty(), pageDeadline);
+        TypedFile typed;
+        QVERIFY(typed.type());
+        const QString &path = typed.path;
+        LocalTextFileTabView &view = typed.view;
+        QWebEnginePage *page = typed.page;
         runScript(page, QStringLiteral("(function(){var post=window.obreBridgePost;"
                                        "window.obreBridgePost=function(t){var m=JSON.parse(t);"
                                        "if(m.messageKind==='contentChanged'&&m.payload.nonce!==undefined){"

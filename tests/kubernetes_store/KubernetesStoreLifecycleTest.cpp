@@ -109,6 +109,17 @@ users:
         .arg(server.server.baseUrl().toString(), ca, pluginPath);
 }
 
+// A saved cluster record of the context, with a fresh id.
+KubernetesClusterRecord clusterRecord(const QString &contextName, std::optional<KubernetesClusterRecord::CloudProvider> provider = {})
+{
+    KubernetesClusterRecord record;
+    record.id = QUuid::createUuid();
+    record.contextName = contextName;
+    if (provider)
+        record.cloudProvider = *provider;
+    return record;
+}
+
 struct LifecycleFixture {
     K8sServerFixture server;
     QTemporaryDir dir;
@@ -510,10 +521,7 @@ contexts:
         LifecycleFixture f;
         QList<KubernetesClusterRecord> records;
         for (int n = 0; n < count; ++n) {
-            KubernetesClusterRecord record;
-            record.id = QUuid::createUuid();
-            record.contextName = QStringLiteral("ctx-%1").arg(n);
-            records << record;
+            records << clusterRecord(QStringLiteral("ctx-%1").arg(n));
         }
         f.store.setClusters(records);
         f.store.setSelectedClusterId(records[selected].id);
@@ -540,10 +548,7 @@ contexts:
         LifecycleFixture f;
         QList<KubernetesClusterRecord> records;
         for (const QString &name : {QStringLiteral("c-one"), QStringLiteral("c-two"), QStringLiteral("c-three")}) {
-            KubernetesClusterRecord record;
-            record.id = QUuid::createUuid();
-            record.contextName = name;
-            records << record;
+            records << clusterRecord(name);
         }
         f.store.setClusters(records);
         KubernetesStore::Environment environment;
@@ -573,9 +578,7 @@ contexts:
     void disconnectOfANeverConnectedCluster()
     {
         LifecycleFixture f;
-        KubernetesClusterRecord record;
-        record.id = QUuid::createUuid();
-        record.contextName = QStringLiteral("idle");
+        const KubernetesClusterRecord record = clusterRecord(QStringLiteral("idle"));
         f.store.setClusters({record});
         f.store.updateState(record.id, [](KubernetesClusterRuntimeState &s) {
             s.connectionStatus = ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::connecting);
@@ -596,10 +599,8 @@ contexts:
     void retryConnectsOnceTheToolsAreThere()
     {
         LifecycleFixture f;
-        KubernetesClusterRecord record;
-        record.id = QUuid::createUuid();
-        record.contextName = QStringLiteral("aks-shop");
-        record.cloudProvider = KubernetesClusterRecord::CloudProvider::aks;
+        const KubernetesClusterRecord record =
+            clusterRecord(QStringLiteral("aks-shop"), KubernetesClusterRecord::CloudProvider::aks);
         f.store.setClusters({record});
         QTemporaryDir tools;
         KubernetesStore::Environment environment;
@@ -646,10 +647,8 @@ contexts:
     {
         QFETCH(bool, retry);
         LifecycleFixture f;
-        KubernetesClusterRecord record;
-        record.id = QUuid::createUuid();
-        record.contextName = QStringLiteral("gke_shop");
-        record.cloudProvider = KubernetesClusterRecord::CloudProvider::gke;
+        const KubernetesClusterRecord record =
+            clusterRecord(QStringLiteral("gke_shop"), KubernetesClusterRecord::CloudProvider::gke);
         f.store.setClusters({record});
         KubernetesStore::Environment environment;
         environment.audit = &f.audit;

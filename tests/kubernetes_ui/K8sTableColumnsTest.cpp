@@ -188,6 +188,37 @@ QStringList sortedNames(K8sResource resource, const QByteArray &objects, const Q
     return sortedRowNames(resource, rows, columnId, ascending);
 }
 
+// The columns of a table of sort cases: the kind, its objects (a JSON array), the column, the
+// direction and the names in the order expected.
+void addSortCaseColumns()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("objects");
+    QTest::addColumn<QString>("columnId");
+    QTest::addColumn<bool>("ascending");
+    QTest::addColumn<QStringList>("order");
+}
+
+// One case of such a table: the kind's table sorts its objects into the order expected.
+void checkSortCase()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, objects);
+    QFETCH(QString, columnId);
+    QFETCH(bool, ascending);
+    QFETCH(QStringList, order);
+    QCOMPARE(sortedNames(K8sResource(kind), objects, columnId, ascending), order);
+}
+
+// "{'kind':K,'metadata':{'name':N<meta>}<rest>}" for each object, as a JSON array.
+QByteArray objectList(const char *kind, std::initializer_list<std::array<const char *, 3>> objects)
+{
+    QByteArrayList items;
+    for (const auto &[name, meta, rest] : objects)
+        items << QByteArray("{'kind':'") + kind + "','metadata':{'name':'" + name + "'" + meta + "}" + rest + "}";
+    return "[" + items.join(',') + "]";
+}
+
 QStringList sortedApplications(const QList<kube::KubernetesApplication> &apps, const QString &columnId, bool ascending)
 {
     QList<K8sRow> rows;
@@ -729,11 +760,7 @@ private slots:
     // set) sorts after every ASCII text.
     void controlAndSchedulingKeysSort_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QByteArray>("objects");
-        QTest::addColumn<QString>("columnId");
-        QTest::addColumn<bool>("ascending");
-        QTest::addColumn<QStringList>("order");
+        addSortCaseColumns();
         const auto lease = [](const char *name, const char *spec) {
             return QByteArray("{'kind':'Lease','metadata':{'name':'") + name + "','namespace':'n'}"
                 + (*spec ? QByteArray(",'spec':") + spec : QByteArray()) + "}";
@@ -787,31 +814,15 @@ private slots:
     }
     void controlAndSchedulingKeysSort()
     {
-        QFETCH(int, kind);
-        QFETCH(QByteArray, objects);
-        QFETCH(QString, columnId);
-        QFETCH(bool, ascending);
-        QFETCH(QStringList, order);
-        QCOMPARE(sortedNames(K8sResource(kind), objects, columnId, ascending), order);
+        checkSortCase();
     }
 
     // The workload, node, namespace and event tables sort by the keys their rows carry, with the
     // substitutes of missing fields; each case names its objects in their input order.
     void workloadKeysSort_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QByteArray>("objects");
-        QTest::addColumn<QString>("columnId");
-        QTest::addColumn<bool>("ascending");
-        QTest::addColumn<QStringList>("order");
-        // "{'kind':K,'metadata':{'name':N<meta>}<rest>}", as a list.
-        const auto list = [](const char *kind, std::initializer_list<std::array<const char *, 3>> objects) {
-            QByteArrayList items;
-            for (const auto &[name, meta, rest] : objects)
-                items << QByteArray("{'kind':'") + kind + "','metadata':{'name':'" + name + "'" + meta + "}" + rest
-                             + "}";
-            return "[" + items.join(',') + "]";
-        };
+        addSortCaseColumns();
+        const auto list = objectList;
         using R = K8sResource;
         const auto byNamespace = [&](const char *label, R resource, const char *kind) {
             QTest::newRow(label) << int(resource)
@@ -964,12 +975,7 @@ private slots:
     }
     void workloadKeysSort()
     {
-        QFETCH(int, kind);
-        QFETCH(QByteArray, objects);
-        QFETCH(QString, columnId);
-        QFETCH(bool, ascending);
-        QFETCH(QStringList, order);
-        QCOMPARE(sortedNames(K8sResource(kind), objects, columnId, ascending), order);
+        checkSortCase();
     }
 
     // The network and access tables sort by the keys their rows carry: texts by code point,
@@ -977,19 +983,8 @@ private slots:
     // order both ways; each case names its objects in their input order.
     void networkAndAccessKeysSort_data()
     {
-        QTest::addColumn<int>("kind");
-        QTest::addColumn<QByteArray>("objects");
-        QTest::addColumn<QString>("columnId");
-        QTest::addColumn<bool>("ascending");
-        QTest::addColumn<QStringList>("order");
-        // "{'kind':K,'metadata':{'name':N<meta>}<rest>}", as a list.
-        const auto list = [](const char *kind, std::initializer_list<std::array<const char *, 3>> objects) {
-            QByteArrayList items;
-            for (const auto &[name, meta, rest] : objects)
-                items << QByteArray("{'kind':'") + kind + "','metadata':{'name':'" + name + "'" + meta + "}" + rest
-                             + "}";
-            return "[" + items.join(',') + "]";
-        };
+        addSortCaseColumns();
+        const auto list = objectList;
         using R = K8sResource;
         const auto row = [](const char *label, R kind, const QByteArray &objects, const char *column, bool ascending,
                             const QStringList &order) {
@@ -1211,12 +1206,7 @@ private slots:
     }
     void networkAndAccessKeysSort()
     {
-        QFETCH(int, kind);
-        QFETCH(QByteArray, objects);
-        QFETCH(QString, columnId);
-        QFETCH(bool, ascending);
-        QFETCH(QStringList, order);
-        QCOMPARE(sortedNames(K8sResource(kind), objects, columnId, ascending), order);
+        checkSortCase();
     }
 
     // The applications table: managed by "Helm / " and the release name, else the grouping's
