@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
@@ -349,7 +350,7 @@ private slots:
         QVERIFY(shows(QStringLiteral("Next: Detect Hostnames \u2192"), false));
 
         state.setStep(ImageImportStep::detect);
-        state.applyRecognitionResult({std::nullopt, {QStringLiteral("  "), QStringLiteral("\t")}});
+        state.applyRecognitionResult({std::nullopt, {QStringLiteral("  "), QStringLiteral("\t")}, 0, 0, std::nullopt});
         QVERIFY(shows(QStringLiteral("Next: Set Shared Details \u2192"), false));
         state.setHost(state.detectedEntries()[1].id, QStringLiteral(" bad host "));
         QVERIFY(shows(QStringLiteral("Next: Set Shared Details \u2192"), true));
