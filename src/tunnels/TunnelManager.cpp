@@ -1,6 +1,7 @@
 #include "tunnels/TunnelManager.h"
 
 #include "console/AppLogger.h"
+#include "core/BackgroundPool.h"
 #include "logging/AuditLogStore.h"
 #include "model/JsonFields.h"
 #include "model/KnownHosts.h"
@@ -18,6 +19,8 @@
 #include "tunnels/SshTunnelCommand.h"
 
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 
 namespace obre {
@@ -335,17 +338,35 @@ bool TunnelManager::reclaimPort(const TunnelConfig &tunnel)
 
 void TunnelManager::watchForListening(const QUuid &id, ProcessRunner *child, int port)
 {
+    // Reading the kernel's socket tables takes from under a millisecond to over a hundred,
+    // as many connections as the machine holds, so each look runs on a worker, and the next
+    // one is asked for only when it has answered.
     auto *poll = new QTimer(child);
+    poll->setSingleShot(true);
     poll->setInterval(m_environment.listenPoll);
-    connect(poll, &QTimer::timeout, this, [this, id, child, poll, port] {
-        if (!child->isRunning() || activeProcesses.value(id) != child) {
+    const auto stillLaunching = [this, id, child] {
+        return child->isRunning() && activeProcesses.value(id) == child;
+    };
+    connect(poll, &QTimer::timeout, this, [this, id, child, poll, port, stillLaunching] {
+        if (!stillLaunching()) {
             poll->deleteLater();
             return;
         }
-        if (listeningPorts(child->processId()).contains(port)) {
-            poll->deleteLater();
-            becomeActive(id, child);
-        }
+        auto *look = new QFutureWatcher<bool>(poll);
+        connect(look, &QFutureWatcherBase::finished, this, [this, id, child, poll, look, stillLaunching] {
+            look->deleteLater();
+            if (!stillLaunching()) {
+                poll->deleteLater();
+            } else if (look->result()) {
+                poll->deleteLater();
+                becomeActive(id, child);
+            } else {
+                poll->start();
+            }
+        });
+        look->setFuture(QtConcurrent::run(backgroundPool(), [pid = child->processId(), port] {
+            return listeningPorts(pid).contains(port);
+        }));
     });
     poll->start();
 }
