@@ -114,7 +114,8 @@ private slots:
     }
 
     // A query matching every step makes only the rows the list reaches: more come as it
-    // scrolls, and moving the highlight restyles rows rather than making the list again.
+    // scrolls or as the highlight moves past them, and moving the highlight restyles rows
+    // rather than making the list again.
     void makesRowsAsTheListScrolls()
     {
         QList<RunbookPipelineStep> steps;
@@ -145,17 +146,28 @@ private slots:
         QCoreApplication::processEvents();
         saveShot(view, u"runbook-global-search-many"_s);
 
-        // Up from the first row selects the last hit, made once the list gets there.
+        // Scrolling to the end makes the next rows.
+        auto *list = view.findChild<QScrollArea *>();
+        QScrollBar *bar = list->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY_WITH_TIMEOUT(view.rows().size() > made, 20000);
+
+        // Up from the first row selects the last hit: it is made and scrolled into view.
+        bar->setValue(0);
         QTest::keyClick(view.field(), Qt::Key_Up);
         QTest::keyClick(view.field(), Qt::Key_Up);
         QCOMPARE(view.selectedIndex(), 199);
-        auto *list = view.findChild<QScrollArea *>();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-                return view.rows().size() == 200;
-            }(),
-            20000);
+        QCOMPARE(view.rows().size(), 200);
+        const auto shown = [&](int row) {
+            const QWidget *widget = view.rows()[row];
+            const QRect where(widget->mapTo(list->viewport(), QPoint(0, 0)), widget->size());
+            return list->viewport()->rect().contains(where);
+        };
+        QVERIFY(shown(199));
+        QTest::keyClick(view.field(), Qt::Key_Down); // round to the top again
+        QCOMPARE(view.selectedIndex(), 0);
+        QVERIFY(shown(0));
+        QTest::keyClick(view.field(), Qt::Key_Up);
         QCOMPARE(titleWeight(199), QFont::DemiBold);
         QCOMPARE(view.rows()[199]->findChild<QLabel *>(u"hitTitle"_s)->text(), u"check 199.sh"_s);
         QTest::keyClick(view.field(), Qt::Key_Return);

@@ -256,11 +256,14 @@ void RunbookGlobalSearchView::moveSelection(int delta)
         return;
     const int before = m_selected;
     m_selected = int((m_selected + delta + m_hits.size()) % m_hits.size());
-    // Only the two rows change; a row not made yet takes the selection when it is made.
+    // The selected row is made if it was not yet, and scrolled into view; only the two rows
+    // change.
+    makeRowsUpTo(m_selected + 1);
     const QList<QWidget *> made = rows();
     for (const int position : {before, m_selected})
         if (position < made.size())
             styleRow(made[position], position == m_selected);
+    m_scroll->ensureWidgetVisible(made[m_selected], 0, 0);
 }
 
 void RunbookGlobalSearchView::commit()
