@@ -199,6 +199,7 @@ private slots:
         apptest::closeAllTabs(*state);
         const Session remote = apptest::sshSession("web", "web.example", 22, "ops");
         apptest::openTerminalTab(*state, remote);
+        const std::optional<QUuid> terminalTab = state->tabs().selectedTabId();
         state->openSFTPTab(remote);
         // A browser without its listing yet: nothing, and no ssh.
         QVERIFY(awaitSuggestions(SessionToolbarActions::completions(*state, SessionToolbarValues::from(*state), "/"))
@@ -211,6 +212,12 @@ private slots:
         QCOMPARE(pathsOf(awaitSuggestions(
                      SessionToolbarActions::completions(*state, SessionToolbarValues::from(*state), "/"))),
                  QStringList{"/etc/"});
+        // The session's terminal tab is answered by its open browser's listing too, not by ssh.
+        state->tabs().setSelectedTabId(terminalTab);
+        QVERIFY(!SessionToolbarValues::from(*state).isSFTPTab());
+        QCOMPARE(pathsOf(awaitSuggestions(
+                     SessionToolbarActions::completions(*state, SessionToolbarValues::from(*state), "/srv/"))),
+                 QStringList{"/srv/etc/"});
 
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath("sub"));
