@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <cmath>
 #include <initializer_list>
@@ -144,21 +145,24 @@ QList<TerminalTheme> decodeImportedThemes(const QString &json)
 
 QString encodeImportedThemes(const QList<TerminalTheme> &themes)
 {
-    QJsonArray array;
+    // Written member by member: a QJsonObject would sort the keys, and the stored text keeps
+    // them in the order of the record.
+    const auto text = [](const QString &value) {
+        const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+    };
+    QStringList objects;
     for (const TerminalTheme &theme : themes) {
-        QJsonArray ansi;
+        QStringList ansi;
         for (const QColor &color : theme.ansi)
-            ansi.append(terminalHexString(color));
-        QJsonObject object;
-        object.insert(QStringLiteral("id"), theme.id);
-        object.insert(QStringLiteral("displayName"), theme.displayName);
-        object.insert(QStringLiteral("background"), terminalHexString(theme.background));
-        object.insert(QStringLiteral("foreground"), terminalHexString(theme.foreground));
-        object.insert(QStringLiteral("cursor"), terminalHexString(theme.cursor));
-        object.insert(QStringLiteral("ansi"), ansi);
-        array.append(object);
+            ansi << text(terminalHexString(color));
+        objects << QStringLiteral("{\"id\":%1,\"displayName\":%2,\"background\":%3,\"foreground\":%4,"
+                                  "\"cursor\":%5,\"ansi\":[%6]}")
+                       .arg(text(theme.id), text(theme.displayName), text(terminalHexString(theme.background)),
+                            text(terminalHexString(theme.foreground)), text(terminalHexString(theme.cursor)),
+                            ansi.join(QLatin1Char(',')));
     }
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    return u'[' + objects.join(QLatin1Char(',')) + u']';
 }
 
 } // namespace obre

@@ -199,6 +199,7 @@ private slots:
         apptest::closeAllTabs(*state);
         const Session remote = apptest::sshSession("web", "web.example", 22, "ops");
         apptest::openTerminalTab(*state, remote);
+        const std::optional<QUuid> terminalTab = state->tabs().selectedTabId();
         state->openSFTPTab(remote);
         // A browser without its listing yet: nothing, and no ssh.
         QVERIFY(awaitSuggestions(SessionToolbarActions::completions(*state, SessionToolbarValues::from(*state), "/"))
@@ -211,6 +212,12 @@ private slots:
         QCOMPARE(pathsOf(awaitSuggestions(
                      SessionToolbarActions::completions(*state, SessionToolbarValues::from(*state), "/"))),
                  QStringList{"/etc/"});
+        // The session's terminal tab is answered by its open browser's listing too, not by ssh.
+        state->tabs().setSelectedTabId(terminalTab);
+        QVERIFY(!SessionToolbarValues::from(*state).isSFTPTab());
+        QCOMPARE(pathsOf(awaitSuggestions(
+                     SessionToolbarActions::completions(*state, SessionToolbarValues::from(*state), "/srv/"))),
+                 QStringList{"/srv/etc/"});
 
         QTemporaryDir dir;
         QVERIFY(QDir(dir.path()).mkpath("sub"));
@@ -226,31 +233,32 @@ private slots:
         QTest::addColumn<WebSecurityState>("state");
         QTest::addColumn<QString>("symbol");
         QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("tint"); // colour, opacity, symbol size
         QTest::addColumn<QString>("tooltip");
         using C = WebSecurityState::Case;
         const QString secure = "Connection is secure";
         QTest::newRow("unknown") << WebSecurityState::of(C::unknown) << "lock.fill"
-                                 << "" << secure;
+                                 << "" << "#FFFFFF 0.3 10" << secure;
         QTest::newRow("loading") << WebSecurityState::of(C::loading) << "lock.fill"
-                                 << "" << secure;
+                                 << "" << "#FFFFFF 0.3 10" << secure;
         QTest::newRow("secure") << WebSecurityState::of(C::secure) << "lock.fill"
-                                << "" << secure;
+                                << "" << "#FFFFFF 0.55 10" << secure;
         QTest::newRow("localhost") << WebSecurityState::of(C::localhost) << "desktopcomputer"
-                                   << ""
+                                   << "" << "#FFFFFF 0.55 11"
                                    << "Local connection";
         QTest::newRow("proxied") << WebSecurityState::of(C::operatorTrusted) << "exclamationmark.shield.fill"
-                                 << "Not Secure · Proxied"
+                                 << "Not Secure · Proxied" << "#F59E0B 1 10"
                                  << "Operator bypassed certificate verification for this session. Traffic is "
                                     "decrypted by OBRE's localhost TLS proxy.";
         QTest::newRow("http") << WebSecurityState::of(C::insecureHTTP) << "exclamationmark.triangle.fill"
-                              << "Not Secure"
+                              << "Not Secure" << "#F87171 1 10"
                               << "This connection uses plain HTTP — credentials and traffic are not encrypted.";
         QTest::newRow("bad certificate, empty reason")
             << WebSecurityState::invalidCertificate("") << "shield.slash.fill"
-            << "Not Secure"
+            << "Not Secure" << "#F87171 1 10"
             << "Certificate validation failed: ";
         QTest::newRow("bad certificate") << WebSecurityState::invalidCertificate("expired") << "shield.slash.fill"
-                                         << "Not Secure"
+                                         << "Not Secure" << "#F87171 1 10"
                                          << "Certificate validation failed: expired";
     }
 
@@ -259,11 +267,24 @@ private slots:
         QFETCH(WebSecurityState, state);
         QFETCH(QString, symbol);
         QFETCH(QString, label);
+        QFETCH(QString, tint);
         QFETCH(QString, tooltip);
         const SecurityIndicatorLook look = securityIndicatorLook(state);
         QCOMPARE(look.symbol, symbol);
         QCOMPARE(look.label, label);
+        QCOMPARE(look.colourHex + ' ' + QString::number(look.opacity) + ' ' + QString::number(look.symbolSize), tint);
         QCOMPARE(look.tooltip, tooltip);
+        // A long reason makes only the tooltip long: the badge keeps its width.
+        SecurityIndicator indicator;
+        indicator.setState(state);
+        const int width = indicator.width();
+        QCOMPARE(indicator.toolTip(), tooltip);
+        if (look.isBadge()) {
+            indicator.setState(WebSecurityState::invalidCertificate(QString(400, 'x')));
+            QCOMPARE(indicator.width() == width, look.label == "Not Secure");
+        } else {
+            QCOMPARE(width, 26);
+        }
     }
 
     void zoomSteps()

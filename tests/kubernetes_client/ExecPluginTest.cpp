@@ -129,31 +129,42 @@ private slots:
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("namesTheCommand"); // the process-error lines end the trace
         QTest::newRow("non-zero exit") << "echo 'credentials expired' >&2; exit 3"
-                                       << "Auth failed: exec 'PLUGIN' exited 3: credentials expired\n";
+                                       << "Auth failed: exec 'PLUGIN' exited 3: credentials expired\n" << false;
         QTest::newRow("no token") << "echo '{\"kind\":\"ExecCredential\",\"status\":{}}'"
-                                  << "Auth failed: no token in ExecCredential response";
-        QTest::newRow("empty token") << credential("") << "Auth failed: no token in ExecCredential response";
+                                  << "Auth failed: no token in ExecCredential response" << false;
+        QTest::newRow("empty token") << credential("") << "Auth failed: no token in ExecCredential response"
+                                     << false;
         QTest::newRow("no token, stderr") << "echo '{\"status\":{}}'; echo 'run gcloud auth login' >&2"
-                                          << "Auth failed: run gcloud auth login\n";
+                                          << "Auth failed: run gcloud auth login\n" << false;
         QTest::newRow("not JSON") << "echo 'token: abc'"
-                                  << "Auth failed: ExecCredential output is not JSON: ";
+                                  << "Auth failed: ExecCredential output is not JSON: " << true;
         QTest::newRow("known key of the wrong kind") << "echo '{\"kind\":5,\"status\":{\"token\":\"abc\"}}'"
-                                                     << "Auth failed: ExecCredential output does not read: ";
+                                                     << "Auth failed: ExecCredential output does not read: " << true;
         QTest::newRow("hang") << "exec sleep 600"
-                              << "Auth failed: exec 'PLUGIN' did not finish within 1 s";
+                              << "Auth failed: exec 'PLUGIN' did not finish within 1 s" << false;
     }
     void failures()
     {
         QFETCH(QString, body);
         QFETCH(QString, error);
+        QFETCH(bool, namesTheCommand);
         K8sServerFixture fixture;
         Plugin plugin(body + "\n");
         auto client = fixture.client(plugin.auth(), confirmed(std::chrono::seconds(1)));
-        const auto first = run(client->getJson("/api/v1/pods"));
+        QStringList trace;
+        K8sResult<K8sBody> first = K8sBody{};
+        {
+            const TaggedLineCapture capture(u"K8sExecAuth-DIAG", trace);
+            first = run(client->getJson("/api/v1/pods"));
+        }
         QVERIFY(!first);
         QVERIFY2(first.error().description().startsWith(error.replace("PLUGIN", plugin.path)),
                  qPrintable(first.error().description()));
+        QCOMPARE(trace.contains("[K8sExecAuth-DIAG]   command='" + plugin.path
+                                + "' resolvedAbs='<none>'  (POSIX 2 = ENOENT = file not found)"),
+                 namesTheCommand);
         QVERIFY(!client->bearerToken());
         // Nothing was cached and nothing reached the server: the next request runs it again.
         QVERIFY(!run(client->getJson("/api/v1/pods")));

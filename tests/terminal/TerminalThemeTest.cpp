@@ -158,6 +158,10 @@ private slots:
         QCOMPARE(decoded.at(0), theme);
         QCOMPARE(decoded.at(1), TerminalTheme::builtIn().at(0));
         QCOMPARE(encodeImportedThemes({}), QString("[]"));
+        // Compact, the keys in the order of the record, not sorted.
+        QCOMPARE(encodeImportedThemes({theme}),
+                 QString(R"([{"id":"iterm.import.ABC","displayName":"iTerm2 · Work","background":"#1E1F29",)"
+                         R"("foreground":"#EFF0EB","cursor":"#97979B","ansi":["#282A36","#FF5C57","#5AF78E"]}])"));
         // A short palette draws its missing colours in the foreground.
         QCOMPARE(decoded.at(0).ansiColor(9), theme.foreground);
     }

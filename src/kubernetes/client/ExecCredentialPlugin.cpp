@@ -225,10 +225,14 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
     trace(QStringLiteral("launching exe='%1' with %2 argument(s)").arg(program, QString::number(arguments.size())));
     const ProcessSpec spec = childSpec(program, arguments, childEnvironment, environment.timeout);
     const ProcessResult child = co_await ProcessRunner::run(spec);
-    if (child.exit == ProcessExit::failedToStart) {
-        trace(QStringLiteral("FAIL — process error: %1").arg(child.errorText));
+    // A start or decoding failure: what failed, then which command and where it was found.
+    const auto traceProcessError = [&command, &resolved](const QString &error) {
+        trace(QStringLiteral("FAIL — process error: ") + error);
         trace(QStringLiteral("  command='%1' resolvedAbs='%2'  (POSIX 2 = ENOENT = file not found)")
                   .arg(command, resolved.value_or(QStringLiteral("<none>"))));
+    };
+    if (child.exit == ProcessExit::failedToStart) {
+        traceProcessError(child.errorText);
         K8sDebugLog::shared().log(
             QStringLiteral("[ExecAuth] could not launch auth plugin '%1' — %2").arg(command, child.errorText),
             K8sDebugLog::Level::error);
@@ -278,7 +282,7 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
         const QString message = parseError.error != QJsonParseError::NoError
             ? QStringLiteral("ExecCredential output is not JSON: ") + parseError.errorString()
             : QStringLiteral("ExecCredential output is not a JSON object");
-        trace(QStringLiteral("FAIL — process error: ") + message);
+        traceProcessError(message);
         report(QStringLiteral("Auth plugin '%1' error: %2").arg(command, message), message);
         co_return std::unexpected(KubernetesError::authFailed(message));
     }
@@ -287,7 +291,7 @@ QCoro::Task<K8sResult<ExecAuthResult>> runExecAuth(KubernetesAuth::Exec exec, Ex
     if (!credential) {
         const QString message =
             QStringLiteral("ExecCredential output does not read: ") + credential.error().description();
-        trace(QStringLiteral("FAIL — process error: ") + message);
+        traceProcessError(message);
         report(QStringLiteral("Auth plugin '%1' error: %2").arg(command, message), message);
         co_return std::unexpected(KubernetesError::authFailed(message));
     }
