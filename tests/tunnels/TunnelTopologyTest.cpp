@@ -564,7 +564,10 @@ private slots:
         else
             row.setHighlighted(QStringLiteral("terminal"));
         row.resize(900, row.sizeHint().height());
-        const QImage image = row.grab().toImage();
+        // Over black, whatever backdrop the plain strip would stand on.
+        QImage image(row.size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        row.render(&image, {}, {}, QWidget::DrawChildren);
         const QRect disc = row.discRect(0);
         const QRect band(disc.center().x() - 60, disc.bottom() + 10, 120, 18);
         int left = band.right(), right = band.left(), brightest = 0;
@@ -579,7 +582,7 @@ private slots:
             }
         QCOMPARE(brightest, 255);
         const int advance = QFontMetrics(wizardStyle::pixelFont(13, QFont::Bold)).horizontalAdvance(title);
-        QVERIFY2(right - left + 1 >= advance - 4,
+        QVERIFY2(right - left + 1 >= advance - 3,
                  qPrintable(QStringLiteral("ink %1, advance %2").arg(right - left + 1).arg(advance)));
     }
 
