@@ -1189,6 +1189,24 @@ private slots:
         QTRY_VERIFY(page.healthReport().has_value());
     }
 
+    // The connection line names the inventory's age only once an inventory is known.
+    void hostHeaderTellsTheInventoryAge()
+    {
+        MonitoringRig rig;
+        const Session db = ssh(u"db01"_s, u"db01.example"_s);
+        rig.setSessions({db});
+        MonitoringHostView page(db, *rig.state, rig.stores());
+        auto *age = page.header()->findChild<QLabel *>(u"hostInventoryAge"_s);
+        QVERIFY(age);
+        QVERIFY(age->parentWidget()->isHidden());
+        HostInventory inventory;
+        inventory.id = db.id;
+        inventory.probedAt = QDateTime::currentDateTimeUtc().addSecs(-(2 * 3600 + 50 * 60));
+        rig.harness.hostInventory.setInventory(db.id, inventory);
+        QTRY_VERIFY(!age->parentWidget()->isHidden());
+        QCOMPARE(age->text(), u"Inventory 2h ago"_s);
+    }
+
     // Every page fits the content area of a small window (900×500 less the sidebar) and a
     // narrower one: cards, charts, tabs and header texts reflow inside what shows, never cut
     // at the right edge.
