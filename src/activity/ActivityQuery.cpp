@@ -37,6 +37,12 @@ qint64 startOf(QDate date)
 }
 } // namespace
 
+QString searchForm(const QString &text)
+{
+    // A composed "é" and an "e" followed by its combining accent are the same text to the search.
+    return text.toLower().normalized(QString::NormalizationForm_C);
+}
+
 QString toRaw(ActivityTimeRange range)
 {
     return timeRanges.toRaw(range);
@@ -126,7 +132,7 @@ ActivityFilter ActivityFilter::join(const ActivityViewFilters &view, const Activ
         f.fromSecs = clock.now.addMonths(-1).toSecsSinceEpoch();
         break;
     }
-    f.search = view.searchText.toLower();
+    f.search = searchForm(view.searchText);
     return f;
 }
 
@@ -147,9 +153,9 @@ bool ActivityFilter::matchesSearch(const AuditEvent &e) const
 {
     if (search.isEmpty())
         return true;
-    return e.message.toLower().contains(search) || e.action.toLower().contains(search)
-        || e.targetName.value_or(QString()).toLower().contains(search) || e.macUsername.toLower().contains(search)
-        || displayName(e.category).toLower().contains(search);
+    const auto holds = [this](const QString &text) { return searchForm(text).contains(search); };
+    return holds(e.message) || holds(e.action) || holds(e.targetName.value_or(QString())) || holds(e.macUsername)
+        || holds(displayName(e.category));
 }
 
 bool ActivityFilter::passes(const AuditEvent &e) const

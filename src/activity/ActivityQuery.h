@@ -64,6 +64,9 @@ struct ActivityExternalFilters {
     bool operator==(const ActivityExternalFilters &) const = default;
 };
 
+// A text as the search compares it: lower-cased, canonically equivalent characters made one.
+QString searchForm(const QString &text);
+
 // The filter a query applies, once the view's and the window's choices are joined: the filter
 // bar's category and result win over the sidebar's, the sidebar's time range over the bar's.
 struct ActivityFilter {
@@ -72,7 +75,7 @@ struct ActivityFilter {
     std::optional<AuditResult> result;
     std::optional<qint64> fromSecs; // inclusive
     std::optional<qint64> toSecs;   // exclusive
-    QString search;                 // lower-cased; empty: no search
+    QString search;                 // in its searchForm; empty: no search
 
     static ActivityFilter join(const ActivityViewFilters &view, const ActivityExternalFilters &external,
                                const ActivityClock &clock);

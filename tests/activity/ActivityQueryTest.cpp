@@ -105,6 +105,26 @@ private slots:
         QCOMPARE(actions(query(source, view, external), source), expected);
     }
 
+    // A letter with its accent composed and the same letter followed by a combining accent are
+    // one text to the search, whichever form is typed.
+    void searchTakesCanonicalFormsAlike()
+    {
+        const QString composed = QStringLiteral("Caf\u00E9");
+        const QString decomposed = QStringLiteral("Cafe\u0301");
+        const QList<AuditEvent> cafes{
+            fixtureEvent(5, AuditCategory::tunnel, AuditResult::success, "composed", "alice", std::nullopt,
+                         composed + QStringLiteral(" tunnel up")),
+            fixtureEvent(6, AuditCategory::tunnel, AuditResult::success, "decomposed", "alice", std::nullopt,
+                         decomposed + QStringLiteral(" tunnel up")),
+            fixtureEvent(7, AuditCategory::tunnel, AuditResult::success, "plain", "alice", std::nullopt,
+                         QStringLiteral("Cafe tunnel up")),
+        };
+        const ActivitySource source(nullptr, cafes);
+        for (const QString &typed : {composed, decomposed})
+            QCOMPARE(actions(query(source, {typed.toUpper(), {}, {}, {}, ActivityTimeRange::all}), source),
+                     (QStringList{"composed", "decomposed"}));
+    }
+
     void monthGoesBackOneCalendarMonth()
     {
         const ActivityClock clock{QDateTime(QDate(2026, 3, 31), QTime(10, 0)), fixedClock().locale};

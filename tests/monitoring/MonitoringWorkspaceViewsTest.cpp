@@ -1159,6 +1159,54 @@ private slots:
             [&](const WorkspaceTab &tab) { return tab.kind() == TabKind::sftp && tab.session.id == db.id; }));
     }
 
+    // "Refresh" takes no press while the host's metrics are being probed. A health check goes
+    // on when its sheet is closed: the report is kept without a sheet, and the next check
+    // clears it first.
+    void hostHeaderButtonsFollowTheirWork()
+    {
+        MonitoringRig rig;
+        const Session db = ssh(u"db01"_s, u"db01.example"_s);
+        rig.setSessions({db});
+        MonitoringHostView page(db, *rig.state, rig.stores());
+        QVERIFY(page.refreshButton()->isEnabled());
+        rig.metrics.seed(db.id, MetricsProbeState::plain(MetricsProbeState::Plain::probing), std::nullopt);
+        QTRY_VERIFY(!page.refreshButton()->isEnabled());
+        rig.seedReading(db, 20);
+        QTRY_VERIFY(page.refreshButton()->isEnabled());
+
+        page.runHealthCheck();
+        QVERIFY(page.isShowingHealthCheck());
+        static_cast<QDialog *>(page.healthSheet())->reject(); // the close button
+        QVERIFY(!page.isShowingHealthCheck());
+        QVERIFY(!page.healthButton()->isEnabled());
+        QTRY_VERIFY(page.healthReport().has_value());
+        QVERIFY(page.healthButton()->isEnabled());
+        QVERIFY(!page.isShowingHealthCheck());
+        QVERIFY(!page.healthSheet());
+        page.runHealthCheck();
+        QVERIFY(!page.healthReport().has_value());
+        QVERIFY(page.isRunningHealthCheck());
+        QTRY_VERIFY(page.healthReport().has_value());
+    }
+
+    // The connection line names the inventory's age only once an inventory is known.
+    void hostHeaderTellsTheInventoryAge()
+    {
+        MonitoringRig rig;
+        const Session db = ssh(u"db01"_s, u"db01.example"_s);
+        rig.setSessions({db});
+        MonitoringHostView page(db, *rig.state, rig.stores());
+        auto *age = page.header()->findChild<QLabel *>(u"hostInventoryAge"_s);
+        QVERIFY(age);
+        QVERIFY(age->parentWidget()->isHidden());
+        HostInventory inventory;
+        inventory.id = db.id;
+        inventory.probedAt = QDateTime::currentDateTimeUtc().addSecs(-(2 * 3600 + 50 * 60));
+        rig.harness.hostInventory.setInventory(db.id, inventory);
+        QTRY_VERIFY(!age->parentWidget()->isHidden());
+        QCOMPARE(age->text(), u"Inventory 2h ago"_s);
+    }
+
     // Every page fits the content area of a small window (900×500 less the sidebar) and a
     // narrower one: cards, charts, tabs and header texts reflow inside what shows, never cut
     // at the right edge.

@@ -543,6 +543,49 @@ private slots:
         QCOMPARE(pixel(inDisc), resting);
     }
 
+    // Every node's caption title is 13 points bold in white, in the plain strip of a web
+    // interface as in a tunnel's framed path.
+    void nodeCaptionTitleIsBoldWhite_data()
+    {
+        QTest::addColumn<bool>("pathLook");
+        QTest::newRow("plain strip") << false;
+        QTest::newRow("framed path") << true;
+    }
+    void nodeCaptionTitleIsBoldWhite()
+    {
+        QFETCH(bool, pathLook);
+        const QString title = QStringLiteral("MMMMMMM");
+        const std::array<TopologyNode, 3> nodes{TopologyNode{QStringLiteral("laptopcomputer"), title, {}},
+                                                TopologyNode{QStringLiteral("server.rack"), title, {}},
+                                                TopologyNode{QStringLiteral("globe"), title, {}}};
+        TunnelTopologyRow row(nodes, TopologyHealth::forState(TunnelLifecycleState::active()), QColor(0x10, 0xB9, 0x81));
+        if (pathLook)
+            row.setPathLook();
+        else
+            row.setHighlighted(QStringLiteral("terminal"));
+        row.resize(900, row.sizeHint().height());
+        // Over black, whatever backdrop the plain strip would stand on.
+        QImage image(row.size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        row.render(&image, {}, {}, QWidget::DrawChildren);
+        const QRect disc = row.discRect(0);
+        const QRect band(disc.center().x() - 60, disc.bottom() + 10, 120, 18);
+        int left = band.right(), right = band.left(), brightest = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                brightest = std::max(brightest, std::min({c.red(), c.green(), c.blue()}));
+                if (c.red() > 128 && c.green() > 128 && c.blue() > 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        QCOMPARE(brightest, 255);
+        const int advance = QFontMetrics(wizardStyle::pixelFont(13, QFont::Bold)).horizontalAdvance(title);
+        QVERIFY2(right - left + 1 >= advance - 3,
+                 qPrintable(QStringLiteral("ink %1, advance %2").arg(right - left + 1).arg(advance)));
+    }
+
     // A Kubernetes forward's path: the kind upper-cased in the badge and as given in the target's
     // title, and every colour of the row from the hops' health, whatever accent the caller passes.
     void portForwardPathTakesItsColoursFromHealth_data()

@@ -316,8 +316,8 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
         dashes(3, colour, Qt::FlatCap);
     }
 
-    const QFont titleFont = m_pathLook ? pixelFont(13, QFont::Bold) : pixelFont(12, QFont::DemiBold);
-    const QFont subtitleFont = pixelFont(m_pathLook ? 11 : 10);
+    const QFont titleFont = pixelFont(13, QFont::Bold);
+    const QFont subtitleFont = pixelFont(11);
     for (int i = 0; i < 3; ++i) {
         const QRect column = nodeRect(i).translated(0, -top());
         const QRectF circle(column.center().x() - disc / 2.0, 0.5, disc - 1, disc - 1);
@@ -355,7 +355,7 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
                                    SessionIconLook{SessionIconLook::Kind::distroAsset, m_nodes[i].iconAsset,
                                                    iconColour.name(QColor::HexArgb), {}},
                                    devicePixelRatioF());
-        p.setPen(m_pathLook ? QColor(Qt::white) : QColor(0xE8, 0xE8, 0xE8));
+        p.setPen(Qt::white);
         p.setFont(titleFont);
         const QFontMetrics titleMetrics(titleFont);
         p.drawText(QRect(column.x(), disc + 12, nodeWidth, titleLine), Qt::AlignHCenter | Qt::AlignTop,

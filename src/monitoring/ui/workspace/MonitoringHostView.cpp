@@ -143,8 +143,6 @@ MonitoringHostView::MonitoringHostView(const Session &session, WindowModel &stat
     texts->addWidget(connectionLine);
     headerRow->addLayout(texts, 1);
     m_refresh = headerButton(u"arrow.clockwise"_s, u"Refresh"_s, header);
-    m_refresh->setToolTip(u"Refresh (Ctrl+R)"_s);
-    m_refresh->setShortcut(QKeySequence::Refresh);
     connect(m_refresh, &QPushButton::clicked, this, &MonitoringHostView::refreshHost);
     m_health = headerButton(u"stethoscope"_s, u"Health Check"_s, header);
     connect(m_health, &QPushButton::clicked, this, &MonitoringHostView::runHealthCheck);
