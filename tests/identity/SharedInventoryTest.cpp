@@ -237,6 +237,15 @@ private slots:
 
         QVERIFY(IdentityBackendFixture::run(shared.shareSSHHost(session, false)));
         QVERIFY(shared.sharedSSHHostIDs().contains(session.id));
+        // The upsert's own headers, in the backend conventions' order.
+        const HttpRequest upsert = backend->server.http().requests().last();
+        QCOMPARE(upsert.target, QByteArray("/rest/v1/ssh_hosts?on_conflict=id"));
+        QByteArrayList ours;
+        for (const auto &[name, value] : upsert.headers)
+            if (QByteArrayList{"content-type", "prefer", "apikey", "authorization", "accept"}.contains(name.toLower()))
+                ours << name.toLower();
+        QCOMPARE(ours, (QByteArrayList{"content-type", "prefer", "apikey", "authorization", "accept"}));
+        QCOMPARE(upsert.header("prefer"), QByteArray("return=representation,resolution=merge-duplicates"));
         QJsonObject row = storedRow(session.id);
         QCOMPARE(row.value("notes").toString(), QString());
         QCOMPARE(row.value("sharing").toString(), QString("org_admin_visible"));
