@@ -38,25 +38,53 @@ struct SharedSSHHostRow {
     bool operator==(const SharedSSHHostRow &) const = default;
 };
 
-// Rows of "k8s_clusters" and "tunnels": only their ids and sharing are read.
-struct SharedInventoryIdRow {
+// A row of "k8s_clusters". Only its id and sharing are read; every column but server_url
+// must be there for the table to be read.
+struct SharedK8sClusterRow {
     QUuid id;
+    QUuid organization_id;
+    QUuid owner_user_id;
     QString sharing;
+    QString context_name;
+    QString cluster_name;
+    std::optional<QString> server_url;
+    QString namespace_; // "namespace"
+    QString notes;
+    QStringList tags;
+    QDateTime created_at;
+    QDateTime updated_at;
 
     bool isOrgAdminVisible() const { return sharing == orgAdminVisible; }
-    bool operator==(const SharedInventoryIdRow &) const = default;
+    bool operator==(const SharedK8sClusterRow &) const = default;
 };
 
-// The rows of one table, and how many rows could not be read and were left out.
-template<class Row>
-struct SharedRows {
-    QList<Row> rows;
-    int skipped = 0;
+// A row of "tunnels". Only its id and sharing are read; every column must be there.
+struct SharedTunnelRow {
+    QUuid id;
+    QUuid organization_id;
+    QUuid owner_user_id;
+    QString sharing;
+    QString label;
+    QString forwarding_type;
+    qint64 local_port = 0;
+    QString bind_address;
+    QString destination_address;
+    qint64 destination_port = 0;
+    QString target_ssh_host_name;
+    QString notes;
+    QStringList tags;
+    QDateTime created_at;
+    QDateTime updated_at;
+
+    bool isOrgAdminVisible() const { return sharing == orgAdminVisible; }
+    bool operator==(const SharedTunnelRow &) const = default;
 };
 
-// Decodes a table's JSON array row by row; nothing when the body is not an array.
-std::optional<SharedRows<SharedSSHHostRow>> decodeSharedSSHHosts(const QByteArray &body);
-std::optional<SharedRows<SharedInventoryIdRow>> decodeSharedIdRows(const QByteArray &body);
+// A table's JSON array, in the order received; nothing when the body is not an array or any
+// row lacks a column or holds one of the wrong type.
+std::optional<QList<SharedSSHHostRow>> decodeSharedSSHHosts(const QByteArray &body);
+std::optional<QList<SharedK8sClusterRow>> decodeSharedK8sClusters(const QByteArray &body);
+std::optional<QList<SharedTunnelRow>> decodeSharedTunnels(const QByteArray &body);
 
 template<class Row>
 QList<Row> orgAdminVisibleRows(const QList<Row> &rows)

@@ -7,9 +7,12 @@ namespace obre {
 
 namespace {
 
+// A read answers a refused token with httpError, a withdrawal with invalidResponse; both
+// keep the status.
 bool isRefusedToken(const SupabaseAuthError &error)
 {
-    return error.kind == SupabaseAuthError::Kind::httpError && error.status == 401;
+    return (error.kind == SupabaseAuthError::Kind::httpError || error.kind == SupabaseAuthError::Kind::invalidResponse)
+        && error.status == 401;
 }
 
 // The UUID of an identifier text, or a fresh one that matches nothing.
@@ -145,14 +148,13 @@ QCoro::Task<bool> SharedInventoryState::read(QString token, QUuid userID)
             ids.insert(row.id);
         return ids;
     };
-    m_sharedSSHHostIDs = idsOf(hosts->rows);
-    m_sharedK8sClusterIDs = idsOf(clusters->rows);
-    m_sharedTunnelIDs = idsOf(tunnels->rows);
+    m_sharedSSHHostIDs = idsOf(*hosts);
+    m_sharedK8sClusterIDs = idsOf(*clusters);
+    m_sharedTunnelIDs = idsOf(*tunnels);
     m_fromOthers.clear();
-    for (const SharedSSHHostRow &row : orgAdminVisibleRows(hosts->rows))
+    for (const SharedSSHHostRow &row : orgAdminVisibleRows(*hosts))
         if (row.owner_user_id != userID)
             m_fromOthers.append(row);
-    m_skippedRows = hosts->skipped + clusters->skipped + tunnels->skipped;
     setRefreshState({});
     co_return true;
 }

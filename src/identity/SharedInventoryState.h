@@ -42,8 +42,6 @@ public:
     const QSet<QUuid> &sharedTunnelIDs() const { return m_sharedTunnelIDs; }
     const QList<SharedSSHHostRow> &sharedSSHHostsFromOthers() const { return m_fromOthers; }
     const RefreshState &refreshState() const { return m_refreshState; }
-    // Rows of the last refresh that could not be read and were left out.
-    int skippedRowCount() const { return m_skippedRows; }
 
     QCoro::Task<> refresh();
     // Notes are sent only when includeNotes is set.
@@ -80,7 +78,6 @@ private:
     QSet<QUuid> m_sharedTunnelIDs;
     QList<SharedSSHHostRow> m_fromOthers;
     RefreshState m_refreshState;
-    int m_skippedRows = 0;
     bool m_wasSignedIn = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -63,7 +63,7 @@ QUrl SupabaseAuthClient::authorizeURL(const QString &provider, const PKCEPair &p
 }
 
 QNetworkRequest SupabaseAuthClient::request(const QUrl &url, const std::optional<QString> &accessToken,
-                                            bool jsonBody) const
+                                            bool jsonBody, const ExtraHeaders &extraHeaders) const
 {
     QNetworkRequest request(url);
     request.setTransferTimeout(kTimeoutMs);
@@ -71,6 +71,8 @@ QNetworkRequest SupabaseAuthClient::request(const QUrl &url, const std::optional
         request.setSslConfiguration(*m_ssl);
     if (jsonBody)
         request.setRawHeader("Content-Type", "application/json");
+    for (const auto &[name, value] : extraHeaders)
+        request.setRawHeader(name, value);
     request.setRawHeader("apikey", m_configuration.supabaseAnonKey.toUtf8());
     if (accessToken)
         request.setRawHeader("Authorization", "Bearer " + accessToken->toUtf8());
@@ -100,10 +102,7 @@ QCoro::Task<SupabaseAuthClient::Answer> SupabaseAuthClient::perform(QNetworkRequ
 QCoro::Task<SupabaseResult<SupabaseAuthClient::RawAnswer>>
 SupabaseAuthClient::send(QByteArray verb, QUrl url, QString accessToken, QByteArray body, ExtraHeaders extraHeaders)
 {
-    QNetworkRequest built = request(url, accessToken, !body.isEmpty());
-    for (const auto &[name, value] : extraHeaders)
-        built.setRawHeader(name, value);
-    const Answer answer = co_await perform(built, verb, body);
+    const Answer answer = co_await perform(request(url, accessToken, !body.isEmpty(), extraHeaders), verb, body);
     if (answer.failure)
         co_return std::unexpected(*answer.failure);
     co_return RawAnswer{answer.status, answer.body};

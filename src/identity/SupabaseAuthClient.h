@@ -63,7 +63,10 @@ private:
         QByteArray body;
     };
 
-    QNetworkRequest request(const QUrl &url, const std::optional<QString> &accessToken, bool jsonBody) const;
+    // Headers in the order the backend's conventions list them: the body's type and any extra
+    // headers, the key, the token, then what is accepted.
+    QNetworkRequest request(const QUrl &url, const std::optional<QString> &accessToken, bool jsonBody,
+                            const ExtraHeaders &extraHeaders = {}) const;
     QCoro::Task<Answer> perform(QNetworkRequest request, QByteArray verb, QByteArray body);
     // Logs the answer and turns a non-2xx status into an error; on success the body is JSON.
     std::optional<SupabaseAuthError> check(const Answer &answer, const QByteArray &verb, const QUrl &url) const;

@@ -59,7 +59,7 @@ QCoro::Task<SupabaseResult<SupabaseAuthClient::RawAnswer>> SupabaseInventoryClie
 }
 
 template<class Row>
-QCoro::Task<SupabaseResult<SharedRows<Row>>> SupabaseInventoryClient::fetchRows(QString table, QString accessToken,
+QCoro::Task<SupabaseResult<QList<Row>>> SupabaseInventoryClient::fetchRows(QString table, QString accessToken,
                                                                                 Decoder<Row> decode)
 {
     auto bodyTask = fetch(table, accessToken);
@@ -69,23 +69,22 @@ QCoro::Task<SupabaseResult<SharedRows<Row>>> SupabaseInventoryClient::fetchRows(
     const auto rows = decode(body->body);
     if (!rows)
         co_return std::unexpected(SupabaseAuthError::decoding());
-    co_return SupabaseResult<SharedRows<Row>>(*rows);
+    co_return SupabaseResult<QList<Row>>(*rows);
 }
 
-QCoro::Task<SupabaseResult<SharedRows<SharedSSHHostRow>>> SupabaseInventoryClient::fetchSSHHosts(QString accessToken)
+QCoro::Task<SupabaseResult<QList<SharedSSHHostRow>>> SupabaseInventoryClient::fetchSSHHosts(QString accessToken)
 {
     return fetchRows<SharedSSHHostRow>(QStringLiteral("ssh_hosts"), accessToken, decodeSharedSSHHosts);
 }
 
-QCoro::Task<SupabaseResult<SharedRows<SharedInventoryIdRow>>>
-SupabaseInventoryClient::fetchK8sClusters(QString accessToken)
+QCoro::Task<SupabaseResult<QList<SharedK8sClusterRow>>> SupabaseInventoryClient::fetchK8sClusters(QString accessToken)
 {
-    return fetchRows<SharedInventoryIdRow>(QStringLiteral("k8s_clusters"), accessToken, decodeSharedIdRows);
+    return fetchRows<SharedK8sClusterRow>(QStringLiteral("k8s_clusters"), accessToken, decodeSharedK8sClusters);
 }
 
-QCoro::Task<SupabaseResult<SharedRows<SharedInventoryIdRow>>> SupabaseInventoryClient::fetchTunnels(QString accessToken)
+QCoro::Task<SupabaseResult<QList<SharedTunnelRow>>> SupabaseInventoryClient::fetchTunnels(QString accessToken)
 {
-    return fetchRows<SharedInventoryIdRow>(QStringLiteral("tunnels"), accessToken, decodeSharedIdRows);
+    return fetchRows<SharedTunnelRow>(QStringLiteral("tunnels"), accessToken, decodeSharedTunnels);
 }
 
 QCoro::Task<SupabaseResult<SharedSSHHostRow>> SupabaseInventoryClient::upsertSSHHost(SharedHostPayload payload,
@@ -101,9 +100,9 @@ QCoro::Task<SupabaseResult<SharedSSHHostRow>> SupabaseInventoryClient::upsertSSH
     if (!isSuccess(answer->status))
         co_return std::unexpected(SupabaseAuthError::http(answer->status, std::nullopt, std::nullopt));
     const auto rows = decodeSharedSSHHosts(answer->body);
-    if (!rows || rows->rows.isEmpty())
+    if (!rows || rows->isEmpty())
         co_return std::unexpected(SupabaseAuthError::decoding());
-    co_return SupabaseResult<SharedSSHHostRow>(rows->rows.first());
+    co_return SupabaseResult<SharedSSHHostRow>(rows->first());
 }
 
 QCoro::Task<SupabaseResult<std::monostate>> SupabaseInventoryClient::deleteSSHHost(QUuid id, QString accessToken)
@@ -114,9 +113,11 @@ QCoro::Task<SupabaseResult<std::monostate>> SupabaseInventoryClient::deleteSSHHo
     const auto answer = co_await std::move(answerTask);
     if (!answer)
         co_return std::unexpected(answer.error());
-    // The status is kept so that a refused token (401) can be renewed and the call repeated.
-    if (!isSuccess(answer->status))
-        co_return std::unexpected(SupabaseAuthError::http(answer->status, std::nullopt, std::nullopt));
+    if (!isSuccess(answer->status)) {
+        SupabaseAuthError refused = SupabaseAuthError::invalid();
+        refused.status = answer->status;
+        co_return std::unexpected(refused);
+    }
     co_return SupabaseResult<std::monostate>(std::monostate{});
 }
 

@@ -32,10 +32,12 @@ public:
     {
     }
 
-    QCoro::Task<SupabaseResult<SharedRows<SharedSSHHostRow>>> fetchSSHHosts(QString accessToken);
-    QCoro::Task<SupabaseResult<SharedRows<SharedInventoryIdRow>>> fetchK8sClusters(QString accessToken);
-    QCoro::Task<SupabaseResult<SharedRows<SharedInventoryIdRow>>> fetchTunnels(QString accessToken);
+    QCoro::Task<SupabaseResult<QList<SharedSSHHostRow>>> fetchSSHHosts(QString accessToken);
+    QCoro::Task<SupabaseResult<QList<SharedK8sClusterRow>>> fetchK8sClusters(QString accessToken);
+    QCoro::Task<SupabaseResult<QList<SharedTunnelRow>>> fetchTunnels(QString accessToken);
     QCoro::Task<SupabaseResult<SharedSSHHostRow>> upsertSSHHost(SharedHostPayload payload, QString accessToken);
+    // Any answer but 2xx is invalidResponse; its status stays in the error, so that the caller
+    // can tell a refused token (401).
     QCoro::Task<SupabaseResult<std::monostate>> deleteSSHHost(QUuid id, QString accessToken);
 
     // The upsert body: compact JSON, keys sorted.
@@ -45,10 +47,10 @@ public:
 
 private:
     template<class Row>
-    using Decoder = std::optional<SharedRows<Row>> (*)(const QByteArray &body);
-    // One table's rows, decoded row by row.
+    using Decoder = std::optional<QList<Row>> (*)(const QByteArray &body);
+    // One table's rows; any row that does not decode fails the whole table.
     template<class Row>
-    QCoro::Task<SupabaseResult<SharedRows<Row>>> fetchRows(QString table, QString accessToken, Decoder<Row> decode);
+    QCoro::Task<SupabaseResult<QList<Row>>> fetchRows(QString table, QString accessToken, Decoder<Row> decode);
     // The body of a table read that the backend answered with 2xx.
     QCoro::Task<SupabaseResult<SupabaseAuthClient::RawAnswer>> fetch(QString table, QString accessToken);
 

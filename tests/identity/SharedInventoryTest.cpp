@@ -37,6 +37,30 @@ QJsonObject hostRow(const QString &id, const QString &owner, const QJsonValue &o
                        {"tags", tags}};
 }
 
+QJsonObject clusterRow(const QString &id, const QString &owner, const QString &organization, const QString &sharing)
+{
+    return QJsonObject{{"id", id},           {"organization_id", organization}, {"owner_user_id", owner},
+                       {"sharing", sharing}, {"context_name", "prod-eu"},        {"cluster_name", "eks-prod"},
+                       {"namespace", "ops"}, {"notes", ""},                      {"tags", QJsonArray{}}};
+}
+
+QJsonObject tunnelRow(const QString &id, const QString &owner, const QString &organization, const QString &sharing)
+{
+    return QJsonObject{{"id", id},
+                       {"organization_id", organization},
+                       {"owner_user_id", owner},
+                       {"sharing", sharing},
+                       {"label", "db"},
+                       {"forwarding_type", "local"},
+                       {"local_port", 5432},
+                       {"bind_address", "127.0.0.1"},
+                       {"destination_address", "db.internal"},
+                       {"destination_port", 5432},
+                       {"target_ssh_host_name", "bastion"},
+                       {"notes", ""},
+                       {"tags", QJsonArray{}}};
+}
+
 } // namespace
 
 // What the organisation shares, read at sign-in through the real backend wire format, and
@@ -89,20 +113,14 @@ private slots:
         backend->server.addSharedRow("ssh_hosts",
                                      hostRow("11111111-0000-4000-8000-000000000003", bobId, org, "org_admin_visible",
                                              "-oProxyCommand=touch /tmp/x"));
-        // A row that cannot be read (no host) is left out and counted.
-        QJsonObject broken = hostRow("11111111-0000-4000-8000-000000000004", bobId, org, "org_admin_visible", "x");
-        broken.remove("host");
-        backend->server.addSharedRow("ssh_hosts", broken);
+        // A cluster with no server address is read all the same.
         backend->server.addSharedRow("k8s_clusters",
-                                     QJsonObject{{"id", "22222222-0000-4000-8000-000000000001"},
-                                                 {"owner_user_id", bobId},
-                                                 {"organization_id", org},
-                                                 {"sharing", "org_admin_visible"}});
+                                     clusterRow("22222222-0000-4000-8000-000000000001", bobId, org, "org_admin_visible"));
+        QJsonObject upperCase = clusterRow("22222222-0000-4000-8000-000000000002", bobId, org, "ORG_ADMIN_VISIBLE");
+        upperCase.insert("server_url", QJsonValue::Null);
+        backend->server.addSharedRow("k8s_clusters", upperCase);
         backend->server.addSharedRow("tunnels",
-                                     QJsonObject{{"id", "33333333-0000-4000-8000-000000000001"},
-                                                 {"owner_user_id", bobId},
-                                                 {"organization_id", org},
-                                                 {"sharing", "private"}});
+                                     tunnelRow("33333333-0000-4000-8000-000000000001", bobId, org, "private"));
         identity = backend->state();
     }
 
@@ -112,7 +130,7 @@ private slots:
         backend.reset();
     }
 
-    void loadsWhenSignInCompletesAndSkipsWhatItCannotRead()
+    void loadsWhenSignInCompletes()
     {
         // Ada's own host shared with the organisation: shared, but not from someone else.
         const QUuid own("11111111-0000-4000-8000-000000000005");
@@ -124,7 +142,6 @@ private slots:
         signIn();
         QTRY_COMPARE_WITH_TIMEOUT(shared.sharedSSHHostsFromOthers().size(), 2, 60000);
         QCOMPARE(shared.refreshState().kind, SharedInventoryState::RefreshState::Kind::idle);
-        QCOMPARE(shared.skippedRowCount(), 1);
         QVERIFY(shared.sharedSSHHostIDs().contains(own));
         for (const SharedSSHHostRow &row : shared.sharedSSHHostsFromOthers())
             QVERIFY(row.id != own);
@@ -169,6 +186,48 @@ private slots:
         QCOMPARE(shared.sharedSSHHostsFromOthers().size(), 3);
     }
 
+    // A row lacking a column fails its whole table: no partial list reads as rows withdrawn.
+    void oneUnreadableRowFailsTheRefresh_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QJsonValue>("value"); // undefined: the column is left out
+        QTest::newRow("host without notes") << "ssh_hosts" << "notes" << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("host with null tags") << "ssh_hosts" << "tags" << QJsonValue(QJsonValue::Null);
+        QTest::newRow("host with a date that is no timestamp") << "ssh_hosts" << "created_at" << QJsonValue("yesterday");
+        QTest::newRow("tunnel without its target host")
+            << "tunnels" << "target_ssh_host_name" << QJsonValue(QJsonValue::Undefined);
+        QTest::newRow("cluster without a namespace") << "k8s_clusters" << "namespace" << QJsonValue(QJsonValue::Undefined);
+    }
+    void oneUnreadableRowFailsTheRefresh()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        QFETCH(QJsonValue, value);
+        signIn();
+        SharedInventoryState shared(*identity);
+        QTRY_COMPARE_WITH_TIMEOUT(shared.sharedSSHHostsFromOthers().size(), 2, 60000);
+        const QSet<QUuid> hostsBefore = shared.sharedSSHHostIDs();
+
+        const QString org = backend->organizationId;
+        const QString id = "44444444-0000-4000-8000-000000000001";
+        QJsonObject row = table == "ssh_hosts" ? hostRow(id, bobId, org, "org_admin_visible", "late.internal")
+            : table == "tunnels"               ? tunnelRow(id, bobId, org, "org_admin_visible")
+                                               : clusterRow(id, bobId, org, "org_admin_visible");
+        row.insert("created_at", "2026-12-01T10:00:00.123456+00:00");
+        if (value.isUndefined())
+            row.remove(column);
+        else
+            row.insert(column, value);
+        backend->server.addSharedRow(table, row);
+
+        IdentityBackendFixture::run(shared.refresh());
+        QCOMPARE(shared.refreshState().kind, SharedInventoryState::RefreshState::Kind::failed);
+        QCOMPARE(shared.refreshState().message, QString("Authentication response could not be decoded."));
+        QCOMPARE(shared.sharedSSHHostIDs(), hostsBefore);
+        QCOMPARE(shared.sharedSSHHostsFromOthers().size(), 2);
+    }
+
     void sharingWithholdsNotesUnlessAskedAndRollsBackARefusal()
     {
         signIn();
@@ -178,6 +237,15 @@ private slots:
 
         QVERIFY(IdentityBackendFixture::run(shared.shareSSHHost(session, false)));
         QVERIFY(shared.sharedSSHHostIDs().contains(session.id));
+        // The upsert's own headers, in the backend conventions' order.
+        const HttpRequest upsert = backend->server.http().requests().last();
+        QCOMPARE(upsert.target, QByteArray("/rest/v1/ssh_hosts?on_conflict=id"));
+        QByteArrayList ours;
+        for (const auto &[name, value] : upsert.headers)
+            if (QByteArrayList{"content-type", "prefer", "apikey", "authorization", "accept"}.contains(name.toLower()))
+                ours << name.toLower();
+        QCOMPARE(ours, (QByteArrayList{"content-type", "prefer", "apikey", "authorization", "accept"}));
+        QCOMPARE(upsert.header("prefer"), QByteArray("return=representation,resolution=merge-duplicates"));
         QJsonObject row = storedRow(session.id);
         QCOMPARE(row.value("notes").toString(), QString());
         QCOMPARE(row.value("sharing").toString(), QString("org_admin_visible"));
@@ -190,12 +258,14 @@ private slots:
         QVERIFY(IdentityBackendFixture::run(shared.shareSSHHost(session, true)));
         QCOMPARE(storedRow(session.id).value("notes").toString(), session.notes);
 
-        // A refused withdrawal puts the id back and says why.
+        // A refused withdrawal puts the id back; its status is not carried into the text.
         backend->server.failNext("/rest/v1/ssh_hosts", HttpResponse::json(QJsonObject{{"code", "42501"}}, 403));
         const auto refused = IdentityBackendFixture::run(shared.unshareSSHHost(session));
-        QCOMPARE(refused.error(), QString("Authentication server returned HTTP 403 [unknown]: (no message)"));
+        QCOMPARE(refused.error(), QString("Unexpected response from authentication server."));
         QVERIFY(shared.sharedSSHHostIDs().contains(session.id));
 
+        // A withdrawal refused for its expired token is repeated with a renewed one.
+        backend->server.expireAccessTokens();
         QVERIFY(IdentityBackendFixture::run(shared.unshareSSHHost(session)));
         QVERIFY(!shared.sharedSSHHostIDs().contains(session.id));
         QVERIFY(storedRow(session.id).isEmpty());

@@ -454,6 +454,29 @@ private slots:
         QToolTip::hideText();
     }
 
+    // A session row's drag holds its id as upper-case text for any drop target; a local row
+    // is no drag source, and a group's drag carries no text.
+    void sessionDragCarriesItsIdAsText()
+    {
+        InventoryWindow w;
+        const Session web = sessionIn("web", "DEV");
+        w.seed({web});
+        SessionListPanel panel(*w.state);
+        const std::unique_ptr<QMimeData> dragged(panel.dragMimeData(panel.model().rowOfSession(web.id)));
+        QVERIFY(dragged);
+        QCOMPARE(dragged->text(), web.id.toString(QUuid::WithoutBraces).toUpper());
+        QCOMPARE(dragged->text().size(), 36);
+        QCOMPARE(dragged->data(SessionListPanel::dragMimeType), dragged->text().toUtf8());
+        QVERIFY(!panel.dragMimeData(panel.model().rowOfSession(w.local().id)));
+        int header = 0;
+        while (panel.model().index(header, 0).data(SessionListModel::KindRole).toInt()
+               != int(SessionListModel::RowKind::groupHeader))
+            ++header;
+        const std::unique_ptr<QMimeData> group(panel.dragMimeData(header));
+        QVERIFY(group);
+        QVERIFY(!group->hasText());
+    }
+
     void dropsThroughTheListsOwnMimeType()
     {
         InventoryWindow w;

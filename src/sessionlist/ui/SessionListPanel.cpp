@@ -265,11 +265,10 @@ protected:
 private:
     void startRowDrag(int row)
     {
-        const QString text = m_panel.dragText(row);
-        if (text.isEmpty())
+        QMimeData *mime = m_panel.dragMimeData(row);
+        if (!mime)
             return;
-        auto *mime = new QMimeData;
-        mime->setData(SessionListPanel::dragMimeType, text.toUtf8());
+        const QString text = QString::fromUtf8(mime->data(SessionListPanel::dragMimeType));
         auto *drag = new QDrag(this);
         drag->setMimeData(mime);
         if (text.startsWith(groupDragPrefix))
@@ -936,6 +935,19 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::o
     if (m_onSelectCluster)
         m_onSelectCluster(std::nullopt);
     m_appState.openSession(target);
+}
+
+QMimeData *SessionListPanel::dragMimeData(int row) const
+{
+    const QString text = dragText(row);
+    if (text.isEmpty())
+        return nullptr;
+    auto *mime = new QMimeData;
+    mime->setData(dragMimeType, text.toUtf8());
+    // Drops elsewhere read a session as its id; the list's own drops read the private type.
+    if (Kind(m_model.index(row, 0).data(SessionListModel::KindRole).toInt()) == Kind::session)
+        mime->setText(text);
+    return mime;
 }
 
 QString SessionListPanel::dragText(int row) const

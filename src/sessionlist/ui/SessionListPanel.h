@@ -19,6 +19,8 @@ class QMenu;
 class QTimer;
 class QVariantAnimation;
 
+class QMimeData;
+
 namespace obre {
 
 class WindowModel;
@@ -58,6 +60,9 @@ public:
     void clickRow(int row, Qt::KeyboardModifiers modifiers, std::optional<QPoint> at = std::nullopt);
     // The text a drag of the row carries, empty when the row is no drag source.
     QString dragText(int row) const;
+    // What a drag of the row carries: dragText under dragMimeType and, for a session, its id
+    // as plain text too; nothing when the row is no drag source.
+    QMimeData *dragMimeData(int row) const;
 
     // Where the tunnels through each session are read; the process's own by default.
     void setTunnelSources(TunnelsStore &tunnels, TunnelManager &manager);
