@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QUuid>
 
 namespace obre {
@@ -19,6 +20,15 @@ public:
     QHash<QUuid, TunnelLifecycleState> lifecycleStates;
 
     TunnelLifecycleState state(const QUuid &tunnelId) const { return lifecycleStates.value(tunnelId); }
+    // The tracked tunnels starting, up or reconnecting; failed and stopped ones are not running.
+    QSet<QUuid> runningTunnelIds() const
+    {
+        QSet<QUuid> running;
+        for (auto it = lifecycleStates.cbegin(); it != lifecycleStates.cend(); ++it)
+            if (it.value().isRunning())
+                running.insert(it.key());
+        return running;
+    }
 
 signals:
     void lifecycleStatesChanged();

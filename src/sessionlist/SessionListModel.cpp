@@ -18,6 +18,12 @@ void SessionListModel::setInputs(const SessionListInputs &inputs)
     rebuild();
 }
 
+void SessionListModel::setDotStates(SessionDotState sessions, ClusterDotState clusters)
+{
+    m_sessionDotState = std::move(sessions);
+    m_clusterDotState = std::move(clusters);
+}
+
 void SessionListModel::setFilterText(const QString &text)
 {
     if (text == m_filterText)
@@ -288,6 +294,16 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
                 : row.tree->kind == InlineTreeRow::Kind::flat      ? title(row.tree->section)
                                                                    : title(row.tree->resource);
         }
+        return {};
+    case Qt::AccessibleDescriptionRole:
+        // What the row's status dot shows; the local shell's row has none.
+        if (row.kind == RowKind::session && session->type != SessionType::local)
+            return clusterConnectionAccessibilityText(
+                (m_sessionDotState ? m_sessionDotState(session->id) : std::nullopt)
+                    .value_or(ClusterConnectionVisualState::unknown));
+        if (row.kind == RowKind::cluster)
+            return clusterConnectionAccessibilityText(m_clusterDotState ? m_clusterDotState(clusterAt(index.row())->id)
+                                                                        : ClusterConnectionVisualState::unknown);
         return {};
     case Qt::ToolTipRole:
         if (row.kind == RowKind::session && session->type != SessionType::local)

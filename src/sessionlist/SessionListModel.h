@@ -1,10 +1,14 @@
 #pragma once
 
 #include "clustertree/K8sInlineTree.h"
+#include "core/ClusterConnectionVisualState.h"
 #include "sessionlist/SessionListInputs.h"
 
 #include <QAbstractItemModel>
 #include <QSet>
+
+#include <functional>
+#include <optional>
 
 namespace obre {
 
@@ -53,6 +57,12 @@ public:
     explicit SessionListModel(QObject *parent = nullptr);
 
     void setInputs(const SessionListInputs &inputs);
+    // The states the rows' status dots show: a remote session's (none while nothing is known)
+    // and a cluster's. A screen reader hears them as the row's description, "Cluster status: "
+    // and the state's label.
+    using SessionDotState = std::function<std::optional<ClusterConnectionVisualState>(const QUuid &sessionId)>;
+    using ClusterDotState = std::function<ClusterConnectionVisualState(const QUuid &clusterId)>;
+    void setDotStates(SessionDotState sessions, ClusterDotState clusters);
     const SessionListInputs &inputs() const { return m_inputs; }
     void setFilterText(const QString &text);
     const QString &filterText() const { return m_filterText; }
@@ -110,6 +120,8 @@ private:
     void appendCluster(const QString &key, const QString &color, int clusterIndex, int indent);
 
     SessionListInputs m_inputs;
+    SessionDotState m_sessionDotState;
+    ClusterDotState m_clusterDotState;
     QString m_filterText;
     QSet<QString> m_collapsed;
     QSet<QUuid> m_expandedClusters;

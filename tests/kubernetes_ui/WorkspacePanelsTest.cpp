@@ -1310,6 +1310,14 @@ private slots:
         QCOMPARE(session().value(0), QStringLiteral("/api/v1/namespaces/default/pods/debug-shell"));
         QCOMPARE(K8sYamlPanel::panelTitle(QStringLiteral("ConfigMap"), QStringLiteral("ignored"), true),
                  QStringLiteral("Create Resource \u00B7 ConfigMap"));
+        // A create form from the same template keeps the text under way, and takes the new
+        // session's kind in its title.
+        const QString manifest = QStringLiteral("apiVersion: v1\nkind: ConfigMap\n");
+        f.store.openYAMLCreateSession(f.record.id, K8sResource::configMaps, manifest);
+        QTRY_COMPARE(panel->title()->fullText(), QStringLiteral("Create Resource \u00B7 ConfigMap"));
+        f.store.openYAMLCreateSession(f.record.id, K8sResource::secrets, manifest);
+        QCOMPARE(panel->title()->fullText(), QStringLiteral("Create Resource \u00B7 Secret"));
+        QCOMPARE(panel->editedYAML(), manifest);
         // Closing the YAML brings the hint back.
         drawer->endYamlSession();
         QCOMPARE(panel->content()->currentIndex(), 3);

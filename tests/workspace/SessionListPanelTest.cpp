@@ -221,10 +221,18 @@ private slots:
         };
         const QColor grey = dotColour();
         const QColor bare = haloColour();
+        const auto spoken = [&] {
+            return panel.model()
+                .index(panel.model().rowOfSession(rdp.id), 0)
+                .data(Qt::AccessibleDescriptionRole)
+                .toString();
+        };
+        QCOMPARE(spoken(), QStringLiteral("Cluster status: Unknown state"));
 
         SessionStatusEngine &engine = w.h.sessionStatus;
         engine.setStatus(ClusterConnectionVisualState::healthy, rdp.id, SessionStatusSource::rdp);
         QTRY_COMPARE(dotColour().name(), QStringLiteral("#34c759"));
+        QCOMPARE(spoken(), QStringLiteral("Cluster status: Connected"));
         QVERIFY2(haloColour().green() > bare.green() + 4, qPrintable(haloColour().name()));
         test::saveShot(panel, "session-list-status-dot-connected");
         engine.setStatus(ClusterConnectionVisualState::disconnected, rdp.id, SessionStatusSource::rdp);

@@ -106,18 +106,22 @@ private slots:
     {
         QTest::addColumn<int>("status"); // -1: the cluster has no live state
         QTest::addColumn<QString>("dot");
-        QTest::newRow("never connected") << -1 << "#6E6E6E";
-        QTest::newRow("connecting") << int(StatusKind::connecting) << "#F59E0B";
-        QTest::newRow("connected") << int(StatusKind::connected) << "#34C759";
-        QTest::newRow("unreachable") << int(StatusKind::unreachable) << "#F87171";
-        QTest::newRow("unauthorized") << int(StatusKind::unauthorized) << "#F87171";
-        QTest::newRow("disconnected") << int(StatusKind::unknown) << "#6E6E6E";
-        QTest::newRow("metrics unavailable") << int(StatusKind::metricsUnavailable) << "#6E6E6E";
+        QTest::addColumn<QString>("spoken"); // what a screen reader hears of the dot
+        QTest::newRow("never connected") << -1 << "#6E6E6E" << "Cluster status: Unknown state";
+        QTest::newRow("connecting") << int(StatusKind::connecting) << "#F59E0B" << "Cluster status: Refreshing cluster";
+        QTest::newRow("connected") << int(StatusKind::connected) << "#34C759" << "Cluster status: Connected";
+        QTest::newRow("unreachable") << int(StatusKind::unreachable) << "#F87171" << "Cluster status: Connection failed";
+        QTest::newRow("unauthorized") << int(StatusKind::unauthorized) << "#F87171"
+                                      << "Cluster status: Connection failed";
+        QTest::newRow("disconnected") << int(StatusKind::unknown) << "#6E6E6E" << "Cluster status: Unknown state";
+        QTest::newRow("metrics unavailable") << int(StatusKind::metricsUnavailable) << "#6E6E6E"
+                                             << "Cluster status: Unknown state";
     }
     void menuAndDotPerRuntimeState()
     {
         QFETCH(int, status);
         QFETCH(QString, dot);
+        QFETCH(QString, spoken);
         const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);
         ClusterList list({lab});
         if (status >= 0)
@@ -126,6 +130,7 @@ private slots:
                  (QStringList{"Open", "Reconnect Now", "Disconnect", "Edit", "-", "Move to Environment",
                               "Add to Favorites", "Set Vault Secret\u2026", "-", "Delete"}));
         QTRY_VERIFY_WITH_TIMEOUT(list.dotShows(list.row(lab), QColor(dot)), hangs);
+        QCOMPARE(list.panel.model().index(list.row(lab), 0).data(Qt::AccessibleDescriptionRole).toString(), spoken);
     }
 
     // A notice about one cluster repaints that cluster's rows (both of a starred one) only.

@@ -156,11 +156,9 @@ QList<DiagnosticFinding> DiagnosticsDetector::tunnelFindings() const
     const QSet<QUuid> configured = configuredTunnelIds(*m_sources.tunnels);
 
     QList<QUuid> zombies;
-    for (auto it = m_sources.tunnelStates->lifecycleStates.cbegin(); it != m_sources.tunnelStates->lifecycleStates.cend();
-         ++it) {
-        if (it.value().isRunning() && !configured.contains(it.key()))
-            zombies.append(it.key());
-    }
+    for (const QUuid &id : m_sources.tunnelStates->runningTunnelIds())
+        if (!configured.contains(id))
+            zombies.append(id);
     std::sort(zombies.begin(), zombies.end(), [](const QUuid &a, const QUuid &b) { return idText(a) < idText(b); });
     for (const QUuid &id : zombies) {
         DiagnosticFinding f;

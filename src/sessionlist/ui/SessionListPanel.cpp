@@ -542,8 +542,9 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
         }
         return sessionIconLook(session, fingerprint ? &*fingerprint : nullptr, inventory);
     });
-    delegate->setClusterStatusOf(
-        [this](const QUuid &id) { return visualState(m_kubernetes->state(id).connectionStatus); });
+    const auto clusterStatusOf = [this](const QUuid &id) { return visualState(m_kubernetes->state(id).connectionStatus); };
+    delegate->setClusterStatusOf(clusterStatusOf);
+    m_model.setDotStates(statusOf, clusterStatusOf);
     // The rows' dots pulse as the status dot does, on one clock for all of them.
     m_dotPulse = ClusterStatusDot::makePulseClock(this);
     m_dotPulse->setObjectName(QStringLiteral("clusterDotPulse"));

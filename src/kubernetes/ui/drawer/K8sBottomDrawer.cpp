@@ -13,6 +13,7 @@
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Symbols.h"
 
 #include <QButtonGroup>
@@ -503,8 +504,11 @@ void K8sBottomDrawer::showYamlSession()
     m_shownSessionPath = session.path;
     m_shownSessionCreate = session.isCreate;
     m_shownSessionTemplate = templateText;
-    if (sameText)
+    if (sameText) {
+        // The text stays, but the new session may name its object otherwise.
+        m_yaml->title()->setFullText(K8sYamlPanel::panelTitle(session.resourceKind, session.resourceName, session.isCreate));
         return;
+    }
     KubernetesAPIClient *client = m_services.client ? m_services.client(m_clusterId) : nullptr;
     const bool production = m_services.isProduction && m_services.isProduction(m_clusterId);
     const K8sWrite target{session.path, session.resourceKind, session.namespace_, session.resourceName};
