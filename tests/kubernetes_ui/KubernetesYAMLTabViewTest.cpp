@@ -199,7 +199,7 @@ private slots:
         bool answered = false;
         panel->editor()->currentText([&answered](const EditorTextResult &) { answered = true; });
         QTRY_VERIFY_WITH_TIMEOUT(answered, hang);
-        QVERIFY(panel->toast()->isHidden());
+        QVERIFY2(panel->toast()->isHidden(), qPrintable(panel->toast()->toolTip()));
         QVERIFY(actions.ownOperations.operations().isEmpty());
         QVERIFY(served.server.writes.isEmpty());
         QCOMPARE(panel->applyButton()->text(), u"Apply"_s);
