@@ -1,5 +1,6 @@
 #include "SaveShot.h"
 #include "EditorPageScript.h"
+#include "RunProgram.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 
@@ -136,6 +137,71 @@ private slots:
         QCOMPARE(panel->applyButton()->text(), u"Applying…"_s);
         QVERIFY(!panel->applyButton()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(panel->toast()->isHidden(), hang);
+        QCOMPARE(panel->applyButton()->text(), u"Apply"_s);
+        QVERIFY(panel->applyButton()->isEnabled());
+        QVERIFY(panel->editor()->document().text.contains(u"app: db"_s));
+    }
+
+    // A create hands the template to kubectl and shows its first output line; the text stays
+    // in edit mode under Create, ready to be applied again.
+    void aCreatedTemplateStaysReadyToCreate()
+    {
+        WorkspaceFixture f;
+        FixtureActions actions(f.store, [] { return nullptr; });
+        const QString folder = makeTestFolder(u"yaml-create"_s);
+        const QString kubectl = folder + u"/kubectl"_s;
+        QVERIFY(writeExecutable(kubectl, "#!/bin/sh\ncat > /dev/null\nprintf '\\ndeployment.apps/web created\\n'\n"));
+        actions.useKubectl(kubectl, folder + u"/snapshot.yaml"_s);
+        KubernetesYAMLTabData tab;
+        tab.cluster.id = f.record.id;
+        tab.resourceKind = u"Deployment"_s;
+        tab.isCreate = true;
+        tab.path = u"/apis/apps/v1/namespaces/shop/deployments/web"_s;
+        tab.templateText = u"apiVersion: apps/v1\nkind: Deployment\nmetadata:\n  name: web\n"_s;
+        KubernetesYAMLTabView view(tab, {&f.store, &actions.service, {}, [](const QUuid &) { return nullptr; }});
+        K8sYamlPanel *panel = view.panel();
+        QVERIFY(panel->applyButton()->isEnabled()); // an unchanged template may go as it is
+
+        QSignalSpy applied(panel, &K8sYamlPanel::applied);
+        panel->apply();
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, hang);
+        QVERIFY(applied.first().first().toBool());
+        QCOMPARE(panel->toast()->toolTip(), u"✓ deployment.apps/web created"_s);
+        QCOMPARE(panel->applyButton()->text(), u"Creating…"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->toast()->isHidden(), hang);
+        QCOMPARE(panel->applyButton()->text(), u"Create"_s);
+        QVERIFY(!panel->applyButton()->isHidden());
+        QVERIFY(panel->applyButton()->isEnabled());
+        QCOMPARE(panel->editor()->document().text, *tab.templateText);
+    }
+
+    // A cluster that lost its connection since the text was shown: Apply sends nothing, shows
+    // no toast and records no operation, and the edits stay.
+    void applyWithoutAConnectionDoesNothing()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        bool connected = true;
+        const auto client = [&] { return connected ? served.client.get() : nullptr; };
+        FixtureActions actions(f.store, client);
+        KubernetesYAMLTabData tab = podTab(f.record.id);
+        const QString text = u"apiVersion: v1\nkind: Pod\nmetadata:\n  name: db-0\n  namespace: shop\n"_s;
+        tab.initialText = text;
+        KubernetesYAMLTabView view(tab, {&f.store, &actions.service, {}, [&](const QUuid &) { return client(); }});
+        K8sYamlPanel *panel = view.panel();
+        panel->setEditing(true);
+        QVERIFY(typeInEditor(*panel->editor(), text + u"  labels:\n    app: db\n"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(panel->applyButton()->isEnabled(), hang);
+        connected = false;
+
+        panel->apply();
+        // The editor answers in order: once it answered this, the apply had its text.
+        bool answered = false;
+        panel->editor()->currentText([&answered](const EditorTextResult &) { answered = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(answered, hang);
+        QVERIFY2(panel->toast()->isHidden(), qPrintable(panel->toast()->toolTip()));
+        QVERIFY(actions.ownOperations.operations().isEmpty());
+        QVERIFY(served.server.writes.isEmpty());
         QCOMPARE(panel->applyButton()->text(), u"Apply"_s);
         QVERIFY(panel->applyButton()->isEnabled());
         QVERIFY(panel->editor()->document().text.contains(u"app: db"_s));

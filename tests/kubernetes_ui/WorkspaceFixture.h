@@ -233,8 +233,20 @@ struct FixtureActions {
             co_return answer;
         };
         env.prodGate = ProdForwardGate{&policy, &gate};
+        environment = env;
         service.setEnvironment(std::move(env));
     }
+
+    // Runs `path` as kubectl, with the kubeconfig snapshot `kubeconfig` for every cluster.
+    void useKubectl(const QString &path, const QString &kubeconfig)
+    {
+        environment.kubectlPath = [path] { return std::optional<QString>(path); };
+        environment.kubeconfigPath = [kubeconfig](const QUuid &) { return kubeconfig; };
+        service.setEnvironment(environment);
+    }
+
+private:
+    KubernetesActionService::Environment environment;
 };
 
 } // namespace obre::test

@@ -514,6 +514,10 @@ void K8sYamlPanel::applyText(const QString &text)
         applyThroughActions(text, m_generation);
         return;
     }
+    // The connection may have gone since the text was shown: without one nothing is sent,
+    // shown or recorded.
+    if (m_clientSource)
+        m_client = m_clientSource();
     if (!m_client || m_create)
         return;
     if (m_actions) {
@@ -577,14 +581,11 @@ QCoro::Task<> K8sYamlPanel::applyThroughActions(QString text, quint64 generation
         m_loadedText = text;
         if (m_cache && !m_object.path.isEmpty())
             m_cache->invalidate(m_clusterId, m_object.path);
-        // Created: from now on the text is the object's own.
-        if (m_create && !m_object.path.isEmpty()) {
-            m_create = false;
-            updateApplyLabel();
-        } else if (!m_create) {
-            // A replaced object is shown as it now stands, out of edit mode.
+        // A created object's text stays in edit mode under Create: the next press applies it
+        // through kubectl again, whatever name the user gives it meanwhile. A replaced object
+        // is shown as it now stands, out of edit mode.
+        if (!m_create)
             setEditing(false);
-        }
     }
     finishApply(result ? std::expected<QString, QString>(*result)
                        : std::expected<QString, QString>(std::unexpect, result.error().description()));
