@@ -311,6 +311,8 @@ private slots:
             << "#22C55E" << "count/configmaps 10 / 10 100% #F87171";
         QTest::newRow("pods full") << QByteArray(R"({"hard":{"pods":"10"},"used":{"pods":"10"}})") << "pressure"
                                    << "#F87171" << "#F87171" << "pods 10 / 10 100% #F87171";
+        QTest::newRow("far over") << QByteArray(R"({"hard":{"pods":"1"},"used":{"pods":"150"}})") << "over"
+                                  << "#E11D48" << "#F87171" << "pods 150 / 1 15000% #E11D48";
         QTest::newRow("hard of zero") << QByteArray(R"({"hard":{"limits.cpu":"0"},"used":{"limits.cpu":"1"}})") << "ok"
                                       << "#22C55E" << "#22C55E" << "limits.cpu 1 / 0 0% #22C55E";
         QTest::newRow("unreadable hard") << QByteArray(R"({"hard":{"pods":"lots"},"used":{"pods":"3"}})") << "ok"

@@ -385,6 +385,20 @@ private slots:
         QCOMPARE(w.server.writes.size(), 1);
     }
 
+    // The list holds the 50 newest operations, newest first; a finished one stays 5 seconds.
+    void operationListBounds()
+    {
+        K8sOperations list;
+        QCOMPARE(list.lingerMs(), 5000);
+        const QUuid oldest = list.begin(QStringLiteral("op 0"));
+        for (int i = 1; i <= 50; ++i)
+            list.begin(QStringLiteral("op %1").arg(i));
+        QCOMPARE(list.operations().size(), 50);
+        QCOMPARE(list.operations().first().title, QStringLiteral("op 50"));
+        QCOMPARE(list.operations().last().title, QStringLiteral("op 1"));
+        QVERIFY(!list.find(oldest));
+    }
+
     // An operation pushed out of the bounded list before it ends still gets its log line and
     // audit record; a finished one leaves the list after the linger time.
     void pushedOutOperationIsStillAudited()

@@ -224,7 +224,20 @@ private slots:
         state->tabs().setSelectedTabId(k.id);
         QCOMPARE(column.panel()->objectName(), u"DashboardNoSessionView"_s);
         state->tabs().setSelectedTabId(std::nullopt);
-        QCOMPARE(qobject_cast<DashboardPlaceholder *>(column.panel())->title(), u"No session selected"_s);
+        const auto *none = qobject_cast<DashboardPlaceholder *>(column.panel());
+        QVERIFY(none);
+        QCOMPARE(none->title(), u"No session selected"_s);
+        QCOMPARE(none->text(), u"Select an SSH session\nto view its dashboard."_s);
+        // A session type without a dashboard says why under its own title.
+        const WorkspaceTab l = makeTab(TabKind::terminal, makeSession(u"laptop"_s, SessionType::local));
+        state->tabs().addTab(l);
+        state->tabs().setSelectedTabId(l.id);
+        const auto *unavailable = qobject_cast<DashboardPlaceholder *>(column.panel());
+        QVERIFY(unavailable);
+        QCOMPARE(unavailable->objectName(), u"DashboardUnavailableView"_s);
+        QCOMPARE(unavailable->title(), u"Dashboard unavailable"_s);
+        QCOMPARE(unavailable->text(), u"Dashboard is not available\nfor local sessions."_s);
+        QCOMPARE(made, 2);
     }
 };
 

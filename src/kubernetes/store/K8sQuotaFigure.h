@@ -2,16 +2,21 @@
 
 #include "kubernetes/store/K8sUsageBar.h"
 
+#include <cmath>
+
 namespace obre {
 
 // How a quota's used fraction (1.0: the hard limit reached) is shown: a whole percentage and a
-// colour. The fraction is clamped first, so a used value far above a tiny hard limit, or one
-// that is not a number, still prints as a whole number.
+// colour. A fraction whose percentage is not a number or does not fit a whole number (a used
+// value vastly above a tiny hard limit) is clamped, so it still prints as one.
 namespace quotaFigure {
 
-// The fraction times 100, cut toward zero (0.999 shows 99).
+// The fraction times 100, cut toward zero (0.999 shows 99, 150 times the limit 15000).
 inline qint64 percent(double fraction)
 {
+    const double hundredfold = fraction * 100;
+    if (std::isfinite(hundredfold) && std::abs(hundredfold) < 9.0e18)
+        return qint64(hundredfold);
     return qint64(usageBar::sanitized(fraction) * 100);
 }
 
