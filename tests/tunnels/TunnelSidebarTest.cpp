@@ -133,6 +133,9 @@ struct Window {
             [kubectl] { return std::optional(kubectl); });
         environment.audit = &audit;
         environment.killGrace = std::chrono::milliseconds(300);
+        // No port to give way to: a forward whose port is taken fails, as the cards show.
+        environment.fallbackFirstPort = 1;
+        environment.fallbackLastPort = 0;
         forwards = std::make_unique<KubernetesPortForwardManager>(kubernetes, environment);
 
         AppStateServices services = harness.services();
@@ -626,7 +629,7 @@ private slots:
                                                     "then permanently removed.")}));
         QCOMPARE(w.kubernetes.portForwards().size(), 1);
 
-        // The same local port again: the manager refuses it and the card says why.
+        // The same local port again, with no other free: the manager refuses it and the card says why.
         const kube::KubernetesPortForward second = w.addForward(QStringLiteral("again"), port);
         KubernetesPortForwardCardView busy(second, *w.state);
         busy.setForwardRunning(true);
