@@ -255,7 +255,10 @@ std::optional<QUrl> TunnelDetailsView::browserURL() const
     if (const auto *tunnel = std::get_if<TunnelConfig>(&m_record))
         return tunnel->webURL();
     const auto &forward = std::get<kube::KubernetesPortForward>(m_record);
-    return QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(forward.localPort));
+    // Where kubectl listens: another port when the saved one was taken.
+    const KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards;
+    const std::optional<int> listening = manager ? manager->listeningPort(forward.id) : std::nullopt;
+    return QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(listening.value_or(forward.localPort)));
 }
 
 QList<QPair<QString, QString>> TunnelDetailsView::runtimeRows() const
