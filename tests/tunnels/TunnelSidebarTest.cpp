@@ -25,6 +25,7 @@
 #include "tunnels/ui/TunnelCardView.h"
 #include "tunnels/ui/TunnelDetailsView.h"
 #include "tunnels/ui/TunnelMasterControlBar.h"
+#include "tunnels/ui/TunnelTopologyRow.h"
 #include "tunnels/ui/TunnelsSidebarPanel.h"
 
 #include <QApplication>
@@ -597,8 +598,8 @@ private slots:
     // A port forward's card runs a real (stub) kubectl: the switch starts it, bytes go
     // through its local port, a busy port fails it with the reason under the route, and the
     // confirmed delete ends the child and removes the saved forward.
-    // A forward whose saved port is taken runs on the port it gave way to: its card and the
-    // details' browser address name that port.
+    // A forward whose saved port is taken runs on the port it gave way to: its card, the
+    // details' topology and their browser address name that port.
     void portForwardNamesThePortItGaveWayTo()
     {
         QTcpServer holder;
@@ -614,6 +615,9 @@ private slots:
                                     [&](const ElidedLabel *label) { return label->fullText() == route; }));
         TunnelDetailsView details(w.kubernetes.portForwards().first(), *w.state, {});
         QCOMPARE(details.browserURL(), QUrl(QStringLiteral("http://127.0.0.1:%1").arg(fallback)));
+        const auto *topology = details.findChild<TunnelTopologyRow *>();
+        QVERIFY(topology);
+        QCOMPARE(topology->nodes()[0].subtitle, QStringLiteral("localhost:%1").arg(fallback));
         card.setForwardRunning(false);
         QTRY_VERIFY_WITH_TIMEOUT(w.forwards->findChildren<ProcessRunner *>().isEmpty(), 20000);
     }
