@@ -7,6 +7,7 @@
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AuditLogStore.h"
 #include "platform/LocalAuthenticator.h"
+#include "platform/LocalPortAllocator.h"
 #include "platform/ProcessRunner.h"
 #include "platform/UserDefaults.h"
 #include "security/SecurityPolicy.h"
@@ -69,6 +70,8 @@ class KubernetesPortForwardManagerTest : public QObject {
         if (extra.kubectl)
             environment.kubectl = extra.kubectl;
         environment.killGrace = std::chrono::milliseconds(300);
+        environment.fallbackFirstPort = extra.fallbackFirstPort;
+        environment.fallbackLastPort = extra.fallbackLastPort;
         w->forwards = std::make_unique<KubernetesPortForwardManager>(w->store, environment);
         return w;
     }
@@ -231,21 +234,63 @@ private slots:
         QCOMPARE(auditCount("tunnel.failed", forward.id), state.state == TunnelLifecycleState::Case::failed ? 1 : 0);
     }
 
-    // A saved port something else holds fails the start with a message naming the port; no
-    // kubectl runs, and no other port is taken silently.
+    // A saved port something else holds gives way to the first free port of the fallback
+    // range: kubectl, the start line and the audit carry that port, the row's listening port
+    // shows it, and the saved forward keeps its own. With the whole range taken as well the
+    // start fails, naming the saved port, and no kubectl runs.
     void busySavedPort()
     {
         qputenv("OBRE_STUB_KUBECTL", "listen");
-        QTcpServer holder;
+        // Two free neighbours: the first is taken, the second is where the forward goes.
+        int first = 0;
+        for (int base = 21000; base < 30000 && !first; base += 2)
+            if (LocalPortAllocator::canBind(base) && LocalPortAllocator::canBind(base + 1))
+                first = base;
+        QVERIFY(first);
+        QTcpServer holder, firstHolder;
         QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
-        auto w = world();
-        const kube::KubernetesPortForward forward = add(*w, holder.serverPort());
+        QVERIFY(firstHolder.listen(QHostAddress::LocalHost, quint16(first)));
+        const int saved = holder.serverPort();
+        KubernetesPortForwardManager::Environment extra;
+        extra.fallbackFirstPort = first;
+        extra.fallbackLastPort = first + 1;
+        auto w = world(extra);
+        const kube::KubernetesPortForward forward = add(*w, saved);
+        AppLogger::shared().clear();
+        QVERIFY(w->forwards->start(forward.id, w->cluster.contextName));
+        QTRY_COMPARE_WITH_TIMEOUT(w->forwards->state(forward.id).state, TunnelLifecycleState::Case::active, forwardHang);
+        QVERIFY(arguments().last().endsWith(QStringLiteral(" %1:80").arg(first + 1)));
+        QCOMPARE(w->forwards->listeningPort(forward.id), first + 1);
+        QVERIFY(echoes(first + 1));
+        QCOMPARE(w->store.portForwards().last().localPort, saved);
+        const auto startLine = [&] {
+            for (const LogMessage &message : AppLogger::shared().logs())
+                if (message.text.startsWith(u"Port forward started: "))
+                    return message.text;
+            return QString();
+        };
+        QTRY_COMPARE(startLine(), QStringLiteral("Port forward started: web :%1 → frontend:80").arg(first + 1));
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.started", forward.id), 1, forwardHang);
+        for (const AuditEvent &event : m_audit->recentEvents())
+            if (event.action == u"tunnel.started" && event.targetId == forward.id)
+                QCOMPARE(event.details.value(QStringLiteral("localPort")), QString::number(first + 1));
+        w->forwards->stop(forward.id);
+        QTRY_VERIFY_WITH_TIMEOUT(w->forwards->findChildren<ProcessRunner *>().isEmpty(), forwardHang);
+
+        // Now the second port of the range is taken too.
+        QTcpServer secondHolder;
+        QVERIFY(secondHolder.listen(QHostAddress::LocalHost, quint16(first + 1)));
+        const qsizetype runs = arguments().size();
         const auto started = w->forwards->start(forward.id, w->cluster.contextName);
         QVERIFY(!started);
         QCOMPARE(started.error().kind, PortForwardStartError::Kind::portInUse);
-        QCOMPARE(w->forwards->state(forward.id).state, TunnelLifecycleState::Case::failed);
-        QVERIFY(w->forwards->state(forward.id).reason.contains(QString::number(holder.serverPort())));
+        QCOMPARE(w->forwards->state(forward.id), TunnelLifecycleState::failed(QStringLiteral("Port %1 not available").arg(saved)));
+        QCOMPARE(arguments().size(), runs);
         QVERIFY(w->forwards->findChildren<ProcessRunner *>().isEmpty());
+        const QString warning = QStringLiteral("Port %1 not available for forward 'web'").arg(saved);
+        QTRY_VERIFY(std::ranges::any_of(AppLogger::shared().logs(), [&](const LogMessage &message) {
+            return message.category == LogCategory::warning && message.text == warning;
+        }));
     }
 
     // Without kubectl the forward fails and says where kubectl comes from.

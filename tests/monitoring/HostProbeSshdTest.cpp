@@ -363,31 +363,37 @@ private slots:
         metrics.startProbe(host);
         QVERIFY(metrics.inFlight().isEmpty());
 
+        now = now.addSecs(1); // exactly 30 seconds old: probed again, shown as probing
+        metrics.startProbe(host);
+        QVERIFY(metrics.state(host.id).is(MetricsProbeState::Plain::probing));
+        QVERIFY(settle());
+        QCOMPARE(metrics.histories().value(host.id).samples.size(), 2);
+
         now = now.addSecs(1); // a quiet probe keeps the last reading on screen while it runs
         QVERIFY(metrics.beginProbe(host, true));
         QVERIFY(metrics.metrics(host.id));
         metrics.refresh(host); // in flight: changes nothing
         QVERIFY(metrics.metrics(host.id));
         QVERIFY(settle());
-        QCOMPARE(metrics.histories().value(host.id).samples.size(), 2);
+        QCOMPARE(metrics.histories().value(host.id).samples.size(), 3);
 
         now = now.addSecs(5); // fresh, but a refresh always probes, through no entry to probing
         metrics.refresh(host);
         QVERIFY(metrics.state(host.id).is(MetricsProbeState::Plain::probing));
         QVERIFY(settle());
-        QCOMPARE(metrics.histories().value(host.id).samples.size(), 3);
+        QCOMPARE(metrics.histories().value(host.id).samples.size(), 4);
 
         const QUuid twin = QUuid::createUuid();
         metrics.seed(twin, MetricsProbeState::failed(QStringLiteral("earlier")), ConnectivityFailureCause::timeout);
         metrics.copyState(host.id, twin); // the twin takes the source's state, cause (none) and history
         QVERIFY(metrics.metrics(twin));
         QVERIFY(!metrics.failureCause(twin));
-        QCOMPARE(metrics.histories().value(twin).samples.size(), 3);
+        QCOMPARE(metrics.histories().value(twin).samples.size(), 4);
         metrics.seed(twin, metrics.state(twin), ConnectivityFailureCause::timeout);
         metrics.copyState(QUuid::createUuid(), twin); // a source without a state clears the state only
         QVERIFY(!metrics.metricsStates().contains(twin));
         QCOMPARE(metrics.failureCause(twin), std::optional(ConnectivityFailureCause::timeout));
-        QCOMPARE(metrics.histories().value(twin).samples.size(), 3);
+        QCOMPARE(metrics.histories().value(twin).samples.size(), 4);
     }
 
     // Refreshing or forgetting a probe ends its child; the old run's result never lands, and

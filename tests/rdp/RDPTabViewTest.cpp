@@ -959,7 +959,8 @@ private slots:
         engine.stopMetrics(true);
     }
 
-    // The details name the security the connection negotiated, never a fixed text.
+    // While the desktop is shown, what is copied here from then on is offered (files before
+    // their text, empty text never) and what the remote side copies lands here, not sent back.
     void clipboardFollowsTheRemoteDesktopWhileItIsShown()
     {
         auto owned = std::make_unique<FakeRDPDriver>();
@@ -1000,6 +1001,7 @@ private slots:
         QVERIFY(!driver.onRemoteText);
     }
 
+    // The details name the security the connection negotiated, never a fixed text.
     void infoPanelShowsWhatWasNegotiated()
     {
         TabRig rig;

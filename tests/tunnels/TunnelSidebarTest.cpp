@@ -20,10 +20,12 @@
 #include "tunnels/ui/ConnectivityCard.h"
 #include "tunnels/ui/KubernetesPortForwardCardView.h"
 #include "tunnels/ui/KubernetesWebUICardView.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/SwitchToggle.h"
 #include "tunnels/ui/TunnelCardView.h"
 #include "tunnels/ui/TunnelDetailsView.h"
 #include "tunnels/ui/TunnelMasterControlBar.h"
+#include "tunnels/ui/TunnelTopologyRow.h"
 #include "tunnels/ui/TunnelsSidebarPanel.h"
 
 #include <QApplication>
@@ -116,7 +118,8 @@ struct Window {
     }()};
     std::unique_ptr<AppState> state;
 
-    Window()
+    // `fallbackPort`: the one port a forward whose saved port is taken may go to; none by default.
+    explicit Window(std::optional<int> fallbackPort = std::nullopt)
     {
         addSavedTunnels(registry, harness.tunnels, harness.tunnelManager);
         kubernetes.load(KubernetesStoreFile(harness.folder.path()));
@@ -133,6 +136,9 @@ struct Window {
             [kubectl] { return std::optional(kubectl); });
         environment.audit = &audit;
         environment.killGrace = std::chrono::milliseconds(300);
+        // By default no port to give way to: a forward whose port is taken fails.
+        environment.fallbackFirstPort = fallbackPort.value_or(1);
+        environment.fallbackLastPort = fallbackPort.value_or(0);
         forwards = std::make_unique<KubernetesPortForwardManager>(kubernetes, environment);
 
         AppStateServices services = harness.services();
@@ -592,6 +598,30 @@ private slots:
     // A port forward's card runs a real (stub) kubectl: the switch starts it, bytes go
     // through its local port, a busy port fails it with the reason under the route, and the
     // confirmed delete ends the child and removes the saved forward.
+    // A forward whose saved port is taken runs on the port it gave way to: its card, the
+    // details' topology and their browser address name that port.
+    void portForwardNamesThePortItGaveWayTo()
+    {
+        QTcpServer holder;
+        QVERIFY(holder.listen(QHostAddress::LocalHost, 0));
+        const int fallback = int(freeLoopbackPort());
+        Window w(fallback);
+        const kube::KubernetesPortForward forward = w.addForward(QStringLiteral("web"), holder.serverPort());
+        KubernetesPortForwardCardView card(forward, *w.state);
+        card.setForwardRunning(true);
+        QTRY_VERIFY_WITH_TIMEOUT(card.state() && card.state()->state == TunnelLifecycleState::Case::active, 20000);
+        const QString route = QStringLiteral(":%1 \u2192 service/frontend:80").arg(fallback);
+        QVERIFY(std::ranges::any_of(card.findChildren<ElidedLabel *>(),
+                                    [&](const ElidedLabel *label) { return label->fullText() == route; }));
+        TunnelDetailsView details(w.kubernetes.portForwards().first(), *w.state, {});
+        QCOMPARE(details.browserURL(), QUrl(QStringLiteral("http://127.0.0.1:%1").arg(fallback)));
+        const auto *topology = details.findChild<TunnelTopologyRow *>();
+        QVERIFY(topology);
+        QCOMPARE(topology->nodes()[0].subtitle, QStringLiteral("localhost:%1").arg(fallback));
+        card.setForwardRunning(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w.forwards->findChildren<ProcessRunner *>().isEmpty(), 20000);
+    }
+
     void portForwardCardRunsThroughKubectl()
     {
         Window w;
@@ -626,7 +656,7 @@ private slots:
                                                     "then permanently removed.")}));
         QCOMPARE(w.kubernetes.portForwards().size(), 1);
 
-        // The same local port again: the manager refuses it and the card says why.
+        // The same local port again, with no other free: the manager refuses it and the card says why.
         const kube::KubernetesPortForward second = w.addForward(QStringLiteral("again"), port);
         KubernetesPortForwardCardView busy(second, *w.state);
         busy.setForwardRunning(true);

@@ -35,9 +35,7 @@ QString PortForwardStartError::description() const
     case Kind::unknownForward:
         return QStringLiteral("The port forward no longer exists.");
     case Kind::portInUse:
-        return QStringLiteral("Local port %1 is already in use on this computer. Choose another local port for this "
-                              "forward.")
-            .arg(port);
+        return QStringLiteral("Port %1 not available").arg(port);
     }
     return {};
 }
@@ -171,25 +169,28 @@ std::expected<void, PortForwardStartError> KubernetesPortForwardManager::start(c
     }
     const auto refuse = [&](PortForwardStartError error) -> std::expected<void, PortForwardStartError> {
         // A missing kubectl is the machine's fault, not the forward's: its reason stands alone.
-        fail(forwardId, error.description(),
-             error.kind == K::noKubectl
-                 ? error.description()
-                 : QStringLiteral("Port forward '%1' not started: %2").arg(forward->label, error.description()));
+        QString line;
+        switch (error.kind) {
+        case K::noKubectl: line = error.description(); break;
+        case K::portInUse: line = error.description() + QStringLiteral(" for forward '%1'").arg(forward->label); break;
+        default: line = QStringLiteral("Port forward '%1' not started: %2").arg(forward->label, error.description());
+        }
+        fail(forwardId, error.description(), line);
         return std::unexpected(error);
     };
     const auto snapshot = m_environment.snapshotPath ? m_environment.snapshotPath(forward->clusterId) : std::nullopt;
     if (!snapshot)
         return refuse({K::noSnapshot});
+    auto checked = KubectlPortForward::of(*forward, contextName);
+    if (!checked)
+        return refuse({K::badArgument});
+    const std::optional<int> local = resolveLocalPort(checked->local.value());
+    if (!local)
+        return refuse({K::portInUse, checked->local.value()});
+    checked->local = PortNumber::of(*local).value();
     const auto kubectl = m_environment.kubectl ? m_environment.kubectl() : std::nullopt;
     if (!kubectl)
         return refuse({K::noKubectl});
-    const auto checked = KubectlPortForward::of(*forward, contextName);
-    if (!checked)
-        return refuse({K::badArgument});
-    // kubectl listens on 127.0.0.1 (and ::1); a port taken there would have it fail late or
-    // not at all, so the saved port is checked first and never swapped for another silently.
-    if (!LocalPortAllocator::canBind(checked->local.value()))
-        return refuse({K::portInUse, checked->local.value()});
 
     const QStringList arguments = checked->arguments(*snapshot);
     setState(forwardId, TunnelLifecycleState::starting());
@@ -202,6 +203,22 @@ std::expected<void, PortForwardStartError> KubernetesPortForwardManager::start(c
     }
     launch(*forward, arguments, *kubectl);
     return {};
+}
+
+std::optional<int> KubernetesPortForwardManager::resolveLocalPort(int wanted) const
+{
+    // kubectl listens on 127.0.0.1 (and ::1): a port held on the loopback or on every
+    // address would have it fail, so both are tried.
+    const auto free = [](int port) {
+        return LocalPortAllocator::canBind(port, QStringLiteral("0.0.0.0"))
+            && LocalPortAllocator::canBind(port, QStringLiteral("127.0.0.1"));
+    };
+    if (wanted > 0 && wanted <= 65535 && free(wanted))
+        return wanted;
+    for (int port = m_environment.fallbackFirstPort; port <= m_environment.fallbackLastPort; ++port)
+        if (free(port))
+            return port;
+    return std::nullopt;
 }
 
 QCoro::Task<> KubernetesPortForwardManager::passProdGate(kube::KubernetesPortForward forward, QStringList arguments,

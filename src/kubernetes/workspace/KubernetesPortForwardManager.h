@@ -35,7 +35,8 @@ struct PortForwardStartError {
 // Runs the store's saved forwards: one kubectl port-forward child per running forward, with
 // the cluster's single-context kubeconfig snapshot and `--context`. A forward is `starting`
 // until kubectl says where it listens, then `active`; the port it listens on is the one
-// shown. A busy saved local port fails the start with a message naming it; PROD clusters
+// shown. A busy saved local port gives way to the first free port of 10000…19999 (the
+// saved forward keeps its own); only when none is free does the start fail. PROD clusters
 // pass the PROD gate first. kubectl's output is read as it comes (its last lines give a
 // failure its reason). Stopping ends the child's group (SIGTERM, SIGKILL after a grace),
 // and with this object all of them. The forwards themselves are the store's
@@ -57,6 +58,9 @@ public:
         AuditLogStore *audit = nullptr; // the shared audit log when null
         ProdForwardGate prodGate;
         std::chrono::milliseconds killGrace{400};
+        // Where a forward listens when its saved local port is taken, tried in order.
+        int fallbackFirstPort = 10000;
+        int fallbackLastPort = 19999;
     };
 
     // The program's: kubectl found as the debug log finds it, over each cluster's kubeconfig snapshot.
@@ -89,6 +93,9 @@ public:
 
     const QHash<QUuid, TunnelLifecycleState> &lifecycleStates() const { return m_states; }
     TunnelLifecycleState state(const QUuid &forwardId) const { return m_states.value(forwardId); }
+    // The wanted port when it is free, else the first free port of the fallback range; none
+    // when every one of them is taken. Only probes: each port is released at once.
+    std::optional<int> resolveLocalPort(int wanted) const;
     // The port kubectl said it listens on; none until it has.
     std::optional<int> listeningPort(const QUuid &forwardId) const;
     // The forward as the unified list shows it; the listening port while it runs.

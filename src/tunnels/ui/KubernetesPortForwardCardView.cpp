@@ -25,10 +25,11 @@ const QColor forwardBlue(0x3B, 0x82, 0xF6);
 
 } // namespace
 
-QString KubernetesPortForwardCardView::routeText(const kube::KubernetesPortForward &forward)
+QString KubernetesPortForwardCardView::routeText(const kube::KubernetesPortForward &forward,
+                                                std::optional<int> listeningPort)
 {
     return QStringLiteral(":%1 \u2192 %2/%3:%4")
-        .arg(QString::number(forward.localPort), forward.targetKind.toLower(), forward.targetName,
+        .arg(QString::number(listeningPort.value_or(forward.localPort)), forward.targetKind.toLower(), forward.targetName,
              QString::number(forward.remotePort));
 }
 
@@ -68,7 +69,6 @@ void KubernetesPortForwardCardView::present(const kube::KubernetesPortForward &f
     setAccessibleName(forward.label);
     m_switch->setAccessibleName(QStringLiteral("Run port forward %1").arg(forward.label));
     m_label->setFullText(forward.label);
-    m_route->setFullText(routeText(forward));
     m_cluster->setFullText(forward.clusterName + QStringLiteral(" \u00B7 ") + forward.namespaceName);
     refresh();
 }
@@ -110,6 +110,9 @@ void KubernetesPortForwardCardView::refresh()
     const bool running = isForwardRunning();
     const bool transitioning = s && (s->state == C::starting || s->state == C::reconnecting);
     const bool active = s && s->state == C::active;
+    // A forward whose saved port was taken listens elsewhere: the route names where.
+    const KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards;
+    m_route->setFullText(routeText(m_forward, manager ? manager->listeningPort(m_forward.id) : std::nullopt));
     m_tile->setLook(forwardBlue, running, transitioning, active ? QStringLiteral("bolt.fill") : QStringLiteral("bolt.slash"),
                     running ? forwardBlue : mutedGrey);
     m_status->present(s, forwardBlue);

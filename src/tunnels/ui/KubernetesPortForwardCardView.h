@@ -23,8 +23,8 @@ public:
     KubernetesPortForwardCardView(const kube::KubernetesPortForward &forward, WindowModel &appState,
                                   QWidget *parent = nullptr);
 
-    // ":8080 → service/web:80".
-    static QString routeText(const kube::KubernetesPortForward &forward);
+    // ":8080 → service/web:80", with the port kubectl listens on when it has said so.
+    static QString routeText(const kube::KubernetesPortForward &forward, std::optional<int> listeningPort = std::nullopt);
 
     // The forward's newer record, shown in place: the card's look moves to it.
     void present(const kube::KubernetesPortForward &forward);

@@ -255,7 +255,10 @@ std::optional<QUrl> TunnelDetailsView::browserURL() const
     if (const auto *tunnel = std::get_if<TunnelConfig>(&m_record))
         return tunnel->webURL();
     const auto &forward = std::get<kube::KubernetesPortForward>(m_record);
-    return QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(forward.localPort));
+    // Where kubectl listens: another port when the saved one was taken.
+    const KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards;
+    const std::optional<int> listening = manager ? manager->listeningPort(forward.id) : std::nullopt;
+    return QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(listening.value_or(forward.localPort)));
 }
 
 QList<QPair<QString, QString>> TunnelDetailsView::runtimeRows() const
@@ -366,10 +369,14 @@ void TunnelDetailsView::addTopology(QVBoxLayout &column, const TunnelLifecycleSt
     auto *topology = new QVBoxLayout;
     topology->setSpacing(12);
     topology->addWidget(sectionCaption(QStringLiteral("Topology"), m_live));
-    if (const auto *tunnel = std::get_if<TunnelConfig>(&m_record))
+    if (const auto *tunnel = std::get_if<TunnelConfig>(&m_record)) {
         m_topology = makeSshTopologyRow(*tunnel, health, &m_appState, m_onEdit, m_live);
-    else
-        m_topology = makePortForwardTopologyRow(std::get<kube::KubernetesPortForward>(m_record), health, m_live);
+    } else {
+        const auto &forward = std::get<kube::KubernetesPortForward>(m_record);
+        const KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards;
+        m_topology = makePortForwardTopologyRow(forward, health, m_live,
+                                                manager ? manager->listeningPort(forward.id) : std::nullopt);
+    }
     topology->addWidget(m_topology);
     column.addLayout(topology);
 }

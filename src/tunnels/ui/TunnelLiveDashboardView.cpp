@@ -190,7 +190,7 @@ void TunnelLiveDashboardView::rebuild()
             case TunnelSource::kubernetes:
                 for (const kube::KubernetesPortForward &forward : forwards)
                     if (forward.id == entry.id) {
-                        row = makePortForwardTopologyRow(forward, TopologyHealth::unverified, content);
+                        row = makePortForwardTopologyRow(forward, TopologyHealth::unverified, content, entry.localPort);
                         break;
                     }
                 break;

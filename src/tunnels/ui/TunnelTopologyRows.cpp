@@ -177,12 +177,14 @@ TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const Topology
 }
 
 TunnelTopologyRow *makePortForwardTopologyRow(const kube::KubernetesPortForward &forward,
-                                              const TopologyHealth &health, QWidget *parent)
+                                              const TopologyHealth &health, QWidget *parent,
+                                              std::optional<int> localPort)
 {
     // Every colour comes from the hops' health; the row has no actions of its own.
     auto *row = new TunnelTopologyRow(
         {TopologyNode{QStringLiteral("applelogo"), QStringLiteral("Local Computer"),
-                      QStringLiteral("localhost:") + QString::number(forward.localPort), {}, QStringLiteral("terminal")},
+                      QStringLiteral("localhost:") + QString::number(localPort.value_or(forward.localPort)), {},
+                      QStringLiteral("terminal")},
          TopologyNode{QStringLiteral("shippingbox.fill"), forward.clusterName, forward.namespaceName},
          TopologyNode{QStringLiteral("server.rack"), forward.targetKind + QLatin1Char('/') + forward.targetName,
                       QLatin1Char(':') + QString::number(forward.remotePort)}},

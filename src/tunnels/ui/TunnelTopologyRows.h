@@ -6,6 +6,8 @@
 #include "tunnels/TunnelTargetActions.h"
 #include "model/UnifiedTunnel.h"
 
+#include <optional>
+
 class QColor;
 class QWidget;
 
@@ -22,8 +24,10 @@ TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const Topology
 // The colour of the saved session a tunnel runs through, found by its id only: the session's
 // subgroup or group colour, else its own; a light blue without such a session.
 QColor tunnelHostColor(const TunnelConfig &tunnel, const WindowModel *appState);
+// `localPort`: where the forward listens, when that is not its saved port.
 TunnelTopologyRow *makePortForwardTopologyRow(const kube::KubernetesPortForward &forward,
-                                              const TopologyHealth &health, QWidget *parent);
+                                              const TopologyHealth &health, QWidget *parent,
+                                              std::optional<int> localPort = std::nullopt);
 
 // Does what opening a target decided: a web tab bound to the tunnel, or the desktop's handler
 // of an http(s) address.
