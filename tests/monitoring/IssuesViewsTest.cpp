@@ -670,13 +670,25 @@ private slots:
         panel.findChild<QAbstractButton *>(u"category.Sessions"_s)->click();
         QCOMPARE(panel.sessionRowsShown().target().toDouble(), 1.0);
         settle();
-        panel.findChild<QAbstractButton *>(u"category.Runbooks"_s)->click();
-        QCOMPARE(rig.filters.category(), std::nullopt);
+        // "Runbooks" has no detector behind it: it says so and leaves the filter as it was.
+        rig.filters.setCategory(IssueCategory::auth);
+        settle();
+        QAbstractButton *runbooks = panel.findChild<QAbstractButton *>(u"category.Runbooks"_s);
+        QCOMPARE(runbooks->toolTip(), u"Runbook issue detectors are not yet wired"_s);
+        QCOMPARE(panel.findChild<QAbstractButton *>(u"category.Security"_s)->toolTip(), QString());
+        runbooks->click();
+        QCOMPARE(rig.filters.category(), IssueCategory::auth);
+        // A chip sets its severity, another replaces it, the active one clears it; the category
+        // filter stays.
         panel.findChild<QAbstractButton *>(u"chip.Critical"_s)->click();
         QCOMPARE(rig.filters.severity(), IssueSeverity::critical);
         settle();
-        panel.findChild<QAbstractButton *>(u"chip.Critical"_s)->click();
+        panel.findChild<QAbstractButton *>(u"chip.Warning"_s)->click();
+        QCOMPARE(rig.filters.severity(), IssueSeverity::warning);
+        settle();
+        panel.findChild<QAbstractButton *>(u"chip.Warning"_s)->click();
         QCOMPARE(rig.filters.severity(), std::nullopt);
+        QCOMPARE(rig.filters.category(), IssueCategory::auth);
     }
 
     // The group header is padded 6 on both sides, the rows 10 on the trailing side: with the

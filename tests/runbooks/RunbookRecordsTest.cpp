@@ -291,6 +291,47 @@ private slots:
         QCOMPARE(back->updatedAt, metadata->updatedAt);
     }
 
+    // Records as set members: an equal copy is one member, a change of any field another, and
+    // pinned targets differ by case, id or name.
+    void metadataHashesByWhatItCompares()
+    {
+        const auto metadata = RunbookMetadata::decode(runbookFixture(QStringLiteral("metadata.json")));
+        QVERIFY(metadata && metadata->pinnedTargets.size() == 3);
+        using Change = std::function<void(RunbookMetadata &)>;
+        const std::pair<const char *, Change> changes[] = {
+            {"version", [](RunbookMetadata &m) { ++m.version; }},
+            {"description", [](RunbookMetadata &m) { m.description += u"x"_s; }},
+            {"lifecycle", [](RunbookMetadata &m) { m.lifecycleStage = RunbookLifecycleStage::archived; }},
+            {"runtimes", [](RunbookMetadata &m) { m.runtimes.insert(RunbookRuntime::helm); }},
+            {"git", [](RunbookMetadata &m) { m.gitEnabled = !m.gitEnabled; }},
+            {"suggested order", [](RunbookMetadata &m) { m.suggestedForIssues = {u"b"_s, u"a"_s}; }},
+            {"updated", [](RunbookMetadata &m) { m.updatedAt = m.updatedAt.addSecs(1); }},
+            {"pinned name", [](RunbookMetadata &m) { m.pinnedTargets[0].displayName += u"x"_s; }},
+            {"pinned case", [](RunbookMetadata &m) { m.pinnedTargets[0].kind = PinnedRunbookTarget::Kind::k8sCluster; }},
+            {"approval", [](RunbookMetadata &m) { m.requiresApprovalFor.insert(EnvironmentID::dev); }},
+        };
+        QSet<RunbookMetadata> records{*metadata, RunbookMetadata(*metadata)};
+        QCOMPARE(records.size(), 1);
+        RunbookMetadata ordered = *metadata;
+        ordered.suggestedForIssues = {u"a"_s, u"b"_s};
+        records.insert(ordered);
+        for (const auto &[name, change] : changes) {
+            RunbookMetadata changed = ordered;
+            change(changed);
+            QVERIFY2(qHash(changed) != qHash(ordered), name);
+            records.insert(changed);
+        }
+        QCOMPARE(records.size(), 2 + qsizetype(std::size(changes)));
+        const QUuid id = QUuid::createUuid();
+        QCOMPARE((QSet<PinnedRunbookTarget>{PinnedRunbookTarget::session(id, u"a"_s),
+                                            PinnedRunbookTarget::session(id, u"a"_s),
+                                            PinnedRunbookTarget::k8sCluster(id, u"a"_s),
+                                            PinnedRunbookTarget::session(id, u"b"_s),
+                                            PinnedRunbookTarget::operatorLocal()})
+                     .size(),
+                 4);
+    }
+
     void runPolicyReaderIsTolerant_data()
     {
         QTest::addColumn<QByteArray>("policy");

@@ -1,5 +1,6 @@
 #include "runbooks/model/RunbookMetadata.h"
 
+#include "core/ValueHash.h"
 #include "runbooks/model/RunbookCoding.h"
 
 namespace obre {
@@ -107,6 +108,18 @@ QByteArray RunbookMetadata::encode() const
 std::expected<RunbookMetadata, json::DecodeError> RunbookMetadata::decode(QByteArrayView bytes)
 {
     return runbookjson::decode<RunbookMetadata>(bytes);
+}
+
+size_t qHash(const PinnedRunbookTarget &target, size_t seed)
+{
+    return hashFields(seed, target.kind, target.id, target.displayName);
+}
+
+size_t qHash(const RunbookMetadata &m, size_t seed)
+{
+    return hashFields(seed, m.version, m.name, m.description, m.category, m.riskLevel, m.environmentPolicy,
+                      m.lifecycleStage, m.runtimeCapabilities, m.runtimes, m.gitEnabled, m.suggestedForIssues,
+                      m.source, m.createdAt, m.updatedAt, m.pinnedTargets, m.requiresApprovalFor);
 }
 
 } // namespace obre

@@ -75,4 +75,9 @@ struct RunbookMetadata {
     static std::expected<RunbookMetadata, json::DecodeError> decode(QByteArrayView bytes);
 };
 
+// Hashes over what equality compares: a pinned target by case, id and name; a record by all
+// of its fields, its sets as sets.
+size_t qHash(const PinnedRunbookTarget &target, size_t seed = 0);
+size_t qHash(const RunbookMetadata &metadata, size_t seed = 0);
+
 } // namespace obre
