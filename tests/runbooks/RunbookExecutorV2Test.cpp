@@ -4,11 +4,14 @@
 
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
+#include "runbooks/execution/RunbookAudit.h"
+#include "runbooks/execution/RunbookChange.h"
 #include "runbooks/execution/RunbookExecutorV2.h"
 
 #include <QCoro/QCoroTimer>
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1204,6 +1207,56 @@ private slots:
         QCOMPARE(done.details.value(u"correlationId"_s), done.details.value(u"executionId"_s));
         QCOMPARE(done.details.value(u"dryRun"_s), u"true"_s);
         QCOMPARE(done.details.value(u"steps_ok"_s), u"0"_s);
+    }
+
+    // What an input or a change leaves out becomes the builders' defaults or a missing key.
+    void auditFillsWhatIsMissing()
+    {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath(QStringLiteral("defaults.conf")));
+        AuditLogStore store(std::nullopt, defaults);
+        AuditEventInput run;
+        run.executionId = QUuid::createUuid();
+        run.projectId = QUuid::createUuid();
+        run.runbookName = QStringLiteral("Patch");
+        run.action = QStringLiteral("runbook_started");
+        RunbookAudit::record(run, &store);
+        run.action = QStringLiteral("runbook_failed");
+        RunbookAudit::record(run, &store);
+        RunbookChange change;
+        change.id = QUuid::createUuid();
+        change.displayName = QStringLiteral("Rotate");
+        RunbookAudit::changePendingApproval(change, &store);
+        RunbookAudit::changeApproved(change, &store);
+        RunbookAudit::changeFailed(change, &store);
+        RunbookAudit::changeCancelled(change, &store);
+        QTRY_COMPARE(store.recentEvents().size(), 6);
+        QHash<QString, AuditEvent> events;
+        for (const AuditEvent &event : store.recentEvents())
+            events.insert(event.action, event);
+
+        const AuditEvent started = events.value(u"runbook_started"_s);
+        QCOMPARE(started.message, u"runbook 'Patch' started"_s);
+        for (const auto &[key, value] : {std::pair{u"trigger"_s, u"manual"_s}, {u"runPolicy"_s, u"sequential"_s},
+                                         {u"targets"_s, u"0"_s}, {u"steps"_s, u"0"_s}})
+            QCOMPARE(started.details.value(key), value);
+        const AuditEvent failed = events.value(u"runbook_failed"_s);
+        QCOMPARE(failed.severity, AuditSeverity::warning);
+        QCOMPARE(failed.result, AuditResult::failure);
+        QCOMPARE(failed.message, u"runbook 'Patch' failed"_s);
+        QCOMPARE(failed.details.value(u"status"_s), u"failed"_s);
+        for (const QString &key : {u"steps_ok"_s, u"steps_failed"_s, u"steps_skipped"_s, u"steps_cancelled"_s, u"duration"_s})
+            QCOMPARE(failed.details.value(key), u"0"_s);
+
+        QCOMPARE(events.value(u"runbook_change_pending_approval"_s).details.value(u"matchedEnvs"_s, u"absent"_s), QString());
+        const AuditEvent approved = events.value(u"runbook_change_approved"_s);
+        for (const QString &key : {u"decision"_s, u"selfApproved"_s, u"approver"_s})
+            QVERIFY2(!approved.details.contains(key), qPrintable(key));
+        QCOMPARE(events.value(u"runbook_change_failed"_s).details.value(u"finalStatus"_s), u"failed"_s);
+        const AuditEvent cancelled = events.value(u"runbook_change_cancelled"_s);
+        QCOMPARE(cancelled.details.value(u"finalStatus"_s), u"cancelled"_s);
+        QCOMPARE(cancelled.message, u"change 'Rotate' cancelled"_s);
+        QCOMPARE(cancelled.details.value(u"correlationId"_s), cancelled.details.value(u"changeId"_s));
     }
 };
 

@@ -383,6 +383,40 @@ private slots:
         QVERIFY(RunbookProjectIO::moveReplacing(moved, dir.filePath(QStringLiteral("fresh.json"))));
         QVERIFY(RunbookProjectIO::removeIfPresent(dir.filePath(QStringLiteral("nothing-here"))));
     }
+
+    // Folders come and go whole (a link goes, not what it points to); a failure says what the
+    // system refused.
+    void fileLayerFoldersAndItsErrors()
+    {
+        QTemporaryDir dir;
+        const QString root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/OBRE/Runbooks");
+        QVERIFY(root.startsWith(QDir::tempPath())); // the test home, never the user's
+        QDir(root).removeRecursively();
+        QCOMPARE(RunbookProjectIO::runbooksRoot(), std::optional(root));
+        QVERIFY(QFileInfo(root).isDir());
+
+        const QString kept = dir.filePath(QStringLiteral("kept/inner"));
+        QVERIFY(QDir().mkpath(kept));
+        QVERIFY(writeRunbookFile(kept + QStringLiteral("/file"), "x"));
+        const QString link = dir.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("kept")), link));
+        QVERIFY(RunbookProjectIO::removeIfPresent(link));
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(readFile(kept + QStringLiteral("/file")), QByteArray("x"));
+        QVERIFY(RunbookProjectIO::removeIfPresent(dir.filePath(QStringLiteral("kept"))));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("kept"))));
+
+        const QString plain = dir.filePath(QStringLiteral("plain"));
+        QVERIFY(writeRunbookFile(plain, "x"));
+        const auto under = RunbookProjectIO::ensureDirectory(plain + QStringLiteral("/sub"));
+        QVERIFY(!under);
+        QCOMPARE(under.error().description(),
+                 QStringLiteral("Could not create the folder %1/sub: Not a directory").arg(plain));
+        const auto moved = RunbookProjectIO::moveReplacing(dir.filePath(QStringLiteral("gone")), plain);
+        QVERIFY(!moved);
+        QVERIFY(moved.error().description().endsWith(QStringLiteral(": No such file or directory")));
+    }
 };
 
 OBRE_TEST(RunbookProjectStoreTest)

@@ -132,6 +132,7 @@ using S = RunbookStepStatus;
 } // namespace
 
 Q_DECLARE_METATYPE(obre::RunbookStepType)
+Q_DECLARE_METATYPE(obre::RunbookStepStatus)
 
 // The first-generation executor (questions, stop rules, policies, true outcomes, records and
 // schedules; over a fake transport and over a real sshd) and the scheduler with an injected
@@ -267,6 +268,68 @@ private slots:
         run = f.runToEnd(runbookOf({command(u"A"_s, u"x"_s)}), RunbookExecutionTarget::global());
         QCOMPARE(run.stepResults[0].status, S::skipped);
         QVERIFY(run.stepResults[0].output->contains(u"Target type 'Global'"_s));
+    }
+
+    // A pipeline's commands run in order; a failing one stops the rest only when it asks to
+    // and is not optional, and the step is judged from every command it ran. Without a
+    // session every command is skipped and the step succeeds.
+    void pipelineStatuses_data()
+    {
+        QTest::addColumn<bool>("stopOnFailure");
+        QTest::addColumn<bool>("optionalCommand");
+        QTest::addColumn<bool>("optionalStep");
+        QTest::addColumn<bool>("host");
+        QTest::addColumn<QList<S>>("commands");
+        QTest::addColumn<S>("status");
+        QTest::newRow("stops") << true << false << false << true << QList<S>{S::success, S::failed} << S::failed;
+        QTest::newRow("stops, optional step") << true << false << true << true << QList<S>{S::success, S::failed}
+                                              << S::warning;
+        QTest::newRow("goes on") << false << false << false << true
+                                 << QList<S>{S::success, S::failed, S::success} << S::failed;
+        QTest::newRow("optional command") << true << true << false << true
+                                          << QList<S>{S::success, S::warning, S::success} << S::warning;
+        QTest::newRow("no session") << true << false << false << false
+                                    << QList<S>{S::skipped, S::skipped, S::skipped} << S::success;
+    }
+    void pipelineStatuses()
+    {
+        QFETCH(bool, stopOnFailure);
+        QFETCH(bool, optionalCommand);
+        QFETCH(bool, optionalStep);
+        QFETCH(bool, host);
+        QFETCH(QList<S>, commands);
+        ExecutorFixture f;
+        f.fake->answer = [](const QString &c) {
+            RunbookRemoteOutcome o;
+            o.exitCode = c == u"fail"_s ? 1 : 0;
+            return o;
+        };
+        RunbookStep pipe = step(RunbookStepType::scriptPipeline, u"P"_s, false);
+        pipe.optional = optionalStep;
+        QList<RunbookPipelineCommand> list;
+        for (const QString &text : {u"ok"_s, u"fail"_s, u"ok"_s}) {
+            RunbookPipelineCommand c;
+            c.title = text;
+            c.command = text;
+            c.stopOnFailure = stopOnFailure;
+            c.optional = text == u"fail"_s && optionalCommand;
+            list << c;
+        }
+        pipe.pipeline = list;
+        const RunbookRun run = f.runToEnd(runbookOf({pipe}), host ? RunbookExecutionTarget::host(sessionNamed(u"h"_s))
+                                                                  : RunbookExecutionTarget::global());
+        const RunbookStepResult &result = run.stepResults.at(0);
+        QList<S> ran;
+        QStringList lines;
+        for (const RunbookCommandResult &c : result.subResults) {
+            ran << c.status;
+            lines << RunbookExecutor::commandResultLine(c);
+            if (!host)
+                QCOMPARE(c.stdOut, std::optional(u"Skipped \u2014 no SSH session available."_s));
+        }
+        QCOMPARE(ran, commands);
+        QTEST(result.status, "status");
+        QCOMPARE(result.output, std::optional(lines.join(u"  \u00B7  "_s)));
     }
 
     // App actions open the window's view on the run's target and report their label; one

@@ -5,13 +5,15 @@
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +38,20 @@ QString RunbookIOError::description() const
     return reason;
 }
 
+namespace {
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+std::filesystem::path nativePath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+} // namespace
+
 namespace RunbookProjectIO {
 
 std::optional<QString> runbooksRoot()
@@ -54,8 +70,11 @@ RunbookIOResult<QString> ensureDirectory(const QString &path)
         return path;
     if (info.exists() || info.isSymLink())
         return std::unexpected(RunbookIOError::notADirectory(path));
-    if (!QDir().mkpath(path))
-        return std::unexpected(RunbookIOError::fileSystem(QStringLiteral("Could not create the folder ") + path));
+    std::error_code error;
+    std::filesystem::create_directories(nativePath(path), error);
+    if (error)
+        return std::unexpected(RunbookIOError::fileSystem(QStringLiteral("Could not create the folder %1: %2")
+                                                              .arg(path, QString::fromLocal8Bit(error.message()))));
     return path;
 }
 
@@ -66,14 +85,20 @@ RunbookIOResult<> writeProtected(const QByteArray &bytes, const QString &path)
         return std::unexpected(folder.error());
     if (auto written = AtomicFile::replace(path, bytes); !written)
         return std::unexpected(RunbookIOError::fileSystem(written.error()));
-    // The temporary file was made 0600 before it took the name; this only tells of a file
-    // system that does not keep modes.
-    struct stat st { };
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & 0777) != 0600)
+    // The temporary file was made 0600 before it took the name; the clamp is for a file
+    // system that does not keep that mode. A write whose clamp fails still counts as done.
+    const QByteArray native = QFile::encodeName(path);
+    const auto clampFailed = [&info](const QString &why) {
         AppLogger::shared().error(QStringLiteral("RunbookProjectIO: 0600 clamp failed on ") + info.fileName()
-                                      + QStringLiteral(": mode is %1").arg(st.st_mode & 0777, 3, 8, QLatin1Char('0'))
+                                      + QStringLiteral(": ") + why
                                       + QStringLiteral(" — file may be world/group-readable"),
                                   LogSource::storage);
+    };
+    struct stat st { };
+    if (::chmod(native.constData(), 0600) != 0)
+        clampFailed(systemText(errno));
+    else if (::stat(native.constData(), &st) == 0 && (st.st_mode & 0777) != 0600)
+        clampFailed(QStringLiteral("mode is %1").arg(st.st_mode & 0777, 3, 8, QLatin1Char('0')));
     return {};
 }
 
@@ -99,18 +124,21 @@ RunbookIOResult<> removeIfPresent(const QString &path)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return {};
-    const bool removed = info.isDir() && !info.isSymLink() ? QDir(path).removeRecursively() : QFile::remove(path);
-    if (!removed)
-        return std::unexpected(RunbookIOError::fileSystem(QStringLiteral("Could not remove ") + path));
+    // remove_all takes a symbolic link itself, never what it points to.
+    std::error_code error;
+    std::filesystem::remove_all(nativePath(path), error);
+    if (error)
+        return std::unexpected(RunbookIOError::fileSystem(
+            QStringLiteral("Could not remove %1: %2").arg(path, QString::fromLocal8Bit(error.message()))));
     return {};
 }
 
 RunbookIOResult<> moveReplacing(const QString &source, const QString &destination)
 {
     (void)removeIfPresent(destination);
-    if (!QDir().rename(source, destination))
-        return std::unexpected(
-            RunbookIOError::fileSystem(QStringLiteral("Could not move %1 to %2").arg(source, destination)));
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) != 0)
+        return std::unexpected(RunbookIOError::fileSystem(
+            QStringLiteral("Could not move %1 to %2: %3").arg(source, destination, systemText(errno))));
     return {};
 }
 
