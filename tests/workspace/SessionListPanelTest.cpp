@@ -33,6 +33,7 @@
 #include <QToolTip>
 #include <QVariantAnimation>
 
+#include <cmath>
 #include <memory>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -528,7 +529,7 @@ private slots:
     }
 
     // A move that asks nothing is made at once and its row springs from where it stood to its
-    // new place; one that asks first lands there without the spring.
+    // new place; one that asks first springs the same way once it is confirmed.
     void aMoveThatAsksNothingSpringsToItsPlace()
     {
         InventoryWindow w;
@@ -574,10 +575,20 @@ private slots:
                  qPrintable(QString::number(delegate->rowShift(rowOf(db.id)))));
         QTRY_COMPARE(delegate->rowShift(rowOf(db.id)), 0.0);
 
+        // Watched from the event loop: the confirmation's answer makes the move inside it.
+        double confirmedShift = 0;
+        QTimer watch;
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (const QModelIndex row = rowOf(db.id); row.isValid())
+                confirmedShift = std::max(confirmedShift, std::abs(delegate->rowShift(row)));
+        });
+        watch.start();
         DialogAnswerer answerer("PROD");
         QVERIFY(dropOn(panel, "DEV", idOf(db)));
         QTRY_COMPARE_WITH_TIMEOUT(find(*w.state, db.id).group, QStringLiteral("DEV"), 120000);
-        QCOMPARE(delegate->rowShift(rowOf(db.id)), 0.0);
+        QTRY_COMPARE(delegate->rowShift(rowOf(db.id)), 0.0);
+        QVERIFY2(confirmedShift > 0, "the confirmed move landed without the spring");
     }
 
     // Moved together from the selection's menu, a PROD session among DEV ones still asks

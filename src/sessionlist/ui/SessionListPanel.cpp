@@ -1171,11 +1171,13 @@ bool SessionListPanel::dropText(const QString &text, const QString &group, const
 
 void SessionListPanel::confirmMove(const std::optional<SafeguardConfirmation> &confirmation, std::function<void()> move)
 {
-    if (!confirmation) {
-        static_cast<SessionListView *>(m_view)->moveRowsAnimated(move);
-        return;
-    }
-    confirmThen(confirmation, std::move(move));
+    // The rows spring from where they stand when the change is made: at once, or once the
+    // confirmation is given.
+    QPointer<SessionListPanel> self(this);
+    confirmThen(confirmation, [self, move = std::move(move)] {
+        if (self)
+            static_cast<SessionListView *>(self->m_view)->moveRowsAnimated(move);
+    });
 }
 
 void SessionListPanel::moveSessions(const QList<Session> &sessions, const QString &group, const QString &subgroup)
