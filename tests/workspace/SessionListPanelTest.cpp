@@ -47,16 +47,12 @@ using namespace obre::test;
 
 namespace {
 
-// Drops the payload onto the first row whose section key is `key`; true when accepted.
-bool dropOn(SessionListPanel &panel, const QString &key, const QByteArray &payload,
-            const QString &mimeType = SessionListPanel::dragMimeType)
+// Drags the payload over the row and drops it there; true when the drop is accepted.
+bool dropAtRow(SessionListPanel &panel, int row, const QByteArray &payload,
+               const QString &mimeType = SessionListPanel::dragMimeType)
 {
     QListView *list = panel.listView();
-    int row = 0;
-    while (row < panel.model().rowCount()
-           && panel.model().index(row, 0).data(SessionListModel::SectionKeyRole).toString() != key)
-        ++row;
-    if (row == panel.model().rowCount())
+    if (row < 0 || row >= panel.model().rowCount())
         return false;
     QMimeData mime;
     mime.setData(mimeType, payload);
@@ -66,6 +62,17 @@ bool dropOn(SessionListPanel &panel, const QString &key, const QByteArray &paylo
     QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(list->viewport(), &drop);
     return drop.isAccepted();
+}
+
+// Drops onto the first row of the section with that key: a group's or subgroup's header.
+bool dropOn(SessionListPanel &panel, const QString &key, const QByteArray &payload,
+            const QString &mimeType = SessionListPanel::dragMimeType)
+{
+    int row = 0;
+    while (row < panel.model().rowCount()
+           && panel.model().index(row, 0).data(SessionListModel::SectionKeyRole).toString() != key)
+        ++row;
+    return dropAtRow(panel, row, payload, mimeType);
 }
 
 QByteArray idOf(const Session &session)
@@ -491,7 +498,8 @@ private slots:
         InventoryWindow w;
         const Session web = sessionIn("web", "DEV");
         const Session db = sessionIn("db", "PROD");
-        w.seed({web, db, sessionIn("api", "Apps", "edge")});
+        const Session api = sessionIn("api", "Apps", "edge");
+        w.seed({web, db, api});
         SessionListPanel panel(*w.state);
         panel.resize(320, 900);
         panel.show();
@@ -500,6 +508,10 @@ private slots:
         QVERIFY(dropOn(panel, "Apps/edge", idOf(web)));
         QCOMPARE(find(*w.state, web.id).group, QStringLiteral("Apps"));
         QCOMPARE(find(*w.state, web.id).subgroup, QStringLiteral("edge"));
+        // A subgroup's rows lie in their group's content: a drop there lands in the group itself.
+        QVERIFY(dropAtRow(panel, panel.model().rowOfSession(api.id), idOf(web)));
+        QCOMPARE(find(*w.state, web.id).group, QStringLiteral("Apps"));
+        QCOMPARE(find(*w.state, web.id).subgroup, QString());
         QVERIFY(dropOn(panel, "LOCAL", idOf(web)));
         QCOMPARE(find(*w.state, web.id).group, QStringLiteral("LOCAL"));
 
