@@ -63,7 +63,7 @@ struct SidebarDrop {
 inline const QString groupDragPrefix = QStringLiteral("group://");
 inline const QString clusterDragPrefix = QStringLiteral("cluster://");
 // Refused (Kind::none): unknown group names, invalid or unknown ids, a local session, a
-// session already in that place, and clusters (no saved cluster is listed yet).
+// session already in that place, and clusters (the panel moves those into their environment).
 SidebarDrop planSidebarDrop(const QString &text, const QString &group, const QString &subgroup,
                             const QStringList &orderedGroupNames, const QList<Session> &sessions);
 

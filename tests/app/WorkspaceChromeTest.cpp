@@ -184,6 +184,10 @@ private slots:
         performBreadcrumbAction(*state, {WorkspaceBreadcrumbAction::Kind::openSession, {}, prod.id});
         QCOMPARE(state->navigation().sidebarSection(), SidebarSection::sessions);
         QCOMPARE(state->tabs().selectedTabId(), std::optional<QUuid>(prod.id));
+        // A session whose tab is closed still brings the Sessions section forward.
+        state->navigation().setSidebarSection(SidebarSection::files);
+        performBreadcrumbAction(*state, {WorkspaceBreadcrumbAction::Kind::openSession, {}, QUuid::createUuid()});
+        QCOMPARE(state->navigation().sidebarSection(), SidebarSection::sessions);
     }
 
     // "Delete Folder" of a folder holding PROD sessions asks for "PROD" to be typed, as the

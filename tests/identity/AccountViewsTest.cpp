@@ -7,6 +7,10 @@
 #include "identity/ui/SignInPanel.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QScopeGuard>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPointer>
@@ -14,6 +18,8 @@
 #include <QSignalSpy>
 #include <QProgressBar>
 #include <QTest>
+
+#include <cmath>
 
 using namespace obre;
 
@@ -165,6 +171,45 @@ private slots:
         QVERIFY(panel);
         QCOMPARE(panel->statusText(), QString("You are signed out."));
         QCOMPARE(counter.started, 1);
+    }
+
+    // The splash draws the application's icon (64 by 64) over the spinner; without an icon
+    // the spinner stands alone in the middle and the minimum size stays.
+    void splashWithAndWithoutTheIcon_data()
+    {
+        QTest::addColumn<bool>("hasIcon");
+        QTest::newRow("icon") << true;
+        QTest::newRow("no icon") << false;
+    }
+
+    void splashWithAndWithoutTheIcon()
+    {
+        QFETCH(bool, hasIcon);
+        const QIcon before = QApplication::windowIcon();
+        const auto restore = qScopeGuard([&] { QApplication::setWindowIcon(before); });
+        QPixmap picture(128, 128);
+        picture.fill(Qt::red);
+        QApplication::setWindowIcon(hasIcon ? QIcon(picture) : QIcon());
+        CheckingSplash splash;
+        splash.resize(800, 600);
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        QCOMPARE(splash.showsIcon(), hasIcon);
+        QCOMPARE(splash.minimumSize(), QSize(560, 520));
+        QWidget *spinner = splash.findChild<QWidget *>("CheckingSpinner");
+        QVERIFY(spinner);
+        const QList<QLabel *> images = splash.findChildren<QLabel *>();
+        QCOMPARE(images.size(), hasIcon ? 1 : 0);
+        const QRect spun = spinner->geometry();
+        QCOMPARE(spun.center().x(), splash.rect().center().x());
+        if (hasIcon) {
+            const QRect icon = images.first()->geometry();
+            QCOMPARE(icon.size(), QSize(64, 64));
+            QCOMPARE(spun.top() - icon.bottom() - 1, 12);
+            QVERIFY(std::abs(icon.top() - (splash.height() - spun.bottom() - 1)) <= 1);
+        } else {
+            QVERIFY(std::abs(spun.top() - (splash.height() - spun.bottom() - 1)) <= 1);
+        }
     }
 
     // The chip lives inside the window that its sign-out discards.

@@ -33,6 +33,7 @@
 #include <QToolTip>
 #include <QVariantAnimation>
 
+#include <cmath>
 #include <memory>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -46,16 +47,12 @@ using namespace obre::test;
 
 namespace {
 
-// Drops the payload onto the first row whose section key is `key`; true when accepted.
-bool dropOn(SessionListPanel &panel, const QString &key, const QByteArray &payload,
-            const QString &mimeType = SessionListPanel::dragMimeType)
+// Drags the payload over the row and drops it there; true when the drop is accepted.
+bool dropAtRow(SessionListPanel &panel, int row, const QByteArray &payload,
+               const QString &mimeType = SessionListPanel::dragMimeType)
 {
     QListView *list = panel.listView();
-    int row = 0;
-    while (row < panel.model().rowCount()
-           && panel.model().index(row, 0).data(SessionListModel::SectionKeyRole).toString() != key)
-        ++row;
-    if (row == panel.model().rowCount())
+    if (row < 0 || row >= panel.model().rowCount())
         return false;
     QMimeData mime;
     mime.setData(mimeType, payload);
@@ -65,6 +62,17 @@ bool dropOn(SessionListPanel &panel, const QString &key, const QByteArray &paylo
     QDropEvent drop(at, Qt::MoveAction, &mime, Qt::LeftButton, {});
     QApplication::sendEvent(list->viewport(), &drop);
     return drop.isAccepted();
+}
+
+// Drops onto the first row of the section with that key: a group's or subgroup's header.
+bool dropOn(SessionListPanel &panel, const QString &key, const QByteArray &payload,
+            const QString &mimeType = SessionListPanel::dragMimeType)
+{
+    int row = 0;
+    while (row < panel.model().rowCount()
+           && panel.model().index(row, 0).data(SessionListModel::SectionKeyRole).toString() != key)
+        ++row;
+    return dropAtRow(panel, row, payload, mimeType);
 }
 
 QByteArray idOf(const Session &session)
@@ -490,7 +498,8 @@ private slots:
         InventoryWindow w;
         const Session web = sessionIn("web", "DEV");
         const Session db = sessionIn("db", "PROD");
-        w.seed({web, db, sessionIn("api", "Apps", "edge")});
+        const Session api = sessionIn("api", "Apps", "edge");
+        w.seed({web, db, api});
         SessionListPanel panel(*w.state);
         panel.resize(320, 900);
         panel.show();
@@ -499,6 +508,10 @@ private slots:
         QVERIFY(dropOn(panel, "Apps/edge", idOf(web)));
         QCOMPARE(find(*w.state, web.id).group, QStringLiteral("Apps"));
         QCOMPARE(find(*w.state, web.id).subgroup, QStringLiteral("edge"));
+        // A subgroup's rows lie in their group's content: a drop there lands in the group itself.
+        QVERIFY(dropAtRow(panel, panel.model().rowOfSession(api.id), idOf(web)));
+        QCOMPARE(find(*w.state, web.id).group, QStringLiteral("Apps"));
+        QCOMPARE(find(*w.state, web.id).subgroup, QString());
         QVERIFY(dropOn(panel, "LOCAL", idOf(web)));
         QCOMPARE(find(*w.state, web.id).group, QStringLiteral("LOCAL"));
 
@@ -528,7 +541,7 @@ private slots:
     }
 
     // A move that asks nothing is made at once and its row springs from where it stood to its
-    // new place; one that asks first lands there without the spring.
+    // new place; one that asks first springs the same way once it is confirmed.
     void aMoveThatAsksNothingSpringsToItsPlace()
     {
         InventoryWindow w;
@@ -574,10 +587,20 @@ private slots:
                  qPrintable(QString::number(delegate->rowShift(rowOf(db.id)))));
         QTRY_COMPARE(delegate->rowShift(rowOf(db.id)), 0.0);
 
+        // Watched from the event loop: the confirmation's answer makes the move inside it.
+        double confirmedShift = 0;
+        QTimer watch;
+        watch.setInterval(1);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (const QModelIndex row = rowOf(db.id); row.isValid())
+                confirmedShift = std::max(confirmedShift, std::abs(delegate->rowShift(row)));
+        });
+        watch.start();
         DialogAnswerer answerer("PROD");
         QVERIFY(dropOn(panel, "DEV", idOf(db)));
         QTRY_COMPARE_WITH_TIMEOUT(find(*w.state, db.id).group, QStringLiteral("DEV"), 120000);
-        QCOMPARE(delegate->rowShift(rowOf(db.id)), 0.0);
+        QTRY_COMPARE(delegate->rowShift(rowOf(db.id)), 0.0);
+        QVERIFY2(confirmedShift > 0, "the confirmed move landed without the spring");
     }
 
     // Moved together from the selection's menu, a PROD session among DEV ones still asks

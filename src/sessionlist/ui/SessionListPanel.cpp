@@ -234,8 +234,7 @@ protected:
         const QString text = QString::fromUtf8(event->mimeData()->data(SessionListPanel::dragMimeType));
         if (target.isValid() && Kind(target.data(SessionListModel::KindRole).toInt()) != Kind::favoritesHeader
             && target.data(SessionListModel::SectionKeyRole).toString() != favoritesSectionKey
-            && m_panel.dropText(text, target.data(SessionListModel::GroupRole).toString(),
-                                target.data(SessionListModel::SubgroupRole).toString()))
+            && m_panel.dropText(text, target.data(SessionListModel::GroupRole).toString(), dropSubgroup(target)))
             event->acceptProposedAction();
         else
             event->ignore();
@@ -293,14 +292,21 @@ private:
         m_delegate->setDragState(state);
         viewport()->update();
     }
+    // Only a subgroup's header takes drops into the subgroup: its rows lie in the content of
+    // their group, which takes drops into the group itself.
+    static QString dropSubgroup(const QModelIndex &index)
+    {
+        return Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::subgroupHeader
+            ? index.data(SessionListModel::SubgroupRole).toString()
+            : QString();
+    }
     // The section a drop at `index` would land in, tinted in its colour.
     void showDropTarget(const QModelIndex &index)
     {
         SidebarDragState state{m_delegate->dragState().draggingGroup, {}, {}};
         if (index.isValid())
             state.dropTarget = sidebarDropKey(index.data(SessionListModel::SectionKeyRole).toString(),
-                                              index.data(SessionListModel::GroupRole).toString(),
-                                              index.data(SessionListModel::SubgroupRole).toString());
+                                              index.data(SessionListModel::GroupRole).toString(), dropSubgroup(index));
         if (!state.dropTarget.isEmpty()) {
             const QString group = index.data(SessionListModel::GroupRole).toString();
             for (int row = index.row(); row >= 0; --row) {
@@ -1171,11 +1177,13 @@ bool SessionListPanel::dropText(const QString &text, const QString &group, const
 
 void SessionListPanel::confirmMove(const std::optional<SafeguardConfirmation> &confirmation, std::function<void()> move)
 {
-    if (!confirmation) {
-        static_cast<SessionListView *>(m_view)->moveRowsAnimated(move);
-        return;
-    }
-    confirmThen(confirmation, std::move(move));
+    // The rows spring from where they stand when the change is made: at once, or once the
+    // confirmation is given.
+    QPointer<SessionListPanel> self(this);
+    confirmThen(confirmation, [self, move = std::move(move)] {
+        if (self)
+            static_cast<SessionListView *>(self->m_view)->moveRowsAnimated(move);
+    });
 }
 
 void SessionListPanel::moveSessions(const QList<Session> &sessions, const QString &group, const QString &subgroup)

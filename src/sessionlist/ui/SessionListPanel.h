@@ -122,7 +122,8 @@ private:
     void addClusterMenu(QMenu &menu, const KubernetesClusterRecord &cluster);
     void refreshChrome();
     void moveSessions(const QList<Session> &sessions, const QString &group, const QString &subgroup);
-    // A move that needs no confirmation happens at once, its rows springing to their new places.
+    // Makes the move at once or, when it asks one, once the confirmation is given; either way its
+    // rows spring to their new places.
     void confirmMove(const std::optional<SafeguardConfirmation> &confirmation, std::function<void()> move);
     void deleteSessions(const QList<Session> &sessions);
 
