@@ -472,6 +472,69 @@ private slots:
         QCOMPARE(bench.store.loadPipeline(*late)->steps.size(), 1);
     }
 
+    // The working copy follows the selected runbook: the same runbook again keeps the open tabs
+    // and what was loaded; another one replaces the copy without saving the first, closes its
+    // tabs and opens its own first step; one without a pipeline file has no tabs and no
+    // problem; no runbook empties it all.
+    void workingCopyFollowsTheSelectedRunbook()
+    {
+        const RunbookPipelineStep one = RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"true\n"_s);
+        const RunbookPipelineStep two = RunbookPipelineStep::make(u"two"_s, RunbookRuntime::bash, u"false\n"_s);
+        Bench bench({one, two});
+        const auto make = [&](const QString &name) {
+            return *bench.store.createProject(name, {}, RunbookCategory::custom, RunbookRiskLevel::safe,
+                                              RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+        };
+        const RunbookProject other = make(u"Other"_s);
+        RunbookPipeline otherPipeline;
+        otherPipeline.steps << RunbookPipelineStep::make(u"b1"_s, RunbookRuntime::python, u"print(1)\n"_s);
+        QVERIFY(bench.store.savePipeline(otherPipeline, other).has_value());
+        const RunbookProject bare = make(u"Bare"_s);
+        QVERIFY(QFile::remove(bare.filePath(RunbookProjectStore::pipelineFileName)));
+        bench.store.reload();
+
+        std::optional<QUuid> selected = bench.project.id;
+        RunbookWorkbenchModel model({&bench.workspace, &bench.layout, &bench.store, bench.registry.get(),
+                                     bench.coordinator.get(), [&] { return selected; }, {}});
+        model.loadPipelineIfNeeded();
+        QCOMPARE(model.pipelineLoadedForProjectId(), std::optional(bench.project.id));
+        QCOMPARE(bench.workspace.openStepIds(), QList<QUuid>{one.id});
+        QCOMPARE(bench.workspace.activeStepId(), std::optional(one.id));
+
+        bench.workspace.openStep(two.id);
+        bench.workspace.setStepDraft(one.id, u"echo unsaved\n"_s);
+        model.loadPipelineIfNeeded();
+        QCOMPARE(bench.workspace.openStepIds(), (QList<QUuid>{one.id, two.id}));
+        QCOMPARE(bench.workspace.activeStepId(), std::optional(two.id));
+        QCOMPARE(model.pipeline().steps.size(), 2);
+
+        selected = other.id;
+        model.loadPipelineIfNeeded();
+        QCOMPARE(model.pipelineLoadedForProjectId(), std::optional(other.id));
+        QCOMPARE(model.pipeline().steps.size(), 1);
+        QCOMPARE(bench.workspace.openStepIds(), QList<QUuid>{otherPipeline.steps.first().id});
+        QCOMPARE(bench.workspace.stepDrafts().value(one.id), u"echo unsaved\n"_s);
+        QCOMPARE(bench.store.loadPipeline(bench.project)->steps.first().script, u"true\n"_s);
+
+        const qsizetype problems = bench.workspace.problems().size();
+        selected = bare.id;
+        model.loadPipelineIfNeeded();
+        QCOMPARE(model.pipelineLoadedForProjectId(), std::optional(bare.id));
+        QVERIFY(model.pipeline().steps.isEmpty());
+        QVERIFY(bench.workspace.openStepIds().isEmpty());
+        QCOMPARE(bench.workspace.activeStepId(), std::nullopt);
+        QCOMPARE(bench.workspace.problems().size(), problems);
+
+        selected = bench.project.id;
+        model.loadPipelineIfNeeded();
+        selected.reset();
+        model.loadPipelineIfNeeded();
+        QCOMPARE(model.pipelineLoadedForProjectId(), std::nullopt);
+        QCOMPARE(model.pipeline(), RunbookPipeline::empty());
+        QVERIFY(bench.workspace.openStepIds().isEmpty());
+        QCOMPARE(bench.workspace.activeStepId(), std::nullopt);
+    }
+
     // The review keeps the targets that some step's runtime can run on (the runtimes' kinds
     // together), warns once with the number dropped, and opens nothing when none is left.
     void reviewKeepsTargetsAStepCanRunOn_data()
