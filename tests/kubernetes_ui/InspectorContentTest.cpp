@@ -2,6 +2,9 @@
 #include "WorkspaceFixture.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
+#include "kubernetes/ui/inspector/InspRows.h"
+#include "kubernetes/ui/inspector/InspSections.h"
+#include "kubernetes/ui/inspector/InspText.h"
 
 #include <QTest>
 
@@ -247,6 +250,34 @@ private slots:
         QCOMPARE(shown.size(), 15);
         QCOMPARE(shown.first().reason, u"19"_s);
         QCOMPARE(shown.last().reason, u"5"_s);
+    }
+
+    // Without matching events the section shows its header and "No events found" only when
+    // asked to, and otherwise nothing at all; with events, the header and one row each.
+    void eventsSectionEmptyState()
+    {
+        const QDateTime now(QDate(2026, 12, 1), QTime(10, 30), Qt::UTC);
+        QWidget host;
+        const auto texts = [](const QWidget *section) {
+            QStringList shown;
+            for (const InspText *text : section->findChildren<InspText *>())
+                shown << text->text();
+            return shown;
+        };
+        QVERIFY(!makeEventsSection({}, false, now, &host));
+
+        const QWidget *empty = makeEventsSection({}, true, now, &host);
+        QVERIFY(empty);
+        QCOMPARE(empty->findChild<InspSectionHeader *>()->title(), u"EVENTS"_s);
+        QVERIFY(texts(empty).contains(u"No events found"_s));
+        QVERIFY(empty->findChildren<InspEventRow *>().isEmpty());
+
+        const QWidget *listed = makeEventsSection({makeEvent(u"Pod"_s, u"shop"_s, u"web-1"_s, stamp(25))}, false,
+                                                  now, &host);
+        QVERIFY(listed);
+        QCOMPARE(listed->findChild<InspSectionHeader *>()->title(), u"EVENTS"_s);
+        QCOMPARE(listed->findChildren<InspEventRow *>().size(), 1);
+        QVERIFY(!texts(listed).contains(u"No events found"_s));
     }
 
     void eventRowTexts()

@@ -339,6 +339,25 @@ private slots:
         QCOMPARE(shown, expected);
     }
 
+    // An input and an output of the same key fill their own placeholders, in the script and
+    // in an environment variable's value alike.
+    void inputAndOutputOfOneKey()
+    {
+        const Inputs inputs{{u"unit"_s, u"from input"_s}};
+        const Inputs outputs{{u"unit"_s, u"from output"_s}};
+        const auto script = fillScriptPlaceholders(u"echo {{input.unit}} {{output.unit}}"_s, localRunTarget(), inputs,
+                                                   outputs);
+        QVERIFY(script);
+        QCOMPARE(script->variables.values(), (QStringList{u"from input"_s, u"from output"_s}));
+        QCOMPARE(substituteTargetPlaceholders(u"{{input.unit}}/{{output.unit}}/{{cluster.namespace}}"_s,
+                                              localRunTarget(), inputs, outputs),
+                 u"'from input'/'from output'/default"_s);
+        // With two empty maps only the target's placeholders and the namespace are filled.
+        QCOMPARE(substituteTargetPlaceholders(u"{{host.name}} {{input.unit}} {{output.unit}} {{cluster.namespace}}"_s,
+                                              localRunTarget(), {}, {}),
+                 u"this computer {{input.unit}} {{output.unit}} default"_s);
+    }
+
     // How the reference is written for the place the placeholder stands in, and the places
     // where none holds.
     void placeholderReferences_data()
