@@ -1259,6 +1259,33 @@ private slots:
     // The pods, nodes and deployments tables as wide as the window's default size and at
     // narrower widths: every label whole, the name column at least 280, and sideways scrolling
     // where the columns do not fit.
+    // Every cell but the one in the last place on screen carries a rule at its trailing edge,
+    // also after the columns were reordered: the column moved off the end gains one and the
+    // column now last has none.
+    void cellRulesFollowTheScreenOrder()
+    {
+        const K8sKindTable table = smallTable();
+        K8sColumnLayout layout(table.layoutKey, table.columns, *m_settings);
+        K8sResourceTableModel model(table);
+        model.setRows({keyedRow("a", 5)});
+        K8sResourceFilterProxy proxy;
+        K8sResourceTableView view(&model, &proxy, layout, nullptr);
+        view.resize(900, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        layout.moveColumn(QStringLiteral("restarts"), QStringLiteral("namespace"));
+        K8sTableHeader &header = *view.header();
+        QTRY_COMPARE(visualIds(header), (QStringList{"status", "name", "restarts", "namespace"}));
+        const QImage rows = view.viewport()->grab().toImage().scaled(view.viewport()->size());
+        const auto ruled = [&](const char *id) {
+            const QRect cell = view.visualRect(proxy.index(0, header.sectionOf(id)));
+            return rows.pixelColor(cell.right(), cell.top() + 2) != rows.pixelColor(cell.right() - 3, cell.top() + 2);
+        };
+        QVERIFY(ruled("status"));
+        QVERIFY(ruled("restarts"));
+        QVERIFY(!ruled("namespace"));
+    }
+
     void headerLabelsNeverClip()
     {
         WorkspaceFixture f;
