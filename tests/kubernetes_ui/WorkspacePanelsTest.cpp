@@ -902,6 +902,41 @@ private slots:
         QCOMPARE(view.state().selectedResource(), K8sResource::roles);
     }
 
+    // The selection follows the number of matches, not the query: a new count selects the first
+    // match again, the same count keeps the position. Up and Down stop at the ends.
+    void paletteSelectionFollowsTheMatchCount()
+    {
+        K8sCommandSelection s(QStringList{QString(), QStringLiteral("default"), QStringLiteral("kube-system")});
+        const int all = int(s.filtered().size());
+        s.up();
+        QCOMPARE(s.selectedIndex(), 0);
+        s.setSelectedIndex(all - 1);
+        s.down();
+        QCOMPARE(s.selectedIndex(), all - 1);
+        QCOMPARE(s.selected()->title, QStringLiteral("Toggle Debug Console"));
+
+        s.setQuery(QStringLiteral("p"));
+        s.setSelectedIndex(2);
+        s.setQuery(QStringLiteral("po")); // fewer matches
+        QCOMPARE(s.selectedIndex(), 0);
+        s.setSelectedIndex(1);
+        s.setQuery(QStringLiteral("PO")); // the same matches, whatever the case
+        QCOMPARE(s.selectedIndex(), 1);
+
+        // Spaces are part of the query as typed, never trimmed away: no text holds two.
+        s.setQuery(QStringLiteral("  "));
+        QVERIFY(s.filtered().isEmpty());
+
+        // Down on no match leaves nothing selected; the next new count selects the first again.
+        s.setQuery(QStringLiteral("zzz"));
+        s.down();
+        QCOMPARE(s.selectedIndex(), -1);
+        QVERIFY(!s.selected());
+        s.setQuery(QString());
+        QCOMPARE(s.selectedIndex(), 0);
+        QCOMPARE(s.selected()->title, QStringLiteral("Overview"));
+    }
+
     // The palette sits 80 points down over a dimmed workspace that closes it when clicked; its
     // list is as high as its rows (at most 380), rows take two lines, the clear button shows
     // with a query, and namespaces the cluster gains while it is open are offered at once.

@@ -2,7 +2,11 @@
 #include "RunProgram.h"
 #include "SshdFixture.h"
 #include "TestRegistry.h"
+#include "platform/UserDefaults.h"
+#include "security/SecurityPolicy.h"
 #include "terminal/ConnectivityFailureCause.h"
+
+#include <QScopeGuard>
 
 #include <QTcpServer>
 #include <QTest>
@@ -167,6 +171,29 @@ private slots:
             QCOMPARE(connectivityFailureCauseFromRaw(toRaw(cause)), cause);
         QCOMPARE(connectivityFailureCauseFromRaw("connection refused"), std::nullopt);
         QVERIFY(isNetworkLevel(C::vpnOrNetworkUnavailable) && !isNetworkLevel(C::timeout));
+    }
+
+    // The key-only switch is read from the defaults at each call, not once.
+    void keyRejectionFollowsTheSwitchAtTheCall()
+    {
+        const QString key = QLatin1String(SecurityPolicy::forceKeyOnlyAuthenticationKey);
+        UserDefaults &defaults = UserDefaults::standard();
+        const QVariant before = defaults.value(key);
+        const auto restore = qScopeGuard([&] {
+            before.isValid() ? defaults.setValue(key, before) : defaults.remove(key);
+        });
+        const QString refused = QStringLiteral("ops@db1: Permission denied (publickey).");
+        defaults.remove(key);
+        QCOMPARE(classifyConnectivityFailure(refused, 255, "db1").detail,
+                 QString("Auth failed: SSH key rejected (db1). Verify key is added to remote authorized_keys."));
+        defaults.setValue(key, true);
+        QCOMPARE(classifyConnectivityFailure(refused, 255, "db1").detail,
+                 QString("Auth failed (db1): publickey rejected and password auth disabled by "
+                         "SecurityPolicy.forceKeyOnlyAuthentication. Either configure SSH key auth or disable the "
+                         "policy in Security settings."));
+        defaults.setValue(key, false);
+        QCOMPARE(classifyConnectivityFailure(refused, 255, "db1").cause, C::keyAuthFailure);
+        QVERIFY(!classifyConnectivityFailure(refused, 255, "db1").message.contains("key-only"));
     }
 };
 
