@@ -53,6 +53,48 @@ QPushButton *buttonNamed(QWidget &root, const QString &text)
 class ScreenshotImportWizardTest : public QObject {
     Q_OBJECT
 private slots:
+    // A picture dropped without a file is named "Dropped image"; a pasted file whose extension is
+    // in capitals is read as a picture, one that is no picture gives the notice.
+    void uploadNamesDroppedPicturesAndPastedFiles()
+    {
+        QTemporaryDir dir;
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString upper = dir.filePath(QStringLiteral("SHOT.PNG"));
+        QVERIFY(picture.save(upper, "PNG"));
+        const QString text = dir.filePath(QStringLiteral("notes.txt"));
+        {
+            QFile file(text);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("web-01\n") > 0);
+        }
+        SSHImageImportState state;
+        QStringList taken;
+        ImageUploadStepView upload(state, QImage(), [&taken](const QImage &image, const QString &name) {
+            if (!image.isNull())
+                taken << name;
+        });
+        const auto file = [](const QString &path) {
+            auto *data = new QMimeData;
+            data->setUrls({QUrl::fromLocalFile(path)});
+            return data;
+        };
+
+        QMimeData dropped;
+        dropped.setImageData(picture);
+        QVERIFY(upload.takeDrop(&dropped));
+        QCOMPARE(taken, QStringList{QStringLiteral("Dropped image")});
+
+        taken.clear();
+        QApplication::clipboard()->setMimeData(file(upper));
+        upload.paste();
+        QCOMPARE(taken, QStringList{QStringLiteral("clipboard")});
+        QVERIFY(upload.pasteNotice().isEmpty());
+        QApplication::clipboard()->setMimeData(file(text));
+        upload.paste();
+        QCOMPARE(taken, QStringList{QStringLiteral("clipboard")});
+        QCOMPARE(upload.pasteNotice(), QStringLiteral("Clipboard does not contain an image"));
+    }
+
     // The confirm step's numbers: hosts valid, invalid and duplicates of saved sessions, and
     // what the chosen duplicate handling makes of them. Ten hosts: five new, three already
     // saved, two invalid.

@@ -438,6 +438,42 @@ private slots:
         QCOMPARE(f.prometheus.nodeData(f.id()).value(node).fetchedAt, now);
     }
 
+    // Without a datasource (still searching, none found) or without the cluster's context (stopped),
+    // a request warns and starts no load: no query goes out and no record appears.
+    void chartRequestWithoutDatasourceStartsNothing()
+    {
+        MetricsFixture f(1, false);
+        QStringList guardWarnings;
+        QObject scope;
+        QObject::connect(&K8sDebugLog::shared(), &K8sDebugLog::entriesChanged, &scope, [&guardWarnings] {
+            const auto &entries = K8sDebugLog::shared().entries();
+            if (!entries.isEmpty() && entries.last().level == K8sDebugLog::Level::warn
+                && entries.last().message.contains(QStringLiteral("GUARD FAILED")))
+                guardWarnings << entries.last().message;
+        });
+        QVERIFY(connectWithNodes(f)); // no Prometheus is served: the state never gets an endpoint
+        const QString node = QStringLiteral("node-a");
+        const QString prefix = QStringLiteral("[Prometheus] [") + f.id().toString(QUuid::WithoutBraces).toUpper().left(8);
+        const struct {
+            const char *facts;
+            std::function<void()> before;
+        } cases[] = {
+            {"] fetchChartData 'node-a' — connected=false hasEp=false hasClient=true", [] {}},
+            {"] fetchChartData 'node-a' — connected=false hasEp=false hasClient=false", [&] { f.prometheus.stop(f.id()); }},
+        };
+        for (const auto &step : cases) {
+            step.before();
+            f.lines.clear();
+            guardWarnings.clear();
+            f.prometheus.fetchChartData(node, f.id());
+            QVERIFY2(f.lines.contains(prefix + QString::fromUtf8(step.facts)), step.facts);
+            QCOMPARE(guardWarnings, QStringList{prefix + QStringLiteral("] fetchChartData 'node-a' — GUARD FAILED, not starting fetch")});
+            QTest::qWait(50);
+            QVERIFY(!f.logged(QStringLiteral("] CHART LOAD")));
+            QVERIFY(!f.prometheus.nodeData(f.id()).contains(node));
+        }
+    }
+
     // A load still running when its cluster's Prometheus state goes away keeps nothing: no
     // record and no state come back for the cluster.
     void chartLoadOutlivedByItsClusterState()
