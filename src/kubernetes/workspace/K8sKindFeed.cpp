@@ -4,6 +4,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 
+#include <QFuture>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -50,7 +51,11 @@ void K8sKindFeed::reload()
                           made.rowsByUid = k8sRowsByUid(made.rows);
                           return made;
                       })
-        .then(this, [this, number](Made made) {
+        // The rows are taken out of the future: a copy would share them with the future's own,
+        // and the first change to a row would then copy the whole table here, in the window's
+        // turn, and free the future's when it goes.
+        .then(this, [this, number](QFuture<Made> future) {
+            Made made = future.takeResult();
             if (number != m_readings)
                 return;
             install(std::move(made));
