@@ -177,6 +177,23 @@ QCoro::Task<> collect(RunbookExecutorV2 &executor, RunbookRunRequest request,
     out = co_await executor.run(std::move(request), std::move(state));
 }
 
+// An audit log of its own.
+struct AuditWorld {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("defaults.conf"))};
+    AuditLogStore store{std::nullopt, defaults};
+};
+
+// The start of a run of the runbook "Patch".
+AuditEventInput patchRun()
+{
+    AuditEventInput run;
+    run.executionId = QUuid::createUuid();
+    run.projectId = QUuid::createUuid();
+    run.runbookName = QStringLiteral("Patch");
+    return run;
+}
+
 } // namespace
 
 // The executor over fake drivers the test ends by hand: scheduling, retries, confirmations,
@@ -1157,13 +1174,9 @@ private slots:
     // The audit builders route by action word and keep the run's ids together.
     void auditEventsReachTheLog()
     {
-        QTemporaryDir dir;
-        UserDefaults defaults(dir.filePath(QStringLiteral("defaults.conf")));
-        AuditLogStore store(std::nullopt, defaults);
-        AuditEventInput run;
-        run.executionId = QUuid::createUuid();
-        run.projectId = QUuid::createUuid();
-        run.runbookName = QStringLiteral("Patch");
+        AuditWorld world;
+        AuditLogStore &store = world.store;
+        AuditEventInput run = patchRun();
         run.correlationId = QUuid::createUuid();
         run.environment = QStringLiteral("prod");
         run.dryRun = true;
@@ -1212,13 +1225,9 @@ private slots:
     // What an input or a change leaves out becomes the builders' defaults or a missing key.
     void auditFillsWhatIsMissing()
     {
-        QTemporaryDir dir;
-        UserDefaults defaults(dir.filePath(QStringLiteral("defaults.conf")));
-        AuditLogStore store(std::nullopt, defaults);
-        AuditEventInput run;
-        run.executionId = QUuid::createUuid();
-        run.projectId = QUuid::createUuid();
-        run.runbookName = QStringLiteral("Patch");
+        AuditWorld world;
+        AuditLogStore &store = world.store;
+        AuditEventInput run = patchRun();
         run.action = QStringLiteral("runbook_started");
         RunbookAudit::record(run, &store);
         run.action = QStringLiteral("runbook_failed");
