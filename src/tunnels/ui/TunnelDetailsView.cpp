@@ -254,11 +254,15 @@ std::optional<QUrl> TunnelDetailsView::browserURL() const
 {
     if (const auto *tunnel = std::get_if<TunnelConfig>(&m_record))
         return tunnel->webURL();
-    const auto &forward = std::get<kube::KubernetesPortForward>(m_record);
     // Where kubectl listens: another port when the saved one was taken.
+    const auto &forward = std::get<kube::KubernetesPortForward>(m_record);
+    return QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(forwardListeningPort().value_or(forward.localPort)));
+}
+
+std::optional<int> TunnelDetailsView::forwardListeningPort() const
+{
     const KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards;
-    const std::optional<int> listening = manager ? manager->listeningPort(forward.id) : std::nullopt;
-    return QUrl(QStringLiteral("http://127.0.0.1:") + QString::number(listening.value_or(forward.localPort)));
+    return manager ? manager->listeningPort(id()) : std::nullopt;
 }
 
 QList<QPair<QString, QString>> TunnelDetailsView::runtimeRows() const
@@ -372,10 +376,8 @@ void TunnelDetailsView::addTopology(QVBoxLayout &column, const TunnelLifecycleSt
     if (const auto *tunnel = std::get_if<TunnelConfig>(&m_record)) {
         m_topology = makeSshTopologyRow(*tunnel, health, &m_appState, m_onEdit, m_live);
     } else {
-        const auto &forward = std::get<kube::KubernetesPortForward>(m_record);
-        const KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards;
-        m_topology = makePortForwardTopologyRow(forward, health, m_live,
-                                                manager ? manager->listeningPort(forward.id) : std::nullopt);
+        m_topology = makePortForwardTopologyRow(std::get<kube::KubernetesPortForward>(m_record), health, m_live,
+                                                forwardListeningPort());
     }
     topology->addWidget(m_topology);
     column.addLayout(topology);
@@ -432,9 +434,8 @@ QList<QPair<QString, QString>> TunnelDetailsView::makeRuntimeRows(const TunnelLi
         rows << QPair{QStringLiteral("Local Port"), QLatin1Char(':') + QString::number(forward.localPort)};
         rows << QPair{QStringLiteral("Remote Port"), QString::number(forward.remotePort)};
         rows << QPair{QStringLiteral("Bind Address"), QStringLiteral("127.0.0.1")};
-        if (const KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards)
-            if (const auto port = manager->listeningPort(id()); port && running)
-                rows << QPair{QStringLiteral("Listening"), QStringLiteral("127.0.0.1:%1").arg(*port)};
+        if (const auto port = forwardListeningPort(); port && running)
+            rows << QPair{QStringLiteral("Listening"), QStringLiteral("127.0.0.1:%1").arg(*port)};
     }
     if (running && listed && listed->startedAt)
         rows << QPair{QStringLiteral("Uptime"),

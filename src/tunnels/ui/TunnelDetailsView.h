@@ -58,6 +58,8 @@ public:
     std::function<QString(const QString &title, const QString &message, const QStringList &buttons)> ask;
 
 private:
+    // Where a port forward's kubectl listens, once it has said so.
+    std::optional<int> forwardListeningPort() const;
     void refresh();
     // The parts of the shown content, top to bottom.
     void addHeader(QVBoxLayout &column, const TunnelLifecycleState &state);
