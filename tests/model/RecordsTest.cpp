@@ -1,6 +1,7 @@
 #include "ModelTestSupport.h"
 #include "TestRegistry.h"
 #include "platform/ui/Color.h"
+#include "model/ConnectivitySelection.h"
 #include "model/RunbookSSHRetryContext.h"
 #include "model/Session.h"
 #include "model/Site.h"
@@ -466,9 +467,40 @@ private slots:
     }
 };
 
+// The selected tunnel-workspace item: one case and one id; the case tells apart ids that
+// are alike, and a value hashes its case index before its id.
+class ConnectivitySelectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void caseAndIdMakeTheValue()
+    {
+        using K = ConnectivitySelection::Kind;
+        const QUuid id = QUuid::createUuid();
+        const ConnectivitySelection forward{K::kubernetes, id};
+        const ConnectivitySelection webUI = ConnectivitySelection::kubernetesWebUI(id);
+        QVERIFY(forward != webUI);
+        QVERIFY((ConnectivitySelection{K::ssh, id} != forward));
+        QCOMPARE((QSet<ConnectivitySelection>{{K::ssh, id}, forward, webUI, ConnectivitySelection{K::ssh, id}}).size(),
+                 3);
+        // Two values made apart from the same case and id are one value.
+        const ConnectivitySelection a{K::ssh, id};
+        const ConnectivitySelection b{K::ssh, QUuid(id.toString())};
+        QCOMPARE(a, b);
+        QCOMPARE(qHash(a, 7), qHash(b, 7));
+        const struct {
+            K kind;
+            int index;
+        } cases[] = {{K::ssh, 0}, {K::kubernetes, 1}, {K::kubernetesWebUI, 2}};
+        for (const auto &c : cases)
+            QCOMPARE(qHash(ConnectivitySelection{c.kind, id}, 7), qHashMulti(size_t(7), c.index, id));
+        QVERIFY(qHash(forward, 7) != qHash(webUI, 7));
+    }
+};
+
 OBRE_TEST(SessionRecordTest)
 OBRE_TEST(SiteAndTunnelRecordTest)
 OBRE_TEST(RunbookSSHRetryContextTest)
 OBRE_TEST(HexColorTest)
 OBRE_TEST(SubgroupColorKeyTest)
+OBRE_TEST(ConnectivitySelectionTest)
 #include "RecordsTest.moc"

@@ -1344,6 +1344,51 @@ private slots:
         QCOMPARE(bench.coordinator->liveChanges().size(), 1);
     }
 
+    // A click on the row (not its pill) opens the project in the workbench and starts nothing;
+    // the library link opens the workbench with no project; each row's badge names its stage.
+    void hostTabRowAndLibraryNavigate()
+    {
+        Bench bench({RunbookPipelineStep::make(u"check"_s, RunbookRuntime::bash, u"true\n"_s)});
+        bench.project.metadata.lifecycleStage = RunbookLifecycleStage::validated;
+        bench.writeMetadata(bench.project);
+        const Session web = bench.addSession(u"web-1"_s, SessionType::ssh);
+        const RunbookRightPanelTab::Services services{bench.app.get(), &bench.workspace, &bench.store,
+                                                      bench.registry.get(), bench.coordinator.get()};
+        RunbookRightPanelTab tab(web, services);
+        tab.resize(320, 400);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QAbstractButton *row = button(tab, u"runbookRow"_s);
+        QStringList rowTexts;
+        for (const QLabel *label : row->findChildren<QLabel *>())
+            rowTexts << label->text();
+        QVERIFY2(rowTexts.contains(u"Validated"_s), qPrintable(rowTexts.join(u", "_s)));
+
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
+        QCOMPARE(bench.app->navigation().selectedRunbookProjectId(), bench.project.id);
+        QCOMPARE(bench.app->navigation().sidebarSection(), SidebarSection::runbooksV2);
+        QVERIFY(bench.coordinator->liveChanges().isEmpty());
+        QVERIFY(bench.registry->liveExecutions().isEmpty());
+
+        bench.app->navigation().setSidebarSection(SidebarSection::sessions);
+        button(tab, u"openLibrary"_s)->click();
+        QCOMPARE(bench.app->navigation().sidebarSection(), SidebarSection::runbooksV2);
+        QCOMPARE(bench.app->navigation().selectedRunbookProjectId(), std::nullopt);
+
+        using S = RunbookLifecycleStage;
+        const struct {
+            S stage;
+            const char *label;
+            const char *colour;
+        } stages[] = {{S::draft, "Draft", "#94a3b8"},        {S::validated, "Validated", "#64b5f6"},
+                      {S::ready, "Ready", "#4ade80"},        {S::production, "Production", "#22d3ee"},
+                      {S::deprecated, "Deprecated", "#f59e0b"}, {S::archived, "Archived", "#6e6e6e"}};
+        for (const auto &s : stages) {
+            QCOMPARE(RunbookHostRunbooks::lifecycleLabel(s.stage), QString::fromUtf8(s.label));
+            QCOMPARE(RunbookHostRunbooks::lifecycleColor(s.stage).name(), QString::fromUtf8(s.colour));
+        }
+    }
+
     // With git on for the project, the status bar's commit is the project's real HEAD; none
     // without a repository.
     void statusBarCommit()
@@ -1572,6 +1617,86 @@ private slots:
                  u"package main\n\nimport \"fmt\"\n\nfunc main() {\n    fmt.Println(\"hello\")\n}\n"_s);
         QCOMPARE(view->currentPage(), u"editor"_s);
         QCOMPARE(view->model().pipeline().steps.first().id, pipeline.steps.first().id);
+    }
+
+    // Create writes one custom project whose one step carries the starter script of its
+    // language with the fixed step settings, whatever the language; the page shows the
+    // language's extension after the step name.
+    void newRunbookWritesItsLanguagesStarter_data()
+    {
+        QTest::addColumn<int>("runtimeIndex");
+        QTest::addColumn<QString>("stepName");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("extension");
+        const QString bash = u"#!/usr/bin/env bash\nset -euo pipefail\n"_s;
+        QTest::newRow("bash") << int(RunbookRuntime::bash) << u"step1"_s << u"step1"_s << bash << u".sh"_s;
+        QTest::newRow("local shares bash") << int(RunbookRuntime::local) << u"  prep  "_s << u"prep"_s << bash << u".sh"_s;
+        QTest::newRow("python") << int(RunbookRuntime::python) << u"run it"_s << u"run it"_s
+                                << u"#!/usr/bin/env python3\n"_s << u".py"_s;
+        QTest::newRow("powershell") << int(RunbookRuntime::powershell) << u"ps"_s << u"ps"_s
+                                    << u"# PowerShell script\n$ErrorActionPreference = 'Stop'\n"_s << u".ps1"_s;
+        QTest::newRow("terraform") << int(RunbookRuntime::terraform) << u"\n"_s << u"step1"_s
+                                   << u"terraform {\n  required_version = \">= 1.0\"\n}\n"_s << u".tf"_s;
+        QTest::newRow("ansible") << int(RunbookRuntime::ansible) << u"play"_s << u"play"_s
+                                 << u"- hosts: all\n  tasks:\n"_s << u".yml"_s;
+        QTest::newRow("kubectl") << int(RunbookRuntime::kubectl) << u"apply"_s << u"apply"_s
+                                 << u"apiVersion: v1\nkind: ConfigMap\nmetadata:\n  name: example\n"_s << u".yaml"_s;
+        QTest::newRow("helm") << int(RunbookRuntime::helm) << u""_s << u"step1"_s << u"# Helm values overrides\n"_s
+                              << u".yaml"_s;
+        QTest::newRow("go") << int(RunbookRuntime::go) << u"main"_s << u"main"_s
+                            << u"package main\n\nimport \"fmt\"\n\nfunc main() {\n    fmt.Println(\"hello\")\n}\n"_s
+                            << u".go"_s;
+    }
+    void newRunbookWritesItsLanguagesStarter()
+    {
+        QFETCH(int, runtimeIndex);
+        const auto runtime = RunbookRuntime(runtimeIndex);
+        QFETCH(QString, stepName);
+        QFETCH(QString, title);
+        QFETCH(QString, script);
+        QFETCH(QString, extension);
+        Bench bench;
+        auto view = bench.view();
+        button(*view, u"newRunbookButton"_s)->click();
+        auto *page = qobject_cast<RunbookNewProjectTabView *>(view->page());
+        QVERIFY(page);
+        page->setRuntime(runtime);
+        QCOMPARE(page->findChild<QLabel *>(u"stepExtension"_s)->text(), extension);
+        page->nameField()->setText(u" nightly  backup \n"_s);
+        page->firstStepField()->setText(stepName);
+        QTest::keyClick(page->firstStepField(), Qt::Key_Return);
+
+        const auto id = bench.app->navigation().selectedRunbookProjectId();
+        QVERIFY(id);
+        QCOMPARE(bench.workspace.workbenchOverlay(), std::nullopt);
+        const RunbookProject created = *bench.store.project(*id);
+        QCOMPARE(created.metadata.name, u"nightly  backup"_s);
+        QCOMPARE(created.metadata.description, QString());
+        QCOMPARE(created.metadata.category, RunbookCategory::custom);
+        QCOMPARE(created.metadata.riskLevel, RunbookRiskLevel::safe);
+        QCOMPARE(created.metadata.environmentPolicy, RunbookEnvironmentPolicy::allowedEverywhere);
+        QCOMPARE(created.metadata.source, RunbookSource::custom);
+        const RunbookPipeline pipeline = *bench.store.loadPipeline(created);
+        QCOMPARE(pipeline.steps.size(), 1);
+        RunbookPipeline expected;
+        RunbookPipelineStep step;
+        step.id = pipeline.steps.first().id;
+        step.title = title;
+        step.runtime = runtime;
+        step.script = script;
+        step.timeoutSeconds = 300;
+        step.retries = 0;
+        step.retryBackoffSeconds = 5;
+        step.stopOnFailure = true;
+        step.expectedExitCodes = {0};
+        step.condition = RunbookCondition::always();
+        step.riskLevel = RunbookRiskLevel::safe;
+        expected.steps = {step};
+        QCOMPARE(pipeline, expected);
+        QVERIFY(!pipeline.steps.first().scriptFile && !pipeline.steps.first().requiresConfirmation
+                && !pipeline.steps.first().evidenceCapture && pipeline.version == 1 && !pipeline.rollback
+                && pipeline.runPolicy.kind == RunbookRunPolicy::Kind::sequential);
     }
 
     // A pipeline that did not save leaves its project behind; Create again finishes that
