@@ -575,9 +575,9 @@ private slots:
         details.startRecord();
         QTRY_COMPARE_WITH_TIMEOUT(details.stateText(), QStringLiteral("Running"), hang);
         const qint64 pid = manager.activeProcesses.value(tunnel.id)->processId();
-        // Whether it listens is read on a worker: the row comes when the look answers.
-        QTRY_VERIFY_WITH_TIMEOUT(details.runtimeRows().contains(QPair{QStringLiteral("Listening"), QStringLiteral("127.0.0.1:") + tunnel.localPort}), hang);
-        QVERIFY(details.runtimeRows().contains(QPair{QStringLiteral("Process ID"), QString::number(pid)}));
+        const auto rows = details.runtimeRows();
+        QVERIFY(rows.contains(QPair{QStringLiteral("Process ID"), QString::number(pid)}));
+        QVERIFY(rows.contains(QPair{QStringLiteral("Listening"), QStringLiteral("127.0.0.1:") + tunnel.localPort}));
         QCOMPARE(details.topology()->health(), TopologyHealth::forState(TunnelLifecycleState::active()));
         QCOMPARE(details.actionTitles().first(), QStringLiteral("Stop"));
         const QByteArray payload("through the details pane");

@@ -1,7 +1,6 @@
 #include "tunnels/ui/TunnelDetailsView.h"
 
 #include "window/WindowModel.h"
-#include "core/BackgroundPool.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AuditLogStore.h"
@@ -24,7 +23,6 @@
 #include "tunnels/ui/TunnelTopologyRows.h"
 #include "tunnels/ui/WizardStyle.h"
 
-#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +31,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <optional>
 
@@ -211,7 +208,6 @@ TunnelDetailsView::TunnelDetailsView(TunnelRecord record, WindowModel &appState,
     connect(&m_refresh, &QTimer::timeout, this, [this] {
         m_shownState.reset();
         refresh();
-        lookForListener(true);
     });
     refresh();
 }
@@ -311,35 +307,6 @@ void TunnelDetailsView::refresh()
     m_rows = makeRuntimeRows(state);
     addRuntimeGrid(*column);
     addActions(*column, state);
-    if (running)
-        lookForListener(false);
-}
-
-void TunnelDetailsView::lookForListener(bool again)
-{
-    const auto *tunnel = std::get_if<TunnelConfig>(&m_record);
-    const TunnelManager *manager = m_appState.services().tunnelManager;
-    const ProcessRunner *child = manager ? manager->activeProcesses.value(id()).data() : nullptr;
-    if (m_looking || !tunnel || tunnel->type == TunnelForwardingType::remote || !child || !currentState().isUp())
-        return;
-    const qint64 pid = child->processId();
-    if (!again && m_listening && m_listening->first == pid)
-        return;
-    m_looking = true;
-    auto *look = new QFutureWatcher<bool>(this);
-    connect(look, &QFutureWatcherBase::finished, this, [this, look, pid] {
-        look->deleteLater();
-        m_looking = false;
-        const std::pair reading{pid, look->result()};
-        if (m_listening != reading) {
-            m_listening = reading;
-            m_shownState.reset();
-            refresh();
-        }
-    });
-    look->setFuture(QtConcurrent::run(backgroundPool(), [pid, port = portFromText(tunnel->localPort)] {
-        return listeningPorts(pid).contains(port);
-    }));
 }
 
 // The symbol, name, state and kind, and the edit button of a saved tunnel.
@@ -455,10 +422,10 @@ QList<QPair<QString, QString>> TunnelDetailsView::makeRuntimeRows(const TunnelLi
             const qint64 pid = child->processId();
             rows << QPair{QStringLiteral("Process ID"), QString::number(pid)};
             const int local = portFromText(tunnel->localPort);
-            if (tunnel->type != TunnelForwardingType::remote && m_listening && m_listening->first == pid)
+            if (tunnel->type != TunnelForwardingType::remote)
                 rows << QPair{QStringLiteral("Listening"),
-                                m_listening->second ? QStringLiteral("%1:%2").arg(bind.isEmpty() ? QStringLiteral("127.0.0.1") : bind).arg(local)
-                                                    : QStringLiteral("not listening")};
+                                listeningPorts(pid).contains(local) ? QStringLiteral("%1:%2").arg(bind.isEmpty() ? QStringLiteral("127.0.0.1") : bind).arg(local)
+                                                                    : QStringLiteral("not listening")};
         }
     } else {
         const auto &forward = std::get<kube::KubernetesPortForward>(m_record);

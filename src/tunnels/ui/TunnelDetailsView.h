@@ -61,7 +61,6 @@ private:
     // Where a port forward's kubectl listens, once it has said so.
     std::optional<int> forwardListeningPort() const;
     void refresh();
-    void lookForListener(bool again);
     // The parts of the shown content, top to bottom.
     void addHeader(QVBoxLayout &column, const TunnelLifecycleState &state);
     void addTopology(QVBoxLayout &column, const TunnelLifecycleState &state);
@@ -85,10 +84,6 @@ private:
     QPointer<QDialog> m_healthSheet;
     QTimer m_refresh;
     std::optional<TunnelLifecycleState> m_shownState;
-    // The last look at whether the ssh child listens: its pid and the answer. The look reads
-    // the kernel's socket tables, so it runs on a worker, one at a time.
-    std::optional<std::pair<qint64, bool>> m_listening;
-    bool m_looking = false;
 };
 
 } // namespace obre
