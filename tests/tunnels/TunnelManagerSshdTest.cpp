@@ -575,9 +575,14 @@ private slots:
         details.startRecord();
         QTRY_COMPARE_WITH_TIMEOUT(details.stateText(), QStringLiteral("Running"), hang);
         const qint64 pid = manager.activeProcesses.value(tunnel.id)->processId();
-        const auto rows = details.runtimeRows();
-        QVERIFY(rows.contains(QPair{QStringLiteral("Process ID"), QString::number(pid)}));
-        QVERIFY(rows.contains(QPair{QStringLiteral("Listening"), QStringLiteral("127.0.0.1:") + tunnel.localPort}));
+        // The card holds the saved addresses only, running or not.
+        QCOMPARE(details.runtimeRows(),
+                 (QList<QPair<QString, QString>>{{QStringLiteral("Source"), fixture.name},
+                                                 {QStringLiteral("Destination"), QStringLiteral("127.0.0.1:") + tunnel.destinationPort},
+                                                 {QStringLiteral("Local Port"), QLatin1Char(':') + tunnel.localPort},
+                                                 {QStringLiteral("Remote Port"), tunnel.destinationPort},
+                                                 {QStringLiteral("Bind Address"), QStringLiteral("127.0.0.1")},
+                                                 {QStringLiteral("Auto-start"), QStringLiteral("Off")}}));
         QCOMPARE(details.topology()->health(), TopologyHealth::forState(TunnelLifecycleState::active()));
         QCOMPARE(details.actionTitles().first(), QStringLiteral("Stop"));
         const QByteArray payload("through the details pane");
@@ -585,7 +590,6 @@ private slots:
 
         details.stopRecord();
         QCOMPARE(details.stateText(), QStringLiteral("Stopped"));
-        QVERIFY(!details.runtimeRows().contains(QPair{QStringLiteral("Process ID"), QString::number(pid)}));
         QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(QStringLiteral("/proc/%1").arg(pid)), hang);
     }
 

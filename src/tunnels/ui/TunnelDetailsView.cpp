@@ -8,10 +8,7 @@
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/HealthCheckSheet.h"
 #include "platform/ui/Symbols.h"
-#include "platform/ProcessRunner.h"
-#include "model/ConnectivityRegistry.h"
 #include "model/ConnectivitySelection.h"
-#include "tunnels/ListeningPorts.h"
 #include "tunnels/TopologyHealth.h"
 #include "tunnels/TunnelCardRules.h"
 #include "tunnels/TunnelManager.h"
@@ -98,17 +95,6 @@ QLabel *capsule(const QString &text, const QColor &colour, int size, QFont::Weig
                 bool dot = false)
 {
     return new Capsule(text, colour, size, weight, dot, parent);
-}
-
-QString uptimeText(qint64 seconds)
-{
-    if (seconds < 60)
-        return QStringLiteral("%1s").arg(seconds);
-    if (seconds < 3600)
-        return QStringLiteral("%1m %2s").arg(seconds / 60).arg(seconds % 60);
-    if (seconds < 86400)
-        return QStringLiteral("%1h %2m").arg(seconds / 3600).arg(seconds % 3600 / 60);
-    return QStringLiteral("%1d %2h").arg(seconds / 86400).arg(seconds % 86400 / 3600);
 }
 
 // A button of the actions bar: its symbol and title in its colour, outlined in it at half
@@ -203,12 +189,6 @@ TunnelDetailsView::TunnelDetailsView(TunnelRecord record, WindowModel &appState,
     } else if (KubernetesPortForwardManager *manager = m_appState.services().kubernetesPortForwards) {
         connect(manager, &KubernetesPortForwardManager::changed, this, later);
     }
-    // The uptime moves on while the item runs; nothing is redrawn while it does not.
-    m_refresh.setInterval(30000);
-    connect(&m_refresh, &QTimer::timeout, this, [this] {
-        m_shownState.reset();
-        refresh();
-    });
     refresh();
 }
 
@@ -284,11 +264,6 @@ void TunnelDetailsView::refresh()
     if (m_shownState == state)
         return;
     m_shownState = state;
-    const bool running = state.isUp();
-    if (running)
-        m_refresh.start();
-    else
-        m_refresh.stop();
 
     // A button of the old content may be the one being clicked: it goes once its click is done.
     if (m_live) {
@@ -386,13 +361,7 @@ void TunnelDetailsView::addTopology(QVBoxLayout &column, const TunnelLifecycleSt
 // The saved addresses, then what runs now.
 QList<QPair<QString, QString>> TunnelDetailsView::makeRuntimeRows(const TunnelLifecycleState &state) const
 {
-    const bool running = state.isUp();
     QList<QPair<QString, QString>> rows;
-    const UnifiedTunnel *listed = nullptr;
-    if (const ConnectivityRegistry *registry = m_appState.services().connectivity)
-        for (const UnifiedTunnel &entry : registry->unified())
-            if (entry.id == id())
-                listed = &entry;
     if (const auto *tunnel = std::get_if<TunnelConfig>(&m_record)) {
         QString source = tunnel->targetSessionName;
         if (tunnel->useDirectHost) {
@@ -415,18 +384,6 @@ QList<QPair<QString, QString>> TunnelDetailsView::makeRuntimeRows(const TunnelLi
         const QString bind = tunnel->bindAddress.trimmed();
         rows << QPair{QStringLiteral("Bind Address"), bind.isEmpty() ? QStringLiteral("127.0.0.1") : bind};
         rows << QPair{QStringLiteral("Auto-start"), tunnel->autoStart ? QStringLiteral("On") : QStringLiteral("Off")};
-        // What the ssh child does now.
-        const TunnelManager *manager = m_appState.services().tunnelManager;
-        const ProcessRunner *child = manager ? manager->activeProcesses.value(id()).data() : nullptr;
-        if (child && running) {
-            const qint64 pid = child->processId();
-            rows << QPair{QStringLiteral("Process ID"), QString::number(pid)};
-            const int local = portFromText(tunnel->localPort);
-            if (tunnel->type != TunnelForwardingType::remote)
-                rows << QPair{QStringLiteral("Listening"),
-                                listeningPorts(pid).contains(local) ? QStringLiteral("%1:%2").arg(bind.isEmpty() ? QStringLiteral("127.0.0.1") : bind).arg(local)
-                                                                    : QStringLiteral("not listening")};
-        }
     } else {
         const auto &forward = std::get<kube::KubernetesPortForward>(m_record);
         rows << QPair{QStringLiteral("Source"), forward.clusterName + QStringLiteral(" \u00B7 ") + forward.namespaceName};
@@ -434,12 +391,7 @@ QList<QPair<QString, QString>> TunnelDetailsView::makeRuntimeRows(const TunnelLi
         rows << QPair{QStringLiteral("Local Port"), QLatin1Char(':') + QString::number(forward.localPort)};
         rows << QPair{QStringLiteral("Remote Port"), QString::number(forward.remotePort)};
         rows << QPair{QStringLiteral("Bind Address"), QStringLiteral("127.0.0.1")};
-        if (const auto port = forwardListeningPort(); port && running)
-            rows << QPair{QStringLiteral("Listening"), QStringLiteral("127.0.0.1:%1").arg(*port)};
     }
-    if (running && listed && listed->startedAt)
-        rows << QPair{QStringLiteral("Uptime"),
-                        uptimeText(std::max<qint64>(0, listed->startedAt->secsTo(QDateTime::currentDateTimeUtc())))};
     if (state.state == C::failed)
         rows << QPair{QStringLiteral("Last Error"), state.reason};
 

@@ -6,7 +6,6 @@
 
 #include <QDialog>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -82,7 +81,6 @@ private:
     QList<QPushButton *> m_actions;
     QLabel *m_stateLabel = nullptr;
     QPointer<QDialog> m_healthSheet;
-    QTimer m_refresh;
     std::optional<TunnelLifecycleState> m_shownState;
 };
 
