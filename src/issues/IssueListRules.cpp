@@ -1,5 +1,7 @@
 #include "issues/IssueListRules.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -159,6 +161,23 @@ QString issueAge(const QDateTime &detectedAt, const QDateTime &now)
     if (s < 86400)
         return QString::number(s / 3600) + u"h ago"_s;
     return QString::number(s / 86400) + u"d ago"_s;
+}
+
+QString issueDetectedText(const QDateTime &detectedAt, const QDateTime &now)
+{
+    const QDateTime local = detectedAt.toLocalTime();
+    const QDate day = local.date();
+    const QDate today = now.toLocalTime().date();
+    QString date;
+    if (day == today)
+        date = u"Today"_s;
+    else if (day == today.addDays(-1))
+        date = u"Yesterday"_s;
+    else if (day == today.addDays(1))
+        date = u"Tomorrow"_s; // a host whose clock runs ahead
+    else
+        date = QLocale().toString(day, u"MMM d, yyyy"_s);
+    return date + u" at "_s + QLocale().toString(local.time(), QLocale::ShortFormat);
 }
 
 std::optional<QString> issueTargetLabel(const AppIssue &issue)

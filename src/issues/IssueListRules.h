@@ -80,6 +80,9 @@ struct IssuePaging {
 
 // How long ago an issue was detected: "5 secs ago", "1 min ago", "3h ago", "2d ago".
 QString issueAge(const QDateTime &detectedAt, const QDateTime &now);
+// When an issue was detected, in local time: a medium date with a short time, the day near
+// `now` by its word ("Today", "Yesterday", "Tomorrow").
+QString issueDetectedText(const QDateTime &detectedAt, const QDateTime &now);
 // What an issue concerns: its target, else a cluster, host, node or namespace of its details,
 // else its title after the first colon.
 std::optional<QString> issueTargetLabel(const AppIssue &issue);

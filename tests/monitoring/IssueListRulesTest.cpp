@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 #include "issues/IssueListRules.h"
 
+#include <QLocale>
 #include <QTest>
 
 using namespace obre;
@@ -179,6 +180,19 @@ private slots:
         QFETCH(qint64, msecs);
         QFETCH(QString, text);
         QCOMPARE(issueAge(listT0, listT0.addMSecs(msecs)), text);
+    }
+
+    // The day of detection near the present goes by its word, the others by their date; the
+    // time follows in every case.
+    void detectedDays()
+    {
+        const QDateTime now(QDate(2026, 3, 10), QTime(15, 0), Qt::LocalTime);
+        const QString time = QLocale().toString(QTime(9, 30), QLocale::ShortFormat);
+        const auto at = [&](int days) { return QDateTime(now.date().addDays(days), QTime(9, 30), Qt::LocalTime); };
+        QCOMPARE(issueDetectedText(at(0), now), u"Today at "_s + time);
+        QCOMPARE(issueDetectedText(at(-1), now), u"Yesterday at "_s + time);
+        QCOMPARE(issueDetectedText(at(1), now), u"Tomorrow at "_s + time);
+        QCOMPARE(issueDetectedText(at(-2), now), QLocale().toString(QDate(2026, 3, 8), u"MMM d, yyyy"_s) + u" at "_s + time);
     }
 
     void targetLabels()

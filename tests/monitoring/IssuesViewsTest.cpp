@@ -13,12 +13,14 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/RevealArea.h"
 
+#include <QApplication>
 #include <QAbstractButton>
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -614,6 +616,22 @@ private slots:
         drag("divider.status", 30);
         QCOMPARE(widths.status, 180.0);
         QVERIFY(!header.findChild<QWidget *>(u"divider.category"_s));
+
+        // Nothing changes while a drag moves; once it has moved a point, its whole distance
+        // counts when it ends, also half a point. A click alone changes nothing.
+        auto *status = header.findChild<QWidget *>(u"divider.status"_s);
+        const auto send = [status](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, status->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(status, &event);
+        };
+        send(QEvent::MouseButtonPress, {4, 10}, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, {40, 10}, Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(widths.status, 180.0);
+        send(QEvent::MouseButtonRelease, {4.5, 10}, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(widths.status, 180.5);
+        send(QEvent::MouseButtonPress, {4, 10}, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, {4.5, 10}, Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(widths.status, 180.5);
     }
 
     void sidebarCountsAndFilters()

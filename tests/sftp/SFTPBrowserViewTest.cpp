@@ -952,6 +952,21 @@ private slots:
         dragOnto(*from, same.get(), Qt::CopyAction | Qt::MoveAction);
         QCOMPARE(m_coordinator->pendingRequest(), std::nullopt);
         QVERIFY(test::consoleMentions(QStringLiteral("R\u2192R drop suppressed: source and destination identical.")));
+        // One of the same tab's items found deeper down (a search result): the whole drop goes
+        // ahead, the item of this folder included.
+        {
+            const Session here = from->browser().session();
+            SFTPRemoteDragMimeData mixed({{here.id, here.host, int(here.port), here.username, here.environment,
+                                           source + "/-it's $(x).txt", false},
+                                          {here.id, here.host, int(here.port), here.username, here.environment,
+                                           source + "/conf dir/sub/a.conf", false}});
+            QCOMPARE(dragOnto(*from, &mixed, Qt::CopyAction), Qt::CopyAction);
+            QVERIFY(m_coordinator->pendingRequest());
+            QCOMPARE(m_coordinator->pendingRequest()->sources.size(), 2);
+            m_coordinator->cancel();
+            QCOMPARE(m_coordinator->pendingRequest(), std::nullopt);
+            QVERIFY(!m_coordinator->hasExecutor());
+        }
 
         std::unique_ptr<QMimeData> data(from->table().mimeData(rows));
         QCOMPARE(dragOnto(*to, data.get(), Qt::CopyAction | Qt::MoveAction), Qt::CopyAction);

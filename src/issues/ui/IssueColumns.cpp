@@ -4,10 +4,12 @@
 #include "platform/ui/Symbols.h"
 
 #include <QAbstractButton>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace obre {
 
@@ -82,23 +84,33 @@ protected:
     }
     void mousePressEvent(QMouseEvent *event) override
     {
-        if (m_resizes)
-            m_pressX = event->position().x();
+        if (m_resizes) {
+            m_press = event->position();
+            m_dragging = false;
+        }
+    }
+    // A drag begins once the pointer has moved a point from where it was pressed; from then on
+    // its whole horizontal distance counts, also when it ends nearer the start.
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (m_press && QLineF(*m_press, event->position()).length() >= 1)
+            m_dragging = true;
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (!m_resizes || !m_pressX)
+        if (!m_resizes || !m_press)
             return;
-        const qreal dx = event->position().x() - *m_pressX;
-        m_pressX.reset();
-        if (std::abs(dx) >= 1)
-            m_widths.resize(*m_resizes, dx);
+        const QPointF press = *std::exchange(m_press, std::nullopt);
+        if (m_dragging || QLineF(press, event->position()).length() >= 1)
+            m_widths.resize(*m_resizes, event->position().x() - press.x());
+        m_dragging = false;
     }
 
 private:
     std::optional<IssueSortColumn> m_resizes;
     IssueColumnWidths &m_widths;
-    std::optional<qreal> m_pressX;
+    std::optional<QPointF> m_press;
+    bool m_dragging = false;
 };
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -19,25 +18,6 @@ namespace obre {
 
 using namespace ActivityStyle;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QString detectedText(const QDateTime &at, const QDateTime &now)
-{
-    const QDateTime local = at.toLocalTime();
-    const QDate day = local.date();
-    const QDate today = now.toLocalTime().date();
-    QString date;
-    if (day == today)
-        date = u"Today"_s;
-    else if (day == today.addDays(-1))
-        date = u"Yesterday"_s;
-    else
-        date = QLocale().toString(day, u"MMM d, yyyy"_s);
-    return date + u" at "_s + QLocale().toString(local.time(), QLocale::ShortFormat);
-}
-
-} // namespace
 
 IssueRowView::IssueRowView(const AppIssue &issue, const QDateTime &now, IssueColumnWidths &widths, QWidget *parent)
     : QWidget(parent)
@@ -68,7 +48,7 @@ void IssueRowView::setIssue(const AppIssue &issue, const QDateTime &now)
         && issue.category == m_issue.category && issueTargetLabel(issue) == issueTargetLabel(m_issue)
         && issue.detectedAt == m_issue.detectedAt
         && issueAge(issue.detectedAt, now) == issueAge(m_issue.detectedAt, m_now)
-        && detectedText(issue.detectedAt, now) == detectedText(m_issue.detectedAt, m_now);
+        && issueDetectedText(issue.detectedAt, now) == issueDetectedText(m_issue.detectedAt, m_now);
     m_issue = issue;
     m_now = now;
     setObjectName(u"IssueRow."_s + issue.id);
@@ -270,7 +250,7 @@ void IssueRowView::paintRow(QPainter &p)
     p.setPen(hex(muted));
     QRect r = cell(dateW);
     p.drawText(r, Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(f).elidedText(detectedText(m_issue.detectedAt, m_now), Qt::ElideRight, r.width()));
+               QFontMetrics(f).elidedText(issueDetectedText(m_issue.detectedAt, m_now), Qt::ElideRight, r.width()));
     x += dateW;
     separator();
 
