@@ -122,6 +122,11 @@ private slots:
                                             << false << "—"
                                             << "—"
                                             << "hook.example/admit";
+        QTest::newRow("a full service wins over the url")
+            << QByteArray(R"([{"clientConfig":{"url":"hook.example/u","service":{"namespace":"n","name":"s"}}}])")
+            << false << "—"
+            << "—"
+            << "n/s";
         QTest::newRow("service without namespace falls to the url")
             << QByteArray(R"([{"clientConfig":{"service":{"name":"s"},"url":"hook.example/u"}}])") << false << "—"
             << "—"

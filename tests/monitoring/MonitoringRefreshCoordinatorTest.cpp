@@ -110,6 +110,13 @@ private slots:
         r.fake.refused = {hosts[0].id};
         r.coordinator.refreshNow();
         QCOMPARE(r.fake.launched, (QList<QString>{"b", "c"}));
+
+        // Four probes from elsewhere fill the cap: the cycle starts none.
+        r.fake.launched.clear();
+        r.fake.refused.clear();
+        r.fake.inFlight = {QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()};
+        r.coordinator.refreshNow();
+        QVERIFY(r.fake.launched.isEmpty());
     }
 
     void cadenceFollowsVisibility()

@@ -836,6 +836,59 @@ private slots:
         QCOMPARE(m_runs->started.size(), 3);
     }
 
+    // Waiting requests are shown first come, first served: the order the targets asked in,
+    // not the order the targets were given in.
+    void confirmationsShowInTheOrderAsked()
+    {
+        RunbookPipeline pipeline;
+        pipeline.runPolicy = RunbookRunPolicy::parallel(3);
+        pipeline.steps << step(QStringLiteral("prepare")) << step(QStringLiteral("guarded"));
+        pipeline.steps.last().requiresConfirmation = true;
+        const auto targets = localTargets(3);
+        start(pipeline, targets);
+        QVERIFY(waitForRuns(3));
+        const auto runOf = [&](const QString &name) {
+            for (const auto &run : std::as_const(m_runs->started))
+                if (run->request.target.displayName == name)
+                    return run;
+            return std::shared_ptr<FakeRun>();
+        };
+        // A target whose step is counted has already asked (the ask follows at once).
+        const auto finishPrepare = [&](const QString &name) {
+            const auto run = runOf(name);
+            if (!run)
+                return false;
+            run->exit(0);
+            return QTest::qWaitFor(
+                [&] {
+                    const auto &perTarget = m_state->perTargetState();
+                    return perTarget.contains(run->request.target.id)
+                        && perTarget.value(run->request.target.id).completedStepCount == 1;
+                },
+                runDeadlineMs);
+        };
+        const QStringList askOrder{u"t3"_s, u"t1"_s, u"t2"_s};
+        for (const QString &name : askOrder)
+            QVERIFY2(finishPrepare(name), qPrintable(name));
+        QStringList shown;
+        QSet<QUuid> answered;
+        for (qsizetype i = 0; i < askOrder.size(); ++i) {
+            QVERIFY(QTest::qWaitFor(
+                [&] { return m_state->pendingConfirmation() && !answered.contains(m_state->pendingConfirmation()->id); },
+                runDeadlineMs));
+            const RunbookConfirmationRequest request = *m_state->pendingConfirmation();
+            shown << request.targetName;
+            answered << request.id;
+            QVERIFY(m_executor->resolveConfirmation(request.id, true));
+        }
+        QCOMPARE(shown, askOrder);
+        QVERIFY(QTest::qWaitFor([&] { return m_runs->started.size() == 6; }, runDeadlineMs));
+        for (const auto &run : std::as_const(m_runs->started))
+            if (!run->emitter->isFinished())
+                run->exit(0);
+        QVERIFY(waitForResult());
+    }
+
     // On a session the steps that need nothing from the end of those before them go out at
     // once, flagged as sent ahead; a confirmation, a retry or an output a later step may read
     // holds the rest back until the executor has seen that end. Output and status stay per step.
