@@ -291,12 +291,14 @@ private slots:
         QCOMPARE(facts.at(0).second, u"Linux"_s);
 
         const QUuid other = QUuid::createUuid();
+        // Another host's issue stays on that host's panel; a host-level issue naming no host shows on each.
         const QList<AppIssue> all{issueFor(1, id), issueFor(2, other, HealthTargetType::host), issueFor(3, other),
-                                  issueFor(4, other, HealthTargetType::tunnel), issueFor(5, id)};
+                                  issueFor(4, other, HealthTargetType::tunnel), issueFor(5, id),
+                                  issueFor(6, std::nullopt, HealthTargetType::host), issueFor(7, id, HealthTargetType::host)};
         QStringList ids;
         for (const AppIssue &issue : hostIssues(all, {u"issue-5"_s}, id))
             ids << issue.id;
-        QCOMPARE(ids, (QStringList{u"issue-1"_s, u"issue-2"_s}));
+        QCOMPARE(ids, (QStringList{u"issue-1"_s, u"issue-6"_s, u"issue-7"_s}));
     }
 
     void probeStatus()

@@ -185,7 +185,8 @@ bool isHostIssue(const AppIssue &issue, const QUuid &sessionId)
 {
     if (issue.targetId && *issue.targetId == sessionId)
         return true;
-    return issue.targetType == HealthTargetType::host;
+    // A host-level issue that names another host is that host's, not this one's.
+    return issue.targetType == HealthTargetType::host && !issue.targetId;
 }
 
 QList<AppIssue> hostIssues(const QList<AppIssue> &issues, const QSet<QString> &ignoredIds, const QUuid &sessionId)
