@@ -25,6 +25,7 @@
 #include "modules/ViewKeys.h"
 #include "sessionlist/ui/SessionListPanel.h"
 #include "logging/AuditLogStore.h"
+#include "model/ConnectivityRegistry.h"
 #include "model/TunnelsStore.h"
 #include "modules/ui/NeighbourPlaceholder.h"
 #include "newsession/ui/NewSessionSheet.h"
@@ -32,6 +33,8 @@
 #include "platform/Keychain.h"
 #include "platform/terminal/ui/TerminalView.h"
 #include "rightcolumn/ui/KubernetesInspectorContainer.h"
+#include "runbooks/legacy/RunbookScheduler.h"
+#include "runbooks/legacy/RunbookStore.h"
 #include "sessionlist/ui/SessionListPanel.h"
 #include "terminal/ui/TerminalTabView.h"
 #include "files/ui/LocalTextFileTabView.h"
@@ -143,6 +146,32 @@ private slots:
         QVERIFY(event != events.end());
         QCOMPARE(event->message, QString("OBRE launched"));
         QVERIFY(event->details.contains("version"));
+    }
+
+    // The list of every forward is first built when the window comes on screen, before the
+    // scheduler starts its launch runbooks.
+    void firstAppearanceWiresTheForwardsBeforeTheScheduler()
+    {
+        ConnectivityRegistry registry;
+        UnifiedTunnel forward;
+        forward.id = QUuid::createUuid();
+        registry.addSource([forward] { return QList<UnifiedTunnel>{forward}; });
+        RunbookStore runbooks(std::nullopt);
+        RunbookScheduler scheduler(runbooks, {});
+        AppStateServices services = apptest::services();
+        services.connectivity = &registry;
+        services.runbookScheduler = &scheduler;
+        std::optional<bool> schedulerStartedAtWiring;
+        connect(&registry, &ConnectivityRegistry::unifiedChanged, this,
+                [&] { schedulerStartedAtWiring = scheduler.hasStarted(); });
+        ContentView view(std::make_unique<AppState>(services), nullptr, ContentView::Options{});
+        QVERIFY(!registry.isWiredUp());
+        QVERIFY(registry.unified().isEmpty());
+        view.show();
+        QVERIFY(registry.isWiredUp());
+        QCOMPARE(registry.unified().size(), 1);
+        QCOMPARE(schedulerStartedAtWiring, std::optional(false));
+        QVERIFY(scheduler.hasStarted());
     }
 
     void versionText_data()

@@ -18,9 +18,12 @@
 
 #include <QSignalSpy>
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace obre;
 using namespace obre::test;
@@ -602,6 +605,56 @@ private slots:
     // The band: padding, panel background and a hairline even when empty; chips from the
     // leading edge 6 apart, one per entry even with the same text; the age only when given.
     // A chip's fill is its colour at 12 % opacity.
+    // A header action's capsule is its role's colour at 12 % (22 % under the pointer); a
+    // disabled action is drawn at 45 % of that.
+    void headerActionsTakeTheirRoleColour_data()
+    {
+        QTest::addColumn<InspectorActionRole>("role");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("primary") << InspectorActionRole::primary << QColor(u"#3B82F6"_s);
+        QTest::newRow("secondary") << InspectorActionRole::secondary << QColor(u"#A0A0A0"_s);
+        QTest::newRow("warning") << InspectorActionRole::warning << QColor(u"#F59E0B"_s);
+        QTest::newRow("destructive") << InspectorActionRole::destructive << QColor(u"#F87171"_s);
+    }
+    void headerActionsTakeTheirRoleColour()
+    {
+        QFETCH(InspectorActionRole, role);
+        QFETCH(QColor, colour);
+        QCOMPARE(roleColor(role), colour);
+        // The capsule's fill in the right padding, away from the caption, drawn over nothing.
+        const auto capsule = [](InspHeaderActionButton &button) {
+            QImage image(button.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            button.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image.pixelColor(button.width() - 3, button.height() / 2);
+        };
+        const auto near = [](const QColor &drawn, const QColor &expected, double alpha) {
+            return std::abs(drawn.alphaF() - alpha) < 0.02 && std::abs(drawn.red() - expected.red()) <= 12
+                   && std::abs(drawn.green() - expected.green()) <= 12 && std::abs(drawn.blue() - expected.blue()) <= 12;
+        };
+        InspectorAction action;
+        action.id = u"go"_s;
+        action.title = u"Go"_s;
+        action.role = role;
+        InspHeaderActionButton enabled(action);
+        enabled.resize(enabled.sizeHint());
+        QVERIFY2(near(capsule(enabled), colour, 0.12), qPrintable(capsule(enabled).name(QColor::HexArgb)));
+        const QPointF at(enabled.width() - 3, enabled.height() / 2);
+        QEnterEvent enter(at, at, at);
+        QApplication::sendEvent(&enabled, &enter);
+        QVERIFY2(near(capsule(enabled), colour, 0.22), qPrintable(capsule(enabled).name(QColor::HexArgb)));
+        action.isEnabled = false;
+        InspHeaderActionButton dimmed(action);
+        dimmed.resize(dimmed.sizeHint());
+        QVERIFY2(near(capsule(dimmed), colour, 0.12 * 0.45), qPrintable(capsule(dimmed).name(QColor::HexArgb)));
+        // Loading alone keeps the full strength.
+        action.isEnabled = true;
+        action.isLoading = true;
+        InspHeaderActionButton loading(action);
+        loading.resize(loading.sizeHint());
+        QVERIFY2(near(capsule(loading), colour, 0.12), qPrintable(capsule(loading).name(QColor::HexArgb)));
+    }
+
     void chipBand()
     {
         const auto near = [](const QColor &a, const QColor &b) {

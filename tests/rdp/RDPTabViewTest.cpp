@@ -1051,14 +1051,27 @@ private slots:
         QCOMPARE(info.statusText(), QStringLiteral("Idle"));
         QCOMPARE(info.value(QStringLiteral("Host")), QStringLiteral("win7:3389"));
         QCOMPARE(info.value(QStringLiteral("Network RTT")), QStringLiteral("Unavailable"));
+        QCOMPARE(info.value(QStringLiteral("Certificate")), QStringLiteral("\u2014"));
         QVERIFY(!info.showsActions());
 
         RDPConnectionConfig config;
         config.host = session.host;
         engine.connect(config, QString());
+        // A certificate presented before the connection is up is only named, in grey; once
+        // connected it reads as trusted, in green.
+        driver.certificate = RDPCertificateInfo{session.host, 3389, QString(), QStringLiteral("CN=ca"),
+                                                QStringLiteral("aa:bb"), std::nullopt, std::nullopt};
         engine.apply(RDPSessionEvent::stageOf(RDPConnectionStage::startingDesktop));
         QCOMPARE(info.statusText(), QStringLiteral("Starting desktop"));
+        const auto certificate = [&info] { return info.findChild<QLabel *>(QStringLiteral("RDPInfoValue:Certificate")); };
+        QCOMPARE(info.value(QStringLiteral("Certificate")), QStringLiteral("Presented"));
+        QVERIFY(certificate()->styleSheet().contains(u"#A0A0A0"_s));
         engine.apply(RDPSessionEvent::of(K::connected));
+        QCOMPARE(info.value(QStringLiteral("Certificate")), QStringLiteral("Trusted"));
+        QVERIFY(certificate()->styleSheet().contains(u"#34C759"_s));
+        driver.certificate->commonName = QStringLiteral("win7.corp");
+        engine.metricsTick();
+        QCOMPARE(info.value(QStringLiteral("Certificate")), QStringLiteral("Trusted \u00B7 win7.corp"));
         QVERIFY(info.showsActions());
         info.findChild<QPushButton *>(QStringLiteral("RDPInfoAction:Lock"))->click();
         QCOMPARE(locks, 1);

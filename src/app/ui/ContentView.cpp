@@ -25,6 +25,7 @@
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
 #include "console/AppLogger.h"
 #include "logging/ui/ConsolePanelView.h"
+#include "model/ConnectivityRegistry.h"
 #include "model/TunnelsStore.h"
 #include "modules/SidebarSections.h"
 #include "modules/TabKinds.h"
@@ -936,6 +937,10 @@ void ContentView::windowDidAppear()
     // Each main window that comes on screen records it, after its appearance has finished.
     QMetaObject::invokeMethod(
         this, [] { recordAppLaunched(); }, Qt::QueuedConnection);
+    // The list of every forward follows its sources from now on, before any scheduled runbook
+    // can start one.
+    if (ConnectivityRegistry *registry = m_appState->services().connectivity)
+        registry->wireUp();
     // Scheduled runbooks run against this window's saved sessions.
     if (RunbookScheduler *scheduler = m_appState->services().runbookScheduler) {
         scheduler->setSessions([state = m_appState.get()] { return state->inventory().sessions(); });

@@ -156,6 +156,7 @@ RDPInfoPanel::RDPInfoPanel(const Session &session, RDPSession &engine, const QLi
             QLabel *name = sheetParts::text(label, 11, u"#6E6E6E"_s, QFont::DemiBold);
             name->setFixedWidth(90);
             QLabel *value = sheetParts::text(QString(), 11, u"#E8E8E8"_s);
+            value->setObjectName(u"RDPInfoValue:"_s + label);
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
             value->setWordWrap(true);
             rows->addWidget(name, index, 0, Qt::AlignTop);

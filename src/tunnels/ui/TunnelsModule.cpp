@@ -2,7 +2,6 @@
 
 #include "core/BackgroundPool.h"
 #include "kubernetes/store/KubernetesStore.h"
-#include "model/ConnectivityRegistry.h"
 #include "model/ConnectivitySelection.h"
 #include "model/TunnelsStore.h"
 #include "modules/ProgramServices.h"
@@ -188,7 +187,6 @@ public:
         : m_services(services)
     {
     }
-    void windowShown(ModuleContext &) override { m_services.connectivity().wireUp(); }
     // Tunnels run in process groups of their own: signing out and quitting (from the menu or on
     // a signal) end them, or they would keep their ports after us.
     void sessionEnding() override { m_services.tunnelManager().stopAll(TunnelManager::StopCause::programQuit); }
