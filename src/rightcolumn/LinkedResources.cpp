@@ -61,6 +61,16 @@ QColor LinkedResourceNode::accentColor() const
     return colorOverride ? *colorOverride : linkedKindColor(kind);
 }
 
+size_t qHash(const LinkedResourceAction &action, size_t seed)
+{
+    return qHashMulti(seed, int(action.kind), action.id);
+}
+
+size_t qHash(const LinkedResourceNode &node, size_t seed)
+{
+    return qHash(node.id, seed);
+}
+
 QString linkedKindText(LinkedResourceKind kind)
 {
     return QString::fromLatin1(facts(kind).text);
@@ -77,6 +87,18 @@ std::optional<LinkedResourceKind> linkedKindFromText(const QString &text)
 QString linkedKindSymbol(LinkedResourceKind kind)
 {
     return QString::fromLatin1(facts(kind).symbol);
+}
+
+QString linkedStatusText(LinkedResourceStatus status)
+{
+    switch (status) {
+    case LinkedResourceStatus::active: return u"active"_s;
+    case LinkedResourceStatus::inactive: return u"inactive"_s;
+    case LinkedResourceStatus::missing: return u"missing"_s;
+    case LinkedResourceStatus::warning: return u"warning"_s;
+    case LinkedResourceStatus::error: return u"error"_s;
+    }
+    return {};
 }
 
 QColor linkedKindColor(LinkedResourceKind kind)

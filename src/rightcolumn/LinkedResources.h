@@ -42,9 +42,14 @@ struct LinkedResourceNode {
     QColor accentColor() const;
 };
 
+// A node hashes as its id, as it compares; an action as its case and id.
+size_t qHash(const LinkedResourceAction &action, size_t seed = 0);
+size_t qHash(const LinkedResourceNode &node, size_t seed = 0);
+
 QString linkedKindText(LinkedResourceKind kind);
 std::optional<LinkedResourceKind> linkedKindFromText(const QString &text);
 QString linkedKindSymbol(LinkedResourceKind kind);
+QString linkedStatusText(LinkedResourceStatus status);
 QColor linkedKindColor(LinkedResourceKind kind);
 
 // What the trees read of the window: its open tabs, saved sessions, the directories its

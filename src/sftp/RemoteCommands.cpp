@@ -322,13 +322,26 @@ QString hiddenPartName(const QString &name, const QString &suffix)
 
 QString atomicWriteCommand(const QString &target, qint64 bytes, const QString &stagingSuffix)
 {
-    const QString t = shellQuoted(target);
-    return QStringLiteral("s=") + shellQuoted(stagingPath(target, stagingSuffix))
-        + QStringLiteral("; if cat > \"$s\" && [ $(wc -c < \"$s\") -eq %1 ]").arg(bytes)
-        + QStringLiteral(" && { [ ! -e ") + t + QStringLiteral(" ] || chmod --reference=") + t
-        + QStringLiteral(" -- \"$s\"; } && mv -f -- \"$s\" ") + t
-        + QStringLiteral("; then exit 0; fi; rm -f -- \"$s\"; echo 'The file did not arrive whole; ") + QStringLiteral(
-              "the original was left unchanged.' >&2; exit 1");
+    const QString whole = QStringLiteral("[ $(wc -c < \"$s\") -eq %1 ]").arg(bytes);
+    const QString unwhole =
+        QStringLiteral("rm -f -- \"$s\"; echo 'The file did not arrive whole; the original was left unchanged.' >&2; exit 1");
+    // find reads a leading "-" as an option; the browser's paths are absolute anyway.
+    const QString found = shellQuoted(target.startsWith(QLatin1Char('/')) ? target : QStringLiteral("./") + target);
+    return QStringLiteral("t=") + shellQuoted(target) + QStringLiteral("; s=") + shellQuoted(stagingPath(target, stagingSuffix))
+        // Renamed over only a missing file or a plain one of this user's with no other name, in
+        // a folder this user may write to: anything else (a link, a hard-linked file, another
+        // owner's file) would lose its link, its other names or its owner.
+        + QStringLiteral("; if [ -w ") + shellQuoted(parentPath(target))
+        + QStringLiteral(" ] && { { [ ! -e \"$t\" ] && [ ! -L \"$t\" ]; } || [ -n \"$(find ") + found
+        + QStringLiteral(" -prune -type f -links 1 -user \"$(id -u)\" 2>/dev/null)\" ]; }; then if cat > \"$s\" && ")
+        + whole
+        + QStringLiteral(" && { [ ! -e \"$t\" ] || chmod --reference=\"$t\" -- \"$s\"; } && mv -f -- \"$s\" \"$t\"; then "
+                         "exit 0; fi; ")
+        + unwhole
+        // Otherwise the whole text is staged privately first, then written through the existing
+        // file in place.
+        + QStringLiteral("; fi; s=$(mktemp) || exit 1; cat > \"$s\" && ") + whole + QStringLiteral(" || { ") + unwhole
+        + QStringLiteral("; }; cat -- \"$s\" > \"$t\"; r=$?; rm -f -- \"$s\"; exit $r");
 }
 
 QString batchUploadCommand(const QString &folder, qint64 bytes, const QString &stagingSuffix)

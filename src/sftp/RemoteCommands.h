@@ -66,7 +66,8 @@ std::optional<int> parseMode(const QByteArray &output);
 
 // Standard input becomes `target` only when exactly `bytes` arrived: written to a hidden
 // name in the same folder, given the mode of the file it replaces, then renamed over it. A
-// short or broken stream leaves the target as it was and fails.
+// link, a file with other names or another user's file is written through in place instead,
+// from a private staging copy. A short or broken stream leaves the target as it was and fails.
 QString atomicWriteCommand(const QString &target, qint64 bytes, const QString &stagingSuffix);
 // The hidden name used above for `target`.
 QString stagingPath(const QString &target, const QString &stagingSuffix);

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace obre;
 using namespace obre::test;
@@ -244,6 +245,54 @@ private slots:
         const QString fresh = folder.filePath(QStringLiteral("-new"));
         QVERIFY(shell(remote::atomicWriteCommand(fresh, 3, "s3"), folder.path(), "abc").ok());
         QCOMPARE(QFileInfo(fresh).size(), 3);
+    }
+
+    // Saving to a link, or to a file that has a second name, writes through to the one file:
+    // the link stays a link, the other name sees the new text, and a short stream still
+    // changes nothing and leaves nothing beside the file.
+    void atomicWriteGoesThroughLinks_data()
+    {
+        QTest::addColumn<bool>("symbolic");
+        QTest::newRow("symbolic link") << true;
+        QTest::newRow("hard link") << false;
+    }
+
+    void atomicWriteGoesThroughLinks()
+    {
+        QFETCH(bool, symbolic);
+        QTemporaryDir folder;
+        const QString real = folder.filePath(QStringLiteral("real it's.conf"));
+        const QString other = folder.filePath(QStringLiteral("-other name"));
+        QFile file(real);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("original");
+        file.close();
+        if (symbolic)
+            QVERIFY(QFile::link(QStringLiteral("real it's.conf"), other));
+        else
+            QVERIFY(::link(QFile::encodeName(real).constData(), QFile::encodeName(other).constData()) == 0);
+        const auto text = [](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("unreadable");
+        };
+
+        ProgramResult run = shell(remote::atomicWriteCommand(other, 3, "s1"), folder.path(), "new");
+        QVERIFY2(run.ok(), run.standardError.constData());
+        QCOMPARE(text(real), QByteArray("new"));
+        QCOMPARE(text(other), QByteArray("new"));
+        QCOMPARE(QFileInfo(other).isSymLink(), symbolic);
+        if (!symbolic) {
+            struct stat a {}, b {};
+            QVERIFY(::stat(QFile::encodeName(real).constData(), &a) == 0);
+            QVERIFY(::stat(QFile::encodeName(other).constData(), &b) == 0);
+            QCOMPARE(a.st_ino, b.st_ino);
+        }
+
+        run = shell(remote::atomicWriteCommand(other, 100, "s2"), folder.path(), "short");
+        QVERIFY(!run.ok());
+        QVERIFY(run.standardError.contains("did not arrive whole"));
+        QCOMPARE(text(real), QByteArray("new"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
     }
 
     // A batch of files as one tar stream, run by the local /bin/sh: every hostile name lands

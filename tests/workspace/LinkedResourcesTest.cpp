@@ -109,6 +109,26 @@ private slots:
         LinkedResourceNode renamed = one;
         renamed.title = u"other"_s;
         QVERIFY(renamed == one);
+        QCOMPARE(qHash(renamed), qHash(one));
+        QCOMPARE((QSet<LinkedResourceNode>{one, renamed}).size(), 1);
+    }
+
+    // Kinds and statuses go by their case names; an action hashes as its case and id.
+    void vocabulary()
+    {
+        for (LinkedResourceKind kind : {LinkedResourceKind::host, LinkedResourceKind::http, LinkedResourceKind::unknown})
+            QCOMPARE(linkedKindFromText(linkedKindText(kind)), kind);
+        QCOMPARE(linkedKindText(LinkedResourceKind::terminalTab), u"terminalTab"_s);
+        QCOMPARE(linkedKindFromText(u"Host"_s), std::nullopt);
+        QCOMPARE(linkedStatusText(LinkedResourceStatus::inactive), u"inactive"_s);
+        QCOMPARE(linkedStatusText(LinkedResourceStatus::missing), u"missing"_s);
+        const QUuid id = QUuid::createUuid();
+        const QSet<LinkedResourceAction> actions{{LinkedResourceAction::Case::openTab, id},
+                                                 {LinkedResourceAction::Case::openTunnel, id},
+                                                 {LinkedResourceAction::Case::openTab, id}};
+        QCOMPARE(actions.size(), 2);
+        QVERIFY(qHash(LinkedResourceAction{LinkedResourceAction::Case::openTab, id})
+                != qHash(LinkedResourceAction{LinkedResourceAction::Case::openSession, id}));
     }
 
     void webTabTree()
