@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 #include <yaml-cpp/yaml.h>
@@ -319,7 +320,7 @@ private slots:
             QCOMPARE(mapKeys(doc), QStringList({"apiVersion", "kind", "metadata", "subjects", "roleRef"}));
             QCOMPARE(scalar(doc["kind"]), "RoleBinding");
             QCOMPARE(doc["subjects"].size(), 2u);
-            QCOMPARE(mapKeys(doc["subjects"][0]), QStringList({"kind", "apiGroup", "name"}));
+            QCOMPARE(mapKeys(doc["subjects"][0]), QStringList({"kind", "name", "apiGroup"}));
             QCOMPARE(scalar(doc["subjects"][0]["name"]), text);
             QCOMPARE(scalar(doc["subjects"][1]["name"]), text);
             QCOMPARE(mapKeys(doc["roleRef"]), QStringList({"apiGroup", "kind", "name"}));
@@ -549,6 +550,12 @@ private slots:
         QCOMPARE(sequence(doc["rules"][1]["apiGroups"]), QStringList({"apps", "*"}));
         QCOMPARE(sequence(doc["rules"][1]["verbs"]), QStringList({"*"}));
         QCOMPARE(sequence(doc["rules"][1]["resourceNames"]), QStringList({"web"}));
+        // Each list of a rule is written on one line.
+        const QStringList lines = manifest->split(u'\n');
+        for (const char *line : {R"(apiGroups: [""])", R"(apiGroups: ["apps", "*"])", R"(verbs: ["*"])",
+                                 R"(resourceNames: ["web"])"})
+            QVERIFY2(std::ranges::any_of(lines, [&](const QString &l) { return l.endsWith(QLatin1StringView(line)); }),
+                     qPrintable(*manifest));
         QCOMPARE(scalar(yamlDocuments(*roleManifest(form, true)).front()["kind"]), "ClusterRole");
     }
 

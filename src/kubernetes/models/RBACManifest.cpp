@@ -24,9 +24,10 @@ void pair(YAML::Emitter &out, const char *key, const QString &value)
     out << YAML::Key << key << YAML::Value << value;
 }
 
+// A rule's lists stay on one line: ["get", "list", "watch"].
 void list(YAML::Emitter &out, const char *key, const QStringList &values)
 {
-    out << YAML::Key << key << YAML::Value << YAML::BeginSeq;
+    out << YAML::Key << key << YAML::Value << YAML::Flow << YAML::BeginSeq;
     for (const QString &value : values)
         out << value;
     out << YAML::EndSeq;
@@ -79,8 +80,8 @@ std::expected<QString, QString> bindingManifest(const RBACCreationFormModel &for
                 continue;
             out << YAML::BeginMap;
             pair(out, "kind", QLatin1StringView(kind));
-            pair(out, "apiGroup", rbacGroup);
             pair(out, "name", name);
+            pair(out, "apiGroup", rbacGroup);
             out << YAML::EndMap;
         }
     };
