@@ -350,6 +350,23 @@ private slots:
         }
     }
 
+    // Every manifest ends its last line with one line feed and has no blank line.
+    void manifestsEndTheirLastLine()
+    {
+        ServiceAccountCreationFormModel account;
+        account.name = QStringLiteral("ci-bot");
+        account.automountServiceAccountToken = false;
+        const QList<std::expected<QString, QString>> manifests{
+            bindingManifest(validBinding(), false), bindingManifest(validBinding(), true),
+            roleManifest(validRole(), false), roleManifest(validRole(), true),
+            obre::kube::serviceAccountManifest(account)};
+        for (const auto &manifest : manifests) {
+            QVERIFY2(manifest, qPrintable(manifest.error()));
+            QVERIFY2(manifest->endsWith(u'\n') && !manifest->endsWith(QStringLiteral("\n\n")), qPrintable(*manifest));
+            QVERIFY2(!manifest->contains(QStringLiteral("\n\n")), qPrintable(*manifest));
+        }
+    }
+
     // Names YAML would read as numbers, flags or null stay texts; so does every other value.
     void manifestsQuoteEveryText()
     {

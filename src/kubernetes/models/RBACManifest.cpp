@@ -48,7 +48,11 @@ std::expected<QString, QString> finish(const YAML::Emitter &out)
 {
     if (!out.good())
         return std::unexpected(QString::fromStdString(out.GetLastError()));
-    return QString::fromUtf8(out.c_str());
+    // The text ends its last line, as a file does.
+    QString text = QString::fromUtf8(out.c_str());
+    if (!text.endsWith(u'\n'))
+        text.append(u'\n');
+    return text;
 }
 
 std::optional<QString> firstOf(std::initializer_list<const std::optional<QString> *> messages)
