@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 #include <yaml-cpp/yaml.h>
@@ -319,7 +320,7 @@ private slots:
             QCOMPARE(mapKeys(doc), QStringList({"apiVersion", "kind", "metadata", "subjects", "roleRef"}));
             QCOMPARE(scalar(doc["kind"]), "RoleBinding");
             QCOMPARE(doc["subjects"].size(), 2u);
-            QCOMPARE(mapKeys(doc["subjects"][0]), QStringList({"kind", "apiGroup", "name"}));
+            QCOMPARE(mapKeys(doc["subjects"][0]), QStringList({"kind", "name", "apiGroup"}));
             QCOMPARE(scalar(doc["subjects"][0]["name"]), text);
             QCOMPARE(scalar(doc["subjects"][1]["name"]), text);
             QCOMPARE(mapKeys(doc["roleRef"]), QStringList({"apiGroup", "kind", "name"}));
@@ -346,6 +347,23 @@ private slots:
             role = validRole();
             role.namespaceName = text;
             QVERIFY2(!roleManifest(role, false), qPrintable(text));
+        }
+    }
+
+    // Every manifest ends its last line with one line feed and has no blank line.
+    void manifestsEndTheirLastLine()
+    {
+        ServiceAccountCreationFormModel account;
+        account.name = QStringLiteral("ci-bot");
+        account.automountServiceAccountToken = false;
+        const QList<std::expected<QString, QString>> manifests{
+            bindingManifest(validBinding(), false), bindingManifest(validBinding(), true),
+            roleManifest(validRole(), false), roleManifest(validRole(), true),
+            obre::kube::serviceAccountManifest(account)};
+        for (const auto &manifest : manifests) {
+            QVERIFY2(manifest, qPrintable(manifest.error()));
+            QVERIFY2(manifest->endsWith(u'\n') && !manifest->endsWith(QStringLiteral("\n\n")), qPrintable(*manifest));
+            QVERIFY2(!manifest->contains(QStringLiteral("\n\n")), qPrintable(*manifest));
         }
     }
 
@@ -549,6 +567,12 @@ private slots:
         QCOMPARE(sequence(doc["rules"][1]["apiGroups"]), QStringList({"apps", "*"}));
         QCOMPARE(sequence(doc["rules"][1]["verbs"]), QStringList({"*"}));
         QCOMPARE(sequence(doc["rules"][1]["resourceNames"]), QStringList({"web"}));
+        // Each list of a rule is written on one line.
+        const QStringList lines = manifest->split(u'\n');
+        for (const char *line : {R"(apiGroups: [""])", R"(apiGroups: ["apps", "*"])", R"(verbs: ["*"])",
+                                 R"(resourceNames: ["web"])"})
+            QVERIFY2(std::ranges::any_of(lines, [&](const QString &l) { return l.endsWith(QLatin1StringView(line)); }),
+                     qPrintable(*manifest));
         QCOMPARE(scalar(yamlDocuments(*roleManifest(form, true)).front()["kind"]), "ClusterRole");
     }
 

@@ -24,9 +24,10 @@ void pair(YAML::Emitter &out, const char *key, const QString &value)
     out << YAML::Key << key << YAML::Value << value;
 }
 
+// A rule's lists stay on one line: ["get", "list", "watch"].
 void list(YAML::Emitter &out, const char *key, const QStringList &values)
 {
-    out << YAML::Key << key << YAML::Value << YAML::BeginSeq;
+    out << YAML::Key << key << YAML::Value << YAML::Flow << YAML::BeginSeq;
     for (const QString &value : values)
         out << value;
     out << YAML::EndSeq;
@@ -47,7 +48,11 @@ std::expected<QString, QString> finish(const YAML::Emitter &out)
 {
     if (!out.good())
         return std::unexpected(QString::fromStdString(out.GetLastError()));
-    return QString::fromUtf8(out.c_str());
+    // The text ends its last line, as a file does.
+    QString text = QString::fromUtf8(out.c_str());
+    if (!text.endsWith(u'\n'))
+        text.append(u'\n');
+    return text;
 }
 
 std::optional<QString> firstOf(std::initializer_list<const std::optional<QString> *> messages)
@@ -79,8 +84,8 @@ std::expected<QString, QString> bindingManifest(const RBACCreationFormModel &for
                 continue;
             out << YAML::BeginMap;
             pair(out, "kind", QLatin1StringView(kind));
-            pair(out, "apiGroup", rbacGroup);
             pair(out, "name", name);
+            pair(out, "apiGroup", rbacGroup);
             out << YAML::EndMap;
         }
     };
