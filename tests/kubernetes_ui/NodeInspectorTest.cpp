@@ -331,6 +331,50 @@ private slots:
         QCOMPARE(showCpu(0.5, false)->shownFill(), 0.5);
     }
 
+    // A pod row's cells: a crash loop wins over the phase, only "Running" is green, and what
+    // a pod lacks has its fallback.
+    void podRowCells_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("withMetrics");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<QColor>("statusColor");
+        const QByteArray waiting =
+            R"(,"containerStatuses":[{"name":"a","state":{"waiting":{"reason":"CrashLoopBackOff"}}}])";
+        QTest::newRow("running") << QByteArray(R"({"metadata":{"name":"web","namespace":"shop"},"status":{"phase":"Running"}})")
+                                 << true << QStringList{u"web"_s, u"shop"_s, u"Running"_s, u"120m"_s, u"64 MiB"_s}
+                                 << InspStyle::healthy;
+        QTest::newRow("crash loop while running")
+            << QByteArray(R"({"metadata":{"name":"web"},"status":{"phase":"Running")" + waiting + "}}") << false
+            << QStringList{u"web"_s, u"default"_s, u"CrashLoop"_s, u"—"_s, u"—"_s} << InspStyle::error;
+        for (const char *phase : {"Succeeded", "Failed", "Pending"})
+            QTest::newRow(phase) << (R"({"metadata":{"name":"j"},"status":{"phase":")" + QByteArray(phase) + R"("}})")
+                                 << false << QStringList{u"j"_s, u"default"_s, QString::fromLatin1(phase), u"—"_s, u"—"_s}
+                                 << InspStyle::warning;
+        QTest::newRow("no status") << QByteArray("{}") << false
+                                   << QStringList{QString(), u"default"_s, u"Unknown"_s, u"—"_s, u"—"_s}
+                                   << InspStyle::warning;
+    }
+    void podRowCells()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, withMetrics);
+        QFETCH(QStringList, cells);
+        QFETCH(QColor, statusColor);
+        const auto pod = kube::decodeObject<kube::Pod>(json);
+        QVERIFY(pod);
+        std::optional<kube::PodMetricState> metrics;
+        if (withMetrics) {
+            metrics = kube::PodMetricState{};
+            metrics->cpuRaw = u"120m"_s;
+            metrics->memoryRaw = u"64 MiB"_s;
+        }
+        const NodePodRow row(*pod, metrics);
+        QCOMPARE(row.cells(), cells);
+        QCOMPARE(row.toolTip(), u"Inspect pod "_s + cells.first());
+        QCOMPARE(row.findChildren<InspText *>().at(2)->color(), statusColor);
+    }
+
     // The node's pods from the live list; a row opens its pod in the inspector.
     void podsOnTheNode()
     {

@@ -122,6 +122,12 @@ private slots:
         QVERIFY(!input.field()->hasFocus());
         QTest::mouseClick(&input, Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(input.field()->hasFocus());
+        // So does a click on a chip's text, which only its remove button takes.
+        input.field()->clearFocus();
+        auto *chipText = input.findChild<QFrame *>(QStringLiteral("RBACChip"))->findChild<QLabel *>();
+        QTest::mouseClick(chipText, Qt::LeftButton);
+        QVERIFY(input.field()->hasFocus());
+        QCOMPARE(input.tokens(), (QStringList{"alice", "carol"}));
     }
 
     void pickersSearchAndSayWhyTheyAreEmpty()

@@ -128,9 +128,13 @@ private slots:
         QVERIFY(sheet.advancedSection()->isVisible());
         QVERIFY(std::abs(sheet.advancedSection()->shown().number() - midway) < 0.3);
         QTRY_COMPARE_WITH_TIMEOUT(sheet.advancedSection()->shown().number(), 1.0, 20000);
+        // Folding loses a name typed and not added, and nothing of the form.
+        sheet.pullSecrets()->field()->setText(QStringLiteral("half-typed"));
         sheet.advancedButton()->click();
         QCOMPARE(shownChevron(), chevron("chevron.right"));
         QTRY_VERIFY_WITH_TIMEOUT(sheet.advancedSection()->isHidden(), 20000);
+        QVERIFY(sheet.pullSecrets()->field()->text().isEmpty());
+        QCOMPARE(sheet.form().imagePullSecrets, QStringList{"regcred"});
         sheet.namespacePicker()->setCurrentText(QStringLiteral("kube-system"));
         QCOMPARE(sheet.form().imagePullSecrets, QStringList{"regcred"});
         QVERIFY(!sheet.suggestion("regcred"));

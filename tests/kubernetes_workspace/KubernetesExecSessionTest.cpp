@@ -66,6 +66,30 @@ struct ExecSessionWorld {
     }
 };
 
+// What a session hands its delegate: each output message as "channel:payload", and each close.
+struct RecordingDelegate : KubernetesExecDelegate {
+    QStringList received;
+    QList<std::optional<KubernetesError>> closes;
+    void didReceive(const QByteArray &data, ExecChannel channel) override
+    {
+        received << QString::number(int(channel)) + u':' + QString::fromUtf8(data);
+    }
+    void didClose(const std::optional<KubernetesError> &error) override { closes << error; }
+};
+
+// A session of its own on the world's client, its delegate set and its socket opened.
+struct ScriptedSession {
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    KubernetesExecSession session;
+
+    explicit ScriptedSession(ExecSessionWorld &w)
+        : session(w.client.get(), u"db-0"_s, u"shop"_s, u"postgres"_s, {u"cat"_s}, {&w.actions, &w.debugLog})
+    {
+        session.setDelegate(delegate);
+    }
+    bool open() { return QCoro::waitFor(session.connect()).has_value(); }
+};
+
 KubernetesAuth execClientCertificate()
 {
     return {KubernetesAuth::ClientCert{readBytes(k8sCertificates().clientCertificatePath()),
@@ -254,6 +278,99 @@ private slots:
         w.vm.session()->send("through\n"_ba);
         QTRY_COMPARE_WITH_TIMEOUT(w.vm.output(), u"through\n"_s, sessionHang);
         w.vm.stop();
+    }
+
+    // Each message is read by its first byte: stdout marks the session established (also when
+    // empty, also as a text message), stderr does not; the error channel's status ends it.
+    void messagesByChannel_data()
+    {
+        QTest::addColumn<QByteArrayList>("messages");
+        QTest::addColumn<bool>("asText");
+        QTest::addColumn<QStringList>("received");
+        QTest::addColumn<bool>("established");
+        QTest::addColumn<QString>("ending"); // "open", "orderly" or the execFailed text
+        QTest::newRow("empty stdout") << QByteArrayList{"\x01"_ba} << false << QStringList{u"1:"_s} << true
+                                      << u"open"_s;
+        QTest::newRow("stdout as text") << QByteArrayList{"\x01hi"_ba} << true << QStringList{u"1:hi"_s} << true
+                                        << u"open"_s;
+        QTest::newRow("stderr alone") << QByteArrayList{"\x02warn"_ba} << false << QStringList{u"2:warn"_s} << false
+                                      << u"open"_s;
+        QTest::newRow("nothing to read") << QByteArrayList{QByteArray(), QByteArray(1, '\0') + "in", "\x04{}"_ba, "\x09x"_ba}
+                                         << false << QStringList() << false << u"open"_s;
+        QTest::newRow("success") << QByteArrayList{"\x01" "a"_ba, "\x03" R"({"status":"Success"})"_ba} << false
+                                 << QStringList{u"1:a"_s} << true << u"orderly"_s;
+        QTest::newRow("failure") << QByteArrayList{"\x01" "a"_ba, "\x03" R"({"status":"Failure","message":"boom"})"_ba}
+                                 << false << QStringList{u"1:a"_s} << true << u"boom"_s;
+        QTest::newRow("failure, no message") << QByteArrayList{"\x03" R"({"status":"Failure"})"_ba} << false
+                                             << QStringList() << false << u"unknown exec error"_s;
+        QTest::newRow("status not json") << QByteArrayList{"\x03nope"_ba} << false << QStringList() << false
+                                         << u"orderly"_s;
+        QTest::newRow("no status field") << QByteArrayList{"\x03" R"({"message":"x"})"_ba} << false << QStringList()
+                                         << false << u"orderly"_s;
+    }
+    void messagesByChannel()
+    {
+        QFETCH(QByteArrayList, messages);
+        QFETCH(bool, asText);
+        QFETCH(QStringList, received);
+        QFETCH(bool, established);
+        QFETCH(QString, ending);
+        ExecSessionWorld w;
+        for (const QByteArray &message : std::as_const(messages))
+            w.tls.server.execScript.append({message, asText});
+        w.tls.server.execScript.append({"\x02."_ba}); // the end of the script, for the wait
+        ScriptedSession s(w);
+        QVERIFY(s.open());
+        QVERIFY(QTest::qWaitFor([&] { return !s.delegate->closes.isEmpty() || s.delegate->received.contains(u"2:."_s); },
+                                sessionHang));
+        s.delegate->received.removeAll(u"2:."_s);
+        QCOMPARE(s.delegate->received, received);
+        QCOMPARE(s.session.didEstablish(), established);
+        QCOMPARE(s.session.isClosed(), ending != u"open"_s);
+        if (ending == u"open")
+            s.session.close();
+        QCOMPARE(s.delegate->closes.size(), 1);
+        const std::optional<KubernetesError> error = s.delegate->closes.first();
+        const bool failed = ending != u"open"_s && ending != u"orderly"_s;
+        QCOMPARE(error.has_value(), failed);
+        if (failed) {
+            QCOMPARE(error->kind, KubernetesError::Kind::execFailed);
+            QCOMPARE(error->text, ending);
+        }
+        const QList<K8sDebugLog::Entry> lines = w.debugLog.entries();
+        QCOMPARE(lines.last().message,
+                 u"Exec[shop/db-0] closed"_s + (failed ? u" — "_s + error->description() : QString()));
+        QCOMPARE(lines.last().level, failed ? K8sDebugLog::Level::warn : K8sDebugLog::Level::info);
+        QStringList audited;
+        if (established)
+            audited = {u"kubectl_exec_started started"_s,
+                       failed ? u"kubectl_exec_closed failure"_s : u"kubectl_exec_closed success"_s};
+        else if (failed)
+            audited = {u"kubectl_exec_started failure"_s};
+        QCOMPARE(w.actionsWritten(), audited);
+
+        // Closed once: a second close writes no line, records nothing and tells no one.
+        s.session.close(KubernetesError::execFailed(u"again"_s));
+        s.session.send("late\n"_ba);
+        QCOMPARE(s.delegate->closes.size(), 1);
+        QCOMPARE(w.debugLog.entries().size(), lines.size());
+        QCOMPARE(w.actionsWritten(), audited);
+    }
+
+    // A shell whose cluster client goes while it runs still records how it ended.
+    void theCloseIsAuditedAfterTheClientWent()
+    {
+        ExecSessionWorld w;
+        w.tls.server.execScript.append({"\x01$ "_ba});
+        ScriptedSession s(w);
+        QVERIFY(s.open());
+        QVERIFY(QTest::qWaitFor([&] { return s.session.didEstablish(); }, sessionHang));
+        w.client.reset();
+        s.session.close();
+        QCOMPARE(w.actionsWritten(), QStringList({u"kubectl_exec_started started"_s, u"kubectl_exec_closed success"_s}));
+        const AuditEvent closed = w.written.events().last();
+        QCOMPARE(closed.message, u"Closed exec shell in shop/db-0"_s);
+        QCOMPARE(closed.details.value(u"container"_s), u"postgres"_s);
     }
 
     // No client to open with: the start fails at once and says why.

@@ -180,6 +180,13 @@ public:
     // Sent on the stderr channel before the command runs, with or without a terminal (a
     // server or proxy that warns there); empty: nothing.
     QByteArray execStderrFirst;
+    // When set, an exec sends these messages (as text messages where `text` is set) in place
+    // of running its command, and then leaves the socket open until the client closes it.
+    struct ExecMessage {
+        QByteArray bytes;
+        bool text = false;
+    };
+    QList<ExecMessage> execScript;
 
     QList<Write> writes;
 

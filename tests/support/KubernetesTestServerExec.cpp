@@ -265,6 +265,11 @@ void KubernetesTestServer::podExec(const ResourcePath &path, const HttpRequest &
         new ExecSession(responder, protocol == kV5, flag("stdout"), flag("stderr") && !flag("tty"), execFrameBytes);
     if (!execStderrFirst.isEmpty())
         responder->writeRaw(serverFrame(Binary, char(Stderr) + execStderrFirst));
+    if (!execScript.isEmpty()) {
+        for (const ExecMessage &message : std::as_const(execScript))
+            responder->writeRaw(serverFrame(message.text ? Text : Binary, message.bytes));
+        return;
+    }
     const QString program = command.first();
     if (missingPrograms.contains(program)) {
         session->finish(notFoundStatus(program));

@@ -25,6 +25,7 @@ KubernetesExecSession::KubernetesExecSession(KubernetesAPIClient *client, QStrin
                                              QObject *parent)
     : QObject(parent)
     , m_client(client)
+    , m_clusterId(client ? client->params().recordId : QUuid())
     , m_pod(std::move(podName))
     , m_namespace(std::move(namespaceName))
     , m_container(std::move(containerName))
@@ -48,8 +49,9 @@ QCoro::Task<K8sResult<void>> KubernetesExecSession::connect()
     QPointer<KubernetesExecSession> self = this;
     const auto refuse = [this] {
         const KubernetesError error = KubernetesError::noConnection();
-        audit(u"kubectl_exec_started"_s, true, u"Exec failed in %1/%2"_s.arg(m_namespace, m_pod),
-              error.description(), true);
+        if (m_client) // without a client there was no cluster to start in
+            audit(u"kubectl_exec_started"_s, true, u"Exec failed in %1/%2"_s.arg(m_namespace, m_pod),
+                  error.description(), true);
         return K8sResult<void>(std::unexpect, error);
     };
     if (!m_client || !m_client->hasSession())
@@ -228,7 +230,7 @@ void KubernetesExecSession::log(const QString &line, bool warning) const
 void KubernetesExecSession::audit(const QString &action, bool failed, const QString &message,
                                   const std::optional<QString> &error, bool withCommand) const
 {
-    if (!m_actions || !m_client)
+    if (!m_actions)
         return;
     QMap<QString, QString> details{{u"container"_s, m_container}};
     if (withCommand)
@@ -236,7 +238,7 @@ void KubernetesExecSession::audit(const QString &action, bool failed, const QStr
     AuditResult result = failed ? AuditResult::failure : AuditResult::success;
     if (!failed && action == u"kubectl_exec_started"_s)
         result = AuditResult::started;
-    m_actions->auditExec(action, {m_client->params().recordId, u"Pod"_s, m_namespace, m_pod}, result, message,
+    m_actions->auditExec(action, {m_clusterId, u"Pod"_s, m_namespace, m_pod}, result, message,
                                   error, std::move(details));
 }
 

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUuid>
 
 #include <QCoroTask>
 
@@ -88,6 +89,7 @@ private:
                bool withCommand) const;
 
     QPointer<KubernetesAPIClient> m_client;
+    QUuid m_clusterId; // kept for the audit of a session that outlives its client
     QString m_pod;
     QString m_namespace;
     QString m_container;

@@ -245,6 +245,9 @@ void ServiceAccountCreationSheet::revalidate()
 
 void ServiceAccountCreationSheet::setAdvancedOpen(bool open)
 {
+    // Folding keeps everything in the form; only a secret name typed and not added goes.
+    if (!open)
+        m_pullSecrets->field()->clear();
     m_advanced->setOpen(open);
     m_chevron->setPixmap(
         Symbols::icon(open ? u"chevron.down"_s : u"chevron.right"_s, QColor(u"#6E6E6E"_s)).pixmap(8, 8));
