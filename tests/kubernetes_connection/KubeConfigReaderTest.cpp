@@ -274,41 +274,6 @@ private slots:
         QVERIFY2(!snapshot->contains("-data"), qPrintable(*snapshot));
         QVERIFY(snapshot->contains("~-ca"));
     }
-
-    // KUBECONFIG with two files: the first file wins for a name, current-context comes from the
-    // first file that sets it, and each file's relative paths resolve against its own folder.
-    void twoFilesInKubeconfigVariable()
-    {
-        const QString one = makeTestFolder("kc-one");
-        const QString two = makeTestFolder("kc-two");
-        writeFile(one + "/config",
-                  "clusters:\n- name: shared\n  cluster:\n    server: https://first\n"
-                  "contexts:\n- name: a\n  context: {cluster: shared, user: ua}\n"
-                  "users:\n- name: ua\n  user:\n    client-certificate: a.crt\n    client-key: a.key\n");
-        writeFile(two + "/config",
-                  "current-context: b\nclusters:\n- name: shared\n  cluster:\n    server: https://second\n"
-                  "- name: only-two\n  cluster:\n    server: https://two\n"
-                  "contexts:\n- name: b\n  context: {cluster: only-two, user: ub}\n"
-                  "users:\n- name: ub\n  user:\n    client-certificate: b.crt\n    client-key: b.key\n");
-        qputenv("KUBECONFIG", (one + "/config::" + two + "/config:" + one + "/missing").toUtf8());
-        const QStringList paths = KubeconfigFiles::livePaths();
-        qunsetenv("KUBECONFIG");
-        QCOMPARE(paths, QStringList({one + "/config", two + "/config", one + "/missing"}));
-
-        const auto merged = KubeconfigFiles::loadLive(paths);
-        QVERIFY(merged);
-        const auto config = KubeConfig::fromTree(*merged);
-        QVERIFY(config);
-        QCOMPARE(config->currentContext, "b");
-        QCOMPARE(config->clusters.size(), 2);
-        QCOMPARE(config->cluster("shared")->cluster.server, "https://first");
-        QCOMPARE(config->cluster("only-two")->cluster.server, "https://two");
-        QCOMPARE(config->user("ua")->user.clientCertificatePath, one + "/a.crt");
-        QCOMPARE(config->user("ub")->user.clientKeyPath, two + "/b.key");
-
-        QCOMPARE(KubeconfigFiles::livePaths(), QStringList{QDir::homePath() + "/.kube/config"});
-        QVERIFY(!KubeconfigFiles::loadLive({one + "/missing"}));
-    }
 };
 
 OBRE_TEST(KubeConfigReaderTest)

@@ -1,4 +1,5 @@
 #include "KubeconfigTestFiles.h"
+#include "LiveKubeconfigHome.h"
 #include "RunProgram.h"
 #include "TestRegistry.h"
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <atomic>
@@ -101,6 +103,7 @@ private:
 class KubeconfigSnapshotTest : public QObject {
     Q_OBJECT
 
+    std::optional<LiveKubeconfigHome> m_home;
     QString m_live;
     qsizetype m_logMark = 0;
 
@@ -121,16 +124,16 @@ class KubeconfigSnapshotTest : public QObject {
 private slots:
     void init()
     {
-        const QString dir = makeTestFolder("live");
+        m_home.emplace();
+        const QString dir = m_home->home() + "/.kube";
         QDir(dir).mkpath("certs");
         writeFile(dir + "/ca.crt", "CA-PEM");
         writeFile(dir + "/certs/prod.crt", "PROD-CERT");
         writeFile(dir + "/certs/prod.key", "PROD-KEY");
-        m_live = dir + "/config";
-        qputenv("KUBECONFIG", m_live.toUtf8());
+        m_live = m_home->configPath();
         m_logMark = K8sDebugLog::shared().entries().size();
     }
-    void cleanup() { qunsetenv("KUBECONFIG"); }
+    void cleanup() { m_home.reset(); }
 
     // The snapshot holds the one context, its cluster and its user, with their files inlined:
     // no other user's credentials, nothing kubectl could use to reach another cluster.
@@ -312,6 +315,36 @@ private slots:
         QCOMPARE(entries[0].message,
                  "[KubeconfigReload] live kubeconfig refused: " + m_live
                      + ": a YAML alias refers to a node that contains it");
+    }
+
+    // $KUBECONFIG is kubectl's own variable: the live kubeconfig is ~/.kube/config whatever it names.
+    void kubeconfigVariableIsNotRead()
+    {
+        const bool wasSet = qEnvironmentVariableIsSet("KUBECONFIG");
+        const QByteArray before = qgetenv("KUBECONFIG");
+        const auto restore = qScopeGuard([&] {
+            if (wasSet)
+                qputenv("KUBECONFIG", before);
+            else
+                qunsetenv("KUBECONFIG");
+        });
+        const QString other = writeFile(makeTestFolder("elsewhere") + "/config", twoContexts("https://elsewhere.example"));
+        qputenv("KUBECONFIG", QFile::encodeName(other));
+        const KubernetesClusterRecord prod = record("prod");
+        QVERIFY(!KubeconfigSnapshot::reload(prod));
+        QVERIFY(!KubeconfigSnapshot::read(prod.id));
+
+        writeFile(m_live, twoContexts("https://prod.example"));
+        newLogEntries();
+        const auto result = KubeconfigSnapshot::reload(prod);
+        QVERIFY(result && !result->fromSnapshot);
+        QCOMPARE(result->sourcePath, m_live);
+        QCOMPARE(KubeconfigSnapshot::server(prod, result->yaml), "https://prod.example");
+        const auto entries = newLogEntries();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].message,
+                 "[KubeconfigReload] live source for 'prod' path=" + QDir::homePath()
+                     + "/.kube/config server=https://prod.example context=prod");
     }
 
     void unparsableSnapshotIsRepairedWithoutDrift()

@@ -1,3 +1,4 @@
+#include "LiveKubeconfigHome.h"
 #include "TestRegistry.h"
 #include "core/BackgroundPool.h"
 #include "kubernetes/models/ClusterRole.h"
@@ -52,7 +53,6 @@
 
 #include <QProcess>
 #include <QSignalSpy>
-#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QFutureWatcher>
@@ -398,13 +398,11 @@ contexts:
         QVERIFY(!id.isNull());
         const QString imported = f.server.server.baseUrl().toString();
         K8sServerFixture moved;
-        const QString live = f.dir.filePath(QStringLiteral("live-config"));
-        QFile liveFile(live);
+        const LiveKubeconfigHome home;
+        QFile liveFile(home.configPath());
         QVERIFY(liveFile.open(QIODevice::WriteOnly));
         liveFile.write(kubeconfig(moved, f.plugin).toUtf8());
         liveFile.close();
-        qputenv("KUBECONFIG", QFile::encodeName(live));
-        const auto restore = qScopeGuard([] { qunsetenv("KUBECONFIG"); });
         KubernetesStore::Environment environment; // the real reload of the live file and the snapshot
         environment.audit = &f.audit;
         environment.diagnostics = &f.diagnostics;

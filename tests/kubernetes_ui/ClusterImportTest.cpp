@@ -1,3 +1,4 @@
+#include "LiveKubeconfigHome.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "core/BackgroundPool.h"
@@ -169,7 +170,6 @@ struct ImportFixture {
         KubernetesImportModel::Environment environment;
         environment.toolSearch = [this] { return search(); };
         environment.debounceMs = debounceMs;
-        environment.systemPaths = [this] { return QStringList{dir.filePath(QStringLiteral("kube/config"))}; };
         return environment;
     }
 };
@@ -699,21 +699,39 @@ private slots:
         QVERIFY(f.store.clusters().isEmpty());
     }
 
-    // The user's own kubeconfig, and a file that is not UTF-8 changing nothing.
+    // The user's own ~/.kube/config (never the file $KUBECONFIG names), and a file that is not
+    // UTF-8 changing nothing.
     void systemAndFileSources()
     {
+        const LiveKubeconfigHome home;
+        const bool wasSet = qEnvironmentVariableIsSet("KUBECONFIG");
+        const QByteArray before = qgetenv("KUBECONFIG");
+        const auto restore = qScopeGuard([&] {
+            if (wasSet)
+                qputenv("KUBECONFIG", before);
+            else
+                qunsetenv("KUBECONFIG");
+        });
         ImportFixture f;
+        QFile other(f.dir.filePath(QStringLiteral("other-config")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("apiVersion: v1\nkind: Config\ncontexts:\n- name: elsewhere\n  context: {cluster: x}\n");
+        other.close();
+        qputenv("KUBECONFIG", QFile::encodeName(other.fileName()));
         KubernetesImportSheet sheet(f.store, [] {}, f.modelEnvironment());
         KubernetesImportModel &model = sheet.model();
         model.setTab(ImportTab::system);
         QVERIFY(texts(sheet).contains(QStringLiteral("No kubeconfig found at ~/.kube/config")));
-        QDir().mkpath(f.dir.filePath(QStringLiteral("kube")));
-        QFile config(f.dir.filePath(QStringLiteral("kube/config")));
+        QVERIFY(!sheet.findChild<QPushButton *>(QStringLiteral("loadSystemConfig")));
+        QFile config(home.configPath());
         QVERIFY(config.open(QIODevice::WriteOnly));
         config.write(managedKubeconfig.toUtf8());
         config.close();
         model.setTab(ImportTab::paste);
         model.setTab(ImportTab::system);
+        auto *where = sheet.findChild<QLabel *>(QStringLiteral("systemLocation"));
+        QVERIFY(where);
+        QCOMPARE(where->toolTip(), "Found at " + home.home() + "/.kube/config");
         auto *load = sheet.findChild<QPushButton *>(QStringLiteral("loadSystemConfig"));
         QVERIFY(load);
         QTest::mouseClick(load, Qt::LeftButton);

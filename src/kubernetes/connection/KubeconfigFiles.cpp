@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <span>
@@ -34,14 +35,6 @@ void resolveKey(YAML::Node map, const char *key, const QDir &folder, bool onlyWi
     map[key] = QDir::cleanPath(folder.absoluteFilePath(*path)).toStdString();
 }
 
-std::optional<YAML::Node> namedEntry(const YAML::Node &root, const char *list, const QString &name)
-{
-    for (const YAML::Node &entry : Y::mappings(root, list))
-        if (Y::text(entry, "name") == name)
-            return entry;
-    return std::nullopt;
-}
-
 std::optional<QString> homeOf(const QString &user)
 {
     const QByteArray name = user.toLocal8Bit();
@@ -52,12 +45,6 @@ std::optional<QString> homeOf(const QString &user)
         || !*entry.pw_dir)
         return std::nullopt;
     return QFile::decodeName(entry.pw_dir);
-}
-
-// A $KUBECONFIG entry is the user's own text: a relative one is taken as any program takes it.
-QString livePath(const QString &path)
-{
-    return path.startsWith(QLatin1Char('~')) ? expandHome(path).value_or(QString()) : path;
 }
 
 // Replaces each readable file key by its "-data" form; an unreadable file keeps its path so
@@ -92,58 +79,25 @@ std::optional<QString> readText(const QString &path)
     return text;
 }
 
-QStringList livePaths()
+QString livePath()
 {
-    const QString variable = qEnvironmentVariable("KUBECONFIG");
-    if (!variable.isEmpty()) {
-        const QStringList paths = variable.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-        if (!paths.isEmpty())
-            return paths;
-    }
-    return {QDir::homePath() + QStringLiteral("/.kube/config")};
+    return QDir::homePath() + QStringLiteral("/.kube/config");
 }
 
-std::optional<YAML::Node> loadLive(const QStringList &paths, QStringList *refused)
+std::optional<YAML::Node> loadLive(QString *refused)
 {
-    std::optional<YAML::Node> merged;
-    for (const QString &path : paths) {
-        const QString file = livePath(path);
-        const auto text = file.isEmpty() ? std::nullopt : readText(file);
-        if (!text)
-            continue;
-        auto loaded = Y::load(*text);
-        if (!loaded) {
-            if (refused)
-                refused->append(file + QStringLiteral(": ") + loaded.error());
-            continue;
-        }
-        YAML::Node &root = *loaded;
-        resolvePaths(root, QFileInfo(file).absolutePath());
-        if (!merged) {
-            merged = YAML::Clone(root);
-            continue;
-        }
-        for (const char *list : {"clusters", "contexts", "users"}) {
-            YAML::Node target = (*merged)[list];
-            if (!target.IsSequence())
-                target = YAML::Node(YAML::NodeType::Sequence);
-            for (const YAML::Node &entry : Y::mappings(root, list)) {
-                const auto name = Y::text(entry, "name");
-                if (name && !namedEntry(*merged, list, *name))
-                    target.push_back(YAML::Clone(entry));
-            }
-            (*merged)[list] = target;
-        }
-        if (Y::text(*merged, "current-context").value_or(QString()).isEmpty() && root["current-context"])
-            (*merged)["current-context"] = YAML::Clone(root["current-context"]);
-        for (const auto &member : root) {
-            const std::string key = member.first.as<std::string>(std::string());
-            if (!merged->IsMap() || (*merged)[key])
-                continue;
-            (*merged)[key] = YAML::Clone(member.second);
-        }
+    const QString path = livePath();
+    const auto text = readText(path);
+    if (!text)
+        return std::nullopt;
+    auto loaded = Y::load(*text);
+    if (!loaded) {
+        if (refused)
+            *refused = path + QStringLiteral(": ") + loaded.error();
+        return std::nullopt;
     }
-    return merged;
+    resolvePaths(*loaded, QFileInfo(path).absolutePath());
+    return std::move(*loaded);
 }
 
 void resolvePaths(YAML::Node &root, const QString &folder)

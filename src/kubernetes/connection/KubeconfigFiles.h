@@ -9,18 +9,16 @@
 
 namespace obre {
 
-// The user's kubeconfig files as kubectl reads them, and the one-context copy kept per cluster.
+// The user's own kubeconfig, and the one-context copy kept per cluster.
 namespace KubeconfigFiles {
 
-// The files of $KUBECONFIG (":"-separated, empty entries skipped), else ~/.kube/config.
-QStringList livePaths();
+// The user's live kubeconfig, always ~/.kube/config: $KUBECONFIG is not read.
+QString livePath();
 
-// The live files merged as kubectl merges them: a cluster, context or user name (and any other
-// top-level key) is taken from the first file that has it, current-context from the first file
-// that sets it. Each file's relative paths are resolved against its own folder first. Nothing
-// when no file could be read. A file whose tree is refused (KubeYAMLParser::load) is left out
-// and named in `refused` with the reason ("<path>: <reason>").
-std::optional<YAML::Node> loadLive(const QStringList &paths = livePaths(), QStringList *refused = nullptr);
+// The live kubeconfig's tree, its relative paths resolved against its own folder. Nothing when
+// the file cannot be read; a file whose tree is refused (KubeYAMLParser::load) gives nothing and
+// puts the reason in `refused` ("<path>: <reason>").
+std::optional<YAML::Node> loadLive(QString *refused = nullptr);
 
 // Makes the file paths of the tree absolute against `folder`: a cluster's
 // certificate-authority, a user's client-certificate, client-key and tokenFile, and an exec

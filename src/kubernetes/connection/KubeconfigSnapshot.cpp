@@ -80,16 +80,15 @@ std::optional<KubeconfigReloadResult> reload(const KubernetesClusterRecord &reco
     const QString &ctx = record.contextName;
     const QString snapshotPath = filePath(record.id);
     const auto snapshotText = read(record.id);
-    const QStringList livePaths = KubeconfigFiles::livePaths();
-    const QString livePath = livePaths.join(QLatin1Char(':'));
+    const QString livePath = KubeconfigFiles::livePath();
 
-    // Only the record's context leaves the live files.
+    // Only the record's context leaves the live file.
     std::optional<QString> liveText;
-    QStringList refused;
-    if (const auto live = KubeconfigFiles::loadLive(livePaths, &refused))
+    QString refused;
+    if (const auto live = KubeconfigFiles::loadLive(&refused))
         liveText = KubeconfigFiles::minifiedFlattened(*live, ctx);
-    for (const QString &why : std::as_const(refused))
-        debugLog(QStringLiteral("[KubeconfigReload] live kubeconfig refused: ") + why, K8sDebugLog::Level::error);
+    if (!refused.isEmpty())
+        debugLog(QStringLiteral("[KubeconfigReload] live kubeconfig refused: ") + refused, K8sDebugLog::Level::error);
     const auto snapshotServer = snapshotText ? server(record, *snapshotText) : std::nullopt;
     const auto liveServer = liveText ? server(record, *liveText) : std::nullopt;
 
@@ -126,7 +125,7 @@ std::optional<KubeconfigReloadResult> reload(const KubernetesClusterRecord &reco
 std::expected<void, QString> acceptLiveServer(const KubernetesClusterRecord &record, const QString &liveServer)
 {
     std::optional<QString> liveText;
-    if (const auto live = KubeconfigFiles::loadLive(KubeconfigFiles::livePaths()))
+    if (const auto live = KubeconfigFiles::loadLive())
         liveText = KubeconfigFiles::minifiedFlattened(*live, record.contextName);
     const auto current = liveText ? server(record, *liveText) : std::nullopt;
     if (current != liveServer)

@@ -10,7 +10,6 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <algorithm>
 #include <mutex>
 
 namespace obre {
@@ -71,8 +70,6 @@ KubernetesImportModel::KubernetesImportModel(KubernetesStore &store, Environment
         m_gate = std::make_shared<ImportEnvironmentGate>();
     else
         m_env.toolSearch = [] { return K8sToolSearch::standard(LoginShellPath::value()); };
-    if (!m_env.systemPaths)
-        m_env.systemPaths = [] { return KubeconfigFiles::livePaths(); };
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(m_env.debounceMs);
     connect(&m_debounce, &QTimer::timeout, this, &KubernetesImportModel::detectNow);
@@ -122,37 +119,19 @@ bool KubernetesImportModel::loadFile(const QString &path)
     return true;
 }
 
-QStringList KubernetesImportModel::systemPaths() const
+QString KubernetesImportModel::systemPath() const
 {
-    return m_env.systemPaths();
-}
-
-QString KubernetesImportModel::systemLocation() const
-{
-    return systemPaths().join(u':');
+    return KubeconfigFiles::livePath();
 }
 
 bool KubernetesImportModel::systemKubeconfigExists() const
 {
-    const QStringList paths = systemPaths();
-    return std::ranges::any_of(paths, [](const QString &path) { return QFileInfo(path).isFile(); });
+    return QFileInfo(systemPath()).isFile();
 }
 
 bool KubernetesImportModel::loadSystemKubeconfig()
 {
-    const QStringList paths = systemPaths();
-    if (paths.size() == 1)
-        return loadFile(paths.first());
-    // Several files in $KUBECONFIG: the configuration kubectl sees, merged as kubectl merges them.
-    const auto merged = KubeconfigFiles::loadLive(paths);
-    if (!merged)
-        return false;
-    YAML::Emitter out;
-    out << *merged;
-    if (!out.good())
-        return false;
-    replaceText(QString::fromStdString(out.c_str()));
-    return true;
+    return loadFile(systemPath());
 }
 
 void KubernetesImportModel::detectNow()

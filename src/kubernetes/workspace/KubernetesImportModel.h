@@ -28,8 +28,6 @@ struct KubernetesImportEnvironment {
     // model is gone. The login shell's PATH and the usual install folders when null.
     std::function<K8sToolSearch()> toolSearch;
     int debounceMs = 250;
-    // The kubeconfig files of "System Config": $KUBECONFIG's, else ~/.kube/config.
-    std::function<QStringList()> systemPaths;
 };
 
 // The state of the cluster import sheet: the kubeconfig text, the contexts found in it with
@@ -55,9 +53,8 @@ public:
     // Unreadable or not UTF-8: nothing changes and false.
     bool loadFile(const QString &path);
 
-    // "System Config": the files read, what the row names, and whether any is there.
-    QStringList systemPaths() const;
-    QString systemLocation() const;
+    // "System Config": the user's ~/.kube/config, and whether it is there.
+    QString systemPath() const;
     bool systemKubeconfigExists() const;
     bool loadSystemKubeconfig();
 

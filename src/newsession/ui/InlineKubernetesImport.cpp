@@ -252,7 +252,7 @@ QWidget *InlineKubernetesImport::buildSourcePane()
     }
     case Source::system: {
         column->addWidget(text(QStringLiteral("Load from ~/.kube/config"), 11, secondary, QFont::Medium));
-        const QString path = QDir::homePath() + QStringLiteral("/.kube/config");
+        const QString path = KubeconfigFiles::livePath();
         auto *row = box();
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(12, 10, 12, 10);

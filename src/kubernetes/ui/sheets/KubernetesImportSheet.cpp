@@ -386,7 +386,7 @@ QWidget *KubernetesImportSheet::buildSourcePane()
             row->addWidget(symbolLabel(QStringLiteral("checkmark.circle.fill"), found, 12));
             QLabel *where = label({}, 12, secondaryText);
             where->setObjectName(QStringLiteral("systemLocation"));
-            const QString text = QStringLiteral("Found at ") + m_model->systemLocation();
+            const QString text = QStringLiteral("Found at ") + m_model->systemPath();
             where->setToolTip(text);
             where->setText(where->fontMetrics().elidedText(text, Qt::ElideMiddle, 400));
             row->addWidget(where, 1);
