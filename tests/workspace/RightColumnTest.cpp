@@ -834,8 +834,10 @@ private slots:
         AppIssue raw = issue(u"c1"_s, IssueSeverity::critical, host.id, HealthTargetType::host);
         raw.navigationTarget = N{N::HostDashboard{host.id, DashboardSection::raw}};
         reported = {
-            // A host issue of another host is listed here too, and a tunnel issue aimed at this session.
-            issue(u"w1"_s, IssueSeverity::warning, QUuid::createUuid(), HealthTargetType::host),
+            // A host issue naming no host is listed here, and a tunnel issue aimed at this session;
+            // another host's issue is not.
+            issue(u"w1"_s, IssueSeverity::warning, std::nullopt, HealthTargetType::host),
+            issue(u"w2"_s, IssueSeverity::warning, QUuid::createUuid(), HealthTargetType::host),
             raw,
             issue(u"c2"_s, IssueSeverity::critical, host.id, HealthTargetType::tunnel),
             issue(u"c3"_s, IssueSeverity::critical, host.id, HealthTargetType::host),
