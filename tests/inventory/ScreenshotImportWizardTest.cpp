@@ -426,6 +426,20 @@ private slots:
             QVERIFY2(shows(QStringLiteral("Import 2 SSH Sessions"), true), qPrintable(next->text()));
         }
         QVERIFY(wizard.backButton()->isVisible());
+
+        // Back to review keeps a row's edit; forward from details again builds the rows anew.
+        ImportPreviewRow edited = state.previewRows()[0];
+        edited.displayName = QStringLiteral("renamed");
+        state.editRow(edited, w.state->inventory().sessions());
+        wizard.backButton()->click();
+        QCOMPARE(state.step(), ImageImportStep::review);
+        QCOMPARE(state.previewRows()[0].displayName, QStringLiteral("renamed"));
+        wizard.backButton()->click();
+        QCOMPARE(state.step(), ImageImportStep::details);
+        next->click();
+        QCOMPARE(state.step(), ImageImportStep::review);
+        QCOMPARE(state.previewRows()[0].displayName, QStringLiteral("new-01"));
+        QVERIFY(state.previewRows()[0].id != edited.id);
     }
 
     // The step bar: each badge filled with its step's colour by where it stands against the

@@ -532,6 +532,60 @@ private slots:
         QVERIFY(confirmation);
         QCOMPARE(confirmation->phrase, QStringLiteral("PROD"));
     }
+
+    // New sessions take the row's values and the shared details; the domain only for RDP, and
+    // a row whose port was cleared gets 22 whatever the type.
+    void newSessionsByType_data()
+    {
+        QTest::addColumn<SessionType>("type");
+        QTest::addColumn<QString>("domain");
+        QTest::addColumn<qint64>("port");
+        QTest::newRow("ssh ignores a typed domain") << SessionType::ssh << QString() << qint64(22);
+        QTest::newRow("rdp keeps the trimmed domain") << SessionType::rdp << QStringLiteral("CORP") << qint64(3389);
+    }
+    void newSessionsByType()
+    {
+        QFETCH(SessionType, type);
+        QFETCH(QString, domain);
+        QFETCH(qint64, port);
+        InventoryWindow w;
+        SSHImageImportState state;
+        state.selectSessionType(type);
+        state.applyRecognitionResult({std::nullopt, {QStringLiteral("app01"), QStringLiteral("app02")}, 0, 0, std::nullopt});
+        SSHImageImportState::Details details = state.details();
+        details.username = QStringLiteral(" ops ");
+        details.domain = QStringLiteral(" CORP ");
+        details.subgroup = QStringLiteral(" web ");
+        details.environment = EnvironmentID::staging;
+        state.setDetails(details);
+        state.buildPreviewRows(w.state->inventory().sessions());
+        ImportPreviewRow cleared = state.previewRows()[1];
+        cleared.portStr.clear();
+        cleared.displayName = QStringLiteral("  ");
+        state.editRow(cleared, w.state->inventory().sessions());
+        state.performImport(*w.state);
+        QCOMPARE(*state.importSummary(), (ImportCounts{2, 0, 0, 0}));
+        QCOMPARE(state.step(), ImageImportStep::result);
+
+        QList<Session> created;
+        for (const Session &session : w.state->inventory().sessions())
+            if (session.host.startsWith(QStringLiteral("app")))
+                created << session;
+        QCOMPARE(created.size(), 2);
+        for (const Session &session : std::as_const(created)) {
+            QCOMPARE(session.name, session.host);
+            QCOMPARE(session.username, QStringLiteral("ops"));
+            QCOMPARE(session.type, type);
+            QCOMPARE(session.colorHex, QStringLiteral("#4A90D9"));
+            QCOMPARE(session.environment, EnvironmentID::staging);
+            QCOMPARE(session.group, QStringLiteral("STAGING"));
+            QCOMPARE(session.subgroup, QStringLiteral("web"));
+            QCOMPARE(session.domain, domain);
+            QVERIFY(!session.isFavorite);
+        }
+        QCOMPARE(created[0].port, port);
+        QCOMPARE(created[1].port, 22);
+    }
 };
 
 OBRE_TEST(SessionImageImportTest)

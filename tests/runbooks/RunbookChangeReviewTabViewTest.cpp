@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace obre;
@@ -235,6 +236,15 @@ private slots:
         QVERIFY(!has(*tab, "reviewApproval"));
         QVERIFY(!has(*tab, "reviewErrorBanner"));
         shot(*tab, u"review-blast-radius"_s);
+        {
+            // Coming back on screen with the radius already there computes nothing again.
+            QSignalSpy published(m_coordinator.get(), &RunbookChangeCoordinator::liveChangesChanged);
+            const QDateTime updated = m_coordinator->liveChanges().value(change.id).updatedAt;
+            tab->hide();
+            tab->show();
+            QCOMPARE(published.count(), 0);
+            QCOMPARE(m_coordinator->liveChanges().value(change.id).updatedAt, updated);
+        }
 
         QVERIFY(m_coordinator->requestApproval(change.id));
         QVERIFY(has(*tab, "reviewApproval"));

@@ -2164,6 +2164,15 @@ private slots:
         QTRY_VERIFY(!view->languagePicker());
         QCOMPARE(bench.store.loadPipeline(other)->steps[1].runtime, RunbookRuntime::python);
         QCOMPARE(view->model().pipeline().steps.size(), 2);
+        // Opened again, it highlights the step's language; Escape changes nothing.
+        view->model().handlePaletteCommand(u"runbookLanguage"_s);
+        picker = qobject_cast<RunbookLanguageQuickPick *>(view->languagePicker());
+        QVERIFY(picker);
+        QCOMPARE(picker->selectedIndex(), int(RunbookLanguageQuickPick::allRuntimes.indexOf(RunbookRuntime::python)));
+        QTRY_VERIFY(picker->field()->hasFocus());
+        QTest::keyClick(picker->field(), Qt::Key_Escape);
+        QTRY_VERIFY(!view->languagePicker());
+        QCOMPARE(bench.store.loadPipeline(other)->steps[1].runtime, RunbookRuntime::python);
 
         bench.workspace.closeStep(*bench.workspace.activeStepId());
         bench.workspace.setActiveStepId(std::nullopt);

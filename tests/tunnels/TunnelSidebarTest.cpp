@@ -350,6 +350,16 @@ private slots:
         w.setState(c.id, TunnelLifecycleState::failed(QStringLiteral("x")));
         QCOMPARE(bar.summaryText(), QStringLiteral("Updating\u2026"));
         QVERIFY(!bar.switchIsEnabled());
+
+        // A reconnecting tunnel is on and still moving; a stopped one keeps the counts shown.
+        w.setState(a.id, {TunnelLifecycleState::Case::reconnecting, 1, {}});
+        QCOMPARE(bar.summaryText(), QStringLiteral("1 on \u00B7 1 err"));
+        QVERIFY(bar.switchIsOn());
+        QVERIFY(!bar.switchIsEnabled());
+        w.setState(a.id, TunnelLifecycleState::stopped());
+        QCOMPARE(bar.summaryText(), QStringLiteral("1 off \u00B7 1 err"));
+        QVERIFY(!bar.switchIsOn());
+        QVERIFY(!bar.switchIsEnabled());
     }
 
     // Port forwards: on starts the stopped ones of clusters still saved (one whose cluster is
