@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
+#include "core/Diagnostics.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/models/ClusterRole.h"
 #include "kubernetes/models/ClusterRoleBinding.h"
@@ -1042,6 +1043,26 @@ private slots:
         paintProviderIcon(painter, P::generic, QRectF(0, 0, 32, 32));
         painter.end();
         QVERIFY(count(image, QColor("#6E6E6E")) > 20);
+
+        // A logo that is not bundled is reported each time it is looked for; an empty name (a
+        // generic cluster) is looked for nowhere and reported never.
+        QStringList lines;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            if (line.tag == u"K8sProviderIcon")
+                lines << line.line();
+        });
+        QVERIFY(loadProviderSVG(QString(), 20, 1).isNull());
+        QVERIFY(!loadProviderSVG(QStringLiteral("aws"), 20, 1).isNull());
+        QVERIFY(loadProviderSVG(QStringLiteral("no-such-cloud"), 20, 1).isNull());
+        QVERIFY(loadProviderSVG(QStringLiteral("no-such-cloud"), 20, 1).isNull());
+        QImage generic(20, 20, QImage::Format_ARGB32);
+        QPainter genericPainter(&generic);
+        paintProviderIcon(genericPainter, P::generic, QRectF(0, 0, 20, 20));
+        genericPainter.end();
+        installDiagnosticSink(previous);
+        const QString missing = QStringLiteral("[K8sProviderIcon] \u26A0\uFE0F 'no-such-cloud.svg' not found in the "
+                                               "application's resources");
+        QCOMPARE(lines, (QStringList{missing, missing}));
 
         // The fallback cloud is 0.65 of the icon's side, centred: nothing grey near the edges.
         QImage cloud(40, 40, QImage::Format_ARGB32);
