@@ -1,5 +1,6 @@
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
+#include "core/Diagnostics.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/models/ClusterRole.h"
 #include "kubernetes/models/ClusterRoleBinding.h"
@@ -1042,6 +1043,67 @@ private slots:
         paintProviderIcon(painter, P::generic, QRectF(0, 0, 32, 32));
         painter.end();
         QVERIFY(count(image, QColor("#6E6E6E")) > 20);
+
+        // A logo that is not bundled is reported each time it is looked for; an empty name (a
+        // generic cluster) is looked for nowhere and reported never.
+        QStringList lines;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            if (line.tag == u"K8sProviderIcon")
+                lines << line.line();
+        });
+        QVERIFY(loadProviderSVG(QString(), 20, 1).isNull());
+        QVERIFY(!loadProviderSVG(QStringLiteral("aws"), 20, 1).isNull());
+        QVERIFY(loadProviderSVG(QStringLiteral("no-such-cloud"), 20, 1).isNull());
+        QVERIFY(loadProviderSVG(QStringLiteral("no-such-cloud"), 20, 1).isNull());
+        QImage generic(20, 20, QImage::Format_ARGB32);
+        QPainter genericPainter(&generic);
+        paintProviderIcon(genericPainter, P::generic, QRectF(0, 0, 20, 20));
+        genericPainter.end();
+        installDiagnosticSink(previous);
+        const QString missing = QStringLiteral("[K8sProviderIcon] \u26A0\uFE0F 'no-such-cloud.svg' not found in the "
+                                               "application's resources");
+        QCOMPARE(lines, (QStringList{missing, missing}));
+
+        // The fallback cloud is 0.65 of the icon's side, centred: nothing grey near the edges.
+        QImage cloud(40, 40, QImage::Format_ARGB32);
+        cloud.fill(Qt::transparent);
+        QPainter cloudPainter(&cloud);
+        paintProviderIcon(cloudPainter, P::generic, QRectF(0, 0, 40, 40));
+        cloudPainter.end();
+        QRect drawn;
+        for (int y = 0; y < cloud.height(); ++y)
+            for (int x = 0; x < cloud.width(); ++x)
+                if (cloud.pixelColor(x, y).alpha() > 0)
+                    drawn |= QRect(x, y, 1, 1);
+        QVERIFY2(QRect(6, 6, 28, 28).contains(drawn) && drawn.width() >= 20,
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(drawn.x()).arg(drawn.y()).arg(drawn.width()).arg(drawn.height())));
+
+        // The badge's square is the provider's tint, at the provider's opacity, outside the icon
+        // (which is 0.72 of the side and centred).
+        const struct {
+            P provider;
+            const char *colour;
+            double opacity;
+        } fills[] = {{P::eks, "#FF9900", 0.1}, {P::gke, "#4285F4", 0.08}, {P::aks, "#0078D4", 0.1},
+                     {P::openshift, "#34373F", 0.5}, {P::generic, "#34373F", 0.5}};
+        for (const auto &fill : fills) {
+            K8sProviderIconBadge tinted(fill.provider, 50, 10);
+            QImage square(50, 50, QImage::Format_ARGB32);
+            square.fill(Qt::transparent);
+            tinted.render(&square, QPoint(), QRegion(), QWidget::DrawChildren);
+            const QString what = QString::fromLatin1(fill.colour);
+            for (const QPoint at : {QPoint(4, 25), QPoint(25, 4), QPoint(45, 25)}) {
+                const QColor seen = square.pixelColor(at);
+                QVERIFY2(std::abs(seen.alpha() - qRound(fill.opacity * 255)) <= 1, qPrintable(what));
+                // Compared as painted over black, where a faint tint's rounding stays small.
+                const QColor tint(fill.colour);
+                for (const auto &[channel, wanted] : {std::pair{seen.red(), tint.red()}, std::pair{seen.green(), tint.green()},
+                                                      std::pair{seen.blue(), tint.blue()}})
+                    QVERIFY2(std::abs(channel * seen.alphaF() - wanted * fill.opacity) <= 1.5, qPrintable(what));
+            }
+            // Rounded corners: the very corner is left clear.
+            QCOMPARE(square.pixelColor(0, 0).alpha(), 0);
+        }
     }
 
     // The picker narrows by the entry's own text (every namespace as "all") and reports the

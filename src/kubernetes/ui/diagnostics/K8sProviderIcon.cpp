@@ -5,7 +5,6 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QSet>
 #include <QtMath>
 
 #include <algorithm>
@@ -47,20 +46,26 @@ QColor badgeFill(P provider)
 
 } // namespace
 
+QPixmap loadProviderSVG(const QString &name, int side, qreal devicePixelRatio)
+{
+    if (name.isEmpty())
+        return {};
+    QPixmap logo = Symbols::markPixmap(name, side, devicePixelRatio);
+    if (logo.isNull())
+        diagnostic(u"K8sProviderIcon", u"⚠️ '%1.svg' not found in the application's resources"_s.arg(name));
+    return logo;
+}
+
 bool paintProviderLogo(QPainter &painter, P provider, const QRectF &frame)
 {
-    const QString name = providerIconName(provider);
-    if (name.isEmpty())
+    const qreal side = std::min(frame.width(), frame.height());
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPixmap logo = loadProviderSVG(providerIconName(provider), qCeil(side), ratio);
+    if (logo.isNull())
         return false;
-    if (Symbols::paintMark(painter, name, frame))
-        return true;
-    // A missing logo is reported once per name rather than on every paint.
-    static QSet<QString> reported;
-    if (!reported.contains(name)) {
-        reported.insert(name);
-        diagnostic(u"K8sProviderIcon", u"⚠️ '%1.svg' not found in the application's resources"_s.arg(name));
-    }
-    return false;
+    painter.drawPixmap(QRectF(frame.center() - QPointF(side / 2, side / 2), QSizeF(side, side)), logo,
+                       QRectF(logo.rect()));
+    return true;
 }
 
 void paintProviderIcon(QPainter &painter, P provider, const QRectF &frame)

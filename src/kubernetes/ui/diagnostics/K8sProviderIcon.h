@@ -3,6 +3,7 @@
 #include "kubernetes/connection/CloudProviderDetection.h"
 #include "kubernetes/connection/KubernetesClusterRecord.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 class QPainter;
@@ -12,6 +13,9 @@ namespace obre {
 // A cluster's cloud-provider logo, the bundled mark of providerIconName(), or a cloud symbol in
 // the provider's colour when there is no such mark.
 void paintProviderIcon(QPainter &painter, KubernetesClusterRecord::CloudProvider provider, const QRectF &frame);
+// The bundled logo of that name, `side` points square; a null pixmap for an empty name, and for
+// a logo that is not bundled, which is then reported, every time it is asked for.
+QPixmap loadProviderSVG(const QString &name, int side, qreal devicePixelRatio);
 // The logo alone: false, with nothing drawn, for a generic cluster or a logo that is not bundled.
 bool paintProviderLogo(QPainter &painter, KubernetesClusterRecord::CloudProvider provider, const QRectF &frame);
 
