@@ -283,6 +283,8 @@ private slots:
                                            << "/";
         QTest::newRow("single component") << "~"
                                           << "/";
+        QTest::newRow("white space and a line break around") << "  /usr/lo\n"
+                                                              << "/usr/";
     }
 
     void dropdownDirectory()
