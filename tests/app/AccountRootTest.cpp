@@ -198,6 +198,20 @@ private slots:
         const int shown = recovery->passes();
         emit window.windowHandle()->visibilityChanged(QWindow::Minimized);
         QCOMPARE(recovery->passes(), shown + 1);
+        // Hidden, then shown again: one pass for each change the window reports (the platform
+        // may size the window anew as it comes back), none more for the showing itself.
+        window.hide();
+        QCOMPARE(recovery->passes(), shown + 2);
+        test::EventCount resizes(QEvent::Resize);
+        test::EventCount states(QEvent::WindowStateChange);
+        resizes.watch(&window);
+        states.watch(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QCOMPARE(recovery->passes(), shown + 3 + resizes.count + states.count);
+        window.removeEventFilter(&resizes);
+        window.removeEventFilter(&states);
         scroll->removeEventFilter(&requests);
     }
 
