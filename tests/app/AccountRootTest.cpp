@@ -32,6 +32,7 @@
 #include <QNetworkAccessManager>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -198,6 +199,22 @@ private slots:
         const int shown = recovery->passes();
         emit window.windowHandle()->visibilityChanged(QWindow::Minimized);
         QCOMPARE(recovery->passes(), shown + 1);
+        // Hidden, then shown again: one pass for each change the window reports (the platform
+        // may size the window anew or report its state twice as it comes back), none more for
+        // the hiding or the showing itself.
+        QSignalSpy visibility(window.windowHandle(), &QWindow::visibilityChanged);
+        test::EventCount resizes(QEvent::Resize);
+        test::EventCount states(QEvent::WindowStateChange);
+        resizes.watch(&window);
+        states.watch(&window);
+        window.hide();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QVERIFY(visibility.count() >= 2);
+        QCOMPARE(recovery->passes(), shown + 1 + int(visibility.count()) + resizes.count + states.count);
+        window.removeEventFilter(&resizes);
+        window.removeEventFilter(&states);
         scroll->removeEventFilter(&requests);
     }
 

@@ -155,8 +155,8 @@ private:
 // Keeps lists of one cluster current: each watch lists its kind once (or is given the version of
 // a list made elsewhere), then follows the watch stream from the list's version. Lists are read
 // in pages of `listPageSize`. Bookmarks keep the version fresh; an expired version
-// (410) brings a new list; failures retry after 1, 2, 4 … 30 s with up to a fifth more at
-// random, so many clients do not return in step. A stream that ran healthily (brought lines, or
+// (410) brings a new list; failures retry after 1, 2, 4 … 30 s, each the wait its warning
+// names. A stream that ran healthily (brought lines, or
 // stayed open `healthyStreamTime`) and then broke starts the count again: it is retried after
 // the first delay. Lines are decoded off the UI thread and
 // handed over in batches. UI thread only.

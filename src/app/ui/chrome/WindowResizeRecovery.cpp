@@ -48,7 +48,6 @@ bool WindowResizeRecovery::eventFilter(QObject *watched, QEvent *event)
         switch (event->type()) {
         case QEvent::Resize:
         case QEvent::WindowStateChange: // full screen entered or left
-        case QEvent::Show:
             recoverLayout();
             break;
         case QEvent::WinIdChange:

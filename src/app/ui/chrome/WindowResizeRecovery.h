@@ -8,7 +8,7 @@ class QWidget;
 namespace obre {
 
 // Watches a window for being resized, entering or leaving full screen and being shown, hidden
-// or covered, and then has every view in it laid out and drawn again for its new geometry:
+// or covered (as the native window reports it: one pass for each such change), and then has every view in it laid out and drawn again for its new geometry:
 // each layout is invalidated, each scroll area lays its viewport and scroll bars out anew, and
 // the content keeps the window's size.
 class WindowResizeRecovery : public QObject {
