@@ -31,6 +31,7 @@
 #include "RealServerChild.h"
 #include "StoreDigest.h"
 #include "automation/AutomationOperationStore.h"
+#include "files/editor/ui/EditorWebView.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
@@ -260,6 +261,7 @@ int main(int argc, char **argv)
         return serveRealServer(argc, argv, pods, nodes, namespaces);
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     tuneProcessHeap(); // as the program does
+    EditorWebView::prepareEngine();
     BenchHome home;
     EventProbeApplication app(argc, argv);
     const bool events = app.arguments().contains(QStringLiteral("--events"));

@@ -11,6 +11,7 @@
 #include "BenchProgram.h"
 #include "BenchSummary.h"
 #include "EventProbe.h"
+#include "files/editor/ui/EditorWebView.h"
 #include "kubernetes/models/KubeEvent.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/models/Pod.h"
@@ -83,6 +84,7 @@ struct Steps {
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    EditorWebView::prepareEngine(); // the workspace's YAML and log views hold web pages, as in the program
     bench::BenchHome home;
     bench::EventProbeApplication app(argc, argv);
     const bool probeEvents = app.arguments().contains(QStringLiteral("--events"));

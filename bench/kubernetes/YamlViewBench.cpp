@@ -30,7 +30,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 using namespace obre;
 using namespace obre::bench;
@@ -160,8 +159,6 @@ bool openOnce(K8sYamlPanel &panel, KubernetesAPIClient &client, const K8sWrite &
 
 int main(int argc, char **argv)
 {
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     EditorWebView::prepareEngine();
     TurnLogApplication app(argc, argv);

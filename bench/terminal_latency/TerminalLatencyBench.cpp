@@ -221,9 +221,6 @@ int runSubject(int argc, char **argv, const QString &kind)
     const QString traceDirectory = qEnvironmentVariable("OBRE_LATENCY_TRACE");
     TraceFile trace(traceDirectory.isEmpty() ? QString() : traceDirectory + "/" + kind);
     if (kind == "gl") {
-        // The web engine refuses to start its sandbox as root.
-        if (::geteuid() == 0)
-            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         EditorWebView::prepareEngine();
     }
     TracingApplication app(argc, argv, trace);

@@ -22,7 +22,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -55,9 +54,6 @@ void followLaterStarts(obre::SingleInstance &instance, obre::MainWindow &mainWin
 int main(int argc, char **argv)
 {
     obre::tuneProcessHeap();
-    // WebEngine's sandbox cannot run as root; anyone else keeps it.
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     obre::EditorWebView::prepareEngine();
 
     QApplication app(argc, argv);

@@ -2,6 +2,7 @@
 // then every registered QtTest class in turn. Arguments after the executable name pick
 // classes by name ("obre_tests_model StorageManagerTest"); QtTest options go after "--".
 #include "TestHome.h"
+#include "platform/WebEngineSandbox.h"
 #include "TestRegistry.h"
 
 #include <QApplication>
@@ -10,7 +11,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 namespace obre::test {
 
@@ -35,10 +35,8 @@ int main(int argc, char **argv)
     for (const char *name : {"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_COMMON_DIR", "GIT_OBJECT_DIRECTORY",
                              "GIT_ALTERNATE_OBJECT_DIRECTORIES", "GIT_NAMESPACE", "GIT_PREFIX"})
         qunsetenv(name);
-    // Views that hold a web page (the code editor) start the web engine, whose sandbox cannot
-    // run as root (CI); the program makes the same exception.
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Views that hold a web page (the code editor) start the web engine, as the program does.
+    obre::allowWebEngineAsRoot();
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     app.setApplicationName("OBRE");

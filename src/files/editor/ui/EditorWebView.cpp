@@ -6,6 +6,7 @@
 #include "files/editor/EditorBridge.h"
 #include "files/editor/EditorDocumentStore.h"
 #include "files/editor/ui/EditorUrlSchemeHandler.h"
+#include "platform/WebEngineSandbox.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -94,6 +95,7 @@ void EditorChannelEndpoint::post(const QVariant &body)
 
 void EditorWebView::prepareEngine()
 {
+    allowWebEngineAsRoot();
     EditorUrlSchemeHandler::registerScheme();
     // With the engine's GPU path a page is a texture, and Qt composes the whole window it sits
     // in through OpenGL from then on, hidden as the page may be: every terminal of that window
