@@ -207,10 +207,11 @@ private slots:
             QVERIFY2(edge >= qRound(0.2 * 255) && edge <= qRound(0.25 * 255), qPrintable(QString::number(edge)));
             QVERIFY2(ground <= qRound(0.05 * 255) + 1, qPrintable(QString::number(ground)));
         }
-        // The picker's white at 0.07 halved, over its ground of white at 0.06.
+        // The picker's white at 0.07 halved, shared with its ground of white at 0.06 along the
+        // rounded edge: barely brighter than the ground, where a full point stands out clearly.
         const auto [edge, ground] = edgeAndGround(picker);
         QVERIFY2(qAbs(ground - qRound(0.06 * 255)) <= 1, qPrintable(QString::number(ground)));
-        QVERIFY2(edge > ground && edge <= qRound((0.06 + 0.035) * 255) + 1, qPrintable(QString::number(edge)));
+        QVERIFY2(edge >= ground && edge - ground <= qRound(0.02 * 255), qPrintable(QString::number(edge)));
     }
 
     // A namespace the cluster does not offer shows as no choice, and nothing is written back;
