@@ -1,3 +1,4 @@
+#include "InspectedContent.h"
 #include "RuleRows.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
@@ -340,6 +341,102 @@ private slots:
     // The unfolded tolerations list one per line, in spec order: the key ("*" without one, an
     // empty key stays empty), operator and value only when set, the effect chip; each line
     // ruled by a hairline, as the container's header line.
+    // PROPERTIES: the rows a pod has facts for, in their order, with the fallbacks of missing
+    // facts; the QoS colour only for the exact class names; conditions with type and status
+    // only; a Tolerations row only when there are tolerations.
+    void propertyRows_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("qosColor");
+        QTest::addColumn<int>("tolerationRows");
+        QTest::newRow("nothing known")
+            << QByteArray("{}")
+            << QStringList{u"Created=—"_s, u"Name="_s, u"Namespace=default"_s, u"Status=Unknown"_s, u"Node=—"_s}
+            << QString() << 0;
+        QTest::newRow("every fact")
+            << QByteArray(R"({"metadata":{"name":"api","namespace":"shop",
+                    "ownerReferences":[{"kind":"ReplicaSet","name":"api-7d","controller":true}]},
+                "spec":{"nodeName":"node-a","priorityClassName":"high","serviceAccountName":"builder",
+                    "tolerations":[{"operator":"Exists"},{"key":"a"},{"key":"b","effect":"NoSchedule"}]},
+                "status":{"phase":"Running","podIP":"10.0.0.5","hostIP":"192.168.1.2","qosClass":"Guaranteed",
+                    "conditions":[{"type":"Ready","status":"True","reason":"Why","message":"Because"}]}})")
+            << QStringList{u"Created=—"_s,          u"Name=api"_s,          u"Namespace=shop"_s,
+                           u"Controlled By=ReplicaSet/api-7d"_s, u"Status=Running"_s, u"Node=node-a"_s,
+                           u"Pod IP=10.0.0.5"_s,    u"Host IP=192.168.1.2"_s, u"QoS Class=Guaranteed"_s,
+                           u"Priority Class=high"_s, u"Service Account=builder"_s}
+            << u"#34C759"_s << 1;
+        QTest::newRow("defaults and blanks")
+            << QByteArray(R"({"metadata":{"ownerReferences":[{"kind":"Job","name":"j"},{"name":"orphan","controller":true}]},
+                "spec":{"nodeName":"","priorityClassName":"","serviceAccountName":"default","tolerations":[]},
+                "status":{"podIP":"","qosClass":"Burstable"}})")
+            << QStringList{u"Created=—"_s, u"Name="_s, u"Namespace=default"_s, u"Controlled By=/orphan"_s,
+                           u"Status=Unknown"_s, u"Node=—"_s, u"QoS Class=Burstable"_s}
+            << u"#F59E0B"_s << 0;
+        QTest::newRow("owner not controlling, best effort")
+            << QByteArray(R"({"metadata":{"ownerReferences":[{"kind":"Job","name":"j"}]},
+                "status":{"phase":"Pending","qosClass":"BestEffort"}})")
+            << QStringList{u"Created=—"_s, u"Name="_s, u"Namespace=default"_s, u"Status=Pending"_s, u"Node=—"_s,
+                           u"QoS Class=BestEffort"_s}
+            << QString() << 0;
+        QTest::newRow("class in other case, crash loop")
+            << QByteArray(R"({"status":{"phase":"Running","qosClass":"guaranteed",
+                "containerStatuses":[{"name":"web","state":{"waiting":{"reason":"CrashLoopBackOff"}}}]}})")
+            << QStringList{u"Created=—"_s, u"Name="_s, u"Namespace=default"_s, u"Status=CrashLoopBackOff"_s,
+                           u"Node=—"_s, u"QoS Class=guaranteed"_s}
+            << QString() << 0;
+    }
+    void propertyRows()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, qosColor);
+        QFETCH(int, tolerationRows);
+        const kube::Pod pod = decodedObject<kube::Pod>(json);
+        const InspectorContent content = contentOf(K8sResource::pods, pod);
+        QCOMPARE(rowsUnder(content, u"PROPERTIES"_s), rows);
+        const auto status = propertyRow(content, u"Status"_s);
+        QCOMPARE(status->color, std::optional(podfacts::statusColor(pod)));
+        const auto qos = propertyRow(content, u"QoS Class"_s);
+        QCOMPARE(qos && qos->color ? qos->color->name().toUpper() : QString(), qosColor);
+        for (const char *mono : {"Pod IP", "Host IP"})
+            if (const auto row = propertyRow(content, QLatin1StringView(mono)))
+                QVERIFY(row->monospaced);
+
+        // The conditions entry is there even when empty, and carries no reason or message.
+        qsizetype conditionsAt = -1;
+        qsizetype containersAt = -1;
+        for (qsizetype i = 0; i < content.blocks.size(); ++i) {
+            if (const auto *conditions = std::get_if<InspConditionsSection>(&content.blocks[i])) {
+                conditionsAt = i;
+                for (const InspCondition &condition : conditions->conditions) {
+                    QCOMPARE(condition.type + u'=' + condition.status, u"Ready=True"_s);
+                    QVERIFY(!condition.reason && !condition.message);
+                }
+            }
+            if (const auto *title = std::get_if<InspSectionTitle>(&content.blocks[i]);
+                title && title->title == u"CONTAINERS"_s)
+                containersAt = i;
+        }
+        QVERIFY(conditionsAt >= 0);
+        // The CONTAINERS header is drawn also without containers.
+        QVERIFY(containersAt > conditionsAt);
+        int widgets = 0;
+        for (qsizetype i = conditionsAt + 1; i < containersAt; ++i)
+            widgets += std::holds_alternative<InspWidgetBlock>(content.blocks[i]) ? 1 : 0;
+        QCOMPARE(widgets, tolerationRows);
+        if (tolerationRows) {
+            QWidget parent;
+            InspBuild build;
+            build.parent = &parent;
+            std::unique_ptr<QWidget> drawn(std::get<InspWidgetBlock>(content.blocks[conditionsAt + 1]).make(build));
+            QCOMPARE(drawn->objectName(), u"Tolerations"_s);
+            const auto *row = qobject_cast<InspExpandableRow *>(drawn.get());
+            QVERIFY(row);
+            QCOMPARE(row->badgeText(), u"3"_s);
+        }
+    }
+
     void tolerationLines()
     {
         kube::Toleration any;
@@ -656,6 +753,52 @@ private slots:
 
     // One sample draws only the faint placeholder over the whole strip; the samples 0 and 1 a
     // line from the bottom-left to the top-right corner with the triangle under it filled.
+    // A sparkline scales its series to the largest sample, from zero up, and passes a series
+    // without a positive sample on as it is.
+    void sparklineScalesToItsLargest_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QList<double>>("shown");
+        QTest::newRow("none") << QList<double>{} << QList<double>{};
+        QTest::newRow("one") << QList<double>{7} << QList<double>{1};
+        QTest::newRow("from zero, not the smallest") << QList<double>{50, 100, 75} << QList<double>{0.5, 1, 0.75};
+        QTest::newRow("spike in the middle") << QList<double>{10, 40, 20} << QList<double>{0.25, 1, 0.5};
+        QTest::newRow("all zero") << QList<double>{0, 0, 0} << QList<double>{0, 0, 0};
+        QTest::newRow("nothing positive") << QList<double>{-2, -1} << QList<double>{-2, -1};
+    }
+    void sparklineScalesToItsLargest()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(QList<double>, shown);
+        QCOMPARE(InspSparkline(values, Qt::blue).shown(), shown);
+    }
+
+    // The strip shows the container's own figures over the pod's series: the engine keeps
+    // history per pod only.
+    void stripFollowsThePodSeries()
+    {
+        kube::PodMetricState pod;
+        pod.cpuRaw = u"300m"_s;
+        pod.memoryRaw = u"1.00 GiB"_s;
+        pod.cpuSamples = {sample(100), sample(200), sample(400)};
+        pod.memorySamples = {sample(1024)};
+        kube::ContainerMetricState own;
+        own.id = u"web"_s;
+        own.cpuRaw = u"120m"_s;
+        own.memoryRaw = u"256.00 MiB"_s;
+        for (const auto &[container, cpu, memory] :
+             {std::tuple{std::optional(own), u"120m"_s, u"256.00 MiB"_s},
+              std::tuple{std::optional<kube::ContainerMetricState>(), u"300m"_s, u"1.00 GiB"_s}}) {
+            const PodMetricsStrip strip(pod, container);
+            QCOMPARE(strip.findChild<InspText *>(u"CPU"_s)->text(), cpu);
+            QCOMPARE(strip.findChild<InspText *>(u"MEM"_s)->text(), memory);
+            const QList<InspSparkline *> lines = strip.findChildren<InspSparkline *>();
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(lines.at(0)->shown(), (QList<double>{0.25, 0.5, 1}));
+            QCOMPARE(lines.at(1)->shown(), (QList<double>{1}));
+        }
+    }
+
     void sparklineDrawsTheHistory()
     {
         const QColor blue(0, 0, 255);

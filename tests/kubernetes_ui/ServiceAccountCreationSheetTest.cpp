@@ -174,6 +174,46 @@ private slots:
         QCOMPARE(editor.pairs().first().value, u" a "_s);
     }
 
+    // The fields, the add button and the namespace picker are outlined half a point wide: one
+    // pixel at half the strength of their outline colour, over their own faint ground.
+    void outlinesAreHalfAPoint()
+    {
+        QWidget host;
+        QPalette black = host.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        host.setPalette(black);
+        host.setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(&host);
+        auto *editor = new KVPairEditor(u"LABELS"_s, u"app"_s, u"my-app"_s, QColor::fromRgbF(1, 1, 1, 0.4f), &host);
+        column->addWidget(editor);
+        QComboBox *picker = RBACSheetFrame::namespacePickerControl();
+        picker->addItem(u"shop"_s);
+        column->addWidget(picker);
+        editor->addButton()->click();
+        host.resize(300, 200);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QImage shot = host.grab().toImage();
+        QCOMPARE(shot.devicePixelRatio(), 1.0);
+        // Grey level of the top edge's middle and of the ground just under it.
+        const auto edgeAndGround = [&](QWidget *widget) {
+            const QPoint top = widget->mapTo(&host, QPoint(widget->width() / 2, 0));
+            return std::pair{qRed(shot.pixel(top)), qRed(shot.pixel(top + QPoint(0, 2)))};
+        };
+        // White at 0.4 halved, over black or over the field's own faint ground: at a full
+        // point it would be twice as bright.
+        for (QWidget *outlined : {static_cast<QWidget *>(editor->keyField(0)), static_cast<QWidget *>(editor->addButton())}) {
+            const auto [edge, ground] = edgeAndGround(outlined);
+            QVERIFY2(edge >= qRound(0.2 * 255) && edge <= qRound(0.25 * 255), qPrintable(QString::number(edge)));
+            QVERIFY2(ground <= qRound(0.05 * 255) + 1, qPrintable(QString::number(ground)));
+        }
+        // The picker's white at 0.07 halved, shared with its ground of white at 0.06 along the
+        // rounded edge: barely brighter than the ground, where a full point stands out clearly.
+        const auto [edge, ground] = edgeAndGround(picker);
+        QVERIFY2(qAbs(ground - qRound(0.06 * 255)) <= 1, qPrintable(QString::number(ground)));
+        QVERIFY2(edge >= ground && edge - ground <= qRound(0.02 * 255), qPrintable(QString::number(edge)));
+    }
+
     // A namespace the cluster does not offer shows as no choice, and nothing is written back;
     // one it offers shows as chosen.
     void namespacePickerShowsOnlyAnOfferedChoice()

@@ -22,6 +22,14 @@ QString cssColor(const QColor &color)
     return u"rgba(%1,%2,%3,%4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alphaF());
 }
 
+// The outlines are half a point wide: a style sheet draws no thinner than one pixel, so the
+// pixel carries half the colour's strength.
+QString hairlineColor(QColor color)
+{
+    color.setAlphaF(color.alphaF() / 2);
+    return cssColor(color);
+}
+
 } // namespace
 
 KVPairEditor::KVPairEditor(const QString &label, const QString &keyPlaceholder, const QString &valuePlaceholder,
@@ -30,7 +38,7 @@ KVPairEditor::KVPairEditor(const QString &label, const QString &keyPlaceholder, 
     , m_keyPlaceholder(keyPlaceholder)
     , m_valuePlaceholder(valuePlaceholder)
     , m_fieldStyle(u"QLineEdit { background: rgba(255,255,255,0.05); color: #E8E8E8; font-size: 11px;"
-                   " border-radius: 5px; padding: 6px 8px; border: 1px solid %1; }"_s.arg(cssColor(border)))
+                   " border-radius: 5px; padding: 6px 8px; border: 1px solid %1; }"_s.arg(hairlineColor(border)))
 {
     setObjectName(u"KVPairEditor:"_s + label);
     auto *column = new QVBoxLayout(this);
@@ -52,7 +60,7 @@ KVPairEditor::KVPairEditor(const QString &label, const QString &keyPlaceholder, 
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setFixedHeight(28);
     m_add->setStyleSheet(u"QPushButton { background: rgba(255,255,255,0.04); border: 1px solid %1;"
-                         " border-radius: 5px; padding: 0 8px; }"_s.arg(cssColor(border)));
+                         " border-radius: 5px; padding: 0 8px; }"_s.arg(hairlineColor(border)));
     auto *addRowLayout = new QHBoxLayout(m_add);
     addRowLayout->setContentsMargins(8, 0, 8, 0);
     addRowLayout->setSpacing(5);

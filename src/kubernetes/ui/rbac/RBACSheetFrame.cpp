@@ -196,8 +196,9 @@ QComboBox *RBACSheetFrame::namespacePickerControl()
 {
     auto *picker = new QComboBox;
     picker->setObjectName(u"RBACNamespacePicker"_s);
+    // A half-point outline: one pixel at half the strength of white at 0.07.
     picker->setStyleSheet(u"QComboBox { background: rgba(255,255,255,0.06); color: #E8E8E8; font-size: 12px;"
-                          " border: 1px solid rgba(255,255,255,0.07); border-radius: 6px; padding: 5px 6px; }"_s);
+                          " border: 1px solid rgba(255,255,255,0.035); border-radius: 6px; padding: 5px 6px; }"_s);
     return picker;
 }
 
