@@ -849,8 +849,12 @@ private slots:
         const auto section = [&panel] { return panel.findChild<QWidget *>(u"HostIssues"_s); };
         QTRY_VERIFY(section());
         QStringList badges;
-        for (const QLabel *badge : section()->findChildren<QLabel *>(u"HostIssueBadge"_s))
+        for (const QLabel *badge : section()->findChildren<QLabel *>(u"HostIssueBadge"_s)) {
             badges << badge->text() + u' ' + (badge->styleSheet().contains(u"#F87171"_s) ? u"red"_s : u"amber"_s);
+            // A capsule: corners of half its height.
+            QVERIFY2(badge->styleSheet().contains(u"border-radius: %1px"_s.arg(badge->sizeHint().height() / 2)),
+                     qPrintable(badge->styleSheet()));
+        }
         QCOMPARE(badges, (QStringList{u"3 red"_s, u"1 amber"_s}));
         QStringList titles;
         for (const QLabel *title : section()->findChildren<QLabel *>(u"HostIssueTitle"_s))

@@ -612,8 +612,11 @@ void HostDashboardPanel::addIssues(QVBoxLayout *column)
             return;
         QLabel *label = dashText(QString::number(n), 8, u"#191A1B"_s, block, QFont::Bold);
         label->setObjectName(u"HostIssueBadge"_s);
-        label->setStyleSheet(u"QLabel { color: #191A1B; background: %1; border-radius: 6px; padding: 2px 4px; }"_s.arg(
-            color));
+        // A capsule: its corners are half its height.
+        label->setStyleSheet(u"QLabel { padding: 2px 4px; }"_s);
+        const int radius = label->sizeHint().height() / 2;
+        label->setStyleSheet(u"QLabel { color: #191A1B; background: %1; border-radius: %2px; padding: 2px 4px; }"_s.arg(
+            color, QString::number(radius)));
         header->addWidget(label);
     };
     badge(count(IssueSeverity::critical), u"#F87171"_s);
