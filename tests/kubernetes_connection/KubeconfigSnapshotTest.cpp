@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTest>
 
 #include <atomic>
@@ -320,16 +319,8 @@ private slots:
     // $KUBECONFIG is kubectl's own variable: the live kubeconfig is ~/.kube/config whatever it names.
     void kubeconfigVariableIsNotRead()
     {
-        const bool wasSet = qEnvironmentVariableIsSet("KUBECONFIG");
-        const QByteArray before = qgetenv("KUBECONFIG");
-        const auto restore = qScopeGuard([&] {
-            if (wasSet)
-                qputenv("KUBECONFIG", before);
-            else
-                qunsetenv("KUBECONFIG");
-        });
         const QString other = writeFile(makeTestFolder("elsewhere") + "/config", twoContexts("https://elsewhere.example"));
-        qputenv("KUBECONFIG", QFile::encodeName(other));
+        const KubeconfigVariable variable(other);
         const KubernetesClusterRecord prod = record("prod");
         QVERIFY(!KubeconfigSnapshot::reload(prod));
         QVERIFY(!KubeconfigSnapshot::read(prod.id));

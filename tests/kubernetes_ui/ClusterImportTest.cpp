@@ -704,20 +704,12 @@ private slots:
     void systemAndFileSources()
     {
         const LiveKubeconfigHome home;
-        const bool wasSet = qEnvironmentVariableIsSet("KUBECONFIG");
-        const QByteArray before = qgetenv("KUBECONFIG");
-        const auto restore = qScopeGuard([&] {
-            if (wasSet)
-                qputenv("KUBECONFIG", before);
-            else
-                qunsetenv("KUBECONFIG");
-        });
         ImportFixture f;
         QFile other(f.dir.filePath(QStringLiteral("other-config")));
         QVERIFY(other.open(QIODevice::WriteOnly));
         other.write("apiVersion: v1\nkind: Config\ncontexts:\n- name: elsewhere\n  context: {cluster: x}\n");
         other.close();
-        qputenv("KUBECONFIG", QFile::encodeName(other.fileName()));
+        const KubeconfigVariable variable(other.fileName());
         KubernetesImportSheet sheet(f.store, [] {}, f.modelEnvironment());
         KubernetesImportModel &model = sheet.model();
         model.setTab(ImportTab::system);

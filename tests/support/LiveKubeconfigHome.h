@@ -30,4 +30,29 @@ private:
     QByteArray m_previous;
 };
 
+// $KUBECONFIG names `path` while this lives (kubectl's own variable, which our live kubeconfig
+// never follows); as it was before afterwards, set or not.
+class KubeconfigVariable {
+public:
+    explicit KubeconfigVariable(const QString &path)
+        : m_wasSet(qEnvironmentVariableIsSet("KUBECONFIG"))
+        , m_previous(qgetenv("KUBECONFIG"))
+    {
+        qputenv("KUBECONFIG", QFile::encodeName(path));
+    }
+    ~KubeconfigVariable()
+    {
+        if (m_wasSet)
+            qputenv("KUBECONFIG", m_previous);
+        else
+            qunsetenv("KUBECONFIG");
+    }
+    KubeconfigVariable(const KubeconfigVariable &) = delete;
+    KubeconfigVariable &operator=(const KubeconfigVariable &) = delete;
+
+private:
+    bool m_wasSet;
+    QByteArray m_previous;
+};
+
 } // namespace obre::test
