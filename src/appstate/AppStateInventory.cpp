@@ -386,7 +386,7 @@ qsizetype AppState::deleteSessionsWhere(const std::function<bool(const Session &
 
 void AppState::deleteGroup(const QString &group)
 {
-    if (Inventory::isBuiltInGroup(group)) {
+    if (isBuiltInGroup(group)) {
         AppLogger::shared().warning(QStringLiteral("Cannot delete built-in group '%1'.").arg(group),
                                     LogSource::sessions);
         return;

@@ -20,6 +20,18 @@ QString displayName(EnvironmentID environment)
     return environments.displayName(environment);
 }
 
+bool isBuiltInGroup(const QString &group)
+{
+    if (group == QStringLiteral("LOCAL"))
+        return true;
+    const QString upper = group.toUpper();
+    for (EnvironmentID environment : allEnvironments) {
+        if (upper == displayName(environment))
+            return true;
+    }
+    return false;
+}
+
 QStringList displayNames(const QList<EnvironmentID> &environments)
 {
     QStringList names;

@@ -31,6 +31,10 @@ QStringList displayNames(const QList<EnvironmentID> &environments);
 // "#48BB78", "#4A90D9", "#E74C3C".
 QString environmentColorHex(EnvironmentID environment);
 
+// The groups every inventory has: "LOCAL" exactly, or an environment's display name after
+// upper-casing.
+bool isBuiltInGroup(const QString &group);
+
 // Guesses the environment from the words of a session's group, subgroup and name: a word
 // is a maximal run of letters and digits, compared in lower case.
 EnvironmentID inferEnvironment(const QString &group, const QString &subgroup, const QString &name);

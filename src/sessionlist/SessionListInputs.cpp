@@ -9,18 +9,6 @@ QString subgroupSectionKey(const QString &group, const QString &subgroup)
     return subgroupColorKey(group, subgroup);
 }
 
-bool isBuiltInGroup(const QString &group)
-{
-    if (group == QStringLiteral("LOCAL"))
-        return true;
-    const QString upper = group.toUpper();
-    for (EnvironmentID environment : allEnvironments) {
-        if (upper == displayName(environment))
-            return true;
-    }
-    return false;
-}
-
 std::optional<EnvironmentID> environmentOfGroup(const QString &group)
 {
     for (EnvironmentID environment : allEnvironments) {

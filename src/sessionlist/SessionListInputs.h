@@ -46,8 +46,6 @@ struct SessionListInputs {
 inline const QString favoritesSectionKey = QStringLiteral("__favorites__");
 QString subgroupSectionKey(const QString &group, const QString &subgroup);
 
-// "LOCAL" exactly, or an environment's display name after upper-casing.
-bool isBuiltInGroup(const QString &group);
 // The environment whose display name equals the group exactly ("DEV", "STAGING", "PROD").
 std::optional<EnvironmentID> environmentOfGroup(const QString &group);
 // DEV 0, STAGING 1, PROD 3.

@@ -82,8 +82,6 @@ public:
     // As addSubgroup, leaving the save to the caller.
     void registerSubgroup(const QString &subgroup, const QString &group);
     void renameSubgroup(const QString &group, const QString &from, const QString &to);
-    // "LOCAL", or a group that reads "DEV", "STAGING" or "PROD" in upper case.
-    static bool isBuiltInGroup(const QString &group);
     // The name of this computer as the local session shows it.
     static QString localHostName();
 

@@ -31,15 +31,6 @@ const QStringList &builtInGroupNames()
 
 } // namespace
 
-bool Inventory::isBuiltInGroup(const QString &group)
-{
-    if (group == QLatin1String("LOCAL"))
-        return true;
-    const QString upper = group.toUpper();
-    return std::any_of(allEnvironments.cbegin(), allEnvironments.cend(),
-                       [&](EnvironmentID environment) { return upper == displayName(environment); });
-}
-
 QStringList Inventory::orderedGroupNames() const
 {
     const QStringList &builtIn = builtInGroupNames();
