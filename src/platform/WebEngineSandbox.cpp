@@ -1,5 +1,6 @@
 #include "platform/WebEngineSandbox.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <unistd.h>
