@@ -668,6 +668,11 @@ private slots:
         overview.redrawNow();
         QVERIFY(overview.statusText().startsWith(u"Last update "_s));
         QCOMPARE(overview.hostRows().size(), 3);
+        // Refresh is a button only: F5 and Ctrl+R stay with the views that have them.
+        auto *refresh = overview.findChild<QToolButton *>(u"monitoringRefreshAll"_s);
+        QVERIFY(refresh);
+        QCOMPARE(refresh->toolTip(), u"Refresh all monitored hosts"_s);
+        QVERIFY(refresh->shortcut().isEmpty());
         const QStringList texts = labelTexts(overview);
         QVERIFY(texts.contains(u"configured endpoints"_s));
         QVERIFY(texts.contains(u"active issue"_s));

@@ -150,7 +150,6 @@ MonitoringGlobalView::MonitoringGlobalView(WindowModel &state, MonitoringStores 
     header->addWidget(m_status);
     m_refresh = headerIconButton(u"arrow.clockwise"_s, u"Refresh all monitored hosts"_s, content);
     m_refresh->setObjectName(u"monitoringRefreshAll"_s);
-    m_refresh->setShortcut(QKeySequence::Refresh);
     connect(m_refresh, &QToolButton::clicked, this, &MonitoringGlobalView::refreshAll);
     header->addWidget(m_refresh);
     m_thresholds = headerIconButton(u"slider.horizontal.3"_s, u"Alert thresholds"_s, content);
