@@ -721,6 +721,14 @@ private slots:
         QVERIFY(!overview.isShowingThresholds());
         overview.toggleThresholds();
         QVERIFY(overview.isShowingThresholds());
+        // A click on the button while its popover is open closes it, and the next one opens it.
+        auto *thresholds = overview.findChild<QToolButton *>(u"monitoringThresholdsButton"_s);
+        QTest::mouseClick(thresholds, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(20);
+        QVERIFY(!overview.isShowingThresholds());
+        QTest::mouseClick(thresholds, Qt::LeftButton);
+        QTRY_VERIFY(overview.isShowingThresholds());
     }
 
     void emptyOverviewLeadsToTheSessions()
