@@ -4,6 +4,7 @@
 
 #include "console/AppLogger.h"
 #include "model/TunnelsStore.h"
+#include "monitoring/workspace/MonitoringWorkspaceRules.h"
 
 namespace obre {
 
@@ -19,23 +20,6 @@ QString loggableURL(const QUrl &url)
 bool isFileBrowserTab(const WorkspaceTab &tab)
 {
     return isFileBrowser(tab.kind());
-}
-
-bool isAllowedMonitoringSection(MonitoringTarget::Kind target, MonitoringSection section)
-{
-    using S = MonitoringSection;
-    switch (target) {
-    case MonitoringTarget::Kind::host:
-        return section == S::overview || section == S::cpu || section == S::ram || section == S::disk
-            || section == S::gpu || section == S::processes || section == S::thermal || section == S::raw;
-    case MonitoringTarget::Kind::tunnel:
-    case MonitoringTarget::Kind::kubernetesPortForward:
-    case MonitoringTarget::Kind::rdp:
-        return section == S::overview || section == S::runtime || section == S::connectivity || section == S::issues;
-    case MonitoringTarget::Kind::global:
-        return section == S::overview || section == S::issues;
-    }
-    return false;
 }
 
 bool isKubernetesYAMLTab(const WorkspaceTab &tab, const QUuid &clusterId, const QString &path)
@@ -124,7 +108,7 @@ void AppState::openMonitoring(const MonitoringTarget &target, MonitoringSection 
     SignalBatch::Scope batch(m_batch);
     m_navigation->setSelectedMonitoringTarget(target);
     m_navigation->setSelectedMonitoringSection(
-        isAllowedMonitoringSection(target.kind, section) ? section : MonitoringSection::overview);
+        shownMonitoringSection(section, monitoringSectionsFor(target.kind)));
     m_navigation->setSidebarSection(SidebarSection::monitoring);
 }
 

@@ -253,6 +253,28 @@ private slots:
         QVERIFY(f.figures().nodeMetrics().isEmpty());
     }
 
+    // Passes in which no node gives its statistics count in a row: the third makes the disk
+    // source unavailable and later polls ask no node, while CPU and memory go on.
+    void diskSourceUnavailableAfterThreeEmptyPasses()
+    {
+        MetricsFixture f; // no summaries: every kubelet answers 503
+        serveUsage(f.cluster(), QStringLiteral("250m"), QStringLiteral("1Gi"));
+        const auto statsRequests = [&] {
+            return f.cluster().requestsTo(nodeStatsPath(QStringLiteral("node-a")))
+                + f.cluster().requestsTo(nodeStatsPath(QStringLiteral("node-b")));
+        };
+        f.connect();
+        QVERIFY(f.waitFor([&] { return f.figures().diskUnavailableCount() == 3; }));
+        QVERIFY(!f.figures().isDiskAvailable());
+        QCOMPARE(statsRequests(), 6); // both nodes, three passes
+        const int polls = f.cluster().requestsTo(kPodMetricsPath);
+        QVERIFY(f.waitFor([&] { return f.cluster().requestsTo(kPodMetricsPath) >= polls + 3; }));
+        QCOMPARE(statsRequests(), 6);
+        QCOMPARE(f.figures().diskUnavailableCount(), 3);
+        QVERIFY(f.node(QStringLiteral("node-a"))->cpuSamples.size() >= 4);
+        QVERIFY(!f.node(QStringLiteral("node-a"))->hasDiskMetrics);
+    }
+
     // Node statistics the cluster answers as not found are asked of one node, not of each,
     // and not again in the polls that follow; that is logged once. A new connect asks again.
     void nodeStatsNotFoundAreNotAskedAgain()

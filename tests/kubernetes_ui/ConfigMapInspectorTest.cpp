@@ -137,6 +137,7 @@ private slots:
             actions << action.id + u'/' + action.icon.value_or(QString());
         QCOMPARE(actions, (QStringList{u"yaml/doc.text"_s, u"delete/trash"_s}));
         QVERIFY(!content.header.actions.last().handler);
+        QCOMPARE(content.header.actions.last().title, u"Delete"_s);
 
         QStringList titles;
         for (const InspBlock &block : content.blocks) {

@@ -317,7 +317,7 @@ QWidget *HelmChartInspectorPanel::header()
     auto *close = new QToolButton;
     close->setObjectName(u"HelmChartClose"_s);
     close->setIcon(Symbols::icon(u"xmark"_s, muted));
-    close->setIconSize(QSize(11, 11));
+    close->setIconSize(QSize(9, 9));
     close->setFixedSize(20, 20);
     close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(u"QToolButton { background: rgba(255,255,255,0.07); border: none; border-radius: 10px; }"_s);

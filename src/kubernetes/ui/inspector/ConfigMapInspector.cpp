@@ -6,8 +6,11 @@
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/workspace/ConfigMapInspectorState.h"
 #include "kubernetes/workspace/ConfigMapLanguage.h"
+#include "kubernetes/workspace/K8sRowMenu.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -34,20 +37,29 @@ InspectorContent configMapContent(const kube::ConfigMap &configMap, const K8sIns
     content.header.subtitle = namespaceName;
     content.header.statusDotColor = InspStyle::healthy;
     content.header.iconSystemName = QStringLiteral("doc.text");
-    InspectorAction remove;
-    remove.id = QStringLiteral("delete");
-    remove.title = QStringLiteral("Delete");
-    remove.icon = QStringLiteral("trash");
-    remove.role = InspectorActionRole::destructive;
-    // Asked of the action service, which confirms naming the object, applies the PROD gate
-    // and keeps an audit record.
-    remove.change = [target = K8sActionTarget{context.clusterId, QLatin1StringView(kube::ConfigMap::kind),
-                                              namespaceName, name}](KubernetesActionService &service) {
-        return service.deleteObject(target);
-    };
     InspectorAction yaml = insp::yamlAction(context.openYaml);
     yaml.icon = QStringLiteral("doc.text");
-    content.header.actions = {yaml, remove};
+    content.header.actions = {yaml};
+    // The row menu's first destructive entry, under its title; a menu without one offers none.
+    K8sRowHooks hooks;
+    hooks.clusterId = context.clusterId;
+    const QList<K8sMenuDef> menu = configMapRowMenu(configMap, hooks);
+    const auto menuDelete = std::ranges::find(menu, K8sMenuDef::Kind::destructive, &K8sMenuDef::kind);
+    if (menuDelete != menu.end()) {
+        InspectorAction remove;
+        remove.id = QStringLiteral("delete");
+        remove.title = menuDelete->title;
+        remove.icon = QStringLiteral("trash");
+        remove.role = InspectorActionRole::destructive;
+        // The request the menu entry makes, asked of the action service here so that the
+        // button waits for its outcome; the service confirms naming the object, applies the
+        // PROD gate and keeps an audit record.
+        remove.change = [target = K8sActionTarget{context.clusterId, QLatin1StringView(kube::ConfigMap::kind),
+                                                  namespaceName, name}](KubernetesActionService &service) {
+            return service.deleteObject(target);
+        };
+        content.header.actions.append(remove);
+    }
 
     const QString uid = configMap.metadata ? configMap.metadata->uid.value_or(QString()) : QString();
     // The key the panel showed for the ConfigMap before stays while this one has it too.
