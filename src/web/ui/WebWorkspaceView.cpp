@@ -48,12 +48,14 @@ protected:
     }
 };
 
-// The address as the panels show it: without user name and password.
+// The address as the panels show it: without user name and password, the rest as written
+// (escapes stay escaped).
 QString displayURLText(const QUrl &url)
 {
     QUrl shown = url;
     shown.setUserInfo({});
-    return shown.toString();
+    const QString text = shown.toString(QUrl::FullyEncoded);
+    return text.isEmpty() ? url.toString(QUrl::FullyEncoded) : text;
 }
 
 bool isWebAddress(const QUrl &url)
