@@ -16,6 +16,7 @@
 #include "web/ui/WebTLSFailureOverlay.h"
 
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QDesktopServices>
@@ -95,6 +96,14 @@ WebWorkspaceView::WebWorkspaceView(WebTabContent tab, std::shared_ptr<WebTabStat
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_contentArea = new QWidget(this);
+    auto *contentLayout = new QVBoxLayout(m_contentArea);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    layout->addWidget(m_contentArea, 1);
+    // The warning lies over the content only: the cluster strip above stays in reach.
+    m_overlay->setParent(m_contentArea);
+    m_contentArea->installEventFilter(this);
     m_overlay->hide();
 
     connect(m_overlay, &WebTLSFailureOverlay::cancelRequested, this, &WebWorkspaceView::cancel);
@@ -230,7 +239,7 @@ void WebWorkspaceView::rebuildContent()
                                   &WebWorkspaceView::reportDirectLoadFailure);
         followReadyAddress(host);
     }
-    static_cast<QVBoxLayout *>(layout())->addWidget(m_content, 1);
+    static_cast<QVBoxLayout *>(m_contentArea->layout())->addWidget(m_content, 1);
     m_overlay->raise();
 }
 
@@ -308,7 +317,7 @@ void WebWorkspaceView::showFailure()
     }
     m_overlay->setEnabled(true);
     m_overlay->setFailure(*failure, retriesTheProxy(*failure));
-    m_overlay->setGeometry(rect());
+    m_overlay->setGeometry(m_contentArea->rect());
     m_overlay->raise();
     m_overlayFade->setEnabled(true);
     m_overlayFade->setOpacity(0.0);
@@ -318,10 +327,11 @@ void WebWorkspaceView::showFailure()
     m_overlayAnimation->start();
 }
 
-void WebWorkspaceView::resizeEvent(QResizeEvent *event)
+bool WebWorkspaceView::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    m_overlay->setGeometry(rect());
+    if (watched == m_contentArea && event->type() == QEvent::Resize)
+        m_overlay->setGeometry(m_contentArea->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 void WebWorkspaceView::cancel()
