@@ -41,6 +41,24 @@ qsizetype firstHeaderLine(const QStringList &lines)
     return i + 1;
 }
 
+// Blanks, tabs and the other horizontal spaces; a line break inside a head's line is no
+// blank, so a bare CR or LF keeps a piece from matching.
+bool isBlank(QChar c)
+{
+    return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+QString trimBlanks(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text[start]))
+        ++start;
+    while (end > start && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(start, end - start).toString();
+}
+
 bool isSetCookieLine(const QByteArray &line)
 {
     return line.size() >= 11 && line.first(11).toLower() == "set-cookie:";
@@ -140,7 +158,7 @@ QString rewriteSetCookieLine(const QString &line)
         return line;
     QStringList kept{pieces.first()};
     for (qsizetype i = 1; i < pieces.size(); ++i) {
-        const QString attribute = pieces[i].trimmed().toLower();
+        const QString attribute = trimBlanks(pieces[i]).toLower();
         if (attribute != QLatin1StringView("secure") && attribute != QLatin1StringView("samesite=none"))
             kept.append(pieces[i]);
     }
@@ -200,7 +218,7 @@ std::optional<QString> headerValue(QStringView name, const QString &head)
     const QStringList lines = head.split(QStringLiteral("\r\n"));
     for (qsizetype i = firstHeaderLine(lines); i < lines.size(); ++i)
         if (lines[i].toLower().startsWith(prefix))
-            return lines[i].mid(prefix.size()).trimmed();
+            return trimBlanks(QStringView(lines[i]).mid(prefix.size()));
     return std::nullopt;
 }
 
@@ -211,7 +229,7 @@ int cookieCount(const QString &head)
         return 0;
     int count = 0;
     for (const QString &piece : cookies->split(u';', Qt::SkipEmptyParts))
-        if (!piece.trimmed().section(u'=', 0, 0).isEmpty())
+        if (!trimBlanks(piece).section(u'=', 0, 0).isEmpty())
             ++count;
     return count;
 }
@@ -267,7 +285,7 @@ QStringList setCookieSummaries(const QByteArray &head)
         const QStringList pieces = decoded.mid(11).split(u';');
         QStringList attributes;
         for (qsizetype i = 1; i < pieces.size(); ++i)
-            attributes.append(pieces[i].trimmed().toLower());
+            attributes.append(trimBlanks(pieces[i]).toLower());
         const auto valueOr = [&](QStringView name) {
             return cookieAttributeValue(name, attributes).value_or(QStringLiteral("absent"));
         };

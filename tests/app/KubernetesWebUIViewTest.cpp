@@ -10,6 +10,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/LocalPortAllocator.h"
 #include "web/OBRETLSProxyManager.h"
+#include "web/TLSFailureInfo.h"
 #include "web/TrustedCertificateStore.h"
 #include "web/ui/K8sWebUIContentLayer.h"
 #include "web/ui/KubernetesWebUIChrome.h"
@@ -197,6 +198,40 @@ private slots:
 
         shown->kubernetesChrome()->openInBrowser(); // failed: the page's own address
         QCOMPARE(m_opened.size(), 1);
+    }
+
+    // A refused certificate's warning lies over the content, whatever it is, and leaves the
+    // cluster strip above it in reach.
+    void certificateWarningLeavesTheStrip()
+    {
+        openWith(QStringLiteral("127.0.0.1"));
+        const test::RefusingLoopbackPort refusing;
+        m_cluster.ingressExposure = IngressExposure{{}, refusing.port(), {}, {}};
+        const auto tab = m_sessions->open(m_ingresses.first(), m_cluster.id, false);
+        QVERIFY(tab);
+        auto shown = view(*tab);
+        QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+        TLSFailureInfo failure;
+        failure.id = QUuid::createUuid();
+        failure.host = QStringLiteral("127.0.0.1");
+        failure.port = refusing.port();
+        failure.urlString = m_urls.value(*tab).toString();
+        failure.reasonText = QStringLiteral("The certificate is not trusted");
+        m_states.value(*tab)->setTLSFailure(failure);
+        QTRY_VERIFY(shown->overlay()->isVisible());
+        KubernetesWebUIChrome *chrome = shown->kubernetesChrome();
+        QVERIFY(chrome);
+        const QRect covered(shown->overlay()->mapTo(shown.get(), QPoint(0, 0)), shown->overlay()->size());
+        QCOMPARE(covered.top(), chrome->geometry().bottom() + 1);
+        QCOMPARE(covered.bottom(), shown->height() - 1);
+        QCOMPARE(covered.width(), shown->width());
+        QToolButton *fallback = chrome->fallbackButton();
+        QVERIFY(fallback);
+        QWidget *hit = shown->childAt(fallback->mapTo(shown.get(), fallback->rect().center()));
+        QVERIFY(hit == fallback || fallback->isAncestorOf(hit));
+        // A larger tab takes the warning along.
+        shown->resize(1200, 700);
+        QTRY_COMPARE(shown->overlay()->height(), shown->height() - chrome->height());
     }
 
     // An ingress that takes the connection and never answers is given up at the load limit and

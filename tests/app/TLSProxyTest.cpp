@@ -281,6 +281,10 @@ private slots:
         QTest::newRow("value only") << "Set-Cookie: sid=1" << "Set-Cookie: sid=1";
         QTest::newRow("Domain untouched") << "Set-Cookie: sid=1; Domain=.a.example; Secure" << "Set-Cookie: sid=1; Domain=.a.example";
         QTest::newRow("no colon") << "Set-Cookie sid=1; Secure" << "Set-Cookie sid=1; Secure";
+        // Only blanks and tabs (and the other horizontal spaces) round a piece are ignored.
+        QTest::newRow("no-break space") << "Set-Cookie: sid=1;\u00A0Secure\t" << "Set-Cookie: sid=1";
+        QTest::newRow("bare line break is no blank") << "Set-Cookie: sid=1; Secure\n; Path=/"
+                                                     << "Set-Cookie: sid=1; Secure\n; Path=/";
     }
     void setCookieLines()
     {

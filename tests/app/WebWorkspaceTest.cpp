@@ -1186,6 +1186,14 @@ private slots:
         for (const QLabel *label : view.findChildren<QLabel *>())
             addressShownWithoutSecret |= label->text() == QStringLiteral("http://127.0.0.1:9/x");
         QVERIFY(addressShownWithoutSecret);
+        // An address without credentials is shown as it was written, its escapes included.
+        WebTabContent escaped = content;
+        escaped.url = QUrl(QStringLiteral("http://127.0.0.1:9/a%20b?q=%2F#x"));
+        WebWorkspaceView escapedView(escaped, std::make_shared<WebTabState>(), s);
+        QStringList shown;
+        for (const QLabel *label : escapedView.findChildren<QLabel *>())
+            shown << label->text();
+        QVERIFY2(shown.contains(QStringLiteral("http://127.0.0.1:9/a%20b?q=%2F#x")), qPrintable(shown.join(u'|')));
         tunnel.isRunning = true;
         tunnels.setTunnels({tunnel});
         QCOMPARE(view.panelTitle(), QString());

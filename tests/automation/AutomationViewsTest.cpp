@@ -366,6 +366,68 @@ private slots:
         saveShot(page, "automation-detail-runs-1000x650");
     }
 
+    // Each row's findings cell: a red chip for critical findings, an amber one for warnings,
+    // "all healthy" when neither (a stopped run too); a run started a moment ago reads
+    // "just now" and one still going has no duration.
+    void detailRowsShowFindingsAndResult()
+    {
+        AutomationFixture f;
+        const Operation inspection = f.inspection();
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        struct Given {
+            OperationRun::Result result;
+            int critical, warning, startedSecondsAgo;
+            bool finished;
+        };
+        QJsonArray runs;
+        for (const Given &given : {Given{OperationRun::Result::cancelled, 0, 0, 2, true},
+                                   Given{OperationRun::Result::partial, 1, 2, 7200, true},
+                                   Given{OperationRun::Result::failed, 0, 0, 86400, false},
+                                   Given{OperationRun::Result::partial, 0, 3, 2 * 86400, true}}) {
+            OperationRun run;
+            run.id = QUuid::createUuid();
+            run.operationID = inspection.id;
+            run.startedAt = now.addSecs(-given.startedSecondsAgo);
+            if (given.finished)
+                run.finishedAt = run.startedAt.addSecs(1);
+            run.result = given.result;
+            run.criticalFindings = given.critical;
+            run.warningFindings = given.warning;
+            run.healthyFindings = 5; // never counted on the page
+            run.actor = "dorvel";
+            runs.append(run.toJson());
+        }
+        QFile history(f.dir.filePath("automation-runs.json"));
+        QVERIFY(history.open(QIODevice::WriteOnly));
+        history.write(QJsonDocument(QJsonObject{{"runs", runs}}).toJson());
+        history.close();
+        f.makeStore();
+        AutomationOperationDetailView page(f.inspection(), *f.store);
+        page.resize(1280, 820);
+        page.show();
+        const QStringList texts = labelTexts(page);
+        QVERIFY2(texts.contains("just now") && texts.contains("2h ago") && texts.contains("1d ago"),
+                 qPrintable(texts.join('|')));
+        QCOMPARE(texts.count("stopped"), 1);
+        QCOMPARE(texts.count("failed"), 1);
+        QCOMPARE(texts.count("completed with findings"), 2);
+        QCOMPARE(texts.count("all healthy"), 2); // the stopped and the failed run
+        QVERIFY(!texts.contains("5"));
+        QCOMPARE(page.findChildren<QLabel *>("runDuration").size(), 3);
+        const auto colourOf = [&page](const QString &text) {
+            QStringList colours;
+            for (const QLabel *label : page.findChildren<QLabel *>())
+                if (label->text() == text)
+                    colours << label->styleSheet().section(u';', 0, 0);
+            return colours;
+        };
+        QCOMPARE(colourOf("1"), QStringList{"color: rgba(248,113,113,1)"});
+        QCOMPARE(colourOf("2"), QStringList{"color: rgba(245,158,11,1)"});
+        QCOMPARE(colourOf("3"), QStringList{"color: rgba(245,158,11,1)"});
+        QCOMPARE(colourOf("stopped"), QStringList{"color: rgba(160,160,160,1)"});
+        QCOMPARE(colourOf("all healthy"), (QStringList{"color: rgba(52,211,153,1)", "color: rgba(52,211,153,1)"}));
+    }
+
     // Stop settles the run as cancelled at once; the status line says so and Stop is gone.
     // A changing operation whose change could not be opened says why on its page.
     void refusedChangeSaysWhy()

@@ -13,7 +13,9 @@
 #include "tunnels/ui/TunnelWizardView.h"
 #include "tunnels/ui/WizardFormControls.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QMenu>
@@ -303,6 +305,64 @@ private slots:
         other->setFocus();
         QTRY_VERIFY(!outline->isFocused());
         QVERIFY(isGrey40(outline->outlineColor()));
+    }
+
+    // A drop-down's value reads as a prompt (grey) whenever it holds "Select" in that case,
+    // anywhere in it.
+    void dropdownPromptIsGrey_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("grey");
+        QTest::newRow("placeholder") << "Select SSH Session..." << true;
+        QTest::newRow("inside a word") << "PreSelected" << true;
+        QTest::newRow("lower case only") << "select-box" << false;
+        QTest::newRow("a session") << "bastion" << false;
+    }
+    void dropdownPromptIsGrey()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, grey);
+        FormDropdownField dropdown(QStringLiteral("Remote host *"));
+        dropdown.setValue(value);
+        QCOMPARE(dropdown.valueColor(), grey ? QColor(0x8E, 0x8E, 0x93) : QColor(Qt::white));
+    }
+
+    // Whatever was typed, a combo box's menu offers every option, and choosing one replaces
+    // the whole text; an empty list gives an empty menu.
+    void comboMenuOffersEveryOption()
+    {
+        FormComboBox box(QStringLiteral("Destination port *"), QColor(0xF5, 0x9E, 0x0B),
+                         {QStringLiteral("22"), QStringLiteral("443"), QStringLiteral("5432")});
+        box.show();
+        box.lineEdit()->setText(QStringLiteral("44"));
+        QSignalSpy chosen(&box, &FormComboBox::optionChosen);
+        QStringList offered;
+        QTimer::singleShot(0, [&offered] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (QAction *action : menu->actions())
+                offered << action->text();
+            menu->actions().at(2)->trigger();
+            menu->close();
+        });
+        box.showMenu();
+        QCOMPARE(offered, (QStringList{"22", "443", "5432"}));
+        QCOMPARE(box.lineEdit()->text(), QStringLiteral("5432"));
+        QCOMPARE(chosen.count(), 1);
+
+        FormComboBox empty(QStringLiteral("SSH Port"), QColor(0xF5, 0x9E, 0x0B), {});
+        empty.show();
+        int entries = -1;
+        QTimer::singleShot(0, [&entries] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            entries = menu ? int(menu->actions().size()) : -1;
+            if (menu)
+                menu->close();
+        });
+        empty.showMenu();
+        QCOMPARE(entries, 0);
+        QTest::keyClicks(empty.lineEdit(), QStringLiteral("2222"));
+        QCOMPARE(empty.lineEdit()->text(), QStringLiteral("2222"));
     }
 
     // The presets button's menu: "-" for a divider, a submenu as "title: entries", "!" before a

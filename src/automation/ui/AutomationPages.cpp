@@ -297,7 +297,7 @@ void AutomationOperationDetailView::build(QVBoxLayout *column)
             if (r.warningFindings > 0)
                 row->addWidget(chip(amber, r.warningFindings));
             if (r.criticalFindings == 0 && r.warningFindings == 0 && r.result != OperationRun::Result::notChecked)
-                row->addWidget(text(u"all healthy"_s, green, 10));
+                row->addWidget(text(u"all healthy"_s, green, 11));
             if (const std::optional<double> seconds = r.duration()) {
                 QLabel *duration = text(formatDuration(*seconds), secondary, 11);
                 duration->setObjectName(u"runDuration"_s);

@@ -371,7 +371,8 @@ void TunnelWizardView::addDestinationRows(QVBoxLayout *rows, QWidget *fields)
     destination->addWidget(destinationRow);
     auto *routeRow = new QWidget(m_destinationBlock);
     auto *routeLayout = new QHBoxLayout(routeRow);
-    routeLayout->setContentsMargins(0, 4, 0, 0);
+    // The route stands 4 points closer to the row above than the field rows stand apart.
+    routeLayout->setContentsMargins(0, 14 - 4, 0, 0);
     routeLayout->setSpacing(4);
     QColor arrowTint = accentColor;
     arrowTint.setAlphaF(0.7);

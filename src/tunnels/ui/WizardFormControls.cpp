@@ -253,6 +253,11 @@ void FormDropdownField::setValue(const QString &value)
     update();
 }
 
+QColor FormDropdownField::valueColor() const
+{
+    return m_value.contains(QLatin1StringView("Select")) ? systemGrey : QColor(Qt::white);
+}
+
 void FormDropdownField::showMenu()
 {
     QMenu menu(this);
@@ -271,7 +276,7 @@ void FormDropdownField::paintEvent(QPaintEvent *event)
     p.setRenderHint(QPainter::Antialiasing);
     const QRect inner = contentRect().adjusted(10, 0, -10, 0);
     p.setFont(pixelFont(13));
-    p.setPen(m_value.contains(QLatin1StringView("Select")) ? systemGrey : QColor(Qt::white));
+    p.setPen(valueColor());
     p.drawText(inner.adjusted(0, 0, -16, 0), Qt::AlignLeft | Qt::AlignVCenter,
                QFontMetrics(p.font()).elidedText(m_value, Qt::ElideRight, inner.width() - 16));
     const QRect chevron(inner.right() - 10, inner.center().y() - 5, 10, 10);

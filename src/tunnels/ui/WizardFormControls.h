@@ -122,6 +122,8 @@ public:
     QStringList menuEntries() const;
     QString value() const { return m_value; }
     void setValue(const QString &value);
+    // Grey while the value is a prompt ("Select …"), white for a chosen entry.
+    QColor valueColor() const;
     void showMenu();
 
 signals:

@@ -16,6 +16,7 @@
 #include "web/ui/WebTLSFailureOverlay.h"
 
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
 #include <QDesktopServices>
@@ -48,12 +49,14 @@ protected:
     }
 };
 
-// The address as the panels show it: without user name and password.
+// The address as the panels show it: without user name and password, the rest as written
+// (escapes stay escaped).
 QString displayURLText(const QUrl &url)
 {
     QUrl shown = url;
     shown.setUserInfo({});
-    return shown.toString();
+    const QString text = shown.toString(QUrl::FullyEncoded);
+    return text.isEmpty() ? url.toString(QUrl::FullyEncoded) : text;
 }
 
 bool isWebAddress(const QUrl &url)
@@ -93,6 +96,14 @@ WebWorkspaceView::WebWorkspaceView(WebTabContent tab, std::shared_ptr<WebTabStat
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_contentArea = new QWidget(this);
+    auto *contentLayout = new QVBoxLayout(m_contentArea);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    layout->addWidget(m_contentArea, 1);
+    // The warning lies over the content only: the cluster strip above stays in reach.
+    m_overlay->setParent(m_contentArea);
+    m_contentArea->installEventFilter(this);
     m_overlay->hide();
 
     connect(m_overlay, &WebTLSFailureOverlay::cancelRequested, this, &WebWorkspaceView::cancel);
@@ -228,7 +239,7 @@ void WebWorkspaceView::rebuildContent()
                                   &WebWorkspaceView::reportDirectLoadFailure);
         followReadyAddress(host);
     }
-    static_cast<QVBoxLayout *>(layout())->addWidget(m_content, 1);
+    static_cast<QVBoxLayout *>(m_contentArea->layout())->addWidget(m_content, 1);
     m_overlay->raise();
 }
 
@@ -306,7 +317,7 @@ void WebWorkspaceView::showFailure()
     }
     m_overlay->setEnabled(true);
     m_overlay->setFailure(*failure, retriesTheProxy(*failure));
-    m_overlay->setGeometry(rect());
+    m_overlay->setGeometry(m_contentArea->rect());
     m_overlay->raise();
     m_overlayFade->setEnabled(true);
     m_overlayFade->setOpacity(0.0);
@@ -316,10 +327,11 @@ void WebWorkspaceView::showFailure()
     m_overlayAnimation->start();
 }
 
-void WebWorkspaceView::resizeEvent(QResizeEvent *event)
+bool WebWorkspaceView::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    m_overlay->setGeometry(rect());
+    if (watched == m_contentArea && event->type() == QEvent::Resize)
+        m_overlay->setGeometry(m_contentArea->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 void WebWorkspaceView::cancel()

@@ -75,7 +75,7 @@ public:
     void trustAndContinue();
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool retriesTheProxy(const TLSFailureInfo &failure) const;
@@ -103,6 +103,8 @@ private:
     QWebEngineView *m_webView = nullptr;
     KubernetesWebUIChrome *m_chrome = nullptr;
     QMetaObject::Connection m_loadWatch;
+    // Holds the content below the cluster strip; the certificate warning covers only this.
+    QWidget *m_contentArea = nullptr;
     QString m_panelTitle;
     WebTLSFailureOverlay *m_overlay;
     QGraphicsOpacityEffect *m_overlayFade;
