@@ -46,20 +46,6 @@ QString rsaClientBase()
     return base;
 }
 
-// A server certificate for 127.0.0.1 from the test CA, valid for `days` from now.
-QString localServerValidFor(int days, const QString &commonName = QStringLiteral("localhost"))
-{
-    const QString name = QStringLiteral("%1-%2d").arg(commonName).arg(days);
-    const QString san = commonName == QStringLiteral("localhost") ? QStringLiteral("IP:127.0.0.1,DNS:localhost")
-                                                                  : QStringLiteral("DNS:") + commonName;
-    if (!QFile::exists(k8sCertificates().directory() + "/" + name + ".crt"))
-        if (const auto made = k8sCertificates().issue(name, commonName,
-                                                      "subjectAltName=" + san + "\nextendedKeyUsage=serverAuth", days);
-            !made)
-            qFatal("%s", qPrintable(made.error()));
-    return name;
-}
-
 } // namespace
 
 // Server trust from the kubeconfig's CA beside the system roots, the checks a refused server
