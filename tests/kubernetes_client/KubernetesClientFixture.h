@@ -36,6 +36,20 @@ inline const TestCertificates &k8sCertificates()
     return certs;
 }
 
+// A server certificate for 127.0.0.1 from the test CA, valid for `days` from now.
+inline QString localServerValidFor(int days, const QString &commonName = QStringLiteral("localhost"))
+{
+    const QString name = QStringLiteral("%1-%2d").arg(commonName).arg(days);
+    const QString san = commonName == QStringLiteral("localhost") ? QStringLiteral("IP:127.0.0.1,DNS:localhost")
+                                                                  : QStringLiteral("DNS:") + commonName;
+    if (!QFile::exists(k8sCertificates().directory() + "/" + name + ".crt"))
+        if (const auto made = k8sCertificates().issue(name, commonName,
+                                                      "subjectAltName=" + san + "\nextendedKeyUsage=serverAuth", days);
+            !made)
+            qFatal("%s", qPrintable(made.error()));
+    return name;
+}
+
 inline QByteArray readBytes(const QString &path)
 {
     QFile file(path);

@@ -64,6 +64,10 @@ private slots:
         QTest::newRow("wrong CA") << "server" << false << QStringList{"AnchorTrusted"};
         QTest::newRow("host name mismatch") << "otherhost" << true << QStringList{"Hostname"};
         QTest::newRow("expired") << "expired" << true << QStringList{"TemporalValidity"};
+        // The lifetime limits are named beside the blocking check, and do not let it through.
+        QTest::newRow("long-lived, another name")
+            << localServerValidFor(900, "other.example") << true
+            << QStringList{"Hostname", "OtherTrustValidityPeriod", "ValidityPeriodMaximums"};
     }
     void refusedServers()
     {
@@ -91,6 +95,54 @@ private slots:
         // Skipping verification, as a kubeconfig may ask, lets the same server through.
         params.skipTLSVerify = true;
         QVERIFY(run(KubernetesAPIClient(params).getJson("/api/v1/pods")));
+    }
+
+    // A chain OpenSSL accepts from the kubeconfig's CA that outlives the lifetime limits is a
+    // failed evaluation let through: its lines say so and the bypass line names the limits.
+    void lifetimeLimits_data()
+    {
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("rules");
+        QTest::newRow("398 days, within") << 398 << QString();
+        QTest::newRow("399 days") << 399 << "OtherTrustValidityPeriod";
+        QTest::newRow("826 days") << 826 << "OtherTrustValidityPeriod,ValidityPeriodMaximums";
+    }
+    void lifetimeLimits()
+    {
+        QFETCH(int, days);
+        QFETCH(QString, rules);
+        K8sServerFixture fixture(TestCertificates::NoClientCertificate, localServerValidFor(days));
+        QStringList lines;
+        QMutex linesLock;
+        const DiagnosticSink previous = installDiagnosticSink([&](const DiagnosticLine &line) {
+            const QMutexLocker locker(&linesLock);
+            if (line.tag.startsWith("K8S-TLS") || line.tag == "K8sTLS")
+                lines << "[" + line.tag + "] " + line.text;
+        });
+        auto restore = qScopeGuard([&] { installDiagnosticSink(previous); });
+        KubernetesAPIClient client(fixture.params());
+        QVERIFY(run(client.getJson("/api/v1/pods")));
+        restore.dismiss();
+        installDiagnosticSink(previous);
+        QVERIFY(!client.lastTlsFailure());
+        const QStringList bypass = lines.filter("[K8S-TLS-BYPASS] ");
+        const QStringList evaluation = lines.filter(" trustResult=");
+        QVERIFY2(!evaluation.isEmpty(), qPrintable(lines.join('\n')));
+        if (rules.isEmpty()) {
+            QVERIFY2(bypass.isEmpty(), qPrintable(bypass.join('\n')));
+            QVERIFY(evaluation.first().contains("trustResult=proceed trusted=true"));
+            return;
+        }
+        QVERIFY2(evaluation.first().contains("trustResult=recoverableTrustFailure trusted=false")
+                     && evaluation.first().endsWith("failedChecks=[\"" + rules.split(',').join("\", \"") + "\"]"),
+                 qPrintable(evaluation.first()));
+        QCOMPARE(bypass.size(), 1);
+        const QString expected = "[K8S-TLS-BYPASS] cluster=127.0.0.1 host=127.0.0.1 subject=CN=localhost issuer=";
+        QVERIFY2(bypass.first().startsWith(expected), qPrintable(bypass.first()));
+        QVERIFY2(bypass.first().contains(QString(" rule=%1 lifetimeDays=%2 caFingerprint=sha256:").arg(rules).arg(days)),
+                 qPrintable(bypass.first()));
+        QVERIFY(bypass.first().endsWith(" reason=ApplePolicyOnly"));
+        QVERIFY(consoleMentions(bypass.first().mid(bypass.first().indexOf("cluster="))));
     }
 
     void skippedVerification()
@@ -260,6 +312,21 @@ private slots:
         QVERIFY(isApplePolicyOnlyFailure({"ValidityPeriodMaximums"}));
         QVERIFY(!isApplePolicyOnlyFailure({"ValidityPeriodMaximums", "Hostname"}));
         QVERIFY(!isApplePolicyOnlyFailure({}));
+        QCOMPARE(trustResultName(1), QString("proceed"));
+        QCOMPARE(trustResultName(2), QString("unknown(2)"));
+        QCOMPARE(trustResultName(6), QString("fatalTrustFailure"));
+        QCOMPARE(trustResultName(9), QString("unknown(9)"));
+
+        // A chain that ends at a root other than the kubeconfig's is held to the system limit;
+        // without kubeconfig anchors the limits are not looked at.
+        const QSslCertificate longLived = k8sCertificates().certificate(localServerValidFor(900));
+        static const auto otherCA = TestCertificates::create();
+        QVERIFY2(otherCA, errorText(otherCA));
+        QCOMPARE(lifetimePolicyFailures({longLived}, {otherCA->caCertificate()}),
+                 (QStringList{"SystemTrustValidityPeriod", "ValidityPeriodMaximums"}));
+        QCOMPARE(lifetimePolicyFailures({longLived}, {k8sCertificates().caCertificate()}),
+                 (QStringList{"OtherTrustValidityPeriod", "ValidityPeriodMaximums"}));
+        QCOMPARE(lifetimePolicyFailures({longLived}, {}), QStringList());
     }
 
     void clientCertificateForms_data()

@@ -133,6 +133,20 @@ private slots:
         QVERIFY(!skipped.tlsDetail);
     }
 
+    // A chain that outlives the certificate-lifetime limits under the kubeconfig's CA is
+    // reached, and the probe keeps the record of the evaluation it let through.
+    void lifetimeLimitsAloneLetTheServerThrough()
+    {
+        K8sServerFixture server(TestCertificates::NoClientCertificate, localServerValidFor(826));
+        const K8sTransportProbe::Result result = probe(server.params());
+        QVERIFY2(std::holds_alternative<K8sTransportProbe::Reached>(result.outcome),
+                 qPrintable(result.failure() ? result.failure()->summary() : QString()));
+        QVERIFY(result.tlsDetail);
+        QVERIFY(result.tlsDetail->isApplePolicyOnly);
+        QCOMPARE(result.tlsDetail->failedChecks, (QStringList{"OtherTrustValidityPeriod", "ValidityPeriodMaximums"}));
+        QCOMPARE(result.tlsDetail->lifetimeDays, 826);
+    }
+
     // The server's answer, by its status and body.
     void answersAreClassified_data()
     {

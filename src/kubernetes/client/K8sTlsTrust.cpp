@@ -328,6 +328,96 @@ bool isApplePolicyOnlyFailure(const QSet<QString> &failedChecks)
     return true;
 }
 
+namespace {
+
+// The leaf's validity in whole seconds and where it starts; none without both dates.
+struct Validity {
+    QDateTime from;
+    qint64 seconds = 0;
+};
+std::optional<Validity> leafValidity(const QList<QSslCertificate> &chain)
+{
+    if (chain.isEmpty())
+        return std::nullopt;
+    const QDateTime from = chain.first().effectiveDate();
+    const QDateTime until = chain.first().expiryDate();
+    if (!from.isValid() || !until.isValid())
+        return std::nullopt;
+    return Validity{from, from.secsTo(until)};
+}
+
+X509 *parsedCertificate(const QSslCertificate &certificate)
+{
+    const QByteArray der = certificate.toDer();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(der.constData());
+    return d2i_X509(nullptr, &bytes, long(der.size()));
+}
+
+// Whether the chain ends at one of the anchors: it holds one, or its last certificate was
+// issued by one (name and key identifier).
+bool endsAtAnchor(const QList<QSslCertificate> &chain, const QList<QSslCertificate> &anchors)
+{
+    for (const QSslCertificate &certificate : chain)
+        if (anchors.contains(certificate))
+            return true;
+    X509 *last = parsedCertificate(chain.last());
+    if (!last)
+        return false;
+    bool issued = false;
+    for (const QSslCertificate &anchor : anchors) {
+        X509 *issuer = parsedCertificate(anchor);
+        issued = issuer && X509_check_issued(issuer, last) == X509_V_OK;
+        X509_free(issuer);
+        if (issued)
+            break;
+    }
+    X509_free(last);
+    return issued;
+}
+
+constexpr qint64 daySeconds = 86400;
+
+} // namespace
+
+QStringList lifetimePolicyFailures(const QList<QSslCertificate> &peerChain, const QList<QSslCertificate> &anchors)
+{
+    const std::optional<Validity> validity = leafValidity(peerChain);
+    if (anchors.isEmpty() || !validity)
+        return {};
+    static const QDateTime longLimitFrom(QDate(2019, 7, 1), QTime(0, 0), Qt::UTC);
+    static const QDateTime shortLimitFrom(QDate(2020, 9, 1), QTime(0, 0), Qt::UTC);
+    QStringList failed;
+    if (validity->from >= longLimitFrom && validity->seconds > 825 * daySeconds)
+        failed << QStringLiteral("ValidityPeriodMaximums");
+    if (validity->from >= shortLimitFrom && validity->seconds > 398 * daySeconds)
+        failed << (endsAtAnchor(peerChain, anchors) ? QStringLiteral("OtherTrustValidityPeriod")
+                                                    : QStringLiteral("SystemTrustValidityPeriod"));
+    std::sort(failed.begin(), failed.end());
+    return failed;
+}
+
+QString trustResultName(int code)
+{
+    switch (code) {
+    case 0:
+        return QStringLiteral("invalid");
+    case 1:
+        return QStringLiteral("proceed");
+    case 3:
+        return QStringLiteral("deny");
+    case 4:
+        return QStringLiteral("unspecified");
+    case 5:
+        return QStringLiteral("recoverableTrustFailure");
+    case 6:
+        return QStringLiteral("fatalTrustFailure");
+    case 7:
+        return QStringLiteral("otherError");
+    default:
+        return QStringLiteral("unknown(%1)").arg(code);
+    }
+}
+
 std::optional<QString> caCertificateFingerprint(const QList<QSslCertificate> &anchors)
 {
     if (anchors.isEmpty())
@@ -389,22 +479,67 @@ QSslConfiguration k8sSslConfiguration(const QList<QSslCertificate> &clusterCAs,
     return configuration;
 }
 
-void traceTrustedHandshake(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain)
+namespace {
+
+// A failed evaluation with no TLS error of its own: only the lifetime limits were broken.
+const QString lifetimeOnlyReason =
+    QStringLiteral("the certificate is valid for longer than the certificate-lifetime limits allow");
+
+// Revocation makes the failure final; any other is one the user could act on.
+int trustResultCode(const QList<QSslError> &errors)
+{
+    for (const QSslError &error : errors)
+        if (error.error() == QSslError::CertificateRevoked || error.error() == QSslError::CertificateBlacklisted)
+            return 6;
+    return 5;
+}
+
+void traceEvaluation(const K8sHandshakeContext &context, const K8sTLSFailureDetail &detail, const QString &domain,
+                     const QString &reason)
+{
+    const QString anchors = QString::number(context.anchors.size());
+    k8sTrace(QStringLiteral("[K8S-TLS] host=%1 trustResult=%2 trusted=false errCode=%3 errDomain=%4 trustError=%5 "
+                            "anchors=%6 failedChecks=%7")
+                 .arg(context.host, detail.trustResult, QString::number(detail.errCode), domain, reason, anchors,
+                      bracketList(detail.failedChecks)));
+    k8sTrace(QStringLiteral("[K8sTLS] trust evaluation → trusted=false error=%1 anchors=%2").arg(reason, anchors));
+}
+
+} // namespace
+
+std::optional<K8sTLSFailureDetail> lifetimePolicyDetail(const K8sHandshakeContext &context,
+                                                        const QList<QSslCertificate> &peerChain)
+{
+    if (context.skipTLSVerify || lifetimePolicyFailures(peerChain, context.anchors).isEmpty())
+        return std::nullopt;
+    return trustFailureDetail(context, peerChain, {});
+}
+
+std::optional<K8sTLSFailureDetail> traceTrustedHandshake(const K8sHandshakeContext &context,
+                                                         const QList<QSslCertificate> &peerChain)
 {
     traceCommon(context, peerChain);
     if (context.skipTLSVerify)
-        return;
-    k8sTrace(QStringLiteral("[K8S-TLS] host=%1 trustResult=proceed trusted=true errCode=0 errDomain=- trustError=<nil> "
-                            "anchors=%2 failedChecks=[]")
-                 .arg(context.host, QString::number(context.anchors.size())));
+        return std::nullopt;
+    if (const std::optional<K8sTLSFailureDetail> detail = lifetimePolicyDetail(context, peerChain)) {
+        traceEvaluation(context, *detail, QStringLiteral("CertificateLifetime"), lifetimeOnlyReason);
+        logTLSBypass(context.clusterName, *detail);
+        return detail;
+    }
+    k8sTrace(QStringLiteral("[K8S-TLS] host=%1 trustResult=%2 trusted=true errCode=0 errDomain=- trustError=<nil> "
+                            "anchors=%3 failedChecks=[]")
+                 .arg(context.host, trustResultName(1), QString::number(context.anchors.size())));
     k8sTrace(
         QStringLiteral("[K8sTLS] trust evaluation → trusted=true error=<nil> anchors=%1").arg(context.anchors.size()));
+    return std::nullopt;
 }
 
 K8sTLSFailureDetail trustFailureDetail(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain,
                                        const QList<QSslError> &errors)
 {
-    const QStringList checks = failedTrustChecks(errors);
+    QStringList checks = failedTrustChecks(errors) + lifetimePolicyFailures(peerChain, context.anchors);
+    checks.removeDuplicates();
+    std::sort(checks.begin(), checks.end());
     K8sTLSFailureDetail detail;
     detail.host = context.host;
     detail.port = context.port;
@@ -416,7 +551,7 @@ K8sTLSFailureDetail trustFailureDetail(const K8sHandshakeContext &context, const
     detail.lifetimeDays = summary.lifetimeDays;
     detail.failedChecks = checks;
     detail.errCode = errors.isEmpty() ? 0 : int(errors.first().error());
-    detail.trustResult = QStringLiteral("recoverableTrustFailure");
+    detail.trustResult = trustResultName(trustResultCode(errors));
     detail.caFingerprint = caCertificateFingerprint(context.anchors);
     detail.isApplePolicyOnly =
         !context.anchors.isEmpty() && isApplePolicyOnlyFailure(QSet<QString>(checks.begin(), checks.end()));
@@ -442,11 +577,7 @@ K8sTLSFailureDetail traceRefusedHandshake(const K8sHandshakeContext &context, co
     const QString reason = errors.isEmpty() ? QStringLiteral("<nil>") : errors.first().errorString();
     const int code = detail.errCode;
     const QString list = bracketList(detail.failedChecks);
-    k8sTrace(QStringLiteral("[K8S-TLS] host=%1 trustResult=recoverableTrustFailure trusted=false errCode=%2 "
-                            "errDomain=QSslError trustError=%3 anchors=%4 failedChecks=%5")
-                 .arg(context.host, QString::number(code), reason, QString::number(context.anchors.size()), list));
-    k8sTrace(QStringLiteral("[K8sTLS] trust evaluation → trusted=false error=%1 anchors=%2")
-                 .arg(reason, QString::number(context.anchors.size())));
+    traceEvaluation(context, detail, errors.isEmpty() ? QStringLiteral("-") : QStringLiteral("QSslError"), reason);
     k8sTrace(QStringLiteral("[K8sTLS] FAIL — trust evaluation failed: %1. failedChecks=%2").arg(reason, list));
     AppLogger::shared().info(
         QStringLiteral("[K8sTLS] TLS trust evaluation failed for %1 — rule(s)=%2 errCode=%3 reason=%4. "

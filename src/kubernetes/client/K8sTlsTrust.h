@@ -61,6 +61,17 @@ QString trustCheckName(QSslError::SslError error);
 QStringList failedTrustChecks(const QList<QSslError> &errors);
 // A failure made only of certificate-lifetime policy checks (never one of the blocking checks).
 bool isApplePolicyOnlyFailure(const QSet<QString> &failedChecks);
+// The limits on how long a server certificate may be valid, for a peer chain that OpenSSL
+// judges on its own terms: "ValidityPeriodMaximums" for a leaf issued from 2019-07-01 and
+// valid for more than 825 days; for one issued from 2020-09-01 and valid for more than 398
+// days, "OtherTrustValidityPeriod" when the chain ends at one of the kubeconfig's anchors,
+// else "SystemTrustValidityPeriod". Checked only where the kubeconfig names anchors: without
+// them the system store alone decides, and here it holds the administrator's own roots,
+// which these limits leave alone. Sorted.
+QStringList lifetimePolicyFailures(const QList<QSslCertificate> &peerChain, const QList<QSslCertificate> &anchors);
+// The trust result's name: "invalid", "proceed", "deny", "unspecified",
+// "recoverableTrustFailure", "fatalTrustFailure", "otherError", else "unknown(<code>)".
+QString trustResultName(int code);
 // "sha256:" and the first 32 hexadecimal digits of the first anchor's digest; none without anchors.
 std::optional<QString> caCertificateFingerprint(const QList<QSslCertificate> &anchors);
 K8sPeerCertificateSummary peerCertificateSummary(const QList<QSslCertificate> &chain);
@@ -79,6 +90,7 @@ QSslConfiguration k8sSslConfiguration(const QList<QSslCertificate> &clusterCAs,
 // The diagnostics of one TLS handshake of a client's connection (standard output; a refused
 // server also reaches the console log). Returns the failure record for a refused server.
 struct K8sHandshakeContext {
+    QString clusterName; // what the bypass line names
     QString host;
     int port = 0;
     QList<QSslCertificate> anchors;
@@ -89,9 +101,15 @@ struct K8sHandshakeContext {
 // The failure record of a refused handshake, without any trace.
 K8sTLSFailureDetail trustFailureDetail(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain,
                                        const QList<QSslError> &errors);
+// The record of an accepted chain that breaks only the lifetime limits; none for any other.
+std::optional<K8sTLSFailureDetail> lifetimePolicyDetail(const K8sHandshakeContext &context,
+                                                        const QList<QSslCertificate> &peerChain);
 // The line of a refused certificate let through because only lifetime policies failed.
 void logTLSBypass(const QString &clusterName, const K8sTLSFailureDetail &detail);
-void traceTrustedHandshake(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain);
+// A handshake that OpenSSL accepted. A chain that only breaks the lifetime limits is told as a
+// failed evaluation let through (its bypass line included), and its record is returned.
+std::optional<K8sTLSFailureDetail> traceTrustedHandshake(const K8sHandshakeContext &context,
+                                                         const QList<QSslCertificate> &peerChain);
 K8sTLSFailureDetail traceRefusedHandshake(const K8sHandshakeContext &context, const QList<QSslCertificate> &peerChain,
                                           const QList<QSslError> &errors);
 // The user-facing text of a refused handshake.

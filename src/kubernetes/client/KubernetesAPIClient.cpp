@@ -133,6 +133,7 @@ void KubernetesAPIClient::setUp(std::optional<PreparedClientIdentity> prepared)
     const QUrl &server = m_params.serverURL;
     const QString host = server.host().isEmpty() ? QStringLiteral("?") : server.host();
     const int port = server.port(443);
+    m_tlsContext.clusterName = host;
     m_tlsContext.host = host;
     m_tlsContext.port = port;
     m_tlsContext.anchors = anchors;

@@ -158,6 +158,13 @@ QCoro::Task<K8sTransportProbe::Result> K8sTransportProbe::run(KubernetesConnecti
         // Not ignored: Qt ends the handshake and the reply fails.
         trust->didCancelForTrust = true;
     });
+    // A chain OpenSSL accepts may still break the lifetime limits: let through, and told.
+    QObject::connect(raw, &QNetworkReply::encrypted, raw, [raw, trust] {
+        if (const auto detail = lifetimePolicyDetail(trust->context, raw->sslConfiguration().peerCertificateChain())) {
+            trust->lastTrustFailure = detail;
+            logTLSBypass(trust->clusterName, *detail);
+        }
+    });
     // The whole exchange is bounded too, not only each wait for the next bytes.
     bool outOfTime = false;
     QTimer deadline;
