@@ -959,6 +959,14 @@ private slots:
         QKeyEvent chord(QEvent::ShortcutOverride, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
         QApplication::sendEvent(rig.view.get(), &chord);
         QVERIFY(!chord.isAccepted());
+
+        // Closing the tab with full screen on takes the window with it.
+        button->click();
+        QTRY_COMPARE(fullScreenWindows().size(), 1);
+        window = fullScreenWindows().first();
+        rig.view.reset();
+        QVERIFY(!window);
+        QVERIFY(fullScreenWindows().isEmpty());
     }
 
     void desktopRepaintsOnlyWhatChangedAndFollowsItsSize()

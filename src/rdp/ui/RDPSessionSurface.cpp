@@ -232,8 +232,13 @@ RDPSessionSurface::RDPSessionSurface(const Session &session, int attempt, const 
 
 RDPSessionSurface::~RDPSessionSurface()
 {
-    if (m_fullScreen)
-        m_fullScreen->close();
+    // The tab goes with full screen on: the window goes too, with the desktop view it holds.
+    // Nothing may go back into the tab, whose widgets are being torn down.
+    if (m_fullScreen) {
+        disconnect(m_fullScreen, nullptr, this, nullptr);
+        delete m_fullScreen.data();
+        m_desktop = nullptr;
+    }
 }
 
 QString RDPSessionSurface::cardName(Card card)
