@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QPropertyAnimation>
 #include <QTest>
 #include <QToolButton>
 
@@ -120,6 +121,9 @@ private slots:
         const QString text = u"apiVersion: v1\nkind: Pod\nmetadata:\n  name: db-0\n  namespace: shop\n"_s;
         tab.initialText = text;
         KubernetesYAMLTabView view(tab, {&f.store, &actions.service, {}, [&](const QUuid &) { return served.client.get(); }});
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         K8sYamlPanel *panel = view.panel();
         QVERIFY(panel->applyButton()->styleSheet().contains(u"#34C759"_s));
         QVERIFY(panel->editButton()->styleSheet().contains(u"#A0A0A0"_s, Qt::CaseInsensitive));
@@ -134,12 +138,22 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, hang);
         QVERIFY(!applied.first().first().toBool());
         QVERIFY(panel->toast()->text().startsWith(u"✗ "_s));
+        // The toast fades in.
+        QVERIFY(panel->toast()->findChild<QPropertyAnimation *>(u"motionFadeIn"_s, Qt::FindDirectChildrenOnly));
         QCOMPARE(panel->applyButton()->text(), u"Applying…"_s);
         QVERIFY(!panel->applyButton()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(panel->toast()->isHidden(), hang);
         QCOMPARE(panel->applyButton()->text(), u"Apply"_s);
         QVERIFY(panel->applyButton()->isEnabled());
         QVERIFY(panel->editor()->document().text.contains(u"app: db"_s));
+
+        // A load clears the result: the toast fades out.
+        panel->apply();
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 2, hang);
+        QVERIFY(panel->toast()->isVisible());
+        panel->reload();
+        QVERIFY(panel->toast()->isHidden());
+        QVERIFY(panel->toast()->parentWidget()->findChild<QLabel *>(u"motionFadeOut"_s, Qt::FindDirectChildrenOnly));
     }
 
     // A create hands the template to kubectl and shows its first output line; the text stays

@@ -31,6 +31,9 @@
 #include "security/VaultSettings.h"
 
 #include <QFontInfo>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QAction>
 #include <QApplication>
 #include <QToolButton>
@@ -905,6 +908,65 @@ private slots:
         QTRY_VERIFY(!window);
         QCOMPARE(driver.keys.size() + driver.unicode.size(), sent);
         delete desktop.data();
+    }
+
+    // The toolbar's full screen opens one window, above every other, on the primary screen;
+    // while it is open Ctrl+Shift+F leaves it from any window of the program (also with Alt
+    // held) and reaches no view, while Ctrl+F alone still reaches the remote desktop.
+    void fullScreenFromTheToolbar()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(K::connected));
+        const auto fullScreenWindows = [] {
+            QList<RDPFullScreenWindow *> found;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *window = qobject_cast<RDPFullScreenWindow *>(top); window && window->isVisible())
+                    found.append(window);
+            return found;
+        };
+        QPushButton *button = rig.find<QPushButton>(QStringLiteral("RDPFullScreenButton"));
+        QVERIFY(button);
+        button->click();
+        QTRY_COMPARE(fullScreenWindows().size(), 1);
+        QPointer<RDPFullScreenWindow> window = fullScreenWindows().first();
+        QVERIFY(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(window->screen(), QGuiApplication::primaryScreen());
+        button->click();
+        QCOMPARE(fullScreenWindows().size(), 1);
+
+        auto *desktop = window->findChild<RDPDesktopWidget *>();
+        QVERIFY(desktop);
+        const auto press = [](QWidget *to, Qt::KeyboardModifiers mods) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_F, mods, 41, 0, 0, QStringLiteral("f"));
+            QApplication::sendEvent(to, &down);
+        };
+        const qsizetype before = rig.driver().keys.size();
+        press(desktop, Qt::ControlModifier);
+        QVERIFY(rig.driver().keys.size() > before);
+        press(desktop, Qt::ShiftModifier);
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+
+        const qsizetype sent = rig.driver().keys.size();
+        press(rig.view.get(), Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        QTRY_VERIFY(!window);
+        QCOMPARE(rig.driver().keys.size(), sent);
+        // Back in its tab, the desktop takes its keys again and the chord is no longer claimed.
+        QTRY_VERIFY(rig.find<RDPDesktopWidget>(QString()));
+        QKeyEvent chord(QEvent::ShortcutOverride, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        QApplication::sendEvent(rig.view.get(), &chord);
+        QVERIFY(!chord.isAccepted());
+
+        // Closing the tab with full screen on takes the window with it.
+        button->click();
+        QTRY_COMPARE(fullScreenWindows().size(), 1);
+        window = fullScreenWindows().first();
+        rig.view.reset();
+        QVERIFY(!window);
+        QVERIFY(fullScreenWindows().isEmpty());
     }
 
     void desktopRepaintsOnlyWhatChangedAndFollowsItsSize()

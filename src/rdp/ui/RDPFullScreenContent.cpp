@@ -15,7 +15,6 @@
 #include <QGraphicsPathItem>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -137,8 +136,6 @@ RDPFullScreenContent::RDPFullScreenContent(Session session, RDPSession &engine, 
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"QWidget#RDPFullScreenContent { background: black; }"_s);
     desktop->setParent(this);
-    desktop->installEventFilter(this);
-    installEventFilter(this);
 
     // A clear band along the top edge: touching it brings the bar back.
     m_strip = new QWidget(this);
@@ -362,17 +359,6 @@ void RDPFullScreenContent::sendKey(int index)
 
 bool RDPFullScreenContent::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers();
-        if (key->key() == Qt::Key_F && (mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier)) {
-            QTimer::singleShot(0, this, [this] {
-                if (m_onExit)
-                    m_onExit();
-            });
-            return true; // never reaches the remote desktop
-        }
-    }
     if (watched == m_bar && m_barShadow) {
         const QEvent::Type type = event->type();
         if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)

@@ -20,7 +20,7 @@ class RDPSession;
 
 // What the full-screen window shows: the remote desktop filling it, a floating bar of keys,
 // the capture dot and Exit that slides in from the top edge and hides itself again, and a
-// hint pill at the bottom while input is released. Ctrl+Shift+F leaves full screen.
+// hint pill at the bottom while input is released.
 class RDPFullScreenContent : public QWidget {
     Q_OBJECT
 public:

@@ -3,15 +3,20 @@
 #include "rdp/ui/RDPDesktopWidget.h"
 #include "rdp/ui/RDPFullScreenContent.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace obre {
 
 RDPFullScreenWindow::RDPFullScreenWindow(QWidget *desktop, const Session &session, RDPSession &engine,
                                          AuditLogStore *audit)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , m_desktop(desktop)
 {
     setObjectName(QStringLiteral("RDPFullScreenWindow"));
@@ -28,13 +33,63 @@ RDPFullScreenWindow::RDPFullScreenWindow(QWidget *desktop, const Session &sessio
     layout->addWidget(m_content);
     if (auto *view = qobject_cast<RDPDesktopWidget *>(desktop))
         connect(view, &RDPDesktopWidget::fullScreenRequested, this, &QWidget::close);
+    // Every key of the program passes here first while full screen is on, whichever of its
+    // windows has the keyboard.
+    qApp->installEventFilter(this);
+    m_monitoring = true;
+}
+
+RDPFullScreenWindow::~RDPFullScreenWindow()
+{
+    stopKeyMonitor();
+}
+
+QScreen *RDPFullScreenWindow::targetScreen()
+{
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        return primary;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return screens.isEmpty() ? nullptr : screens.first();
+}
+
+bool RDPFullScreenWindow::isExitChord(const QKeyEvent &key)
+{
+    const Qt::KeyboardModifiers mods = key.modifiers();
+    return key.key() == Qt::Key_F && (mods & Qt::ControlModifier) && (mods & Qt::ShiftModifier);
+}
+
+void RDPFullScreenWindow::stopKeyMonitor()
+{
+    if (!m_monitoring)
+        return;
+    m_monitoring = false;
+    qApp->removeEventFilter(this);
+}
+
+bool RDPFullScreenWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (m_monitoring && (type == QEvent::KeyPress || type == QEvent::ShortcutOverride)
+        && isExitChord(*static_cast<QKeyEvent *>(event))) {
+        // Claimed before any shortcut sees it, then swallowed: it never reaches the remote
+        // desktop. Leaving tears the window down, so it happens once the key has been handled.
+        event->accept();
+        if (type == QEvent::KeyPress) {
+            stopKeyMonitor();
+            QPointer<RDPFullScreenWindow> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self)
+                    self->close();
+            });
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void RDPFullScreenWindow::closeEvent(QCloseEvent *event)
 {
-    // Back in its tab the desktop's keys are its own again.
-    if (m_desktop)
-        m_desktop->removeEventFilter(m_content);
+    stopKeyMonitor();
     emit closing();
     QWidget::closeEvent(event);
 }

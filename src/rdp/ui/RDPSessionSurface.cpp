@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -231,8 +232,13 @@ RDPSessionSurface::RDPSessionSurface(const Session &session, int attempt, const 
 
 RDPSessionSurface::~RDPSessionSurface()
 {
-    if (m_fullScreen)
-        m_fullScreen->close();
+    // The tab goes with full screen on: the window goes too, with the desktop view it holds.
+    // Nothing may go back into the tab, whose widgets are being torn down.
+    if (m_fullScreen) {
+        disconnect(m_fullScreen, nullptr, this, nullptr);
+        delete m_fullScreen.data();
+        m_desktop = nullptr;
+    }
 }
 
 QString RDPSessionSurface::cardName(Card card)
@@ -734,6 +740,10 @@ void RDPSessionSurface::enterFullScreen()
 {
     if (m_fullScreen || !m_desktop || !m_engine || m_engine->state().state != Case::connected)
         return;
+    // Without a screen there is nothing to fill: the tab stays as it is.
+    QScreen *screen = RDPFullScreenWindow::targetScreen();
+    if (!screen)
+        return;
     QWidget *area = m_desktop->parentWidget();
     auto *layout = static_cast<QStackedLayout *>(area->layout());
     const int index = layout->indexOf(m_desktop);
@@ -746,6 +756,8 @@ void RDPSessionSurface::enterFullScreen()
         m_desktop->show();
         m_desktop->setFocus(Qt::OtherFocusReason);
     });
+    m_fullScreen->setScreen(screen);
+    m_fullScreen->setGeometry(screen->geometry());
     m_fullScreen->showFullScreen();
     m_fullScreen->activateWindow();
     m_desktop->setFocus(Qt::OtherFocusReason);

@@ -4,6 +4,7 @@
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "kubernetes/ui/drawer/K8sDrawerPanels.h"
 #include "platform/ui/ElidedLabel.h"
+#include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
 #include <QClipboard>
@@ -32,6 +33,7 @@ const QColor toolGrey(0xA0, 0xA0, 0xA0);
 const QColor quietGrey(0x6E, 0x6E, 0x6E);
 const QColor cancelRed(0xF8, 0x71, 0x71);
 const QColor applyGreen(0x34, 0xC7, 0x59);
+const Motion toastFade = Motion::easeInOut(0.35);
 
 QString toolButtonStyle(const QColor &text, int weight)
 {
@@ -262,7 +264,7 @@ void K8sYamlPanel::clear()
     m_editedText.clear();
     m_error.clear();
     m_title->setFullText({});
-    m_toast->hide();
+    hideToast();
     setStatus({}, false);
     setLoading(false);
     m_editing = false;
@@ -466,7 +468,7 @@ QCoro::Task<> K8sYamlPanel::load(quint64 generation)
 {
     QPointer<K8sYamlPanel> self = this;
     m_error.clear();
-    m_toast->hide();
+    hideToast();
     setLoading(true);
     // The turning reload icon tells of the load; text already shown stays as it is.
     setStatus({}, false);
@@ -611,19 +613,31 @@ void K8sYamlPanel::finishApply(const std::expected<QString, QString> &outcome)
                                .arg(status.startsWith(u"✓"_s) ? u"#34C759"_s : u"#F87171"_s));
     m_toast->resize(metrics.horizontalAdvance(m_toast->text()) + 20 + 2, metrics.height() + 10);
     m_toast->move(10, 10);
+    // The toast comes and goes in a fade.
+    const bool arriving = m_toast->isHidden();
     m_toast->show();
     m_toast->raise();
+    if (arriving)
+        fadeIn(m_toast, toastFade);
     updateCover();
     // The toast goes after a while unless something newer replaced it; only then may the
     // next apply start.
     QTimer::singleShot(3000, this, [this, shown = m_toast->text()] {
         if (m_toast->text() == shown)
-            m_toast->hide();
+            hideToast();
         m_applying = false;
         updateApplyLabel();
         updateApplyEnabled();
     });
     emit applied(bool(outcome));
+}
+
+void K8sYamlPanel::hideToast()
+{
+    if (m_toast->isHidden())
+        return;
+    fadeOut(m_toast, toastFade);
+    m_toast->hide();
 }
 
 void K8sYamlPanel::setStatus(const QString &text, bool isError)

@@ -118,6 +118,7 @@ private:
     QCoro::Task<> applyThroughActions(QString text, quint64 generation);
     void finishApply(const std::expected<QString, QString> &outcome);
     void setStatus(const QString &text, bool isError);
+    void hideToast();
     void setLoading(bool loading);
     void showLoaded(const QString &text);
     void updateCover();
