@@ -939,6 +939,8 @@ private slots:
 
         auto *desktop = window->findChild<RDPDesktopWidget *>();
         QVERIFY(desktop);
+        QVERIFY(desktop->isVisible());
+        QCOMPARE(desktop->size(), window->size());
         const auto press = [](QWidget *to, Qt::KeyboardModifiers mods) {
             QKeyEvent down(QEvent::KeyPress, Qt::Key_F, mods, 41, 0, 0, QStringLiteral("f"));
             QApplication::sendEvent(to, &down);

@@ -136,6 +136,8 @@ RDPFullScreenContent::RDPFullScreenContent(Session session, RDPSession &engine, 
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"QWidget#RDPFullScreenContent { background: black; }"_s);
     desktop->setParent(this);
+    // Taken out of the tab's stack hidden: shown here, or the window stays black and deaf.
+    desktop->show();
 
     // A clear band along the top edge: touching it brings the bar back.
     m_strip = new QWidget(this);
