@@ -1199,6 +1199,50 @@ private slots:
         QCOMPARE(received, frame);
     }
 
+    // A transport sends only over a connection it opened; a connect while that connection is
+    // up reuses it, one after close opens a new one. Port 65535 is a port like any other.
+    void transportReusesItsConnectionUntilClosed()
+    {
+        QTcpServer collector;
+        QVERIFY(collector.listen(QHostAddress::LocalHost));
+        int accepted = 0;
+        connect(&collector, &QTcpServer::newConnection, this, [&] {
+            while (collector.nextPendingConnection())
+                ++accepted;
+        });
+        const QString notConnected = "SIEM transport not connected.";
+        const QByteArray frame = SyslogFormatter::frame("<134>1 - ws-01 OBRE - test - hello");
+
+        TCPTransport transport("127.0.0.1", collector.serverPort(), 5.0);
+        SyslogResult sent = QCoro::waitFor(transport.send(frame));
+        QVERIFY(sent);
+        QCOMPARE(sent->description(), notConnected);
+
+        QVERIFY(!QCoro::waitFor(transport.connect()));
+        QVERIFY(!QCoro::waitFor(transport.connect()));
+        QCOMPARE(transport.connectionSerial(), quint64(1));
+        QVERIFY(!QCoro::waitFor(transport.send(frame)));
+        QTRY_COMPARE(accepted, 1);
+
+        transport.close();
+        transport.close(); // harmless
+        sent = QCoro::waitFor(transport.send(frame));
+        QVERIFY(sent);
+        QCOMPARE(sent->description(), notConnected);
+        QVERIFY(!QCoro::waitFor(transport.connect()));
+        QCOMPARE(transport.connectionSerial(), quint64(2));
+        QTRY_COMPARE(accepted, 2);
+
+        TCPTransport highest("127.0.0.1", 65535, 2.0);
+        const SyslogResult reached = QCoro::waitFor(highest.connect());
+        QVERIFY(!reached || reached->kind != SyslogTransportError::Kind::invalidEndpoint);
+        TCPTransport unusable("   ", 514, 2.0);
+        unusable.close(); // nothing to close
+        const SyslogResult refused = QCoro::waitFor(unusable.send(frame));
+        QVERIFY(refused);
+        QCOMPARE(refused->description(), QString("Invalid SIEM host/port."));
+    }
+
     void testConnectionRefusesBadEndpointsAndTimesOut_data()
     {
         QTest::addColumn<QString>("host");
