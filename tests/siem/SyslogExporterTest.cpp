@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 
@@ -1205,11 +1206,12 @@ private slots:
     {
         QTcpServer collector;
         QVERIFY(collector.listen(QHostAddress::LocalHost));
-        int accepted = 0;
+        QList<QTcpSocket *> peers;
         connect(&collector, &QTcpServer::newConnection, this, [&] {
-            while (collector.nextPendingConnection())
-                ++accepted;
+            while (QTcpSocket *peer = collector.nextPendingConnection())
+                peers << peer;
         });
+        const auto accepted = [&] { return peers.size(); };
         const QString notConnected = "SIEM transport not connected.";
         const QByteArray frame = SyslogFormatter::frame("<134>1 - ws-01 OBRE - test - hello");
 
@@ -1222,7 +1224,7 @@ private slots:
         QVERIFY(!QCoro::waitFor(transport.connect()));
         QCOMPARE(transport.connectionSerial(), quint64(1));
         QVERIFY(!QCoro::waitFor(transport.send(frame)));
-        QTRY_COMPARE(accepted, 1);
+        QTRY_COMPARE(accepted(), 1);
 
         transport.close();
         transport.close(); // harmless
@@ -1231,7 +1233,16 @@ private slots:
         QCOMPARE(sent->description(), notConnected);
         QVERIFY(!QCoro::waitFor(transport.connect()));
         QCOMPARE(transport.connectionSerial(), quint64(2));
-        QTRY_COMPARE(accepted, 2);
+        QTRY_COMPARE(accepted(), 2);
+
+        // The collector goes away while the connection is up: the next send fails as a send.
+        QVERIFY(transport.wireProgress()); // the socket counts as up
+        peers.last()->disconnectFromHost();
+        // Until the socket itself has seen the end, not only the kernel.
+        QTRY_VERIFY(transport.connectionEnded() && !transport.wireProgress());
+        sent = QCoro::waitFor(transport.send(frame));
+        QVERIFY(sent);
+        QVERIFY2(sent->description().startsWith("Send to SIEM failed: "), qPrintable(sent->description()));
 
         TCPTransport highest("127.0.0.1", 65535, 2.0);
         const SyslogResult reached = QCoro::waitFor(highest.connect());
