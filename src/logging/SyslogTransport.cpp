@@ -189,8 +189,14 @@ public:
     QCoro::Task<SyslogResult> send(QByteArray bytes)
     {
         QPointer<QTcpSocket> socket = m_socket;
-        if (!socket || !m_ready || !isLive())
+        if (!socket || !m_ready)
             co_return transportError(SyslogTransportError::Kind::notConnected);
+        // A connection that was up and has ended since is a failed send, not a missing connection.
+        if (!isLive())
+            co_return transportError(SyslogTransportError::Kind::sendFailed,
+                                     socket->error() == QAbstractSocket::UnknownSocketError
+                                         ? QStringLiteral("the collector closed the connection")
+                                         : socket->errorString());
 
         auto *ssl = qobject_cast<QSslSocket *>(socket.data());
         auto pending = [socket, ssl] {

@@ -732,6 +732,42 @@ private slots:
         QTRY_COMPARE(shownPage(), firstPage.data());
     }
 
+    // A YAML request the Kubernetes views leave in the store becomes a tab of the window, and
+    // the request is taken away: a create request with a template opens the create form, one
+    // without a template opens the object's own tab.
+    void yamlRequestsLeftInTheStoreOpenTabs()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        KubernetesStore &k8s = apptest::root().kubernetesStore();
+        const auto cleanup = qScopeGuard([&] { k8s.setPendingYAMLTabRequest(std::nullopt); });
+        const QUuid cluster = QUuid::createUuid();
+        const auto last = [&] { return state.tabs().activeTabs().last(); };
+        const qsizetype before = state.tabs().activeTabs().size();
+
+        const K8sYAMLTabRequest object{cluster, "lab", "/api/v1/namespaces/a/pods/p", "Pod", "p", "a", false, {}, {}};
+        k8s.setPendingYAMLTabRequest(object);
+        QVERIFY(!k8s.pendingYAMLTabRequest());
+        QCOMPARE(state.tabs().activeTabs().size(), before + 1);
+        QCOMPARE(last().yaml()->path, std::optional<QString>(object.path));
+        QCOMPARE(state.tabs().selectedTabId(), std::optional<QUuid>(last().id));
+
+        K8sYAMLTabRequest create{cluster, "lab", {}, "Deployment", {}, {}, true, QString("kind: Deployment"), {}};
+        k8s.setPendingYAMLTabRequest(create);
+        QVERIFY(!k8s.pendingYAMLTabRequest());
+        QCOMPARE(state.tabs().activeTabs().size(), before + 2);
+        QVERIFY(last().yaml()->isCreate);
+        QCOMPARE(last().yaml()->templateText, create.templateText);
+
+        create.templateText.reset();
+        create.path = "/apis/apps/v1/namespaces/a/deployments/d";
+        k8s.setPendingYAMLTabRequest(create);
+        QVERIFY(!k8s.pendingYAMLTabRequest());
+        QCOMPARE(state.tabs().activeTabs().size(), before + 3);
+        QVERIFY(!last().yaml()->isCreate);
+        QCOMPARE(last().yaml()->path, std::optional<QString>(create.path));
+    }
+
     void panelTogglesFromATerminal()
     {
         auto signedIn = signedInWindowWithATerminal();

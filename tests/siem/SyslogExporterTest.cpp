@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QThread>
 
@@ -1197,6 +1198,60 @@ private slots:
             received.append(buffer, n);
         }
         QCOMPARE(received, frame);
+    }
+
+    // A transport sends only over a connection it opened; a connect while that connection is
+    // up reuses it, one after close opens a new one. Port 65535 is a port like any other.
+    void transportReusesItsConnectionUntilClosed()
+    {
+        QTcpServer collector;
+        QVERIFY(collector.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> peers;
+        connect(&collector, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *peer = collector.nextPendingConnection())
+                peers << peer;
+        });
+        const auto accepted = [&] { return peers.size(); };
+        const QString notConnected = "SIEM transport not connected.";
+        const QByteArray frame = SyslogFormatter::frame("<134>1 - ws-01 OBRE - test - hello");
+
+        TCPTransport transport("127.0.0.1", collector.serverPort(), 5.0);
+        SyslogResult sent = QCoro::waitFor(transport.send(frame));
+        QVERIFY(sent);
+        QCOMPARE(sent->description(), notConnected);
+
+        QVERIFY(!QCoro::waitFor(transport.connect()));
+        QVERIFY(!QCoro::waitFor(transport.connect()));
+        QCOMPARE(transport.connectionSerial(), quint64(1));
+        QVERIFY(!QCoro::waitFor(transport.send(frame)));
+        QTRY_COMPARE(accepted(), 1);
+
+        transport.close();
+        transport.close(); // harmless
+        sent = QCoro::waitFor(transport.send(frame));
+        QVERIFY(sent);
+        QCOMPARE(sent->description(), notConnected);
+        QVERIFY(!QCoro::waitFor(transport.connect()));
+        QCOMPARE(transport.connectionSerial(), quint64(2));
+        QTRY_COMPARE(accepted(), 2);
+
+        // The collector goes away while the connection is up: the next send fails as a send.
+        QVERIFY(transport.wireProgress()); // the socket counts as up
+        peers.last()->disconnectFromHost();
+        // Until the socket itself has seen the end, not only the kernel.
+        QTRY_VERIFY(transport.connectionEnded() && !transport.wireProgress());
+        sent = QCoro::waitFor(transport.send(frame));
+        QVERIFY(sent);
+        QVERIFY2(sent->description().startsWith("Send to SIEM failed: "), qPrintable(sent->description()));
+
+        TCPTransport highest("127.0.0.1", 65535, 2.0);
+        const SyslogResult reached = QCoro::waitFor(highest.connect());
+        QVERIFY(!reached || reached->kind != SyslogTransportError::Kind::invalidEndpoint);
+        TCPTransport unusable("   ", 514, 2.0);
+        unusable.close(); // nothing to close
+        const SyslogResult refused = QCoro::waitFor(unusable.send(frame));
+        QVERIFY(refused);
+        QCOMPARE(refused->description(), QString("Invalid SIEM host/port."));
     }
 
     void testConnectionRefusesBadEndpointsAndTimesOut_data()

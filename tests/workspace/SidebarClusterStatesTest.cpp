@@ -308,6 +308,73 @@ private slots:
         }
     }
 
+    // The submenu offers every environment in order, the current one checked and off. Every
+    // move asks for the name of the stricter environment to be typed, names the cluster by its
+    // context, and a wrong answer leaves the cluster where it was.
+    void moveSubmenuAsksForTheStricterEnvironment_data()
+    {
+        QTest::addColumn<EnvironmentID>("from");
+        QTest::addColumn<EnvironmentID>("to");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("moved");
+        using E = EnvironmentID;
+        QTest::newRow("DEV to STAGING") << E::dev << E::staging << "STAGING" << "Move Session to STAGING?" << true;
+        QTest::newRow("DEV to PROD") << E::dev << E::prod << "PROD" << "Move Session to PROD?" << true;
+        QTest::newRow("STAGING to DEV") << E::staging << E::dev << "STAGING" << "Move STAGING Session to DEV?" << true;
+        QTest::newRow("STAGING to PROD") << E::staging << E::prod << "PROD" << "Move Session to PROD?" << true;
+        QTest::newRow("PROD to STAGING") << E::prod << E::staging << "PROD" << "Move PROD Session to STAGING?" << true;
+        QTest::newRow("PROD to DEV, typed in lower case") << E::prod << E::dev << "prod"
+                                                          << "Move PROD Session to DEV?" << false;
+    }
+    void moveSubmenuAsksForTheStricterEnvironment()
+    {
+        QFETCH(EnvironmentID, from);
+        QFETCH(EnvironmentID, to);
+        QFETCH(QString, typed);
+        QFETCH(QString, title);
+        QFETCH(bool, moved);
+        KubernetesClusterRecord cluster = clusterIn("eu-ctx", from);
+        cluster.nickname = "Europe";
+        ClusterList list({cluster});
+
+        QMenu menu;
+        list.panel.fillRowMenu(menu, list.row(cluster));
+        QMenu *submenu = nullptr;
+        for (QAction *action : menu.actions())
+            if (action->text() == "Move to Environment")
+                submenu = action->menu();
+        QVERIFY(submenu);
+        QStringList items;
+        QAction *target = nullptr;
+        for (QAction *action : submenu->actions()) {
+            items << action->text() + (action->isEnabled() ? QString() : QStringLiteral(" (off)"));
+            if (action->text() == displayName(to))
+                target = action;
+        }
+        QStringList expected{"DEV", "STAGING", "PROD"};
+        expected[expected.indexOf(displayName(from))] += " (off)";
+        QCOMPARE(items, expected);
+        QVERIFY(target);
+
+        DialogAnswerer answer(typed);
+        target->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!answer.titles.isEmpty(), hangs);
+        QCOMPARE(answer.titles.first(), title);
+        QVERIFY2(answer.messages.first().contains("'eu-ctx'"), qPrintable(answer.messages.first()));
+        QVERIFY(!answer.messages.first().contains("Europe"));
+        if (moved) {
+            QTRY_COMPARE_WITH_TIMEOUT(list.store.clusters().first().environmentId, to, hangs);
+            QCOMPARE(list.saved().first().environmentId, to);
+        } else {
+            // The wrong word is told, and nothing changes.
+            QTRY_COMPARE_WITH_TIMEOUT(answer.titles.size(), 2, hangs);
+            QCOMPARE(answer.titles.last(), QString("Incorrect confirmation"));
+            QCOMPARE(list.store.clusters().first().environmentId, from);
+            QVERIFY(list.saved().isEmpty());
+        }
+    }
+
     // A picture of clusters in each state, for a person to look at.
     void shot()
     {

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -26,6 +27,8 @@ public:
         m_timer.start();
     }
     QStringList titles;
+    // The texts shown in each typed confirmation, its labels joined by line breaks.
+    QStringList messages;
 
 private:
     void poll()
@@ -36,6 +39,10 @@ private:
         m_last = dialog;
         if (auto *typed = qobject_cast<TypedConfirmationDialog *>(dialog)) {
             titles << typed->windowTitle();
+            QStringList shown;
+            for (const QLabel *label : typed->findChildren<QLabel *>())
+                shown << label->text();
+            messages << shown.join(QLatin1Char('\n'));
             QTest::keyClicks(typed->field(), m_text);
             QTest::keyClick(typed->field(), Qt::Key_Return);
         } else if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
