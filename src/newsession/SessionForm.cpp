@@ -122,8 +122,9 @@ buildSession(const SessionForm &form, const std::optional<Session> &editing,
     if (session.name.isEmpty())
         session.name = QStringLiteral("Unnamed");
 
+    // An empty host is stored empty; the connection reports it when it is made.
     session.host = isLocal ? QString() : form.host.trimmed();
-    if (!isLocal)
+    if (!session.host.isEmpty())
         if (const auto host = ArgumentValidator::host(session.host); !host)
             refuse(SessionFormField::host, host.error());
 

@@ -68,8 +68,8 @@ QString savedGroup(const SessionForm &form, const std::optional<Session> &editin
 QString subgroupSourceGroup(const SessionForm &form, const std::optional<Session> &editing);
 
 // Turns the form into the record to store. `subgroupsOf` lists the subgroups of a group.
-// Host, user name and a typed port must pass the argument validator; otherwise nothing is
-// built and every refused field is reported.
+// A host or user name that is given, and a typed port, must pass the argument validator;
+// otherwise nothing is built and every refused field is reported.
 std::expected<Session, QList<SessionFormProblem>>
 buildSession(const SessionForm &form, const std::optional<Session> &editing,
              const std::function<QStringList(const QString &group)> &subgroupsOf);

@@ -332,6 +332,30 @@ private slots:
         state.closeTab(state.inventory().sessions().last().id, true);
     }
 
+    // Return in the SSH user name saves and connects as the footer button does, also while the
+    // host is still empty: the session is stored with an empty host and its tab opens.
+    void returnInTheSshUserNameSavesWithAnEmptyHost()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        QTest::keyClicks(part<QLineEdit>(*view, "name"), "host later");
+        const qsizetype tabs = state.tabs().activeTabs().size();
+        QTest::keyClick(part<QLineEdit>(*view, "username"), Qt::Key_Return);
+        QTRY_VERIFY(!state.navigation().isAddingSession());
+        QTRY_VERIFY(!savedSession("host later").isEmpty());
+        QCOMPARE(savedSession("host later").value("host").toString(), QString());
+        const Session saved = state.inventory().sessions().last();
+        QCOMPARE(saved.name, QString("host later"));
+        QTRY_COMPARE(state.tabs().activeTabs().size(), tabs + 1);
+        const auto opened = std::find_if(state.tabs().activeTabs().cbegin(), state.tabs().activeTabs().cend(),
+                                         [&](const WorkspaceTab &tab) { return tab.session.id == saved.id; });
+        QVERIFY(opened != state.tabs().activeTabs().cend());
+        state.closeTab(opened->id, true);
+    }
+
     // Editing the local session shows its card, naming the shell a local terminal runs.
     void localCardNamesTheLoginShell()
     {
@@ -647,7 +671,8 @@ private slots:
         const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
         state.navigation().setAddingSession(true);
         QTRY_VERIFY(sheet(*view));
-        QTest::keyClicks(part<QLineEdit>(*view, "name"), "no host");
+        QTest::keyClicks(part<QLineEdit>(*view, "name"), "dashed host");
+        QTest::keyClicks(part<QLineEdit>(*view, "host"), "-x");
         part<QPushButton>(*view, "saveAndConnect")->click();
         QTRY_VERIFY(part<QLabel>(*view, "error.host"));
         QTRY_VERIFY(!part<QLabel>(*view, "error.host")->visibleRegion().isEmpty());

@@ -90,6 +90,11 @@ QList<SaveCase> saveCases()
              s.secretRef = "secret/db";
              s.notes = " kept as typed ";
          }},
+        {"new ssh: an empty host is stored empty",
+         {},
+         [](SessionForm &f) { f.host = " "; },
+         {},
+         [](Session &s) { s.host.clear(); }},
         {"new ssh with a name",
          {},
          [](SessionForm &f) {
@@ -309,9 +314,6 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("port");
         QTest::addColumn<QList<int>>("fields");
-        QTest::newRow("empty host") << ""
-                                    << ""
-                                    << "22" << QList<int>{int(SessionFormField::host)};
         QTest::newRow("option host") << "-oProxyCommand=x"
                                      << ""
                                      << "22" << QList<int>{int(SessionFormField::host)};
