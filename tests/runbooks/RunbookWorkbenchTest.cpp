@@ -72,6 +72,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QPropertyAnimation>
+#include <QShortcut>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -1233,6 +1234,33 @@ private slots:
         QVERIFY(bench.workspace.isPaletteVisible());
         QTest::mouseClick(view->palette(), Qt::LeftButton, {}, QPoint(10, 10));
         QVERIFY(!bench.workspace.isPaletteVisible());
+    }
+
+    // Return in the query runs the palette's command even where the workbench has a Return key of
+    // its own (the review footer's primary button), and that key stays untouched.
+    void paletteReturnWinsOverTheWorkbenchReturnKey()
+    {
+        RunbookWorkspaceState workspace;
+        QWidget window;
+        window.resize(900, 600);
+        int footerPresses = 0;
+        auto *footerKey = new QShortcut(QKeySequence(Qt::Key_Return), &window);
+        connect(footerKey, &QShortcut::activated, &window, [&footerPresses] { ++footerPresses; });
+        QStringList dispatched;
+        RunbookCommandPalette palette(workspace, [&dispatched](const RunbookPaletteCommand &c) { dispatched << c.id; },
+                                      &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        workspace.setPaletteVisible(true);
+        QTRY_VERIFY(palette.queryField()->hasFocus());
+        QTest::keyClicks(palette.queryField(), u"quick pick"_s);
+        QTest::keyClick(palette.queryField(), Qt::Key_Return);
+        QCOMPARE(dispatched, QStringList{u"runbookAddStep"_s});
+        QVERIFY(!workspace.isPaletteVisible());
+        QCOMPARE(footerPresses, 0);
+        // With the palette closed the workbench's key works as before.
+        QTest::keyClick(&window, Qt::Key_Return);
+        QCOMPARE(footerPresses, 1);
     }
 
     // The host's Runbooks tab lists a runbook by its declared capabilities alone, at any

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -79,6 +80,9 @@ RunbookCommandPalette::RunbookCommandPalette(RunbookWorkspaceState &workspace, D
 
     connect(m_query, &QLineEdit::textEdited, &m_workspace, &RunbookWorkspaceState::setPaletteQuery);
     connect(m_query, &QLineEdit::returnPressed, this, &RunbookCommandPalette::runSelected);
+    // Return typed into the query belongs to the palette, not to a Return key of the workbench
+    // underneath (the change review's primary button).
+    m_query->installEventFilter(this);
     connect(&m_workspace, &RunbookWorkspaceState::changed, this, &RunbookCommandPalette::follow);
     parent->installEventFilter(this);
     setGeometry(parent->rect());
@@ -90,6 +94,12 @@ bool RunbookCommandPalette::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    if (watched == m_query && event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+            event->accept();
+    }
     return QWidget::eventFilter(watched, event);
 }
 
