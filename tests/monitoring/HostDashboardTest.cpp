@@ -384,6 +384,8 @@ private slots:
         QCOMPARE(view.statusText(), u"Probing\u2026"_s);
         QVERIFY(!button(view, u"Refresh"_s)->isEnabled());
         QVERIFY(button(view, u"Health Check"_s)->isEnabled());
+        // The window's reload key does nothing on a dashboard tab: Refresh claims no key of its own.
+        QVERIFY(button(view, u"Refresh"_s)->shortcut().isEmpty());
         QCOMPARE(card(view, u"CPU"_s)->data().valueText, u"\u2014"_s);
 
         rig.metrics.seed(rig.host.id, MetricsProbeState::failed(u"timed out"_s), std::nullopt);

@@ -240,6 +240,9 @@ private slots:
         QPointer<QPlainTextEdit> log = view.logBox();
         QPointer<QWidget> detail = one(view, u"targetDetail"_s);
         QVERIFY(log && detail);
+        // Only stderr so far: its row, then the note that nothing came on stdout.
+        QCOMPARE(log->toPlainText(), u"!\tfirst complaint\n\u2261\tScript produced no stdout."_s);
+        QCOMPARE(chipValue(view, u"chip:STDOUT"_s), u"none"_s);
 
         for (int i = 0; i < 300; ++i)
             run->appendLine(web, streamed(i % 3 == 2 ? S::stdErr : S::stdOut, u"line %1"_s.arg(i), step));

@@ -1289,6 +1289,20 @@ private slots:
         struct stat fileInfo {};
         QCOMPARE(::stat(QFile::encodeName(dir + "/app.conf").constData(), &fileInfo), 0);
         QCOMPARE(fileInfo.st_mode & 0777, mode_t(0640));
+
+        // Opened and left as it is, Exit closes at once without asking.
+        view->open(itemFor(dir + "/app.conf"));
+        QTRY_VERIFY_WITH_TIMEOUT(view->editor(), hang);
+        editor = view->editor();
+        QVERIFY(!editor->isChanged());
+        int askedUnchanged = 0;
+        editor->askUnsaved = [&](QWidget *, const QString &) {
+            ++askedUnchanged;
+            return RemoteFileEditorView::UnsavedAnswer::cancel;
+        };
+        editor->requestExit();
+        QTRY_VERIFY_WITH_TIMEOUT(!view->editor(), hang);
+        QCOMPARE(askedUnchanged, 0);
     }
 };
 

@@ -281,8 +281,6 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
     m_refresh = makeActionButton(u"arrow.clockwise"_s, u"Refresh"_s);
     m_health = makeActionButton(u"stethoscope"_s, u"Health Check"_s);
     m_issues = makeActionButton(u"exclamationmark.triangle"_s, u"Issues"_s);
-    m_refresh->setToolTip(u"Refresh (Ctrl+R)"_s);
-    m_refresh->setShortcut(QKeySequence::Refresh);
     connect(m_refresh, &QPushButton::clicked, this, &HostDashboardWorkspaceView::refreshProbes);
     connect(m_health, &QPushButton::clicked, this, &HostDashboardWorkspaceView::runHealthCheck);
     connect(m_issues, &QPushButton::clicked, this, &HostDashboardWorkspaceView::showIssues);
