@@ -5,6 +5,7 @@
 #include "kubernetes/ui/inspector/PrometheusChartView.h"
 
 #include <QImage>
+#include <QLocale>
 #include <QTest>
 
 #include <cmath>
@@ -139,6 +140,18 @@ private slots:
         QVERIFY(requests.elementAt(2).y > 140);
         // The area closes along the bottom edge back to the left one.
         QCOMPARE(layout.series[1].area.elementAt(layout.series[1].area.elementCount() - 2).y, 140.0);
+
+        // The times are written in the user's locale, digits included; the values keep their
+        // full stop whatever the locale.
+        {
+            const QLocale before;
+            QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::Egypt));
+            const PrometheusChartLayout arabic = PrometheusChartLayout::of(data, plot);
+            QLocale::setDefault(before);
+            QCOMPARE(times(arabic).first(), QLocale(QLocale::Arabic, QLocale::Egypt).toString(ten, u"HH:mm"_s));
+            QVERIFY(times(arabic).first() != u"10:00"_s);
+            QCOMPARE(arabic.valueLabels.first().text, u"1.1"_s);
+        }
 
         // No usage at all: the requests' times.
         data.cpuUsage.points.clear();

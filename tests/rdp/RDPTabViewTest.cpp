@@ -1415,6 +1415,34 @@ private slots:
             QVERIFY(rig.driver().keys.isEmpty());
         }
 
+        // The menu's question leads its dialog too, with the remote machine's address below it:
+        // Cancel sends and records nothing, the destructive button runs the command.
+        for (const bool confirm : {false, true}) {
+            const qsizetype recorded = rig.audit.recentEvents().size();
+            QString question, detail;
+            // The menu asks at once, inside the trigger: the answer is queued before it.
+            QTimer::singleShot(0, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                question = box->text();
+                detail = box->informativeText();
+                for (QAbstractButton *button : box->buttons())
+                    if (box->buttonRole(button) == (confirm ? QMessageBox::DestructiveRole : QMessageBox::RejectRole))
+                        button->click();
+            });
+            toolbar->actionsMenu()->actions().at(confirm ? 4 : 3)->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(!question.isEmpty(), deadlineMs);
+            QCOMPARE(question, confirm ? u"Shut down remote machine?"_s : u"Restart remote machine?"_s);
+            QVERIFY(detail.startsWith(u"This affects the REMOTE Windows machine at web01:3389 \u2014"_s));
+            if (confirm) {
+                QTRY_VERIFY_WITH_TIMEOUT(rig.audit.recentEvents().size() > recorded, deadlineMs);
+                QCOMPARE(rig.audit.recentEvents().first().action, u"rdp_remote_shutdown"_s);
+            } else {
+                QTest::qWait(50);
+                QCOMPARE(rig.audit.recentEvents().size(), recorded);
+            }
+        }
+
         // Sign Out acts at once, without a dialog.
         toolbar->actionsMenu()->actions().at(1)->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!rig.audit.recentEvents().isEmpty()

@@ -11,6 +11,7 @@
 #include "files/transfer/SFTPTransferCoordinator.h"
 #include "files/ui/SFTPTransferConfirmationSheet.h"
 #include "files/transfer/SFTPTransferRequest.h"
+#include "files/ui/FileTable.h"
 #include "files/ui/PathCrumb.h"
 #include "sftp/SFTPDisplayOrder.h"
 #include "sftp/ui/RemoteFileEditorView.h"
@@ -122,6 +123,34 @@ private slots:
     }
 
     // Equal keys keep the listing's order; the model keeps its rows when only sizes change.
+    // A click on a column's header sorts by it ascending first, whatever the order before it;
+    // a second click on the same header turns it to descending.
+    void headerClicksSortAscendingFirst()
+    {
+        SFTPTableModel model;
+        model.setRows({entry("a", false, 1), entry("b", false, 2)}, {});
+        QTableView table;
+        table.setModel(&model);
+        styleFileTable(&table);
+        QList<SFTPSortOrder> asked;
+        connect(&model, &SFTPTableModel::sortRequested, this, [&](SFTPSortOrder order) { asked << order; });
+        table.resize(700, 300);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        QHeaderView *header = table.horizontalHeader();
+        const auto click = [&](int section) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(section) + 10, header->height() / 2));
+        };
+        asked.clear();
+        click(SFTPTableModel::size);
+        click(SFTPTableModel::size);
+        click(SFTPTableModel::modified);
+        QCOMPARE(asked, (QList<SFTPSortOrder>{{SFTPSortKey::size, true},
+                                              {SFTPSortKey::size, false},
+                                              {SFTPSortKey::modified, true}}));
+    }
+
     void stableAndSizesInPlace()
     {
         QList<SFTPItem> listing;

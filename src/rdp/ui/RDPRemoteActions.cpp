@@ -102,15 +102,12 @@ QString RDPRemoteActions::keysWarning(RDPPowerAction action, const Session &sess
 
 void RDPRemoteActions::confirmPowerAction(RDPPowerAction action, bool panel)
 {
-    QMessageBox box(QMessageBox::Warning, confirmationTitle(action, panel), confirmationText(action, m_session, panel),
-                    QMessageBox::Cancel, m_dialogParent);
+    // The question leads inside the dialog itself, since a window manager may show no title on
+    // a dialog attached to its window; what is affected and how it is sent follow it.
+    const QString title = confirmationTitle(action, panel);
+    QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::Cancel, m_dialogParent);
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(keysWarning(action, m_session));
-    if (panel) {
-        // The panel's question leads; what is sent and how follow it.
-        box.setText(confirmationTitle(action, panel));
-        box.setInformativeText(confirmationText(action, m_session, panel) + u"\n\n"_s + keysWarning(action, m_session));
-    }
+    box.setInformativeText(confirmationText(action, m_session, panel) + u"\n\n"_s + keysWarning(action, m_session));
     QPushButton *go = box.addButton(action == RDPPowerAction::restart ? u"Restart"_s : u"Shut Down"_s,
                                     QMessageBox::DestructiveRole);
     box.setDefaultButton(QMessageBox::Cancel);

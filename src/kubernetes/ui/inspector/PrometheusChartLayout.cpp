@@ -1,5 +1,7 @@
 #include "kubernetes/ui/inspector/PrometheusChartLayout.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -97,9 +99,11 @@ PrometheusChartLayout PrometheusChartLayout::of(const NodePromData &data, QSizeF
     if (reference.points.size() >= 2) {
         const QDateTime first = reference.points.first().first;
         const qint64 span = first.msecsTo(reference.points.last().first);
+        // In the user's time zone and locale (its digits too).
+        const QLocale locale;
         for (const double fraction : {0.0, 0.2, 0.4, 0.6, 0.8, 1.0})
             layout.timeLabels.append(
-                {first.addMSecs(qint64(double(span) * fraction)).toLocalTime().toString(QStringLiteral("HH:mm")),
+                {locale.toString(first.addMSecs(qint64(double(span) * fraction)).toLocalTime(), QStringLiteral("HH:mm")),
                  QPointF(fraction * w, 8)});
     }
 
