@@ -29,7 +29,11 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QScrollBar>
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTextBlock>
@@ -170,6 +174,48 @@ private slots:
         QVERIFY(sidebar.errorText().isEmpty());
         QTest::mouseClick(sidebar.libraryRow(), Qt::LeftButton);
         QTRY_COMPARE(app->navigation().selectedRunbookProjectId(), std::nullopt);
+    }
+
+    // A project row's menu: "Open", "Duplicate", a divider and "Delete" drawn as destructive;
+    // each runs its own action on that project.
+    void sidebarRowMenu()
+    {
+        AuditedStore s;
+        FedRegistry runs;
+        AppStateHarness harness;
+        auto app = harness.make();
+        const RunbookProject web = s.create(QStringLiteral("Restart web"), QString());
+        RunbooksV2Sidebar sidebar(app->navigation(), s.store, *runs.registry);
+        QStringList asked;
+        sidebar.setConfirm([&](const QString &title, const QString &, std::function<void()>) { asked << title; });
+        sidebar.resize(260, 400);
+        sidebar.show();
+        for (const QString &choice : {QStringLiteral("Open"), QStringLiteral("Duplicate"), QStringLiteral("Delete")}) {
+            QStringList shown;
+            QTimer::singleShot(0, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                QAction *chosen = nullptr;
+                for (QAction *action : menu->actions()) {
+                    shown << (action->isSeparator() ? QStringLiteral("--") : action->text())
+                            + (action->property("destructive").toBool() ? QStringLiteral("!") : QString());
+                    if (action->text() == choice)
+                        chosen = action;
+                }
+                menu->close();
+                if (chosen)
+                    chosen->trigger();
+            });
+            SidebarRowButton *row = sidebar.projectRows().last();
+            QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 10), row->mapToGlobal(QPoint(20, 10)));
+            QApplication::sendEvent(row, &rightClick);
+            QCOMPARE(shown, (QStringList{QStringLiteral("Open"), QStringLiteral("Duplicate"), QStringLiteral("--"),
+                                         QStringLiteral("Delete!")}));
+        }
+        QCOMPARE(app->navigation().selectedRunbookProjectId(), web.id);
+        QCOMPARE(titles(sidebar.projectRows()), (QStringList{QStringLiteral("Restart web Copy"), QStringLiteral("Restart web")}));
+        QCOMPARE(asked, QStringList{QStringLiteral("Delete this Runbook?")});
     }
 
     // Deleting asks first, naming the runbook; a deletion is audited; the selection is let go

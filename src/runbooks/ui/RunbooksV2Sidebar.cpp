@@ -3,7 +3,7 @@
 #include "platform/ui/FilledBackground.h"
 #include "window/Navigation.h"
 #include "model/ui/ConfirmationDialogs.h"
-#include "platform/ui/Symbols.h"
+#include "platform/ui/DestructiveMenuItem.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/SidebarRowButton.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -251,8 +251,8 @@ void RunbooksV2Sidebar::showMenu(const RunbookProject &project, const QPoint &gl
     menu.addAction(QStringLiteral("Open"), this, [this, project] { openProject(project); });
     menu.addAction(QStringLiteral("Duplicate"), this, [this, project] { duplicateProject(project); });
     menu.addSeparator();
-    QAction *remove = menu.addAction(QStringLiteral("Delete"), this, [this, project] { requestDelete(project); });
-    remove->setIcon(Symbols::icon(QStringLiteral("trash"), P::hex(QStringLiteral("#F87171"))));
+    connect(addDestructiveAction(menu, QStringLiteral("Delete"), QStringLiteral("trash")), &QAction::triggered, this,
+            [this, project] { requestDelete(project); });
     menu.exec(globalPos);
 }
 
