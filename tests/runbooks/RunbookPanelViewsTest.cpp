@@ -313,6 +313,14 @@ private slots:
         sidebar.searchField()->clear();
         QCoreApplication::processEvents(); // the rows' layouts follow their new badges
         saveShot(sidebar, QStringLiteral("runbooks-sidebar"));
+        // The badge is a capsule: its corners show the sidebar, its ends and middle its fill.
+        const QWidget *capsule = sidebar.findChildren<QWidget *>(QStringLiteral("runningBadge")).at(0);
+        const QImage picture = sidebar.grab().toImage();
+        const QPoint origin = capsule->mapTo(&sidebar, QPoint(0, 0));
+        const QColor fill = picture.pixelColor(origin + QPoint(capsule->width() / 2, 1));
+        QCOMPARE(picture.pixelColor(origin), QColor(0x19, 0x1A, 0x1B));
+        QCOMPARE(picture.pixelColor(origin + QPoint(1, capsule->height() / 2)), fill);
+        QVERIFY(fill != QColor(0x19, 0x1A, 0x1B));
 
         QTest::mouseClick(sidebar.inFlightRows()[1], Qt::LeftButton);
         QTRY_COMPARE(app->navigation().selectedRunbookProjectId(), web.id);
