@@ -29,7 +29,11 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QScrollBar>
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTextBlock>
@@ -172,6 +176,48 @@ private slots:
         QTRY_COMPARE(app->navigation().selectedRunbookProjectId(), std::nullopt);
     }
 
+    // A project row's menu: "Open", "Duplicate", a divider and "Delete" drawn as destructive;
+    // each runs its own action on that project.
+    void sidebarRowMenu()
+    {
+        AuditedStore s;
+        FedRegistry runs;
+        AppStateHarness harness;
+        auto app = harness.make();
+        const RunbookProject web = s.create(QStringLiteral("Restart web"), QString());
+        RunbooksV2Sidebar sidebar(app->navigation(), s.store, *runs.registry);
+        QStringList asked;
+        sidebar.setConfirm([&](const QString &title, const QString &, std::function<void()>) { asked << title; });
+        sidebar.resize(260, 400);
+        sidebar.show();
+        for (const QString &choice : {QStringLiteral("Open"), QStringLiteral("Duplicate"), QStringLiteral("Delete")}) {
+            QStringList shown;
+            QTimer::singleShot(0, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                QAction *chosen = nullptr;
+                for (QAction *action : menu->actions()) {
+                    shown << (action->isSeparator() ? QStringLiteral("--") : action->text())
+                            + (action->property("destructive").toBool() ? QStringLiteral("!") : QString());
+                    if (action->text() == choice)
+                        chosen = action;
+                }
+                menu->close();
+                if (chosen)
+                    chosen->trigger();
+            });
+            SidebarRowButton *row = sidebar.projectRows().last();
+            QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(20, 10), row->mapToGlobal(QPoint(20, 10)));
+            QApplication::sendEvent(row, &rightClick);
+            QCOMPARE(shown, (QStringList{QStringLiteral("Open"), QStringLiteral("Duplicate"), QStringLiteral("--"),
+                                         QStringLiteral("Delete!")}));
+        }
+        QCOMPARE(app->navigation().selectedRunbookProjectId(), web.id);
+        QCOMPARE(titles(sidebar.projectRows()), (QStringList{QStringLiteral("Restart web Copy"), QStringLiteral("Restart web")}));
+        QCOMPARE(asked, QStringList{QStringLiteral("Delete this Runbook?")});
+    }
+
     // Deleting asks first, naming the runbook; a deletion is audited; the selection is let go
     // of first; one that fails is shown and keeps the project.
     void sidebarDeletesAfterConfirmation()
@@ -267,6 +313,14 @@ private slots:
         sidebar.searchField()->clear();
         QCoreApplication::processEvents(); // the rows' layouts follow their new badges
         saveShot(sidebar, QStringLiteral("runbooks-sidebar"));
+        // The badge is a capsule: its corners show the sidebar, its ends and middle its fill.
+        const QWidget *capsule = sidebar.findChildren<QWidget *>(QStringLiteral("runningBadge")).at(0);
+        const QImage picture = sidebar.grab().toImage();
+        const QPoint origin = capsule->mapTo(&sidebar, QPoint(0, 0));
+        const QColor fill = picture.pixelColor(origin + QPoint(capsule->width() / 2, 1));
+        QCOMPARE(picture.pixelColor(origin), QColor(0x19, 0x1A, 0x1B));
+        QCOMPARE(picture.pixelColor(origin + QPoint(1, capsule->height() / 2)), fill);
+        QVERIFY(fill != QColor(0x19, 0x1A, 0x1B));
 
         QTest::mouseClick(sidebar.inFlightRows()[1], Qt::LeftButton);
         QTRY_COMPARE(app->navigation().selectedRunbookProjectId(), web.id);

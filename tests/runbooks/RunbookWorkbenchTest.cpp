@@ -962,6 +962,15 @@ private slots:
         QCOMPARE(boxes[1]->findChild<QLabel *>(u"title"_s)->text(), u"Untitled"_s);
         QCOMPARE(boxes[1]->findChild<QLabel *>(u"subtitle"_s)->text(), u".yaml · kubectl"_s);
         QCOMPARE(boxes[1]->findChild<QWidget *>(u"scriptBadge"_s)->findChild<QLabel *>()->text(), u"empty"_s);
+        // The step's number stands out from the script's badge: 10-point semibold against 9-point medium.
+        const QLabel *number = boxes[1]->findChild<QWidget *>(u"indexBadge"_s)->findChild<QLabel *>();
+        QCOMPARE(number->text(), u"02"_s);
+        QCOMPARE(designSize(number->font()), 10.0);
+        QCOMPARE(number->font().weight(), QFont::DemiBold);
+        const QLabel *lines = boxes[2]->findChild<QWidget *>(u"scriptBadge"_s)->findChild<QLabel *>();
+        QCOMPARE(lines->text(), u"2 lines"_s);
+        QCOMPARE(designSize(lines->font()), 9.0);
+        QCOMPARE(lines->font().weight(), QFont::Medium);
         QCOMPARE(boxes[2]->cursor().shape(), Qt::PointingHandCursor);
         shot(*view, u"workbench-diagram"_s);
         boxes[2]->click();

@@ -69,12 +69,14 @@ protected:
     }
 };
 
-QWidget *badge(const QString &text, const QColor &fill, const QColor &border, QWidget *parent)
+// The index badge reads 10-point semibold, the script badge 9-point medium.
+QWidget *badge(const QString &text, const QColor &fill, const QColor &border, QWidget *parent, qreal size = 9,
+               QFont::Weight weight = QFont::Medium)
 {
     auto *box = new RoundedBox(fill, border, 3, parent);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(5, 1, 5, 1);
-    row->addWidget(P::label(text, 9, QFont::Medium, P::muted, box));
+    row->addWidget(P::label(text, size, weight, P::muted, box));
     return box;
 }
 
@@ -170,7 +172,9 @@ QWidget *RunbookPipelineDiagramView::stepBox(const RunbookPipelineStep &step, qs
 
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    top->addWidget(badge(indexText(index), P::background, P::line, box));
+    QWidget *number = badge(indexText(index), P::background, P::line, box, 10, QFont::DemiBold);
+    number->setObjectName(QStringLiteral("indexBadge"));
+    top->addWidget(number);
     top->addStretch(1);
     top->addWidget(P::symbol(runtimeSymbolName(step.runtime), accent, 12, box));
     column->addLayout(top);

@@ -3,8 +3,9 @@
 #include "platform/ui/FilledBackground.h"
 #include "window/Navigation.h"
 #include "model/ui/ConfirmationDialogs.h"
-#include "platform/ui/Symbols.h"
+#include "platform/ui/DestructiveMenuItem.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
+#include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/SidebarRowButton.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 
@@ -24,30 +25,20 @@ namespace P = WorkbenchPalette;
 
 namespace {
 
-QLabel *badgeLabel(QWidget *parent)
+// The badge says "running" whatever the run is doing: the run surface tells the rest. A
+// capsule painted by hand: a style sheet radius of half the height or more draws square corners.
+QWidget *runningBadge()
 {
-    auto *badge = new QLabel(parent);
-    badge->setObjectName(QStringLiteral("runBadge"));
-    badge->setFont(P::font(10, QFont::DemiBold));
-    badge->setTextFormat(Qt::PlainText);
-    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // the title gives way, not the badge
-    return badge;
-}
-
-// The badge says "running" whatever the run is doing: the run surface tells the rest.
-void setRunningBadge(QLabel *badge)
-{
-    const QString text = QStringLiteral("running");
     const QColor color = P::hex(QStringLiteral("#64B5F6"));
-    badge->setText(text);
-    badge->setFixedSize(badge->fontMetrics().horizontalAdvance(text) + 14, badge->fontMetrics().height() + 4);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(%2, %3, %4, 31); border-radius: 8px;"
-                                        " padding: 2px 6px; }")
-                             .arg(color.name())
-                             .arg(color.red())
-                             .arg(color.green())
-                             .arg(color.blue()));
+    auto *capsule = new RoundedBox(P::withOpacity(color, 0.12), Qt::transparent, 100);
+    capsule->setObjectName(QStringLiteral("runningBadge"));
+    capsule->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // the title gives way, not the badge
+    auto *row = new QHBoxLayout(capsule);
+    row->setContentsMargins(6, 2, 6, 2);
+    QLabel *text = P::label(QStringLiteral("running"), 10, QFont::DemiBold, color, capsule);
+    text->setObjectName(QStringLiteral("runBadge"));
+    row->addWidget(text);
+    return capsule;
 }
 
 } // namespace
@@ -221,10 +212,8 @@ void RunbooksV2Sidebar::rebuildInFlight()
                                                        m_registry.liveExecutions().cend());
     std::stable_sort(runs.begin(), runs.end(), [](const auto &a, const auto &b) { return a->startedAt > b->startedAt; });
     for (const auto &run : runs) {
-        QLabel *badge = badgeLabel(nullptr);
-        setRunningBadge(badge);
         auto *row = new SidebarRowButton(QStringLiteral("arrow.clockwise"), P::hex(QStringLiteral("#64B5F6")),
-                                         run->projectName, badge, m_inFlight);
+                                         run->projectName, runningBadge(), m_inFlight);
         const QUuid projectId = run->projectId;
         connect(
             row, &QAbstractButton::clicked, this,
@@ -251,8 +240,8 @@ void RunbooksV2Sidebar::showMenu(const RunbookProject &project, const QPoint &gl
     menu.addAction(QStringLiteral("Open"), this, [this, project] { openProject(project); });
     menu.addAction(QStringLiteral("Duplicate"), this, [this, project] { duplicateProject(project); });
     menu.addSeparator();
-    QAction *remove = menu.addAction(QStringLiteral("Delete"), this, [this, project] { requestDelete(project); });
-    remove->setIcon(Symbols::icon(QStringLiteral("trash"), P::hex(QStringLiteral("#F87171"))));
+    connect(addDestructiveAction(menu, QStringLiteral("Delete"), QStringLiteral("trash")), &QAction::triggered, this,
+            [this, project] { requestDelete(project); });
     menu.exec(globalPos);
 }
 

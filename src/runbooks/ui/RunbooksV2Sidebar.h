@@ -51,7 +51,6 @@ public:
 private:
     void rebuildProjects();
     void rebuildInFlight();
-    void refreshBadges();
     void refreshSelection();
     void showError(const QString &text);
     QWidget *sectionHeader(const QString &title, qint64 count, QLabel **countLabel);
