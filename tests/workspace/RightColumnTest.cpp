@@ -942,6 +942,11 @@ private slots:
         // Between title and outline only the fill: 12 % of the colour.
         const QColor inside = image.pixelColor(3, mid);
         QVERIFY2(qAbs(inside.alphaF() - 0.12) < 0.03, qPrintable(QString::number(inside.alphaF())));
+        // Stored colours are read as the app's hex texts: no "#" needed, stray blanks ignored.
+        for (const QString &stored : {u"4A90D9"_s, u" #4a90d9 "_s}) {
+            setDashboardEnvPill(pill.get(), u"DEV"_s, stored);
+            QCOMPARE(pill->palette().color(QPalette::WindowText).name(), u"#4a90d9"_s);
+        }
     }
 
     // The sub-tab bar: the tabs in order, the chosen one semibold and light on its rounded

@@ -1,5 +1,7 @@
 #include "platform/ui/DashboardEnvPill.h"
 
+#include "platform/ui/Color.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QPainter>
@@ -84,7 +86,7 @@ void setDashboardEnvPill(QLabel *pill, const QString &title, const QString &colo
     pill->setText(title);
     pill->setProperty("pillColor", colorHex);
     if (auto *painted = dynamic_cast<EnvPillLabel *>(pill))
-        painted->setPillColor(QColor(colorHex));
+        painted->setPillColor(Color::fromHex(colorHex));
     pill->updateGeometry();
 }
 
