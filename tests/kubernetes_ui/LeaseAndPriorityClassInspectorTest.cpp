@@ -104,56 +104,31 @@ struct DeleteWorld {
 
 } // namespace
 
-// The Lease and PriorityClass inspectors: what the lease's dot claims, the holder's node
+// The Lease and PriorityClass inspectors: the lease's dot, the holder's node
 // link, and Delete asked of the action service (confirmed, gated on PROD, audited).
 class LeaseAndPriorityClassInspectorTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The dot is the same green whatever the lease's state: the panel passes no verdict on
+    // whether it has run out.
     void leaseDot_data()
     {
         QTest::addColumn<QByteArray>("json");
-        QTest::addColumn<QString>("dot");
 
-        QTest::newRow("renewed within its duration") << leaseJson(5, 15) << "#34C759";
-        QTest::newRow("duration passed") << leaseJson(60, 15) << "#F59E0B";
-        QTest::newRow("just ran out") << leaseJson(15, 15) << "#F59E0B";
-        QTest::newRow("no duration") << leaseJson(5, 0) << "#6E6E6E";
-        QTest::newRow("no spec") << QByteArray(R"({"metadata":{"name":"x"}})") << "#6E6E6E";
+        QTest::newRow("renewed within its duration") << leaseJson(5, 15);
+        QTest::newRow("duration passed") << leaseJson(60, 15);
+        QTest::newRow("just ran out") << leaseJson(15, 15);
+        QTest::newRow("no duration") << leaseJson(5, 0);
+        QTest::newRow("no spec") << QByteArray(R"({"metadata":{"name":"x"}})");
         QTest::newRow("unreadable renewal")
-            << QByteArray(R"({"spec":{"leaseDurationSeconds":15,"renewTime":"yesterday"}})") << "#6E6E6E";
+            << QByteArray(R"({"spec":{"leaseDurationSeconds":15,"renewTime":"yesterday"}})");
     }
     void leaseDot()
     {
         QFETCH(QByteArray, json);
-        QFETCH(QString, dot);
         const InspectorContent content = contentOfJson<kube::Lease>(K8sResource::leases, json);
-        QCOMPARE(hexOf(content.header.statusDotColor), dot);
-        // A lease still current is drawn again the moment it runs out.
-        QCOMPARE(content.redrawAt.has_value(), dot == u"#34C759");
-        if (content.redrawAt)
-            QCOMPARE(*content.redrawAt, inspectedAt.addSecs(10));
-    }
-
-    // With no renewal coming, the open inspector's dot turns when the lease runs out.
-    void leaseDotTurnsWhenTheLeaseRunsOut()
-    {
-        WorkspaceFixture f;
-        const QString renewed = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-        const auto lease = decodedObject<kube::Lease>(QStringLiteral(R"({"metadata":{"name":"short","namespace":"default","uid":"l2"},
-            "spec":{"holderIdentity":"x","leaseDurationSeconds":1,"renewTime":"%1"}})").arg(renewed).toUtf8());
-        f.store.queueUpsert(f.record.id, lease);
-        f.store.flushQueuedChanges();
-        auto &view = f.open();
-        view.show();
-        view.openInInspector(K8sResource::leases, lease.id());
-        const auto dot = [&view] {
-            InspectorPanel *panel = view.inspectorPane()->panel();
-            const InspDot *shown = panel ? panel->header()->findChild<InspDot *>() : nullptr;
-            return shown ? shown->color().name().toUpper() : QString();
-        };
-        QCOMPARE(dot(), u"#34C759"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(dot(), u"#F59E0B"_s, hang);
+        QCOMPARE(hexOf(content.header.statusDotColor), u"#34C759"_s);
     }
 
     void leaseRows()

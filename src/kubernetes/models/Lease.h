@@ -36,16 +36,6 @@ struct Lease {
             return QString::number(*spec->leaseDurationSeconds) + u's';
         return QStringLiteral("—");
     }
-
-    // When the lease runs out unless renewed: its last renewal plus its duration; none when
-    // either is missing, the duration is not above zero or the time does not read.
-    std::optional<QDateTime> expiry() const;
-    // Renewed within its duration; false when that cannot be told.
-    bool isCurrent(const QDateTime &now) const
-    {
-        const auto until = expiry();
-        return until && *until > now;
-    }
     static constexpr auto fields()
     {
         return std::tuple{field("metadata", &Lease::metadata), field("spec", &Lease::spec)};

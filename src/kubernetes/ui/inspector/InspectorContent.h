@@ -134,9 +134,6 @@ struct InspectorContent {
     QList<InspBlock> blocks;
     // Fixed under the scrolling blocks, past a divider (a preview); null draws nothing.
     InspWidgetBlock footer;
-    // When what is shown stops being true with no change to the object (a lease running out):
-    // the inspector is drawn again then.
-    std::optional<QDateTime> redrawAt;
     // The scroll bar of the body shows while there is more to scroll to (the application
     // inspector's long tables); other inspectors scroll without one.
     bool showsScrollIndicators = false;

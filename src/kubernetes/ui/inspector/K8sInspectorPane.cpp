@@ -54,11 +54,6 @@ K8sInspectorPane::K8sInspectorPane(const QUuid &clusterId, Services services, QW
     // A hairline on the left divides it from the pages.
     layout->setContentsMargins(1, 0, 0, 0);
     setVisible(false);
-    m_redraw.setSingleShot(true);
-    connect(&m_redraw, &QTimer::timeout, this, [this] {
-        if (m_panel)
-            reload(true);
-    });
     if (!m_services.store || !m_services.inspector)
         return;
     connect(m_services.inspector, &K8sInspectorStore::inspectedChanged, this, &K8sInspectorPane::inspectedChanged);
@@ -245,9 +240,6 @@ void K8sInspectorPane::reload(bool sameObject)
     m_eventsShown.clear();
     const InspectorContent content = descriptor->content(object, made);
     m_offersChanges = offersChanges(content.header);
-    m_redraw.stop();
-    if (content.redrawAt && *content.redrawAt > made.now)
-        m_redraw.start(std::chrono::milliseconds(std::min<qint64>(made.now.msecsTo(*content.redrawAt) + 1, 24 * 3600'000)));
     m_panel->show(content, sameObject, made.now);
     showNotice();
     setVisible(true);

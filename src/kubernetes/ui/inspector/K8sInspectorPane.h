@@ -113,8 +113,6 @@ private:
     QString m_actionError;
     // The shown object's header offers a change of the cluster.
     bool m_offersChanges = false;
-    // Draws the shown object again when its content says it goes stale.
-    QTimer m_redraw;
     // What the panel keeps from one object of its kind to the next (K8sInspectorContext).
     QVariantHash m_panelState;
     std::optional<K8sResource> m_panelKind;

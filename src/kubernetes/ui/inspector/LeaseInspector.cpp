@@ -23,15 +23,6 @@ std::optional<kube::OwnerReference> ownerOf(const Lease &lease)
     return owners->first();
 }
 
-// Green only while the holder keeps renewing it within its duration; InspStyle::warning once that time
-// has passed; grey when the lease does not say (no renewal or no duration).
-QColor leaseDot(const Lease &lease, const QDateTime &now)
-{
-    if (!lease.expiry())
-        return InspStyle::tertiary;
-    return lease.isCurrent(now) ? InspStyle::healthy : InspStyle::warning;
-}
-
 InspectorContent leaseContent(const Lease &lease, const K8sInspectorContext &context)
 {
     const QString name = kube::nameOrEmpty(lease.metadata);
@@ -41,10 +32,8 @@ InspectorContent leaseContent(const Lease &lease, const K8sInspectorContext &con
     InspectorContent content;
     content.header.title = QStringLiteral("Lease: ") + name;
     content.header.subtitle = namespaceName;
-    content.header.statusDotColor = leaseDot(lease, context.now);
-    // The dot turns when the lease runs out, renewed or not.
-    if (lease.isCurrent(context.now))
-        content.redrawAt = lease.expiry();
+    // The panel shows the lease as given and passes no verdict on whether it has run out.
+    content.header.statusDotColor = InspStyle::healthy;
     content.header.iconSystemName = QStringLiteral("clock.arrow.circlepath");
     InspectorAction yaml = insp::yamlAction(context.openYaml);
     yaml.icon = QStringLiteral("doc.text");
