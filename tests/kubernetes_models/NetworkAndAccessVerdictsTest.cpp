@@ -11,57 +11,12 @@ using namespace obre;
 using namespace obre::kube;
 using fixtures::read;
 
-// What the network policy and access inspectors conclude: a policy's verdict and its peers
-// in words, the risk of a role's rules, and the bindings that reach an account or a role.
+// What the network policy and access inspectors conclude: a policy's peers in words, the
+// risk of a role's rules, and the bindings that reach an account or a role.
 class NetworkAndAccessVerdictsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void policyVerdict_data()
-    {
-        QTest::addColumn<QByteArray>("spec");
-        QTest::addColumn<QString>("verdict");
-        const QString all = QStringLiteral("Deny ALL ingress traffic \u2014 empty selector + no rules");
-        QTest::newRow("no spec") << QByteArray("null") << all;
-        QTest::newRow("empty selector, no rules") << QByteArray(R"({"podSelector":{}})") << all;
-        QTest::newRow("egress only")
-            << QByteArray(R"({"podSelector":{},"policyTypes":["Egress"]})")
-            << QStringLiteral("Deny ALL egress traffic \u2014 empty selector + no rules");
-        QTest::newRow("both kinds")
-            << QByteArray(R"({"podSelector":{},"policyTypes":["Ingress","Egress"]})")
-            << QStringLiteral("Deny ALL traffic \u2014 empty selector + no rules");
-        // A rule of a kind the policy does not govern allows nothing.
-        QTest::newRow("egress only, stray ingress rule")
-            << QByteArray(R"({"podSelector":{},"policyTypes":["Egress"],"ingress":[{}]})")
-            << QStringLiteral("Deny ALL egress traffic \u2014 empty selector + no rules");
-        QTest::newRow("an ingress rule") << QByteArray(R"({"podSelector":{},"ingress":[{}]})") << QString();
-        // Egress rules without types: the API server governs both, and egress is allowed.
-        QTest::newRow("egress rules, no types") << QByteArray(R"({"podSelector":{},"egress":[{}]})") << QString();
-        QTest::newRow("one kind allowed, the other blocked")
-            << QByteArray(R"({"podSelector":{},"policyTypes":["Ingress","Egress"],"ingress":[{}]})") << QString();
-        // A selector that picks some pods cuts those pods off.
-        QTest::newRow("labelled selector, no rules")
-            << QByteArray(R"({"podSelector":{"matchLabels":{"app":"db"}}})")
-            << QStringLiteral("Deny ALL ingress traffic of the selected pods \u2014 no rules");
-        QTest::newRow("expressions only, no rules")
-            << QByteArray(R"({"podSelector":{"matchExpressions":[{"key":"a","operator":"Exists"}]},)"
-                          R"("policyTypes":["Ingress","Egress"]})")
-            << QStringLiteral("Deny ALL traffic of the selected pods \u2014 no rules");
-        QTest::newRow("labelled selector with a rule")
-            << QByteArray(R"({"podSelector":{"matchLabels":{"app":"db"}},"ingress":[{}]})") << QString();
-    }
-    void policyVerdict()
-    {
-        QFETCH(QByteArray, spec);
-        QFETCH(QString, verdict);
-        const auto policy = read<NetworkPolicy>("{\"spec\":" + spec + "}");
-        const NetworkPolicyVerdict made = networkPolicyVerdict(policy);
-        QCOMPARE(denyVerdictText(made), verdict);
-        QCOMPARE(made.deniesAll, !verdict.isEmpty());
-        // The table's DENY-ALL marker is the all-pods case of the same verdict.
-        QCOMPARE(policy.isEmptyRuleSet(), made.deniesAll && made.allPods);
-    }
-
     void peerTexts_data()
     {
         QTest::addColumn<QByteArray>("peers");

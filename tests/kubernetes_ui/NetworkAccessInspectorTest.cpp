@@ -170,13 +170,23 @@ class NetworkAccessInspectorTest : public QObject {
 private slots:
     void networkPolicyVerdictAndPeers()
     {
+        // An empty selector without rules denies everything whichever kinds the policy names.
         const InspectorContent deny =
             contentOf<kube::NetworkPolicy>(K8sResource::networkPolicies,
                                            R"({"metadata":{"name":"lock","namespace":"shop"},
-                                               "spec":{"podSelector":{"matchLabels":{"app":"db"}},
+                                               "spec":{"podSelector":{},"policyTypes":["Egress"]}})");
+        QCOMPARE(chipsWithColours(deny), (QStringList{u"shop #3B82F6"_s, u"Egress #6E6E6E"_s, u"DENY-ALL #F87171"_s}));
+        QCOMPARE(deny.header.statusDotColor.value_or(QColor()), InspStyle::error);
+        QVERIFY(listed(deny).contains(u"Effective=Deny ALL traffic \u2014 empty selector + no rules"_s));
+        QVERIFY(!listed(deny).contains(u"INGRESS RULES"_s) && !listed(deny).contains(u"EGRESS RULES"_s));
+        // A selector that picks some pods is not the deny-all verdict, as in the table.
+        const InspectorContent selected =
+            contentOf<kube::NetworkPolicy>(K8sResource::networkPolicies,
+                                           R"({"spec":{"podSelector":{"matchLabels":{"app":"db"}},
                                                        "policyTypes":["Ingress","Egress"]}})");
-        QCOMPARE(chipsWithColours(deny), (QStringList{u"shop #3B82F6"_s, u"Ingress, Egress #6E6E6E"_s, u"DENY-ALL #F87171"_s}));
-        QVERIFY(listed(deny).contains(u"Effective=Deny ALL traffic of the selected pods \u2014 no rules"_s));
+        QCOMPARE(chipsWithColours(selected).last(), u"rules #34C759"_s);
+        QCOMPARE(selected.header.statusDotColor.value_or(QColor()), InspStyle::healthy);
+        QVERIFY(!listed(selected).join(u'\n').contains(u"Effective="_s));
         const InspectorContent expressions = contentOf<kube::NetworkPolicy>(
             K8sResource::networkPolicies,
             R"({"spec":{"podSelector":{"matchLabels":{"app":"db"},"matchExpressions":[{"key":"env","operator":"NotIn",
@@ -211,7 +221,7 @@ private slots:
         a.f.store.flushQueuedChanges();
         InspectorPanel *panel = a.show(K8sResource::networkPolicies, policy.id());
         QVERIFY(panel);
-        QCOMPARE(panel->row(u"Effective"_s)->value()->text(), u"Deny ALL ingress traffic \u2014 empty selector + no rules"_s);
+        QCOMPARE(panel->row(u"Effective"_s)->value()->text(), u"Deny ALL traffic \u2014 empty selector + no rules"_s);
         QCOMPARE(panel->row(u"Pod selector"_s)->value()->color(), InspStyle::warning);
         saveShot(*a.f.view->inspectorPane(), u"inspector-networkpolicy-deny"_s);
         saveShot(*panel->body(), u"inspector-networkpolicy-deny-body"_s);

@@ -2,49 +2,6 @@
 
 namespace obre::kube {
 
-namespace {
-
-bool isEmpty(const LabelSelector &selector)
-{
-    return (!selector.matchLabels || selector.matchLabels->isEmpty())
-        && (!selector.matchExpressions || selector.matchExpressions->isEmpty());
-}
-
-} // namespace
-
-NetworkPolicyVerdict networkPolicyVerdict(const NetworkPolicy &policy)
-{
-    NetworkPolicyVerdict verdict;
-    const QStringList types = policy.effectivePolicyTypes();
-    const auto &spec = policy.spec;
-    verdict.allPods = !spec || !spec->podSelector || isEmpty(*spec->podSelector);
-    const bool ingressRules = spec && spec->ingress && !spec->ingress->isEmpty();
-    const bool egressRules = spec && spec->egress && !spec->egress->isEmpty();
-    const bool governsIngress = types.contains(u"Ingress");
-    const bool governsEgress = types.contains(u"Egress");
-    // A governed kind with no rule is blocked; a kind with rules allows what they name.
-    if (governsIngress && !ingressRules)
-        verdict.blockedTypes << QStringLiteral("Ingress");
-    if (governsEgress && !egressRules)
-        verdict.blockedTypes << QStringLiteral("Egress");
-    const bool anyAllowed = (governsIngress && ingressRules) || (governsEgress && egressRules);
-    verdict.deniesAll = !anyAllowed && !verdict.blockedTypes.isEmpty();
-    return verdict;
-}
-
-QString denyVerdictText(const NetworkPolicyVerdict &verdict)
-{
-    if (!verdict.deniesAll)
-        return {};
-    QString traffic = QStringLiteral("traffic");
-    if (verdict.blockedTypes == QStringList{QStringLiteral("Ingress")})
-        traffic = QStringLiteral("ingress traffic");
-    else if (verdict.blockedTypes == QStringList{QStringLiteral("Egress")})
-        traffic = QStringLiteral("egress traffic");
-    return verdict.allPods ? QStringLiteral("Deny ALL %1 \u2014 empty selector + no rules").arg(traffic)
-                           : QStringLiteral("Deny ALL %1 of the selected pods \u2014 no rules").arg(traffic);
-}
-
 QString selectorTermsText(const LabelSelector &selector)
 {
     QStringList terms;

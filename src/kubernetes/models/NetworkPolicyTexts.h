@@ -2,22 +2,8 @@
 
 #include "kubernetes/models/NetworkPolicy.h"
 
-// What a network policy's inspector says of it: its verdict and its rules in words.
+// What a network policy's inspector says of its rules, in words.
 namespace obre::kube {
-
-// Whether a policy blocks all traffic of the kinds it governs: no rule of a governed kind
-// is left to allow anything. `allPods` when its empty selector picks every pod of the
-// namespace; otherwise only the pods it selects are cut off.
-struct NetworkPolicyVerdict {
-    bool deniesAll = false;
-    bool allPods = false;
-    // The governed kinds it blocks, "Ingress" before "Egress".
-    QStringList blockedTypes;
-};
-NetworkPolicyVerdict networkPolicyVerdict(const NetworkPolicy &policy);
-// "Deny ALL traffic — empty selector + no rules", naming ingress or egress alone when the
-// policy governs only one of them; empty when the policy denies nothing outright.
-QString denyVerdictText(const NetworkPolicyVerdict &verdict);
 
 // A selector in words: "app=web,tier=fe" and its expressions ("env In (a,b)"); empty for
 // a selector that picks everything.

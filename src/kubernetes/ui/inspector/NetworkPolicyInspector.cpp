@@ -15,9 +15,9 @@ void appendRules(QList<InspBlock> &blocks, const QString &title, const QList<Rul
     blocks.append(InspSectionTitle{title});
     int number = 0;
     for (const Rule &rule : rules) {
-        // Room for the exceptions of a range: a cut-short peer would read wider than it is.
-        InspRowData peerRow = insp::entryRow(QStringLiteral("rule %1").arg(++number),
-                                             direction + kube::peersText(rule.*peers), 4);
+        InspRowData peerRow =
+            insp::entryRow(QStringLiteral("rule %1").arg(++number), direction + kube::peersText(rule.*peers), 2);
+        // A range's exceptions make a long line: the whole of it stays readable.
         peerRow.tooltip = peerRow.value;
         blocks.append(peerRow);
         const QString ports = kube::portsText(rule.ports);
@@ -30,7 +30,8 @@ InspectorContent networkPolicyContent(const kube::NetworkPolicy &policy, const K
 {
     const QString name = kube::nameOrEmpty(policy.metadata);
     const QString namespaceName = kube::namespaceOrDefault(policy.metadata);
-    const kube::NetworkPolicyVerdict verdict = kube::networkPolicyVerdict(policy);
+    // The same verdict as the table's DENY-ALL marker.
+    const bool deniesAll = policy.isEmptyRuleSet();
     const QString types = policy.effectivePolicyTypes().join(QStringLiteral(", "));
     // A selector of expressions alone picks some pods, not all: show its terms.
     const bool expressions = policy.spec && policy.spec->podSelector && policy.spec->podSelector->matchExpressions
@@ -43,13 +44,13 @@ InspectorContent networkPolicyContent(const kube::NetworkPolicy &policy, const K
 
     InspectorContent content;
     content.header.title = name;
-    content.header.statusDotColor = verdict.deniesAll ? InspStyle::error : InspStyle::healthy;
+    content.header.statusDotColor = deniesAll ? InspStyle::error : InspStyle::healthy;
     content.header.iconSystemName = QStringLiteral("shield.lefthalf.filled");
     content.header.actions = {insp::yamlAction(context.openYaml)};
     content.header.chips = {{namespaceName, InspStyle::accent},
                             {types, InspStyle::tertiary},
-                            verdict.deniesAll ? InspChip{QStringLiteral("DENY-ALL"), InspStyle::error}
-                                              : InspChip{QStringLiteral("rules"), InspStyle::healthy}};
+                            deniesAll ? InspChip{QStringLiteral("DENY-ALL"), InspStyle::error}
+                                      : InspChip{QStringLiteral("rules"), InspStyle::healthy}};
     content.header.age = kube::ageText(policy.metadata, context.now);
     content.header.compact = true;
 
@@ -64,9 +65,10 @@ InspectorContent networkPolicyContent(const kube::NetworkPolicy &policy, const K
     blocks.append(selectorRow);
     blocks.append(insp::row(QStringLiteral("Ingress rules"), QString::number(ingressRules)));
     blocks.append(insp::row(QStringLiteral("Egress rules"), QString::number(egressRules)));
-    if (verdict.deniesAll) {
+    if (deniesAll) {
         InspRowData effective =
-            insp::colouredRow(QStringLiteral("Effective"), kube::denyVerdictText(verdict), InspStyle::error);
+            insp::colouredRow(QStringLiteral("Effective"),
+                              QStringLiteral("Deny ALL traffic \u2014 empty selector + no rules"), InspStyle::error);
         effective.valueLines = 2;
         blocks.append(effective);
     }
