@@ -111,6 +111,7 @@ QCoro::Task<> SFTPBrowser::navigate(QString path)
     setLastError(std::nullopt);
     setLoading(true);
     // The sizes of the listing being left are of no use any more; du on a large tree is costly.
+    ++m_folderSizeGeneration;
     m_connection->cancel(m_folderSizeKey);
     if (!m_folderSizes.isEmpty()) {
         m_folderSizes.clear();
@@ -149,12 +150,15 @@ QCoro::Task<> SFTPBrowser::navigate(QString path)
         m_isShowingSearchResults = false;
         emit searchResultsShownChanged();
     }
-    calculateFolderSizes(generation);
+    calculateFolderSizes();
 }
 
-QCoro::Task<> SFTPBrowser::calculateFolderSizes(quint64 generation)
+QCoro::Task<> SFTPBrowser::calculateFolderSizes()
 {
     QPointer<SFTPBrowser> self(this);
+    // Only the next navigation outdates these sizes: a search shows other items meanwhile and
+    // may fail, leaving this listing on screen.
+    const quint64 generation = m_folderSizeGeneration;
     QStringList paths;
     for (const SFTPItem &item : std::as_const(m_items))
         if (item.isDirectory && !remote::skipsFolderSize(item.name))
@@ -166,7 +170,7 @@ QCoro::Task<> SFTPBrowser::calculateFolderSizes(quint64 generation)
     emit folderSizesChanged();
     m_folderSizeKey = QUuid::createUuid();
     const Outcome outcome = co_await m_connection->runProcess(m_folderSizeKey, remote::folderSizeCommand(paths), {}, {}, false);
-    if (!self || generation != m_listingGeneration)
+    if (!self || generation != m_folderSizeGeneration)
         co_return;
     const QHash<QString, qint64> sizes = outcome.error ? QHash<QString, qint64>() : remote::parseFolderSizes(outcome.output);
     for (const QString &path : std::as_const(paths)) {
@@ -212,22 +216,27 @@ QCoro::Task<QList<RemotePathSuggestion>> SFTPBrowser::completePath(QString typed
     while (listPath.size() > 1 && listPath.endsWith(QLatin1Char('/')))
         listPath.chop(1);
     QList<RemotePathSuggestion> suggestions;
-    if (!remote::isRemotePath(listPath))
-        co_return suggestions;
     diagnostic(u"SFTP-AC",
                QStringLiteral("input='%1' parsedParent='%2' prefix='%3' listPath='%4'")
                    .arg(typed, query.folder, query.prefix, listPath));
     AppLogger::shared().activity(QStringLiteral("SFTP-AC input='%1' parent='%2' prefix='%3'")
                                      .arg(typed, query.folder, query.prefix),
                                  LogSource::files);
+    const auto failed = [&listPath](const QString &description) {
+        diagnostic(u"SFTP-AC", QStringLiteral("error for '%1': %2").arg(listPath, description));
+        AppLogger::shared().error(QStringLiteral("SFTP-AC error '") + listPath + QStringLiteral("': ") + description,
+                                  LogSource::files);
+    };
+    // A relative folder would reach find as an option or an expression.
+    if (!remote::isRemotePath(listPath)) {
+        failed(QStringLiteral("the path is not absolute."));
+        co_return suggestions;
+    }
     const Outcome outcome = co_await m_connection->runRemote(remote::completionEntriesCommand(listPath));
     if (!self)
         co_return suggestions;
     if (outcome.error) {
-        diagnostic(u"SFTP-AC", QStringLiteral("error for '%1': %2").arg(listPath, outcome.error->description()));
-        AppLogger::shared().error(QStringLiteral("SFTP-AC error '") + listPath + QStringLiteral("': ")
-                                      + outcome.error->description(),
-                                  LogSource::files);
+        failed(outcome.error->description());
         co_return suggestions;
     }
     // The browser completes to folders only, and never to hidden names.

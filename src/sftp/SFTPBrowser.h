@@ -157,7 +157,7 @@ private:
 
     void setPermissionDeniedItem(const std::optional<SFTPItem> &item);
     void setViewingFile(const SFTPItem &item, const QString &content, bool sudoMode);
-    QCoro::Task<> calculateFolderSizes(quint64 generation);
+    QCoro::Task<> calculateFolderSizes();
     QCoro::Task<> reloadAfterTransfers();
     struct Change {
         QString action;      // the audit action
@@ -205,6 +205,7 @@ private:
     // Every listing or search takes the next value; only the newest one may publish.
     quint64 m_listingGeneration = 0;
     quint64 m_openGeneration = 0;
+    quint64 m_folderSizeGeneration = 0; // each navigation takes the next value
     QUuid m_folderSizeKey; // the running du child, cancelled by the next listing
 };
 

@@ -1,3 +1,4 @@
+#include "DiagnosticCapture.h"
 #include "SftpFixture.h"
 
 #include "console/AppLogger.h"
@@ -126,7 +127,21 @@ private slots:
                 out << suggestion.path;
             return out;
         };
+        QStringList trail;
+        std::optional<test::TaggedLineCapture> capture(std::in_place, u"SFTP-AC", trail);
         QCOMPARE(paths(dir + "/do"), (QStringList{dir + "/docs/", dir + "/docs-link/", dir + "/Downloads/"}));
+        // Its trail on standard output: what was typed, how it was split, listed and kept.
+        QCOMPARE(trail, (QStringList{"[SFTP-AC] input='" + dir + "/do' parsedParent='" + dir + "/' prefix='do' listPath='"
+                                         + dir + "'",
+                                     "[SFTP-AC] remote list count for '" + dir + "': 5",
+                                     "[SFTP-AC] filtered count: 3, first 10: [\"docs\", \"docs-link\", \"Downloads\"]"}));
+        // A folder that is not absolute is never listed, and says why.
+        trail.clear();
+        QVERIFY(paths("docs/x").isEmpty());
+        QCOMPARE(trail, (QStringList{"[SFTP-AC] input='docs/x' parsedParent='docs/' prefix='x' listPath='docs'",
+                                     "[SFTP-AC] error for 'docs': the path is not absolute."}));
+        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::error, "SFTP-AC error 'docs': the path is not absolute."), hang);
+        capture.reset();
         // Each completion leaves its trail in the console: what was typed, listed and kept.
         QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::activity, "SFTP-AC input='" + dir + "/do' parent='" + dir + "/' prefix='do'"), hang);
         QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::activity, "SFTP-AC remote list '" + dir + "' \u2192 5 entries"), hang);
@@ -150,8 +165,12 @@ private slots:
         SFTPBrowser *browser = &f.browser();
         QCoro::waitFor(browser->navigate(dir));
         QCOMPARE(browser->lastError(), std::nullopt);
+        // The listing's folder sizes are still being measured: the search leaves them be.
+        QCOMPARE(browser->folderSizes().value(dir + "/a").state, FolderSizeState::Case::calculating);
         QCoro::waitFor(browser->deepSearch(QStringLiteral("REPORT")));
         QCOMPARE(browser->lastError(), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(browser->folderSizes().value(dir + "/a").state, FolderSizeState::Case::calculated,
+                                  hang);
         QStringList found;
         for (const SFTPItem &item : browser->items())
             found << item.path;
