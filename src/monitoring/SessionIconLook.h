@@ -41,7 +41,9 @@ struct SessionIconLook {
     bool operator==(const SessionIconLook &) const = default;
 };
 
+// `defaultTint`: the symbol takes the session's own icon colour (sessionIconTint, without the
+// inventory), this colour where the session has none; without it the symbol is grey.
 SessionIconLook sessionIconLook(const Session &session, const SessionFingerprint *fingerprint,
-                                const HostInventory *inventory);
+                                const HostInventory *inventory, const std::optional<QString> &defaultTint = {});
 
 } // namespace obre

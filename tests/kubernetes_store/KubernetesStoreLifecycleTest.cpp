@@ -593,6 +593,44 @@ contexts:
         QVERIFY(f.diagnostics.events(record.id).isEmpty());
     }
 
+    // A YAML session opened in the drawer goes on in a tab as a one-shot request: a create form
+    // with its template (or the text typed so far), an object's with the text given or none.
+    void yamlSessionMovesToATabRequest()
+    {
+        LifecycleFixture f;
+        const KubernetesClusterRecord record = clusterRecord(QStringLiteral("shop"));
+        f.store.setClusters({record});
+        f.store.moveYAMLSessionToTab(QStringLiteral("ignored"));
+        QVERIFY(!f.store.pendingYAMLTabRequest());
+
+        const QString path = QStringLiteral("/apis/apps/v1/namespaces/shop/deployments/api");
+        struct Case {
+            bool create;
+            std::optional<QString> text;
+            std::optional<QString> initialText;
+        };
+        const QString manifest = QStringLiteral("kind: ConfigMap\n");
+        const Case cases[] = {{false, std::nullopt, std::nullopt},
+                              {false, QStringLiteral("edited"), QStringLiteral("edited")},
+                              {true, std::nullopt, manifest},
+                              {true, QStringLiteral("typed"), QStringLiteral("typed")}};
+        for (const Case &c : cases) {
+            if (c.create)
+                f.store.openYAMLCreateSession(record.id, K8sResource::configMaps, manifest);
+            else
+                f.store.openYAMLSession(record.id, path);
+            f.store.moveYAMLSessionToTab(c.text);
+            QVERIFY(!f.store.activeYAMLSession());
+            const K8sYAMLTabRequest expected =
+                c.create ? K8sYAMLTabRequest{record.id, QStringLiteral("shop"), {}, QStringLiteral("ConfigMap"),
+                                             QStringLiteral("(new)"), {}, true, manifest, c.initialText}
+                         : K8sYAMLTabRequest{record.id, QStringLiteral("shop"), path, QStringLiteral("Deployment"),
+                                             QStringLiteral("api"), QStringLiteral("shop"), false, std::nullopt,
+                                             c.initialText};
+            QCOMPARE(f.store.pendingYAMLTabRequest(), std::optional(expected));
+        }
+    }
+
     // Retry stores the new report and connects only once nothing required is missing.
     void retryConnectsOnceTheToolsAreThere()
     {

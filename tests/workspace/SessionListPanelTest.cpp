@@ -961,6 +961,28 @@ private slots:
         QVERIFY(tips.contains("Duplicate 1.200 sessions"));
     }
 
+    // A row's symbol takes the colour of its guessed device kind, SSH hosts only; everything
+    // else wears its group's colour.
+    void rowSymbolsWearTheirDeviceOrGroupColour()
+    {
+        InventoryWindow w;
+        const Session firewall = sessionIn("edge-fw", "Apps");
+        const Session server = sessionIn("web-01", "Apps");
+        const Session telnetRouter = sessionIn("core-rtr", "Apps", {}, SessionType::telnet);
+        w.seed({firewall, server, telnetRouter});
+        w.state->inventory().setGroupColors({{"Apps", "#FB923C"}});
+        SessionListPanel panel(*w.state);
+        auto *delegate = static_cast<SessionRowDelegate *>(panel.listView()->itemDelegate());
+        const std::pair<Session, QString> cases[] = {
+            {firewall, "#B87878"}, {server, "#FB923C"}, {telnetRouter, "#FB923C"}};
+        for (const auto &[session, tint] : cases) {
+            const SessionIconLook look = delegate->iconLook(session);
+            QCOMPARE(look.kind, SessionIconLook::Kind::symbol);
+            QCOMPARE(look.colourHex, tint);
+        }
+        QCOMPARE(delegate->iconLook(telnetRouter).name, QStringLiteral("wifi.router.fill"));
+    }
+
     // A group's guide runs beside all of its content, its subgroups' headers and rows included;
     // a subgroup's own guide stands 12 points into the group's content.
     void subgroupsStandBesideTheirGroupsGuide()

@@ -239,6 +239,18 @@ void KubernetesStore::closeYAMLSession()
     emit activeYAMLSessionChanged();
 }
 
+void KubernetesStore::moveYAMLSessionToTab(const std::optional<QString> &text)
+{
+    if (!m_activeYAMLSession)
+        return;
+    const K8sYAMLSession &session = *m_activeYAMLSession;
+    setPendingYAMLTabRequest(K8sYAMLTabRequest{session.clusterId, session.clusterName, session.path,
+                                               session.resourceKind, session.resourceName, session.namespace_,
+                                               session.isCreate, session.templateText,
+                                               text ? text : session.templateText});
+    closeYAMLSession();
+}
+
 void KubernetesStore::setShowImportSheet(bool show)
 {
     if (m_showImportSheet == show)

@@ -299,6 +299,9 @@ public:
                          const QString &name = {}, const QString &namespaceName = {});
     void openYAMLCreateSession(const QUuid &clusterId, K8sResource resource, const QString &templateText);
     void closeYAMLSession();
+    // Hands the drawer's session to the window as a tab request and ends it: the tab starts
+    // from `text`, or from the session's template when no text is given.
+    void moveYAMLSessionToTab(const std::optional<QString> &text = std::nullopt);
 
     // The cluster workspace's bottom drawer, and the kubeconfig import sheet over the window.
     bool isDrawerOpen() const { return m_isDrawerOpen; }

@@ -546,7 +546,8 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
             if (const auto found = inventories.constFind(session.id); found != inventories.cend())
                 inventory = &*found;
         }
-        return sessionIconLook(session, fingerprint ? &*fingerprint : nullptr, inventory);
+        return sessionIconLook(session, fingerprint ? &*fingerprint : nullptr, inventory,
+                               m_appState.inventory().groupColorHex(session));
     });
     const auto clusterStatusOf = [this](const QUuid &id) { return visualState(m_kubernetes->state(id).connectionStatus); };
     delegate->setClusterStatusOf(clusterStatusOf);

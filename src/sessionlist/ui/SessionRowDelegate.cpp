@@ -392,8 +392,7 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     int x = body.left() + 12;
     const QRectF iconFrame = sessionIconFrame(body);
     const QRectF icon(iconFrame.center() - QPointF(iconSide / 2.0, iconSide / 2.0), QSizeF(iconSide, iconSide));
-    SessionIconView::paint(*p, icon, m_iconLookOf ? m_iconLookOf(session) : sessionIconLook(session, nullptr, nullptr),
-                           p->device() ? p->device()->devicePixelRatioF() : 1.0);
+    SessionIconView::paint(*p, icon, iconLook(session), p->device() ? p->device()->devicePixelRatioF() : 1.0);
     if (const QVariant open = index.data(SessionListModel::OpenTabKindRole); open.isValid()) {
         const bool files = isFileBrowser(TabKind(open.toInt()));
         const QRectF badge(iconFrame.right() - 13 + 2, iconFrame.bottom() - 13 + 2, 13, 13);

@@ -38,6 +38,10 @@ public:
     static QRectF sessionIconFrame(const QRect &body);
     // How a session's icon looks (its fingerprint and host inventory); without it, by its type.
     void setIconLookOf(std::function<SessionIconLook(const Session &)> lookOf) { m_iconLookOf = std::move(lookOf); }
+    SessionIconLook iconLook(const Session &session) const
+    {
+        return m_iconLookOf ? m_iconLookOf(session) : sessionIconLook(session, nullptr, nullptr);
+    }
     // The dot's tooltip of a non-local session.
     void setStatusTextOf(std::function<QString(const Session &session)> textOf) { m_statusTextOf = std::move(textOf); }
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,

@@ -301,10 +301,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
         m_yaml->setOpenInTab([this](const K8sWrite &object, const QString &text) {
             // A create form goes on as a create tab with the text written so far.
             if (hasYamlSession() && m_services.store->activeYAMLSession()->isCreate) {
-                const K8sYAMLSession &session = *m_services.store->activeYAMLSession();
-                m_services.store->setPendingYAMLTabRequest(K8sYAMLTabRequest{
-                    session.clusterId, session.clusterName, session.path, session.resourceKind, session.resourceName,
-                    session.namespace_, true, session.templateText, text});
+                m_services.store->moveYAMLSessionToTab(text);
             } else {
                 m_services.openYamlTab(object, text);
             }
