@@ -14,6 +14,7 @@
 #include "web/TrustedCertificateStore.h"
 #include "web/ui/K8sWebUIContentLayer.h"
 #include "web/ui/KubernetesWebUIChrome.h"
+#include "web/ui/WebTLSFailureOverlay.h"
 #include "web/ui/WebPageHost.h"
 #include "web/ui/WebWorkspaceView.h"
 
@@ -29,6 +30,9 @@
 #include <QWebEngineView>
 
 using namespace obre;
+using obre::test::HttpRequest;
+using obre::test::HttpResponse;
+using obre::test::TestHttpServer;
 
 namespace {
 

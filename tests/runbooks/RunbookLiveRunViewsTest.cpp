@@ -34,6 +34,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPropertyAnimation>
