@@ -18,7 +18,8 @@
 // transfer, and what the client does before it asks again). After the wakes: what a trim of
 // every heap still gives back, what it costs, and how many heaps the allocator made.
 // Before all that, the first connect's growth of resident memory: from before the connect until
-// its work has settled, the workspace on its Overview.
+// its work has settled, the workspace on its Overview; then the process's own pages beside the
+// heap in use, and the largest heaps with the free blocks in them.
 // Run: QT_QPA_PLATFORM=offscreen build-rel/bench/obre_bench_k8s_idle_churn [--seconds N] (60 by
 // default, each stretch) [--pods N] [--nodes N] [--namespaces N] [--events] (the longest turns
 // of each stretch and each wake, event by event) [--connect-only] (ends after the first
@@ -49,6 +50,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
@@ -119,6 +121,43 @@ int heapCount()
 double mb(qint64 bytes)
 {
     return double(bytes) / (1024.0 * 1024.0);
+}
+
+// One heap (arena) of the allocator: the memory it has from the system and the free blocks in
+// it, which stay resident unless they span whole pages that a trim gives back.
+struct HeapSize {
+    qint64 systemBytes = 0;
+    qint64 freeBytes = 0;
+};
+
+// Every heap the allocator made, the largest first.
+QList<HeapSize> heapSizes()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    if (!out)
+        return {};
+    malloc_info(0, out);
+    std::fclose(out);
+    const QByteArray info(text, qsizetype(size));
+    std::free(text);
+    const auto sizeOf = [](const QByteArray &heap, const QByteArray &tag) {
+        const qsizetype at = heap.indexOf(tag);
+        if (at < 0)
+            return qint64(0);
+        const qsizetype from = heap.indexOf("size=\"", at) + 6;
+        return heap.mid(from, heap.indexOf('"', from) - from).toLongLong();
+    };
+    QList<HeapSize> heaps;
+    for (qsizetype at = info.indexOf("<heap nr="); at >= 0; at = info.indexOf("<heap nr=", at + 1)) {
+        const QByteArray heap = info.mid(at, info.indexOf("</heap>", at) - at);
+        heaps.append({sizeOf(heap, "<system type=\"current\""),
+                      sizeOf(heap, "<total type=\"fast\"") + sizeOf(heap, "<total type=\"rest\"")});
+    }
+    std::sort(heaps.begin(), heaps.end(),
+              [](const HeapSize &a, const HeapSize &b) { return a.systemBytes > b.systemBytes; });
+    return heaps;
 }
 
 // `connectMs`, when given: from the connect until every list is published.
@@ -313,6 +352,20 @@ int main(int argc, char **argv)
     std::printf("memory: before the connect %.0f MB, settled after it %.0f MB (%+.0f MB; heap in use %+.0f MB)\n",
                 mb(beforeConnect), mb(beforeConnect) + connectGrowthMb, connectGrowthMb,
                 mb(heapInUseBytes() - heapBeforeConnect));
+    {
+        // Where the growth lies: in which heaps, how much of them is free blocks, and what the
+        // process's own pages hold beyond the heap in use (free blocks, stacks, other mappings).
+        const QList<HeapSize> heaps = heapSizes();
+        QStringList largest;
+        for (qsizetype i = 0; i < std::min<qsizetype>(3, heaps.size()); ++i)
+            largest.append(QStringLiteral("%1 MB (%2 MB free)")
+                               .arg(mb(heaps[i].systemBytes), 0, 'f', 0)
+                               .arg(mb(heaps[i].freeBytes), 0, 'f', 0));
+        std::printf("memory: settled after the connect, the process's own pages %.0f MB beside %.0f MB of heap in use; "
+                    "the largest of its %lld heaps %s\n",
+                    mb(anonymousResidentBytes()), mb(heapInUseBytes()), qlonglong(heaps.size()),
+                    qPrintable(largest.join(QStringLiteral(", "))));
+    }
     const auto printConnectGrowth = [&] {
         bench::printSummary({"connect at 100,000 pods: resident memory growth, MB", connectGrowthMb, "400 MB allowed",
                              400, "<= 1.0", connectGrowthMb <= 400});
