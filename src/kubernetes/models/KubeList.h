@@ -206,27 +206,16 @@ struct KubeList {
     }
 };
 
-// From this size on, a page of a paged list is taken to be about full.
-inline constexpr qsizetype largePageBytes = 1 << 20;
-
 // A whole list response. Fails only when the body is no JSON or has no list of items.
 // Items are parsed one at a time, so decoding never holds the parsed form of the whole body.
 // With `held`, items the caller holds in that version are the held objects themselves instead
 // of decoded anew (see `KubeList::takeListed`): a relist of a large kind, most of it unchanged,
-// then makes little more than the objects that changed. `pageLimit`: the most items a page of a
-// paged list holds (0: the list is not paged).
+// then makes little more than the objects that changed.
 template<typename T>
-std::expected<KubeList<T>, json::DecodeError> decodeList(QByteArray body, HeldObjects<T> held = {},
-                                                        qsizetype pageLimit = 0)
+std::expected<KubeList<T>, json::DecodeError> decodeList(QByteArray body, HeldObjects<T> held = {})
 {
     KubeList<T> list;
     list.held = std::move(held);
-    // A large page of a paged list holds about as many items as were asked for: room for them
-    // is made at once, a block of its own that goes back whole once the page joined its list.
-    // Grown step by step, the items left every block they outgrew in the decoding thread's
-    // heap, where the objects decoded meanwhile split it into holes that heap keeps.
-    if (!list.held && pageLimit > 0 && body.size() >= largePageBytes)
-        list.items.reserve(pageLimit);
     qsizetype total = 0;
     std::optional<json::DecodeError> failure;
     const auto found = json::streamObject(

@@ -155,7 +155,7 @@ QCoro::Task<K8sFetchedList> fetchK8sList(std::shared_ptr<KubernetesAPIClient> cl
         std::move(client), std::move(path), std::move(typeName), [] { return std::make_shared<kube::ListItems<T>>(); },
         [](const void *items) { return static_cast<const kube::ListItems<T> *>(items)->size(); },
         [row = std::move(row), held = std::move(held)](QByteArray body, void *items, QList<K8sRow> *rows) {
-            auto list = kube::decodeList<T>(std::move(body), held, KubernetesStore::listPageSize);
+            auto list = kube::decodeList<T>(std::move(body), held);
             if (!list)
                 return K8sListPage{list.error().description(), {}, {}, {}};
             const auto &meta = list->metadata;
