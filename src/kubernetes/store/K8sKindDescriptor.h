@@ -51,14 +51,11 @@ struct K8sFetchedList {
     QString resourceVersion; // the list's, where a watch of the kind starts from
 };
 
-// One page of a list, decoded on a worker thread for the list its fetch collects.
+// One page of a list, decoded on a worker thread into the list its fetch collects.
 struct K8sListPage {
     std::optional<QString> error; // the page did not decode
     QString resourceVersion;
     QString continueToken;
-    // What is left of the page once decoded: its table rows made and the page joined to the
-    // list, on `k8sRowPool()` after the pages before (empty: the decode joined it).
-    std::function<void()> join;
 };
 using K8sPageDecoder = std::function<K8sListPage(QByteArray body, void *items, QList<K8sRow> *rows)>;
 
@@ -157,20 +154,14 @@ QCoro::Task<K8sFetchedList> fetchK8sList(std::shared_ptr<KubernetesAPIClient> cl
         [row = std::move(row), held = std::move(held)](QByteArray body, void *items, QList<K8sRow> *rows) {
             auto list = kube::decodeList<T>(std::move(body), held);
             if (!list)
-                return K8sListPage{list.error().description(), {}, {}, {}};
+                return K8sListPage{list.error().description(), {}, {}};
+            kube::ListItems<T> page = list->takeListed();
+            if (row)
+                appendK8sRows(row, page.decoded(), *rows);
+            static_cast<kube::ListItems<T> *>(items)->append(std::move(page));
             const auto &meta = list->metadata;
-            K8sListPage decoded{std::nullopt, meta && meta->resourceVersion ? *meta->resourceVersion : QString(),
-                                meta && meta->continueToken ? *meta->continueToken : QString(), {}};
-            auto page = std::make_shared<kube::ListItems<T>>(list->takeListed());
-            if (!row) {
-                static_cast<kube::ListItems<T> *>(items)->append(std::move(*page));
-                return decoded;
-            }
-            decoded.join = [row, page, items, rows] {
-                appendK8sRows(row, page->decoded(), *rows);
-                static_cast<kube::ListItems<T> *>(items)->append(std::move(*page));
-            };
-            return decoded;
+            return K8sListPage{std::nullopt, meta && meta->resourceVersion ? *meta->resourceVersion : QString(),
+                               meta && meta->continueToken ? *meta->continueToken : QString()};
         });
 }
 

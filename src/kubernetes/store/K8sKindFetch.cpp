@@ -2,7 +2,6 @@
 
 #include "kubernetes/client/K8sDecodePool.h"
 #include "kubernetes/client/K8sListContinue.h"
-#include "kubernetes/store/K8sRowPool.h"
 
 namespace obre {
 
@@ -39,17 +38,13 @@ QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> c
     // A page decodes while the next one is on its way, once its continue token could be read
     // ahead; pages are decoded one after another, in order, into the one list.
     std::optional<QFuture<K8sListPage>> decoding;
-    // The join of the last page decoded (see K8sListPage::join); they run one after another.
-    QFuture<void> joined;
     // The start and size of the page being decoded, for the report of one that fails (the
     // decode parses the body in place).
     QByteArray decodingHead;
     qsizetype decodingSize = 0;
     auto decoded = [&]() -> std::optional<KubernetesError> {
-        K8sListPage page = decoding->takeResult();
+        const K8sListPage page = decoding->takeResult();
         decoding.reset();
-        if (page.join)
-            joined = QtConcurrent::run(k8sRowPool(), std::move(page.join));
         const QByteArray head = std::exchange(decodingHead, {});
         if (page.error)
             return client->reportDecodeFailure(path, typeName, *page.error, head, decodingSize);
@@ -88,11 +83,7 @@ QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> c
         decodingHead = body->data.left(KubernetesAPIClient::decodePreviewBytes);
         decodingSize = body->data.size();
         decoding = QtConcurrent::run(k8sDecodePool(), [decode, items, rows, data = std::move(body->data)]() mutable {
-            K8sListPage page = decode(std::move(data), items.get(), rows.get());
-            if (page.join)
-                // The join writes to the list after this fetch may have given it up.
-                page.join = [join = std::move(page.join), items, rows] { join(); };
-            return page;
+            return decode(std::move(data), items.get(), rows.get());
         });
         if (ahead && !ahead->isEmpty()) {
             next = *ahead;
@@ -107,8 +98,6 @@ QCoro::Task<K8sFetchedList> fetchK8sPages(std::shared_ptr<KubernetesAPIClient> c
         if (next.isEmpty())
             break;
     }
-    if (joined.isValid())
-        co_await joined;
     fetched.size = sizeOf(items.get());
     fetched.items = std::move(items);
     fetched.rows = std::move(*rows);
