@@ -801,43 +801,6 @@ struct Skeleton {
     }
 };
 
-// The parser of a list's pieces, kept by its thread from one list to the next. A parser grows
-// its buffers to the largest piece it has read; made for each list, it grew them again piece by
-// piece, and every buffer it outgrew was left in the thread's heap among the objects decoded
-// meanwhile, where they split it into holes that heap keeps. A parser grown past a bound (a
-// list of large objects) is let go after its list, so that a thread keeps little; one asked
-// for while its thread's is in use is a parser of its own.
-class KeptPieceParser {
-public:
-    KeptPieceParser()
-        : m_kept(!t_inUse)
-    {
-        t_inUse = true;
-    }
-    ~KeptPieceParser()
-    {
-        if (!m_kept)
-            return;
-        if (t_parser.capacity() > largestKeptPiece)
-            t_parser = dom::parser();
-        t_inUse = false;
-    }
-    KeptPieceParser(const KeptPieceParser &) = delete;
-    KeptPieceParser &operator=(const KeptPieceParser &) = delete;
-
-    dom::parser &parser() { return m_kept ? t_parser : m_own; }
-
-private:
-    static constexpr std::size_t largestKeptPiece = 64 * 1024;
-    static thread_local dom::parser t_parser;
-    static thread_local bool t_inUse;
-    const bool m_kept;
-    dom::parser m_own;
-};
-
-thread_local dom::parser KeptPieceParser::t_parser;
-thread_local bool KeptPieceParser::t_inUse = false;
-
 } // namespace
 
 std::expected<bool, DecodeError> streamObject(QByteArray &&json, std::string_view arrayKey,
@@ -849,8 +812,7 @@ std::expected<bool, DecodeError> streamObject(QByteArray &&json, std::string_vie
         json.reserve(size + qsizetype(simdjson::SIMDJSON_PADDING));
 
     TextCache texts(firstCacheBlock(size));
-    KeptPieceParser kept;
-    dom::parser &pieceParser = kept.parser();
+    dom::parser pieceParser;
     // Each piece is parsed in place: the bytes after it belong to the same padded text.
     auto readPiece = [&](const char *begin, const char *finish, const auto &visit) -> std::optional<DecodeError> {
         dom::element root;
