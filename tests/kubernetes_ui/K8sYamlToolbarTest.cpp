@@ -291,7 +291,7 @@ private slots:
         QVERIFY(panel->content()->currentIndex() != 2);
     }
 
-    // The drawer's viewer hands its text, edits included, to a new workspace tab.
+    // The drawer's viewer moves its session, edits included, to a new workspace tab.
     void drawerOpensItsTextInATab()
     {
         ServedCluster served;
@@ -314,9 +314,18 @@ private slots:
         panel->setEditing(true);
         QVERIFY(typeInEditor(*panel->editor(), u"kind: Pod\n# mine\n"_s));
         QTest::mouseClick(panel->openInTabButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, hang);
-        QCOMPARE(opened.first().first.path, u"/api/v1/namespaces/shop/pods/db-0"_s);
-        QCOMPARE(opened.first().second, u"kind: Pod\n# mine\n"_s);
+        // The session moves: the window opens the tab from the store's request.
+        QTRY_VERIFY_WITH_TIMEOUT(f.store.pendingYAMLTabRequest(), hang);
+        QVERIFY(opened.isEmpty());
+        const std::optional<K8sYAMLTabRequest> request = f.store.pendingYAMLTabRequest();
+        QCOMPARE(request->clusterId, f.record.id);
+        QCOMPARE(request->path, u"/api/v1/namespaces/shop/pods/db-0"_s);
+        QCOMPARE(request->resourceKind, u"Pod"_s);
+        QCOMPARE(request->resourceName, u"db-0"_s);
+        QCOMPARE(request->namespace_, u"shop"_s);
+        QVERIFY(!request->isCreate);
+        QCOMPARE(request->initialText, std::optional(u"kind: Pod\n# mine\n"_s));
+        QVERIFY(!f.store.activeYAMLSession());
         // The text goes on in the tab; the drawer's YAML session ends.
         QCOMPARE(f.view->drawer()->tab(), K8sDrawerTab::activity);
         QVERIFY(panel->yaml().isEmpty());

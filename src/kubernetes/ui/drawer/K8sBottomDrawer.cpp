@@ -299,8 +299,9 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     // The text goes on in the tab: the drawer's session ends, as it does with Close.
     if (m_services.openYamlTab)
         m_yaml->setOpenInTab([this](const K8sWrite &object, const QString &text) {
-            // A create form goes on as a create tab with the text written so far.
-            if (hasYamlSession() && m_services.store->activeYAMLSession()->isCreate) {
+            // The session goes on in a tab with the text written so far: the window serves the
+            // store's request, as a create tab for a create form.
+            if (hasYamlSession()) {
                 m_services.store->moveYAMLSessionToTab(text);
             } else {
                 m_services.openYamlTab(object, text);
