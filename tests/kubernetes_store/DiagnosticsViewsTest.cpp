@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -313,6 +314,39 @@ private slots:
         QCOMPARE(log.diagnosticsText(unknown),
                  QStringLiteral("Connection Updates: ") + unknown.toString(QUuid::WithoutBraces).toUpper()
                      + QLatin1Char('\n'));
+    }
+
+    // A step's command goes on the clipboard from the button beside it, which shows a green
+    // check mark for a second and a half; steps arriving meanwhile leave the mark in place.
+    void copiedCommandKeepsItsMarkWhileStepsArrive()
+    {
+        K8sConnectionDiagnostics log;
+        const QUuid id = QUuid::createUuid();
+        log.beginAttempt(id, QStringLiteral("prod-eu"), true);
+        log.record(id, K8sConnectionEventSeverity::warning, QStringLiteral("Auth"), QStringLiteral("no credentials"),
+                   std::nullopt, QStringLiteral("gcloud auth login"));
+        K8sConnectionDiagnosticsView view(id, log, [] {}, {});
+        view.show();
+        QPushButton *copy = nullptr;
+        for (QPushButton *b : view.findChildren<QPushButton *>())
+            if (b->toolTip() == QStringLiteral("Copy command"))
+                copy = b;
+        QVERIFY(copy);
+        const auto showing = [&](const QString &symbol, const QColor &color) {
+            return copy && copy->icon().pixmap(9, 9).toImage() == Symbols::icon(symbol, color).pixmap(9, 9).toImage();
+        };
+        const QColor grey(0xA0, 0xA0, 0xA0);
+        QVERIFY(showing(QStringLiteral("doc.on.doc"), grey));
+        QElapsedTimer clock;
+        clock.start();
+        copy->click();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("gcloud auth login"));
+        QVERIFY(showing(QStringLiteral("checkmark"), QColor(0x34, 0xC7, 0x59)));
+        log.record(id, K8sConnectionEventSeverity::info, QStringLiteral("Connect"), QStringLiteral("next step"));
+        QVERIFY(texts(view).contains(QStringLiteral("next step")));
+        if (clock.elapsed() < 1000) // a loaded machine may already be past the reset
+            QVERIFY(showing(QStringLiteral("checkmark"), QColor(0x34, 0xC7, 0x59)));
+        QTRY_VERIFY_WITH_TIMEOUT(showing(QStringLiteral("doc.on.doc"), grey), 10000);
     }
 
     void prerequisitesShowWhatIsMissingAndHowToInstallIt()

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -200,7 +201,6 @@ K8sConnectionDiagnosticsView::K8sConnectionDiagnosticsView(QUuid clusterId, K8sC
     m_follow->setEasingCurve(follow.easing());
     // Glides to the newest row once the new rows are laid out and have grown the list.
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
-        // The rows being rebuilt empty the list for a moment: wait for it to be full again.
         if (!m_followPending || maximum == 0)
             return;
         m_followPending = false;
@@ -244,31 +244,50 @@ void K8sConnectionDiagnosticsView::rebuild()
 {
     const QString name = m_log->clusterName(m_clusterId);
     m_clusterName->setFullText(name.isEmpty() ? QStringLiteral("Cluster") : name);
-    while (QLayoutItem *item = m_rowsLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
     const QList<K8sConnectionEvent> events = m_log->events(m_clusterId);
     const QString search = m_search->text();
-    int shown = 0;
-    for (const K8sConnectionEvent &event : events) {
-        if (!matches(event, search))
+    QList<const K8sConnectionEvent *> shown;
+    QSet<QUuid> shownIds;
+    for (const K8sConnectionEvent &event : events)
+        if (matches(event, search)) {
+            shown.append(&event);
+            shownIds.insert(event.id);
+        }
+    // Rows that stay are only taken out of the column and put back in order.
+    while (QLayoutItem *item = m_rowsLayout->takeAt(0))
+        delete item;
+    for (auto it = m_rowById.begin(); it != m_rowById.end();) {
+        if (shownIds.contains(it.key()) && it.value()) {
+            ++it;
             continue;
-        m_rowsLayout->addWidget(eventRow(event));
-        m_rowsLayout->addWidget(dividerLine(0.12));
-        ++shown;
+        }
+        delete it.value().data();
+        it = m_rowById.erase(it);
     }
-    if (shown == 0) {
-        QLabel *empty = label(search.isEmpty() ? QStringLiteral("No updates yet.")
-                                               : QStringLiteral("No updates match “%1”.").arg(search),
-                              11, tertiaryText);
-        empty->setAlignment(Qt::AlignHCenter);
-        empty->setContentsMargins(0, 40, 0, 0);
-        m_rowsLayout->addWidget(empty);
+    for (const K8sConnectionEvent *event : std::as_const(shown)) {
+        QPointer<QWidget> &row = m_rowById[event->id];
+        if (!row) {
+            row = new QWidget(m_rows);
+            auto *stack = new QVBoxLayout(row);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->setSpacing(0);
+            stack->addWidget(eventRow(*event));
+            stack->addWidget(dividerLine(0.12));
+        }
+        m_rowsLayout->addWidget(row);
     }
+    if (!m_empty) {
+        m_empty = label(QString(), 11, tertiaryText, QFont::Normal, m_rows);
+        m_empty->setAlignment(Qt::AlignHCenter);
+        m_empty->setContentsMargins(0, 40, 0, 0);
+    }
+    m_empty->setText(search.isEmpty() ? QStringLiteral("No updates yet.")
+                                      : QStringLiteral("No updates match “%1”.").arg(search));
+    m_empty->setVisible(shown.isEmpty());
+    m_rowsLayout->addWidget(m_empty);
     m_rowsLayout->addStretch();
     // Follow the newest step when one arrives.
-    m_followPending = m_lastCount >= 0 && events.size() != m_lastCount && shown > 0;
+    m_followPending = m_lastCount >= 0 && events.size() != m_lastCount && !shown.isEmpty();
     m_lastCount = events.size();
 }
 

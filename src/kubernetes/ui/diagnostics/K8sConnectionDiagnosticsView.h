@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -44,6 +46,10 @@ private:
     bool m_followPending = false;
     QWidget *m_rows = nullptr;
     QVBoxLayout *m_rowsLayout = nullptr;
+    // Each shown event's row (with its divider) by the event's id: a row that stays shown
+    // keeps its state (a copied command's check mark, a text selection) across changes.
+    QHash<QUuid, QPointer<QWidget>> m_rowById;
+    QLabel *m_empty = nullptr;
     qsizetype m_lastCount = -1;
 };
 
