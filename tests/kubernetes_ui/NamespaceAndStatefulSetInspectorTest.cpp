@@ -259,6 +259,9 @@ private slots:
         QTest::newRow("0.95") << u"9.5"_s << u"95%"_s << QColor(0xF8, 0x71, 0x71) << true;
         QTest::newRow("full") << u"10"_s << u"100%"_s << QColor(0xF8, 0x71, 0x71) << true;
         QTest::newRow("over") << u"11"_s << u"110%"_s << QColor(0xE1, 0x1D, 0x48) << true;
+        // Far beyond any whole percentage: still printed as one, at the shared cap.
+        QTest::newRow("vastly over") << u"1000000000000000000000000"_s << u"10000%"_s << QColor(0xE1, 0x1D, 0x48)
+                                     << true;
     }
 
     void namespaceQuotaPressure()

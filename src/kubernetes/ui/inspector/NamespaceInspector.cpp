@@ -14,6 +14,7 @@
 #include "kubernetes/models/Secret.h"
 #include "kubernetes/models/Service.h"
 #include "kubernetes/models/StatefulSet.h"
+#include "kubernetes/store/K8sQuotaFigure.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspectorRows.h"
@@ -47,9 +48,11 @@ QColor pressureColor(double pressure)
     return {0x22, 0xC5, 0x5E};
 }
 
+// The shared quota figure: cut toward zero, and still a whole number for a used amount vastly
+// above a tiny hard limit.
 QString percentText(double pressure)
 {
-    return QString::number(qint64(pressure * 100)) + u'%';
+    return QString::number(quotaFigure::percent(pressure)) + u'%';
 }
 
 InspRowData countRow(const QString &label, qint64 count)
