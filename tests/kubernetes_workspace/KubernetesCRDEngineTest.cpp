@@ -337,6 +337,19 @@ private slots:
         QVERIFY(warned != K8sDebugLog::shared().entries().end());
         QCOMPARE(warned->level, K8sDebugLog::Level::warn);
         QVERIFY2(warned->message.startsWith(u"CRD fetch[widgets.example.com]: httpError(500, \""_s), qPrintable(warned->message));
+
+        // A list holding one object that cannot be read fails whole: the cache keeps the last
+        // complete list rather than taking the readable rest.
+        cluster.server.failResource.remove(u"widgets.example.com"_s);
+        cluster.server.upsert(QJsonObject{{"apiVersion", "example.com/v1"}, {"kind", "Widget"},
+                                          {"metadata", QJsonObject{{"name", "w-c"}, {"namespace", "team-a"},
+                                                                   {"labels", "not a map"}}}});
+        K8sDebugLog::shared().clear();
+        QCoro::waitFor(engine.fetchInstances(widgets, std::nullopt));
+        QCOMPARE(names(*engine.instances(cluster.id, widgets, std::nullopt)), (QStringList{u"w-a"_s, u"w-b"_s}));
+        QVERIFY(std::ranges::any_of(K8sDebugLog::shared().entries(), [](const K8sDebugLog::Entry &e) {
+            return e.level == K8sDebugLog::Level::warn && e.message.startsWith(u"CRD fetch[widgets.example.com]: "_s);
+        }));
     }
 };
 

@@ -117,10 +117,6 @@ std::expected<PromResponse<Data>, QString> decodeEnvelope(const QByteArray &body
     if (!status || !status->isString())
         return std::unexpected(missing(QStringLiteral("status")));
     response.status = *status->toString();
-    if (const auto type = root.member("errorType"); type && type->isString())
-        response.errorType = type->toString();
-    if (const auto error = root.member("error"); error && error->isString())
-        response.error = error->toString();
     const auto data = root.member("data");
     if (!data || data->isNull())
         return response;

@@ -46,8 +46,6 @@ template<class T>
 struct PromResponse {
     QString status;
     std::optional<T> data;
-    std::optional<QString> errorType;
-    std::optional<QString> error;
 
     qsizetype resultCount() const { return data ? data->result.size() : 0; }
 };

@@ -33,7 +33,10 @@ std::optional<DynamicResource> DynamicResource::fromJson(const QJsonValue &value
         return std::nullopt;
     const QJsonObject object = value.toObject();
     DynamicResource resource;
-    if (const QJsonValue metadata = object.value("metadata"_L1); metadata.isObject()) {
+    const QJsonValue metadata = object.value("metadata"_L1);
+    if (!metadata.isUndefined() && !metadata.isNull()) {
+        if (!metadata.isObject())
+            return std::nullopt;
         auto decoded = kube::decodeObject<kube::ObjectMeta>(QJsonDocument(metadata.toObject()).toJson(QJsonDocument::Compact));
         if (!decoded)
             return std::nullopt;

@@ -27,10 +27,16 @@ std::expected<QList<DynamicResource>, QString> decodeInstances(const QJsonDocume
     const QJsonValue items = document.object().value("items"_L1);
     if (!items.isArray())
         return std::unexpected(u"the list has no items"_s);
+    // One unreadable item makes the whole list unreadable: a list with objects left out would
+    // pass for the complete one.
     QList<DynamicResource> resources;
-    for (const QJsonValue &item : items.toArray())
-        if (auto resource = DynamicResource::fromJson(item))
-            resources.append(std::move(*resource));
+    const QJsonArray array = items.toArray();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        auto resource = DynamicResource::fromJson(array.at(i));
+        if (!resource)
+            return std::unexpected(u"item %1 is not a readable object"_s.arg(i));
+        resources.append(std::move(*resource));
+    }
     return resources;
 }
 
@@ -94,9 +100,8 @@ QCoro::Task<> KubernetesCRDEngine::load(QUuid clusterId, quint64 generation)
         m_loadError = listed.error().description();
     } else {
         m_groups = groupCRDs(listed->items);
-        m_allCRDs.clear();
-        for (const CRDGroup &group : std::as_const(m_groups))
-            m_allCRDs += group.crds;
+        // Definitions of equal names keep the server's order, whatever their groups.
+        m_allCRDs = listed->items;
         std::ranges::stable_sort(m_allCRDs, [](const auto &a, const auto &b) { return crdName(a) < crdName(b); });
         m_loaded = true;
         m_loadError.reset();
