@@ -300,6 +300,32 @@ private slots:
         QVERIFY(view.microsoftButton()->isVisibleTo(&view));
     }
 
+    // Moving among the phases the welcome screen stands for (signed out, signing in, back)
+    // keeps the same screen with its view state; only its reading of the phase changes.
+    void welcomeScreenStaysThroughItsPhases()
+    {
+        obre::test::IdentityTestServer server;
+        QVERIFY(server.listen());
+        FakeXdgOpen xdgOpen("exit 0");
+        auto identity = identityWithBackend(server, nullptr);
+        identity->broker().setCallbackTimeout(std::chrono::milliseconds(600000));
+        MainWindow window(*identity, {{}, &apptest::makeAppState, apptest::services(), apptest::settingsPages()});
+        window.show();
+        const QPointer<AuthWelcomeView> welcome = qobject_cast<AuthWelcomeView *>(window.root().currentContent());
+        QVERIFY(welcome);
+
+        welcome->googleButton()->click();
+        QTRY_COMPARE(identity->phase().kind, Phase::Kind::authenticating);
+        QCOMPARE(window.root().currentContent(), welcome.data());
+        QVERIFY(!welcome->googleButton()->isEnabled());
+
+        identity->cancelSignIn();
+        QTRY_VERIFY(identity->phase().kind != Phase::Kind::authenticating);
+        QCOMPARE(window.root().currentContent(), welcome.data());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(welcome);
+    }
+
     // An error text from the sign-in page is shown as it came, never read as markup.
     void callbackErrorIsPlainText()
     {

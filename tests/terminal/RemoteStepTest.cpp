@@ -37,6 +37,17 @@ public:
     int interrupts() const { return int(commands.filter(QStringLiteral("kill -INT")).size()); }
 };
 
+// ssh itself failing: every command ends with the same exit code and standard error.
+class FailingRunner : public SSHCommandRunner {
+public:
+    SSHCommandResult answer;
+    QCoro::Task<SSHCommandResult> run(RemoteControlChannelConfig, QString, std::optional<QByteArray>,
+                                      std::chrono::milliseconds) override
+    {
+        co_return answer;
+    }
+};
+
 template<typename T>
 T await(QCoro::Task<T> task)
 {
@@ -290,6 +301,48 @@ private slots:
         // No pid file: the interrupt still succeeds.
         QVERIFY(await(staged->interrupt()));
         overMaster("rm -rf " + staged->sessionPath(""));
+    }
+
+    // When ssh fails, each operation names what failed, its exit code and ssh's own words.
+    void sshFailuresAreReportedWithItsText_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("sshError");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("submit, silent ssh") << "submit" << ""
+                                            << "Failed to submit runbook step to remote session (ssh exit 255): (no stderr)";
+        QTest::newRow("submit") << "submit" << "Connection refused"
+                                << "Failed to submit runbook step to remote session (ssh exit 255): Connection refused";
+        QTest::newRow("await") << "await" << ""
+                               << "Failed to await runbook step result (ssh exit 255): (no stderr)";
+        QTest::newRow("interrupt") << "interrupt" << "Broken pipe"
+                                   << "Failed to submit runbook step to remote session (ssh exit 255): Broken pipe";
+    }
+
+    void sshFailuresAreReportedWithItsText()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, sshError);
+        QFETCH(QString, description);
+        auto runner = std::make_shared<FailingRunner>();
+        runner->answer = {255, {}, sshError};
+        RemoteControlChannel failing(*RemoteControlChannelConfig::forSession(m_session, "0123456789abcdef"), runner);
+        std::optional<RemoteControlChannelError> error;
+        if (operation == "submit") {
+            const auto result = await(failing.submit("true\n"));
+            QVERIFY(!result);
+            error = result.error();
+        } else if (operation == "await") {
+            const auto result = await(failing.awaitResult(5));
+            QVERIFY(!result);
+            error = result.error();
+        } else {
+            const auto result = await(failing.interrupt());
+            QVERIFY(!result);
+            error = result.error();
+        }
+        QCOMPARE(error->description(), description);
+        QCOMPARE(error->exitCode, 255);
     }
 
     void stepWithoutBridgeEndsAtOnce()

@@ -210,11 +210,7 @@ void BookmarkFolderChip::addSubgroup()
                       QString(), QStringLiteral("Subgroup name"), QStringLiteral("Add"));
     if (!name || !m_state)
         return;
-    const QString trimmed = name->trimmed();
-    if (trimmed.isEmpty())
-        return;
-    m_state->inventory().addSubgroup(trimmed, m_group);
-    m_state->inventory().save();
+    m_state->inventory().addSubgroup(*name, m_group); // trims, registers and saves
 }
 
 void BookmarkFolderChip::deleteFolder()
