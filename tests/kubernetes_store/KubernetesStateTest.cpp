@@ -231,6 +231,34 @@ private slots:
         QCOMPARE(store.state(id).load(K8sResource::secrets).displayText(), "no access");
     }
 
+    // A disconnected cluster still shows what it last knew: only its status and loading flag go.
+    void disconnectKeepsWhatTheClusterLastShowed()
+    {
+        KubernetesStore store;
+        const QUuid id = QUuid::createUuid();
+        store.mergeListing<kube::Pod>(id, {pod("a", "a"), pod("b", "b")});
+        K8sProviderDiagnosticReport report;
+        report.provider = KubernetesClusterRecord::CloudProvider::aks;
+        const QDateTime refreshed = QDateTime::currentDateTimeUtc();
+        store.updateState(id, [&](KubernetesClusterRuntimeState &s) {
+            s.connectionStatus = ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::connected);
+            s.isLoading = true;
+            s.summary.podCount = 2;
+            s.lastError = QStringLiteral("list failed");
+            s.lastRefreshed = refreshed;
+            s.providerDiagnostic = report;
+        });
+        store.disconnectCluster(id);
+        const KubernetesClusterRuntimeState &state = store.state(id);
+        QCOMPARE(state.connectionStatus.kind, ClusterConnectionStatus::Kind::unknown);
+        QVERIFY(!state.isLoading);
+        QCOMPARE(state.list<kube::Pod>().size(), 2);
+        QCOMPARE(state.summary.podCount, 2);
+        QCOMPARE(state.lastError, std::optional(QStringLiteral("list failed")));
+        QCOMPARE(state.lastRefreshed, std::optional(refreshed));
+        QCOMPARE(state.providerDiagnostic, std::optional(report));
+    }
+
     // What a listing changes, found off the UI thread against the list as it was, leaves the
     // list and its notices as merging the whole listing does; against a list that changed
     // since, it is refused and changes nothing.

@@ -1595,6 +1595,58 @@ private slots:
         f.store.validateProviderDependencies(id, KubernetesClusterRecord::CloudProvider::openshift);
         QCOMPARE(f.diagnostics.events(id).size(), before);
     }
+
+    // An Azure cluster: a tool found is resolved with its path, a missing optional one is a
+    // warning with its install command, a missing required one without an install command an
+    // error with only its documentation; no sign-in entries.
+    void azureChecksTellFoundOptionalAndRequiredTools()
+    {
+        QTemporaryDir tools;
+        QFile kubelogin(tools.filePath(QStringLiteral("kubelogin")));
+        QVERIFY(kubelogin.open(QIODevice::WriteOnly));
+        kubelogin.write("#!/bin/sh\nexit 0\n");
+        kubelogin.close();
+        kubelogin.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        K8sServerFixture server;
+        StoreFixture f(server.params());
+        K8sToolSearch search;
+        search.loginShellPath = tools.path();
+        KubernetesStore::Environment environment;
+        environment.diagnostics = &f.diagnostics;
+        environment.toolSearch = [&] { return search; };
+        f.store.setEnvironment(environment);
+        const QUuid id = f.record.id;
+        const auto checkEntries = [&] {
+            f.diagnostics.beginAttempt(id, f.record.contextName, false);
+            f.store.updateState(id, [](KubernetesClusterRuntimeState &s) { s.providerDiagnostic.reset(); });
+            f.store.validateProviderDependencies(id, KubernetesClusterRecord::CloudProvider::aks);
+            QStringList entries;
+            if (!f.waitFor([&] { return f.state().providerDiagnostic.has_value(); }))
+                return QStringList{u"no report"_s};
+            for (const K8sConnectionEvent &e : f.diagnostics.events(id))
+                if (e.stage != QStringLiteral("Connect"))
+                    entries << QStringList{toRaw(e.severity), e.stage, e.message, e.remediation.value_or(u"-"_s),
+                                           e.command.value_or(u"-"_s), e.docsURL.value_or(u"-"_s)}
+                                   .join(u'|');
+            return entries;
+        };
+        const QString validating = u"info|Dependencies|Validating provider dependencies…|-|-|-"_s;
+        const QString azMissing = u"warning|Dependencies|az not installed — Azure CLI — for credential refresh and "
+                                  "account management|Install it, then Retry:|sudo apt-get install azure-cli|"
+                                  "https://learn.microsoft.com/cli/azure/install-azure-cli-linux"_s;
+        QCOMPARE(checkEntries(), (QStringList{validating,
+                                              u"info|Dependencies|Resolved kubelogin|-|"_s + kubelogin.fileName() + u"|-"_s,
+                                              azMissing}));
+        QVERIFY(!f.diagnostics.failed(id));
+
+        QVERIFY(kubelogin.remove());
+        QCOMPARE(checkEntries(),
+                 (QStringList{validating,
+                              u"error|Dependencies|kubelogin not installed — Azure AD authentication for AKS clusters|-|-|"
+                              "https://azure.github.io/kubelogin/install.html"_s,
+                              azMissing}));
+        QVERIFY(f.diagnostics.failed(id));
+    }
 };
 
 OBRE_TEST(KubernetesStoreConnectTest)
