@@ -8,6 +8,7 @@
 #include "helm/install/HelmInstallService.h"
 #include "helm/ui/HelmReleaseRowMenu.h"
 #include "helm/releases/HelmReleaseService.h"
+#include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/workspace/K8sOperations.h"
 #include "logging/AuditLogStore.h"
 #include "platform/AppPaths.h"
@@ -681,6 +682,21 @@ private slots:
         qputenv("PATH", inherited);
         QCOMPARE(rolledBack, std::nullopt);
         QCOMPARE(m_helm.runs().last()[u"path"_s].toString(), fixed);
+    }
+
+    // The cluster's snapshot is named by its location alone: when the file is not there, helm
+    // runs all the same and its own complaint is what the inspector shows.
+    void snapshotLocationLeftToHelm()
+    {
+        HelmReleaseService::Environment environment;
+        HelmReleaseService service(environment);
+        const KubernetesClusterRecord record = cluster();
+        const QString snapshot = KubeconfigSnapshot::filePath(record.id);
+        QVERIFY(!QFileInfo::exists(snapshot));
+        m_helm.setCanned({{u"get values"_s, answer({}, u"Error: stat snapshot: no such file or directory\n"_s, 1)}});
+        const ValuesState state = QCoro::waitFor(service.getValues(release(), record));
+        QCOMPARE(state, HelmTextState::failed(u"Error: stat snapshot: no such file or directory"_s));
+        QCOMPARE(m_helm.lastArguments().mid(5, 2), (QStringList{u"--kubeconfig"_s, snapshot}));
     }
 
     void missingHelm()

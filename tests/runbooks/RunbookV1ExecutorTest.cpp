@@ -6,6 +6,7 @@
 #include "RunbookTestSupport.h"
 #include "SshdFixture.h"
 #include "TestExpected.h"
+#include "console/AppLogger.h"
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "runbooks/legacy/RunbookBuiltIns.h"
@@ -616,6 +617,7 @@ class RunbookSchedulerTest : public QObject {
         QDateTime clock = QDateTime(QDate(2026, 6, 10), QTime(9, 0), Qt::UTC);
         QList<std::pair<QString, QString>> runs; // runbook, target
         bool busy = false;
+        bool busyOnceStarted = false; // the executor keeps the first run it takes
         QList<Session> sessions{sessionNamed(u"web"_s)};
         std::unique_ptr<RunbookScheduler> scheduler;
 
@@ -626,6 +628,7 @@ class RunbookSchedulerTest : public QObject {
                 if (busy)
                     return false;
                 runs << std::pair{r.name, t.displayName()};
+                busy = busyOnceStarted;
                 return true;
             };
             hooks.sessions = [this] { return sessions; };
@@ -698,33 +701,88 @@ private slots:
         QCOMPARE(f.schedule(0).nextRunAt, QDateTime(QDate(2026, 6, 11), QTime(7, 0), Qt::UTC));
     }
 
-    void unattendedSkipsAreRecordedOnce_data()
+    // The console's lines of the runbooks source, once the queued ones are in.
+    static QStringList runbookLines(LogCategory category)
     {
-        QTest::addColumn<int>("why"); // 0 confirmation steps, 1 host gone, 2 executor busy
-        QTest::addColumn<QString>("summary");
-        QTest::newRow("confirmation steps") << 0 << u"Skipped: contains destructive/confirmation steps."_s;
-        QTest::newRow("host deleted") << 1 << u"Skipped: the host 'web' no longer exists."_s;
-        QTest::newRow("executor busy") << 2 << u"Dropped: another runbook run was in progress."_s;
+        QCoreApplication::processEvents();
+        QStringList lines;
+        for (const LogMessage &m : AppLogger::shared().logs())
+            if (m.source == LogSource::runbooks && m.category == category)
+                lines << m.text;
+        return lines;
     }
 
-    void unattendedSkipsAreRecordedOnce()
+    // A runbook that could do damage or would stop to ask is never started by a schedule: the
+    // console says so on every pass, and the schedule's times stay, so it stays due.
+    void unattendedRunbooksAreNeverStarted_data()
     {
-        QFETCH(int, why);
-        QFETCH(QString, summary);
+        QTest::addColumn<bool>("destructive"); // else: a step that asks for confirmation
+        QTest::newRow("confirmation step") << false;
+        QTest::newRow("destructive") << true;
+    }
+    void unattendedRunbooksAreNeverStarted()
+    {
+        QFETCH(bool, destructive);
         Fixture f;
-        const Runbook &runbook = why == 0 ? builtInRunbooks().at(1) : hostDiagnostics(); // Disk Investigation asks
+        Runbook runbook = destructive ? hostDiagnostics() : builtInRunbooks().at(1); // Disk Investigation asks
+        if (destructive) {
+            runbook.id = QUuid::createUuid();
+            runbook.name = u"Wipe Caches"_s;
+            runbook.riskLevel = RunbookRiskLevel::destructive;
+            f.store.setCustomRunbooks({runbook});
+        }
         f.add(runbook, RunbookScheduleRule::interval(30));
-        if (why == 1)
-            f.sessions = {sessionNamed(u"other"_s)};
-        f.busy = why == 2;
+        AppLogger::shared().clear();
         f.scheduler->start();
         f.scheduler->tick();
-        QVERIFY(f.runs.isEmpty()); // never on another target
-        QCOMPARE(f.store.history().size(), 1);
-        QVERIFY2(f.store.history().first().summary.startsWith(summary), qPrintable(f.store.history().first().summary));
-        QCOMPARE(f.store.history().first().triggeredBy, RunbookTrigger::schedule);
-        QCOMPARE(f.schedule(0).lastStatus, RunbookRunStatus::cancelled);
+        f.clock = f.clock.addSecs(60);
+        f.scheduler->tick();
+        QVERIFY(f.runs.isEmpty());
+        const QString skipped = u"Scheduled runbook '%1' skipped: contains destructive/confirmation steps. "
+                                "Manual run required."_s.arg(runbook.name);
+        QCOMPARE(runbookLines(LogCategory::warning), (QStringList{skipped, skipped}));
+        QVERIFY(f.store.history().isEmpty());
+        QVERIFY(!f.schedule(0).lastRunAt);
+        QVERIFY(!f.schedule(0).nextRunAt);
+        QVERIFY(!f.schedule(0).lastStatus);
+    }
+
+    // A schedule whose host was deleted runs on the global target, without a warning.
+    void goneHostRunsOnTheGlobalTarget()
+    {
+        Fixture f;
+        f.add(hostDiagnostics(), RunbookScheduleRule::interval(30));
+        f.sessions = {sessionNamed(u"other"_s)};
+        AppLogger::shared().clear();
+        f.scheduler->start();
+        f.scheduler->tick();
+        QCOMPARE(f.runs, (QList<std::pair<QString, QString>>{{u"Host Diagnostics"_s, u"Global"_s}}));
+        QCOMPARE(runbookLines(LogCategory::activity),
+                 QStringList{u"Scheduled runbook 'Host Diagnostics' firing for 'Global'"_s});
+        QVERIFY(runbookLines(LogCategory::warning).isEmpty());
         QCOMPARE(f.schedule(0).nextRunAt, f.clock.addSecs(30 * 60));
+    }
+
+    // Two schedules due on one pass while the executor takes only the first: both fire and move
+    // on; the dropped one is kept in the history with why, so it does not read as run.
+    void busyExecutorDropsTheSecondRun()
+    {
+        Fixture f;
+        f.add(hostDiagnostics(), RunbookScheduleRule::interval(30));
+        f.add(hostDiagnostics(), RunbookScheduleRule::hourlyRule());
+        f.busyOnceStarted = true;
+        f.scheduler->start();
+        AppLogger::shared().clear();
+        f.scheduler->tick();
+        QCOMPARE(f.runs.size(), 1);
+        QCOMPARE(runbookLines(LogCategory::activity).size(), 2);
+        QCOMPARE(f.schedule(0).nextRunAt, f.clock.addSecs(30 * 60));
+        QCOMPARE(f.schedule(1).nextRunAt, f.clock.addSecs(60 * 60));
+        QCOMPARE(f.store.history().size(), 1);
+        QVERIFY(f.store.history().first().summary.startsWith(u"Dropped: another runbook run was in progress."_s));
+        QCOMPARE(f.store.history().first().triggeredBy, RunbookTrigger::schedule);
+        QCOMPARE(f.schedule(1).lastStatus, RunbookRunStatus::cancelled);
+        QVERIFY(!f.schedule(0).lastStatus);
     }
 };
 

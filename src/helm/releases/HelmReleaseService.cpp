@@ -5,7 +5,6 @@
 #include "helm/catalog/HelmCatalogModel.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -52,8 +51,9 @@ HelmReleaseService::prepare(const kube::HelmRelease &release, const KubernetesCl
     std::optional<QString> kubeconfig;
     if (m_environment.kubeconfigPath) {
         kubeconfig = m_environment.kubeconfigPath(cluster.id);
-    } else if (const QString path = KubeconfigSnapshot::filePath(cluster.id); QFileInfo::exists(path)) {
-        kubeconfig = path;
+    } else {
+        // Only the location: a snapshot that is not there is helm's to report.
+        kubeconfig = KubeconfigSnapshot::filePath(cluster.id);
     }
     if (!kubeconfig)
         return std::unexpected(u"kubeconfig missing"_s);

@@ -63,8 +63,8 @@ void RunbookScheduler::tick()
     }
 }
 
-std::optional<RunbookExecutionTarget> RunbookScheduler::resolveTarget(const RunbookSchedule &schedule,
-                                                                      QString &missing) const
+// A host or tunnel that is gone leaves the global target.
+RunbookExecutionTarget RunbookScheduler::resolveTarget(const RunbookSchedule &schedule) const
 {
     if (!schedule.targetId)
         return RunbookExecutionTarget::global();
@@ -73,16 +73,11 @@ std::optional<RunbookExecutionTarget> RunbookScheduler::resolveTarget(const Runb
         for (const Session &session : sessions)
             if (session.id == *schedule.targetId)
                 return RunbookExecutionTarget::host(session);
-        missing = QStringLiteral("host");
-        return std::nullopt;
-    }
-    if (schedule.targetType == RunbookTargetType::tunnel) {
+    } else if (schedule.targetType == RunbookTargetType::tunnel) {
         const QList<TunnelConfig> tunnels = m_hooks.tunnels ? m_hooks.tunnels() : QList<TunnelConfig>();
         for (const TunnelConfig &tunnel : tunnels)
             if (tunnel.id == *schedule.targetId)
                 return RunbookExecutionTarget::tunnel(tunnel);
-        missing = QStringLiteral("tunnel");
-        return std::nullopt;
     }
     return RunbookExecutionTarget::global();
 }
@@ -101,22 +96,15 @@ void RunbookScheduler::fire(const RunbookSchedule &schedule, const QDateTime &no
         const QString reason = QStringLiteral("Scheduled runbook '%1' skipped: contains destructive/confirmation steps. "
                                               "Manual run required.")
                                    .arg(runbook->name);
+        // The schedule's times stay: it stays due, and says so on every pass, until the runbook
+        // is changed or the schedule switched off.
         log.warning(reason, LogSource::runbooks);
-        recordSkipped(schedule, now, QStringLiteral("Skipped: contains destructive/confirmation steps. Manual run required."));
         return;
     }
-    QString missing;
-    const auto target = resolveTarget(schedule, missing);
-    if (!target) {
-        log.warning(QStringLiteral("Scheduled runbook '%1' skipped: its %2 '%3' no longer exists.")
-                        .arg(runbook->name, missing, schedule.targetName),
-                    LogSource::runbooks);
-        recordSkipped(schedule, now, QStringLiteral("Skipped: the %1 '%2' no longer exists.").arg(missing, schedule.targetName));
-        return;
-    }
-    log.activity(QStringLiteral("Scheduled runbook '%1' firing for '%2'").arg(runbook->name, target->displayName()),
+    const RunbookExecutionTarget target = resolveTarget(schedule);
+    log.activity(QStringLiteral("Scheduled runbook '%1' firing for '%2'").arg(runbook->name, target.displayName()),
                  LogSource::runbooks);
-    const bool started = m_hooks.startRun && m_hooks.startRun(*runbook, *target, schedule.parameters);
+    const bool started = m_hooks.startRun && m_hooks.startRun(*runbook, target, schedule.parameters);
     if (!started) {
         log.warning(QStringLiteral("Scheduled runbook '%1' dropped: another runbook run was in progress.").arg(runbook->name),
                     LogSource::runbooks);

@@ -13,8 +13,9 @@ class RunbookStore;
 
 // Fires the first-generation schedules without anyone at the keyboard: the launch schedules
 // once per process, and every due schedule every minute from a minute after start. Runbooks that are
-// destructive or stop to ask, and schedules whose host or tunnel is gone, are skipped; every
-// skip and every run the executor could not take is written to the history with its reason.
+// destructive or stop to ask are never started: the console says so on every pass while the
+// schedule stays due. A schedule whose host or tunnel is gone runs on the global target. A run
+// the busy executor could not take is written to the history with its reason.
 class RunbookScheduler : public QObject {
     Q_OBJECT
 public:
@@ -48,7 +49,7 @@ private:
     // The run that never started, kept in the history with why, and the schedule moved on.
     void recordSkipped(const RunbookSchedule &schedule, const QDateTime &now, const QString &reason);
     void advance(RunbookSchedule schedule, const QDateTime &now, std::optional<RunbookRunStatus> status);
-    std::optional<RunbookExecutionTarget> resolveTarget(const RunbookSchedule &schedule, QString &missing) const;
+    RunbookExecutionTarget resolveTarget(const RunbookSchedule &schedule) const;
     QDateTime now() const;
 
     RunbookStore &m_store;
