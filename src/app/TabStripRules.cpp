@@ -41,12 +41,12 @@ int chipLeadingPadding(ChipDensity density, bool isPinned)
 
 namespace {
 
-// The environment label a cluster's tab, or a program tab reaching a cluster, carries in place
-// of its placeholder session's.
+// The environment label a cluster's or YAML editor's tab, or a program tab reaching a cluster,
+// carries in place of its placeholder session's: an object of a PROD cluster never reads LOCAL.
 std::optional<QString> tabEnvironmentLabel(const WorkspaceTab &tab)
 {
-    if (const KubernetesTabData *cluster = tab.kubernetes(); cluster && cluster->cluster.environmentLabel)
-        return cluster->cluster.environmentLabel;
+    if (const KubernetesClusterRef *cluster = tab.cluster(); cluster && cluster->environmentLabel)
+        return cluster->environmentLabel;
     if (const auto *terminal = std::get_if<TerminalTabData>(&tab.data); terminal && terminal->environmentLabel)
         return terminal->environmentLabel;
     return std::nullopt;

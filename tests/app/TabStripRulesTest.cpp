@@ -84,6 +84,10 @@ private slots:
         cluster.data = KubernetesTabData{KubernetesClusterRef{QUuid::createUuid(), "prod", "PROD", "prod"}};
         QCOMPARE(chipBadgeText(cluster, ChipDensity::wide), "PROD");
         QCOMPARE(chipEnvironmentColorHex(cluster), environmentColorHex(EnvironmentID::prod));
+        WorkspaceTab yaml = tab('y', TabKind::kubernetesYAML, SessionType::local);
+        yaml.yaml()->cluster = KubernetesClusterRef{QUuid::createUuid(), "prod", "PROD", "prod"};
+        QCOMPARE(chipBadgeText(yaml, ChipDensity::compact), "PRD");
+        QCOMPARE(chipEnvironmentColorHex(yaml), environmentColorHex(EnvironmentID::prod));
         WorkspaceTab program = tab('p', TabKind::terminal, SessionType::local);
         program.data = TerminalTabData{"STAGING", std::nullopt};
         QCOMPARE(chipEnvironmentColorHex(program), environmentColorHex(EnvironmentID::staging));
