@@ -166,6 +166,37 @@ private slots:
         QCOMPARE(paneB->geometry().height(), 400 - 28);
     }
 
+    // Hiding a terminal leaves its frame where it was: a split side hidden behind a third tab,
+    // or a tab switched away from, is not resized to the whole area, also when the area changes.
+    void hiddenTerminalsKeepTheirFrames()
+    {
+        FakeTerminalStack f;
+        f.stack.resize(1000, 700);
+        f.stack.show();
+        const Session a = apptest::localSession("a"), b = apptest::localSession("b"), c = apptest::localSession("c");
+        f.open(a);
+        f.open(b);
+        f.inputs.splitState = SplitPaneState{SplitPaneMode::terminal, a.id, b.id, 0.5};
+        f.select(a.id);
+        QWidget *paneA = f.stack.pane(a.id);
+        QWidget *paneB = f.stack.pane(b.id);
+        QCOMPARE(paneA->geometry(), QRect(0, 28, 500, 672));
+        QCOMPARE(paneB->geometry(), QRect(508, 28, 492, 672));
+
+        f.open(c);
+        QWidget *paneC = f.stack.pane(c.id);
+        QVERIFY(paneC->isVisible() && !paneA->isVisible() && !paneB->isVisible());
+        QCOMPARE(paneC->geometry(), QRect(0, 0, 1000, 700));
+        QCOMPARE(paneA->geometry(), QRect(0, 28, 500, 672));
+        QCOMPARE(paneB->geometry(), QRect(508, 28, 492, 672));
+
+        f.stack.resize(900, 700);
+        f.settle();
+        QCOMPARE(paneC->geometry(), QRect(0, 0, 900, 700));
+        QCOMPARE(paneA->geometry(), QRect(0, 28, 500, 672));
+        QCOMPARE(paneB->geometry(), QRect(508, 28, 492, 672));
+    }
+
     // With the zoom trace on, every configuration, size change and layout pass is written, each
     // shown terminal's frame with it: written when it moved, skipped when it stayed.
     void tracesConfigurationsAndLayoutPasses()

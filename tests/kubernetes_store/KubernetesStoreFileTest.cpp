@@ -305,6 +305,8 @@ private slots:
         QTest::newRow("name") << "https://k8s.example.com" << false;
         QTest::newRow("octet too big") << "https://10.0.0.256" << false;
         QTest::newRow("five pieces") << "https://10.0.0.1.5" << false;
+        QTest::newRow("three pieces") << "https://10.0.5" << false;
+        QTest::newRow("one number") << "https://167772165:6443" << false;
         QTest::newRow("no host") << "not a url" << false;
     }
     void rawIPHosts()

@@ -270,8 +270,9 @@ void TerminalStackView::layoutPanes()
         const bool laidOut = !areaTooSmall && !tooSmall;
         if (!laidOut)
             visible = !widget->isHidden();
-        if (laidOut) {
-            if (traced && visible)
+        // A hidden terminal keeps its frame: only a shown one is placed.
+        if (laidOut && visible) {
+            if (traced)
                 traceFrame(widget, frame);
             widget->setGeometry(frame.x(), frame.y(), std::max(frame.width(), 1), std::max(frame.height(), 1));
         }

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
+
 namespace obre {
 
 using k8sstore::debugLog;
@@ -20,14 +22,37 @@ using k8sstore::shortId;
 
 namespace {
 
+// The host as the address writes it. QUrl reads a shorthand IPv4 host the way inet_aton does
+// ("10.0.5" becomes "10.0.0.5", "167772165" becomes "10.0.0.5"), which would turn those into
+// four-piece addresses.
+QString writtenHost(const QString &address)
+{
+    QStringView rest(address);
+    if (const qsizetype scheme = rest.indexOf(u"://"); scheme >= 0)
+        rest = rest.mid(scheme + 3);
+    const qsizetype end = std::min({rest.indexOf(u'/') < 0 ? rest.size() : rest.indexOf(u'/'),
+                                    rest.indexOf(u'?') < 0 ? rest.size() : rest.indexOf(u'?'),
+                                    rest.indexOf(u'#') < 0 ? rest.size() : rest.indexOf(u'#')});
+    rest = rest.left(end);
+    if (const qsizetype at = rest.lastIndexOf(u'@'); at >= 0)
+        rest = rest.mid(at + 1);
+    if (rest.startsWith(u'[')) {
+        const qsizetype close = rest.indexOf(u']');
+        return (close < 0 ? rest.mid(1) : rest.mid(1, close - 1)).toString();
+    }
+    if (const qsizetype colon = rest.lastIndexOf(u':'); colon >= 0)
+        rest = rest.left(colon);
+    return rest.toString();
+}
+
 } // namespace
 
 bool isRawIPHost(const QString &address)
 {
     const QUrl url(address);
-    const QString host = url.host();
-    if (!url.isValid() || host.isEmpty())
+    if (!url.isValid() || url.host().isEmpty())
         return false;
+    const QString host = writtenHost(address);
     if (host.contains(QLatin1Char(':')))
         return true;
     const QStringList pieces = host.split(QLatin1Char('.'), Qt::SkipEmptyParts);
