@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "SaveShot.h"
+
 using namespace obre;
 
 namespace {
@@ -344,6 +346,7 @@ private slots:
         QVERIFY(showing(QStringLiteral("checkmark"), QColor(0x34, 0xC7, 0x59)));
         log.record(id, K8sConnectionEventSeverity::info, QStringLiteral("Connect"), QStringLiteral("next step"));
         QVERIFY(texts(view).contains(QStringLiteral("next step")));
+        test::saveShot(view, QStringLiteral("connection-updates-copied"));
         if (clock.elapsed() < 1000) // a loaded machine may already be past the reset
             QVERIFY(showing(QStringLiteral("checkmark"), QColor(0x34, 0xC7, 0x59)));
         QTRY_VERIFY_WITH_TIMEOUT(showing(QStringLiteral("doc.on.doc"), grey), 10000);
