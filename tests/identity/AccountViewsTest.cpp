@@ -97,6 +97,13 @@ private slots:
         QTest::newRow("accented, padded") << "  écran principal "
                                           << "x@y"
                                           << "é";
+        // A letter written with a combining accent is one character: the accent stays on it.
+        QTest::newRow("combining accent") << QString::fromUtf8("e\u0301cran")
+                                          << "x@y"
+                                          << QString::fromUtf8("e\u0301");
+        QTest::newRow("leading combining mark alone") << QString::fromUtf8("\u0301-- alpha")
+                                                      << "zed@y"
+                                                      << "z";
         QTest::newRow("digit") << "42 ops"
                                << "x@y"
                                << "4";

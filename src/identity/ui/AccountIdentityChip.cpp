@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -20,16 +21,23 @@ const QColor kPrimary(0xE8, 0xE8, 0xE8);
 const QColor kSecondary(0xA0, 0xA0, 0xA0);
 const QColor kSignOut(0xF8, 0x71, 0x71);
 
+// The first character (as a reader sees it: a letter with its combining accents is one) that
+// is a letter or a number, judged by its first code point.
 std::optional<QString> firstLetterOrNumber(const QString &text)
 {
-    for (int i = 0; i < text.size(); ++i) {
-        const char32_t code = text.at(i).isHighSurrogate() && i + 1 < text.size()
-            ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
-            : char32_t(text.at(i).unicode());
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        graphemes.setPosition(int(start));
+        const qsizetype end = graphemes.toNextBoundary();
+        if (end <= start)
+            break;
+        const char32_t code = text.at(start).isHighSurrogate() && start + 1 < text.size()
+            ? QChar::surrogateToUcs4(text.at(start), text.at(start + 1))
+            : char32_t(text.at(start).unicode());
         if (QChar::isLetterOrNumber(code))
-            return QString::fromUcs4(&code, 1);
-        if (code > 0xFFFF)
-            ++i;
+            return text.mid(start, end - start);
+        start = end;
     }
     return std::nullopt;
 }
