@@ -90,7 +90,7 @@ private slots:
 
     // A row draws its chart's name, description, version and app version in their colours, a
     // chart without versions a dash for each; a click anywhere in a row, the gap beside the icon
-    // included, reports its chart; the selected row is drawn in the selection colour.
+    // included, reports its chart; the selected and hovered rows are filled across the table.
     void clickAndScreenshot()
     {
         UserDefaults settings(m_dir.filePath(QStringLiteral("catalog.ini")));
@@ -134,6 +134,20 @@ private slots:
         QCOMPARE(clicked.first().first().toString(), "prometheus-community/kube-prometheus-stack");
         QTest::mouseMove(view.viewport(), QPoint(gap.x(), view.rowViewportPosition(3) + 18));
         QTRY_COMPARE(view.hoveredRow(), 3);
+        // The selected and the hovered row are filled across the whole width, past the last
+        // column; the other rows keep their stripes there.
+        QTRY_COMPARE(view.selectionStrength(), 1.0);
+        const int past = view.header()->length() + 20;
+        QVERIFY(past < view.viewport()->width());
+        const QImage shown = view.viewport()->grab().toImage();
+        const auto fillAt = [&](int row) {
+            const qreal ratio = shown.devicePixelRatio();
+            return shown.pixelColor(int(past * ratio), int((view.rowViewportPosition(row) + 18) * ratio)).name();
+        };
+        QCOMPARE(fillAt(1), QStringLiteral("#444444"));
+        QCOMPARE(fillAt(3), QStringLiteral("#2e2e2e"));
+        QCOMPARE(fillAt(0), QStringLiteral("#252525"));
+        QCOMPARE(fillAt(5), QStringLiteral("#1e1e1e"));
         saveShot(view, QStringLiteral("helm-catalog"));
     }
 };

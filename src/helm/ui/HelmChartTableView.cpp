@@ -103,10 +103,15 @@ void HelmChartTableView::showEvent(QShowEvent *event)
 
 void HelmChartTableView::paintEvent(QPaintEvent *event)
 {
-    // The stripes run on below the last row, down to the bottom of the view.
+    // The stripes run on below the last row, down to the bottom of the view; the selected and
+    // hovered rows keep their fill across the whole width, past the last column.
     {
         QPainter painter(viewport());
-        K8sResourceTableView::paintRowStripes(painter, event->rect(), verticalOffset());
+        K8sResourceTableView::paintRowStripes(painter, event->rect(), verticalOffset(), [this](int row) {
+            const bool selected = row < m_model->rowCount() && !m_model->selectedId().isEmpty()
+                && m_model->charts().at(row).id() == m_model->selectedId();
+            return K8sRowStyle::background(row, row == m_hoveredRow ? 1.0 : 0.0, selected ? selectionStrength() : 0.0);
+        });
     }
     QTableView::paintEvent(event);
 }
