@@ -850,6 +850,31 @@ private slots:
         QCOMPARE(unbound.count(), 1);
     }
 
+    // The toolbar's copy follows the web tab on screen: going back to a tab whose page was
+    // made before binds its state again, and a tab of another kind leaves no page bound.
+    void toolbarFollowsTheWebTabOnScreen()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const QUuid first = state.openWebTab(QUrl(QStringLiteral("https://example.org/")), QStringLiteral("one"));
+        QTRY_VERIFY(view->findChild<WebWorkspaceView *>());
+        const QUuid second = state.openWebTab(QUrl(QStringLiteral("https://example.net/")), QStringLiteral("two"));
+        const ActiveWebMirror &mirror = state.webMirror();
+        QTRY_COMPARE(mirror.activeWebState(), state.webMirror().webStatesByTabId().value(second));
+
+        state.tabs().setSelectedTabId(first);
+        QTRY_COMPARE(mirror.activeWebState(), state.webMirror().webStatesByTabId().value(first));
+        QCOMPARE(mirror.activeWebURL(), state.webMirror().webStatesByTabId().value(first)->currentURL());
+
+        state.openSession(apptest::localSession("shell"));
+        QTRY_VERIFY(!mirror.activeWebState());
+        QVERIFY(!mirror.activeWebURL());
+        QCOMPARE(mirror.webStateBindingCount(), 0);
+
+        state.tabs().setSelectedTabId(second);
+        QTRY_COMPARE(mirror.activeWebState(), state.webMirror().webStatesByTabId().value(second));
+    }
+
     // Every view and observer inside the window goes while the model it holds is still there.
     void childrenGoBeforeTheModel()
     {

@@ -8,6 +8,7 @@
 #include <QHoverEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include <QJsonArray>
@@ -395,6 +396,18 @@ private slots:
         menu.actions().first()->trigger();
         QCOMPARE(titles(), QStringList{"Share with Organization\u2026"});
         QTRY_VERIFY_WITH_TIMEOUT(storedRow(session.id).isEmpty(), 60000);
+
+        // A refused withdrawal brings the item back, with no message about it.
+        QVERIFY(IdentityBackendFixture::run(shared.shareSSHHost(session, false)));
+        backend->server.failNext("/rest/v1/ssh_hosts", HttpResponse::json(QJsonObject{{"code", "42501"}}, 403));
+        QCOMPARE(titles(), QStringList{"Unshare from Organization"});
+        menu.actions().first()->trigger();
+        QCOMPARE(titles(), QStringList{"Share with Organization\u2026"});
+        QTRY_COMPARE_WITH_TIMEOUT(titles(), QStringList{"Unshare from Organization"}, 60000);
+        QCoreApplication::processEvents();
+        for (QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible() || !qobject_cast<QMessageBox *>(window),
+                     qPrintable(window->windowTitle()));
 
         // Signed out, the item goes although the shared state still holds what it knew.
         QVERIFY(IdentityBackendFixture::run(shared.shareSSHHost(session, false)));

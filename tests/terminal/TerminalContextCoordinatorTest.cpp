@@ -160,6 +160,8 @@ struct Driven {
 };
 } // namespace
 
+Q_DECLARE_METATYPE(obre::ContextObservation)
+
 // The runtime stack of a tab built from recorded output: nested ssh, su, prompts and exits.
 class TerminalContextCoordinatorTest : public QObject {
     Q_OBJECT
@@ -347,6 +349,54 @@ private slots:
         QCOMPARE(r.trace.last(), QString("seq=3 obs.ignore reason=noActionable"));
         local.ingest(ContextObservation::shellIntegration(4, Driven::mark(P::commandEnd, "x$ ")));
         QCOMPARE(r.trace.last(), QString("seq=4 obs.ignore reason=noActionable"));
+    }
+
+    // Inside web-01, reached from jump: what names no new machine is set aside with its reason,
+    // and neither a candidate nor a new stack follows.
+    void claimsThatNameNoNewMachine_data()
+    {
+        QTest::addColumn<ContextObservation>("observation");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("title of the transport") << ContextObservation::windowTitle(10, "ops@jump: ~") << "noActionable";
+        QTest::newRow("title of the active layer")
+            << ContextObservation::windowTitle(10, "ops@web-01: ~") << "identicalToActive";
+        QTest::newRow("title without a host") << ContextObservation::windowTitle(10, "vim") << "noActionable";
+        QTest::newRow("osc7 localhost") << ContextObservation::osc7(10, QString("localhost"), "/") << "noActionable";
+        QTest::newRow("osc7 (none)") << ContextObservation::osc7(10, QString("(none)"), "/") << "noActionable";
+        QTest::newRow("osc7 without host") << ContextObservation::osc7(10, std::nullopt, "/") << "noActionable";
+        QTest::newRow("banner without host")
+            << ContextObservation::promptyLine(10, PromptyKind::loginBanner(QString())) << "noActionable";
+        QTest::newRow("logout line") << ContextObservation::promptyLine(10, PromptyKind::logoutLine())
+                                     << "noActionable";
+    }
+
+    void claimsThatNameNoNewMachine()
+    {
+        QFETCH(ContextObservation, observation);
+        QFETCH(QString, reason);
+        Driven d;
+        d.enter("web-01", "w$ ");
+        const qsizetype published = d.r.stacks.size();
+        d.c.ingest(observation);
+        QCOMPARE(d.r.trace.last(), "seq=10 obs.ignore reason=" + reason);
+        QVERIFY(!d.c.hasCandidate());
+        QCOMPARE(d.r.stacks.size(), published);
+        QCOMPARE(d.hosts(), QStringList{"web-01"});
+    }
+
+    // An identity the shell itself reports is enough on its own, even in a local tab.
+    void shellReportedIdentityConfirmsAtOnce()
+    {
+        TerminalContextCoordinator local(QUuid::createUuid(), {RuntimeContextKind::localShell(), {}});
+        Recorder r;
+        r.attach(local);
+        ShellIntegrationMarker marker = Driven::mark(ShellIntegrationMarker::Phase::promptStart);
+        marker.identity = IdentityClaim{"ops", "db", IdentityConfidence::authoritative};
+        local.ingest(ContextObservation::shellIntegration(0, marker));
+        QCOMPARE(r.stacks.size(), 1);
+        QCOMPARE(r.stacks[0].nested[0].kind, RuntimeContextKind::sshHost("db", "ops"));
+        QVERIFY(r.stacks[0].nested[0].signalSet.contains(SignalSet::osc133Id));
+        QVERIFY(!local.hasCandidate());
     }
 
     void claimsAndConfirmation()

@@ -15,25 +15,12 @@ namespace obre {
 
 namespace {
 
-void showFailure(QWidget *parent, const QString &title, const QString &reason)
+// The outcome is not shown: a refused change is undone in the shared state, so the item
+// shows its former title the next time the menu opens.
+void runChange(SharedInventoryState *shared, const Session &session, bool share, bool includeNotes)
 {
-    auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, parent);
-    box->setInformativeText(reason);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
-}
-
-void runChange(SharedInventoryState *shared, const Session &session, bool share, bool includeNotes,
-               QPointer<QWidget> parent)
-{
-    QPointer<SharedInventoryState> state(shared);
     auto task = share ? shared->shareSSHHost(session, includeNotes) : shared->unshareSSHHost(session);
-    const QString title = share ? QStringLiteral("Could not share “%1”").arg(session.name)
-                                : QStringLiteral("Could not stop sharing “%1”").arg(session.name);
-    QCoro::connect(std::move(task), shared, [parent, title](const std::expected<void, QString> &result) {
-        if (!result && !result.error().isEmpty())
-            showFailure(parent, title, result.error());
-    });
+    QCoro::connect(std::move(task), shared, [](const std::expected<void, QString> &) {});
 }
 
 } // namespace
@@ -46,7 +33,7 @@ void addSessionShareMenu(QMenu &menu, const Session &session, SharedInventorySta
     if (shared->sharedSSHHostIDs().contains(session.id)) {
         menu.addAction(Symbols::icon(QStringLiteral("person.crop.circle.badge.xmark")),
                        QStringLiteral("Unshare from Organization"), &menu,
-                       [shared, session, owner] { runChange(shared, session, false, false, owner); });
+                       [shared, session] { runChange(shared, session, false, false); });
         return;
     }
     menu.addAction(Symbols::icon(QStringLiteral("person.2.badge.gearshape")),
@@ -67,10 +54,10 @@ void addSessionShareMenu(QMenu &menu, const Session &session, SharedInventorySta
                        box->setAttribute(Qt::WA_DeleteOnClose);
                        QPointer<SharedInventoryState> state(shared);
                        QObject::connect(box, &QMessageBox::buttonClicked, box,
-                                        [box, confirm, notes, state, session, owner](QAbstractButton *clicked) {
+                                        [box, confirm, notes, state, session](QAbstractButton *clicked) {
                                             if (clicked != confirm || !state)
                                                 return;
-                                            runChange(state, session, true, notes->isChecked(), owner);
+                                            runChange(state, session, true, notes->isChecked());
                                             (void)box;
                                         });
                        box->open();
