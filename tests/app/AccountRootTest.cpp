@@ -251,7 +251,8 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(backend->server.count("/rest/v1/ssh_hosts"), 1);
         window.show();
-        QTRY_COMPARE_WITH_TIMEOUT(shared.sharedSSHHostIDs().contains(QUuid(host)), true, 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(shared.sharedSSHHostIDs().contains(QUuid(host)),
+                                  qPrintable(shared.refreshState().message), 60000);
         QCOMPARE(backend->server.count("/rest/v1/ssh_hosts"), 2);
         window.hide();
         window.show();
