@@ -1,4 +1,5 @@
 #include "AppTestSupport.h"
+#include "../identity/IdentityBackendFixture.h"
 #include "IdentityTestServer.h"
 #include "TestHome.h"
 #include "EventCount.h"
@@ -9,6 +10,7 @@
 #include "app/ui/MainWindow.h"
 #include "app/ui/chrome/WindowResizeRecovery.h"
 #include "identity/IdentityState.h"
+#include "identity/SharedInventoryState.h"
 #include "identity/ui/AuthenticatedRoot.h"
 #include "identity/ui/CheckingSplash.h"
 #include "identity/ui/SystemBrowser.h"
@@ -26,6 +28,7 @@
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
 #include <QDir>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -216,6 +219,46 @@ private slots:
         window.removeEventFilter(&resizes);
         window.removeEventFilter(&states);
         scroll->removeEventFilter(&requests);
+    }
+
+    // Each window reads what the organisation shares when it first comes on screen, once: not
+    // when it is made, and not again when it is shown after being hidden.
+    void windowReadsTheSharedInventoryOnceWhenShown()
+    {
+        auto backend = obre::test::IdentityBackendFixture::create();
+        auto identity = backend->state();
+        obre::test::IdentityBackendFixture::run(identity->signIn(OBREOAuthProvider::google));
+        QCOMPARE(identity->phase().kind, Phase::Kind::authenticated);
+        SharedInventoryState shared(*identity);
+        QTRY_COMPARE_WITH_TIMEOUT(backend->server.count("/rest/v1/tunnels"), 1, 60000);
+        QTRY_COMPARE(shared.refreshState().kind, SharedInventoryState::RefreshState::Kind::idle);
+        // A colleague shares a host after the first read.
+        const QString host = "44444444-0000-4000-8000-000000000001";
+        backend->server.addSharedRow("ssh_hosts", {{"id", host},
+                                                   {"owner_user_id", "7d0c8a51-0000-4000-8000-000000000002"},
+                                                   {"organization_id", backend->organizationId},
+                                                   {"sharing", "org_admin_visible"},
+                                                   {"name", "db"},
+                                                   {"host", "db.internal"},
+                                                   {"port", 22},
+                                                   {"username", "deploy"},
+                                                   {"notes", ""},
+                                                   {"tags", QJsonArray{}}});
+
+        AppStateServices services = apptest::services();
+        services.sharedInventory = [&shared] { return &shared; };
+        MainWindow window(*identity, {{}, &apptest::makeAppState, services, apptest::settingsPages()});
+        QCoreApplication::processEvents();
+        QCOMPARE(backend->server.count("/rest/v1/ssh_hosts"), 1);
+        window.show();
+        QTRY_VERIFY2_WITH_TIMEOUT(shared.sharedSSHHostIDs().contains(QUuid(host)),
+                                  qPrintable(shared.refreshState().message), 60000);
+        QCOMPARE(backend->server.count("/rest/v1/ssh_hosts"), 2);
+        window.hide();
+        window.show();
+        QTest::qWait(200);
+        QCOMPARE(backend->server.count("/rest/v1/ssh_hosts"), 2);
+        window.close();
     }
 
     // Signing out ends the user's terminals before the welcome screen shows.

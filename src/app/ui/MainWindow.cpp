@@ -10,6 +10,8 @@
 #include "app/ui/chrome/WindowResizeRecovery.h"
 #include "files/editor/ui/EditorPagesCatchUp.h"
 #include "appstate/AppState.h"
+#include "identity/IdentityState.h"
+#include "identity/SharedInventoryState.h"
 #include "identity/ui/AuthenticatedRoot.h"
 #include "platform/UserDefaults.h"
 #include "security/LoginShellPath.h"
@@ -25,6 +27,7 @@ namespace obre {
 
 MainWindow::MainWindow(OBREIdentityState &identity, Options options, QWidget *parent)
     : QMainWindow(parent)
+    , m_sharedInventory(options.services.sharedInventory)
 {
     setWindowTitle(QStringLiteral("OBRE"));
     const auto openSettings = [settings = options.settings] { openSettingsWindow(settings); };
@@ -163,6 +166,12 @@ void MainWindow::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     configureMainWindow();
     LoginShellPath::prewarm();
+    // What the organisation shares is read once per window, when it first comes on screen.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        if (SharedInventoryState *shared = m_sharedInventory ? m_sharedInventory() : nullptr)
+            shared->refresh();
+    }
 }
 
 } // namespace obre

@@ -15,6 +15,7 @@ namespace obre {
 class AppState;
 class AuthenticatedRoot;
 class OBREIdentityState;
+class SharedInventoryState;
 
 // The application's one window: the menu bar and the account root, which shows the main
 // window's content only while the user is signed in, a splash while the stored session is
@@ -53,6 +54,8 @@ private:
     void configureMainWindow();
 
     AuthenticatedRoot *m_root;
+    std::function<SharedInventoryState *()> m_sharedInventory;
+    bool m_shownOnce = false;
     bool m_keepsGeometry = false;
     bool m_editorPagesCaughtUp = false; // the close that follows the editors' hand-over
     QTimer m_saveGeometry;
