@@ -148,6 +148,15 @@ quint16 closedPort()
     return server.serverPort(); // closed again when it goes
 }
 
+// The store finds the provider tools where the search points, and writes to the fixture's log.
+void searchToolsWith(StoreFixture &f, const K8sToolSearch &search)
+{
+    KubernetesStore::Environment environment;
+    environment.diagnostics = &f.diagnostics;
+    environment.toolSearch = [&search] { return search; };
+    f.store.setEnvironment(environment);
+}
+
 } // namespace
 
 class KubernetesStoreConnectTest : public QObject {
@@ -1542,10 +1551,7 @@ private slots:
         StoreFixture f(server.params());
         K8sToolSearch search;
         search.loginShellPath = tools.path();
-        KubernetesStore::Environment environment;
-        environment.diagnostics = &f.diagnostics;
-        environment.toolSearch = [&] { return search; };
-        f.store.setEnvironment(environment);
+        searchToolsWith(f, search);
 
         const QUuid id = f.record.id;
         f.store.validateProviderDependencies(id, KubernetesClusterRecord::CloudProvider::gke);
@@ -1611,10 +1617,7 @@ private slots:
         StoreFixture f(server.params());
         K8sToolSearch search;
         search.loginShellPath = tools.path();
-        KubernetesStore::Environment environment;
-        environment.diagnostics = &f.diagnostics;
-        environment.toolSearch = [&] { return search; };
-        f.store.setEnvironment(environment);
+        searchToolsWith(f, search);
         const QUuid id = f.record.id;
         const auto checkEntries = [&] {
             f.diagnostics.beginAttempt(id, f.record.contextName, false);
