@@ -387,7 +387,8 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runRemote(QString command, 
 
 QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QString command, QString inputFile,
                                                                 QString outputFile, bool toleratesExitOne,
-                                                                std::optional<QByteArray> input, QString cleanupTag)
+                                                                std::optional<QByteArray> input, QString cleanupTag,
+                                                                std::function<void()> started)
 {
     QPointer<SFTPConnection> self(this);
     Outcome outcome;
@@ -447,6 +448,8 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QStri
                                      .arg(transferTag, spec.program, transferArgumentTail(spec.arguments), outputFile),
                                  LogSource::files);
     QFuture<ProcessResult> future = m_runner->start(spec, auth, tag, key);
+    if (started && !future.isFinished())
+        started();
     const ProcessResult result = co_await future;
     if (!self) {
         outcome.error = SFTPError{SFTPError::Kind::cancelled, -1, {}};

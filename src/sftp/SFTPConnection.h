@@ -106,9 +106,10 @@ public:
     // The same with standard input from a file and/or standard output into one; `key` names
     // the child for cancelling and progress. `cleanupTag` names the run in the askpass
     // clean-up line ("sftp-sudo[host]"…); empty: the browser's own label.
+    // `started` runs once the child is running (never when it could not be started).
     QCoro::Task<Outcome> runProcess(QUuid key, QString command, QString inputFile, QString outputFile,
                                     bool toleratesExitOne, std::optional<QByteArray> input = std::nullopt,
-                                    QString cleanupTag = {});
+                                    QString cleanupTag = {}, std::function<void()> started = {});
     // A command under sudo, the password and a line feed on its standard input; its output
     // goes into outputFile when one is given.
     QCoro::Task<Outcome> runSudo(QString command, QString password, QString outputFile = {});

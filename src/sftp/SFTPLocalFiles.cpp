@@ -51,6 +51,19 @@ qint64 inputPosition(qint64 pid)
     return -1;
 }
 
+qint64 bytesRead(qint64 pid)
+{
+    if (pid <= 0)
+        return -1;
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 QString stagingFolder()
 {
     const QString folder = AppPaths::runtimeDirectory() + QStringLiteral("/staging");

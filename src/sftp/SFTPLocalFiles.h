@@ -27,5 +27,8 @@ void applyRemoteMode(const QString &partial, int remoteBits);
 // How far a child has read its standard input (a file), from the kernel's view of the fd;
 // -1 when unknown.
 qint64 inputPosition(qint64 pid);
+// How many bytes a child has read so far, from any source (for a reader of a pipe, what came
+// through it); -1 when unknown.
+qint64 bytesRead(qint64 pid);
 
 } // namespace obre::localfiles

@@ -17,12 +17,15 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace obre {
 
@@ -341,6 +344,8 @@ void SFTPTransfers::cancelTransfer(const QUuid &id)
     const auto queued = std::find_if(m_queue.begin(), m_queue.end(), [&job](const QueuedJob &q) { return q.job == job; });
     if (queued == m_queue.end()) {
         m_connection.cancel(job);
+        if (const auto tar = m_tarKeys.constFind(job); tar != m_tarKeys.cend())
+            m_connection.cancel(*tar);
         return;
     }
     m_queue.erase(queued);
@@ -364,39 +369,37 @@ QCoro::Task<> SFTPTransfers::runDownload(QUuid id, SFTPItem item, QString localP
         finishTransfer(id, false, prodRefusal);
         co_return;
     }
-    const QString partial = partialPathFor(localPath, id);
-    m_transfers[id].localPath = partial;
     m_transfers[id].finalPath = localPath;
-    std::optional<QString> failure = createPartial(partial, localPath);
+    std::optional<QString> failure;
+    // A folder streams into its place and leaves no partial file; a file lands beside it first.
+    const QString partial = item.isDirectory ? QString() : partialPathFor(localPath, id);
+    if (!item.isDirectory) {
+        m_transfers[id].localPath = partial;
+        failure = createPartial(partial, localPath);
+    }
     // A partial file that could not be made is not ours to remove: the name may be taken.
     const bool made = !failure;
     Outcome outcome;
     if (made) {
         m_lastProgressAt.insert(id, QDateTime::currentDateTimeUtc());
         m_progressTimer->start();
-        const QString command =
-            item.isDirectory ? remote::folderArchiveCommand(item.path) : remote::readCommand(item.path);
-        outcome = co_await m_connection.runProcess(id, command, {}, partial, false);
+    }
+    if (!made) {
+    } else if (item.isDirectory) {
+        failure = co_await downloadFolder(id, item, localPath);
+        if (!self)
+            co_return;
+    } else {
+        outcome = co_await m_connection.runProcess(id, remote::readCommand(item.path), {}, partial, false);
         if (!self) {
             QFile::remove(partial);
             co_return;
         }
     }
-    if (!made) {
+    if (!made || item.isDirectory) {
     } else if (outcome.error) {
         failure = m_stalled.contains(id) ? QStringLiteral("No data arrived for too long; the transfer was stopped.")
-                                         : transferFailureMessage(*outcome.error,
-                                                                  item.isDirectory ? QStringLiteral("ssh tar-download failed")
-                                                                                   : QStringLiteral("ssh download failed"));
-        if (item.isDirectory)
-            logTarDownloadExit(outcome.error->exitStatus, outcome.error->message, -1, {});
-    } else if (item.isDirectory) {
-        failure = co_await unpackFolder(id, partial, remote::lastComponent(item.path), localPath,
-                                        outcome.errorText);
-        if (!self) {
-            QFile::remove(partial);
-            co_return;
-        }
+                                         : transferFailureMessage(*outcome.error, QStringLiteral("ssh download failed"));
     } else {
         const std::optional<int> bits = co_await m_connection.remoteMode(item);
         if (!self) {
@@ -410,7 +413,7 @@ QCoro::Task<> SFTPTransfers::runDownload(QUuid id, SFTPItem item, QString localP
                 + QString::fromLocal8Bit(std::strerror(errno));
     }
     if (failure) {
-        if (made)
+        if (made && !partial.isEmpty())
             QFile::remove(partial);
         emit errorRaised(QStringLiteral("Download failed: ") + *failure);
         if (failure->contains(QStringLiteral("permission denied"), Qt::CaseInsensitive)) {
@@ -617,39 +620,84 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
     m_reloadWhenIdle = true;
 }
 
-QCoro::Task<std::optional<QString>> SFTPTransfers::unpackFolder(QUuid id, QString archive, QString name,
-                                                                   QString destination, QString sshError)
+QCoro::Task<std::optional<QString>> SFTPTransfers::downloadFolder(QUuid id, SFTPItem item, QString destination)
 {
+    QPointer<SFTPTransfers> self(this);
+    const QString name = remote::lastComponent(item.path);
+    const QString parent = QFileInfo(destination).absolutePath();
+    if (!QDir().mkpath(parent))
+        co_return QStringLiteral("The download folder could not be made: ") + parent;
     // Unpacked into a folder of its own beside the destination (same file system, so the
-    // final rename is atomic), never into a folder that exists: nothing is merged.
-    const QString fresh = QFileInfo(destination).absolutePath() + QStringLiteral("/.obre-") + shortId(id)
-        + QStringLiteral(".unpack");
-    if (::mkdir(QFile::encodeName(fresh).constData(), 0700) != 0) {
-        QFile::remove(archive);
-        std::optional<QString> failure(QStringLiteral("The download folder could not be made: ")
-                                       + QString::fromLocal8Bit(std::strerror(errno)));
-        co_return failure;
+    // final rename is atomic), never into a folder that exists: nothing is merged, and a
+    // stream that breaks off leaves nothing in place.
+    const QString fresh = parent + QStringLiteral("/.obre-") + shortId(id) + QStringLiteral(".unpack");
+    if (::mkdir(QFile::encodeName(fresh).constData(), 0700) != 0)
+        co_return QStringLiteral("The download folder could not be made: ") + QString::fromLocal8Bit(std::strerror(errno));
+    // The archive goes from ssh to the local tar through a pipe: nothing of it is stored.
+    const QString pipe = stagingFolder() + QStringLiteral("/tar-") + id.toString(QUuid::WithoutBraces) + QStringLiteral(".pipe");
+    const QByteArray pipeName = QFile::encodeName(pipe);
+    int holder = -1;
+    if (::mkfifo(pipeName.constData(), 0600) == 0)
+        holder = ::open(pipeName.constData(), O_RDWR | O_CLOEXEC);
+    if (holder < 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        ::unlink(pipeName.constData());
+        QDir(fresh).removeRecursively();
+        co_return QStringLiteral("The archive pipe could not be made: ") + reason;
     }
-    ProcessSpec spec;
-    spec.program = QStringLiteral("tar");
-    spec.arguments = {QStringLiteral("-x"), QStringLiteral("--no-same-owner"), QStringLiteral("-f"), archive,
-                      QStringLiteral("-C"), fresh};
-    spec.timeout = m_connection.environment().commandTimeout * 10;
-    // Under the transfer's key, so that cancelling the transfer ends the unpacking too.
-    QFuture<ProcessResult> unpacking = m_connection.startLocal(spec, AskpassSetup{}, id);
-    const ProcessResult result = co_await unpacking;
-    QFile::remove(archive);
+    // Held open until both children have their ends: neither end's opening waits for the
+    // other, and the local tar never reads an end of file before ssh has begun.
+    const auto release = [&holder] {
+        if (holder >= 0)
+            ::close(std::exchange(holder, -1));
+    };
+    const QUuid tarKey = QUuid::createUuid();
+    m_tarKeys.insert(id, tarKey);
+    ProcessSpec unpack;
+    unpack.program = QStringLiteral("/usr/bin/tar");
+    unpack.arguments = {QStringLiteral("-x"), QStringLiteral("--no-same-owner"), QStringLiteral("-f"), QStringLiteral("-"),
+                        QStringLiteral("-C"), fresh};
+    unpack.inputFile = pipe;
+    std::optional<QFuture<ProcessResult>> unpacking;
+    // The local tar starts once ssh runs, as the stream's reader from its first byte.
+    const auto startTar = [&] {
+        if (self)
+            unpacking = m_connection.startLocal(unpack, AskpassSetup{}, tarKey);
+        release();
+    };
+    QCoro::Task<Outcome> fetching =
+        m_connection.runProcess(id, remote::folderArchiveCommand(item.path), {}, pipe, false, std::nullopt, {}, startTar);
+    const Outcome outcome = co_await fetching;
+    release();
+    ProcessResult unpacked;
+    unpacked.exit = ProcessExit::failedToStart;
+    if (unpacking) {
+        QFuture<ProcessResult> tarDone = *unpacking;
+        unpacked = co_await tarDone;
+    }
+    ::unlink(pipeName.constData());
+    if (!self) {
+        QDir(fresh).removeRecursively();
+        co_return std::nullopt;
+    }
+    m_tarKeys.remove(id);
+    const int tarStatus = unpacked.exit == ProcessExit::exited ? unpacked.exitCode : -1;
+    const QString tarError = QString::fromUtf8(unpacked.standardError).trimmed();
+    logTarDownloadExit(outcome.error ? outcome.error->exitStatus : 0,
+                       outcome.error ? outcome.error->message : outcome.errorText, tarStatus, tarError);
     std::optional<QString> failure;
-    const QString unpacked = fresh + QLatin1Char('/') + name;
-    const QFileInfo unpackedInfo(unpacked);
-    const QString tarError = QString::fromLocal8Bit(result.standardError).trimmed();
-    logTarDownloadExit(0, sshError, result.exit == ProcessExit::exited ? result.exitCode : -1, tarError);
-    if (result.exit != ProcessExit::exited || result.exitCode != 0) {
+    const QString folder = fresh + QLatin1Char('/') + name;
+    const QFileInfo folderInfo(folder);
+    // ssh is judged first: a stream cut short also makes the local tar fail.
+    if (outcome.error) {
+        failure = m_stalled.contains(id) ? QStringLiteral("No data arrived for too long; the transfer was stopped.")
+                                         : transferFailureMessage(*outcome.error, QStringLiteral("ssh tar-download failed"));
+    } else if (tarStatus != 0) {
         failure = QStringLiteral("The folder archive could not be unpacked: ")
             + (tarError.isEmpty() ? QStringLiteral("local tar failed") : tarError);
-    } else if (!unpackedInfo.isDir() || unpackedInfo.isSymLink()) {
+    } else if (!folderInfo.isDir() || folderInfo.isSymLink()) {
         failure = QStringLiteral("The folder archive did not hold '") + name + QStringLiteral("'.");
-    } else if (std::rename(QFile::encodeName(unpacked).constData(), QFile::encodeName(destination).constData()) != 0) {
+    } else if (std::rename(QFile::encodeName(folder).constData(), QFile::encodeName(destination).constData()) != 0) {
         failure = QStringLiteral("The downloaded folder could not be put in place: ")
             + QString::fromLocal8Bit(std::strerror(errno));
     }
@@ -862,7 +910,10 @@ void SFTPTransfers::pollTransfers()
                 if (it == m_transfers.end())
                     continue;
                 Transfer &transfer = it.value();
-                const qint64 done = transfer.direction == Transfer::Direction::download
+                const auto tar = m_tarKeys.constFind(job);
+                // A folder's archive is counted as the local tar reads it from the pipe.
+                const qint64 done = tar != m_tarKeys.cend() ? bytesRead(m_connection.pid(*tar))
+                    : transfer.direction == Transfer::Direction::download
                     ? QFileInfo(transfer.localPath).size()
                     : inputPosition(m_connection.pid(job));
                 if (done > transfer.bytesDone) {

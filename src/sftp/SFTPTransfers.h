@@ -147,10 +147,9 @@ private:
     QCoro::Task<std::optional<ScpFailure>> runScp(QUuid id, QStringList arguments, QString label);
     // A copied item of a run ended; `line` is empty when it arrived.
     void copyEnded(const QUuid &id, const QString &line);
-    // Unpacks a downloaded folder archive and moves the folder to its destination; why not.
-    // `sshError` is what the ssh that fetched the archive wrote on its standard error.
-    QCoro::Task<std::optional<QString>> unpackFolder(QUuid id, QString archive, QString name, QString destination,
-                                                      QString sshError);
+    // Streams a folder from the remote tar into a local tar and moves it to `destination`
+    // whole; why not.
+    QCoro::Task<std::optional<QString>> downloadFolder(QUuid id, SFTPItem item, QString destination);
     void pollTransfers();
     void finishTransfer(const QUuid &id, bool succeeded, const QString &error);
     void changeTransferCount(int delta);
@@ -166,6 +165,7 @@ private:
     QHash<QUuid, QList<QUuid>> m_jobTransfers; // the files of each queued or running job
     QSet<QUuid> m_runningJobs;
     QHash<QUuid, qint64> m_batchBytes; // a running batch's archive size
+    QHash<QUuid, QUuid> m_tarKeys;     // a folder download's local tar, by job
     bool m_reloadWhenIdle = false;
     bool m_oneJobEnded = false;
     QHash<QUuid, std::pair<std::shared_ptr<CopyRun>, int>> m_copyRuns; // item → its run and place

@@ -760,6 +760,9 @@ private slots:
             QVERIFY(writeFile(top + "/nested/" + name, name.toUtf8(), 0640));
         QVERIFY(writeFile(top + "/run.sh", "#!/bin/sh\n", 0755));
         QVERIFY(QFile::link("run.sh", top + "/link"));
+        // Far more than a pipe holds: the local tar must read while ssh still writes.
+        const QByteArray big(4 << 20, 'b');
+        QVERIFY(writeFile(top + "/big.bin", big));
         SFTPBrowser *browser = &f.browser();
         QCoro::waitFor(browser->navigate(dir));
         QCOMPARE(browser->items().size(), 1);
@@ -777,8 +780,10 @@ private slots:
         QVERIFY(QFileInfo(target + "/run.sh").isExecutable());
         QCOMPARE(QFileInfo(target + "/link").symLinkTarget(), QFileInfo(target + "/run.sh").absoluteFilePath());
         QCOMPARE(QFileInfo(target).ownerId(), ::getuid());
-        // Nothing of the archive or the unpacking folder stays beside it.
+        QCOMPARE(readFile(target + "/big.bin"), big);
+        // Nothing of the unpacking folder stays beside it, nor the pipe the archive came through.
         QCOMPARE(entries(f.m_login.folder()).filter("obre").size(), 0);
+        QCOMPARE(entries(localfiles::stagingFolder()).filter(".pipe"), QStringList());
         // Console lines land on a later turn.
         QTRY_VERIFY2_WITH_TIMEOUT(
             consoleHas(LogCategory::info, "[tar-download.exit] ssh=0 tar=0 sshStderr=<empty> tarStderr=<empty>"),
@@ -796,15 +801,25 @@ private slots:
         QCOMPARE(entries(f.m_login.folder()).filter("obre").size(), 0);
         QCOMPARE(f.auditCount("file_downloaded", AuditResult::failure), 1);
 
-        // Gone on the host after it was listed: the remote tar's complaint is the failure, and
-        // the local tar never ran.
+        // Into folders that do not exist yet: they are made first.
+        const QString deeper = f.m_login.filePath("not/yet/there/fetched");
+        browser->downloadItem(folder, deeper);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, hang);
+        QVERIFY2(finished[2][1].toBool(), qPrintable(finished[2][2].toString()));
+        QCOMPARE(readFile(deeper + "/run.sh"), QByteArray("#!/bin/sh\n"));
+        QCOMPARE(entries(f.m_login.filePath("not/yet/there")), QStringList({"fetched"}));
+
+        // Gone on the host after it was listed: the remote tar's complaint is the failure. The
+        // local tar has read the stream as it came (an archive with nothing in it) and ended.
         QVERIFY(QDir(top).removeRecursively());
         browser->downloadItem(folder, f.m_login.filePath("vanished"));
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 3, hang);
-        QVERIFY(!finished[2][1].toBool());
-        QVERIFY2(finished[2][2].toString().contains("-conf 'dir'"), qPrintable(finished[2][2].toString()));
-        QTRY_VERIFY_WITH_TIMEOUT(consoleHas(LogCategory::info, "[tar-download.exit] ssh=2 tar=-1 sshStderr=tar: "), hang);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 4, hang);
+        QVERIFY(!finished[3][1].toBool());
+        QVERIFY2(finished[3][2].toString().contains("-conf 'dir'"), qPrintable(finished[3][2].toString()));
+        QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(LogCategory::info, "[tar-download.exit] ssh=2 tar=0 sshStderr=tar: "),
+                                  qPrintable(tarExitLines()), hang);
         QVERIFY(!QFileInfo::exists(f.m_login.filePath("vanished")));
+        QCOMPARE(entries(f.m_login.folder()).filter("obre").size(), 0);
     }
 
     // What the remote side complained of in a download that still worked (tar skips a
