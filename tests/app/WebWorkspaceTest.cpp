@@ -1126,10 +1126,21 @@ private slots:
         QCOMPARE(pageLoads(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(page->renderProcessPid() > 0, engineDeadlineMs);
         QSignalSpy ended(page, &QWebEnginePage::renderProcessTerminated);
+        DiagnosticCapture diagnostics;
         ::kill(pid_t(page->renderProcessPid()), SIGKILL);
         QVERIFY(ended.wait(engineDeadlineMs));
         QTRY_COMPARE_WITH_TIMEOUT(pageLoads(), 2, engineDeadlineMs);
         QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Plain"), engineDeadlineMs);
+        // The death is told, then the reload of the page's address.
+        const QString tab = state->tabId.toString(QUuid::WithoutBraces).left(8).toUpper();
+        QStringList told;
+        for (const DiagnosticLine &line : diagnostics.lines())
+            if (line.tag == u"web.debug" && (line.line().contains(u"Terminate") || line.line().contains(u"termination")))
+                told << line.line();
+        QCOMPARE(told, (QStringList{
+                           u"[web.debug] *** webViewWebContentProcessDidTerminate tab=%1 \u2014 WebKit content process died "
+                           u"(sandbox crash / OOM / forced kill)"_s.arg(tab),
+                           u"[web.debug] post-termination reload tab=%1 url=%2"_s.arg(tab, server.url(u"/"_s).toString())}));
     }
 
     // A plain-http loopback page (what the local TLS proxy serves) keeps a Secure cookie its

@@ -518,6 +518,8 @@ QString WebPageHost::documentTitle() const
 
 void WebPageHost::onRendererGone()
 {
+    diagnostic(u"web.debug", u"*** webViewWebContentProcessDidTerminate tab=%1 \u2014 WebKit content process died "
+                             u"(sandbox crash / OOM / forced kill)"_s.arg(tab()));
     if (m_crashReloads >= maxCrashReloads) {
         diagnostic(u"web.recovery", QStringLiteral("renderer ended again; no further reload after %1 attempts")
                                         .arg(maxCrashReloads));
@@ -527,8 +529,6 @@ void WebPageHost::onRendererGone()
     if (!address)
         return;
     ++m_crashReloads;
-    diagnostic(u"web.debug", u"*** webViewWebContentProcessDidTerminate tab=%1 — web content process died (crash / "
-                             u"OOM / forced kill)"_s.arg(tab()));
     diagnostic(u"web.recovery", QStringLiteral("renderer ended; reload %1 of %2").arg(m_crashReloads).arg(maxCrashReloads));
     diagnostic(u"web.debug", u"post-termination reload tab=%1 url=%2"_s.arg(tab(), address->toString()));
     m_page->load(*address);
