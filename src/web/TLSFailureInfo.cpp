@@ -157,4 +157,35 @@ TLSFailureInfo failure(const QString &protocol, const QString &host, int port, c
     return info;
 }
 
+std::optional<AbortedHandshake> abortedHandshake(int networkErrorCode)
+{
+    switch (networkErrorCode) {
+    case -107: // SSL protocol error
+    case -112: // no TLS version enabled
+    case -113: // no common version or cipher
+    case -148: // handshake not completed
+        return AbortedHandshake{TLSFailureCategory::other, QStringLiteral("TLS handshake refused by WebKit's network process")};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<TLSFailureInfo> abortedHandshakeFailure(const QUrl &address, int networkErrorCode,
+                                                      const AbortedHandshake &handshake)
+{
+    if (address.host().isEmpty() || address.scheme().isEmpty())
+        return std::nullopt;
+    TLSFailureInfo info;
+    info.id = QUuid::createUuid();
+    info.host = address.host();
+    info.port = address.port(address.scheme() == QLatin1StringView("https") ? 443 : 80);
+    info.urlString = address.toString(QUrl::FullyEncoded);
+    info.category = handshake.category;
+    info.reasonText = handshake.reasonText;
+    info.underlying = QStringLiteral("WebKit aborted TLS handshake before challenge delegation (code %1). Trust & "
+                                     "Continue will route this tab through OBRE's localhost TLS proxy.")
+                          .arg(networkErrorCode);
+    return info;
+}
+
 } // namespace obre::WebTLSChallenge

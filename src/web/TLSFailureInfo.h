@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <optional>
@@ -66,6 +67,20 @@ QString sha256Fingerprint(const QSslCertificate &certificate);
 // A failure made from what the engine reported, with a new id.
 TLSFailureInfo failure(const QString &protocol, const QString &host, int port, const QList<QSslCertificate> &chain,
                        const std::optional<QString> &errorText);
+
+// A TLS handshake the engine gave up on by itself, before any certificate reached the tab to
+// be decided on (its network error numbers): the warning's category and reason; none for any
+// other failure. Certificate errors are not among them: those are always asked about first.
+struct AbortedHandshake {
+    TLSFailureCategory category = TLSFailureCategory::other;
+    QString reasonText;
+};
+std::optional<AbortedHandshake> abortedHandshake(int networkErrorCode);
+
+// The warning for such a handshake on `address` (a new id, no certificate fields, and a text
+// announcing the route through the local proxy); none for an address without host or scheme.
+std::optional<TLSFailureInfo> abortedHandshakeFailure(const QUrl &address, int networkErrorCode,
+                                                      const AbortedHandshake &handshake);
 
 } // namespace WebTLSChallenge
 

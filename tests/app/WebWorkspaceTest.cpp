@@ -32,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -160,6 +161,43 @@ private slots:
         QFETCH(int, port);
         QFETCH(QString, expected);
         QCOMPARE(WebTLSChallenge::urlString(protocol, QStringLiteral("h"), port), expected);
+    }
+
+    // Only handshakes the engine gave up on by itself are warned about this way; certificate
+    // errors and other failures are not.
+    void abortedHandshakes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("port"); // 0: no warning
+        QTest::newRow("protocol error, https") << -107 << "https://a.example/x?y=1" << 443;
+        QTest::newRow("cipher mismatch, port given") << -113 << "https://a.example:8443/" << 8443;
+        QTest::newRow("http without port") << -148 << "http://a.example/" << 80;
+        QTest::newRow("no host") << -107 << "about:blank" << 0;
+        QTest::newRow("certificate error") << -202 << "https://a.example/" << 0;
+        QTest::newRow("connection refused") << -102 << "https://a.example/" << 0;
+    }
+    void abortedHandshakes()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, address);
+        QFETCH(int, port);
+        const auto handshake = WebTLSChallenge::abortedHandshake(code);
+        const auto failure = handshake ? WebTLSChallenge::abortedHandshakeFailure(QUrl(address), code, *handshake)
+                                       : std::nullopt;
+        QCOMPARE(failure.has_value(), port != 0);
+        if (!failure)
+            return;
+        QCOMPARE(failure->host, QStringLiteral("a.example"));
+        QCOMPARE(failure->port, port);
+        QCOMPARE(failure->urlString, address);
+        QCOMPARE(failure->category, TLSFailureCategory::other);
+        QCOMPARE(failure->reasonText, QStringLiteral("TLS handshake refused by WebKit's network process"));
+        QCOMPARE(failure->underlying,
+                 QStringLiteral("WebKit aborted TLS handshake before challenge delegation (code %1). Trust & Continue "
+                                "will route this tab through OBRE's localhost TLS proxy.").arg(code));
+        QVERIFY(!failure->subjectCN && !failure->issuerCN && !failure->sha256Fingerprint);
+        QVERIFY(!failure->id.isNull());
     }
 
     // A decision holds for the host and port and the certificate it was made on.
@@ -514,6 +552,41 @@ private slots:
         auto view = open(state, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)), services());
         QVERIFY(ended.wait(engineDeadlineMs));
         QCOMPARE(ended.first().first().toBool(), false);
+    }
+
+    // A server that answers the handshake with plain text: the engine gives up before any
+    // certificate is asked about, and the tab shows the warning all the same.
+    void aHandshakeTheEngineRefusedShowsTheWarning()
+    {
+        QTcpServer garbled;
+        QVERIFY(garbled.listen(QHostAddress::LocalHost));
+        connect(&garbled, &QTcpServer::newConnection, &garbled, [&garbled] {
+            while (QTcpSocket *socket = garbled.nextPendingConnection())
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+        });
+        auto state = std::make_shared<WebTabState>();
+        state->tabId = QUuid::createUuid();
+        DiagnosticCapture diagnostics;
+        const QUrl address(QStringLiteral("https://127.0.0.1:%1/ui/").arg(garbled.serverPort()));
+        auto view = open(state, address, services());
+        QVERIFY(waitForFailure(*state));
+        const TLSFailureInfo failure = *state->tlsFailure();
+        QCOMPARE(failure.host, QStringLiteral("127.0.0.1"));
+        QCOMPARE(failure.port, int(garbled.serverPort()));
+        QCOMPARE(failure.urlString, address.toString());
+        QCOMPARE(failure.reasonText, QStringLiteral("TLS handshake refused by WebKit's network process"));
+        QVERIFY(!failure.sha256Fingerprint);
+        QCOMPARE(state->securityState(), WebSecurityState::invalidCertificate(failure.reasonText));
+        QTRY_VERIFY(view->overlay()->isVisible());
+        const QString tab = state->tabId.toString(QUuid::WithoutBraces).left(8).toUpper();
+        const QString told = QStringLiteral("[web.debug] pre-delegate TLS failure synthesised tab=%1 host=127.0.0.1:%2 code=-")
+                                 .arg(tab).arg(garbled.serverPort());
+        const QList<DiagnosticLine> lines = diagnostics.lines();
+        QVERIFY(std::ranges::any_of(lines, [&](const DiagnosticLine &line) { return line.line().startsWith(told); }));
     }
 
     // Trust & Continue accepts that certificate on that host and port; a server that later
@@ -1053,10 +1126,21 @@ private slots:
         QCOMPARE(pageLoads(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(page->renderProcessPid() > 0, engineDeadlineMs);
         QSignalSpy ended(page, &QWebEnginePage::renderProcessTerminated);
+        DiagnosticCapture diagnostics;
         ::kill(pid_t(page->renderProcessPid()), SIGKILL);
         QVERIFY(ended.wait(engineDeadlineMs));
         QTRY_COMPARE_WITH_TIMEOUT(pageLoads(), 2, engineDeadlineMs);
         QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Plain"), engineDeadlineMs);
+        // The death is told, then the reload of the page's address.
+        const QString tab = state->tabId.toString(QUuid::WithoutBraces).left(8).toUpper();
+        QStringList told;
+        for (const DiagnosticLine &line : diagnostics.lines())
+            if (line.tag == u"web.debug" && (line.line().contains(u"Terminate") || line.line().contains(u"termination")))
+                told << line.line();
+        QCOMPARE(told, (QStringList{
+                           u"[web.debug] *** webViewWebContentProcessDidTerminate tab=%1 \u2014 WebKit content process died "
+                           u"(sandbox crash / OOM / forced kill)"_s.arg(tab),
+                           u"[web.debug] post-termination reload tab=%1 url=%2"_s.arg(tab, server.url(u"/"_s).toString())}));
     }
 
     // A plain-http loopback page (what the local TLS proxy serves) keeps a Secure cookie its

@@ -423,7 +423,14 @@ void WebPageHost::onLoadFailed(const QWebEngineLoadingInfo &info)
     const QString domain = timedOut ? QString::number(int(QWebEngineLoadingInfo::ConnectionErrorDomain))
                                     : QString::number(int(info.errorDomain()));
     const QString description = timedOut ? u"The request timed out."_s : info.errorString();
-    if (m_committed) {
+    // A handshake the engine refused by itself asked nothing of the tab: it gets the warning
+    // all the same, whose Trust & Continue then goes through the local TLS proxy. No page came
+    // before it, whatever error page the engine has shown for it.
+    const std::optional<WebTLSChallenge::AbortedHandshake> aborted =
+        !timedOut && info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain
+            ? WebTLSChallenge::abortedHandshake(info.errorCode())
+            : std::nullopt;
+    if (m_committed && !aborted) {
         diagnostic(u"web.debug", u"didFail tab=%1 wv=%2 navDelegate==self:true code=%3 domain=%4 url=%5 desc=%6"_s.arg(
                                      tab(), identity(this), code, domain, info.url().toString(), description));
         return;
@@ -432,9 +439,28 @@ void WebPageHost::onLoadFailed(const QWebEngineLoadingInfo &info)
                              u"storedWVMatches:%3 code=%4 domain=%5 url=%6 tlsOverlayActive=%7 desc=%8"_s
                                  .arg(tab(), identity(this), yesNo(m_state.webView == this), code, domain,
                                       info.url().toString(), yesNo(m_state.tlsFailure().has_value()), description));
-    if (m_state.tlsFailure())
+    if (m_state.tlsFailure()) {
         diagnostic(u"web.debug",
                    u"didFailProvisionalNavigation: tls overlay active \u2014 suppressing K8s direct-failure marker"_s);
+        return;
+    }
+    if (!aborted)
+        return;
+    std::optional<QUrl> address;
+    for (const std::optional<QUrl> &candidate :
+         {std::optional(info.url()), std::optional(m_page->url()), m_state.pendingReloadURL, m_state.displayUpstreamURL()})
+        if (candidate && !candidate->isEmpty()) {
+            address = candidate;
+            break;
+        }
+    const std::optional<TLSFailureInfo> failure =
+        address ? WebTLSChallenge::abortedHandshakeFailure(*address, info.errorCode(), *aborted) : std::nullopt;
+    if (!failure)
+        return;
+    diagnostic(u"web.debug", u"pre-delegate TLS failure synthesised tab=%1 host=%2:%3 code=%4"_s.arg(
+                                 tab(), failure->host, QString::number(failure->port), code));
+    m_state.setTLSFailure(failure);
+    m_state.setSecurityState(WebSecurityState::invalidCertificate(failure->reasonText));
 }
 
 void WebPageHost::onLoadFinished(bool ok)
@@ -492,6 +518,8 @@ QString WebPageHost::documentTitle() const
 
 void WebPageHost::onRendererGone()
 {
+    diagnostic(u"web.debug", u"*** webViewWebContentProcessDidTerminate tab=%1 \u2014 WebKit content process died "
+                             u"(sandbox crash / OOM / forced kill)"_s.arg(tab()));
     if (m_crashReloads >= maxCrashReloads) {
         diagnostic(u"web.recovery", QStringLiteral("renderer ended again; no further reload after %1 attempts")
                                         .arg(maxCrashReloads));
@@ -501,8 +529,6 @@ void WebPageHost::onRendererGone()
     if (!address)
         return;
     ++m_crashReloads;
-    diagnostic(u"web.debug", u"*** webViewWebContentProcessDidTerminate tab=%1 — web content process died (crash / "
-                             u"OOM / forced kill)"_s.arg(tab()));
     diagnostic(u"web.recovery", QStringLiteral("renderer ended; reload %1 of %2").arg(m_crashReloads).arg(maxCrashReloads));
     diagnostic(u"web.debug", u"post-termination reload tab=%1 url=%2"_s.arg(tab(), address->toString()));
     m_page->load(*address);
