@@ -645,8 +645,10 @@ QCoro::Task<std::optional<QString>> SFTPTransfers::downloadFolder(QUuid id, SFTP
         QDir(fresh).removeRecursively();
         co_return QStringLiteral("The archive pipe could not be made: ") + reason;
     }
-    // Held open until both children have their ends: neither end's opening waits for the
-    // other, and the local tar never reads an end of file before ssh has begun.
+    // Held open until ssh has ended: neither end's opening waits for the other, the local tar
+    // never reads an end of file before ssh has begun, and ssh never writes into a pipe the
+    // local tar has not opened yet (it would die of the broken pipe). Only then does the tar
+    // see the end of the stream.
     const auto release = [&holder] {
         if (holder >= 0)
             ::close(std::exchange(holder, -1));
@@ -659,15 +661,27 @@ QCoro::Task<std::optional<QString>> SFTPTransfers::downloadFolder(QUuid id, SFTP
                         QStringLiteral("-C"), fresh};
     unpack.inputFile = pipe;
     std::optional<QFuture<ProcessResult>> unpacking;
-    // The local tar starts once ssh runs, as the stream's reader from its first byte.
+    // Whether the local tar gave up while ssh was still streaming; shared with the tar's
+    // continuation, which may run after this frame is gone.
+    const auto streaming = std::make_shared<bool>(true);
+    const auto tarGaveUp = std::make_shared<bool>(false);
+    // The local tar starts once ssh runs, as the stream's reader from its first byte. One that
+    // ends early stops ssh, which would otherwise wait on a pipe nobody reads.
     const auto startTar = [&] {
-        if (self)
-            unpacking = m_connection.startLocal(unpack, AskpassSetup{}, tarKey);
-        release();
+        if (!self)
+            return;
+        unpacking = m_connection.startLocal(unpack, AskpassSetup{}, tarKey);
+        unpacking->then(this, [this, id, streaming, tarGaveUp](const ProcessResult &result) {
+            if (!*streaming || (result.exit == ProcessExit::exited && result.exitCode == 0))
+                return;
+            *tarGaveUp = true;
+            m_connection.cancel(id);
+        });
     };
     QCoro::Task<Outcome> fetching =
         m_connection.runProcess(id, remote::folderArchiveCommand(item.path), {}, pipe, false, std::nullopt, {}, startTar);
     const Outcome outcome = co_await fetching;
+    *streaming = false;
     release();
     ProcessResult unpacked;
     unpacked.exit = ProcessExit::failedToStart;
@@ -688,8 +702,9 @@ QCoro::Task<std::optional<QString>> SFTPTransfers::downloadFolder(QUuid id, SFTP
     std::optional<QString> failure;
     const QString folder = fresh + QLatin1Char('/') + name;
     const QFileInfo folderInfo(folder);
-    // ssh is judged first: a stream cut short also makes the local tar fail.
-    if (outcome.error) {
+    // ssh is judged first: a stream cut short also makes the local tar fail. A tar that gave up
+    // first had ssh stopped for it, and says why.
+    if (outcome.error && !*tarGaveUp) {
         failure = m_stalled.contains(id) ? QStringLiteral("No data arrived for too long; the transfer was stopped.")
                                          : transferFailureMessage(*outcome.error, QStringLiteral("ssh tar-download failed"));
     } else if (tarStatus != 0) {
