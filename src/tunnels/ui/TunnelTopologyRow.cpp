@@ -360,7 +360,7 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
         const QFontMetrics titleMetrics(titleFont);
         p.drawText(QRect(column.x(), disc + 12, nodeWidth, titleLine), Qt::AlignHCenter | Qt::AlignTop,
                    titleMetrics.elidedText(m_nodes[i].title, Qt::ElideMiddle, nodeWidth));
-        p.setPen(QColor(0xA0, 0xA0, 0xA0));
+        p.setPen(systemGrey);
         p.setFont(subtitleFont);
         p.drawText(QRect(column.x(), disc + 12 + titleLine + 4, nodeWidth, subtitleLine), Qt::AlignHCenter | Qt::AlignTop,
                    QFontMetrics(subtitleFont).elidedText(m_nodes[i].subtitle, Qt::ElideMiddle, nodeWidth));
