@@ -594,6 +594,38 @@ private slots:
         QCOMPARE(ink, wizardStyle::systemGrey);
     }
 
+    // A caption longer than the node's width wraps onto more lines (a word too long for a line
+    // is broken) instead of being cut, and the row grows to hold it.
+    void longCaptionsWrapWithinTheNode()
+    {
+        const auto rowWith = [](const QString &title) {
+            const std::array<TopologyNode, 3> nodes{TopologyNode{QStringLiteral("globe"), QStringLiteral("a"), {}},
+                                                    TopologyNode{QStringLiteral("globe"), title, {}},
+                                                    TopologyNode{QStringLiteral("globe"), QStringLiteral("c"), {}}};
+            auto row = std::make_unique<TunnelTopologyRow>(nodes, TopologyHealth::unverified, QColor(0x10, 0xB9, 0x81));
+            row->resize(900, row->sizeHint().height());
+            return row;
+        };
+        const auto whiteBelowFirstLine = [](TunnelTopologyRow &row) {
+            QImage image(row.size(), QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            row.render(&image, {}, {}, QWidget::DrawChildren);
+            const QRect disc = row.discRect(1);
+            int white = 0;
+            for (int y = disc.bottom() + 13 + 17; y <= disc.bottom() + 13 + 32; ++y)
+                for (int x = disc.center().x() - 60; x <= disc.center().x() + 60; ++x)
+                    if (const QColor c = image.pixelColor(x, y); c.red() > 200 && c.green() > 200 && c.blue() > 200)
+                        ++white;
+            return white;
+        };
+        const auto shortRow = rowWith(QStringLiteral("grafana"));
+        const auto longRow = rowWith(QStringLiteral("service/kube-prometheus-stack-grafana"));
+        QVERIFY(longRow->sizeHint().height() >= shortRow->sizeHint().height() + 14);
+        QCOMPARE(whiteBelowFirstLine(*shortRow), 0);
+        QVERIFY(whiteBelowFirstLine(*longRow) > 20);
+        saveShot(*longRow, QStringLiteral("topology-long-caption"));
+    }
+
     // A Kubernetes forward's path: the kind upper-cased in the badge and as given in the target's
     // title, and every colour of the row from the hops' health, whatever accent the caller passes.
     void portForwardPathTakesItsColoursFromHealth_data()
