@@ -487,6 +487,77 @@ private slots:
     }
 
     // In a 900×500 window the sheet shrinks to the window instead of running past its edges.
+    // The review's counts are worked out afresh from the rows and the duplicate choice: rows
+    // with warnings and duplicates are valid, an invalid row matching a saved session is no
+    // duplicate, "Will import" leaves duplicates out only while they are skipped, and an edit
+    // in a row's editor moves the counts at once. The row's environment picker shows no entry
+    // for a text it does not offer, and writes the lower-case text of the entry chosen.
+    void reviewCountsFollowTheRowsAndTheDuplicateChoice()
+    {
+        Session saved = sessionIn(QStringLiteral("dup1"), QStringLiteral("DEV"));
+        saved.host = QStringLiteral("dup1");
+        saved.port = 22;
+        saved.username = QStringLiteral("ops");
+        const QList<Session> sessions{saved};
+        SSHImportState state;
+        state.loadText(QStringLiteral("name,host,port,user,environment\n"
+                                      "ok,web1,22,ops,PROD\nwarn,web2,22,,dev\ndup,dup1,22,ops,dev\n"
+                                      "bad,,22,ops,dev\nbaddup,dup1,99999,ops,dev"),
+                       QStringLiteral("hosts.csv"));
+        state.rebuildPreviewRows(sessions);
+        PreviewStepView view(state, [sessions] { return sessions; });
+        view.show();
+        const auto counts = [&view] {
+            QList<int> shown;
+            for (const char *label : {"Total", "Valid", "Errors", "Duplicates"}) {
+                const QLabel *count = view.findChild<QLabel *>(QLatin1StringView(label));
+                shown << (count ? count->text().toInt() : -1);
+            }
+            return shown;
+        };
+        auto *picker = view.findChild<QComboBox *>();
+        QCOMPARE(picker->accessibleName(), QStringLiteral("Duplicates"));
+        QCOMPARE(picker->itemText(0), QStringLiteral("Skip Duplicates"));
+
+        QCOMPARE(counts(), (QList<int>{5, 3, 2, 1}));
+        QVERIFY(showsText(&view, QStringLiteral("Will import: 2")));
+        QVERIFY(showsText(&view, QStringLiteral("Skip rows where host + port + username already exist.")));
+        const QList<ImportPreviewRow> rows = state.previewRows();
+        for (const auto &[title, description] :
+             {std::pair{"Create New", "Always create a new session, even if a match exists."},
+              std::pair{"Update Existing", "Update the matching session if it already exists."}}) {
+            const int entry = picker->findText(QLatin1StringView(title));
+            picker->setCurrentIndex(entry);
+            emit picker->activated(entry);
+            QCOMPARE(counts(), (QList<int>{5, 3, 2, 1}));
+            QVERIFY(showsText(&view, QStringLiteral("Will import: 3")));
+            QVERIFY(showsText(&view, QLatin1StringView(description)));
+        }
+        QCOMPARE(state.previewRows(), rows); // the choice changes no row
+
+        view.toggleEditor(rows[0].id);
+        auto *editor = view.findChild<ImportRowEditor *>();
+        QVERIFY(editor);
+        auto *environment = editor->findChild<QComboBox *>();
+        QCOMPARE(environment->currentIndex(), -1); // PROD in capitals is none of the entries
+        const int prod = environment->findText(QStringLiteral("PROD"));
+        environment->setCurrentIndex(prod);
+        emit environment->activated(prod);
+        QCOMPARE(state.previewRows()[0].rawEnvironment, QStringLiteral("prod"));
+        QLineEdit *port = nullptr;
+        for (QLineEdit *field : editor->findChildren<QLineEdit *>())
+            if (field->placeholderText() == QStringLiteral("Port"))
+                port = field;
+        QVERIFY(port);
+        QTest::keyClicks(port, QStringLiteral("0000"));
+        QCOMPARE(state.previewRows()[0].portStr, QStringLiteral("220000"));
+        QCOMPARE(counts(), (QList<int>{5, 2, 3, 1}));
+        QVERIFY(showsText(&view, QStringLiteral("Will import: 2")));
+        QTest::keyClick(port, Qt::Key_Backspace);
+        QTest::keyClick(port, Qt::Key_Backspace);
+        QCOMPARE(counts(), (QList<int>{5, 3, 2, 1}));
+    }
+
     // A row's line is tinted by its status: errors first (even on a duplicate), then the
     // duplicate mark; warnings alone leave it clear.
     void reviewLinesAreTintedByStatus_data()

@@ -31,8 +31,8 @@ class UploadStepTest : public QObject {
     }
 
 private slots:
-    // A URL wins over text in the same drop; text alone loads as "dropped.csv"; a drop whose
-    // CSV data is no UTF-8 is taken and changes nothing.
+    // A URL wins over text in the same drop, and only the first URL counts; text alone loads
+    // as "dropped.csv"; a drop of CSV data alone is taken and changes nothing.
     void dropLoadsTheFirstUrlElseTheText()
     {
         QTemporaryDir dir;
@@ -61,12 +61,20 @@ private slots:
         QCOMPARE(state.fileName(), QStringLiteral("dropped.csv"));
         QCOMPARE(state.parseResult()->rowCount, 1);
 
-        QMimeData nothing;
-        nothing.setData(QStringLiteral("text/csv"), QByteArray("host\n\xff\xfe\n"));
-        drop(zone, nothing);
+        for (const QByteArray &csv : {QByteArray("host\nfrom-csv\nweb3\n"), QByteArray("host\n\xff\xfe\n")}) {
+            QMimeData nothing;
+            nothing.setData(QStringLiteral("text/csv"), csv);
+            drop(zone, nothing);
+            QCOMPARE(state.fileName(), QStringLiteral("dropped.csv"));
+            QCOMPARE(state.parseResult()->rowCount, 1);
+            QVERIFY(!state.parseError());
+        }
+
+        // A second file after an address that is no file is not tried.
+        QMimeData later;
+        later.setUrls({QUrl(QStringLiteral("https://example.com/hosts.csv")), QUrl::fromLocalFile(path)});
+        drop(zone, later);
         QCOMPARE(state.fileName(), QStringLiteral("dropped.csv"));
-        QVERIFY(state.parseResult());
-        QVERIFY(!state.parseError());
     }
 
     // Blank clipboard text does nothing; other text loads as it is, blank lines and all.

@@ -543,8 +543,8 @@ private slots:
         QCOMPARE(pixel(inDisc), resting);
     }
 
-    // Every node's caption title is 13 points bold in white, in the plain strip of a web
-    // interface as in a tunnel's framed path.
+    // Every node's caption title is 13 points bold in white over its subtitle in the system
+    // grey, in the plain strip of a web interface as in a tunnel's framed path.
     void nodeCaptionTitleIsBoldWhite_data()
     {
         QTest::addColumn<bool>("pathLook");
@@ -555,9 +555,9 @@ private slots:
     {
         QFETCH(bool, pathLook);
         const QString title = QStringLiteral("MMMMMMM");
-        const std::array<TopologyNode, 3> nodes{TopologyNode{QStringLiteral("laptopcomputer"), title, {}},
-                                                TopologyNode{QStringLiteral("server.rack"), title, {}},
-                                                TopologyNode{QStringLiteral("globe"), title, {}}};
+        const std::array<TopologyNode, 3> nodes{TopologyNode{QStringLiteral("laptopcomputer"), title, title},
+                                                TopologyNode{QStringLiteral("server.rack"), title, title},
+                                                TopologyNode{QStringLiteral("globe"), title, title}};
         TunnelTopologyRow row(nodes, TopologyHealth::forState(TunnelLifecycleState::active()), QColor(0x10, 0xB9, 0x81));
         if (pathLook)
             row.setPathLook();
@@ -584,6 +584,46 @@ private slots:
         const int advance = QFontMetrics(wizardStyle::pixelFont(13, QFont::Bold)).horizontalAdvance(title);
         QVERIFY2(right - left + 1 >= advance - 3,
                  qPrintable(QStringLiteral("ink %1, advance %2").arg(right - left + 1).arg(advance)));
+
+        // The subtitle's fullest ink is the system grey.
+        QColor ink(Qt::black);
+        for (int y = disc.bottom() + 31; y <= disc.bottom() + 49; ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                if (const QColor c = image.pixelColor(x, y); c.lightness() > ink.lightness())
+                    ink = c;
+        QCOMPARE(ink, wizardStyle::systemGrey);
+    }
+
+    // A caption longer than the node's width wraps onto more lines (a word too long for a line
+    // is broken) instead of being cut, and the row grows to hold it.
+    void longCaptionsWrapWithinTheNode()
+    {
+        const auto rowWith = [](const QString &title) {
+            const std::array<TopologyNode, 3> nodes{TopologyNode{QStringLiteral("globe"), QStringLiteral("a"), {}},
+                                                    TopologyNode{QStringLiteral("globe"), title, {}},
+                                                    TopologyNode{QStringLiteral("globe"), QStringLiteral("c"), {}}};
+            auto row = std::make_unique<TunnelTopologyRow>(nodes, TopologyHealth::unverified, QColor(0x10, 0xB9, 0x81));
+            row->resize(900, row->sizeHint().height());
+            return row;
+        };
+        const auto whiteBelowFirstLine = [](TunnelTopologyRow &row) {
+            QImage image(row.size(), QImage::Format_ARGB32);
+            image.fill(Qt::black);
+            row.render(&image, {}, {}, QWidget::DrawChildren);
+            const QRect disc = row.discRect(1);
+            int white = 0;
+            for (int y = disc.bottom() + 13 + 17; y <= disc.bottom() + 13 + 32; ++y)
+                for (int x = disc.center().x() - 60; x <= disc.center().x() + 60; ++x)
+                    if (const QColor c = image.pixelColor(x, y); c.red() > 200 && c.green() > 200 && c.blue() > 200)
+                        ++white;
+            return white;
+        };
+        const auto shortRow = rowWith(QStringLiteral("grafana"));
+        const auto longRow = rowWith(QStringLiteral("service/kube-prometheus-stack-grafana"));
+        QVERIFY(longRow->sizeHint().height() >= shortRow->sizeHint().height() + 14);
+        QCOMPARE(whiteBelowFirstLine(*shortRow), 0);
+        QVERIFY(whiteBelowFirstLine(*longRow) > 20);
+        saveShot(*longRow, QStringLiteral("topology-long-caption"));
     }
 
     // A Kubernetes forward's path: the kind upper-cased in the badge and as given in the target's
@@ -769,7 +809,8 @@ private slots:
         QVERIFY(std::abs(grey.green() - grey.red()) < 10);
     }
 
-    // A forward without web-UI details names itself by its label; its cluster node leads nowhere.
+    // A forward without web-UI details names itself by its label; its cluster node is still a
+    // button under the pointer (pointing hand, growth), but a click on it goes nowhere.
     void webUIRowWithoutDetails()
     {
         TopologyWindow w;
@@ -786,8 +827,13 @@ private slots:
         QCOMPARE(nodes[1].subtitle, QString());
         QCOMPARE(nodes[2].title, QStringLiteral("ingress/grafana"));
         QTest::mouseMove(row.strip(), row.strip()->discRect(1).center());
-        QCOMPARE(row.strip()->cursor().shape(), Qt::ArrowCursor);
-        QCOMPARE(row.strip()->nodeGrowth(1).target(), QVariant(1.0));
+        QCOMPARE(row.strip()->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(row.strip()->nodeGrowth(1).target(), QVariant(1.06));
+        const auto section = w.state->navigation().sidebarSection();
+        const qsizetype tabs = w.state->tabs().activeTabs().size();
+        QTest::mouseClick(row.strip(), Qt::LeftButton, {}, row.strip()->discRect(1).center());
+        QCOMPARE(w.state->navigation().sidebarSection(), section);
+        QCOMPARE(w.state->tabs().activeTabs().size(), tabs);
     }
 
     // Stop on the dashboard's web-interface row ends the real forward: kubectl goes, its port
@@ -1063,6 +1109,13 @@ private slots:
         QCOMPARE(dashboard.rows().first()->health(), TopologyHealth::unverified);
         QVERIFY(!dashboard.rows().first()->isAnimating());
         QVERIFY(dashboard.emptyText().isEmpty());
+        // A reconnecting forward stays listed, after the first in the registry's order; a
+        // failed one goes.
+        w.setState(b.id, TunnelLifecycleState{TunnelLifecycleState::Case::reconnecting, 1, {}});
+        QCOMPARE(dashboard.rows().size(), 2);
+        QCOMPARE(dashboard.rows().last()->nodes()[2].subtitle, b.destinationAddress + QStringLiteral(":80"));
+        w.setState(b.id, TunnelLifecycleState::failed(QStringLiteral("exit 255")));
+        QCOMPARE(dashboard.rows().size(), 1);
         // A saved change to a running forward redraws its row.
         TunnelConfig moved = a;
         moved.destinationAddress = QStringLiteral("db.internal");

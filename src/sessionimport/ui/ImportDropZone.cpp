@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -119,21 +118,15 @@ void ImportDropZone::dropEvent(QDropEvent *event)
     m_state.setDragging(false);
     event->acceptProposedAction();
     const QMimeData *mime = event->mimeData();
-    for (const QUrl &url : mime->urls())
-        if (url.isLocalFile()) {
-            m_state.loadFile(url.toLocalFile());
-            return;
-        }
-    if (mime->hasText()) {
-        m_state.loadText(mime->text(), QStringLiteral("dropped.csv"));
+    // Only the first address counts, and only a local file can be read; text is taken only
+    // from a drop without addresses. CSV data alone is accepted for the drag but loads nothing.
+    if (const QList<QUrl> urls = mime->urls(); !urls.isEmpty()) {
+        if (urls.constFirst().isLocalFile())
+            m_state.loadFile(urls.constFirst().toLocalFile());
         return;
     }
-    if (mime->hasFormat(QStringLiteral("text/csv"))) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString text = utf8.decode(mime->data(QStringLiteral("text/csv")));
-        if (!utf8.hasError())
-            m_state.loadText(text, QStringLiteral("dropped.csv"));
-    }
+    if (mime->hasText())
+        m_state.loadText(mime->text(), QStringLiteral("dropped.csv"));
 }
 
 } // namespace obre

@@ -88,6 +88,8 @@ QLabel *countItem(QHBoxLayout *bar, const QString &label)
     item->setSpacing(4);
     item->addWidget(sheetParts::text(label, 10, hex(mutedText)));
     QLabel *count = sheetParts::text(QStringLiteral("0"), 11, hex(mutedText), QFont::DemiBold);
+    count->setObjectName(label);
+    count->setAccessibleName(label);
     item->addWidget(count);
     bar->addLayout(item);
     return count;

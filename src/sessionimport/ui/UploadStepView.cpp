@@ -185,7 +185,7 @@ void UploadStepView::paste()
 void UploadStepView::browse()
 {
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Choose CSV File"), QString(),
-                                                      QStringLiteral("Text files (*.csv *.txt *.tsv);;All files (*)"));
+                                                      QStringLiteral("Text files (*.csv *.txt *.tsv)"));
     if (!path.isEmpty())
         m_state.loadFile(path);
 }

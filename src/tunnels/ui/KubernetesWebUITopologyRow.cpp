@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace obre {
 
 namespace {
@@ -215,8 +217,10 @@ KubernetesWebUITopologyRow::KubernetesWebUITopologyRow(const UnifiedTunnel &unif
             };
         };
         m_topology->setNodeAction(0, go(TopologyNodeDestination::localMachine()));
-        if (const KubernetesWebUIMetadata *web = webUIDetails(unified))
-            m_topology->setNodeAction(1, go(TopologyNodeDestination::kubernetesCluster(web->clusterId)));
+        // Without the forward's cluster the node is still a button; it leads nowhere.
+        const KubernetesWebUIMetadata *web = webUIDetails(unified);
+        m_topology->setNodeAction(1, web ? go(TopologyNodeDestination::kubernetesCluster(web->clusterId))
+                                         : std::function<void()>([] {}));
         m_topology->setTargetActions(go(TopologyNodeDestination::kubernetesWebUISession(unified.id)), {});
         m_topology->setNodesGrowOnHover(true);
     }

@@ -11,8 +11,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace obre {
 
@@ -22,10 +25,44 @@ using namespace wizardStyle;
 
 constexpr int nodeWidth = 120;
 constexpr int disc = 60;
-// The disc, 12 points, then the caption: a title line, 4 points and a subtitle line.
+// The disc, 12 points, then the caption: the title (one line or more), 4 points and the
+// subtitle (one line or more).
 constexpr int titleLine = 16;
 constexpr int subtitleLine = 14;
-constexpr int rowHeight = disc + 12 + titleLine + 4 + subtitleLine;
+
+QFont nodeTitleFont()
+{
+    return pixelFont(13, QFont::Bold);
+}
+
+QFont nodeSubtitleFont()
+{
+    return pixelFont(11);
+}
+
+// Caption lines wrap within the node's width, between words where they can and anywhere in a
+// word longer than the line, centred.
+QTextOption captionOption()
+{
+    QTextOption option(Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+// The height of a caption line's text wrapped to the node's width; at least one line.
+int wrappedHeight(const QString &text, const QFont &font, int line)
+{
+    QTextLayout layout(text, font);
+    layout.setTextOption(captionOption());
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
+        row.setLineWidth(nodeWidth);
+        height += row.height();
+    }
+    layout.endLayout();
+    return std::max(line, int(std::ceil(height)));
+}
 
 
 } // namespace
@@ -74,6 +111,7 @@ void TunnelTopologyRow::setNodes(std::array<TopologyNode, 3> nodes)
     m_nodes = std::move(nodes);
     setAccessibleName(m_nodes[0].title + QStringLiteral(" \u2192 ") + m_nodes[1].title + QStringLiteral(" \u2192 ")
                       + m_nodes[2].title);
+    updateGeometry();
     update();
 }
 
@@ -93,6 +131,15 @@ void TunnelTopologyRow::setPathLook()
     update();
 }
 
+int TunnelTopologyRow::rowHeight() const
+{
+    int caption = 0;
+    for (const TopologyNode &node : m_nodes)
+        caption = std::max(caption, wrappedHeight(node.title, nodeTitleFont(), titleLine) + 4
+                                        + wrappedHeight(node.subtitle, nodeSubtitleFont(), subtitleLine));
+    return disc + 12 + caption;
+}
+
 int TunnelTopologyRow::top() const
 {
     if (m_pathLook)
@@ -104,7 +151,7 @@ QRect TunnelTopologyRow::stripFrame() const
 {
     if (!m_pathLook)
         return {};
-    return {0, headingHeight + 20, width(), stripPadding + rowHeight + stripPadding};
+    return {0, headingHeight + 20, width(), stripPadding + rowHeight() + stripPadding};
 }
 
 QColor TunnelTopologyRow::accentColor(int index) const
@@ -198,20 +245,20 @@ int TunnelTopologyRow::actionAt(const QPoint &point) const
 QSize TunnelTopologyRow::sizeHint() const
 {
     const int bottom = m_pathLook ? stripPadding : 0;
-    return {inset() + (m_pathLook ? stripPadding : 0) + 3 * nodeWidth + 2 * 120, rowHeight + top() + bottom};
+    return {inset() + (m_pathLook ? stripPadding : 0) + 3 * nodeWidth + 2 * 120, rowHeight() + top() + bottom};
 }
 
 QSize TunnelTopologyRow::minimumSizeHint() const
 {
     const int bottom = m_pathLook ? stripPadding : 0;
-    return {inset() + (m_pathLook ? stripPadding : 0) + 3 * nodeWidth + 2 * 24, rowHeight + top() + bottom};
+    return {inset() + (m_pathLook ? stripPadding : 0) + 3 * nodeWidth + 2 * 24, rowHeight() + top() + bottom};
 }
 
 QRect TunnelTopologyRow::nodeRect(int index) const
 {
     const int span = width() - inset() - (m_pathLook ? stripPadding : 0) - nodeWidth;
     const int x = inset() + span * index / 2;
-    return {x, top(), nodeWidth, rowHeight};
+    return {x, top(), nodeWidth, rowHeight()};
 }
 
 void TunnelTopologyRow::paintPathHeading(QPainter &p) const
@@ -316,8 +363,8 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
         dashes(3, colour, Qt::FlatCap);
     }
 
-    const QFont titleFont = pixelFont(13, QFont::Bold);
-    const QFont subtitleFont = pixelFont(11);
+    const QFont caption = nodeTitleFont();
+    const QFont detail = nodeSubtitleFont();
     for (int i = 0; i < 3; ++i) {
         const QRect column = nodeRect(i).translated(0, -top());
         const QRectF circle(column.center().x() - disc / 2.0, 0.5, disc - 1, disc - 1);
@@ -355,15 +402,16 @@ void TunnelTopologyRow::paintEvent(QPaintEvent *)
                                    SessionIconLook{SessionIconLook::Kind::distroAsset, m_nodes[i].iconAsset,
                                                    iconColour.name(QColor::HexArgb), {}},
                                    devicePixelRatioF());
+        // Title over subtitle, each wrapped within the node's width.
+        const int titleHeight = wrappedHeight(m_nodes[i].title, caption, titleLine);
         p.setPen(Qt::white);
-        p.setFont(titleFont);
-        const QFontMetrics titleMetrics(titleFont);
-        p.drawText(QRect(column.x(), disc + 12, nodeWidth, titleLine), Qt::AlignHCenter | Qt::AlignTop,
-                   titleMetrics.elidedText(m_nodes[i].title, Qt::ElideMiddle, nodeWidth));
-        p.setPen(QColor(0xA0, 0xA0, 0xA0));
-        p.setFont(subtitleFont);
-        p.drawText(QRect(column.x(), disc + 12 + titleLine + 4, nodeWidth, subtitleLine), Qt::AlignHCenter | Qt::AlignTop,
-                   QFontMetrics(subtitleFont).elidedText(m_nodes[i].subtitle, Qt::ElideMiddle, nodeWidth));
+        p.setFont(caption);
+        p.drawText(QRectF(column.x(), disc + 12, nodeWidth, titleHeight), m_nodes[i].title, captionOption());
+        p.setPen(systemGrey);
+        p.setFont(detail);
+        p.drawText(QRectF(column.x(), disc + 12 + titleHeight + 4, nodeWidth,
+                          wrappedHeight(m_nodes[i].subtitle, detail, subtitleLine)),
+                   m_nodes[i].subtitle, captionOption());
         p.restore();
     }
 }

@@ -111,6 +111,8 @@ private:
     QRect nodeRect(int index) const;
     // The hop with an action under the point, or -1.
     int actionAt(const QPoint &point) const;
+    // A node's disc and caption; the caption as tall as the tallest node's wrapped lines.
+    int rowHeight() const;
     // Room above the discs for their dashed ring and their growth under the pointer.
     int top() const;
     int dotSpace() const { return m_dotShown ? 18 : 0; }
