@@ -260,6 +260,24 @@ private slots:
         QVERIFY(!f.logged(QStringLiteral("NODE LABEL SELECTED")));
     }
 
+    // Every poll appends one sample to each list; this engine keeps the newest 60 (the
+    // metrics-server engine cuts to 20), oldest first, each sample carrying the raw text.
+    void pollsKeepTheNewestSixtySamples()
+    {
+        MetricsFixture f(1, false);
+        answerByInstance(f.cluster().prometheus, QStringLiteral("0.25"), QStringLiteral("1073741824"));
+        f.cluster().servePrometheusAt(kService);
+        f.prometheus.setPollInterval(std::chrono::milliseconds(1));
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.loggedCount(QStringLiteral("]   wrote mem node='node-a'")) >= 62; }));
+        const auto a = *f.node(QStringLiteral("node-a"));
+        QCOMPARE(a.cpuSamples.size(), 60);
+        QCOMPARE(a.memorySamples.size(), 60);
+        QVERIFY(a.cpuSamples.first().timestamp <= a.cpuSamples.last().timestamp);
+        QCOMPARE(a.cpuSamples.last().rawValue, a.cpuRaw);
+        QCOMPARE(a.memorySamples.last().value, 1.0 / 16);
+    }
+
     // A start for a cluster without an API client (not connected) searches nothing and says why.
     void startWithoutAnApiClientDoesNothing()
     {
