@@ -266,6 +266,14 @@ private slots:
         workspace.state().setFilterText({});
         workspace.state().setSelectedNamespace(u"all"_s);
         QVERIFY(area->tab(K8sHelmArea::SubSection::releases)->font().bold());
+        // The bar is its 5-point padding round the tabs on the panel colour; its rule is drawn
+        // over the bottom edge and adds no height.
+        auto *bar = area->findChild<QWidget *>(u"K8sHelmSubSectionBar"_s);
+        QVERIFY(bar);
+        QCOMPARE(bar->height(), area->tab(K8sHelmArea::SubSection::releases)->height() + 10);
+        const QImage barShot = bar->grab().toImage();
+        QCOMPARE(barShot.pixelColor(barShot.width() - 4, 2), QColor(0x19, 0x1A, 0x1B));
+        QVERIFY(qGray(barShot.pixel(barShot.width() - 4, barShot.height() - 1)) > 0x1A);
         saveShot(workspace, u"helm-area-releases"_s);
 
         QTest::mouseClick(area->tab(K8sHelmArea::SubSection::charts), Qt::LeftButton);

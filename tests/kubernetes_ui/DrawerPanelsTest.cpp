@@ -137,7 +137,10 @@ private slots:
     {
         K8sOperations operations;
         operations.setLingerMs(0);
-        KubernetesActivityPanel panel(operations);
+        qint64 ahead = 0;
+        KubernetesActivityPanel panel(operations, nullptr,
+                                      [&ahead] { return QDateTime::currentDateTimeUtc().addSecs(ahead); });
+        panel.show();
         QVERIFY(panel.showsEmptyState());
         QCOMPARE(panel.findChild<QLabel *>(QStringLiteral("K8sDrawerEmptyText"))->text(), "No recent operations");
         const QUuid first = operations.begin(QStringLiteral("Cordon node-a"), QStringLiteral("Node"),
@@ -146,6 +149,14 @@ private slots:
             operations.begin(QStringLiteral("Delete Pod db-0"), QStringLiteral("Pod"), QStringLiteral("db-0"));
         QCOMPARE(panel.list()->rowCount(), 2);
         QCOMPARE(panel.list()->rowTexts(0).mid(0, 2), (QStringList{"Delete Pod db-0", "db-0"}));
+        // The start reads as the time elapsed and follows the clock, without the rows (and their
+        // spinners) being made again.
+        QCOMPARE(panel.list()->rowTexts(0).value(2), QStringLiteral("just now"));
+        QWidget *row = panel.list()->row(0);
+        ahead = 125;
+        QTRY_COMPARE_WITH_TIMEOUT(panel.list()->rowTexts(0).value(2), QStringLiteral("2m ago"), hang);
+        QCOMPARE(panel.list()->rowTexts(1).value(2), QStringLiteral("2m ago"));
+        QCOMPARE(panel.list()->row(0), row);
         operations.finish(second, QStringLiteral("pods \"db-0\" is forbidden"));
         // The failure shows as its colour only.
         QVERIFY(!panel.list()->rowTexts(0).join(u' ').contains(u"forbidden"));

@@ -1137,6 +1137,14 @@ private slots:
         QVERIFY(bar);
         QCOMPARE(bar->height(), bar->sizeHint().height());
         QCOMPARE(picker.contentsRect().height(), bar->height() + picker.list()->height());
+        // The hairline under the search bar is drawn over its bottom edge and takes no height:
+        // the bar is its padding round the field, and its last pixel row is lighter than the rest.
+        QCOMPARE(bar->height(), bar->layout()->contentsMargins().top() + bar->layout()->contentsMargins().bottom()
+                                    + bar->layout()->contentsRect().height());
+        QCOMPARE(bar->contentsRect(), bar->rect());
+        const QImage barShot = picker.grab(bar->geometry()).toImage();
+        const int middle = barShot.width() / 2;
+        QVERIFY(qGray(barShot.pixel(middle, barShot.height() - 1)) > qGray(barShot.pixel(middle, barShot.height() - 3)));
         QCOMPARE(picker.list()->item(1)->data(Qt::UserRole + 2).toLongLong(), 2);
         QTest::keyClick(picker.searchField(), Qt::Key_Return);
         QCOMPARE(chosen.count(), 0);

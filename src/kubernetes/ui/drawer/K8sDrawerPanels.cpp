@@ -332,23 +332,31 @@ void K8sDrawerEventsPanel::reload()
     m_faces->setCurrentIndex(rows.isEmpty() ? 0 : 1);
 }
 
-KubernetesActivityPanel::KubernetesActivityPanel(K8sOperations &operations, QWidget *parent)
+KubernetesActivityPanel::KubernetesActivityPanel(K8sOperations &operations, QWidget *parent, Clock clock)
     : QWidget(parent)
     , m_operations(operations)
+    , m_clock(clock ? std::move(clock) : Clock(&QDateTime::currentDateTimeUtc))
     , m_list(new K8sDrawerList(this))
+    , m_tick(new QTimer(this))
 {
     m_faces = faces(this, k8sDrawerEmptyState(QStringLiteral("bolt"), QStringLiteral("No recent operations"), this),
                     m_list);
     connect(&m_operations, &K8sOperations::changed, this, &KubernetesActivityPanel::reload);
-    // The start times read as time elapsed: kept current while rows are listed.
-    auto *tick = new QTimer(this);
-    tick->setInterval(15000);
-    connect(tick, &QTimer::timeout, this, [this] {
-        if (isVisible() && !m_operations.operations().isEmpty())
-            reload();
+    // Only the texts change: rebuilding the rows would restart the running spinners.
+    m_tick->setInterval(1000);
+    connect(m_tick, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            updateStartTexts();
     });
-    tick->start();
     reload();
+}
+
+void KubernetesActivityPanel::updateStartTexts()
+{
+    const QDateTime now = m_clock();
+    for (const auto &[text, startedAt] : std::as_const(m_startTexts))
+        if (text)
+            text->setText(OBRETime::relativeText(startedAt, false, now));
 }
 
 bool KubernetesActivityPanel::showsEmptyState() const
@@ -359,7 +367,8 @@ bool KubernetesActivityPanel::showsEmptyState() const
 void KubernetesActivityPanel::reload()
 {
     QList<QWidget *> rows;
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    m_startTexts.clear();
+    const QDateTime now = m_clock();
     for (const K8sOperation &operation : m_operations.operations()) {
         QHBoxLayout *line = nullptr;
         QWidget *row = rowWidget(line, 10);
@@ -387,10 +396,15 @@ void KubernetesActivityPanel::reload()
                               k8sstyle::tertiary, row);
         started->setToolTip(OBRETime::fullText(operation.startedAt));
         line->addWidget(started);
+        m_startTexts.append({started, operation.startedAt});
         rows.append(row);
     }
     m_list->setRows(rows);
     m_faces->setCurrentIndex(rows.isEmpty() ? 0 : 1);
+    if (rows.isEmpty())
+        m_tick->stop();
+    else if (!m_tick->isActive())
+        m_tick->start();
 }
 
 KubernetesPortForwardsPanel::KubernetesPortForwardsPanel(KubernetesPortForwardManager &forwards, KubernetesStore &store,

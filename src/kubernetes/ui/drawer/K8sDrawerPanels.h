@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QPointer>
 #include <QScrollArea>
 #include <QUrl>
 #include <QUuid>
@@ -7,7 +9,9 @@
 
 #include <functional>
 
+class QLabel;
 class QStackedWidget;
+class QTimer;
 class QVBoxLayout;
 
 namespace obre {
@@ -55,19 +59,27 @@ private:
 };
 
 // The drawer's Activity tab: the cluster operations of every cluster, newest first, each
-// with a spinner while it runs and a green or red dot once it ended.
+// with a spinner while it runs and a green or red dot once it ended. Each start time reads as
+// the time elapsed since, kept current every second while the panel is on screen.
 class KubernetesActivityPanel : public QWidget {
     Q_OBJECT
 public:
-    KubernetesActivityPanel(K8sOperations &operations, QWidget *parent = nullptr);
+    using Clock = std::function<QDateTime()>;
+    KubernetesActivityPanel(K8sOperations &operations, QWidget *parent = nullptr,
+                            Clock clock = &QDateTime::currentDateTimeUtc);
     K8sDrawerList *list() const { return m_list; }
     bool showsEmptyState() const;
     void reload();
 
 private:
+    void updateStartTexts();
+
     K8sOperations &m_operations;
+    Clock m_clock;
     QStackedWidget *m_faces;
     K8sDrawerList *m_list;
+    QTimer *m_tick;
+    QList<std::pair<QPointer<QLabel>, QDateTime>> m_startTexts;
 };
 
 // The drawer's Port Forwards tab: the running kubectl forwards of every cluster, each with

@@ -1,9 +1,11 @@
 #include "kubernetes/ui/helm/K8sHelmArea.h"
 
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
+#include "platform/ui/Hairline.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -11,6 +13,22 @@
 namespace obre {
 
 namespace {
+
+// The tab bar on the panel colour, with its rule laid over the bottom edge rather than below it.
+class SubSectionBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0x19, 0x1A, 0x1B));
+        QColor rule = k8sstyle::border;
+        rule.setAlphaF(0.5f);
+        paintBottomHairline(painter, QRectF(rect()), rule, devicePixelRatioF());
+    }
+};
 
 QToolButton *subSectionTab(const QString &title, QWidget *parent)
 {
@@ -35,11 +53,8 @@ K8sHelmArea::K8sHelmArea(QWidget *releases, std::function<QWidget *(QWidget *)> 
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *bar = new QWidget(this);
+    auto *bar = new SubSectionBar(this);
     bar->setObjectName(QStringLiteral("K8sHelmSubSectionBar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("#K8sHelmSubSectionBar { background: #191A1B; border-bottom: 1px solid %1; }")
-                           .arg(k8sstyle::css(k8sstyle::border, 0.5)));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 5, 14, 5);
     row->setSpacing(2);

@@ -1,6 +1,7 @@
 #include "kubernetes/ui/workspace/NamespacePickerPopover.h"
 #include "kubernetes/models/NamespaceChoice.h"
 
+#include "platform/ui/Hairline.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -44,6 +45,19 @@ QFont sized(QFont font, double pixels, QFont::Weight weight)
     return font;
 }
 
+// The search bar, with its hairline laid over the bottom edge rather than below it.
+class SearchBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintBottomHairline(painter, QRectF(rect()), white(0.14), devicePixelRatioF());
+    }
+};
+
 // One entry: a check mark for the chosen one, the name shortened in the middle, the pod count
 // on a capsule; the chosen row tinted with an accent bar, a hovered one lightened.
 class NamespacePickerRow : public QStyledItemDelegate {
@@ -73,9 +87,8 @@ public:
             painter->fillRect(rect, white(0.04));
         int x = rect.left() + 10;
         if (chosen) {
-            painter->setPen(QColor(0x60, 0xA5, 0xFA));
-            painter->setFont(sized(option.font, 10, QFont::Bold));
-            painter->drawText(QRect(x, rect.top(), 12, rect.height()), Qt::AlignCenter, QStringLiteral("\u2713"));
+            Symbols::icon(QStringLiteral("checkmark"), QColor(0x60, 0xA5, 0xFA))
+                .paint(painter, QRect(x, rect.center().y() - 5, 12, 10), Qt::AlignCenter);
             x += 12 + 8;
         }
         int right = rect.right() - 10;
@@ -122,14 +135,13 @@ NamespacePickerPopover::NamespacePickerPopover(const QStringList &choices, const
     setFixedWidth(240);
     setStyleSheet(QStringLiteral(
         "#NamespacePickerPopover { background: #1A1F2A; border: 1px solid #34373F; border-radius: 6px; }"
-        "#K8sNamespaceSearch { border-bottom: 1px solid rgba(255,255,255,0.14); }"
         "QLineEdit { background: transparent; border: none; font-size: 11.5px; }"
         "QToolButton { background: transparent; border: none; }"
         "QListWidget { background: transparent; border: none; outline: none; }"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *bar = new QWidget(this);
+    auto *bar = new SearchBar(this);
     bar->setObjectName(QStringLiteral("K8sNamespaceSearch"));
     auto *searchRow = new QHBoxLayout(bar);
     searchRow->setContentsMargins(10, 8, 10, 8);
