@@ -157,6 +157,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(panel.list()->rowTexts(0).value(2), QStringLiteral("2m ago"), hang);
         QCOMPARE(panel.list()->rowTexts(1).value(2), QStringLiteral("2m ago"));
         QCOMPARE(panel.list()->row(0), row);
+        // Off screen the clock stops; coming back shows the time at once.
+        const auto ticking = [&panel] {
+            const QList<QTimer *> timers = panel.findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
+            return std::ranges::any_of(timers, [](const QTimer *t) { return t->isActive(); });
+        };
+        QVERIFY(ticking());
+        panel.hide();
+        QVERIFY(!ticking());
+        ahead = 185;
+        panel.show();
+        QCOMPARE(panel.list()->rowTexts(0).value(2), QStringLiteral("3m ago"));
+        QVERIFY(ticking());
         operations.finish(second, QStringLiteral("pods \"db-0\" is forbidden"));
         // The failure shows as its colour only.
         QVERIFY(!panel.list()->rowTexts(0).join(u' ').contains(u"forbidden"));

@@ -344,11 +344,25 @@ KubernetesActivityPanel::KubernetesActivityPanel(K8sOperations &operations, QWid
     connect(&m_operations, &K8sOperations::changed, this, &KubernetesActivityPanel::reload);
     // Only the texts change: rebuilding the rows would restart the running spinners.
     m_tick->setInterval(1000);
-    connect(m_tick, &QTimer::timeout, this, [this] {
-        if (isVisible())
-            updateStartTexts();
-    });
+    connect(m_tick, &QTimer::timeout, this, &KubernetesActivityPanel::updateStartTexts);
     reload();
+}
+
+// The clock runs only while the panel is on screen: a drawer on another tab, or one of
+// another cluster's workspace, wakes nothing.
+void KubernetesActivityPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_startTexts.isEmpty()) {
+        updateStartTexts();
+        m_tick->start();
+    }
+}
+
+void KubernetesActivityPanel::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_tick->stop();
 }
 
 void KubernetesActivityPanel::updateStartTexts()
@@ -403,7 +417,7 @@ void KubernetesActivityPanel::reload()
     m_faces->setCurrentIndex(rows.isEmpty() ? 0 : 1);
     if (rows.isEmpty())
         m_tick->stop();
-    else if (!m_tick->isActive())
+    else if (isVisible() && !m_tick->isActive())
         m_tick->start();
 }
 

@@ -71,6 +71,10 @@ public:
     bool showsEmptyState() const;
     void reload();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void updateStartTexts();
 
