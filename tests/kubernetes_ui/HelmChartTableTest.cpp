@@ -6,9 +6,11 @@
 #include "kubernetes/store/K8sKinds.h"
 #include "helm/ui/HelmChartTableView.h"
 #include "kubernetes/ui/helm/HelmIconCache.h"
+#include "kubernetes/ui/workspace/K8sCellPainter.h"
 #include "kubernetes/ui/workspace/K8sTableHeader.h"
 #include "platform/UserDefaults.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -86,6 +88,52 @@ private slots:
         QCOMPARE(HelmIconFallback::of(QStringLiteral("bitnami")).color, QRgb(0xFF0077B6));
         QCOMPARE(QString::fromLatin1(HelmIconFallback::of(QStringLiteral("Bitnami")).symbol), "shippingbox");
         QCOMPARE(HelmIconFallback::of(QStringLiteral("Bitnami")).color, QRgb(0xFF4B5563));
+    }
+
+    // The header and the rows stand 14 points in from both edges: the icon column starts 14 in,
+    // APP VER ends 14 before the right edge when the description takes the rest. The insets
+    // are the rows': a click there reports the chart, the selection fills them.
+    void rowsArePaddedAtBothEnds()
+    {
+        UserDefaults settings(m_dir.filePath(QStringLiteral("padded.ini")));
+        const K8sColumnSet columns = helmCatalogColumns();
+        K8sColumnLayout layout(columns.layoutKey, columns.columns, settings);
+        HelmIconCache icons({.directory = m_dir.filePath(QStringLiteral("padded-icons"))});
+        HelmChartTableModel model(catalogColumnIds());
+        model.setCharts({chart("bitnami", "redis", "19.0.1", "7.2.4", "Key-value store"),
+                         chart("grafana", "loki", "6.6.2", "3.0.0", "Logs"),
+                         chart("argo", "argo-cd", "6.9.2", {}, "GitOps")});
+        model.setSelectedId(QStringLiteral("grafana/loki"));
+        HelmChartTableView view(&model, layout, icons);
+        // 28 + 130 + 110 + 80 + 80 of fixed columns, 400 of description, 28 of padding.
+        view.resize(856, 240);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.viewport()->width(), 856);
+        QCOMPARE(layout.resolvedFlexWidth(), 400.0);
+        const K8sTableHeader &header = *view.header();
+        const int pad = K8sRowStyle::horizontalPadding;
+        const int icon = header.sectionOf(QStringLiteral("icon"));
+        const int appVersion = header.sectionOf(QStringLiteral("appVersion"));
+        QCOMPARE(header.sectionViewportPosition(icon), pad);
+        QCOMPARE(view.visualRect(model.index(0, icon)).left(), pad);
+        QCOMPARE(header.sectionViewportPosition(appVersion) + header.sectionSize(appVersion), 856 - pad);
+        QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+
+        QSignalSpy clicked(&view, &HelmChartTableView::chartClicked);
+        const auto middleOf = [&](int row) { return view.rowViewportPosition(row) + K8sRowStyle::rowHeight / 2; };
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(pad / 2, middleOf(0)));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(856 - pad / 2, middleOf(2)));
+        QCOMPARE(clicked.count(), 2);
+        QCOMPARE(clicked.at(0).first().toString(), "bitnami/redis");
+        QCOMPARE(clicked.at(1).first().toString(), "argo/argo-cd");
+        QTest::mouseMove(view.viewport(), QPoint(400, view.viewport()->height() - 2));
+        QTRY_COMPARE(view.hoveredRow(), -1);
+        QTRY_COMPARE(view.selectionStrength(), 1.0);
+        const QImage shown = view.viewport()->grab().toImage();
+        const qreal ratio = shown.devicePixelRatio();
+        for (const int x : {pad / 2, 856 - pad / 2})
+            QCOMPARE(shown.pixelColor(int(x * ratio), int(middleOf(1) * ratio)).name(), QStringLiteral("#444444"));
     }
 
     // A row draws its chart's name, description, version and app version in their colours, a

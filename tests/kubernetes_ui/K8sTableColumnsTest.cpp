@@ -1363,10 +1363,75 @@ private slots:
                 QVERIFY2(used <= viewport || layout.resolvedFlexWidth() == 280,
                          qPrintable(QStringLiteral("%1 of %2").arg(used).arg(viewport)));
             }
-            QCOMPARE(table.horizontalScrollBar()->maximum() > 0, header.length() > viewport);
+            QCOMPARE(table.horizontalScrollBar()->maximum() > 0, used > viewport);
             if (width == 1600)
                 QVERIFY2(controller > 280, qPrintable(QString::number(controller)));
         }
+    }
+
+    // The header and the rows stand 14 points in from both ends of the scrolled content: the
+    // first column starts 14 in at the left end of the scroll, the last one ends 14 before the
+    // right edge at its right end. The insets are the rows': their stripes and the selection
+    // fill them, and a click there selects the row.
+    void rowsArePaddedAtBothEnds_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("wide, nothing to scroll") << 1600;
+        QTest::newRow("narrow, scrolled sideways") << 800;
+    }
+    void rowsArePaddedAtBothEnds()
+    {
+        QFETCH(int, width);
+        WorkspaceFixture f;
+        QList<kube::Pod> pods;
+        for (int i = 0; i < 6; ++i)
+            pods << decodedObject<kube::Pod>(
+                QStringLiteral(R"({"metadata":{"name":"pad-%1","namespace":"default","uid":"pad-%1"}})").arg(i).toUtf8());
+        f.store.mergeListing(f.record.id, pods);
+        const K8sKindTable &kind = *K8sKindRegistry::shared().table(K8sResource::pods);
+        K8sColumnLayout layout(kind.layoutKey, kind.columns, *m_settings);
+        K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);
+        page.resize(width, 500);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        K8sResourceTableView &table = *page.table();
+        K8sTableHeader &header = *table.header();
+        QTRY_VERIFY(layout.lastFlex() && layout.lastFlex()->containerWidth == table.viewport()->width());
+        QTRY_COMPARE(header.sectionSize(header.sectionOf("name")), qRound(layout.resolvedFlexWidth()));
+        const int pad = K8sRowStyle::horizontalPadding;
+        const int first = header.logicalIndex(0);
+        const int last = header.logicalIndex(header.count() - 1);
+        QScrollBar &bar = *table.horizontalScrollBar();
+        const auto cellOf = [&](int row, int logical) { return table.visualRect(table.proxy()->index(row, logical)); };
+
+        bar.setValue(0);
+        QCOMPARE(header.sectionViewportPosition(first), pad);
+        QCOMPARE(cellOf(0, first).left(), pad);
+        // The header's cells and the rows' cells scroll as one, padding and all.
+        bar.setValue(bar.maximum());
+        const int end = table.viewport()->width() - pad;
+        const int headerEnd = header.sectionViewportPosition(last) + header.sectionSize(last);
+        QVERIFY2(std::abs(headerEnd - end) <= 1, qPrintable(QStringLiteral("%1, not %2").arg(headerEnd).arg(end)));
+        QCOMPARE(cellOf(0, last).right() + 1, headerEnd);
+        QCOMPARE(bar.maximum() > 0, header.length() + 2 * pad > table.viewport()->width());
+
+        // A click in the trailing inset selects its row, one in the leading inset another.
+        const auto middleOf = [&](int row) { return table.rowViewportPosition(row) + table.rowHeight(row) / 2; };
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, QPoint(headerEnd + pad / 2, middleOf(2)));
+        QCOMPARE(table.selectionModel()->selectedRows().value(0).row(), 2);
+        bar.setValue(0);
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, QPoint(pad / 2, middleOf(1)));
+        QCOMPARE(table.selectionModel()->selectedRows().value(0).row(), 1);
+        QTest::mouseMove(table.viewport(), QPoint(table.viewport()->width() / 2, table.viewport()->height() - 2));
+        QTRY_VERIFY(!table.isFillMoving());
+        const QImage shown = table.viewport()->grab().toImage();
+        const auto insetAt = [&](int row) {
+            const qreal ratio = shown.devicePixelRatio();
+            return shown.pixelColor(int(pad / 2 * ratio), int(middleOf(row) * ratio));
+        };
+        QCOMPARE(insetAt(1), QColor::fromRgb(K8sRowStyle::selectedBackground));
+        QCOMPARE(insetAt(2), QColor::fromRgb(K8sRowStyle::rowBackground));
+        QCOMPARE(insetAt(3), QColor::fromRgb(K8sRowStyle::alternateRowBackground));
     }
 };
 

@@ -173,7 +173,8 @@ private slots:
         const QRegion painted = paints.take();
         const int shownRows = view.viewport()->height() / view.rowHeight(0);
         for (int row = 0; row < shownRows; ++row) {
-            const QRect cells(0, view.rowViewportPosition(row), view.horizontalHeader()->length(), view.rowHeight(row));
+            const QRect cells(view.cellsLeft(), view.rowViewportPosition(row), view.horizontalHeader()->length(),
+                             view.rowHeight(row));
             if (repainted.contains(row))
                 QVERIFY2((QRegion(cells) - painted).isEmpty(), qPrintable(QStringLiteral("row %1").arg(row)));
             else // its neighbours' repaints may touch its edge

@@ -440,8 +440,8 @@ private slots:
         QVERIFY(page->table()->emptyLabel()->isVisibleTo(page));
         QCOMPARE(page->table()->emptyLabel()->text(), QStringLiteral("No applications found"));
 
-        // The first title's first ink lies past the status dot's column, inset as the rows'
-        // text is (plus the letter's own side bearing).
+        // The first title's first ink lies past the table's padding and the status dot's
+        // column, inset as the rows' text is (plus the letter's own side bearing).
         QHeaderView *header = page->table()->horizontalHeader();
         const QImage bar = header->grab().toImage();
         int firstInk = -1;
@@ -449,7 +449,8 @@ private slots:
             for (int y = 2; y < bar.height() - 2 && firstInk < 0; ++y)
                 if (qGray(bar.pixel(x, y)) > 0x40)
                     firstInk = x;
-        QVERIFY2(firstInk >= 14 + 6 && firstInk <= 14 + 6 + 3, qPrintable(QString::number(firstInk)));
+        const int textStart = K8sRowStyle::horizontalPadding + 14 + K8sRowStyle::cellInset;
+        QVERIFY2(firstInk >= textStart && firstInk <= textStart + 3, qPrintable(QString::number(firstInk)));
     }
 
     // What the toolbar shows on each page: the placeholder named after the page, the row count

@@ -31,7 +31,7 @@ const QColor hoveredColor(0x2E, 0x2E, 0x2E);
 
 HelmChartTableView::HelmChartTableView(HelmChartTableModel *model, K8sColumnLayout &layout, HelmIconCache &icons,
                                        QWidget *parent)
-    : QTableView(parent)
+    : K8sPaddedTableView(parent)
     , m_model(model)
     , m_layout(layout)
     , m_icons(icons)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kubernetes/ui/workspace/K8sPaddedTableView.h"
 #include "platform/ui/Motion.h"
 
 #include <QHash>
@@ -22,7 +23,7 @@ class K8sTableHeader;
 // from the icon cache (its repository's colour and symbol while there is none), the selected
 // and hovered looks of every resource row over its stripes, a click that reports the chart and a menu that
 // copies helm command lines.
-class HelmChartTableView : public QTableView {
+class HelmChartTableView : public K8sPaddedTableView {
     Q_OBJECT
 public:
     HelmChartTableView(HelmChartTableModel *model, K8sColumnLayout &layout, HelmIconCache &icons,

@@ -183,7 +183,7 @@ QSize K8sRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelI
 
 K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sResourceFilterProxy *proxy,
                                            K8sColumnLayout &layout, K8sPerfMonitor *perf, QWidget *parent)
-    : QTableView(parent)
+    : K8sPaddedTableView(parent)
     , m_rows(model)
     , m_proxy(proxy)
     , m_layout(layout)
@@ -342,7 +342,7 @@ void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
     const auto labels = [this] {
         return QRect(-horizontalOffset(), 0, m_header->length(), m_header->height());
     };
-    const int pad = int(K8sColumnLayout::rowPadding);
+    const int pad = K8sRowStyle::horizontalPadding;
     // The header's own stages: its cells, then the header stretched to the table's width.
     k8sProbeReporter(m_header, QStringLiteral("A_header_cellHStack"), monitor, labels);
     k8sProbeReporter(m_header, QStringLiteral("B_header_afterMaxWidthFrame"), monitor);
@@ -370,13 +370,13 @@ void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
             stack),
         k8sProbeReporter(this, QStringLiteral("3_lazyVStack"), monitor, stack),
         k8sProbeReporter(this, QStringLiteral("5_sectionRowsRegion"), monitor, rowsRegion)};
-    // The first row: the whole of it with its "…" strip, and its cells alone.
-    const auto firstRow = [this](bool withStrip) {
+    // The first row with its padding: the whole of it with its "…" strip, and the row alone.
+    const auto firstRow = [this, pad](bool withStrip) {
         if (m_proxy->rowCount() == 0)
             return QRect();
         const int strip = withStrip && property("k8sTrailingStrip").toBool() ? trailingStripWidth : 0;
-        return QRect(-horizontalOffset(), m_header->height() - verticalOffset(), m_header->length() + strip,
-                     K8sRowStyle::rowHeight);
+        return QRect(-horizontalOffset() - pad, m_header->height() - verticalOffset(),
+                     m_header->length() + 2 * pad + strip, K8sRowStyle::rowHeight);
     };
     following << k8sProbeReporter(this, QStringLiteral("6_rowMenu_outerHStack"), monitor, [firstRow] { return firstRow(true); })
               << k8sProbeReporter(this, QStringLiteral("7_rowMenu_contentSlot"), monitor, [firstRow] { return firstRow(false); });
@@ -387,11 +387,7 @@ void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
                 if (sink)
                     sink->lastRowFrame = frame;
             },
-            [this] {
-                return m_proxy->rowCount() > 0 ? QRect(-horizontalOffset(), m_header->height() - verticalOffset(),
-                                                       m_header->length(), K8sRowStyle::rowHeight)
-                                               : QRect();
-            });
+            [firstRow] { return firstRow(false); });
     const auto refresh = [following] {
         for (K8sFrameReporter *reporter : following)
             reporter->refresh();
@@ -421,7 +417,7 @@ void K8sResourceTableView::doItemsLayout()
 void K8sResourceTableView::updateGeometries()
 {
     const SidebarPerfScope perf(&SidebarPerfTrace::Counters::scrollView);
-    QTableView::updateGeometries();
+    K8sPaddedTableView::updateGeometries();
     const int content = verticalHeader()->length();
     const int room = viewport()->height();
     if (m_bottomInset > 0 && content + m_bottomInset > room)
@@ -581,8 +577,7 @@ void K8sResourceTableView::paintEvent(QPaintEvent *event)
                           + (build.isEmpty() ? QStringLiteral("unknown") : build));
         m_perf->firstRender(QStringLiteral("LazyVStack at workspace:1134 (alignment: .leading APPLIED)"));
     }
-    QRect rows(0, 0, horizontalHeader()->length() - horizontalHeader()->offset(),
-               verticalHeader()->length() - verticalHeader()->offset());
+    QRect rows(cellsLeft(), 0, horizontalHeader()->length(), verticalHeader()->length() - verticalHeader()->offset());
     if (isRightToLeft())
         rows.moveRight(viewport()->width() - 1);
     if (!model() || model()->rowCount() == 0 || model()->columnCount() == 0)

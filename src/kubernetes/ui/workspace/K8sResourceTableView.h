@@ -2,6 +2,7 @@
 
 #include "kubernetes/store/K8sKindTable.h"
 #include "kubernetes/ui/workspace/K8sCellPainter.h"
+#include "kubernetes/ui/workspace/K8sPaddedTableView.h"
 #include "kubernetes/ui/workspace/K8sUsageBarMotion.h"
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 
@@ -57,7 +58,7 @@ private:
 // One kind's table: the header of its column layout, the rows through the filter proxy in the
 // layout's sort order, and the kind's empty-state text while no row passes. A click on a row
 // reports its uid.
-class K8sResourceTableView : public QTableView {
+class K8sResourceTableView : public K8sPaddedTableView {
     Q_OBJECT
 public:
     // `perf`, when given, counts the rows painted and logs the column layout while switched on.

@@ -277,12 +277,19 @@ void K8sTableHeader::paintEvent(QPaintEvent *event)
         paintBottomRule(painter, QRectF(viewport()->rect()), devicePixelRatioF());
     }
     QHeaderView::paintEvent(event);
-    // The bottom rule runs on past the last column, across the whole bar.
+    // The bottom rule runs on across the whole bar, over the padding before the first column
+    // and past the last one.
+    const int start = std::max(0, -offset());
     const int end = length() - offset();
-    if (end >= viewport()->width())
+    if (start <= 0 && end >= viewport()->width())
         return;
     QPainter painter(viewport());
-    paintBottomRule(painter, QRectF(end, 0, viewport()->width() - end, viewport()->height()), devicePixelRatioF());
+    if (start > 0)
+        paintBottomRule(painter, QRectF(0, 0, std::min(start, viewport()->width()), viewport()->height()),
+                        devicePixelRatioF());
+    if (end < viewport()->width())
+        paintBottomRule(painter, QRectF(end, 0, viewport()->width() - end, viewport()->height()),
+                        devicePixelRatioF());
 }
 
 void K8sTableHeader::paintSection(QPainter *painter, const QRect &placed, int logicalIndex) const
