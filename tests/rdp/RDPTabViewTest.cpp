@@ -464,17 +464,23 @@ private slots:
         now = rig.find<QPushButton>(QStringLiteral("RDPReconnectNow"));
         cancel = rig.find<QPushButton>(QStringLiteral("RDPReconnectCancel"));
         QVERIFY(now && cancel);
+        // "Reconnect now" ends the wait before the next attempt.
+        now->click();
+        QCOMPARE(rig.driver().reconnectNows, 1);
         // Cancel stops a live connection; a click that lands after it ended changes nothing.
         cancel->click();
         QTRY_VERIFY(rig.driver().disconnects > 0);
         rig.event(RDPSessionEvent::reconnectingAt(4, 5));
         QPointer<QPushButton> late = rig.find<QPushButton>(QStringLiteral("RDPReconnectCancel"));
-        QVERIFY(late);
+        QPointer<QPushButton> lateNow = rig.find<QPushButton>(QStringLiteral("RDPReconnectNow"));
+        QVERIFY(late && lateNow);
         const int before = rig.driver().disconnects;
         rig.event(RDPSessionEvent::of(RDPSessionEvent::Kind::disconnected));
-        QVERIFY(late);
+        QVERIFY(late && lateNow);
         late->click();
+        lateNow->click();
         QCOMPARE(rig.driver().disconnects, before);
+        QCOMPARE(rig.driver().reconnectNows, 1);
     }
 
     // The reconnecting card's attempt line: first shown as it is, then each next attempt's

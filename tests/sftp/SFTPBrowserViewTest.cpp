@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStackedWidget>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QMenu>
@@ -388,6 +389,30 @@ private slots:
     {
         m_coordinator.reset();
         f.stop();
+    }
+
+    // A click on a crumb lists that folder afresh: the typed filter and the deep search text go.
+    void crumbClickEmptiesFilterAndSearch()
+    {
+        auto view = makeView(m_dir + "/Logs");
+        QVERIFY(waitListed(*view, m_dir + "/Logs"));
+        view->setFilterText("20");
+        QLineEdit *search = nullptr;
+        for (QLineEdit *field : view->findChildren<QLineEdit *>())
+            if (field->placeholderText() == u"Deep search...")
+                search = field;
+        QVERIFY(search);
+        search->setText("app");
+        PathCrumb *parent = nullptr;
+        for (PathCrumb *crumb : view->findChild<QWidget *>("sftpPathBar")->findChildren<PathCrumb *>())
+            if (crumb->text() == QFileInfo(m_dir).fileName())
+                parent = crumb;
+        QVERIFY(parent);
+        parent->click();
+        QVERIFY(waitListed(*view, m_dir));
+        QCOMPARE(view->filterText(), QString());
+        QCOMPARE(search->text(), QString());
+        QCOMPARE(view->table().items().size(), 6);
     }
 
     // A transfer's end stays on screen, whole at the small window and the large one, until an
