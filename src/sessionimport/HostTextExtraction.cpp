@@ -125,16 +125,20 @@ bool isIPv4Address(const QString &text)
     return true;
 }
 
+bool isMark(char32_t c)
+{
+    const auto category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing
+        || category == QChar::Mark_SpacingCombining;
+}
+
 qsizetype characterCount(const QString &text)
 {
     // Characters as a person counts them: a base and the marks on it are one.
     qsizetype count = 0;
-    for (const char32_t c : text.toUcs4()) {
-        const auto category = QChar::category(c);
-        if (category != QChar::Mark_NonSpacing && category != QChar::Mark_Enclosing
-            && category != QChar::Mark_SpacingCombining)
+    for (const char32_t c : text.toUcs4())
+        if (!isMark(c))
             ++count;
-    }
     return count;
 }
 
@@ -190,7 +194,12 @@ HostCandidates extractHostCandidates(const QString &text)
             const qsizetype length = characterCount(candidate);
             const QList<uint> scalars = candidate.toUcs4();
             const char32_t first = scalars.isEmpty() ? U'\0' : scalars.first();
-            const char32_t last = scalars.isEmpty() ? U'\0' : scalars.last();
+            // A character is its base and the marks on it: "é" written as "e" and an accent
+            // ends in a letter.
+            qsizetype lastBase = scalars.size() - 1;
+            while (lastBase > 0 && isMark(scalars[lastBase]))
+                --lastBase;
+            const char32_t last = scalars.isEmpty() ? U'\0' : scalars[lastBase];
             const bool hasLetter = std::any_of(scalars.cbegin(), scalars.cend(), [](uint c) { return isLetter(c); });
             const bool passes = length >= 2 && length <= 63 && !candidate.isEmpty()
                 && !containsNonHostCharacters(candidate) && isLetterOrNumber(first) && isLetterOrNumber(last)

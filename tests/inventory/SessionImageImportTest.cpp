@@ -194,6 +194,8 @@ private slots:
                                              << 5 << QStringList{};
         QTest::newRow("repeats ignore case") << "Web01\nweb01" << QStringList{"Web01"} << 1 << 0 << QStringList{};
         QTest::newRow("empty") << "" << QStringList{} << 0 << 0 << QStringList{};
+        QTest::newRow("a last letter with its accent apart")
+            << QStringLiteral("cafe\u0301 \u0301x") << QStringList{QStringLiteral("cafe\u0301")} << 0 << 1 << QStringList{};
     }
 
     void extraction()

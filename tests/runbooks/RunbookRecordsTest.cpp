@@ -332,6 +332,41 @@ private slots:
                  4);
     }
 
+    // Each of an index entry's ten fields tells two entries apart in a set, and the index
+    // hashes by its entries in order.
+    void libraryIndexHashesByWhatItCompares()
+    {
+        const auto index = RunbookLibraryIndex::decode(runbookFixture(QStringLiteral("library.json")));
+        QVERIFY(index && index->entries.size() >= 2);
+        const RunbookLibraryIndex::Entry entry = index->entries.first();
+        using Change = std::function<void(RunbookLibraryIndex::Entry &)>;
+        const std::pair<const char *, Change> changes[] = {
+            {"id", [](auto &e) { e.id = QUuid::createUuid(); }},
+            {"name", [](auto &e) { e.name += u"x"_s; }},
+            {"description", [](auto &e) { e.description += u"x"_s; }},
+            {"category", [](auto &e) { e.category = e.category == RunbookCategory::gpu ? RunbookCategory::disk : RunbookCategory::gpu; }},
+            {"risk", [](auto &e) { e.riskLevel = e.riskLevel == RunbookRiskLevel::destructive ? RunbookRiskLevel::safe : RunbookRiskLevel::destructive; }},
+            {"lifecycle", [](auto &e) { e.lifecycleStage = e.lifecycleStage == RunbookLifecycleStage::archived ? RunbookLifecycleStage::draft : RunbookLifecycleStage::archived; }},
+            {"source", [](auto &e) { e.source = e.source == RunbookSource::imported ? RunbookSource::builtIn : RunbookSource::imported; }},
+            {"runtimes", [](auto &e) { e.runtimes.insert(e.runtimes.contains(RunbookRuntime::go) ? RunbookRuntime::helm : RunbookRuntime::go); }},
+            {"updated", [](auto &e) { e.updatedAt = e.updatedAt.addSecs(1); }},
+            {"folder", [](auto &e) { e.folderName += u"x"_s; }},
+        };
+        QSet<RunbookLibraryIndex::Entry> entries{entry, RunbookLibraryIndex::Entry(entry)};
+        QCOMPARE(entries.size(), 1);
+        for (const auto &[name, change] : changes) {
+            RunbookLibraryIndex::Entry changed = entry;
+            change(changed);
+            QVERIFY2(changed != entry, name);
+            QVERIFY2(qHash(changed) != qHash(entry), name);
+            entries.insert(changed);
+        }
+        QCOMPARE(entries.size(), 1 + qsizetype(std::size(changes)));
+        RunbookLibraryIndex swapped = *index;
+        swapped.entries.swapItemsAt(0, 1);
+        QCOMPARE((QSet<RunbookLibraryIndex>{*index, RunbookLibraryIndex(*index), swapped}).size(), 2);
+    }
+
     void runPolicyReaderIsTolerant_data()
     {
         QTest::addColumn<QByteArray>("policy");

@@ -1,5 +1,7 @@
 #include "runbooks/model/RunbookLibraryIndex.h"
 
+#include "core/ValueHash.h"
+
 #include "runbooks/model/RunbookCoding.h"
 #include "runbooks/model/RunbookMetadata.h"
 
@@ -75,6 +77,17 @@ QByteArray RunbookLibraryIndex::encode() const
 std::expected<RunbookLibraryIndex, json::DecodeError> RunbookLibraryIndex::decode(QByteArrayView bytes)
 {
     return runbookjson::decode<RunbookLibraryIndex>(bytes);
+}
+
+size_t qHash(const RunbookLibraryIndex::Entry &e, size_t seed)
+{
+    return hashFields(seed, e.id, e.name, e.description, e.category, e.riskLevel, e.lifecycleStage, e.source,
+                      e.runtimes, e.updatedAt, e.folderName);
+}
+
+size_t qHash(const RunbookLibraryIndex &index, size_t seed)
+{
+    return hashFields(seed, index.version, index.entries);
 }
 
 } // namespace obre

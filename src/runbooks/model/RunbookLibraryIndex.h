@@ -50,4 +50,7 @@ struct RunbookLibraryIndex {
     static std::expected<RunbookLibraryIndex, json::DecodeError> decode(QByteArrayView bytes);
 };
 
+size_t qHash(const RunbookLibraryIndex::Entry &entry, size_t seed = 0);
+size_t qHash(const RunbookLibraryIndex &index, size_t seed = 0);
+
 } // namespace obre
