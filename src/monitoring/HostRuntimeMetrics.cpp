@@ -135,8 +135,8 @@ std::expected<HostRuntimeMetrics, UnsupportedHost> parseMetrics(QStringView outp
     m.diskTotalGB = gib(probefigures::nonNegative(v.number(QStringLiteral("DISK_ROOT_TOTAL_KB"))));
     m.diskUsedGB = usedPart(gib(v.number(QStringLiteral("DISK_ROOT_USED_KB"))), m.diskTotalGB);
     m.diskAvailGB = gib(probefigures::nonNegative(v.number(QStringLiteral("DISK_ROOT_AVAIL_KB"))));
-    m.diskPhysicalCount = v.integer(QStringLiteral("DISK_PHYS_COUNT")).value_or(0);
-    m.diskContainerCount = v.integer(QStringLiteral("DISK_CONTAINER_COUNT")).value_or(0);
+    m.diskPhysicalCount = probefigures::nonNegative(v.integer(QStringLiteral("DISK_PHYS_COUNT"))).value_or(0);
+    m.diskContainerCount = probefigures::nonNegative(v.integer(QStringLiteral("DISK_CONTAINER_COUNT"))).value_or(0);
 
     const auto nvidiaPci = v.text(QStringLiteral("GPU_NVIDIA_PCI"));
     const auto nvidiaDriver = v.text(QStringLiteral("GPU_NVIDIA_DRV"));

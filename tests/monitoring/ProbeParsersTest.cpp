@@ -110,6 +110,11 @@ private slots:
         QVERIFY(!m.cpuUsagePercent);
         QCOMPARE(m.diskPhysicalCount, 0);
         QCOMPARE(m.diskContainerCount, 3);
+        // A negative count of disks is no count.
+        const HostRuntimeMetrics negative =
+            metrics(QStringLiteral("DISK_PHYS_COUNT:     -2\nDISK_CONTAINER_COUNT:-1\n"));
+        QCOMPARE(negative.diskPhysicalCount, 0);
+        QCOMPARE(negative.diskContainerCount, 0);
         QCOMPARE(m.topProcesses, (QList<TopProcess>{{"a", 1.5}, {"c", 2.0}, {"tool", 3.0}}));
 
         m = metrics(QStringLiteral("RAM_TOTAL_KB:\nRAM_AVAIL_KB:5\nCPU_USAGE_PCT:"));
