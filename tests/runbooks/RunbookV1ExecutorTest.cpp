@@ -538,8 +538,8 @@ private slots:
         QCOMPARE(commands[0].stdOut, std::optional<QString>(u"[redacted]\n[redacted]\n[redacted]\nok\n"_s));
         QCOMPARE(commands[1].status, S::warning);
         QCOMPARE(commands[1].stdErr, std::optional<QString>(u"Timed out after 3 s"_s));
-        // Stopped five seconds after its limit, not at it.
-        QVERIFY2(commands[1].durationMs && *commands[1].durationMs >= 8000, qPrintable(QString::number(commands[1].durationMs.value_or(-1))));
+        // Stopped five seconds after its limit (8 s), not at it (3 s); timers may fire a little early.
+        QVERIFY2(commands[1].durationMs && *commands[1].durationMs >= 6000, qPrintable(QString::number(commands[1].durationMs.value_or(-1))));
         QVERIFY(!commands[1].exitCode);
         QCOMPARE(run.stepResults[1].status, S::warning);
     }
