@@ -2,6 +2,7 @@
 
 #include "monitoring/HostHealth.h"
 #include "monitoring/HostRuntimeMetrics.h"
+#include "core/ValueHash.h"
 
 namespace obre {
 
@@ -40,6 +41,11 @@ MonitoringHealthState HostMetricSample::state(const MonitoringThresholds &thresh
     if (warning)
         return MonitoringHealthState::warning;
     return any ? MonitoringHealthState::healthy : MonitoringHealthState::unknown;
+}
+
+size_t qHash(const HostMetricSample &sample, size_t seed)
+{
+    return hashFields(seed, sample.at, sample.cpuPercent, sample.ramPercent, sample.diskPercent);
 }
 
 void HostMetricHistory::append(const HostMetricSample &sample)

@@ -27,6 +27,9 @@ struct HostMetricSample {
     MonitoringHealthState state(const MonitoringThresholds &thresholds) const;
 };
 
+// By all four fields, as equality compares them.
+size_t qHash(const HostMetricSample &sample, size_t seed = 0);
+
 struct HostStateChange {
     MonitoringHealthState from;
     MonitoringHealthState to;

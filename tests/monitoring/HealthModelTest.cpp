@@ -142,6 +142,14 @@ private slots:
         QCOMPARE(HostMetricSample::from(m).ramPercent.value_or(-1), 75.0);
         m.ramTotalGB = 0;
         QVERIFY(!HostMetricSample::from(m).ramPercent);
+        // Samples key a set by all four fields.
+        HostMetricSample noDisk = sample(7, 40);
+        HostMetricSample withDisk = noDisk;
+        withDisk.diskPercent = 0;
+        const QSet<HostMetricSample> samples{noDisk, sample(7, 40), withDisk};
+        QCOMPARE(samples.size(), 2);
+        QCOMPARE(qHash(noDisk), qHash(sample(7, 40)));
+        QVERIFY(qHash(noDisk) != qHash(withDisk));
         QVERIFY(inWindow(MonitoringHistoryRange::m15, t0.addSecs(-900), t0));
         QVERIFY(!inWindow(MonitoringHistoryRange::m15, t0.addSecs(-901), t0));
     }

@@ -501,12 +501,12 @@ private slots:
         QVERIFY(!run.stepResults[0].exitCode);
         QCOMPARE(run.stepResults[0].error, std::optional<QString>(u"Failed to launch SSH: no such file"_s));
         QCOMPARE(run.stepResults[1].status, S::failed);
-        QCOMPARE(run.stepResults[1].error, std::optional<QString>(u"Timed out after 5 s"_s));
+        QCOMPARE(run.stepResults[1].error, std::optional<QString>(u"Timed out after 30 s"_s));
         QCOMPARE(run.stepResults[2].status, S::success);
         QCOMPARE(run.stepResults[3].subResults[0].stdErr, std::optional<QString>(u"Failed to launch SSH: no such file"_s));
         QCOMPARE(run.stepResults[3].output, std::optional<QString>(u"\u274C cmd"_s));
-        // Each step's own time limit.
-        QCOMPARE(f.fake->limits, (QList<qint64>{30, 5, 30, 0}));
+        // A remote command step has 30 seconds whatever its own limit; a pipeline command its own.
+        QCOMPARE(f.fake->limits, (QList<qint64>{30, 30, 30, 0}));
     }
 
     void runsOverSsh()
@@ -538,6 +538,8 @@ private slots:
         QCOMPARE(commands[0].stdOut, std::optional<QString>(u"[redacted]\n[redacted]\n[redacted]\nok\n"_s));
         QCOMPARE(commands[1].status, S::warning);
         QCOMPARE(commands[1].stdErr, std::optional<QString>(u"Timed out after 3 s"_s));
+        // Stopped five seconds after its limit (8 s), not at it (3 s); timers may fire a little early.
+        QVERIFY2(commands[1].durationMs && *commands[1].durationMs >= 6000, qPrintable(QString::number(commands[1].durationMs.value_or(-1))));
         QVERIFY(!commands[1].exitCode);
         QCOMPARE(run.stepResults[1].status, S::warning);
     }
@@ -578,6 +580,24 @@ private slots:
         QCOMPARE(args.value(at + 1), given);
         QCOMPARE(args.value(at + 2), u"ops@127.0.0.1"_s);
         QCOMPARE(args.mid(0, 2), (QStringList{u"-o"_s, u"StrictHostKeyChecking=yes"_s}));
+    }
+
+    // Connecting may take the command's whole limit, up to 15 seconds, however short it is.
+    void sshConnectTimeoutIsTheLimitUpTo15_data()
+    {
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<QString>("option");
+        QTest::newRow("30") << qint64(30) << u"ConnectTimeout=15"_s;
+        QTest::newRow("5") << qint64(5) << u"ConnectTimeout=5"_s;
+        QTest::newRow("0") << qint64(0) << u"ConnectTimeout=0"_s;
+    }
+    void sshConnectTimeoutIsTheLimitUpTo15()
+    {
+        QFETCH(qint64, limit);
+        QFETCH(QString, option);
+        const QStringList args = RunbookSSHCommandTransport().arguments(sessionNamed(u"h"_s), limit);
+        const QStringList given = args.filter(u"ConnectTimeout="_s);
+        QCOMPARE(given, QStringList{option});
     }
 
     void sshFailuresAreNotExitCodes()

@@ -179,6 +179,20 @@ int BashSSHDriver::connectTimeoutSeconds(qint64 timeoutSeconds)
     return int(std::clamp<qint64>(timeoutSeconds, 5, 15));
 }
 
+int BashSSHDriver::connectTimeoutFor(qint64 timeoutSeconds) const
+{
+    if (m_options.connectTimeoutWithoutFloor)
+        return int(std::clamp<qint64>(timeoutSeconds, 0, 15));
+    return connectTimeoutSeconds(timeoutSeconds);
+}
+
+std::chrono::seconds BashSSHDriver::stopAfter(qint64 timeoutSeconds) const
+{
+    if (m_options.overtime > std::chrono::seconds(0))
+        return std::chrono::seconds(std::max<qint64>(0, timeoutSeconds)) + m_options.overtime;
+    return std::chrono::seconds(std::max<qint64>(1, timeoutSeconds));
+}
+
 std::expected<SshTarget, ArgumentProblem> BashSSHDriver::target(const Session &session)
 {
     // A port below 1 means none was chosen: ssh's own 22, as the command text shows it.
@@ -289,7 +303,7 @@ std::shared_ptr<RunbookDriverSession> BashSSHDriver::openSession(const RunbookDr
         return nullptr;
     BashSSHSession::Launch launch;
     launch.program = m_options.program;
-    launch.arguments = arguments(*target, connectTimeoutSeconds(first.step.timeoutSeconds));
+    launch.arguments = arguments(*target, connectTimeoutFor(first.step.timeoutSeconds));
     launch.environment = AskpassSetup::make(QString(), logLabel(first)).processEnvironment();
     launch.killGrace = m_options.killGrace;
     launch.host = first.target.session.host;
@@ -305,7 +319,7 @@ std::shared_ptr<RunbookDriverRun> BashSSHDriver::run(const RunbookDriverRequest 
         return run;
     }
     const QString command = commandText(request);
-    const int connectTimeout = connectTimeoutSeconds(request.step.timeoutSeconds);
+    const int connectTimeout = connectTimeoutFor(request.step.timeoutSeconds);
     // The login password: the first askpass secret by key.
     QString password;
     for (const ResolvedCredential &credential : request.resolvedSecrets) {
@@ -332,7 +346,7 @@ std::shared_ptr<RunbookDriverRun> BashSSHDriver::run(const RunbookDriverRequest 
     spec.environment = askpass.processEnvironment();
     spec.input = *input;
     spec.holdInputOpen = true;
-    spec.timeout = std::chrono::seconds(std::max<qint64>(1, request.step.timeoutSeconds));
+    spec.timeout = stopAfter(request.step.timeoutSeconds);
     spec.killGrace = m_options.killGrace;
     spec.keepOutput = false;
     run->start(std::move(spec), std::move(askpass), command);

@@ -27,6 +27,10 @@ public:
         QString controlDirectory; // the shared logins' private folder; empty: defaultControlDirectory()
         // "-p" also for port 22, so that no Port line of the user's ssh config can move the login.
         bool alwaysGivePort = false;
+        // Connecting may take the whole time limit up to 15 seconds, with no lower bound, and
+        // ssh is stopped only `overtime` after the time limit (first-generation commands).
+        bool connectTimeoutWithoutFloor = false;
+        std::chrono::seconds overtime{0};
     };
 
     BashSSHDriver();
@@ -45,6 +49,11 @@ public:
     static bool ensurePrivateFolder(const QString &folder);
     // The step's time limit for connecting: 5…15 seconds.
     static int connectTimeoutSeconds(qint64 timeoutSeconds);
+    // The connect time limit these options give for a step's time limit.
+    int connectTimeoutFor(qint64 timeoutSeconds) const;
+    // When ssh is stopped: the step's time limit (at least 1 second), or the time limit and the
+    // options' overtime.
+    std::chrono::seconds stopAfter(qint64 timeoutSeconds) const;
     // Where a step's ssh logs in: the session's host, user (required) and port; refused when
     // one of them fails its parse.
     static std::expected<SshTarget, ArgumentProblem> target(const Session &session);

@@ -509,8 +509,8 @@ void RunbookExecutor::runRemoteCommand(const RunbookStep &step, StepDone done)
         done(std::move(r));
         return;
     }
-    // The step's own time limit applies.
-    const qint64 limit = step.timeoutSeconds;
+    // A single command gets a fixed limit; the step's own `timeoutSeconds` is not used.
+    const qint64 limit = remoteCommandTimeLimit;
     remote(*session, *filled, limit, [step, limit, done](RunbookRemoteOutcome outcome) {
         RunbookStepResult r = resultFor(step, RunbookStepStatus::success, redactSensitiveOutput(outcome.stdOut));
         r.error = nonEmpty(redactSensitiveOutput(joined(outcome.failureText(limit), outcome.stdErr)));

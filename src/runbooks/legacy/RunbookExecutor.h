@@ -83,6 +83,9 @@ public:
     // "4 steps · 3 passed · 1 failed".
     static QString summaryText(const RunbookRun &run);
 
+    // The time limit of a remote command step, in seconds, whatever the step says.
+    static constexpr qint64 remoteCommandTimeLimit = 30;
+
     // The texts a stopped step and run carry.
     static inline const QString needsAPerson = QStringLiteral("needs a person");
 

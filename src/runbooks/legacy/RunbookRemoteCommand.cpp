@@ -33,6 +33,10 @@ BashSSHDriver::Options strict(BashSSHDriver::Options options)
     options.leadingOptions.prepend(QStringLiteral("StrictHostKeyChecking=yes"));
     options.leadingOptions.prepend(QStringLiteral("-o"));
     options.alwaysGivePort = true;
+    // A command may spend its whole limit (up to 15 seconds) connecting, and its ssh is
+    // stopped five seconds after the limit.
+    options.connectTimeoutWithoutFloor = true;
+    options.overtime = std::chrono::seconds(5);
     return options;
 }
 
@@ -48,7 +52,7 @@ QStringList RunbookSSHCommandTransport::arguments(const Session &session, qint64
     const auto target = BashSSHDriver::target(session);
     if (!target)
         return {};
-    return m_driver.arguments(*target, BashSSHDriver::connectTimeoutSeconds(timeoutSeconds));
+    return m_driver.arguments(*target, m_driver.connectTimeoutFor(timeoutSeconds));
 }
 
 std::shared_ptr<RunbookDriverRun> RunbookSSHCommandTransport::run(const Session &session, const QString &command,
