@@ -299,6 +299,12 @@ private:
     QPointer<QWidget> m_prerequisites;
     std::optional<K8sProviderDiagnosticReport> m_shownPrerequisites;
     K8sDrawerState m_ownDrawerState;
+    // The shared drawer state, or this workspace's own when it was given none.
+    K8sDrawerState &drawerState() { return m_services.drawerState ? *m_services.drawerState : m_ownDrawerState; }
+    const K8sDrawerState &drawerState() const
+    {
+        return m_services.drawerState ? *m_services.drawerState : m_ownDrawerState;
+    }
     PortForwardForm m_portForwardDraft;
     K8sTablePositions m_ownTablePositions;
 };
