@@ -748,6 +748,19 @@ void KubernetesClusterWorkspaceView::openYamlOfInspected()
     }
 }
 
+void KubernetesClusterWorkspaceView::openYamlOf(K8sResource resource, const QString &namespaceName,
+                                                const QString &name)
+{
+    const auto target = k8sWriteTarget(resource, namespaceName, name);
+    if (!target)
+        return;
+    m_services.store->setDrawerOpen(true);
+    m_services.store->openYAMLSession(m_state->clusterId(), target->path, target->kind, target->name,
+                                      target->namespaceName);
+    if (m_drawer)
+        m_drawer->selectTab(K8sDrawerTab::yaml);
+}
+
 K8sInspectorPane *KubernetesClusterWorkspaceView::makeInspectorPane(QWidget *parent, std::function<void()> close)
 {
     K8sInspectorPane::Services services;

@@ -193,6 +193,9 @@ public:
     K8sInspectorPane *makeInspectorPane(QWidget *parent, std::function<void()> close = {});
     // Opens the bottom drawer on the inspected object's YAML.
     void openYamlOfInspected();
+    // Opens the bottom drawer on the YAML of one object of this cluster (nothing for a kind the
+    // cluster cannot write).
+    void openYamlOf(K8sResource resource, const QString &namespaceName, const QString &name);
     // Opens the bottom drawer on the inspected pod's Exec tab; with a container, sh in that
     // container opens at once as kubectl exec on a terminal tab instead (the drawer's Exec tab
     // then opens only to show a refusal).
