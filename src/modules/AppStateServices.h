@@ -34,7 +34,7 @@ class PrometheusEngine;
 class K8sColumnLayouts;
 class K8sConnectionDiagnostics;
 class K8sDebugLog;
-struct K8sDrawerState;
+class K8sDrawerState;
 struct K8sTablePositions;
 class K8sInspectorStore;
 class K8sOperations;

@@ -320,7 +320,8 @@ private slots:
 
     // An ingress row is a row like the others for a click; its web UI opens from the menu or
     // a double click.
-    // "Edit" of a row opens the object's YAML in the drawer and shows the window's console.
+    // "Edit" of a row opens the object's YAML in the drawer and shows the window's console;
+    // the inspector is left as it was.
     void editOpensTheYamlAndTheConsole()
     {
         WorkspaceFixture f;
@@ -336,9 +337,16 @@ private slots:
         AppLogger::shared().setVisible(false);
         view.state().select(K8sResource::services);
         const QString web = f.store.state(f.record.id).list<kube::Service>().begin()->id();
+        const kube::Service &service = *f.store.state(f.record.id).list<kube::Service>().begin();
         runEntry(view.rowMenu(K8sResource::services, web), QStringLiteral("Edit"));
         QVERIFY(f.store.isDrawerOpen());
         QCOMPARE(view.drawer()->tab(), K8sDrawerTab::yaml);
+        const auto &session = f.store.activeYAMLSession();
+        QVERIFY(session);
+        QCOMPARE(session->clusterId, f.record.id);
+        QCOMPARE(session->path, QStringLiteral("/api/v1/namespaces/") + kube::namespaceOrDefault(service.metadata)
+                     + QStringLiteral("/services/") + kube::nameOrEmpty(service.metadata));
+        QVERIFY(!f.inspector.inspected());
         QVERIFY(AppLogger::shared().isVisible());
         AppLogger::shared().setVisible(false);
     }

@@ -1114,7 +1114,7 @@ private slots:
         QTest::mousePress(handle, Qt::LeftButton, {}, grip);
         QTest::mouseMove(handle, grip - QPoint(0, 160));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 160));
-        QCOMPARE(shared.height, 400.0);
+        QCOMPARE(shared.height(), 400.0);
         QTRY_COMPARE_WITH_TIMEOUT(first.drawer()->height(), 400, hang);
         first.hide();
         second.show();
@@ -1123,6 +1123,36 @@ private slots:
         later.resize(1200, 900);
         later.show();
         QTRY_COMPARE_WITH_TIMEOUT(later.drawer()->height(), 400, hang);
+    }
+
+    // Two workspaces on screen at once (two windows): a drag in one re-lays out the other's
+    // drawer and lifts its create button with it, while the drag goes on.
+    void drawerHeightFollowsInEveryShownWorkspace()
+    {
+        WorkspaceFixture f;
+        K8sDrawerState shared;
+        auto services = f.services();
+        services.drawerState = &shared;
+        KubernetesClusterWorkspaceView first(f.record.id, services);
+        KubernetesClusterWorkspaceView second(f.record.id, services);
+        f.store.setDrawerOpen(true);
+        for (KubernetesClusterWorkspaceView *view : {&first, &second}) {
+            view->resize(1200, 900);
+            view->show();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(second.drawer()->height(), 240, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(first.drawer()->height(), 240, hang);
+        QVERIFY(second.createButton());
+        QTRY_COMPARE_WITH_TIMEOUT(second.createButtonLift()->number(), 1.0, hang);
+        const int buttonAt = second.createButton()->y();
+        QWidget *handle = first.drawer()->resizeHandle();
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip - QPoint(0, 100));
+        QTRY_COMPARE_WITH_TIMEOUT(second.drawer()->height(), 340, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(second.createButton()->y(), buttonAt - 100, hang);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 100));
+        QCOMPARE(first.drawer()->height(), 340);
     }
 
     // The Logs tab follows the inspected pod's log; closing the drawer ends the stream.

@@ -693,7 +693,7 @@ private slots:
         QTest::mousePress(handle, Qt::LeftButton, {}, grip);
         QTest::mouseMove(handle, grip - QPoint(0, 300));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(0, 300));
-        QTRY_VERIFY_WITH_TIMEOUT(drawer->state().height > 400, hang);
+        QTRY_VERIFY_WITH_TIMEOUT(drawer->state().height() > 400, hang);
         QTRY_VERIFY_WITH_TIMEOUT(drawer->height() > 400, hang);
         QTRY_VERIFY_WITH_TIMEOUT(clearOfDrawer(), hang);
         // The page gives way to the drawer: the drawer ends at the view's bottom edge.
@@ -723,7 +723,7 @@ private slots:
         QFETCH(int, shown);
         WorkspaceFixture f;
         K8sDrawerState layout;
-        layout.height = kept;
+        layout.setHeight(kept);
         auto services = f.services();
         services.drawerState = &layout;
         KubernetesClusterWorkspaceView view(f.record.id, services);

@@ -33,6 +33,14 @@ std::optional<K8sDrawerTab> k8sDrawerTabFromRaw(const QString &raw)
     return std::nullopt;
 }
 
+void K8sDrawerState::setHeight(double height)
+{
+    if (height == m_height)
+        return;
+    m_height = height;
+    emit heightChanged(height);
+}
+
 double drawerHeightForDrag(double anchorHeight, double anchorY, double currentY)
 {
     const double height = anchorHeight - (currentY - anchorY);
@@ -40,3 +48,5 @@ double drawerHeightForDrag(double anchorHeight, double anchorY, double currentY)
 }
 
 } // namespace obre
+
+#include "moc_K8sDrawerLayout.cpp"

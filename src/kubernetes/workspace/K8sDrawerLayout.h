@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -25,10 +26,23 @@ struct K8sDrawerHeight {
 };
 
 // The drawer's tab and height. The window's owner keeps one for the run, so a reopened drawer
-// comes back as it was in every workspace.
-struct K8sDrawerState {
+// comes back as it was in every workspace; every drawer on screen follows a new height at once.
+// UI thread.
+class K8sDrawerState : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
     K8sDrawerTab tab = K8sDrawerTab::activity;
-    double height = K8sDrawerHeight::initial;
+
+    double height() const { return m_height; }
+    void setHeight(double height);
+
+signals:
+    void heightChanged(double height);
+
+private:
+    double m_height = K8sDrawerHeight::initial;
 };
 
 // The height while the handle is dragged: taller as the pointer moves up from where the drag

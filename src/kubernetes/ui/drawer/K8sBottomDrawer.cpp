@@ -326,9 +326,8 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     connect(m_tabs, &QButtonGroup::idClicked, this, [this](int id) { selectTab(K8sDrawerTab(id)); });
     connect(m_handle, &K8sDrawerResizeHandle::dragged, this, [this](double anchorY, double currentY) {
         if (!m_anchorHeight)
-            m_anchorHeight = m_state.height;
-        m_state.height = drawerHeightForDrag(*m_anchorHeight, anchorY, currentY);
-        emit heightChanged(m_state.height);
+            m_anchorHeight = m_state.height();
+        m_state.setHeight(drawerHeightForDrag(*m_anchorHeight, anchorY, currentY));
     });
     connect(m_handle, &K8sDrawerResizeHandle::dragEnded, this, [this] { m_anchorHeight.reset(); });
     if (m_services.store)

@@ -164,9 +164,6 @@ public:
     // Starts following the inspected pod's log (nothing without a pod or a connection).
     void startLogStream();
 
-signals:
-    void heightChanged(double height);
-
 private:
     // Shows the tab and marks it in the bar, without the reactions of a change of tab.
     void showTab(K8sDrawerTab tab);

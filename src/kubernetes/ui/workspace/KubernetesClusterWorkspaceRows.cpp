@@ -98,9 +98,9 @@ KubernetesClusterWorkspaceView::rowWiring(K8sResource resource, const QString &i
         view.openInInspector(resource, id);
         view.openExecOfInspected();
     });
-    hooks.editYaml = whileShown([resource, id](auto &view) {
-        view.openInInspector(resource, id);
-        view.openYamlOfInspected();
+    // The row's object in the drawer's YAML tab; the inspector and the selection stay as they are.
+    hooks.editYaml = whileShown([resource, namespaceName = row.namespaceName, name = row.name](auto &view) {
+        view.openYamlOf(resource, namespaceName, name);
         if (view.m_services.showConsole)
             view.m_services.showConsole();
     });

@@ -324,6 +324,8 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     m_createLift->jumpTo(m_services.store->isDrawerOpen() ? 1.0 : 0.0);
     connect(m_createLift, &MotionValue::changed, this, &KubernetesClusterWorkspaceView::placeOverlays);
     m_pages->installEventFilter(this);
+    // One height for every workspace: a drag in any window's drawer re-lays out this one too.
+    connect(&drawerState(), &K8sDrawerState::heightChanged, this, &KubernetesClusterWorkspaceView::applyDrawerHeight);
 
     // The page is made once the workspace's first frame has been painted, in a turn of its
     // own: a new tab shows its header and toolbar at once, and a workspace opened on another
@@ -746,6 +748,19 @@ void KubernetesClusterWorkspaceView::openYamlOfInspected()
     }
 }
 
+void KubernetesClusterWorkspaceView::openYamlOf(K8sResource resource, const QString &namespaceName,
+                                                const QString &name)
+{
+    const auto target = k8sWriteTarget(resource, namespaceName, name);
+    if (!target)
+        return;
+    m_services.store->setDrawerOpen(true);
+    m_services.store->openYAMLSession(m_state->clusterId(), target->path, target->kind, target->name,
+                                      target->namespaceName);
+    if (m_drawer)
+        m_drawer->selectTab(K8sDrawerTab::yaml);
+}
+
 K8sInspectorPane *KubernetesClusterWorkspaceView::makeInspectorPane(QWidget *parent, std::function<void()> close)
 {
     K8sInspectorPane::Services services;
@@ -832,7 +847,7 @@ void KubernetesClusterWorkspaceView::updateDrawer()
         const auto record = m_state->record();
         return record && record->environmentId == EnvironmentID::prod;
     };
-    services.state = m_services.drawerState ? m_services.drawerState : &m_ownDrawerState;
+    services.state = &drawerState();
     services.operations = m_services.operations;
     services.debugLog = m_services.debugLog;
     services.yamlDocuments = m_services.yamlDocuments;
@@ -847,7 +862,6 @@ void KubernetesClusterWorkspaceView::updateDrawer()
     connect(m_drawer, &QObject::destroyed, this, &KubernetesClusterWorkspaceView::drawerBandChanged,
             Qt::QueuedConnection);
     applyDrawerHeight();
-    connect(m_drawer, &K8sBottomDrawer::heightChanged, this, &KubernetesClusterWorkspaceView::applyDrawerHeight);
     static_cast<QVBoxLayout *>(m_body->layout())->addWidget(m_drawer);
     m_drawerReveal->setTarget(1.0);
 }
@@ -930,8 +944,7 @@ int KubernetesClusterWorkspaceView::openDrawerHeight() const
 {
     constexpr int pageStrip = 120;
     const int room = m_body->height() - m_toolbar->sizeHint().height() - pageStrip;
-    const K8sDrawerState &state = m_services.drawerState ? *m_services.drawerState : m_ownDrawerState;
-    return std::max(0, qRound(std::min(state.height, double(room))));
+    return std::max(0, qRound(std::min(drawerState().height(), double(room))));
 }
 
 int KubernetesClusterWorkspaceView::drawerBand() const

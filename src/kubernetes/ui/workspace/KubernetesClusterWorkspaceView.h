@@ -193,6 +193,9 @@ public:
     K8sInspectorPane *makeInspectorPane(QWidget *parent, std::function<void()> close = {});
     // Opens the bottom drawer on the inspected object's YAML.
     void openYamlOfInspected();
+    // Opens the bottom drawer on the YAML of one object of this cluster (nothing for a kind the
+    // cluster cannot write).
+    void openYamlOf(K8sResource resource, const QString &namespaceName, const QString &name);
     // Opens the bottom drawer on the inspected pod's Exec tab; with a container, sh in that
     // container opens at once as kubectl exec on a terminal tab instead (the drawer's Exec tab
     // then opens only to show a refusal).
@@ -299,6 +302,12 @@ private:
     QPointer<QWidget> m_prerequisites;
     std::optional<K8sProviderDiagnosticReport> m_shownPrerequisites;
     K8sDrawerState m_ownDrawerState;
+    // The shared drawer state, or this workspace's own when it was given none.
+    K8sDrawerState &drawerState() { return m_services.drawerState ? *m_services.drawerState : m_ownDrawerState; }
+    const K8sDrawerState &drawerState() const
+    {
+        return m_services.drawerState ? *m_services.drawerState : m_ownDrawerState;
+    }
     PortForwardForm m_portForwardDraft;
     K8sTablePositions m_ownTablePositions;
 };
