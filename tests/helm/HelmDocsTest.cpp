@@ -174,7 +174,9 @@ private slots:
     void sharesLoadsAndCaches()
     {
         const QString cache = makeTestFolder(u"docs"_s);
+        // On a whole second, as the file stores it, so the day's end falls exactly on the clock.
         QDateTime clock = QDateTime::currentDateTimeUtc();
+        clock.setTime(QTime(clock.time().hour(), clock.time().minute(), clock.time().second()));
         auto docs = service(cache, &clock);
         const QString path = u"/api/v1/packages/helm/bitnami/nginx"_s;
         auto first = docs->documentation(chart(u"bitnami"_s, u"nginx"_s));
