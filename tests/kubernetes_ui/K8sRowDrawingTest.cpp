@@ -8,6 +8,7 @@
 #include "kubernetes/models/HelmRelease.h"
 #include "kubernetes/models/HorizontalPodAutoscaler.h"
 #include "kubernetes/models/Job.h"
+#include "kubernetes/models/KubeNamespace.h"
 #include "kubernetes/models/KubeEvent.h"
 #include "kubernetes/models/KubernetesApplication.h"
 #include "kubernetes/models/Lease.h"
@@ -358,6 +359,31 @@ private slots:
         QVERIFY(binding.styles.at(columnOf(K8sResource::roleBindings, "role")).elideMiddle);
         QCOMPARE(binding.texts.at(columnOf(K8sResource::roleBindings, "subjects")), "\u2014");
         QCOMPARE(binding.texts.at(columnOf(K8sResource::roleBindings, "subjectCount")), "0");
+    }
+
+    // A namespace's dot and phase cell are green only for the exact phase "Active".
+    void namespacePhase_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("color");
+        QTest::newRow("active") << QByteArray(R"({"status":{"phase":"Active"}})") << "Active" << "#22C55E";
+        QTest::newRow("terminating") << QByteArray(R"({"status":{"phase":"Terminating"}})") << "Terminating"
+                                     << "#F59E0B";
+        QTest::newRow("lower case") << QByteArray(R"({"status":{"phase":"active"}})") << "active" << "#F59E0B";
+        QTest::newRow("no status") << QByteArray("{}") << "" << "#F59E0B";
+    }
+    void namespacePhase()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, text);
+        QFETCH(QString, color);
+        const K8sRow row = rowOf<kube::KubeNamespace>(K8sResource::namespaces, json);
+        const int at = columnOf(K8sResource::namespaces, "phase");
+        QCOMPARE(row.texts.at(at), text);
+        QCOMPARE(hex(row.styles.at(at).color), color);
+        QCOMPARE(row.styles.at(at).weight, K8sCellStyle::medium);
+        QCOMPARE(QString(row.statusColor).toUpper(), color);
     }
 
     // A namespace's figures from the cluster's lists, and the
