@@ -76,6 +76,35 @@ RunbookStreamLine streamLine(const QString &text, const QDateTime &at)
 class RunbookRunRowsTest : public QObject {
     Q_OBJECT
 private slots:
+    // Every view of a run draws a status from this one table; warning and waiting share the
+    // amber, and a cancelled run is drawn in the muted text colour.
+    void statusStyles_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("running") << int(RunbookRunStatus::running) << "Running" << "arrow.clockwise" << "#64B5F6";
+        QTest::newRow("completed") << int(RunbookRunStatus::completed) << "Completed" << "checkmark.circle.fill" << "#4ADE80";
+        QTest::newRow("warning") << int(RunbookRunStatus::warning) << "Warning" << "exclamationmark.triangle.fill"
+                                 << "#F59E0B";
+        QTest::newRow("failed") << int(RunbookRunStatus::failed) << "Failed" << "xmark.circle.fill" << "#F87171";
+        QTest::newRow("cancelled") << int(RunbookRunStatus::cancelled) << "Cancelled" << "minus.circle.fill" << "#6E6E6E";
+        QTest::newRow("waiting") << int(RunbookRunStatus::waitingForUser) << "Waiting for input" << "hand.raised.fill"
+                                 << "#F59E0B";
+    }
+    void statusStyles()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, label);
+        QFETCH(QString, symbol);
+        QFETCH(QString, colour);
+        const RunStatusStyle style = RunStatusStyle::of(RunbookRunStatus(status));
+        QCOMPARE(style.label, label);
+        QCOMPARE(style.symbol, symbol);
+        QCOMPARE(style.colorHex, colour);
+    }
+
     void durationAndCountTexts_data()
     {
         QTest::addColumn<qint64>("a");
