@@ -189,6 +189,8 @@ private slots:
         };
         QVERIFY(f.waitFor(watching));
         QCOMPARE(f.state().list<kube::Pod>().size(), 8000);
+        // A pods table is open, so the relist makes its rows.
+        const K8sRowReaders::Reading tableOpen = f.store.rowReaders().read(f.record.id, K8sResource::pods);
 
         TurnProbe probe(2);
         // The server's thread does this while the test waits for it: the probe starts after.
@@ -412,7 +414,7 @@ private slots:
         QStringList traced;
         std::optional<test::TaggedLineCapture> capture(std::in_place, QStringLiteral("K8sDebug][DECODE-FAIL"), traced);
         const K8sFetchedList listed =
-            run(descriptor->fetch(std::shared_ptr<KubernetesAPIClient>(fixture.client()), nullptr));
+            run(descriptor->fetch(std::shared_ptr<KubernetesAPIClient>(fixture.client()), nullptr, true));
         capture.reset();
         QVERIFY(listed.error);
         QCOMPARE(listed.error->kind, KubernetesError::Kind::decodingFailed);
@@ -519,6 +521,7 @@ private slots:
         for (int i = 0; i < 2 * KubernetesStore::listPageSize + 100; ++i)
             server.server.upsert(podJson(QStringLiteral("bulk-%1").arg(i), QStringLiteral("uid-bulk-%1").arg(i)));
         StoreFixture f(server.params());
+        const K8sRowReaders::Reading tableOpen = f.store.rowReaders().read(f.record.id, K8sResource::pods);
         QSignalSpy told(&f.store, &KubernetesStore::kindRowsChanged);
         f.connect();
         QVERIFY(f.waitForRefresh());
@@ -580,6 +583,62 @@ private slots:
         QCOMPARE(f.state().list<kube::Pod>().size(), serverPods + 2);
     }
 
+    // A listing's table rows are made with its decode only while a table of the kind is open:
+    // nobody else reads them, and at a large cluster they are memory spent for nothing. A table
+    // that opens later makes its own; a relist follows what is open when it decodes.
+    void rowsAreMadeOnlyWhileATableIsOpen()
+    {
+        K8sServerFixture server;
+        StoreFixture f(server.params());
+        const auto podRows = [](QSignalSpy &told, bool inserted) {
+            qsizetype named = 0;
+            qsizetype made = 0;
+            for (const QList<QVariant> &args : std::as_const(told)) {
+                if (args.at(1).value<K8sResource>() != K8sResource::pods)
+                    continue;
+                const auto changes = args.at(2).value<K8sRowChanges>();
+                named += (inserted ? changes.inserted : changes.changed).size();
+                made += changes.rows.size();
+            }
+            return std::pair{named, made};
+        };
+        QSignalSpy connected(&f.store, &KubernetesStore::kindRowsChanged);
+        f.connect();
+        QVERIFY(f.waitForRefresh());
+        QVERIFY(f.waitFor([&] { return server.server.openWatches(QStringLiteral("pods")) == 1; }));
+        const qsizetype pods = f.state().list<kube::Pod>().size();
+        QVERIFY(pods > 0);
+        QCOMPARE(podRows(connected, true), std::pair(pods, qsizetype(0)));
+
+        // Every pod changes while the watch is cut and the history compacted: the watch relists.
+        // The server answers in this thread, so nothing reconnects before the compaction.
+        const auto relist = [&](const QString &mark) {
+            server.server.dropWatches();
+            for (QJsonObject pod : server.server.objects(QStringLiteral("pods"))) {
+                QJsonObject metadata = pod.value("metadata").toObject();
+                metadata.insert("labels", QJsonObject{{"mark", mark}});
+                pod.insert("metadata", metadata);
+                server.server.upsert(pod);
+            }
+            server.server.compact();
+            return f.waitFor([&] {
+                for (const kube::Pod &pod : f.state().list<kube::Pod>())
+                    if (!pod.metadata || !pod.metadata->labels || pod.metadata->labels->value("mark") != mark)
+                        return false;
+                return true;
+            });
+        };
+        {
+            const K8sRowReaders::Reading tableOpen = f.store.rowReaders().read(f.record.id, K8sResource::pods);
+            QSignalSpy relisted(&f.store, &KubernetesStore::kindRowsChanged);
+            QVERIFY(relist(QStringLiteral("open")));
+            QCOMPARE(podRows(relisted, false), std::pair(pods, pods));
+        }
+        QSignalSpy closed(&f.store, &KubernetesStore::kindRowsChanged);
+        QVERIFY(relist(QStringLiteral("closed")));
+        QCOMPARE(podRows(closed, false), std::pair(pods, qsizetype(0)));
+    }
+
     // A kind listed again takes the objects the store holds in the listed version from the
     // store (the very objects, no row made) and decodes only what changed.
     void listingAgainTakesUnchangedObjectsFromTheStore()
@@ -605,7 +664,7 @@ private slots:
         server.server.upsert(changed);
 
         std::shared_ptr<KubernetesAPIClient> client = server.client();
-        const K8sFetchedList fetched = run(kind.fetch(client, heldNow));
+        const K8sFetchedList fetched = run(kind.fetch(client, heldNow, true));
         QVERIFY(!fetched.error);
         const auto &items = *std::static_pointer_cast<kube::ListItems<kube::Pod>>(fetched.items);
         QCOMPARE(items.size(), held.size());

@@ -95,8 +95,10 @@ struct K8sKindDescriptor {
     // The API's kind name ("Pod"); the model's `kind` when empty.
     QString kind{};
     // A listing other than the API list of `api` (Helm releases).
-    // `held` is what `heldObjects` gave as the listing began (may be null).
-    std::function<QCoro::Task<K8sFetchedList>(std::shared_ptr<KubernetesAPIClient>, std::shared_ptr<void> held)>
+    // `held` is what `heldObjects` gave as the listing began (may be null); `withRows`: a table
+    // of the kind is open, and the listing makes its rows with the decode.
+    std::function<QCoro::Task<K8sFetchedList>(std::shared_ptr<KubernetesAPIClient>, std::shared_ptr<void> held,
+                                              bool withRows)>
         fetch{};
 
     // Filled in by `describeKind<T>`.
@@ -174,9 +176,12 @@ std::unique_ptr<K8sWatchHandle> watchK8sKind(KubernetesStore *store, const QUuid
     QPointer<KubernetesStore> self(store);
     std::function<QList<K8sRow>(const QList<T> &)> prepare;
     if (row) {
-        prepare = [row = std::move(row)](const QList<T> &page) {
+        // A table opened or closed while a relist decodes leaves some pages without rows: the
+        // store then makes none of them (their count no longer matches the objects').
+        prepare = [row = std::move(row), readers = store->rowReaders().count(clusterId, kind)](const QList<T> &page) {
             QList<K8sRow> rows;
-            appendK8sRows(row, page, rows);
+            if (readers->load() > 0)
+                appendK8sRows(row, page, rows);
             return rows;
         };
     }
@@ -233,9 +238,10 @@ K8sKindDescriptor describeKind(K8sKindDescriptor descriptor)
         if (!descriptor.fetch && !descriptor.api.plural.isEmpty()) {
             descriptor.fetch = [path = descriptor.api.listPath(), typeName = k8sListTypeName(descriptor.kind),
                                 row = descriptor.table ? descriptor.table->row : nullptr](
-                                   std::shared_ptr<KubernetesAPIClient> client, std::shared_ptr<void> held) {
+                                   std::shared_ptr<KubernetesAPIClient> client, std::shared_ptr<void> held,
+                                   bool withRows) {
                 return detail::fetchK8sList<T>(
-                    std::move(client), path, typeName, row,
+                    std::move(client), path, typeName, withRows ? row : nullptr,
                     held ? *std::static_pointer_cast<kube::HeldObjects<T>>(held) : kube::HeldObjects<T>());
             };
             descriptor.heldObjects = [](const KubernetesStore &store, const QUuid &clusterId) -> std::shared_ptr<void> {

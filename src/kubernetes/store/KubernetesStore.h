@@ -9,6 +9,7 @@
 #include "kubernetes/runtime/K8sProviders.h"
 #include "kubernetes/store/K8sListDelta.h"
 #include "kubernetes/store/K8sRowChanges.h"
+#include "kubernetes/store/K8sRowReaders.h"
 #include "kubernetes/store/K8sSliceBudget.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 #include "kubernetes/store/KubernetesStoreFile.h"
@@ -164,6 +165,8 @@ public:
     // How long the UI thread may work on one slice of a listing, what the slice leads to (the
     // tables painting its rows) counted in (9 ms; tests may make slices as small as can be).
     void setListingSliceTime(std::chrono::nanoseconds time) { m_sliceBudget.setSliceTime(time); }
+    // The open tables of each kind: a listing makes its rows with its decode only for them.
+    K8sRowReaders &rowReaders() { return m_rowReaders; }
 
     // Queues one object change; applied and told with the next batch.
     template<typename T>
@@ -420,6 +423,7 @@ private:
     qsizetype m_appliedSinceTrim = 0;
     // Every slice's time: what follows one slice (the paint of what it changed) comes out of the next.
     K8sSliceBudget m_sliceBudget;
+    K8sRowReaders m_rowReaders;
 
     QList<KubernetesClusterRecord> m_clusters;
     std::optional<KubernetesNavigationSelection> m_navSelection;

@@ -371,11 +371,15 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     auto heldOf = [self, clusterId](const K8sKindDescriptor &kind) -> std::shared_ptr<void> {
         return self && kind.heldObjects ? kind.heldObjects(*self, clusterId) : nullptr;
     };
+    // A kind's rows are made with its decode only while a table of it is open.
+    auto withRows = [self, clusterId](const K8sKindDescriptor &kind) {
+        return self && kind.resource && self->m_rowReaders.isRead(clusterId, *kind.resource);
+    };
     // The core kinds, requested at once.
     std::vector<std::pair<const K8sKindDescriptor *, QCoro::Task<K8sFetchedList>>> core;
     for (const K8sKindDescriptor *kind : kindsIn(K8sRefreshTier::core)) {
         if (!leftToWatch(*kind))
-            core.emplace_back(kind, kind->fetch(client, heldOf(*kind)));
+            core.emplace_back(kind, kind->fetch(client, heldOf(*kind), withRows(*kind)));
     }
 
     // A disconnect, reconnect or deletion since the refresh began: what it listed is stale.
@@ -444,11 +448,11 @@ QCoro::Task<> KubernetesStore::runRefresh(QUuid clusterId, std::shared_ptr<Refre
     };
     for (const K8sKindDescriptor *kind : kindsIn(K8sRefreshTier::further)) {
         if (!leftToWatch(*kind))
-            row(*kind, co_await kind->fetch(client, heldOf(*kind)));
+            row(*kind, co_await kind->fetch(client, heldOf(*kind), withRows(*kind)));
     }
     const QDateTime finished = QDateTime::currentDateTimeUtc();
     for (const K8sKindDescriptor *kind : kindsIn(K8sRefreshTier::metrics))
-        row(*kind, co_await kind->fetch(client, heldOf(*kind)));
+        row(*kind, co_await kind->fetch(client, heldOf(*kind), withRows(*kind)));
     if (superseded())
         co_return;
 

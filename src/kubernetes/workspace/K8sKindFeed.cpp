@@ -19,6 +19,7 @@ K8sKindFeed::K8sKindFeed(KubernetesStore &store, const QUuid &clusterId, K8sReso
     , m_model(model)
 {
     m_kind = int(model.kind().resource);
+    m_rowsRead = store.rowReaders().read(clusterId, model.kind().resource);
     connect(&store, &KubernetesStore::kindRowsChanged, this,
             [this](const QUuid &clusterId, K8sResource kind, const K8sRowChanges &changes) {
                 apply(clusterId, int(kind), changes);

@@ -2,6 +2,7 @@
 
 #include "kubernetes/store/K8sKindTable.h"
 #include "kubernetes/store/K8sRowChanges.h"
+#include "kubernetes/store/K8sRowReaders.h"
 #include "kubernetes/workspace/K8sRowOrder.h"
 
 #include <QHash>
@@ -53,6 +54,8 @@ private:
     quint64 m_readings = 0;
     bool m_reading = false;
     QList<K8sRowChanges> m_noticedWhileReading;
+    // The store makes this kind's rows with its listings while the feed is there.
+    K8sRowReaders::Reading m_rowsRead;
 };
 
 } // namespace obre

@@ -10,7 +10,7 @@ namespace obre {
 
 namespace {
 
-QCoro::Task<K8sFetchedList> fetchHelmReleases(std::shared_ptr<KubernetesAPIClient> client, std::shared_ptr<void>)
+QCoro::Task<K8sFetchedList> fetchHelmReleases(std::shared_ptr<KubernetesAPIClient> client, std::shared_ptr<void>, bool)
 {
     K8sFetchedList fetched;
     if (!client) {
