@@ -158,6 +158,8 @@ public:
 
     // ---- file browser attached to a terminal's machine ----------------------------------
     std::expected<QUuid, AttachError> attachSFTP(const QUuid &terminalTabId);
+    // The active attachment to the machine, if any; orphaned ones are not looked at.
+    std::optional<SFTPAttachment> activeSFTPAttachment(const RuntimeIdentity &identity) const;
     void openAttachedSFTPTab(const SFTPAttachment &attachment);
 
 private:

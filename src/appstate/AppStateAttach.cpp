@@ -35,12 +35,9 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
     }
 
     const RuntimeIdentity identity(top);
-    for (const SFTPAttachment &existing : m_files->sftpAttachments) {
-        if (!existing.lifecycle.orphaned && existing.runtimeIdentity == identity) {
-            const QUuid existingId = existing.id;
-            m_tabs->setSelectedTabId(existingId);
-            return std::unexpected(AttachError::alreadyAttached(existingId));
-        }
+    if (const std::optional<SFTPAttachment> existing = activeSFTPAttachment(identity)) {
+        m_tabs->setSelectedTabId(existing->id);
+        return std::unexpected(AttachError::alreadyAttached(existing->id));
     }
 
     const qsizetype tabIndex = m_tabs->indexOfTab(terminalTabId);
@@ -113,6 +110,14 @@ std::expected<QUuid, AttachError> AppState::attachSFTP(const QUuid &terminalTabI
         m_files->setAttachmentState(identity, SFTPState{QStringLiteral("/"), DirHistory{}});
     openAttachedSFTPTab(attachment);
     return id;
+}
+
+std::optional<SFTPAttachment> AppState::activeSFTPAttachment(const RuntimeIdentity &identity) const
+{
+    for (const SFTPAttachment &attachment : m_files->sftpAttachments)
+        if (!attachment.lifecycle.orphaned && attachment.runtimeIdentity == identity)
+            return attachment;
+    return std::nullopt;
 }
 
 void AppState::openAttachedSFTPTab(const SFTPAttachment &attachment)

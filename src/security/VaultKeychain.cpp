@@ -1,5 +1,7 @@
 #include "VaultKeychain.h"
 
+#include <QStringDecoder>
+
 namespace obre {
 
 VaultKeychain::VaultKeychain(QString service, Keychain *keychain)
@@ -23,7 +25,11 @@ std::optional<QString> VaultKeychain::loadToken() const
     const auto data = keychain().read(m_service, account);
     if (!data || data->isEmpty())
         return std::nullopt;
-    return QString::fromUtf8(*data);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString token = utf8(*data);
+    if (utf8.hasError())
+        return std::nullopt;
+    return token;
 }
 
 std::expected<void, KeychainError> VaultKeychain::deleteToken()

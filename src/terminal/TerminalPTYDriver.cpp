@@ -17,6 +17,8 @@ IdlePromptWatcher::IdlePromptWatcher(QObject *parent)
 {
     m_timer.setSingleShot(true);
     m_timer.setInterval(quietPeriodMs);
+    // The quiet period is exact: a coarse timer may fire up to 5% early, on output still coming.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &IdlePromptWatcher::check);
 }
 

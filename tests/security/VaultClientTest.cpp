@@ -368,6 +368,15 @@ private slots:
             QVERIFY(settings.setToken(" \t "));
             QVERIFY(!settings.hasStoredToken());
 
+            // An item whose bytes are not UTF-8 is no token: the settings are not usable.
+            QVERIFY(keychain.add("com.obre.vault", "vaultToken", QByteArray("hvs.\xff\xfe", 6)));
+            QVERIFY(!settings.keychain().loadToken());
+            QVERIFY(!settings.hasStoredToken());
+            const auto undecodable = QCoro::waitFor(settings.currentConfiguration());
+            QVERIFY(!undecodable);
+            QCOMPARE(undecodable.error().kind, VaultError::Kind::notConfigured);
+            QVERIFY(settings.setToken(" \t "));
+
             // A keychain that refuses is reported.
             keychain.failWith = KeychainError::Unavailable;
             const auto failed = settings.setToken("hvs.new");
