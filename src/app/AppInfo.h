@@ -17,6 +17,12 @@ QString appShortVersion();
 QString uncaughtExceptionLine(const QString &name, const QString *reason, const QString &details,
                               const QStringList &stack);
 
+// Makes logUncaughtException the process's handler for exceptions nobody catches.
+void installUncaughtExceptionLogger();
+// Writes the line of the exception being handled (its type, text and call stack) to standard
+// output and to the console log, then ends the process as the runtime demands.
+[[noreturn]] void logUncaughtException();
+
 // Records "app_launched" in the audit log: once for each main window that comes on screen.
 void recordAppLaunched();
 

@@ -6,6 +6,8 @@
 #include "app/MenuCommands.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/SettingsWindow.h"
+#include "app/ui/ShellModule.h"
+#include "appstate/AppServices.h"
 #include "app/ui/chrome/ActivityRail.h"
 #include "automation/ui/AutomationModule.h"
 #include "files/ui/FilesModule.h"
@@ -24,7 +26,11 @@
 #include "web/ui/WebModule.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QTest>
+
+#include <stdexcept>
+#include <thread>
 
 using namespace obre;
 using namespace Qt::StringLiterals;
@@ -323,7 +329,52 @@ private slots:
             host.quitting();
         }
     }
+
+    // An exception nobody catches, once the shell has started, leaves its type, text and call
+    // stack on standard output before the process ends.
+    void anUncaughtExceptionIsWrittenOutBeforeTheEnd()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("OBRE_UNCAUGHT_EXCEPTION_CHILD", "1");
+        // The test library's own crash report (a debugger's stack dump) is not what is tested.
+        env.insert("QTEST_DISABLE_STACK_DUMP", "1");
+        env.insert("QTEST_DISABLE_CORE_DUMP", "1");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {"UncaughtExceptionChild"});
+        QVERIFY(child.waitForStarted());
+        QVERIFY2(child.waitForFinished(120000), "the child did not end");
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        const QStringList out = QString::fromLocal8Bit(child.readAllStandardOutput()).split('\n');
+        const qsizetype at = out.indexOf("[TLS-CRASH-DIAG-FATAL] uncaught NSException name=std::runtime_error "
+                                         "reason='disk gone' userInfo={}");
+        QVERIFY2(at >= 0, qPrintable(out.join('\n')));
+        QCOMPARE(out.value(at + 1), "Stack:");
+        QVERIFY(out.value(at + 2).startsWith("   ") && out.value(at + 2).size() > 3);
+    }
+};
+
+// Started by anUncaughtExceptionIsWrittenOutBeforeTheEnd: starts the shell, then throws where
+// nothing catches.
+class UncaughtExceptionChild : public QObject {
+    Q_OBJECT
+private slots:
+    void throwWhereNothingCatches()
+    {
+        if (qEnvironmentVariableIsEmpty("OBRE_UNCAUGHT_EXCEPTION_CHILD"))
+            QSKIP("started by anUncaughtExceptionIsWrittenOutBeforeTheEnd only");
+        AppServices root;
+        AppStateServices services;
+        const AppModule modules[] = {shellModule()};
+        ModuleContext context{*qApp, services, root, nullptr, [] { return static_cast<AppState *>(nullptr); }};
+        ModuleHost host(modules, context);
+        host.start([&root](AppStateServices &gathered) { gathered = root.bundle(); });
+        std::thread([] { throw std::runtime_error("disk gone"); }).join();
+    }
 };
 
 OBRE_TEST(ModuleRegistrationTest)
+OBRE_TEST(UncaughtExceptionChild)
 #include "ModuleRegistrationTest.moc"

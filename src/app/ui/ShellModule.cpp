@@ -17,7 +17,6 @@
 #include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/workspace/KubernetesClusterWorkspaceView.h"
-#include "console/AppLogger.h"
 #include "modules/SidebarSections.h"
 #include "modules/TabKinds.h"
 #include "modules/ViewKeys.h"
@@ -30,49 +29,12 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPointer>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
-#include <execinfo.h>
-#include <typeinfo>
 
 namespace obre {
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The last word of an exception nobody caught: its type, text and call stack, on standard
-// output and in the console log, before the process ends as the runtime demands.
-[[noreturn]] void logUncaughtException()
-{
-    QString name = QStringLiteral("unknown");
-    QString reasonText;
-    const QString *reason = nullptr;
-    if (const std::exception_ptr current = std::current_exception()) {
-        try {
-            std::rethrow_exception(current);
-        } catch (const std::exception &error) {
-            name = QString::fromLatin1(typeid(error).name());
-            reasonText = QString::fromLocal8Bit(error.what());
-            reason = &reasonText;
-        } catch (...) {
-        }
-    }
-    void *frames[64];
-    const int count = ::backtrace(frames, 64);
-    QStringList stack;
-    if (char **symbols = ::backtrace_symbols(frames, count)) {
-        for (int i = 0; i < count; ++i)
-            stack << QString::fromLocal8Bit(symbols[i]);
-        std::free(symbols);
-    }
-    const QString line = uncaughtExceptionLine(name, reason, QStringLiteral("{}"), stack);
-    std::fprintf(stdout, "%s\n", qPrintable(line));
-    std::fflush(stdout);
-    AppLogger::shared().error(line, LogSource::security);
-    std::abort();
-}
 
 void addViews(ViewRegistry &r, WindowModelOf windowModel)
 {
@@ -177,7 +139,7 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     AppPalette::apply(context.app);
     WheelFocusGuard::install();
     context.app.setWindowIcon(productIcon());
-    std::set_terminate(&logUncaughtException);
+    installUncaughtExceptionLogger();
     return nullptr;
 }
 
