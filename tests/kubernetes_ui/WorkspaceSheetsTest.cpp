@@ -664,9 +664,12 @@ private slots:
         s.view->show();
         s.view->state().select(K8sResource::deployments);
         K8sCreateButton *button = s.view->createButton();
-        // 20 from the trailing edge, and 20 from the bottom or from the drawer's top.
+        // The circle 20 from the trailing edge, and 20 from the bottom or from the drawer's top;
+        // the room the widget keeps around it for its shadow is not part of the gap.
         const auto insets = [&](int floor) {
-            const QRect buttonRect(button->mapTo(s.view.get(), QPoint(0, 0)), button->size());
+            constexpr int room = K8sCreateButton::shadowMargin;
+            const QRect buttonRect =
+                QRect(button->mapTo(s.view.get(), QPoint(0, 0)), button->size()).adjusted(room, room, -room, -room);
             return QPoint(s.view->width() - (buttonRect.x() + buttonRect.width()),
                           floor - (buttonRect.y() + buttonRect.height()));
         };

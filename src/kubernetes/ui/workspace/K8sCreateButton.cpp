@@ -14,12 +14,6 @@
 
 namespace obre {
 
-namespace {
-
-constexpr int margin = 6; // room for the grown circle and its shadow
-
-} // namespace
-
 K8sCreateButton::K8sCreateButton(K8sWorkspaceState &state, KubernetesClusterWorkspaceView *workspace,
                                  QWidget *parent)
     : QToolButton(parent)
@@ -27,7 +21,7 @@ K8sCreateButton::K8sCreateButton(K8sWorkspaceState &state, KubernetesClusterWork
     , m_workspace(workspace)
 {
     setObjectName(QStringLiteral("K8sCreateButton"));
-    setFixedSize(44 + 2 * margin, 44 + 2 * margin);
+    setFixedSize(44 + 2 * shadowMargin, 44 + 2 * shadowMargin);
     setIcon(Symbols::icon(QStringLiteral("plus"), Qt::white));
     setIconSize({18, 18});
     setCursor(Qt::PointingHandCursor);

@@ -23,6 +23,10 @@ public:
     explicit K8sCreateButton(K8sWorkspaceState &state, KubernetesClusterWorkspaceView *workspace = nullptr,
                              QWidget *parent = nullptr);
 
+    // Room around the circle for its growth and its shadow; the circle, not this room, is what
+    // the workspace keeps clear of its edges.
+    static constexpr int shadowMargin = 6;
+
     void create();
     // The namespace name sheet while it is open.
     K8sNameBootstrapSheet *nameSheet() const { return m_sheet; }

@@ -983,13 +983,14 @@ void KubernetesClusterWorkspaceView::placeOverlays()
     const QRect page(m_pages->mapTo(this, QPoint(0, 0)), m_pages->size());
     int bottom = page.bottom() - 16;
     if (m_createButton) {
-        // 20 clear of the trailing edge and of the workspace's foot, lifted by the drawer's
-        // height while the drawer is open.
+        // The circle 20 clear of the trailing edge and of the workspace's foot, lifted by the
+        // drawer's height while the drawer is open.
         constexpr int inset = 20;
         const int foot = m_body->mapTo(this, QPoint(0, m_body->height())).y();
         const int lift = m_createLift ? qRound(m_createLift->number() * openDrawerHeight()) : 0;
-        m_createButton->move(page.x() + page.width() - inset - m_createButton->width(),
-                             foot - lift - inset - m_createButton->height());
+        constexpr int room = K8sCreateButton::shadowMargin;
+        m_createButton->move(page.x() + page.width() - inset + room - m_createButton->width(),
+                             foot - lift - inset + room - m_createButton->height());
         m_createButton->raise();
         bottom = m_createButton->y() - 10;
     }
