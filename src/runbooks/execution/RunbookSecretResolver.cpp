@@ -80,7 +80,10 @@ RunbookVaultSecretResolver::resolve(QList<Credential> credentials, std::function
             value = secret->fields.value(ref.field);
             if (value.isEmpty()) {
                 error = VaultError::fieldMissing(ref.field);
-                auditedReason = otherMount ? errorText(error) : VaultClient::missingFieldReason(ref.field);
+                if (otherMount)
+                    auditedReason = errorText(error);
+                else
+                    auditedReason = VaultClient::missingFieldReason(ref.field);
             }
         }
         if (m_context.audit) {
