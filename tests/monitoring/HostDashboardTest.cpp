@@ -372,6 +372,10 @@ private slots:
         button(view, u"sectionTab-overview"_s)->click();
         button(view, u"sectionTab-processes"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(probesStarted == 3 && button(view, u"processesRetry"_s), 60000);
+        // So does the tab coming back on screen with the section showing.
+        view.hide();
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(probesStarted == 4 && button(view, u"processesRetry"_s), 60000);
     }
 
     void headerStatusAndActions()
