@@ -200,8 +200,7 @@ QCoro::Task<VaultResult<VaultSecretValue>> VaultClient::resolve(QString referenc
     }
     const QString value = secret->fields.value(parsed.field);
     if (value.isEmpty()) {
-        recordResolution(*context.audit, host, sessionId, parsed,
-                         QStringLiteral("field '%1' missing").arg(parsed.field));
+        recordResolution(*context.audit, host, sessionId, parsed, missingFieldReason(parsed.field));
         co_return std::unexpected(VaultError::fieldMissing(parsed.field));
     }
     recordResolution(*context.audit, host, sessionId, parsed, std::nullopt);
@@ -214,6 +213,11 @@ QCoro::Task<std::optional<VaultResult<VaultSecretValue>>> VaultClient::resolvePa
     if (!session.secretRef || trimmedOf(*session.secretRef, u" \t").isEmpty())
         co_return std::nullopt;
     co_return co_await resolve(*session.secretRef, session.host, session.id, context);
+}
+
+QString VaultClient::missingFieldReason(const QString &field)
+{
+    return QStringLiteral("field '%1' missing").arg(field);
 }
 
 void VaultClient::recordResolution(AuditLogStore &audit, const QString &host, std::optional<QUuid> id,

@@ -77,6 +77,9 @@ public:
     // Nothing when the session names no secret; else resolve() with its host and id.
     static QCoro::Task<std::optional<VaultResult<VaultSecretValue>>>
     resolvePassword(Session session, VaultContext context);
+    // The reason a lookup on the configured mount is recorded with when its field is
+    // missing or empty.
+    static QString missingFieldReason(const QString &field);
     // One audit event: the field when resolved, the error text when failed.
     static void recordResolution(AuditLogStore &audit, const QString &host, std::optional<QUuid> id,
                                  const SecretReference &reference, std::optional<QString> errorText);

@@ -11,6 +11,7 @@
 #include "monitoring/ui/HealthCheckSheet.h"
 #include "monitoring/ui/dashboard/DashboardMetricCard.h"
 #include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"
+#include "monitoring/ui/dashboard/WorkspaceIssueRow.h"
 #include "platform/ui/DashboardEnvPill.h"
 #include "platform/UserDefaults.h"
 
@@ -371,6 +372,10 @@ private slots:
         button(view, u"sectionTab-overview"_s)->click();
         button(view, u"sectionTab-processes"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(probesStarted == 3 && button(view, u"processesRetry"_s), 60000);
+        // So does the tab coming back on screen with the section showing.
+        view.hide();
+        view.show();
+        QTRY_VERIFY_WITH_TIMEOUT(probesStarted == 4 && button(view, u"processesRetry"_s), 60000);
     }
 
     void headerStatusAndActions()
@@ -588,6 +593,45 @@ private slots:
         for (QPushButton *b : fewer.findChildren<QPushButton *>())
             linkLeft |= b->text().startsWith(u"View all issues"_s);
         QVERIFY(!linkLeft);
+    }
+
+    // An issue row: the severity's symbol at 12 points, and a link only for an issue that
+    // leads to a host's monitoring section, which hands the issue to the opener.
+    void issueRowSymbolAndLink_data()
+    {
+        QTest::addColumn<int>("severity");
+        QTest::addColumn<int>("target"); // -1 none, else the variant's index
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("critical, host raw") << int(IssueSeverity::critical) << 0 << u"xmark.circle.fill"_s;
+        QTest::newRow("warning, no target") << int(IssueSeverity::warning) << -1 << u"exclamationmark.triangle.fill"_s;
+        QTest::newRow("info, host raw") << int(IssueSeverity::info) << 0 << u"info.circle.fill"_s;
+        QTest::newRow("info, tunnel") << int(IssueSeverity::info) << 1 << u"info.circle.fill"_s;
+    }
+    void issueRowSymbolAndLink()
+    {
+        QFETCH(int, severity);
+        QFETCH(int, target);
+        QFETCH(QString, symbol);
+        AppIssue issue = issueFor(1, QUuid::createUuid());
+        issue.severity = IssueSeverity(severity);
+        const QUuid host = QUuid::createUuid();
+        if (target == 0)
+            issue.navigationTarget = IssueNavigationTarget{IssueNavigationTarget::HostDashboard{host, DashboardSection::raw}};
+        else if (target == 1)
+            issue.navigationTarget = IssueNavigationTarget{IssueNavigationTarget::Tunnel{host}};
+        QList<AppIssue> opened;
+        WorkspaceIssueRow row(issue, [&opened](const AppIssue &i) { opened << i; });
+        auto *icon = row.findChild<QLabel *>(u"issueSymbol-"_s + symbol);
+        QVERIFY(icon);
+        QCOMPARE(icon->pixmap().deviceIndependentSize().toSize(), QSize(12, 12));
+        auto *link = row.findChild<QPushButton *>(u"issueTargetLink"_s);
+        QCOMPARE(link != nullptr, target == 0);
+        if (!link)
+            return;
+        QCOMPARE(link->text(), issue.navigationTarget->actionTitle());
+        link->click();
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.first().navigationTarget, issue.navigationTarget);
     }
 
     // A change of PROD access probes a PROD host again (its inventory is dropped first); a

@@ -303,6 +303,12 @@ private slots:
         QCOMPARE(m_result->summary, u"4 target(s) — status: failed"_s);
         QCOMPARE(audited(u"runbook_started"_s).first().runPolicy, std::optional(u"parallel(2)"_s));
         QCOMPARE(audited(u"runbook_failed"_s).size(), 1);
+        // Run events name no environment (only step events do) and a run that ran carries
+        // no error message of its own: its failures are in its steps' events.
+        for (const QString &action : {u"runbook_started"_s, u"runbook_failed"_s}) {
+            QCOMPARE(audited(action).first().environment, std::nullopt);
+            QCOMPARE(audited(action).first().errorMessage, std::nullopt);
+        }
         // Each step's end event is named after how it ended.
         QCOMPARE(audited(u"runbook_step_succeeded"_s).size(), 3);
         QCOMPARE(audited(u"runbook_step_failed"_s).size(), 1);

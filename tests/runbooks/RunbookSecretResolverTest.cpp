@@ -120,17 +120,28 @@ private slots:
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("ref");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("audited"); // the failed lookup's recorded reason
+        const QString forbidden = QStringLiteral("Vault returned HTTP 403: permission denied.");
+        const QString notFound = QStringLiteral("No secret was found at that Vault path.");
         QTest::newRow("wrong token") << QStringLiteral("hvs.wrong") << QStringLiteral("db/prod#password")
-                                     << QStringLiteral("vault fetch failed for 'K': Vault returned HTTP 403: permission denied.");
+                                     << QStringLiteral("vault fetch failed for 'K': ") + forbidden << forbidden;
         QTest::newRow("404") << m_server.token << QStringLiteral("db/none#password")
-                             << QStringLiteral("vault fetch failed for 'K': No secret was found at that Vault path.");
+                             << QStringLiteral("vault fetch failed for 'K': ") + notFound << notFound;
+        // On the configured mount, written out or not, the client's own lookup words it.
         QTest::newRow("missing field") << m_server.token << QStringLiteral("db/prod#user")
-                                       << QStringLiteral("vault fetch failed for 'K': The Vault secret has no field named “user”.");
+                                       << QStringLiteral("vault fetch failed for 'K': The Vault secret has no field named “user”.")
+                                       << QStringLiteral("field 'user' missing");
         QTest::newRow("empty field") << m_server.token << QStringLiteral("db/prod#empty")
-                                     << QStringLiteral("vault fetch failed for 'K': The Vault secret has no field named “empty”.");
+                                     << QStringLiteral("vault fetch failed for 'K': The Vault secret has no field named “empty”.")
+                                     << QStringLiteral("field 'empty' missing");
+        QTest::newRow("configured mount written out, missing field")
+            << m_server.token << QStringLiteral("vault://secret/db/prod#user")
+            << QStringLiteral("vault fetch failed for 'K': The Vault secret has no field named “user”.")
+            << QStringLiteral("field 'user' missing");
         QTest::newRow("other mount, missing field")
             << m_server.token << QStringLiteral("vault://team/api#password")
-            << QStringLiteral("vault fetch failed for 'K': The Vault secret has no field named “password”.");
+            << QStringLiteral("vault fetch failed for 'K': The Vault secret has no field named “password”.")
+            << QStringLiteral("The Vault secret has no field named “password”.");
     }
 
     void failures()
@@ -138,12 +149,14 @@ private slots:
         QFETCH(QString, token);
         QFETCH(QString, ref);
         QFETCH(QString, reason);
+        QFETCH(QString, audited);
         ResolverRig rig(m_server, token);
         const auto result = rig.resolve({credential(QStringLiteral("K"), ref), credential(QStringLiteral("L"), QStringLiteral("db/prod#password"))});
         QVERIFY(!result);
         QCOMPARE(result.error().cancelled, false);
         QCOMPARE(result.error().error.description(), QStringLiteral("Session unavailable: ") + reason);
         QTRY_COMPARE(rig.audit.recentEvents().size(), 1); // the second lookup never ran
+        QCOMPARE(rig.audit.recentEvents().first().errorMessage, std::optional(audited));
     }
 
     void notConfiguredAndEmpty()

@@ -183,21 +183,6 @@ QString strategyText(const RunbookRunPolicy &policy)
     return {};
 }
 
-// The distinct environments of the targets, sorted and joined by ","; nothing without targets.
-std::optional<QString> environmentsOf(const QList<RunbookResolvedTarget> &targets)
-{
-    QStringList names;
-    for (const RunbookResolvedTarget &target : targets) {
-        const QString name = toRaw(target.environment);
-        if (!names.contains(name))
-            names << name;
-    }
-    if (names.isEmpty())
-        return std::nullopt;
-    names.sort();
-    return names.join(u',');
-}
-
 std::optional<QString> hostOf(const RunbookResolvedTarget &target)
 {
     if (target.kind == RunbookResolvedTarget::Kind::session)
@@ -520,7 +505,6 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
     m_runFrame.runbookName = execution.projectName;
     m_runFrame.correlationId = execution.id;
     m_runFrame.gitCommit = execution.gitCommit;
-    m_runFrame.environment = environmentsOf(request.targets);
     m_runFrame.dryRun = request.dryRun;
 
     AuditEventInput started = runEvent(QStringLiteral("runbook_started"));
@@ -540,17 +524,21 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
         finished.stepsFailed = c.failed;
         finished.stepsSkipped = c.skipped;
         finished.stepsCancelled = c.cancelled;
-        if (execution.status != RunbookRunStatus::completed)
-            finished.errorMessage = c.errorMessage.value_or(execution.summary);
+        finished.errorMessage = c.errorMessage;
         report(finished);
         return execution;
     };
-    const auto end = [&](RunbookRunStatus status, QString summary) {
+    const auto end = [&](RunbookRunStatus status, QString summary, std::optional<QString> why = std::nullopt) {
         execution.status = status;
         execution.summary = std::move(summary);
         execution.endedAt = QDateTime::currentDateTimeUtc();
         state->setStatus(status);
-        return conclude();
+        std::optional<StepCounts> counts;
+        if (why) {
+            counts = StepCounts::of(execution.targetResults);
+            counts->errorMessage = why;
+        }
+        return conclude(counts);
     };
 
     if (request.dryRun) {
@@ -640,13 +628,17 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
                                                           + findings.first().reason});
         }
         state->setStatus(execution.status);
-        co_return conclude();
+        StepCounts counts = StepCounts::of(execution.targetResults);
+        if (execution.status != RunbookRunStatus::completed)
+            counts.errorMessage = execution.summary;
+        co_return conclude(counts);
     }
 
     // Refused before dispatch: the views say why, never that a step exited non-zero.
     const auto refuse = [&](const QString &reason) {
         state->setRefusal({QStringLiteral("Run refused"), reason});
-        return end(RunbookRunStatus::failed, QStringLiteral("Run refused: ") + reason);
+        const QString summary = QStringLiteral("Run refused: ") + reason;
+        return end(RunbookRunStatus::failed, summary, summary);
     };
     if (missingInput)
         co_return refuse(*missingInput);

@@ -68,20 +68,27 @@ RunbookVaultSecretResolver::resolve(QList<Credential> credentials, std::function
         const auto secret = co_await client.readSecret(ref.path);
 
         std::optional<VaultError> error;
+        std::optional<QString> auditedReason;
         QString value;
+        // Another mount is named in the recorded path; the configured one is not, and a
+        // missing field there is recorded as the client's own lookup records it.
+        const bool otherMount = !ref.mount.isEmpty() && ref.mount != configuration->kvMount;
         if (!secret) {
             error = secret.error();
+            auditedReason = errorText(error);
         } else {
             value = secret->fields.value(ref.field);
-            if (value.isEmpty())
+            if (value.isEmpty()) {
                 error = VaultError::fieldMissing(ref.field);
+                if (otherMount)
+                    auditedReason = errorText(error);
+                else
+                    auditedReason = VaultClient::missingFieldReason(ref.field);
+            }
         }
         if (m_context.audit) {
-            // Another mount is named in the recorded path; the configured one is not.
-            const bool otherMount = !ref.mount.isEmpty() && ref.mount != configuration->kvMount;
             const SecretReference audited{{}, otherMount ? ref.mount + u'/' + ref.path : ref.path, ref.field};
-            VaultClient::recordResolution(*m_context.audit, requester, m_projectId, audited,
-                                          errorText(error));
+            VaultClient::recordResolution(*m_context.audit, requester, m_projectId, audited, auditedReason);
         }
         if (error)
             co_return std::unexpected(fetchFailure(credential.key, *error));

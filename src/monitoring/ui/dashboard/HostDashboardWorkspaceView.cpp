@@ -374,6 +374,9 @@ void HostDashboardWorkspaceView::showEvent(QShowEvent *event)
         m_context.inventory->probe(m_session);
     if (m_context.metrics)
         m_context.metrics->startProbe(m_session);
+    // The processes section on screen again: a failed list is asked for anew.
+    if (m_sectionWidget && m_section == DashboardSection::processes)
+        askForHostProcesses(m_session, m_context.drilldowns, false);
 }
 
 bool HostDashboardWorkspaceView::isProbing() const

@@ -32,7 +32,7 @@ WorkspaceIssueRow::WorkspaceIssueRow(const AppIssue &issue, std::function<void(c
     row->setSpacing(10);
     auto *icon = new QLabel;
     icon->setObjectName(u"issueSymbol-"_s + symbol);
-    icon->setPixmap(Symbols::icon(symbol, QColor(color)).pixmap(13, 13));
+    icon->setPixmap(Symbols::icon(symbol, QColor(color)).pixmap(12, 12));
     icon->setFixedWidth(16);
     icon->setStyleSheet(u"background: transparent; border: none;"_s);
     row->addWidget(icon);
