@@ -11,6 +11,7 @@
 #include "kubernetes/ui/inspector/InspLinkRow.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspQuotaRow.h"
+#include "kubernetes/ui/inspector/InspSections.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
@@ -20,6 +21,8 @@
 
 #include "platform/NotificationCenter.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -462,6 +465,41 @@ private slots:
         QTest::mouseClick(row->valuePart(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.inspector.object<kube::KubeNamespace>(), hang);
         QCOMPARE(kube::nameOrEmpty(f.inspector.object<kube::KubeNamespace>()->metadata), u"shop"_s);
+    }
+
+    // The controller's four counts stand between the header and the scroll area: they stay in
+    // view while a long body scrolls under them.
+    void controllerCountBandAboveTheScroll()
+    {
+        WorkspaceFixture f;
+        QByteArray labels;
+        for (int i = 0; i < 40; ++i)
+            labels += (i ? "," : "") + QByteArray("\"k") + QByteArray::number(i) + "\":\"v\"";
+        const QString id = storedPolicyObject<kube::ReplicationController>(
+            f, R"({"metadata":{"name":"legacy","namespace":"shop","uid":"rc-1","labels":{)" + labels
+                   + R"(}},"spec":{"replicas":3,"selector":{"app":"legacy"}},"status":{"replicas":3,"readyReplicas":2,"availableReplicas":1}})");
+        auto &view = f.open();
+        view.resize(1000, 650);
+        view.show();
+        view.openInInspector(K8sResource::replicationControllers, id);
+        InspectorPanel *panel = view.inspectorPane()->panel();
+        QVERIFY(panel);
+        QWidget *band = panel->banner();
+        QVERIFY(band);
+        QVERIFY(!panel->body()->isAncestorOf(band));
+        QVERIFY(panel->body()->findChildren<InspFigureBand *>().isEmpty());
+        auto *header = panel->findChild<InspPanelHeader *>();
+        auto *scroll = panel->findChild<QScrollArea *>();
+        QVERIFY(header && scroll);
+        QTRY_VERIFY_WITH_TIMEOUT(band->isVisible() && band->height() > 0, hang);
+        QVERIFY(band->geometry().top() > header->geometry().top());
+        QCOMPARE(scroll->geometry().top(), band->geometry().bottom() + 1);
+
+        // Scrolled to the end, the band has not moved.
+        const QRect before = band->geometry();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QCOMPARE(band->geometry(), before);
+        saveShot(*view.inspectorPane(), u"inspector-replicationcontroller-band"_s);
     }
 
     void quotaPanelInTheWorkspace()

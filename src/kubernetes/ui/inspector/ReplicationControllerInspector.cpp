@@ -34,6 +34,7 @@ InspectorContent controllerContent(const ReplicationController &controller, cons
                        {QStringLiteral("Ready"), controller.readyReplicas(), health},
                        {QStringLiteral("Avail"), status ? status->availableReplicas.value_or(0) : 0,
                         InspStyle::valueColor}};
+    content.figuresAboveScroll = true;
 
     QList<InspBlock> &blocks = content.blocks;
     insp::appendLinkedIdentityRows(blocks, controller.metadata, context.now, context.clusterId, context.navigator);
