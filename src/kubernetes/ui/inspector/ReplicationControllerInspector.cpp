@@ -53,12 +53,12 @@ InspectorContent controllerContent(const ReplicationController &controller, cons
     if (!containers.isEmpty()) {
         blocks.append(InspSectionTitle{QStringLiteral("POD TEMPLATE")});
         for (const kube::Container &container : containers)
-            blocks.append(insp::monoRow(container.name, container.image.value_or(QStringLiteral("—")), 2));
+            blocks.append(insp::entryRow(container.name, container.image.value_or(QStringLiteral("—")), 2));
     }
     if (!selector.isEmpty()) {
         blocks.append(InspSectionTitle{QStringLiteral("SELECTOR")});
         for (auto it = selector.cbegin(); it != selector.cend(); ++it)
-            blocks.append(insp::monoRow(it.key(), it.value(), 1));
+            blocks.append(insp::entryRow(it.key(), it.value(), 1));
     }
     insp::appendMetadataMaps(blocks, controller.metadata);
     blocks.append(insp::eventsOf(ReplicationController::kind, controller.metadata));
