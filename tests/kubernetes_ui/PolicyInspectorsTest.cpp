@@ -472,33 +472,36 @@ private slots:
     void controllerCountBandAboveTheScroll()
     {
         WorkspaceFixture f;
-        QByteArray labels;
+        QByteArray containers;
         for (int i = 0; i < 40; ++i)
-            labels += (i ? "," : "") + QByteArray("\"k") + QByteArray::number(i) + "\":\"v\"";
+            containers += (i ? "," : "") + QByteArray(R"({"name":"c)") + QByteArray::number(i) + R"(","image":"nginx"})";
         const QString id = storedPolicyObject<kube::ReplicationController>(
-            f, R"({"metadata":{"name":"legacy","namespace":"shop","uid":"rc-1","labels":{)" + labels
-                   + R"(}},"spec":{"replicas":3,"selector":{"app":"legacy"}},"status":{"replicas":3,"readyReplicas":2,"availableReplicas":1}})");
+            f, R"({"metadata":{"name":"legacy","namespace":"shop","uid":"rc-1"},"spec":{"replicas":3,"selector":{"app":"legacy"},)"
+                   R"("template":{"spec":{"containers":[)" + containers
+                   + R"(]}}},"status":{"replicas":3,"readyReplicas":2,"availableReplicas":1}})");
         auto &view = f.open();
         view.resize(1000, 650);
         view.show();
         view.openInInspector(K8sResource::replicationControllers, id);
         InspectorPanel *panel = view.inspectorPane()->panel();
         QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->banner() && panel->banner()->isVisible() && panel->banner()->height() > 0, hang);
         QWidget *band = panel->banner();
-        QVERIFY(band);
         QVERIFY(!panel->body()->isAncestorOf(band));
         QVERIFY(panel->body()->findChildren<InspFigureBand *>().isEmpty());
-        auto *header = panel->findChild<InspPanelHeader *>();
-        auto *scroll = panel->findChild<QScrollArea *>();
+        auto *header = panel->findChild<InspPanelHeader *>(QString(), Qt::FindDirectChildrenOnly);
+        auto *scroll = panel->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
         QVERIFY(header && scroll);
-        QTRY_VERIFY_WITH_TIMEOUT(band->isVisible() && band->height() > 0, hang);
         QVERIFY(band->geometry().top() > header->geometry().top());
         QCOMPARE(scroll->geometry().top(), band->geometry().bottom() + 1);
 
-        // Scrolled to the end, the band has not moved.
+        // Scrolled to the end of the long body, the band has not moved.
         const QRect before = band->geometry();
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, hang);
+        bar->setValue(bar->maximum());
         QCOMPARE(band->geometry(), before);
+        QVERIFY(band->isVisible());
         saveShot(*view.inspectorPane(), u"inspector-replicationcontroller-band"_s);
     }
 
