@@ -472,13 +472,14 @@ private slots:
     void controllerCountBandAboveTheScroll()
     {
         WorkspaceFixture f;
-        QByteArray containers;
+        QByteArrayList containers;
         for (int i = 0; i < 40; ++i)
-            containers += (i ? "," : "") + QByteArray(R"({"name":"c)") + QByteArray::number(i) + R"(","image":"nginx"})";
-        const QString id = storedPolicyObject<kube::ReplicationController>(
-            f, R"({"metadata":{"name":"legacy","namespace":"shop","uid":"rc-1"},"spec":{"replicas":3,"selector":{"app":"legacy"},)"
-                   R"("template":{"spec":{"containers":[)" + containers
-                   + R"(]}}},"status":{"replicas":3,"readyReplicas":2,"availableReplicas":1}})");
+            containers << "{\"name\":\"c" + QByteArray::number(i) + "\",\"image\":\"nginx\"}";
+        const QByteArray json = "{\"metadata\":{\"name\":\"legacy\",\"namespace\":\"shop\",\"uid\":\"rc-1\"},"
+                                "\"spec\":{\"replicas\":3,\"selector\":{\"app\":\"legacy\"},\"template\":{\"spec\":"
+                                "{\"containers\":[" + containers.join(',') + "]}}},"
+                                "\"status\":{\"replicas\":3,\"readyReplicas\":2,\"availableReplicas\":1}}";
+        const QString id = storedPolicyObject<kube::ReplicationController>(f, json);
         auto &view = f.open();
         view.resize(1000, 650);
         view.show();
