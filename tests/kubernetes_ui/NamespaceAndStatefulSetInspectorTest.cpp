@@ -10,6 +10,7 @@
 #include "kubernetes/ui/inspector/InspChips.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspRows.h"
+#include "kubernetes/ui/inspector/InspSections.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
@@ -177,6 +178,37 @@ private slots:
         QCOMPARE(blockRow(content, u"Service"_s).has_value(), !service.isEmpty());
         if (!service.isEmpty())
             QCOMPARE(blockRow(content, u"Service"_s)->value, service);
+    }
+
+    // The replica strip: the figures share its width equally, each starting right at the
+    // divider before it, the first at the strip's 12-point inset.
+    void statefulSetReplicaStrip()
+    {
+        kube::StatefulSet set;
+        set.spec = kube::StatefulSetSpec();
+        set.spec->replicas = 3;
+        set.status = kube::StatefulSetStatus();
+        set.status->readyReplicas = 2;
+        set.status->currentReplicas = 3;
+        const InspectorContent content = inspectedContent(K8sResource::statefulSets, &set);
+        InspFigureBand strip(content.figures);
+        strip.resize(314, strip.sizeHint().height());
+        strip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&strip));
+        QList<QWidget *> tiles;
+        for (const QString &label : {u"Desired"_s, u"Ready"_s, u"Current"_s})
+            tiles << strip.findChild<QWidget *>(label);
+        QVERIFY(!tiles.contains(nullptr));
+        QCOMPARE(tiles.first()->x(), 12);
+        for (int i = 0; i < tiles.size(); ++i) {
+            QVERIFY2(qAbs(tiles.at(i)->width() - tiles.first()->width()) <= 1, qPrintable(QString::number(i)));
+            auto *number = tiles.at(i)->findChild<InspText *>(u"value"_s);
+            QVERIFY(number);
+            QCOMPARE(number->x(), 0);
+            if (i > 0)
+                QCOMPARE(tiles.at(i)->x(), tiles.at(i - 1)->geometry().right() + 1 + 1);
+        }
+        QCOMPARE(tiles.last()->geometry().right() + 1, strip.width() - 12);
     }
 
     void statefulSetWithoutMetadata()

@@ -11,6 +11,7 @@
 #include "kubernetes/ui/inspector/InspLinkRow.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspQuotaRow.h"
+#include "kubernetes/ui/inspector/InspSections.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
@@ -20,6 +21,8 @@
 
 #include "platform/NotificationCenter.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -462,6 +465,45 @@ private slots:
         QTest::mouseClick(row->valuePart(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(f.inspector.object<kube::KubeNamespace>(), hang);
         QCOMPARE(kube::nameOrEmpty(f.inspector.object<kube::KubeNamespace>()->metadata), u"shop"_s);
+    }
+
+    // The controller's four counts stand between the header and the scroll area: they stay in
+    // view while a long body scrolls under them.
+    void controllerCountBandAboveTheScroll()
+    {
+        WorkspaceFixture f;
+        QByteArrayList containers;
+        for (int i = 0; i < 40; ++i)
+            containers << "{\"name\":\"c" + QByteArray::number(i) + "\",\"image\":\"nginx\"}";
+        const QByteArray json = "{\"metadata\":{\"name\":\"legacy\",\"namespace\":\"shop\",\"uid\":\"rc-1\"},"
+                                "\"spec\":{\"replicas\":3,\"selector\":{\"app\":\"legacy\"},\"template\":{\"spec\":"
+                                "{\"containers\":[" + containers.join(',') + "]}}},"
+                                "\"status\":{\"replicas\":3,\"readyReplicas\":2,\"availableReplicas\":1}}";
+        const QString id = storedPolicyObject<kube::ReplicationController>(f, json);
+        auto &view = f.open();
+        view.resize(1000, 650);
+        view.show();
+        view.openInInspector(K8sResource::replicationControllers, id);
+        InspectorPanel *panel = view.inspectorPane()->panel();
+        QVERIFY(panel);
+        QTRY_VERIFY_WITH_TIMEOUT(panel->banner() && panel->banner()->isVisible() && panel->banner()->height() > 0, hang);
+        QWidget *band = panel->banner();
+        QVERIFY(!panel->body()->isAncestorOf(band));
+        QVERIFY(panel->body()->findChildren<InspFigureBand *>().isEmpty());
+        auto *header = panel->findChild<InspPanelHeader *>(QString(), Qt::FindDirectChildrenOnly);
+        auto *scroll = panel->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(header && scroll);
+        QVERIFY(band->geometry().top() > header->geometry().top());
+        QCOMPARE(scroll->geometry().top(), band->geometry().bottom() + 1);
+
+        // Scrolled to the end of the long body, the band has not moved.
+        const QRect before = band->geometry();
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, hang);
+        bar->setValue(bar->maximum());
+        QCOMPARE(band->geometry(), before);
+        QVERIFY(band->isVisible());
+        saveShot(*view.inspectorPane(), u"inspector-replicationcontroller-band"_s);
     }
 
     void quotaPanelInTheWorkspace()

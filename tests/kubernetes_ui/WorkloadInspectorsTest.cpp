@@ -155,6 +155,16 @@ private slots:
         QVERIFY(!propertyRow(templated, u"Selector"_s)->color);
         QCOMPARE(rowsUnder(templated, u"SELECTOR"_s), (QStringList{u"app=web"_s, u"tier=fe"_s}));
         QCOMPARE(rowsUnder(templated, u"POD TEMPLATE"_s), (QStringList{u"init=—"_s, u"web=nginx:1.25"_s}));
+        // Both sections list key-value entries, monospaced: two lines for an image, one for a label.
+        bool inSections = false;
+        for (const InspBlock &block : templated.blocks) {
+            if (const auto *title = std::get_if<InspSectionTitle>(&block))
+                inSections = title->title == u"POD TEMPLATE" || title->title == u"SELECTOR";
+            else if (const auto *row = std::get_if<InspRowData>(&block); row && inSections) {
+                QVERIFY2(row->entry && row->monospaced, qPrintable(row->label));
+                QCOMPARE(row->valueLines, row->label == u"app" || row->label == u"tier" ? 1 : 2);
+            }
+        }
         saveContentShot(templated, u"inspector-replicationcontroller"_s);
 
         const InspectorContent own = inspectedJson(K8sResource::replicationControllers, R"({"spec":{"selector":{"app":"legacy"},

@@ -186,7 +186,7 @@ InspFigureBand::InspFigureBand(const QList<InspFigure> &figures, QWidget *parent
         auto *tile = new QWidget(this);
         tile->setObjectName(figure.label);
         auto *column = new QVBoxLayout(tile);
-        column->setContentsMargins(first ? 0 : 10, 0, 0, 0);
+        column->setContentsMargins(0, 0, 0, 0);
         first = false;
         column->setSpacing(2);
         auto *number = new InspText(QString::number(figure.value), inspFont(13, QFont::Bold), figure.color, tile);

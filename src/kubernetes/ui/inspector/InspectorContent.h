@@ -131,6 +131,9 @@ using InspBlock =
 struct InspectorContent {
     InspHeader header;
     QList<InspFigure> figures;
+    // The figures stand in a band of their own between the header and the scroll area, so
+    // they stay in view while the body scrolls (the count band of the policy inspectors).
+    bool figuresAboveScroll = false;
     QList<InspBlock> blocks;
     // Fixed under the scrolling blocks, past a divider (a preview); null draws nothing.
     InspWidgetBlock footer;

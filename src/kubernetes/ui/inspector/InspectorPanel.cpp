@@ -95,6 +95,17 @@ void InspectorPanel::show(const InspectorContent &content, bool sameObject, cons
         m_column->insertWidget(m_chipBand ? 2 : 1, m_actionBar);
         m_actionBar->show();
     }
+    if (m_banner) {
+        m_banner->hide();
+        m_column->removeWidget(m_banner);
+        m_banner->deleteLater();
+        m_banner = nullptr;
+    }
+    if (!content.figures.isEmpty() && content.figuresAboveScroll) {
+        m_banner = new InspFigureBand(content.figures, this);
+        m_column->insertWidget(m_column->indexOf(m_scroll), m_banner);
+        m_banner->show();
+    }
 
     m_body = new QWidget;
     m_body->setObjectName(QStringLiteral("InspectorBody"));
@@ -103,7 +114,7 @@ void InspectorPanel::show(const InspectorContent &content, bool sameObject, cons
     auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(0, 0, 0, 12);
     column->setSpacing(0);
-    if (!content.figures.isEmpty())
+    if (!content.figures.isEmpty() && !content.figuresAboveScroll)
         column->addWidget(new InspFigureBand(content.figures, m_body));
     m_drawing.clear();
     for (const InspBlock &block : content.blocks)

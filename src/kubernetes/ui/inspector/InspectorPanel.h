@@ -40,6 +40,8 @@ public:
     InspActionBar *actionBar() const { return m_actionBar; }
     // The band of chips under the header, for the objects whose header has none of its own.
     InspChipBand *chipBand() const { return m_chipBand; }
+    // The figure band above the scroll area; null when the figures scroll with the body.
+    QWidget *banner() const { return m_banner; }
     // A line under the header for what went wrong (an action's error); empty hides it.
     void setNotice(const QString &text);
     QString notice() const;
@@ -60,6 +62,7 @@ private:
     InspPanelHeader *m_header = nullptr;
     InspActionBar *m_actionBar = nullptr;
     InspChipBand *m_chipBand = nullptr;
+    QWidget *m_banner = nullptr;
     QLabel *m_notice;
     QScrollArea *m_scroll;
     QWidget *m_body = nullptr;

@@ -34,6 +34,7 @@ InspectorContent controllerContent(const ReplicationController &controller, cons
                        {QStringLiteral("Ready"), controller.readyReplicas(), health},
                        {QStringLiteral("Avail"), status ? status->availableReplicas.value_or(0) : 0,
                         InspStyle::valueColor}};
+    content.figuresAboveScroll = true;
 
     QList<InspBlock> &blocks = content.blocks;
     insp::appendLinkedIdentityRows(blocks, controller.metadata, context.now, context.clusterId, context.navigator);
@@ -52,12 +53,12 @@ InspectorContent controllerContent(const ReplicationController &controller, cons
     if (!containers.isEmpty()) {
         blocks.append(InspSectionTitle{QStringLiteral("POD TEMPLATE")});
         for (const kube::Container &container : containers)
-            blocks.append(insp::monoRow(container.name, container.image.value_or(QStringLiteral("—")), 2));
+            blocks.append(insp::entryRow(container.name, container.image.value_or(QStringLiteral("—")), 2));
     }
     if (!selector.isEmpty()) {
         blocks.append(InspSectionTitle{QStringLiteral("SELECTOR")});
         for (auto it = selector.cbegin(); it != selector.cend(); ++it)
-            blocks.append(insp::monoRow(it.key(), it.value(), 1));
+            blocks.append(insp::entryRow(it.key(), it.value(), 1));
     }
     insp::appendMetadataMaps(blocks, controller.metadata);
     blocks.append(insp::eventsOf(ReplicationController::kind, controller.metadata));
