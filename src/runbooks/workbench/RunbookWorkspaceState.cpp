@@ -31,6 +31,20 @@ bool RunbookWorkspaceState::WorkbenchOverlay::operator==(const WorkbenchOverlay 
     return kind == other.kind && (kind == Kind::newRunbook || (changeId == other.changeId && projectId == other.projectId));
 }
 
+size_t qHash(const RunbookWorkspaceState::WorkbenchOverlay &overlay, size_t seed) noexcept
+{
+    using Kind = RunbookWorkspaceState::WorkbenchOverlay::Kind;
+    return overlay.kind == Kind::newRunbook ? qHash(int(overlay.kind), seed)
+                                            : qHashMulti(seed, int(overlay.kind), overlay.changeId, overlay.projectId);
+}
+
+size_t qHash(const RunbookWorkspaceState::Problem &problem, size_t seed) noexcept
+{
+    size_t hash = qHashMulti(seed, problem.id, int(problem.severity), problem.title);
+    hash = problem.stepId ? qHashMulti(hash, true, *problem.stepId) : qHash(false, hash);
+    return problem.stepTitle ? qHashMulti(hash, true, *problem.stepTitle) : qHash(false, hash);
+}
+
 namespace {
 
 // The drafts file: {"version": 1, "stepDrafts": {"<step id>": "<script>"}}.
