@@ -217,9 +217,7 @@ namespace {
 template <typename T>
 size_t hashOptional(const std::optional<T> &value, size_t seed)
 {
-    using obre::qHash;
-    using ::qHash;
-    return value ? qHashMulti(seed, true, *value) : qHash(false, seed);
+    return value ? qHashMulti(seed, true, *value) : qHashMulti(seed, false);
 }
 
 } // namespace

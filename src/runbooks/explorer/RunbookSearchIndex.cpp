@@ -38,11 +38,11 @@ QString RunbookSearchHit::badgeColor(Kind kind)
 size_t qHash(const RunbookSearchHit &hit, size_t seed) noexcept
 {
     size_t hash = qHashMulti(seed, hit.id, int(hit.kind), hit.projectId, hit.projectName);
-    hash = hit.stepId ? qHashMulti(hash, true, *hit.stepId) : qHash(false, hash);
-    hash = hit.stepTitle ? qHashMulti(hash, true, *hit.stepTitle) : qHash(false, hash);
-    hash = hit.runtime ? qHashMulti(hash, true, int(*hit.runtime)) : qHash(false, hash);
-    hash = hit.snippet ? qHashMulti(hash, true, *hit.snippet) : qHash(false, hash);
-    return hit.highlight ? qHashMulti(hash, true, hit.highlight->first, hit.highlight->second) : qHash(false, hash);
+    hash = hit.stepId ? qHashMulti(hash, true, *hit.stepId) : qHashMulti(hash, false);
+    hash = hit.stepTitle ? qHashMulti(hash, true, *hit.stepTitle) : qHashMulti(hash, false);
+    hash = hit.runtime ? qHashMulti(hash, true, int(*hit.runtime)) : qHashMulti(hash, false);
+    hash = hit.snippet ? qHashMulti(hash, true, *hit.snippet) : qHashMulti(hash, false);
+    return hit.highlight ? qHashMulti(hash, true, hit.highlight->first, hit.highlight->second) : qHashMulti(hash, false);
 }
 
 namespace {
