@@ -137,11 +137,6 @@ std::optional<AutomationWorkspace> AutomationWorkspace::fromJson(const QJsonValu
     return AutomationWorkspace{*id, *name, *root, *environments, *assets};
 }
 
-size_t qHash(const WorkspaceEnvironment &environment, size_t seed) noexcept
-{
-    return qHashMulti(seed, environment.id, environment.name, int(environment.riskTier));
-}
-
 size_t qHash(const AutomationAsset &asset, size_t seed) noexcept
 {
     return qHashMulti(seed, asset.id, asset.workspaceID, asset.relativePath, int(asset.kind), asset.mockContent);

@@ -89,7 +89,6 @@ struct AutomationWorkspace {
     static std::optional<AutomationWorkspace> fromJson(const QJsonValue &value);
 };
 
-size_t qHash(const WorkspaceEnvironment &environment, size_t seed = 0) noexcept;
 size_t qHash(const AutomationAsset &asset, size_t seed = 0) noexcept;
 size_t qHash(const AutomationWorkspace &workspace, size_t seed = 0) noexcept;
 

@@ -211,6 +211,69 @@ std::optional<QString> OperationSummary::lastRunDurationLabel() const
     return formatDuration(*lastRun->duration());
 }
 
+namespace {
+
+// An absent value hashes apart from every present one.
+template <typename T>
+size_t hashOptional(const std::optional<T> &value, size_t seed)
+{
+    return value ? qHashMulti(seed, true, *value) : qHashMulti(seed, false);
+}
+
+} // namespace
+
+size_t qHash(const WorkspaceEnvironment &environment, size_t seed) noexcept
+{
+    return qHashMulti(seed, environment.id, environment.name, int(environment.riskTier));
+}
+
+size_t qHash(const OperationTarget &target, size_t seed) noexcept
+{
+    return qHashMulti(seed, int(target.kind), target.id, target.name, target.clusterName, target.namespace_,
+                      target.objectKind);
+}
+
+size_t qHash(const Operation &operation, size_t seed) noexcept
+{
+    return qHashMulti(seed, operation.id, operation.title, operation.summary, int(operation.kind), int(operation.verb),
+                      int(operation.domain), operation.iconName, operation.target, operation.requiresElevatedAuth,
+                      operation.environment, operation.isPreview);
+}
+
+size_t qHash(const OperationFinding &finding, size_t seed) noexcept
+{
+    size_t hash = qHashMulti(seed, finding.id, int(finding.severity), finding.target, finding.message,
+                             finding.discoveredAt, finding.check);
+    hash = hashOptional(finding.namespace_, hash);
+    for (auto it = finding.evidence.cbegin(); it != finding.evidence.cend(); ++it)
+        hash = qHashMulti(hash, it.key(), it.value());
+    return hash;
+}
+
+size_t qHash(const OperationCheck &check, size_t seed) noexcept
+{
+    return qHashMulti(seed, check.name, int(check.state), check.detail);
+}
+
+size_t qHash(const OperationRun &run, size_t seed) noexcept
+{
+    size_t hash = qHashMulti(seed, run.id, run.operationID, run.startedAt, int(run.result), run.actor,
+                             run.findingsCount, run.criticalFindings, run.warningFindings, run.healthyFindings);
+    hash = hashOptional(run.finishedAt, hash);
+    hash = hashOptional(run.error, hash);
+    return qHashRange(run.checks.cbegin(), run.checks.cend(), hash);
+}
+
+size_t qHash(const OperationRunStatus &status, size_t seed) noexcept
+{
+    return hashOptional(status.run, qHashMulti(seed, int(status.kind), status.operationID, status.startedAt));
+}
+
+size_t qHash(const OperationSummary &summary, size_t seed) noexcept
+{
+    return hashOptional(summary.lastRun, qHashMulti(seed, summary.totalRuns, summary.succeededRuns));
+}
+
 QString relativeTimeString(const QDateTime &date, const QDateTime &now)
 {
     const double interval = double(date.msecsTo(now)) / 1000.0;

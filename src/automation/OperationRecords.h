@@ -194,6 +194,16 @@ struct OperationSummary {
 // warnings ("1 critical finding from last run", "2 warnings from last run").
 QString recommendationReason(const OperationRun &newest);
 
+// Equal records hash alike; every field goes into the hash.
+size_t qHash(const WorkspaceEnvironment &environment, size_t seed = 0) noexcept;
+size_t qHash(const OperationTarget &target, size_t seed = 0) noexcept;
+size_t qHash(const Operation &operation, size_t seed = 0) noexcept;
+size_t qHash(const OperationFinding &finding, size_t seed = 0) noexcept;
+size_t qHash(const OperationCheck &check, size_t seed = 0) noexcept;
+size_t qHash(const OperationRun &run, size_t seed = 0) noexcept;
+size_t qHash(const OperationRunStatus &status, size_t seed = 0) noexcept;
+size_t qHash(const OperationSummary &summary, size_t seed = 0) noexcept;
+
 QString relativeTimeString(const QDateTime &date, const QDateTime &now);
 QString formatStopwatch(double seconds);
 QString formatDuration(double seconds);

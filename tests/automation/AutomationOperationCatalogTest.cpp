@@ -125,6 +125,32 @@ private slots:
         QCOMPARE(view.rows().size(), f.store->operations().size());
     }
 
+    // A cluster name longer than the sidebar is wide: the target line is shortened with "…"
+    // (the whole name in its tooltip) and the row stays within the list, not cut at its edge.
+    void longTargetLabelsAreShortened()
+    {
+        AutomationFixture f;
+        KubernetesClusterRecord cluster;
+        cluster.contextName = cluster.clusterName = u"production-eu-west-1-payments-platform-primary-cluster"_s;
+        cluster.serverURL = f.record.serverURL;
+        f.kubernetes.setClusters({cluster});
+        QTRY_VERIFY_WITH_TIMEOUT(!f.store->operations().isEmpty(), kDeadline);
+        AutomationOperationCatalogView view(*f.store);
+        view.resize(220, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QWidget *viewport = view.findChild<QScrollArea *>()->viewport();
+        QVERIFY(!view.rows().isEmpty());
+        QWidget *row = view.rows()[0];
+        auto *target = row->findChild<QLabel *>(u"targetLabel"_s);
+        QVERIFY(target);
+        QTRY_VERIFY(target->text().endsWith(u'…'));
+        QCOMPARE(target->toolTip(), cluster.clusterName);
+        QVERIFY(row->width() <= viewport->width());
+        QVERIFY(target->mapTo(viewport, QPoint(target->width(), 0)).x() <= viewport->width());
+        saveShot(view, u"automation-catalog-narrow"_s);
+    }
+
     // Forty saved clusters: the short panel makes only the rows it shows, holds the place of the
     // others (the list scrolls the whole length) and makes the last row once it is scrolled to.
     void rowsAreMadeAsTheyScrollIntoView()

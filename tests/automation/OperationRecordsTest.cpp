@@ -3,7 +3,10 @@
 #include "automation/AutomationOperationStore.h"
 #include "automation/OperationRecords.h"
 
+#include <QSet>
 #include <QTest>
+
+#include <functional>
 
 using namespace obre;
 using Result = OperationRun::Result;
@@ -146,6 +149,65 @@ private slots:
         bad = run.toJson();
         bad.insert("criticalFindings", "1");
         QVERIFY(!OperationRun::fromJson(bad));
+    }
+
+    // Records equal field by field hash alike wherever they were made; a change of any one
+    // field (an absent date or namespace included) gives another hash, also in a set.
+    void recordsHashOverEveryField()
+    {
+        const QUuid cluster = QUuid::createUuid();
+        Operation operation;
+        operation.id = QUuid::createUuid();
+        operation.title = "Inspect Cluster Health";
+        operation.target = OperationTarget::namespaceOf(cluster, "prod", "kube-system");
+        operation.environment = {cluster, "prod", EnvironmentRiskTier::production};
+        Operation copy = operation;
+        copy.id = QUuid(operation.id.toString());
+        QCOMPARE(qHash(copy, 7), qHash(operation, 7));
+
+        const std::function<void(Operation &)> operationChanges[] = {
+            [](Operation &o) { o.summary = "other"; },
+            [](Operation &o) { o.verb = OperationVerb::timeline; },
+            [](Operation &o) { o.domain = OperationDomain::routine; },
+            [](Operation &o) { o.iconName = "stethoscope"; },
+            [](Operation &o) { o.target.namespace_ = "default"; },
+            [](Operation &o) { o.requiresElevatedAuth = true; },
+            [](Operation &o) { o.environment.riskTier = EnvironmentRiskTier::staging; },
+            [](Operation &o) { o.isPreview = true; },
+        };
+        for (const auto &change : operationChanges) {
+            Operation changed = operation;
+            change(changed);
+            QVERIFY(qHash(changed, 7) != qHash(operation, 7));
+        }
+
+        const OperationRun run = runOf(Result::succeeded, 0, 1, 2, 3.0);
+        const std::function<void(OperationRun &)> runChanges[] = {
+            [](OperationRun &r) { r.finishedAt.reset(); },
+            [](OperationRun &r) { r.result = Result::partial; },
+            [](OperationRun &r) { r.actor = "bob"; },
+            [](OperationRun &r) { r.warningFindings = 0; },
+            [](OperationRun &r) { r.checks.clear(); },
+        };
+        for (const auto &change : runChanges) {
+            OperationRun changed = run;
+            change(changed);
+            QVERIFY(qHash(changed, 7) != qHash(run, 7));
+        }
+
+        OperationFinding finding{QUuid::createUuid(), OperationFinding::Severity::warning, "api-7f9", "shop", "restarts",
+                                 t0, {}, {}};
+        OperationFinding noNamespace = finding;
+        noNamespace.namespace_.reset();
+        QVERIFY(qHash(noNamespace, 7) != qHash(finding, 7));
+
+        const QSet<OperationRunStatus> statuses{OperationRunStatus::idle(),
+                                                OperationRunStatus::running(run.operationID, t0),
+                                                OperationRunStatus::settled(run.operationID, run),
+                                                OperationRunStatus::idle()};
+        QCOMPARE(statuses.size(), 3);
+        const QSet<OperationSummary> summaries{{2, 1, run}, {2, 1, std::nullopt}, {2, 1, run}};
+        QCOMPARE(summaries.size(), 2);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "RunbookTestSupport.h"
 #include "runbooks/explorer/RunbookSearchIndex.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +72,18 @@ private slots:
         QCOMPARE(hits[1].runtime, std::optional(RunbookRuntime::python));
         QCOMPARE(hits[1].id, u"sc:"_s + e.project.id.toString(QUuid::WithoutBraces).toUpper() + u'/' +
                                  e.steps[0].id.toString(QUuid::WithoutBraces).toUpper());
+        // Hits hash over all their fields: a second search gives the same set, and a hit
+        // that differs only in its highlight or runtime is another one.
+        QSet<RunbookSearchHit> set(hits.cbegin(), hits.cend());
+        for (const RunbookSearchHit &again : RunbookSearchIndex::search({e}, u"DISK"_s))
+            set.insert(again);
+        QCOMPARE(set.size(), 2);
+        RunbookSearchHit moved = hits[1];
+        moved.highlight->first += 1;
+        RunbookSearchHit otherRuntime = hits[1];
+        otherRuntime.runtime = RunbookRuntime::bash;
+        QVERIFY(qHash(moved, 3) != qHash(hits[1], 3));
+        QVERIFY(qHash(otherRuntime, 3) != qHash(hits[1], 3));
     }
 
     // Windows are counted in characters as the user sees them: a flag, an accented letter

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTest>
 
 using namespace obre;
@@ -237,6 +238,21 @@ private slots:
         QCOMPARE(a.identity(), QStringLiteral("change-review:0B4C9F8E-1D2A-4E5F-8A7B-6C5D4E3F2A10"));
         QCOMPARE(a.identity(), b.identity());
         QVERIFY(!(a == b));
+        // Equal overlays hash alike; the project id is part of the hash, as of equality.
+        const QSet<State::WorkbenchOverlay> overlays{a, b, State::WorkbenchOverlay::changeReview(change, a.projectId),
+                                                     State::WorkbenchOverlay::newRunbook(),
+                                                     State::WorkbenchOverlay::newRunbook()};
+        QCOMPARE(overlays.size(), 3);
+        QVERIFY(qHash(a, 5) != qHash(b, 5));
+        State::Problem problem{QUuid::createUuid(), State::Problem::Severity::warning, QStringLiteral("Save failed"),
+                               change, QStringLiteral("deploy")};
+        State::Problem untitled = problem;
+        untitled.stepTitle.reset();
+        State::Problem error = problem;
+        error.severity = State::Problem::Severity::error;
+        QCOMPARE(qHash(State::Problem(problem), 5), qHash(problem, 5));
+        QVERIFY(qHash(untitled, 5) != qHash(problem, 5));
+        QVERIFY(qHash(error, 5) != qHash(problem, 5));
         QCOMPARE(State::WorkbenchOverlay::newRunbook().identity(), QStringLiteral("new-runbook"));
         QCOMPARE(runbookBottomTabs.fromRaw(u"diagram"), std::optional(State::BottomTab::diagram));
         QVERIFY(!runbookBottomTabs.fromRaw(u"Diagram"));

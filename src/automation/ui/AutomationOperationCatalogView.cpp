@@ -3,6 +3,7 @@
 #include "automation/AutomationOperationStore.h"
 #include "automation/ui/AutomationStyle.h"
 #include "core/BlankText.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/FilledBackground.h"
 #include "platform/ui/Symbols.h"
 
@@ -59,6 +60,20 @@ QWidget *tierChip(EnvironmentRiskTier tier, bool active)
                            : S::card(row, S::background, 0.4, 4);
     chip->setObjectName(active ? u"activeTierChip"_s : u"tierChip"_s);
     return chip;
+}
+
+// One line that a narrow sidebar shortens with "…" instead of cutting it off.
+ElidedLabel *oneLine(const QString &content, const QColor &colour, int pixelSize, int weight = 400)
+{
+    auto *label = new ElidedLabel;
+    label->setTextFormat(Qt::PlainText);
+    QFont font = label->font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    label->setFont(font);
+    label->setStyleSheet(u"color: %1; background: transparent;"_s.arg(S::rgba(colour)));
+    label->setFullText(content);
+    return label;
 }
 
 } // namespace
@@ -284,7 +299,7 @@ QWidget *AutomationOperationCatalogView::row(const Operation &operation, int pos
     line->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    QLabel *title = S::text(operation.title, selected ? S::primary : S::withAlpha(S::primary, 0.92), 12, 500);
+    QLabel *title = oneLine(operation.title, selected ? S::primary : S::withAlpha(S::primary, 0.92), 12, 500);
     title->setObjectName(u"operationTitle"_s);
     texts->addWidget(title);
     auto *target = new QHBoxLayout;
@@ -293,12 +308,15 @@ QWidget *AutomationOperationCatalogView::row(const Operation &operation, int pos
     dot->setObjectName(u"statusDot"_s);
     dot->setProperty("colour", operationStatusColour(summary).name(QColor::HexRgb).toUpper());
     target->addWidget(dot);
-    target->addWidget(S::text(operation.target.label(), S::secondary, 10), 1);
+    QLabel *targetLabel = oneLine(operation.target.label(), S::secondary, 10);
+    targetLabel->setObjectName(u"targetLabel"_s);
+    target->addWidget(targetLabel, 1);
     texts->addLayout(target);
     QLabel *runLine = S::text(operationRunLine(operation, summary, QDateTime::currentDateTimeUtc()), S::muted, 9);
     runLine->setObjectName(u"runLine"_s);
     texts->addWidget(runLine);
     line->addLayout(texts, 1);
+    line->addSpacing(4);
 
     const QColor fill = selected ? S::amber : (position % 2 == 0 ? S::rowEven : S::rowOdd);
     content->setStyleSheet(u"QWidget#catalogRowContent { background: "_s + S::rgba(fill, selected ? 0.12 : 1.0) +

@@ -35,6 +35,16 @@ QString RunbookSearchHit::badgeColor(Kind kind)
     return {};
 }
 
+size_t qHash(const RunbookSearchHit &hit, size_t seed) noexcept
+{
+    size_t hash = qHashMulti(seed, hit.id, int(hit.kind), hit.projectId, hit.projectName);
+    hash = hit.stepId ? qHashMulti(hash, true, *hit.stepId) : qHashMulti(hash, false);
+    hash = hit.stepTitle ? qHashMulti(hash, true, *hit.stepTitle) : qHashMulti(hash, false);
+    hash = hit.runtime ? qHashMulti(hash, true, int(*hit.runtime)) : qHashMulti(hash, false);
+    hash = hit.snippet ? qHashMulti(hash, true, *hit.snippet) : qHashMulti(hash, false);
+    return hit.highlight ? qHashMulti(hash, true, hit.highlight->first, hit.highlight->second) : qHashMulti(hash, false);
+}
+
 namespace {
 
 QString canonicalId(const QUuid &id)

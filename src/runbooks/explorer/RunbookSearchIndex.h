@@ -31,6 +31,7 @@ struct RunbookSearchHit {
     static QString badgeColor(Kind kind); // "#818CF8", …
     bool operator==(const RunbookSearchHit &) const = default;
 };
+size_t qHash(const RunbookSearchHit &hit, size_t seed = 0) noexcept;
 
 // What the search looks through for one runbook.
 struct RunbookSearchEntry {

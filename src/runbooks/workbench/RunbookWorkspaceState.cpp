@@ -31,6 +31,20 @@ bool RunbookWorkspaceState::WorkbenchOverlay::operator==(const WorkbenchOverlay 
     return kind == other.kind && (kind == Kind::newRunbook || (changeId == other.changeId && projectId == other.projectId));
 }
 
+size_t qHash(const RunbookWorkspaceState::WorkbenchOverlay &overlay, size_t seed) noexcept
+{
+    using Kind = RunbookWorkspaceState::WorkbenchOverlay::Kind;
+    return overlay.kind == Kind::newRunbook ? qHashMulti(seed, int(overlay.kind))
+                                            : qHashMulti(seed, int(overlay.kind), overlay.changeId, overlay.projectId);
+}
+
+size_t qHash(const RunbookWorkspaceState::Problem &problem, size_t seed) noexcept
+{
+    size_t hash = qHashMulti(seed, problem.id, int(problem.severity), problem.title);
+    hash = problem.stepId ? qHashMulti(hash, true, *problem.stepId) : qHashMulti(hash, false);
+    return problem.stepTitle ? qHashMulti(hash, true, *problem.stepTitle) : qHashMulti(hash, false);
+}
+
 namespace {
 
 // The drafts file: {"version": 1, "stepDrafts": {"<step id>": "<script>"}}.

@@ -206,6 +206,10 @@ private:
     QTimer m_draftsTimer;
 };
 
+// The case and, for a change's review, both ids; a problem by all of its fields.
+size_t qHash(const RunbookWorkspaceState::WorkbenchOverlay &overlay, size_t seed = 0) noexcept;
+size_t qHash(const RunbookWorkspaceState::Problem &problem, size_t seed = 0) noexcept;
+
 inline constexpr EnumTable runbookBottomTabs{std::array{
     EnumEntry{RunbookWorkspaceState::BottomTab::problems, "problems"},
     EnumEntry{RunbookWorkspaceState::BottomTab::output, "output"},
