@@ -1,5 +1,7 @@
 #include "automation/AutomationWorkspaceRecords.h"
 
+#include "model/JsonFields.h"
+
 #include <QJsonArray>
 
 namespace obre {
@@ -29,13 +31,7 @@ std::optional<QString> text(const QJsonObject &object, const QString &key)
 std::optional<QUuid> uuid(const QJsonObject &object, const QString &key)
 {
     const auto raw = text(object, key);
-    if (!raw)
-        return std::nullopt;
-    const QUuid id = QUuid::fromString(*raw);
-    // The null UUID is a valid text too.
-    if (id.isNull() && *raw != u"00000000-0000-0000-0000-000000000000")
-        return std::nullopt;
-    return id;
+    return raw ? json::parseUuid(*raw) : std::nullopt;
 }
 
 QString uuidText(const QUuid &id)

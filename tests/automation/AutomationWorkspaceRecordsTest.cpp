@@ -49,7 +49,11 @@ private slots:
         QCOMPARE(AutomationWorkspace::fromJson(QJsonDocument::fromJson(bytes).object()), workspace);
         QCOMPARE(workspace.toJson()["assets"][0]["kind"].toString(), u"terraform"_s);
         QCOMPARE(workspace.toJson()["environments"][0]["riskTier"].toString(), u"production"_s);
-        QCOMPARE(QUuid::fromString(workspace.toJson()["id"].toString()), workspace.id);
+        QCOMPARE(workspace.toJson()["id"].toString(), workspace.id.toString(QUuid::WithoutBraces).toUpper());
+        // Read in either letter case.
+        QJsonObject lower = workspace.toJson();
+        lower["id"] = workspace.id.toString(QUuid::WithoutBraces).toLower();
+        QCOMPARE(AutomationWorkspace::fromJson(lower), workspace);
 
         // No environments and no assets: empty arrays, read back equal.
         const AutomationWorkspace empty{QUuid::createUuid(), u"empty"_s, u"/tmp/e"_s, {}, {}};
@@ -72,6 +76,10 @@ private slots:
         QTest::newRow("missing assets") << QStringList{"assets"} << QJsonValue(QJsonValue::Undefined);
         QTest::newRow("root path a number") << QStringList{"rootPath"} << QJsonValue(3);
         QTest::newRow("id not a UUID") << QStringList{"id"} << QJsonValue(u"workspace-1"_s);
+        QTest::newRow("id in braces") << QStringList{"id"}
+                                      << QJsonValue(u"{E621E1F8-C36C-495A-93FC-0C247A3E6E5F}"_s);
+        QTest::newRow("asset's workspace id without hyphens")
+            << QStringList{"assets", "0", "workspaceID"} << QJsonValue(u"E621E1F8C36C495A93FC0C247A3E6E5F"_s);
         QTest::newRow("assets an object") << QStringList{"assets"} << QJsonValue(QJsonObject{});
         QTest::newRow("tier outside the list") << QStringList{"environments", "1", "riskTier"} << QJsonValue(u"qa"_s);
         QTest::newRow("environment without id") << QStringList{"environments", "0", "id"}

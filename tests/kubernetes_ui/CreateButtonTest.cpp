@@ -127,17 +127,19 @@ private slots:
     {
         QTest::addColumn<K8sResource>("resource");
         QTest::addColumn<QString>("tooltip");
+        QTest::addColumn<QString>("accessible");
         QTest::addColumn<QString>("kindLine");
         QTest::newRow("deployments") << K8sResource::deployments << u"Create Deployment (Deployments)"_s
-                                     << u"kind: Deployment"_s;
+                                     << u"Create Deployment"_s << u"kind: Deployment"_s;
         QTest::newRow("definitions") << K8sResource::crdDefinitions
                                      << u"Create CustomResourceDefinition (Definitions)"_s
-                                     << u"kind: CustomResourceDefinition"_s;
+                                     << u"Create CustomResourceDefinition"_s << u"kind: CustomResourceDefinition"_s;
     }
     void sampleKinds()
     {
         QFETCH(K8sResource, resource);
         QFETCH(QString, tooltip);
+        QFETCH(QString, accessible);
         QFETCH(QString, kindLine);
         WorkspaceFixture f;
         auto &view = f.open();
@@ -145,6 +147,7 @@ private slots:
         view.state().select(resource);
         K8sCreateButton *button = view.createButton();
         QCOMPARE(button->toolTip(), tooltip);
+        QCOMPARE(button->accessibleName(), accessible);
         button->create();
         QVERIFY(!button->nameSheet());
         const auto session = f.store.activeYAMLSession();

@@ -198,6 +198,42 @@ private slots:
         QCOMPARE(read(R"({"metadata": {"uid": ""}})")->id(), QString());
     }
 
+    // The instances pane's search: name or namespace ("default" for an instance without one),
+    // either letter case, list order kept; only the exact scope "Namespaced" has namespaces.
+    void instanceSearchAndScope_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("empty keeps all in order") << QString() << QStringList{"zeta", "alpha", "loose", "bare"};
+        QTest::newRow("upper case finds lower case") << u"ALPHA"_s << QStringList{"alpha"};
+        QTest::newRow("namespace") << u"team-"_s << QStringList{"zeta", "alpha"};
+        QTest::newRow("default is the missing namespace") << u"default"_s << QStringList{"loose", "bare"};
+        QTest::newRow("nothing") << u"none"_s << QStringList{};
+    }
+    void instanceSearchAndScope()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, kept);
+        const auto instance = [](const char *json) {
+            return *DynamicResource::fromJson(QJsonDocument::fromJson(json).object());
+        };
+        const QList<DynamicResource> list{
+            instance(R"({"metadata": {"name": "zeta", "namespace": "team-b"}})"),
+            instance(R"({"metadata": {"name": "alpha", "namespace": "team-a"}})"),
+            instance(R"({"metadata": {"name": "loose"}})"),
+            instance(R"({"metadata": {"name": "bare"}})"),
+        };
+        QStringList names;
+        for (const DynamicResource &resource : filterInstances(list, search))
+            names << kube::nameOrEmpty(resource.metadata);
+        QCOMPARE(names, kept);
+
+        QVERIFY(crdIsNamespaced(crd(definition({{"scope", "Namespaced"}}))));
+        for (const char *scope : {"namespaced", "Cluster", ""})
+            QVERIFY2(!crdIsNamespaced(crd(definition({{"scope", scope}}))), scope);
+        QVERIFY(!crdIsNamespaced(crd(definition({}))));
+    }
+
     // The definitions load grouped; instances load for every namespace or one, namespaced and
     // cluster-wide; the cache keeps each namespace's list apart.
     void loadsDefinitionsAndInstances()
