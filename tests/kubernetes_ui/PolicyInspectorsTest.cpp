@@ -467,23 +467,44 @@ private slots:
         QCOMPARE(kube::nameOrEmpty(f.inspector.object<kube::KubeNamespace>()->metadata), u"shop"_s);
     }
 
-    // The controller's four counts stand between the header and the scroll area: they stay in
-    // view while a long body scrolls under them.
-    void controllerCountBandAboveTheScroll()
+    // The controller's and the autoscaler's four counts stand between the header and the scroll
+    // area: they stay in view while a long body scrolls under them.
+    void countBandAboveTheScroll_data()
     {
+        QTest::addColumn<int>("resource");
+        QTest::addRow("replication controller") << int(K8sResource::replicationControllers);
+        QTest::addRow("autoscaler") << int(K8sResource::hpas);
+    }
+
+    void countBandAboveTheScroll()
+    {
+        QFETCH(int, resource);
         WorkspaceFixture f;
-        QByteArrayList containers;
-        for (int i = 0; i < 40; ++i)
-            containers << "{\"name\":\"c" + QByteArray::number(i) + "\",\"image\":\"nginx\"}";
-        const QByteArray json = "{\"metadata\":{\"name\":\"legacy\",\"namespace\":\"shop\",\"uid\":\"rc-1\"},"
-                                "\"spec\":{\"replicas\":3,\"selector\":{\"app\":\"legacy\"},\"template\":{\"spec\":"
-                                "{\"containers\":[" + containers.join(',') + "]}}},"
-                                "\"status\":{\"replicas\":3,\"readyReplicas\":2,\"availableReplicas\":1}}";
-        const QString id = storedPolicyObject<kube::ReplicationController>(f, json);
+        QString id;
+        if (K8sResource(resource) == K8sResource::replicationControllers) {
+            QByteArrayList containers;
+            for (int i = 0; i < 40; ++i)
+                containers << "{\"name\":\"c" + QByteArray::number(i) + "\",\"image\":\"nginx\"}";
+            const QByteArray json = "{\"metadata\":{\"name\":\"legacy\",\"namespace\":\"shop\",\"uid\":\"rc-1\"},"
+                                    "\"spec\":{\"replicas\":3,\"selector\":{\"app\":\"legacy\"},\"template\":{\"spec\":"
+                                    "{\"containers\":[" + containers.join(',') + "]}}},"
+                                    "\"status\":{\"replicas\":3,\"readyReplicas\":2,\"availableReplicas\":1}}";
+            id = storedPolicyObject<kube::ReplicationController>(f, json);
+        } else {
+            QByteArrayList metrics;
+            for (int i = 0; i < 40; ++i)
+                metrics << "{\"type\":\"Resource\",\"resource\":{\"name\":\"cpu" + QByteArray::number(i)
+                               + "\",\"target\":{\"type\":\"Utilization\",\"averageUtilization\":80}}}";
+            const QByteArray json = "{\"metadata\":{\"name\":\"web\",\"namespace\":\"shop\",\"uid\":\"hpa-1\"},"
+                                    "\"spec\":{\"scaleTargetRef\":{\"kind\":\"Deployment\",\"name\":\"web\"},"
+                                    "\"minReplicas\":2,\"maxReplicas\":10,\"metrics\":[" + metrics.join(',') + "]},"
+                                    "\"status\":{\"currentReplicas\":3,\"desiredReplicas\":4}}";
+            id = storedPolicyObject<kube::HorizontalPodAutoscaler>(f, json);
+        }
         auto &view = f.open();
         view.resize(1000, 650);
         view.show();
-        view.openInInspector(K8sResource::replicationControllers, id);
+        view.openInInspector(K8sResource(resource), id);
         InspectorPanel *panel = view.inspectorPane()->panel();
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->banner() && panel->banner()->isVisible() && panel->banner()->height() > 0, hang);
@@ -503,7 +524,7 @@ private slots:
         bar->setValue(bar->maximum());
         QCOMPARE(band->geometry(), before);
         QVERIFY(band->isVisible());
-        saveShot(*view.inspectorPane(), u"inspector-replicationcontroller-band"_s);
+        saveShot(*view.inspectorPane(), u"inspector-band-"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
     void quotaPanelInTheWorkspace()

@@ -106,6 +106,7 @@ InspectorContent hpaContent(const HorizontalPodAutoscaler &hpa, const K8sInspect
     content.header.age = hpa.age(context.now);
     content.header.compact = true;
 
+    content.figuresAboveScroll = true;
     content.figures = {{QStringLiteral("Current"), status ? status->currentReplicas.value_or(0) : 0, InspStyle::valueColor},
                        {QStringLiteral("Desired"), status ? status->desiredReplicas.value_or(0) : 0,
                         maxed ? InspStyle::warning : InspStyle::valueColor},
