@@ -1,6 +1,7 @@
 #include "TestRegistry.h"
 #include "security/ui/FingerprintCardView.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +58,38 @@ private slots:
         card->toggleDetails();
         QCOMPARE(card->disclosureButton()->text(), QString("▶  Show other offered key types"));
         QCOMPARE(window.geometry().height(), before.height());
+    }
+
+    // The disclosure title is drawn in the note's dim colour, not in the label colour of the
+    // fingerprint, before and after it unfolds: what the button paints is what is compared.
+    void disclosureTitleIsDrawnDim()
+    {
+        const QList<HostTrustManager::ParsedFingerprint> all{{"ED25519", "SHA256:e", "1"}, {"RSA", "SHA256:r", "2"}};
+        FingerprintCardView card(all.first(), all, 380);
+        const QColor dim = card.palette().color(QPalette::PlaceholderText);
+        const QColor label = card.palette().color(QPalette::ButtonText);
+        QVERIFY(dim != label);
+        const auto distance = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            const QImage image = card.disclosureButton()->grab().toImage();
+            const QColor background = image.pixelColor(image.width() - 1, image.height() / 2);
+            QColor ink = background;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (distance(image.pixelColor(x, y), background) > distance(ink, background))
+                        ink = image.pixelColor(x, y);
+            // Either colour may be translucent: compare with each as painted on the background.
+            const auto painted = [&background](QColor c) {
+                const qreal a = c.alphaF();
+                return QColor::fromRgbF(c.redF() * a + background.redF() * (1 - a),
+                                        c.greenF() * a + background.greenF() * (1 - a),
+                                        c.blueF() * a + background.blueF() * (1 - a));
+            };
+            QVERIFY2(distance(ink, painted(dim)) < distance(ink, painted(label)), qPrintable(ink.name()));
+            card.toggleDetails();
+        }
     }
 
     // Every text of the card fits the height of the frame it is laid out in (font sizes are in

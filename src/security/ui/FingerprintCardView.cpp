@@ -61,6 +61,10 @@ FingerprintCardView::FingerprintCardView(const std::optional<HostTrustManager::P
     m_disclosureBtn->setFlat(true);
     m_disclosureBtn->setFont(small);
     m_disclosureBtn->setStyleSheet(QStringLiteral("text-align: left; border: none;"));
+    // Dimmed like the note: the title is a secondary control, not a fingerprint.
+    QPalette buttonPalette = m_disclosureBtn->palette();
+    buttonPalette.setColor(QPalette::ButtonText, buttonPalette.color(QPalette::PlaceholderText));
+    m_disclosureBtn->setPalette(buttonPalette);
     m_disclosureBtn->setGeometry(0, 58, width, 18);
     connect(m_disclosureBtn, &QPushButton::clicked, this, &FingerprintCardView::toggleDetails);
 
