@@ -1,3 +1,4 @@
+#include "SaveShot.h"
 #include "TestRegistry.h"
 #include "security/ui/FingerprintCardView.h"
 
@@ -88,6 +89,7 @@ private slots:
                                         c.blueF() * a + background.blueF() * (1 - a));
             };
             QVERIFY2(distance(ink, painted(dim)) < distance(ink, painted(label)), qPrintable(ink.name()));
+            test::saveShot(card, pass == 0 ? "trust-card-collapsed" : "trust-card-expanded");
             card.toggleDetails();
         }
     }
