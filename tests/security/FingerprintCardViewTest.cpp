@@ -1,5 +1,6 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
+#include "platform/ui/Color.h"
 #include "security/ui/FingerprintCardView.h"
 
 #include <QImage>
@@ -61,34 +62,40 @@ private slots:
         QCOMPARE(window.geometry().height(), before.height());
     }
 
-    // The disclosure title is drawn in the note's dim colour, not in the label colour of the
-    // fingerprint, before and after it unfolds: what the button paints is what is compared.
-    void disclosureTitleIsDrawnDim()
+    // The note and the disclosure title are drawn in the secondary text colour, the other key
+    // types in the tertiary one (the button before and after it unfolds): what each paints is
+    // what is compared, so a colour its style overrides is caught too.
+    void secondaryTextsAreDrawnDim()
     {
         const QList<HostTrustManager::ParsedFingerprint> all{{"ED25519", "SHA256:e", "1"}, {"RSA", "SHA256:r", "2"}};
         FingerprintCardView card(all.first(), all, 380);
-        const QColor dim = card.palette().color(QPalette::PlaceholderText);
-        const QColor label = card.palette().color(QPalette::ButtonText);
-        QVERIFY(dim != label);
+        QLabel *note = nullptr;
+        for (QLabel *label : card.findChildren<QLabel *>())
+            if (label->text().startsWith("Verify this fingerprint"))
+                note = label;
+        QVERIFY(note);
         const auto distance = [](QColor a, QColor b) {
             return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
         };
-        for (int pass = 0; pass < 2; ++pass) {
-            const QImage image = card.disclosureButton()->grab().toImage();
+        // The colour farthest from the background: the full ink of the glyphs.
+        const auto ink = [&](QWidget *widget) {
+            const QImage image = widget->grab().toImage();
             const QColor background = image.pixelColor(image.width() - 1, image.height() / 2);
-            QColor ink = background;
+            QColor found = background;
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x)
-                    if (distance(image.pixelColor(x, y), background) > distance(ink, background))
-                        ink = image.pixelColor(x, y);
-            // Either colour may be translucent: compare with each as painted on the background.
-            const auto painted = [&background](QColor c) {
-                const qreal a = c.alphaF();
-                return QColor::fromRgbF(c.redF() * a + background.redF() * (1 - a),
-                                        c.greenF() * a + background.greenF() * (1 - a),
-                                        c.blueF() * a + background.blueF() * (1 - a));
-            };
-            QVERIFY2(distance(ink, painted(dim)) < distance(ink, painted(label)), qPrintable(ink.name()));
+                    if (distance(image.pixelColor(x, y), background) > distance(found, background))
+                        found = image.pixelColor(x, y);
+            return found;
+        };
+        const QList<std::tuple<const char *, QWidget *, QColor>> texts{
+            {"note", note, Color::textSecondary()},
+            {"disclosure", card.disclosureButton(), Color::textSecondary()},
+            {"details", card.detailsLabel(), Color::textTertiary()},
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const auto &[name, widget, expected] : texts)
+                QVERIFY2(distance(ink(widget), expected) <= 24, qPrintable(QString(name) + " " + ink(widget).name()));
             test::saveShot(card, pass == 0 ? "trust-card-collapsed" : "trust-card-expanded");
             card.toggleDetails();
         }
