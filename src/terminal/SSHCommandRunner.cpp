@@ -16,10 +16,11 @@ namespace obre {
 
 namespace {
 
-// Output that is not UTF-8 is dropped rather than shown mangled.
+// Output that is not UTF-8 is dropped rather than shown mangled; so is output cut inside a
+// character, which a decoder keeping state would silently leave out.
 QString decoded(const QByteArray &bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     return decoder.hasError() ? QString() : text;
 }

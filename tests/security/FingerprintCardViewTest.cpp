@@ -1,6 +1,9 @@
+#include "SaveShot.h"
 #include "TestRegistry.h"
+#include "platform/ui/Color.h"
 #include "security/ui/FingerprintCardView.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +60,45 @@ private slots:
         card->toggleDetails();
         QCOMPARE(card->disclosureButton()->text(), QString("▶  Show other offered key types"));
         QCOMPARE(window.geometry().height(), before.height());
+    }
+
+    // The note and the disclosure title are drawn in the secondary text colour, the other key
+    // types in the tertiary one (the button before and after it unfolds): what each paints is
+    // what is compared, so a colour its style overrides is caught too.
+    void secondaryTextsAreDrawnDim()
+    {
+        const QList<HostTrustManager::ParsedFingerprint> all{{"ED25519", "SHA256:e", "1"}, {"RSA", "SHA256:r", "2"}};
+        FingerprintCardView card(all.first(), all, 380);
+        QLabel *note = nullptr;
+        for (QLabel *label : card.findChildren<QLabel *>())
+            if (label->text().startsWith("Verify this fingerprint"))
+                note = label;
+        QVERIFY(note);
+        const auto distance = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        // The colour farthest from the background: the full ink of the glyphs.
+        const auto ink = [&](QWidget *widget) {
+            const QImage image = widget->grab().toImage();
+            const QColor background = image.pixelColor(image.width() - 1, image.height() / 2);
+            QColor found = background;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (distance(image.pixelColor(x, y), background) > distance(found, background))
+                        found = image.pixelColor(x, y);
+            return found;
+        };
+        const QList<std::tuple<const char *, QWidget *, QColor>> texts{
+            {"note", note, Color::textSecondary()},
+            {"disclosure", card.disclosureButton(), Color::textSecondary()},
+            {"details", card.detailsLabel(), Color::textTertiary()},
+        };
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const auto &[name, widget, expected] : texts)
+                QVERIFY2(distance(ink(widget), expected) <= 24, qPrintable(QString(name) + " " + ink(widget).name()));
+            test::saveShot(card, pass == 0 ? "trust-card-collapsed" : "trust-card-expanded");
+            card.toggleDetails();
+        }
     }
 
     // Every text of the card fits the height of the frame it is laid out in (font sizes are in

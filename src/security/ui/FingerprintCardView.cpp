@@ -1,5 +1,7 @@
 #include "FingerprintCardView.h"
 
+#include "platform/ui/Color.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +18,15 @@ QString fingerprintText(const HostTrustManager::ParsedFingerprint &fingerprint)
 
 const QString showTitle = QStringLiteral("▶  Show other offered key types");
 const QString hideTitle = QStringLiteral("▼  Hide other offered key types");
+
+// The note and the disclosure title in the secondary text colour, the other key types a step
+// dimmer.
+void setTextColour(QWidget *widget, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(role, colour);
+    widget->setPalette(palette);
+}
 
 } // namespace
 
@@ -51,7 +62,7 @@ FingerprintCardView::FingerprintCardView(const std::optional<HostTrustManager::P
     small.setPixelSize(11);
     note->setFont(small);
     note->setWordWrap(true);
-    note->setForegroundRole(QPalette::PlaceholderText);
+    setTextColour(note, QPalette::WindowText, Color::textSecondary());
     note->setGeometry(0, 34, width, 18);
 
     if (fingerprints.size() < 2)
@@ -61,6 +72,7 @@ FingerprintCardView::FingerprintCardView(const std::optional<HostTrustManager::P
     m_disclosureBtn->setFlat(true);
     m_disclosureBtn->setFont(small);
     m_disclosureBtn->setStyleSheet(QStringLiteral("text-align: left; border: none;"));
+    setTextColour(m_disclosureBtn, QPalette::ButtonText, Color::textSecondary());
     m_disclosureBtn->setGeometry(0, 58, width, 18);
     connect(m_disclosureBtn, &QPushButton::clicked, this, &FingerprintCardView::toggleDetails);
 
@@ -72,7 +84,7 @@ FingerprintCardView::FingerprintCardView(const std::optional<HostTrustManager::P
     QFont tiny = m_detailsLabel->font();
     tiny.setPixelSize(10);
     m_detailsLabel->setFont(tiny);
-    m_detailsLabel->setForegroundRole(QPalette::PlaceholderText);
+    setTextColour(m_detailsLabel, QPalette::WindowText, Color::textTertiary());
     m_detailsLabel->setGeometry(0, 82, width, int(fingerprints.size() - 1) * 16);
     m_detailsLabel->setVisible(false);
 }
