@@ -16,9 +16,12 @@ struct DiagnosticLine {
     QString tag;
     QString text;
 
-    // A text that starts on a line of its own follows the tag without the blank.
+    // A text that starts on a line of its own follows the tag without the blank; a line
+    // without a tag is its text as it is.
     QString line() const
     {
+        if (tag.isEmpty())
+            return text;
         return QLatin1Char('[') + tag + QLatin1Char(']') + (text.startsWith(u'\n') ? QString() : QStringLiteral(" "))
             + text;
     }

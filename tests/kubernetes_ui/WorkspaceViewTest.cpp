@@ -743,6 +743,28 @@ private slots:
                     .startsWith(QStringLiteral("layout=none windowWidth=-1 ")));
     }
 
+    // Once-only lines: a label and a text are remembered apart, and a text is written as it is.
+    void onceOnlyLinesAreWrittenOnceAndAsGiven()
+    {
+        K8sPerfMonitor monitor;
+        monitor.setEnabled(true);
+        DiagnosticCapture capture;
+        for (int i = 0; i < 2; ++i) {
+            monitor.firstRender(QStringLiteral("podsTable"));
+            monitor.printOnce(QStringLiteral("podsTable"));
+            monitor.printOnce(QStringLiteral("[VERIFY] build=7"));
+            monitor.printOnce(QStringLiteral("[X]joined"));
+            monitor.printOnce(QStringLiteral("plain  text "));
+        }
+        monitor.setEnabled(false);
+        QStringList written;
+        for (const DiagnosticLine &line : capture.lines())
+            written << line.line();
+        QCOMPARE(written, (QStringList{"[POD-PATH] FIRST_RENDER podsTable", "podsTable", "[VERIFY] build=7",
+                                       "[X]joined", "plain  text "}));
+        QCOMPARE(capture.lines().at(2).tag, QStringLiteral("VERIFY"));
+    }
+
     // A table with few rows goes on striping below its last row to the bottom of its area,
     // each stripe where the next row would be.
     void stripesReachTheBottomOfTheTable()

@@ -126,12 +126,16 @@ void K8sPerfMonitor::printOnce(const QString &text)
     if (m_printedOnce.contains(key))
         return;
     m_printedOnce.insert(key);
-    // The text carries its own tag.
+    // Written as it is; a text that opens with a tag is kept apart under it, as long as the
+    // line reads the same.
     const qsizetype close = text.startsWith(u'[') ? text.indexOf(u']') : -1;
-    if (close > 0)
-        diagnostic(QStringView(text).mid(1, close - 1), text.mid(close + 1).trimmed());
-    else
-        diagnostic(u"POD-PATH", text);
+    DiagnosticLine line{QtInfoMsg, QString(), text};
+    if (close > 1) {
+        const DiagnosticLine tagged{QtInfoMsg, text.mid(1, close - 1), text.mid(close + 2)};
+        if (tagged.line() == text)
+            line = tagged;
+    }
+    diagnostic(line);
 }
 
 QString K8sPerfMonitor::rectText(const QRectF &rect)
