@@ -664,10 +664,10 @@ QCoro::Task<bool> SFTPBrowser::saveRemoteFile(QString content, QString path)
 }
 
 
-QUuid SFTPBrowser::downloadItem(const SFTPItem &item, const QString &localPath)
+QUuid SFTPBrowser::downloadItem(const SFTPItem &item, const QString &localPath, const SFTPDownloadWording &wording)
 {
     setLastError(std::nullopt);
-    return m_transfers->downloadItem(item, localPath);
+    return m_transfers->downloadItem(item, localPath, wording);
 }
 
 QUuid SFTPBrowser::uploadFile(const QString &localPath)

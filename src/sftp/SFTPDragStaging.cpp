@@ -16,6 +16,10 @@
 
 namespace obre {
 
+namespace {
+const SFTPDownloadWording dragWording{QStringLiteral("ssh drag-out failed"), QStringLiteral("ssh drag-out failed")};
+} // namespace
+
 SFTPDragStaging::SFTPDragStaging(SFTPBrowser &browser, QList<SFTPItem> items, QObject *parent)
     : QObject(parent)
     , m_browser(&browser)
@@ -55,7 +59,7 @@ void SFTPDragStaging::start()
             ::mkdir(QFile::encodeName(place).constData(), 0700);
         }
         m_localPaths.append(place + QLatin1Char('/') + item.name);
-        const QUuid id = m_browser->downloadItem(item, m_localPaths.last());
+        const QUuid id = m_browser->downloadItem(item, m_localPaths.last(), dragWording);
         m_running.insert(id);
         // A download refused at once (the PROD gate) has finished before its id was known.
         if (const auto early = m_early.constFind(id); early != m_early.cend())

@@ -101,7 +101,7 @@ void SFTPTransfers::changeTransferCount(int delta)
     emit activeCountChanged();
 }
 
-QUuid SFTPTransfers::downloadItem(const SFTPItem &item, const QString &localPath)
+QUuid SFTPTransfers::downloadItem(const SFTPItem &item, const QString &localPath, const SFTPDownloadWording &wording)
 {
     const QUuid id = QUuid::createUuid();
     Transfer transfer{id, Transfer::Direction::download, item.path, localPath, localPath, 0,
@@ -109,7 +109,7 @@ QUuid SFTPTransfers::downloadItem(const SFTPItem &item, const QString &localPath
     m_transfers.insert(id, transfer);
     changeTransferCount(+1);
     m_jobTransfers.insert(id, {id});
-    enqueue(id, [this, id, item, localPath] { return runDownload(id, item, localPath); });
+    enqueue(id, [this, id, item, localPath, wording] { return runDownload(id, item, localPath, wording); });
     return id;
 }
 
@@ -354,7 +354,7 @@ void SFTPTransfers::cancelTransfer(const QUuid &id)
             finishTransfer(member, false, SFTPError{SFTPError::Kind::cancelled, -1, {}}.description());
 }
 
-QCoro::Task<> SFTPTransfers::runDownload(QUuid id, SFTPItem item, QString localPath)
+QCoro::Task<> SFTPTransfers::runDownload(QUuid id, SFTPItem item, QString localPath, SFTPDownloadWording wording)
 {
     QPointer<SFTPTransfers> self(this);
     const QString host = m_connection.session().host;
@@ -386,7 +386,7 @@ QCoro::Task<> SFTPTransfers::runDownload(QUuid id, SFTPItem item, QString localP
     }
     if (!made) {
     } else if (item.isDirectory) {
-        failure = co_await downloadFolder(id, item, localPath);
+        failure = co_await downloadFolder(id, item, localPath, wording.folderFailure);
         if (!self)
             co_return;
     } else {
@@ -399,7 +399,7 @@ QCoro::Task<> SFTPTransfers::runDownload(QUuid id, SFTPItem item, QString localP
     if (!made || item.isDirectory) {
     } else if (outcome.error) {
         failure = m_stalled.contains(id) ? QStringLiteral("No data arrived for too long; the transfer was stopped.")
-                                         : transferFailureMessage(*outcome.error, QStringLiteral("ssh download failed"));
+                                         : transferFailureMessage(*outcome.error, wording.fileFailure);
     } else {
         const std::optional<int> bits = co_await m_connection.remoteMode(item);
         if (!self) {
@@ -620,7 +620,8 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
     m_reloadWhenIdle = true;
 }
 
-QCoro::Task<std::optional<QString>> SFTPTransfers::downloadFolder(QUuid id, SFTPItem item, QString destination)
+QCoro::Task<std::optional<QString>> SFTPTransfers::downloadFolder(QUuid id, SFTPItem item, QString destination,
+                                                                   QString silentFailure)
 {
     QPointer<SFTPTransfers> self(this);
     const QString name = remote::lastComponent(item.path);
@@ -706,7 +707,7 @@ QCoro::Task<std::optional<QString>> SFTPTransfers::downloadFolder(QUuid id, SFTP
     // first had ssh stopped for it, and says why.
     if (outcome.error && !*tarGaveUp) {
         failure = m_stalled.contains(id) ? QStringLiteral("No data arrived for too long; the transfer was stopped.")
-                                         : transferFailureMessage(*outcome.error, QStringLiteral("ssh tar-download failed"));
+                                         : transferFailureMessage(*outcome.error, silentFailure);
     } else if (tarStatus != 0) {
         failure = QStringLiteral("The folder archive could not be unpacked: ")
             + (tarError.isEmpty() ? QStringLiteral("local tar failed") : tarError);

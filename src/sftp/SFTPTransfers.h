@@ -35,6 +35,12 @@ struct SFTPTransfer {
 };
 
 // An item on some host (this one or another) to copy into a folder here.
+// What a download's failure is called when ssh (or the remote tar) said nothing about it.
+struct SFTPDownloadWording {
+    QString fileFailure = QStringLiteral("ssh download failed");
+    QString folderFailure = QStringLiteral("ssh tar-download failed");
+};
+
 struct SFTPRemoteSource {
     QUuid sessionId;
     QString host; // as picked up: what the run's summary names
@@ -69,8 +75,8 @@ public:
     ~SFTPTransfers() override;
 
     // Streams a remote file (a folder as one archive) into localPath; the file there is
-    // replaced only on success.
-    QUuid downloadItem(const SFTPItem &item, const QString &localPath);
+    // replaced only on success. `wording` names a failure ssh said nothing about.
+    QUuid downloadItem(const SFTPItem &item, const QString &localPath, const SFTPDownloadWording &wording = {});
     // Streams local files into `folder`, with one PROD check for all: small files of one
     // folder go as one tar stream, the others one by one. The ids in the order of the paths
     // (a path given twice counts once).
@@ -130,7 +136,7 @@ private:
         int remaining = 0;
     };
 
-    QCoro::Task<> runDownload(QUuid id, SFTPItem item, QString localPath);
+    QCoro::Task<> runDownload(QUuid id, SFTPItem item, QString localPath, SFTPDownloadWording wording);
     QCoro::Task<> runUpload(QUuid id, QString localPath, QString target);
     QCoro::Task<> runUploadBatch(QUuid job, QList<BatchFile> files, QString folder);
     QCoro::Task<> planUploads(QList<QUuid> ids, QStringList paths, QString folder);
@@ -149,7 +155,8 @@ private:
     void copyEnded(const QUuid &id, const QString &line);
     // Streams a folder from the remote tar into a local tar and moves it to `destination`
     // whole; why not.
-    QCoro::Task<std::optional<QString>> downloadFolder(QUuid id, SFTPItem item, QString destination);
+    QCoro::Task<std::optional<QString>> downloadFolder(QUuid id, SFTPItem item, QString destination,
+                                                       QString silentFailure);
     void pollTransfers();
     void finishTransfer(const QUuid &id, bool succeeded, const QString &error);
     void changeTransferCount(int delta);

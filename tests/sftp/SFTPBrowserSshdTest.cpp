@@ -691,6 +691,47 @@ private slots:
         QVERIFY(QFileInfo::exists(dir + "/kept"));
         QCOMPARE(f.m_prodGateCalls, 3);
     }
+
+    // A drag whose download ssh ends without a word (file or folder) fails as a drag-out: the
+    // browser's banner and the drag say so, and nothing is offered.
+    void silentDragFailureIsNamed()
+    {
+        const QString dir = f.folder("silent");
+        QVERIFY(writeFile(dir + "/quiet.txt", "x"));
+        QVERIFY(QDir().mkpath(dir + "/quiet folder"));
+        QVERIFY(writeFile(dir + "/quiet folder/inside", "y"));
+        // The host ends every command naming the quiet items with status 1 and no output.
+        const QString force = f.m_login.filePath("force-command.sh");
+        QVERIFY(writeFile(force, "#!/bin/sh\ncase \"$SSH_ORIGINAL_COMMAND\" in *quiet*) exit 1;; esac\n"
+                                 "exec /bin/sh -c \"$SSH_ORIGINAL_COMMAND\"\n"));
+        QVERIFY(QFile::setPermissions(force, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QStringList plain{QStringLiteral("UsePAM no"), QStringLiteral("SetEnv SHLVL=1")};
+        f.m_sshd.setExtraConfig(plain + QStringList{QStringLiteral("Match all"), QStringLiteral("ForceCommand ") + force});
+        auto restored = qScopeGuard([this, plain] {
+            f.m_sshd.setExtraConfig(plain);
+            QVERIFY(f.m_sshd.restart());
+        });
+        const auto restarted = f.m_sshd.restart();
+        QVERIFY2(restarted, errorText(restarted));
+
+        auto browser = f.open();
+        SFTPItem folder = itemFor(dir + "/quiet folder");
+        folder.isDirectory = true;
+        for (const SFTPItem &item : {itemFor(dir + "/quiet.txt"), folder}) {
+            SFTPDragStaging drag(*browser, {item});
+            drag.start();
+            QTRY_VERIFY_WITH_TIMEOUT(drag.isFinished(), hang);
+            QCOMPARE(drag.error(), std::optional(QStringLiteral("ssh drag-out failed")));
+            QVERIFY(drag.urls().isEmpty());
+            QTRY_COMPARE_WITH_TIMEOUT(browser->lastError(), std::optional(QStringLiteral("Download failed: ssh drag-out failed")),
+                                      hang);
+        }
+        // The browser's own download of the same file keeps its own words.
+        QSignalSpy finished(browser.get(), &SFTPBrowser::transferFinished);
+        browser->downloadItem(itemFor(dir + "/quiet.txt"), f.m_login.filePath("quiet.txt"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QCOMPARE(finished[0][2].toString(), QStringLiteral("ssh download failed"));
+    }
 };
 
 OBRE_TEST(SFTPBrowserSshdTest)
