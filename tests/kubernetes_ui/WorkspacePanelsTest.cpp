@@ -1792,6 +1792,13 @@ private slots:
         for (const auto &[r, text] : toggles)
             QCOMPARE(r->toggleButton()->text(), QLatin1StringView(text));
         QVERIFY(failed->findChild<QLabel *>(QStringLiteral("PortForwardFailure")));
+        // The dot is green for a row listed as running, grey for every other.
+        const std::pair<KubernetesPortForwardRow *, const char *> dots[] = {
+            {active, "#34C759"}, {reconnecting, "#34C759"}, {starting, "#6E6E6E"}, {failed, "#6E6E6E"},
+            {stopped, "#6E6E6E"}};
+        for (const auto &[r, color] : dots)
+            QVERIFY2(r->findChild<QWidget *>(QStringLiteral("PortForwardDot"))->styleSheet().contains(QLatin1StringView(color)),
+                     color);
         bool stopAsked = false;
         active->onStop = [&] { stopAsked = true; };
         active->toggleButton()->click();

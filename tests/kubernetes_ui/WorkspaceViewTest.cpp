@@ -15,6 +15,8 @@
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/workspace/NamespacePickerPopover.h"
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
+#include "kubernetes/store/K8sKindRegistry.h"
+#include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/ui/workspace/K8sRowMenuView.h"
 #include "kubernetes/ui/workspace/K8sKubeconfigDriftBanner.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceHeader.h"
@@ -932,6 +934,37 @@ private slots:
         QCOMPARE(texts("POD-PATH").filter(QStringLiteral("FIRST_RENDER tableView.else GR closure")).size(), 1);
         QCOMPARE(headerTrace(), 1);
         f.perf.setEnabled(false);
+    }
+
+    // A width pass gives the workspace's width to every table's layout but the one on screen,
+    // which its table lays out from its own viewport.
+    void widthPassReachesEveryLayout()
+    {
+        WorkspaceFixture f;
+        auto &view = showPods(f);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        K8sWorkspaceWidthWatcher *watcher = view.widthWatcher();
+        QVERIFY(watcher);
+        QTRY_COMPARE(watcher->passes(), 1);
+        const QList<K8sColumnLayout *> all = f.columns.allTables(K8sKindRegistry::shared());
+        QCOMPARE(all.size(), 39);
+        K8sColumnLayout *pods = f.columns.find(QStringLiteral("pods"));
+        QVERIFY(pods && pods->lastFlex());
+        const auto podsFigures = [&] { return pods->lastFlex()->containerWidth; };
+        view.resize(1204, 650);
+        QTRY_COMPARE(watcher->passes(), 2);
+        for (const K8sColumnLayout *layout : all) {
+            if (layout == pods)
+                continue;
+            QVERIFY2(layout->lastFlex(), qPrintable(layout->key()));
+            QCOMPARE(layout->lastFlex()->containerWidth, 1204.0);
+        }
+        // The pods table takes its own width, from its viewport, not the workspace's.
+        const auto *table = view.findChild<K8sResourceTableView *>();
+        QVERIFY(table && table->isVisible());
+        QCOMPARE(&table->layout(), pods);
+        QTRY_COMPARE(podsFigures(), double(table->viewport()->width()));
+        QVERIFY(podsFigures() != 1204.0);
     }
 
     void headerShowsClusterAndPage()

@@ -25,12 +25,9 @@ KubernetesPortForwardRow::KubernetesPortForwardRow(const kube::KubernetesPortFor
     line->setContentsMargins(10, 6, 10, 6);
     line->setSpacing(10);
 
-    // Green while it listens, amber while kubectl comes up, red when it failed.
-    const char *dotColor = state.state == Case::active ? "#34C759"
-        : state.state == Case::starting               ? "#F59E0B"
-        : state.state == Case::failed                 ? "#F87171"
-                                                      : "#6E6E6E";
+    const char *dotColor = running ? "#34C759" : "#6E6E6E";
     auto *dot = new QWidget(this);
+    dot->setObjectName(QStringLiteral("PortForwardDot"));
     dot->setFixedSize(7, 7);
     dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(QLatin1StringView(dotColor)));
     line->addWidget(dot, 0, Qt::AlignVCenter);

@@ -2,6 +2,8 @@
 
 #include "core/SidebarPerfTrace.h"
 #include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/store/K8sKindRegistry.h"
+#include "kubernetes/ui/workspace/K8sTableHeader.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 
 #include <QAbstractScrollArea>
@@ -175,6 +177,19 @@ void K8sWorkspaceWidthWatcher::runPass()
         return;
     const double startMs = SidebarPerfTrace::nowMs();
     const int width = m_workspace->width();
+    if (m_columns && m_workspace->isVisible()) {
+        // The layouts are every cluster tab's: only the workspace on screen sets them. A table
+        // on screen lays out its own layout from its viewport (scroll bar and header labels
+        // counted); every other table's layout takes the workspace's width, so that a table
+        // shown later starts at the right widths.
+        QSet<const K8sColumnLayout *> shown;
+        for (const K8sTableHeader *header : m_workspace->findChildren<K8sTableHeader *>())
+            if (header->isVisible())
+                shown.insert(&header->layout());
+        for (K8sColumnLayout *layout : m_columns->allTables(K8sKindRegistry::shared()))
+            if (!shown.contains(layout))
+                layout->updateFlex(width);
+    }
     if (m_monitor->isEnabled() && m_columns)
         if (const K8sColumnLayout *pods = m_columns->find(QStringLiteral("pods")))
             m_monitor->logColumnLayout(QStringLiteral("pods"), *pods, m_workspace->window()->width(), width, width);
