@@ -1214,6 +1214,7 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QCOMPARE(page.healthButton()->x() - (page.refreshButton()->geometry().right() + 1), 6);
+        saveShot(page, u"monitoring-host-page"_s);
     }
 
     // The connection line names the inventory's age only once an inventory is known.
