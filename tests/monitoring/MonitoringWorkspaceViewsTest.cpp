@@ -1202,6 +1202,21 @@ private slots:
         QTRY_VERIFY(page.healthReport().has_value());
     }
 
+    // The two header buttons sit in a group of their own, 6 points apart, not at the header
+    // row's wider spacing.
+    void hostHeaderButtonsStandTogether()
+    {
+        MonitoringRig rig;
+        const Session db = ssh(u"db01"_s, u"db01.example"_s);
+        rig.setSessions({db});
+        MonitoringHostView page(db, *rig.state, rig.stores());
+        page.resize(1000, 650);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.healthButton()->x() - (page.refreshButton()->geometry().right() + 1), 6);
+        saveShot(page, u"monitoring-host-page"_s);
+    }
+
     // The connection line names the inventory's age only once an inventory is known.
     void hostHeaderTellsTheInventoryAge()
     {

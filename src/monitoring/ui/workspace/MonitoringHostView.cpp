@@ -146,8 +146,11 @@ MonitoringHostView::MonitoringHostView(const Session &session, WindowModel &stat
     connect(m_refresh, &QPushButton::clicked, this, &MonitoringHostView::refreshHost);
     m_health = headerButton(u"stethoscope"_s, u"Health Check"_s, header);
     connect(m_health, &QPushButton::clicked, this, &MonitoringHostView::runHealthCheck);
-    headerRow->addWidget(m_refresh);
-    headerRow->addWidget(m_health);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
+    buttons->addWidget(m_refresh);
+    buttons->addWidget(m_health);
+    headerRow->addLayout(buttons);
     column->addWidget(header);
     m_tabs = addMonitoringSectionTabs(*column, state, MonitoringTarget::Kind::host, this);
     m_content = new QVBoxLayout;
