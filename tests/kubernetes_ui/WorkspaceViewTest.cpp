@@ -878,6 +878,7 @@ private slots:
         const QString labelled = texts("POD-PATH").filter(QStringLiteral("labeledFrames:")).value(0);
         for (const char *label : {"1_tableViewElseOuter", "2_scroll", "3_lazyVStack", "4_sectionPinnedHeader", "5_sectionRowsRegion",
                                   "6_rowMenu_outerHStack", "7_rowMenu_contentSlot",
+                                  "8_podRow_afterTableRow", "9_podRow_innerCellHStack",
                                   "A_header_cellHStack", "B_header_afterMaxWidthFrame",
                                   "C_columnBar_contentBeforePad", "D_columnBar_contentAfterPad",
                                   "E_columnBar_afterMaxWidthFrame"})
