@@ -393,9 +393,14 @@ void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
                                       [firstRow] { return firstRow(false); });
         following << new K8sFrameReporter(
             this, QStringLiteral("rowFrame"), space,
-            [sink](const QRectF &frame) {
-                if (sink)
-                    sink->lastRowFrame = frame;
+            // Kept by the whole-point x and width: a row that only moves up or down (the table
+            // scrolling) records nothing new.
+            [sink, key = QString()](const QRectF &frame) mutable {
+                const QString id = QString::number(qint64(frame.x())) + u'_' + QString::number(qint64(frame.width()));
+                if (!sink || id == key)
+                    return;
+                key = id;
+                sink->lastRowFrame = frame;
             },
             [firstRow] { return firstRow(false); });
     }
