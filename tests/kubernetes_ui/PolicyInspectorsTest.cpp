@@ -467,23 +467,41 @@ private slots:
         QCOMPARE(kube::nameOrEmpty(f.inspector.object<kube::KubeNamespace>()->metadata), u"shop"_s);
     }
 
-    // The controller's four counts stand between the header and the scroll area: they stay in
-    // view while a long body scrolls under them.
-    void controllerCountBandAboveTheScroll()
+    // The four counts of a controller or an autoscaler stand between the header and the scroll
+    // area: they stay in view while a long body scrolls under them.
+    void countBandAboveTheScroll_data()
     {
+        QTest::addColumn<K8sResource>("resource");
+        QTest::newRow("replication controller") << K8sResource::replicationControllers;
+        QTest::newRow("autoscaler") << K8sResource::hpas;
+    }
+    void countBandAboveTheScroll()
+    {
+        QFETCH(K8sResource, resource);
         WorkspaceFixture f;
+        // A body longer than the panel: forty containers, or forty metrics.
         QByteArrayList containers;
-        for (int i = 0; i < 40; ++i)
+        QByteArrayList metrics;
+        for (int i = 0; i < 40; ++i) {
             containers << "{\"name\":\"c" + QByteArray::number(i) + "\",\"image\":\"nginx\"}";
-        const QByteArray json = "{\"metadata\":{\"name\":\"legacy\",\"namespace\":\"shop\",\"uid\":\"rc-1\"},"
-                                "\"spec\":{\"replicas\":3,\"selector\":{\"app\":\"legacy\"},\"template\":{\"spec\":"
-                                "{\"containers\":[" + containers.join(',') + "]}}},"
-                                "\"status\":{\"replicas\":3,\"readyReplicas\":2,\"availableReplicas\":1}}";
-        const QString id = storedPolicyObject<kube::ReplicationController>(f, json);
+            metrics << "{\"type\":\"Resource\",\"resource\":{\"name\":\"cpu\",\"target\":"
+                       "{\"type\":\"Utilization\",\"averageUtilization\":" + QByteArray::number(50 + i) + "}}}";
+        }
+        const QString id = resource == K8sResource::hpas
+            ? storedPolicyObject<kube::HorizontalPodAutoscaler>(
+                  f, "{\"metadata\":{\"name\":\"web-hpa\",\"namespace\":\"shop\",\"uid\":\"hpa-1\"},"
+                     "\"spec\":{\"minReplicas\":1,\"maxReplicas\":5,\"scaleTargetRef\":{\"kind\":\"Deployment\","
+                     "\"name\":\"web\"},\"metrics\":[" + metrics.join(',') + "]},"
+                     "\"status\":{\"currentReplicas\":2,\"desiredReplicas\":2}}")
+            : storedPolicyObject<kube::ReplicationController>(
+                  f, "{\"metadata\":{\"name\":\"legacy\",\"namespace\":\"shop\",\"uid\":\"rc-1\"},"
+                     "\"spec\":{\"replicas\":3,\"selector\":{\"app\":\"legacy\"},\"template\":{\"spec\":"
+                     "{\"containers\":[" + containers.join(',') + "]}}},"
+                     "\"status\":{\"replicas\":3,\"readyReplicas\":2,\"availableReplicas\":1}}");
         auto &view = f.open();
         view.resize(1000, 650);
         view.show();
-        view.openInInspector(K8sResource::replicationControllers, id);
+        view.openInInspector(resource, id);
         InspectorPanel *panel = view.inspectorPane()->panel();
         QVERIFY(panel);
         QTRY_VERIFY_WITH_TIMEOUT(panel->banner() && panel->banner()->isVisible() && panel->banner()->height() > 0, hang);
@@ -503,7 +521,8 @@ private slots:
         bar->setValue(bar->maximum());
         QCOMPARE(band->geometry(), before);
         QVERIFY(band->isVisible());
-        saveShot(*view.inspectorPane(), u"inspector-replicationcontroller-band"_s);
+        if (resource == K8sResource::replicationControllers)
+            saveShot(*view.inspectorPane(), u"inspector-replicationcontroller-band"_s);
     }
 
     void quotaPanelInTheWorkspace()

@@ -105,6 +105,7 @@ InspectorContent hpaContent(const HorizontalPodAutoscaler &hpa, const K8sInspect
                             {verdict.word, verdict.color}};
     content.header.age = hpa.age(context.now);
     content.header.compact = true;
+    content.figuresAboveScroll = true;
 
     content.figures = {{QStringLiteral("Current"), status ? status->currentReplicas.value_or(0) : 0, InspStyle::valueColor},
                        {QStringLiteral("Desired"), status ? status->desiredReplicas.value_or(0) : 0,
