@@ -144,6 +144,9 @@ private slots:
         QCOMPARE(progress.badgeText(), u"INSTALLED"_s);
         QCOMPARE(progress.buttonText(), u"Done"_s);
         QCOMPARE(progress.lines.size(), 6);
+        // Any line-break character goes from the ends of a piece; inside it stays, and so does a tab.
+        progress.handle({K::output, u"\u2028ready\u0085\n\u000B\u000C\u2029\nx\u2028y\t\r"_s});
+        QCOMPARE(progress.lines.mid(6), (QStringList{u"ready"_s, u"x\u2028y\t"_s}));
 
         QVERIFY(HelmInstallProgress::isCommandLine(u"helm repo add"_s));
         QVERIFY(!HelmInstallProgress::isCommandLine(u"Helm repo"_s));

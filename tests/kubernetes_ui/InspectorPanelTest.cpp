@@ -2,6 +2,7 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
+#include "kubernetes/models/HorizontalPodAutoscaler.h"
 #include "kubernetes/ui/drawer/K8sBottomDrawer.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "kubernetes/ui/inspector/InspChips.h"
@@ -176,6 +177,10 @@ private slots:
                                     << u"shop"_s;
         QTest::newRow("node, in no namespace") << K8sResource::nodes << u"node-a"_s << u"/api/v1/nodes/node-a"_s
                                                << u"Node"_s << QString();
+        // A kind whose objects the row menus do not edit in YAML still opens for viewing.
+        QTest::newRow("autoscaler") << K8sResource::hpas << u"web-hpa"_s
+                                    << u"/apis/autoscaling/v2/namespaces/shop/horizontalpodautoscalers/web-hpa"_s
+                                    << u"HorizontalPodAutoscaler"_s << u"shop"_s;
     }
     void yamlOpensTheInspectedObject()
     {
@@ -187,8 +192,16 @@ private slots:
         WorkspaceFixture f;
         auto &view = f.open();
         view.show();
-        const QString id = resource == K8sResource::nodes ? named<kube::Node>(f, name).id()
-                                                          : named<kube::Deployment>(f, name).id();
+        if (resource == K8sResource::hpas)
+            f.store.mergeListing(f.record.id,
+                                 fixtureObjects<kube::HorizontalPodAutoscaler>(QJsonArray{QJsonObject{
+                                     {u"kind"_s, u"HorizontalPodAutoscaler"_s},
+                                     {u"metadata"_s, QJsonObject{{u"name"_s, name},
+                                                                 {u"namespace"_s, u"shop"_s},
+                                                                 {u"uid"_s, u"hpa-uid-1"_s}}}}}));
+        const QString id = resource == K8sResource::nodes  ? named<kube::Node>(f, name).id()
+            : resource == K8sResource::hpas                ? named<kube::HorizontalPodAutoscaler>(f, name).id()
+                                                           : named<kube::Deployment>(f, name).id();
         view.openInInspector(resource, id);
         InspectorPanel *panel = view.inspectorPane()->panel();
         QVERIFY(panel);

@@ -856,6 +856,32 @@ private slots:
     // Once the workspace's width has held within a 4-point bucket for 200 ms, the pods layout
     // and the geometry report are written: the frames the reporters measured, the probed
     // frames by label, and the table's position; the build line comes once per process.
+    void podRowFrameFollowsOnlyItsPositionAcrossAndWidth()
+    {
+        WorkspaceFixture f;
+        QJsonArray pods;
+        for (int i = 0; i < 60; ++i)
+            pods.append(QJsonObject{{u"kind"_s, u"Pod"_s},
+                                    {u"metadata"_s, QJsonObject{{u"name"_s, u"filler-%1"_s.arg(i)},
+                                                                {u"namespace"_s, u"shop"_s},
+                                                                {u"uid"_s, u"filler-uid-%1"_s.arg(i)}}}});
+        f.store.mergeListing(f.record.id, fixtureObjects<kube::Pod>(pods));
+        auto &view = showPods(f);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY(f.perf.lastRowFrame.width() > 0);
+        const QRectF first = f.perf.lastRowFrame;
+        K8sResourceTableView *table = view.kindPage(K8sResource::pods)->table();
+        QScrollBar *bar = table->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        // Scrolling moves the row up: its y changes, its key does not.
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.perf.lastRowFrame, first);
+        // A wider window widens the row: a new key, a new record.
+        view.resize(1300, 650);
+        QTRY_VERIFY(f.perf.lastRowFrame.width() > first.width());
+    }
+
     void geometryReportFollowsTheSettledWidth()
     {
         {
@@ -902,6 +928,7 @@ private slots:
         const QString labelled = texts("POD-PATH").filter(QStringLiteral("labeledFrames:")).value(0);
         for (const char *label : {"1_tableViewElseOuter", "2_scroll", "3_lazyVStack", "4_sectionPinnedHeader", "5_sectionRowsRegion",
                                   "6_rowMenu_outerHStack", "7_rowMenu_contentSlot",
+                                  "8_podRow_afterTableRow", "9_podRow_innerCellHStack",
                                   "A_header_cellHStack", "B_header_afterMaxWidthFrame",
                                   "C_columnBar_contentBeforePad", "D_columnBar_contentAfterPad",
                                   "E_columnBar_afterMaxWidthFrame"})

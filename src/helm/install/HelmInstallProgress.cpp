@@ -5,12 +5,19 @@ using namespace Qt::StringLiterals;
 namespace obre {
 
 namespace {
+// Every character that ends a line: line feed to carriage return, NEL and the Unicode line and
+// paragraph separators.
+bool isLineBreak(QChar c)
+{
+    return (c >= u'\n' && c <= u'\r') || c == QChar(0x85) || c == QChar(0x2028) || c == QChar(0x2029);
+}
+
 void appendPieces(QStringList &lines, const QString &text)
 {
     for (QString piece : text.split(u'\n')) {
-        while (!piece.isEmpty() && (piece.front() == u'\r' || piece.front() == u'\n'))
+        while (!piece.isEmpty() && isLineBreak(piece.front()))
             piece.remove(0, 1);
-        while (!piece.isEmpty() && (piece.back() == u'\r' || piece.back() == u'\n'))
+        while (!piece.isEmpty() && isLineBreak(piece.back()))
             piece.chop(1);
         if (!piece.isEmpty())
             lines.append(piece);

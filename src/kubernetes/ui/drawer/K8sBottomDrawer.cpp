@@ -535,7 +535,7 @@ bool K8sBottomDrawer::adoptInspected()
     if (!kind || !object)
         return false;
     const K8sRow row = kind->row(object, QDateTime::currentDateTimeUtc());
-    const auto target = k8sWriteTarget(inspected.resource, row.namespaceName, row.name);
+    const auto target = k8sObjectTarget(inspected.resource, row.namespaceName, row.name);
     if (!target)
         return false;
     // The session's change brings it to the YAML tab.

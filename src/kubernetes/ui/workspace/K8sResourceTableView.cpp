@@ -380,14 +380,30 @@ void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
     };
     following << k8sProbeReporter(this, QStringLiteral("6_rowMenu_outerHStack"), monitor, [firstRow] { return firstRow(true); })
               << k8sProbeReporter(this, QStringLiteral("7_rowMenu_contentSlot"), monitor, [firstRow] { return firstRow(false); });
-    if (m_rows->kind().resource == K8sResource::pods)
+    if (m_rows->kind().resource == K8sResource::pods) {
+        // The pod row's own stages: its cells alone, then the row with its padding.
+        const auto cells = [this] {
+            if (m_proxy->rowCount() == 0)
+                return QRect();
+            return QRect(-horizontalOffset(), m_header->height() - verticalOffset(), m_header->length(),
+                         K8sRowStyle::rowHeight);
+        };
+        following << k8sProbeReporter(this, QStringLiteral("9_podRow_innerCellHStack"), monitor, cells)
+                  << k8sProbeReporter(this, QStringLiteral("8_podRow_afterTableRow"), monitor,
+                                      [firstRow] { return firstRow(false); });
         following << new K8sFrameReporter(
             this, QStringLiteral("rowFrame"), space,
-            [sink](const QRectF &frame) {
-                if (sink)
-                    sink->lastRowFrame = frame;
+            // Kept by the whole-point x and width: a row that only moves up or down (the table
+            // scrolling) records nothing new.
+            [sink, key = QString()](const QRectF &frame) mutable {
+                const QString id = QString::number(qint64(frame.x())) + u'_' + QString::number(qint64(frame.width()));
+                if (!sink || id == key)
+                    return;
+                key = id;
+                sink->lastRowFrame = frame;
             },
             [firstRow] { return firstRow(false); });
+    }
     const auto refresh = [following] {
         for (K8sFrameReporter *reporter : following)
             reporter->refresh();
