@@ -18,6 +18,7 @@
 #include "kubernetes/ui/ClusterStatusDot.h"
 #include "kubernetes/ui/drawer/K8sBottomDrawer.h"
 #include "kubernetes/ui/workspace/K8sCommandPalette.h"
+#include "kubernetes/ui/workspace/K8sCreateButton.h"
 #include "kubernetes/ui/workspace/K8sPaletteEffect.h"
 #include "modules/AppStateServices.h"
 #include "console/AppLogger.h"
