@@ -8,6 +8,7 @@
 #include "runbooks/drivers/RunbookPlaceholders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -196,6 +197,23 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !processAlive(pid); }, runDeadlineMs));
         const QStringList left = QDir(m_temp).entryList({QStringLiteral("obre-rb-*")}, QDir::Dirs);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    }
+
+    // A working folder that cannot be made ends the run at once with the system's reason:
+    // no command line, no process.
+    void unmakeableFolderEndsWithTheFileError()
+    {
+        const QString blocker = m_temp + QStringLiteral("/a-file");
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        auto recorded = std::make_shared<LocalRunEvents>();
+        BashLocalDriver driver({QStringLiteral("/bin/bash"), blocker + QStringLiteral("/deeper")});
+        recorded->handle = driver.run(request(QStringLiteral("true")),
+                                      [recorded](const RunbookDriverEvent &event) { recorded->events << event; });
+        QCOMPARE(recorded->events,
+                 QList<RunbookDriverEvent>{RunbookDriverEvent::finished(
+                     std::nullopt, RunbookDriverFailure::launchFailed(QStringLiteral("Not a directory")))});
     }
 
     void refusesOtherTargets()

@@ -11,11 +11,27 @@
 #include <QProcessEnvironment>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <filesystem>
+
 namespace obre {
 
 namespace {
 
-const QString fallbackPath = QStringLiteral("/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin");
+const QString fallbackPath = QStringLiteral("/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin");
+
+// Creates the folder (with missing parents) as 0700; the system's description of the failure otherwise.
+std::optional<QString> makePrivateFolder(const QString &folder)
+{
+    namespace fs = std::filesystem;
+    const fs::path path(folder.toStdString());
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (!error)
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace, error);
+    if (!error)
+        return std::nullopt;
+    return QString::fromStdString(error.message());
+}
 
 QProcessEnvironment stepEnvironment(const RunbookDriverRequest &request, const std::optional<QString> &loginPath)
 {
@@ -118,10 +134,9 @@ std::shared_ptr<RunbookDriverRun> BashLocalDriver::run(const RunbookDriverReques
     auto run = std::make_shared<BashLocalRun>(std::move(sink));
     const QString parent = m_options.temporaryFolder.isEmpty() ? QDir::tempPath() : m_options.temporaryFolder;
     const QString folder = parent + u'/' + folderName(request.step.id);
-    if (!QDir().mkpath(folder)
-        || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+    if (const std::optional<QString> failure = makePrivateFolder(folder)) {
         QDir(folder).removeRecursively();
-        run->refuse(QStringLiteral("cannot create the working folder %1").arg(folder));
+        run->refuse(*failure);
         return run;
     }
     run->prepare(folder, commandText(request, m_options.bash));
