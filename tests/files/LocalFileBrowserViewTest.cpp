@@ -234,6 +234,17 @@ private slots:
         QTEST(cell.data(Qt::ForegroundRole).value<QColor>(), "colour");
     }
 
+    // A folder still being measured shows only that it is, whatever the walk has counted so far.
+    void sizeCellOfAMeasuringFolderShowsNoRunningCount()
+    {
+        const LocalFileItem item = listed(u"x"_qs, true, std::nullopt);
+        LocalFileTableModel model;
+        model.setItems({item});
+        model.setFolderSizes({{item.path(), FolderSizeState{FolderSizeState::Case::calculating, 0}}},
+                             {{item.path(), 4096}});
+        QCOMPARE(model.index(0, LocalFileTableModel::size).data(Qt::DisplayRole).toString(), u"\u2026"_qs);
+    }
+
     // The user's sort survives the same entries handed in again (a filter that hides nothing);
     // a new listing shows in the order supplied, unsorted.
     void sortKeepsUntilTheListingChanges()

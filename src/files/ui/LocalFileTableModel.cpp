@@ -76,9 +76,6 @@ QString LocalFileTableModel::sizeText(const LocalFileItem &item) const
     case FolderSizeState::Case::calculated:
         return formatByteCount(found->bytes);
     case FolderSizeState::Case::calculating:
-        // What has been counted so far, while the walk goes on.
-        if (const auto partial = m_partial.constFind(item.path()); partial != m_partial.cend() && *partial > 0)
-            return formatByteCount(*partial) + u"\u2026"_s;
         return u"\u2026"_s;
     case FolderSizeState::Case::failed:
     case FolderSizeState::Case::notApplicable:
