@@ -17,7 +17,7 @@ namespace obre {
 
 namespace {
 
-const QString fallbackPath = QStringLiteral("/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin");
+const QString fallbackPath = QStringLiteral("/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin");
 
 // Creates the folder (with missing parents) as 0700; the system's description of the failure otherwise.
 std::optional<QString> makePrivateFolder(const QString &folder)
