@@ -884,6 +884,52 @@ private slots:
         QVERIFY(!workspace.isQuickOpenVisible());
     }
 
+    // The commit item comes and goes with the workbench's commit, symbol included; only a run
+    // of the open project turns the bar amber, and with no project nothing does.
+    void statusBarCommitAndRunsOfOtherProjects()
+    {
+        FedRegistry runs;
+        ThreeStepProject p;
+        auto other = *p.store.createProject(u"Other"_s, {}, RunbookCategory::gpu, RunbookRiskLevel::readOnly,
+                                            RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+        RunbookWorkspaceState workspace;
+        RunbookStatusBar bar(workspace, *runs.registry);
+        bar.resize(900, 20);
+        bar.show();
+        const auto background = [&] { return bar.palette().color(QPalette::Window); };
+        const auto commitItem = [&] { return one(bar, u"commit"_s); };
+
+        auto otherRun = runs.start(other);
+        QVERIFY(!bar.isProjectRunning()); // no project open
+        QVERIFY(one(bar, u"noRunbook"_s));
+        QCOMPARE(background(), QColor(u"#191A1B"_s));
+
+        bar.setProject(p.project);
+        bar.setPipeline(p.pipeline);
+        QVERIFY(!bar.isProjectRunning()); // the live run is another project's
+        QCOMPARE(background(), QColor(u"#191A1B"_s));
+        QVERIFY(!commitItem());
+        workspace.setGitCommitShort(QString());
+        QVERIFY(commitItem());
+        QCOMPARE(labelOf(*commitItem(), u"text"_s), QString());
+        QCOMPARE(commitItem()->findChildren<QLabel *>().size(), 2); // the symbol stays
+        workspace.setGitCommitShort(u"a1b2c3d"_s);
+        QCOMPARE(labelOf(*commitItem(), u"text"_s), u"a1b2c3d"_s);
+        workspace.setGitCommitShort(std::nullopt);
+        QVERIFY(!commitItem());
+
+        auto run = runs.start(p.project);
+        QVERIFY(bar.isProjectRunning());
+        QCOMPARE(background(), QColor(u"#F59E0B"_s));
+        QVERIFY(one(bar, u"running"_s));
+        bar.setProject(std::nullopt);
+        QVERIFY(!bar.isProjectRunning());
+        QCOMPARE(background(), QColor(u"#191A1B"_s));
+        for (const auto &emitter : runs.driver->emitters)
+            emitter->finish(0, std::nullopt);
+        QVERIFY(QTest::qWaitFor([&] { return runs.registry->liveExecutions().isEmpty(); }, runDeadlineMs));
+    }
+
 private:
     std::unique_ptr<RunbookExecutionRegistry> m_registry;
 };
