@@ -122,6 +122,13 @@ private slots:
         QCOMPARE(hexOf(propertyRow(some, u"Unavailable"_s)->color), u"#F87171"_s);
         QCOMPARE(propertyRow(some, u"Selector"_s)->value, u"app=agent"_s);
         saveContentShot(some, u"inspector-daemonset"_s);
+        // The tiles stand apart by half-point hairlines, one device pixel on any screen.
+        InspFigureBand band(some.figures);
+        const QList<QWidget *> dividers = band.findChildren<QWidget *>(u"tileDivider"_s);
+        QCOMPARE(dividers.size(), 2);
+        QCOMPARE(dividers.first()->height(), 28);
+        for (int ratio : {1, 2})
+            QCOMPARE(paintedDeviceColumns(*dividers.first(), ratio), 1);
         const InspectorContent none = inspectedJson(
             K8sResource::daemonSets, R"({"spec":{"selector":{"matchExpressions":[{"key":"a","operator":"Exists"}]}},"status":{"numberUnavailable":0}})");
         QCOMPARE(hexOf(propertyRow(none, u"Unavailable"_s)->color), u"none"_s);

@@ -23,6 +23,24 @@ QVBoxLayout *dotColumn(QWidget *dot, int top)
     return column;
 }
 
+// The hairline between two figure tiles: half a point on a screen that has the pixels for it.
+class TileDivider : public QWidget {
+public:
+    explicit TileDivider(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("tileDivider"));
+        setFixedSize(1, 28);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(inspLeadingRule(painter, *this, 0.5), withOpacity(InspStyle::border, 0.4));
+    }
+};
+
 } // namespace
 
 InspExpandableRow *makeMapSection(const InspMapSection &section, bool expanded, QWidget *parent)
@@ -177,12 +195,8 @@ InspFigureBand::InspFigureBand(const QList<InspFigure> &figures, QWidget *parent
     row->setSpacing(0);
     bool first = true;
     for (const InspFigure &figure : figures) {
-        if (!first) {
-            auto *divider = new QWidget(this);
-            divider->setFixedSize(1, 28);
-            fillBackground(divider, withOpacity(InspStyle::border, 0.4));
-            row->addWidget(divider);
-        }
+        if (!first)
+            row->addWidget(new TileDivider(this));
         auto *tile = new QWidget(this);
         tile->setObjectName(figure.label);
         auto *column = new QVBoxLayout(tile);
