@@ -72,11 +72,11 @@ private slots:
         // The card's four section titles are spaced 0.6 apart, tighter than the sheet's headings.
         QStringList spacedTitles;
         for (QLabel *label : card->findChildren<QLabel *>())
-            if (label->font().letterSpacing() == 0.6)
+            if (std::abs(label->font().letterSpacing() - 0.6) < 0.02) // kept in 1/64ths
                 spacedTitles.append(label->text());
         spacedTitles.sort();
         QCOMPARE(spacedTitles, (QStringList{"API GROUPS", "RESOURCE NAMES", "RESOURCES", "VERBS"}));
-        QCOMPARE(message(sheet, "NAME")->parentWidget()->findChild<QLabel *>()->font().letterSpacing(), 0.7);
+        QVERIFY(std::abs(message(sheet, "NAME")->parentWidget()->findChild<QLabel *>()->font().letterSpacing() - 0.7) < 0.02);
         QVERIFY(!sheet.createButton()->isEnabled());
         saveShot(sheet, QStringLiteral("rbac-role-sheet-fresh"));
 
