@@ -69,6 +69,14 @@ private slots:
         // The rule's messages are set at 9.5 px, under the section titles' 9.
         QCOMPARE(card->resourcesMessage()->font().pointSizeF() / 0.75, 9.5);
         QCOMPARE(card->verbsMessage()->font().pointSizeF() / 0.75, 9.5);
+        // The card's four section titles are spaced 0.6 apart, tighter than the sheet's headings.
+        QStringList spacedTitles;
+        for (QLabel *label : card->findChildren<QLabel *>())
+            if (std::abs(label->font().letterSpacing() - 0.6) < 0.02) // kept in 1/64ths
+                spacedTitles.append(label->text());
+        spacedTitles.sort();
+        QCOMPARE(spacedTitles, (QStringList{"API GROUPS", "RESOURCE NAMES", "RESOURCES", "VERBS"}));
+        QVERIFY(std::abs(message(sheet, "NAME")->parentWidget()->findChild<QLabel *>()->font().letterSpacing() - 0.7) < 0.02);
         QVERIFY(!sheet.createButton()->isEnabled());
         saveShot(sheet, QStringLiteral("rbac-role-sheet-fresh"));
 

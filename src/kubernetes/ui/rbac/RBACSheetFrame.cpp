@@ -227,12 +227,12 @@ QWidget *RBACSheetFrame::hairlineCaption(QWidget *middle)
     return row;
 }
 
-QLabel *RBACSheetFrame::capsText(const QString &text, qreal pixelSize, const QString &color)
+QLabel *RBACSheetFrame::capsText(const QString &text, qreal pixelSize, const QString &color, qreal letterSpacing)
 {
     QLabel *label = sheetParts::text(text, int(pixelSize), color, QFont::Bold);
     QFont font = label->font();
     setDesignSize(font, pixelSize);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     label->setFont(font);
     return label;
 }

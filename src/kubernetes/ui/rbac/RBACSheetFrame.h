@@ -33,7 +33,7 @@ public:
     // A caption between two hairlines that share the width left over.
     static QWidget *hairlineCaption(QWidget *middle);
     // An upper-case caption in small bold letters, spaced out.
-    static QLabel *capsText(const QString &text, qreal pixelSize, const QString &color);
+    static QLabel *capsText(const QString &text, qreal pixelSize, const QString &color, qreal letterSpacing = 0.7);
 
     void setFormMaximumHeight(int height);
     void setFormValid(bool valid);

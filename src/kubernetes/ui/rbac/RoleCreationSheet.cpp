@@ -27,6 +27,9 @@ namespace edits = kube::ruleEdits;
 
 namespace {
 
+// A rule card's section titles stand a little tighter than the sheet's own.
+constexpr qreal ruleTitleSpacing = 0.6;
+
 // A quick group, verb or "*" button: orange while on.
 void styleToggle(QPushButton *button, bool on, int pixelSize, const QString &padding, int radius, double offBackground,
                  double onOutline, int weightOn, int weightOff)
@@ -60,7 +63,7 @@ QHBoxLayout *titleRow(const QString &title, QLabel *message)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(6);
-    QLabel *label = RBACSheetFrame::capsText(title, 9, u"#6E6E6E"_s);
+    QLabel *label = RBACSheetFrame::capsText(title, 9, u"#6E6E6E"_s, ruleTitleSpacing);
     row->addWidget(label);
     if (message)
         row->addWidget(message);
@@ -229,7 +232,7 @@ RBACRuleEditor::RBACRuleEditor(const Rule &rule, QWidget *parent)
     fold->setSpacing(5);
     m_namesChevron = new QLabel;
     fold->addWidget(m_namesChevron);
-    fold->addWidget(RBACSheetFrame::capsText(u"RESOURCE NAMES"_s, 9, u"#6E6E6E"_s));
+    fold->addWidget(RBACSheetFrame::capsText(u"RESOURCE NAMES"_s, 9, u"#6E6E6E"_s, ruleTitleSpacing));
     fold->addWidget(sheetParts::text(u"optional"_s, 9, sheetParts::alpha(u"#6E6E6E"_s, 0.6)));
     m_namesCount = sheetParts::text(QString(), 9, u"#A0A0A0"_s);
     fold->addWidget(m_namesCount);
