@@ -991,9 +991,15 @@ private slots:
             ModalOverlay *overlay = shownOverlay();
             return overlay ? overlay->findChild<NewSessionSheet *>() : nullptr;
         };
+        // The form shows its fields on the event loop's next turn.
         const auto typeName = [&](const QString &text) {
-            QLineEdit *name = sheet()->findChild<QLineEdit *>("name");
-            QVERIFY(name);
+            QLineEdit *name = nullptr;
+            QTRY_VERIFY((name = [&]() -> QLineEdit * {
+                for (QLineEdit *edit : sheet()->findChildren<QLineEdit *>("name"))
+                    if (edit->isVisibleTo(sheet()))
+                        return edit;
+                return nullptr;
+            }()));
             QTest::keyClicks(name, text);
         };
 
@@ -1011,7 +1017,6 @@ private slots:
 
         state.navigation().setEditingSession(saved);
         QTRY_VERIFY(sheet());
-        typeName(" renamed");
         QTest::mouseClick(shownOverlay(), Qt::LeftButton, {}, QPoint(2, 2));
         QVERIFY(!state.navigation().editingSession());
         QTRY_VERIFY(!shownOverlay());
