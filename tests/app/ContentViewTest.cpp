@@ -45,6 +45,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -55,6 +56,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace obre;
 using namespace obre::test;
@@ -962,6 +965,65 @@ private slots:
         QVERIFY(state.navigation().isAddingSession());
         QTRY_COMPARE(view->findChildren<ModalOverlay *>().size(), 1);
         QCOMPARE(topForm(), std::optional(QString()));
+    }
+
+    // What was typed into a closed form is gone: the create form opens empty again, and the
+    // edit form's backdrop click closes it without touching the saved session.
+    void closedSessionFormsKeepNothingTyped()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const Session saved = apptest::localSession("saved");
+        const QList<Session> before = state.inventory().sessions();
+        state.inventory().setSessions(before + QList<Session>{saved});
+        const auto cleanup = qScopeGuard([&] {
+            state.navigation().setEditingSession(std::nullopt);
+            state.navigation().setAddingSession(false);
+            state.inventory().setSessions(before);
+        });
+        const auto shownOverlay = [&]() -> ModalOverlay * {
+            for (ModalOverlay *overlay : view->findChildren<ModalOverlay *>())
+                if (overlay->isVisible())
+                    return overlay;
+            return nullptr;
+        };
+        const auto sheet = [&] {
+            ModalOverlay *overlay = shownOverlay();
+            return overlay ? overlay->findChild<NewSessionSheet *>() : nullptr;
+        };
+        // The form shows its fields on the event loop's next turn.
+        const auto typeName = [&](const QString &text) {
+            QLineEdit *name = nullptr;
+            QTRY_VERIFY((name = [&]() -> QLineEdit * {
+                for (QLineEdit *edit : sheet()->findChildren<QLineEdit *>("name"))
+                    if (edit->isVisibleTo(sheet()))
+                        return edit;
+                return nullptr;
+            }()));
+            QTest::keyClicks(name, text);
+        };
+
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet());
+        typeName("typed before");
+        QCOMPARE(sheet()->form().name, QString("typed before"));
+        state.navigation().setAddingSession(false);
+        QTRY_VERIFY(!shownOverlay());
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet());
+        QCOMPARE(sheet()->form().name, QString());
+        state.navigation().setAddingSession(false);
+        QTRY_VERIFY(!shownOverlay());
+
+        state.navigation().setEditingSession(saved);
+        QTRY_VERIFY(sheet());
+        QTest::mouseClick(shownOverlay(), Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(!state.navigation().editingSession());
+        QTRY_VERIFY(!shownOverlay());
+        const auto stored = std::find_if(state.inventory().sessions().cbegin(), state.inventory().sessions().cend(),
+                                         [&](const Session &s) { return s.id == saved.id; });
+        QVERIFY(stored != state.inventory().sessions().cend());
+        QCOMPARE(stored->name, QString("saved"));
     }
 
     // The overlay whose flag was cleared by its own dismissal stays alive until that
