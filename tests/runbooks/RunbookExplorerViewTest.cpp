@@ -239,10 +239,15 @@ private slots:
                 QTest::mouseClick(w, Qt::LeftButton);
         f.settle();
         QCOMPARE(f.workspace.collapsedExplorerSections(), (EnumSet<Section>{Section::changes, Section::problems}));
-        QStringList history;
-        for (QWidget *w : shown(u"historyRow"_s))
-            history << qobject_cast<RunbookExplorerRow *>(w)->findChildren<QLabel *>().value(1)->text();
-        QCOMPARE(history.size(), 8);
+        const auto historyTexts = [&] {
+            QStringList out;
+            for (QWidget *w : shown(u"historyRow"_s))
+                out << qobject_cast<RunbookExplorerRow *>(w)->findChildren<QLabel *>().value(1)->text();
+            return out;
+        };
+        // The section opens in a later turn on a loaded machine.
+        QTRY_COMPARE(historyTexts().size(), 8);
+        const QStringList history = historyTexts();
         QCOMPARE(history.first(), u"run 11"_s);
         QCOMPARE(history.last(), u"run 4"_s);
 
