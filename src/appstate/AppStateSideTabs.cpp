@@ -10,11 +10,12 @@ namespace obre {
 
 namespace {
 
-// The address without its user and password, fit for the console log.
+// The address without its user and password, fit for the console log. It keeps the
+// address's own encoded text: a decoded path or query would log another address.
 QString loggableURL(const QUrl &url)
 {
     const QUrl stripped = url.adjusted(QUrl::RemoveUserInfo);
-    return stripped.isValid() ? stripped.toString() : url.toString();
+    return (stripped.isValid() ? stripped : url).toString(QUrl::FullyEncoded);
 }
 
 bool isFileBrowserTab(const WorkspaceTab &tab)

@@ -134,6 +134,16 @@ private slots:
         QCOMPARE(lines.first(), QStringLiteral("Activity: Web tab opened: http://127.0.0.1:8080/a [First]"));
     }
 
+    // The line names the address as it is written, escapes and all, only without its user.
+    void activityLineKeepsTheEncodedAddress()
+    {
+        InventoryWindow w;
+        ConsoleCapture console;
+        w.state->openWebTab(QUrl("http://ops@127.0.0.1:8080/caf%C3%A9?q=a%20b"), "Cafe");
+        QCOMPARE(console.lines(),
+                 QStringList{"Activity: Web tab opened: http://127.0.0.1:8080/caf%C3%A9?q=a%20b [Cafe]"});
+    }
+
     void kubernetesWebUITabs()
     {
         InventoryWindow w;
