@@ -168,22 +168,26 @@ QList<GlobalSearchResult> buildGlobalSearchResults(const GlobalSearchSources &so
     return results;
 }
 
+QList<std::pair<GlobalSearchResult, int>> scoredResults(const QList<GlobalSearchResult> &all, const QString &query)
+{
+    QList<std::pair<GlobalSearchResult, int>> scored;
+    scored.reserve(all.size());
+    for (const GlobalSearchResult &result : all)
+        scored.append({result, searchScore(result.title, result.subtitle, result.category, query)});
+    return scored;
+}
+
 QList<GlobalSearchResult> rankGlobalSearch(const QList<GlobalSearchResult> &all, const QString &query)
 {
     if (query.isEmpty())
         return {};
-    const QString q = query.toLower();
-    QList<std::pair<int, const GlobalSearchResult *>> scored;
-    for (const GlobalSearchResult &result : all) {
-        const int score = searchScore(result.title, result.subtitle, result.category, q);
-        if (score >= 1)
-            scored.append({score, &result});
-    }
-    std::stable_sort(scored.begin(), scored.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<std::pair<GlobalSearchResult, int>> scored = scoredResults(all, query.toLower());
+    scored.removeIf([](const auto &pair) { return pair.second < 1; });
+    std::stable_sort(scored.begin(), scored.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
     QList<GlobalSearchResult> ranked;
     ranked.reserve(scored.size());
-    for (const auto &[score, result] : std::as_const(scored))
-        ranked.append(*result);
+    for (const auto &[result, score] : std::as_const(scored))
+        ranked.append(result);
     return ranked;
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace obre {
 
@@ -90,6 +91,9 @@ const QStringList &searchCategoryOrder();
 // Every hit in build order: sessions, clusters, tunnels, the overview and refresh entries,
 // monitors, runbooks, problems that are not ignored.
 QList<GlobalSearchResult> buildGlobalSearchResults(const GlobalSearchSources &sources);
+
+// Every hit paired with its score for the query (already lower-cased), in the list's order.
+QList<std::pair<GlobalSearchResult, int>> scoredResults(const QList<GlobalSearchResult> &all, const QString &query);
 
 // The hits for the query, best first; equal scores keep the list's order. The query is
 // lower-cased but not trimmed; an empty one gives nothing.

@@ -9,21 +9,16 @@ void GlobalSearchListModel::setResults(const QList<GlobalSearchResult> &ranked)
     beginResetModel();
     m_ranked = ranked;
     m_rows.clear();
-    // The ranks of each category's hits, in ranked order.
-    const QStringList &order = searchCategoryOrder();
-    QList<QList<int>> byCategory(order.size());
-    for (int rank = 0; rank < ranked.size(); ++rank) {
-        if (const qsizetype at = order.indexOf(ranked[rank].category); at >= 0)
-            byCategory[at].append(rank);
-    }
-    for (qsizetype c = 0; c < order.size(); ++c) {
-        if (byCategory[c].isEmpty())
-            continue;
+    // A hit's rank is its first position in the ranked list.
+    QHash<QUuid, int> rankOf;
+    for (int rank = int(ranked.size()) - 1; rank >= 0; --rank)
+        rankOf.insert(ranked[rank].id, rank);
+    for (const QString &category : visibleCategories(ranked)) {
         if (!m_rows.isEmpty())
-            m_rows.append({RowKind::divider, order[c]});
-        m_rows.append({RowKind::header, order[c]});
-        for (int rank : std::as_const(byCategory[c]))
-            m_rows.append({RowKind::hit, order[c], rank});
+            m_rows.append({RowKind::divider, category});
+        m_rows.append({RowKind::header, category});
+        for (const GlobalSearchResult &hit : resultsInCategory(ranked, category))
+            m_rows.append({RowKind::hit, category, rankOf.value(hit.id)});
     }
     endResetModel();
 }
