@@ -28,6 +28,11 @@ QList<Session> groupSessions(const QList<Session> &sessions, const QString &grou
     return keep(sessions, [&](const Session &s) { return s.group == group; });
 }
 
+QList<Session> subgroupSessions(const QList<Session> &sessions, const QString &subgroup)
+{
+    return keep(sessions, [&](const Session &s) { return s.subgroup == subgroup; });
+}
+
 QList<Session> subgroupSessions(const QList<Session> &sessions, const QString &group, const QString &subgroup)
 {
     return keep(sessions, [&](const Session &s) { return s.group == group && s.subgroup == subgroup; });
@@ -60,14 +65,13 @@ QList<std::pair<EnvironmentID, int>> environmentSessionCounts(const QList<Sessio
         if (n > 0)
             counts.append({environment, int(n)});
     }
-    sortByProtectionLevel(counts);
     return counts;
 }
 
-void sortByProtectionLevel(QList<std::pair<EnvironmentID, int>> &pairs)
+void sortByEnvironmentWeight(QList<std::pair<EnvironmentID, int>> &pairs)
 {
     std::stable_sort(pairs.begin(), pairs.end(),
-                     [](const auto &a, const auto &b) { return protectionLevel(a.first) > protectionLevel(b.first); });
+                     [](const auto &a, const auto &b) { return environmentWeight(a.first) > environmentWeight(b.first); });
 }
 
 QList<QUuid> sessionIds(const QList<Session> &sessions, qsizetype from, qsizetype to)

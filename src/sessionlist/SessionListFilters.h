@@ -15,6 +15,8 @@ namespace obre {
 // names exactly.
 QList<Session> groupSessionsWithoutSubgroup(const QList<Session> &sessions, const QString &group);
 QList<Session> groupSessions(const QList<Session> &sessions, const QString &group);
+// The sessions of the subgroup in every group.
+QList<Session> subgroupSessions(const QList<Session> &sessions, const QString &subgroup);
 QList<Session> subgroupSessions(const QList<Session> &sessions, const QString &group, const QString &subgroup);
 // Clusters by the display name of their environment ("DEV", "STAGING", "PROD").
 QList<KubernetesClusterRecord> environmentClusters(const QList<KubernetesClusterRecord> &clusters,
@@ -24,10 +26,10 @@ QList<KubernetesClusterRecord> environmentClustersWithoutSubgroup(const QList<Ku
 QList<KubernetesClusterRecord> environmentClusters(const QList<KubernetesClusterRecord> &clusters, const QString &label,
                                                    const QString &subgroup);
 
-// Per environment with sessions, the number of them, the strictest environment first.
+// Per environment with sessions, the number of them: DEV, STAGING, PROD, in this order.
 QList<std::pair<EnvironmentID, int>> environmentSessionCounts(const QList<Session> &sessions);
-// A stable sort of the pairs by the environment's protection level, highest first.
-void sortByProtectionLevel(QList<std::pair<EnvironmentID, int>> &pairs);
+// A stable sort of the pairs by the environment's weight, highest first: PROD, STAGING, DEV.
+void sortByEnvironmentWeight(QList<std::pair<EnvironmentID, int>> &pairs);
 
 // The ids of the sessions at positions [from, to) of the list.
 QList<QUuid> sessionIds(const QList<Session> &sessions, qsizetype from, qsizetype to);

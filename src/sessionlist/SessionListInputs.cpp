@@ -18,7 +18,7 @@ std::optional<EnvironmentID> environmentOfGroup(const QString &group)
     return std::nullopt;
 }
 
-int protectionLevel(EnvironmentID environment)
+int environmentWeight(EnvironmentID environment)
 {
     switch (environment) {
     case EnvironmentID::dev:

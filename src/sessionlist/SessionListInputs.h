@@ -49,7 +49,7 @@ QString subgroupSectionKey(const QString &group, const QString &subgroup);
 // The environment whose display name equals the group exactly ("DEV", "STAGING", "PROD").
 std::optional<EnvironmentID> environmentOfGroup(const QString &group);
 // DEV 0, STAGING 1, PROD 3.
-int protectionLevel(EnvironmentID environment);
+int environmentWeight(EnvironmentID environment);
 
 QString groupColorHex(const SessionListInputs &inputs, const QString &group);
 QString subgroupColorHex(const SessionListInputs &inputs, const QString &group, const QString &subgroup,

@@ -55,16 +55,16 @@ std::optional<SafeguardConfirmation> bulkMoveConfirmation(const QList<Session> &
     QList<Session> upgrades;
     for (const Session &session : sessions) {
         if (isProtected(session.environment)
-            && protectionLevel(session.environment) > protectionLevel(*to))
+            && environmentWeight(session.environment) > environmentWeight(*to))
             downgrades << session;
         else if (isProtected(*to)
-                 && protectionLevel(session.environment) < protectionLevel(*to))
+                 && environmentWeight(session.environment) < environmentWeight(*to))
             upgrades << session;
     }
     if (!downgrades.isEmpty()) {
         EnvironmentID strongest = downgrades.first().environment;
         for (const Session &session : std::as_const(downgrades)) {
-            if (protectionLevel(session.environment) > protectionLevel(strongest))
+            if (environmentWeight(session.environment) > environmentWeight(strongest))
                 strongest = session.environment;
         }
         return EnvironmentSafeguards::sessionMove(strongest, *to, bulkMoveNames(downgrades));
@@ -139,7 +139,7 @@ EnvironmentID strictestEnvironment(const QList<Session> &sessions)
         return EnvironmentID::dev;
     EnvironmentID strictest = sessions.first().environment;
     for (const Session &session : sessions) {
-        if (protectionLevel(session.environment) > protectionLevel(strictest))
+        if (environmentWeight(session.environment) > environmentWeight(strictest))
             strictest = session.environment;
     }
     return strictest;

@@ -14,7 +14,9 @@
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalTabView.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -146,6 +148,25 @@ private slots:
         QVERIFY(!w.strip().dropText("group://PROD"));
         QVERIFY(w.strip().dropText(saved.id.toString(QUuid::WithoutBraces)));
         QTRY_VERIFY(state.tabs().tab(saved.id));
+        QCOMPARE(state.tabs().selectedTabId(), saved.id);
+
+        // Dropped on a plain chip, text that no tab drag carries is taken and changes nothing.
+        const Session other = apptest::sshSession("other", "other.example", 22, "ops");
+        state.addSession(other);
+        const QList<QUuid> before = w.order();
+        ChromeTabChip *target = w.chip(sessions[3].id);
+        QMimeData text;
+        text.setText(other.id.toString(QUuid::WithoutBraces));
+        const QPointF at = target->geometry().center();
+        QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &text, Qt::LeftButton, {});
+        QApplication::sendEvent(target->parentWidget(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::MoveAction, &text, Qt::LeftButton, {});
+        QApplication::sendEvent(target->parentWidget(), &drop);
+        QVERIFY(drop.isAccepted());
+        QCoreApplication::processEvents();
+        QVERIFY(!state.tabs().tab(other.id));
+        QCOMPARE(w.order(), before);
         QCOMPARE(state.tabs().selectedTabId(), saved.id);
     }
 

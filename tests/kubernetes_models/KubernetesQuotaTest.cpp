@@ -348,7 +348,7 @@ private slots:
         const auto range = read<LimitRange>(R"({"spec":{"limits":)" + limits + "}}");
         QCOMPARE(range.typesText(), types);
         QCOMPARE(range.maxRatioText(), ratio);
-        QCOMPARE(range.isRestrictive(), low);
+        QCOMPARE(range.hasLowContainerDefaults(), low);
     }
 };
 

@@ -224,6 +224,9 @@ private slots:
         QCOMPARE(names(groupSessionsWithoutSubgroup(sessions, "A")), QStringList{"a"});
         QCOMPARE(names(groupSessions(sessions, "A")), (QStringList{"a", "ab"}));
         QCOMPARE(names(subgroupSessions(sessions, "A", "B")), QStringList{"ab"});
+        QCOMPARE(names(subgroupSessions(sessions, "B")), (QStringList{"ab", "xb"}));
+        QCOMPARE(names(subgroupSessions(sessions, "b")), QStringList{});
+        QCOMPARE(sessionNames(sessions, 1, 3), (QStringList{"ab", "xb"}));
         QCOMPARE(sessionIds(sessions, 1, 3), (QList<QUuid>{sessions[1].id, sessions[2].id}));
         QCOMPARE(sessionIds(sessions, 2, 2), QList<QUuid>{});
         QCOMPARE(sessionIds(sessions, 3, 9), QList<QUuid>{sessions[3].id});
@@ -254,11 +257,15 @@ private slots:
         for (const char *group : {"DEV", "PROD", "DEV"})
             sessions << make("x", group);
         using Pairs = QList<std::pair<EnvironmentID, int>>;
-        QCOMPARE(environmentSessionCounts(sessions), (Pairs{{EnvironmentID::prod, 1}, {EnvironmentID::dev, 2}}));
+        // Counted in the environments' own order; the panel puts the weightiest first.
+        Pairs summary = environmentSessionCounts(sessions);
+        QCOMPARE(summary, (Pairs{{EnvironmentID::dev, 2}, {EnvironmentID::prod, 1}}));
+        sortByEnvironmentWeight(summary);
+        QCOMPARE(summary, (Pairs{{EnvironmentID::prod, 1}, {EnvironmentID::dev, 2}}));
         QCOMPARE(environmentSessionCounts({}), Pairs{});
         Pairs pairs{
             {EnvironmentID::dev, 2}, {EnvironmentID::prod, 1}, {EnvironmentID::staging, 4}, {EnvironmentID::prod, 5}};
-        sortByProtectionLevel(pairs);
+        sortByEnvironmentWeight(pairs);
         QCOMPARE(pairs,
                  (Pairs{{EnvironmentID::prod, 1},
                         {EnvironmentID::prod, 5},

@@ -680,6 +680,28 @@ private slots:
         QCOMPARE(answerer.titles.size(), 1);
     }
 
+    // Deleting a selection across environments names them weightiest first, whatever the
+    // list's order.
+    void aBulkDeleteNamesProdBeforeDev()
+    {
+        InventoryWindow w;
+        const Session api = sessionIn("api", "DEV");
+        const Session db = sessionIn("db", "PROD");
+        w.seed({api, db});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 900);
+        panel.show();
+        panel.clickRow(panel.model().rowOfSession(api.id), Qt::ControlModifier);
+        panel.clickRow(panel.model().rowOfSession(db.id), Qt::ControlModifier);
+        DialogAnswerer answerer("PROD");
+        QVERIFY(choose(panel, panel.model().rowOfSession(api.id), "Delete 2 Sessions"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.state->inventory().session(db.id), 120000);
+        QCOMPARE(answerer.titles, QStringList{"Confirm PROD Deletion"});
+        QVERIFY2(answerer.messages.first().contains(
+                     u"Permanently deleting 2 sessions: 1 PROD session  \u00B7  1 DEV session."),
+                 qPrintable(answerer.messages.first()));
+    }
+
     // A delete asks first; a session deleted elsewhere while it asks is skipped, so it is
     // recorded as deleted once, and a session outside the choice stays.
     void aDeleteSkipsASessionDeletedWhileItAsks_data()

@@ -39,7 +39,7 @@ QString LimitRange::maxRatioText() const
     return QStringLiteral("—");
 }
 
-bool LimitRange::isRestrictive() const
+bool LimitRange::hasLowContainerDefaults() const
 {
     const auto item = containerItem();
     const Labels defaults = item ? item->defaultLimits.value_or(Labels()) : Labels();

@@ -45,7 +45,7 @@ struct LimitRange {
     QString maxRatioText() const;
     // Default container limits too small to schedule with: below 50 millicores, or memory
     // above 0 and below 64 Mi.
-    bool isRestrictive() const;
+    bool hasLowContainerDefaults() const;
     // The container item gives default limits (an empty map counts) but no default requests.
     bool hasDefaultLimitWithoutRequest() const
     {

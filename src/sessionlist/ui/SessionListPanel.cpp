@@ -1220,8 +1220,10 @@ void SessionListPanel::deleteSessions(const QList<Session> &sessions)
         confirmThen(EnvironmentSafeguards::sessionDelete(session.environment, session.name), deleteCurrent);
         return;
     }
+    QList<std::pair<EnvironmentID, int>> summary = environmentSessionCounts(sessions);
+    sortByEnvironmentWeight(summary);
     QList<EnvironmentCount> counts;
-    for (const auto &[environment, n] : environmentSessionCounts(sessions))
+    for (const auto &[environment, n] : std::as_const(summary))
         counts.append({environment, qint64(n)});
     confirmBulkSessionDeletion(sessions.size(), counts, deleteCurrent);
 }

@@ -569,7 +569,10 @@ bool ChromeTabStrip::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
         drop->acceptProposedAction();
-        dropText(textOf(drop->mimeData()));
+        // A plain chip takes any text and does nothing with it: a tab has moved already on
+        // entering it, and a session's id dropped there opens nothing.
+        if (!qobject_cast<ChromeTabChip *>(chipAt(drop->position().x())))
+            dropText(textOf(drop->mimeData()));
         return true;
     }
     default:

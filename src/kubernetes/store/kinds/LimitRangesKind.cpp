@@ -11,7 +11,7 @@ using kube::LimitRangeItem;
 void limitRangeName(K8sRow &row, const LimitRange &range, const QDateTime &)
 {
     QList<kinds::Hint> hints;
-    if (range.isRestrictive())
+    if (range.hasLowContainerDefaults())
         hints.append({QStringLiteral("restrictive"), kinds::cell::warning,
                       QStringLiteral("Default CPU < 50m or memory < 64Mi \u2014 workloads may be unscheduleable")});
     if (range.hasDefaultLimitWithoutRequest())

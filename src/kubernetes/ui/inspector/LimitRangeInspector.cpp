@@ -41,7 +41,7 @@ void appendItems(QList<InspBlock> &blocks, const QList<LimitRangeItem> &items)
 InspectorContent limitRangeContent(const LimitRange &range, const K8sInspectorContext &context)
 {
     // The flags of the limit ranges' table rows.
-    const bool restrictive = range.isRestrictive();
+    const bool restrictive = range.hasLowContainerDefaults();
     const bool overcommit = range.hasDefaultLimitWithoutRequest();
     const QList<LimitRangeItem> items =
         range.spec && range.spec->limits ? *range.spec->limits : QList<LimitRangeItem>();
