@@ -572,6 +572,10 @@ private slots:
             QVERIFY(shown.endsWith(full.right(8)));
             QCOMPARE(linesOf(edit), lines);
         }
+        tab.resize(1000, 650);
+        overlay->setGeometry(tab.rect());
+        QTest::qWait(20);
+        saveShot(tab, u"web-certificate-warning-long-texts"_s);
         QCOMPARE(sha->toPlainText(), u"AB:CD"_s);
         QCOMPARE(QFontInfo(reason->font()).pixelSize(), 11);
         const int issuerPixels = QFontInfo(issuer->font()).pixelSize(); // 10.5 requested
