@@ -541,6 +541,54 @@ private slots:
         QCOMPARE(QFontInfo((*title)->font()).pixelSize(), 15);
     }
 
+    // The address keeps to two lines and each detail to three, a longer text shortened in its
+    // middle; the detail values are drawn at the card's pixel sizes, the reason at 11.
+    void warningTextsKeepToTheirLines()
+    {
+        QWidget tab;
+        tab.resize(440, 600);
+        auto *overlay = new WebTLSFailureOverlay(&tab);
+        TLSFailureInfo failure = sampleFailure();
+        failure.urlString = u"https://intranet-a:8443/"_s + QString(300, u'p') + u"/end.html"_s;
+        failure.issuerCN = u"issuer-"_s + QString(400, u'i') + u"-last"_s;
+        overlay->setFailure(failure);
+        overlay->setGeometry(tab.rect());
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QTest::qWait(20);
+        const auto url = overlay->findChild<QTextEdit *>(u"TLSWarningURL"_s);
+        const auto issuer = overlay->findChild<QTextEdit *>(u"TLSDetail:Issuer"_s);
+        const auto reason = overlay->findChild<QTextEdit *>(u"TLSDetail:Reason"_s);
+        const auto sha = overlay->findChild<QTextEdit *>(u"TLSDetail:SHA-256"_s);
+        QVERIFY(url && issuer && reason && sha);
+        const auto linesOf = [](const QTextEdit *edit) {
+            return qRound(double(edit->height()) / QFontMetricsF(edit->font()).lineSpacing());
+        };
+        for (const auto &[edit, full, lines] : {std::tuple{url, failure.urlString, 2},
+                                                 std::tuple{issuer, *failure.issuerCN, 3}}) {
+            const QString shown = edit->toPlainText();
+            QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+            QVERIFY(shown.startsWith(full.left(12)));
+            QVERIFY(shown.endsWith(full.right(8)));
+            QCOMPARE(linesOf(edit), lines);
+        }
+        tab.resize(1000, 650);
+        overlay->setGeometry(tab.rect());
+        QTest::qWait(20);
+        saveShot(tab, u"web-certificate-warning-long-texts"_s);
+        QCOMPARE(sha->toPlainText(), u"AB:CD"_s);
+        QCOMPARE(QFontInfo(reason->font()).pixelSize(), 11);
+        const int issuerPixels = QFontInfo(issuer->font()).pixelSize(); // 10.5 requested
+        QVERIFY2(issuerPixels == 10 || issuerPixels == 11, qPrintable(QString::number(issuerPixels)));
+        // A short address is left whole.
+        failure.id = QUuid::createUuid();
+        failure.urlString = u"https://intranet-a:8443"_s;
+        overlay->setFailure(failure);
+        QTest::qWait(20);
+        QCOMPARE(url->toPlainText(), failure.urlString);
+        QCOMPARE(linesOf(url), 1);
+    }
+
     void unreachablePageEndsWithoutAPage()
     {
         QTcpServer closed;

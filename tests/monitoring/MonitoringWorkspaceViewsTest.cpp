@@ -846,6 +846,44 @@ private slots:
         saveShot(page, u"monitoring-rdp-issues"_s);
     }
 
+    // The linked tunnel reads "active" only while the tunnel manager says so, not while it is
+    // still coming up; a section the page does not offer shows the saved settings without
+    // changing the stored choice.
+    void rdpPageTunnelRowAndForeignSection()
+    {
+        MonitoringRig rig;
+        Session desk = makeSession(u"desk"_s, SessionType::rdp, u"win.example"_s);
+        desk.domain.clear();
+        const TunnelConfig through = tunnel(QString(), u"8080"_s, false);
+        desk.tunnelId = through.id;
+        rig.harness.tunnels.setTunnels({through});
+        rig.setSessions({desk});
+        MonitoringRDPContentView page(desk, *rig.state, rig.stores());
+        QVERIFY(page.shownTexts().contains(u"Domain: \u2014"_s));
+        const auto tunnelRow = [&](std::optional<TunnelLifecycleState> state) {
+            if (state)
+                rig.harness.tunnelManager.lifecycleStates.insert(through.id, *state);
+            emit rig.harness.tunnelManager.lifecycleStatesChanged();
+            const QStringList shown = page.shownTexts();
+            const auto row = std::ranges::find_if(shown, [](const QString &t) { return t.startsWith(u"Tunnel: "); });
+            return row == shown.end() ? QString() : *row;
+        };
+        using L = TunnelLifecycleState;
+        QCOMPARE(tunnelRow(std::nullopt), u"Tunnel: Tunnel :8080 \u2014 stopped"_s);
+        QCOMPARE(tunnelRow(L::starting()), u"Tunnel: Tunnel :8080 \u2014 stopped"_s);
+        QCOMPARE(tunnelRow(L{L::Case::reconnecting, 2, {}}), u"Tunnel: Tunnel :8080 \u2014 stopped"_s);
+        QCOMPARE(tunnelRow(L::active()), u"Tunnel: Tunnel :8080 \u2014 active"_s);
+        QCOMPARE(tunnelRow(L::failed(u"refused"_s)), u"Tunnel: Tunnel :8080 \u2014 stopped"_s);
+
+        rig.navigation().setSelectedMonitoringSection(S::cpu);
+        QCOMPARE(page.shownTexts().first(), u"Connection"_s);
+        QCOMPARE(page.tabBar()->selected(), S::overview);
+        QCOMPARE(rig.navigation().selectedMonitoringSection(), S::cpu);
+        page.tabBar()->tab(S::runtime)->click();
+        QCOMPARE(rig.navigation().selectedMonitoringSection(), S::runtime);
+        QCOMPARE(page.shownTexts().first(), u"Runtime"_s);
+    }
+
     // With a live connection the page reads its state, round-trip time and desktop at each
     // drawing: the Connectivity card grades the latency, the Runtime card shows the
     // resolution, and a reconnect or a failure shows in both "State" rows.

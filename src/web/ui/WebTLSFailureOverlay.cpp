@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -42,11 +43,58 @@ QString buttonStyle(const QString &background, const QString &border, const QStr
            "QPushButton:disabled { color: #6E6E6E; }"_s.arg(background, border, text);
 }
 
-// A selectable value that wraps anywhere (a fingerprint has no spaces) and is as tall as its text.
+const QChar ellipsis(0x2026);
+
+int wrappedLineCount(const QString &text, const QFont &font, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QString keptEnds(const QString &text, qsizetype kept)
+{
+    return text.left((kept + 1) / 2) + ellipsis + text.right(kept / 2);
+}
+
+} // namespace
+
+QString middleElidedToLines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    if (width <= 0 || wrappedLineCount(text, font, width) <= maxLines)
+        return text;
+    // As many characters of both ends as still fit the lines around the ellipsis.
+    qsizetype low = 0;
+    qsizetype high = text.size() - 1;
+    while (low < high) {
+        const qsizetype kept = (low + high + 1) / 2;
+        if (wrappedLineCount(keptEnds(text, kept), font, width) <= maxLines)
+            low = kept;
+        else
+            high = kept - 1;
+    }
+    return keptEnds(text, low);
+}
+
+namespace {
+
+// A selectable value that wraps anywhere (a fingerprint or an address has no spaces) and is
+// as tall as its text, up to `maxLines`; a longer text gives way in its middle.
 class WrappedValue : public QTextEdit {
 public:
-    WrappedValue(const QString &text, const QString &style, QWidget *parent)
+    WrappedValue(const QString &text, const QString &style, int maxLines, QWidget *parent)
         : QTextEdit(parent)
+        , m_full(text)
+        , m_maxLines(maxLines)
     {
         setReadOnly(true);
         setFrameShape(QFrame::NoFrame);
@@ -58,7 +106,14 @@ public:
         document()->setDocumentMargin(0);
         setPlainText(text);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        ensurePolished(); // the style sheet's font, which the lines are counted in
         fitHeight(200);
+    }
+
+    void setFullText(const QString &text)
+    {
+        m_full = text;
+        fitHeight(viewport()->width());
     }
 
 protected:
@@ -71,11 +126,17 @@ protected:
 private:
     void fitHeight(int width)
     {
+        const QString shown = middleElidedToLines(m_full, font(), width, m_maxLines);
+        if (shown != toPlainText())
+            setPlainText(shown);
         document()->setTextWidth(width);
         const int height = int(std::ceil(document()->size().height()));
         if (height != this->height())
             setFixedHeight(height);
     }
+
+    QString m_full;
+    int m_maxLines;
 };
 
 } // namespace
@@ -122,7 +183,7 @@ WebTLSFailureOverlay::WebTLSFailureOverlay(QWidget *parent)
     titleRow->addWidget(textLabel(u"Secure Connection Warning"_s, u"color: #E8E8E8; font-size: 15px; font-weight: 600;"_s, m_card), 1);
     header->addLayout(titleRow);
     header->addWidget(textLabel(u"OBRE could not verify the identity of:"_s, u"color: #A0A0A0; font-size: 11px;"_s, m_card));
-    m_url = textLabel({}, u"color: #E8E8E8; font-size: 12px; font-weight: 500;"_s, m_card, true);
+    m_url = new WrappedValue({}, u"color: #E8E8E8; font-size: 12px; font-weight: 500;"_s, 2, m_card);
     m_url->setObjectName(u"TLSWarningURL"_s);
     header->addWidget(m_url);
     card->addLayout(header);
@@ -211,7 +272,7 @@ void WebTLSFailureOverlay::setFailure(const TLSFailureInfo &failure, bool trusta
     m_trustable = trustable || failure.sha256Fingerprint.has_value();
     const bool another = failure.id != m_failure.id;
     m_failure = failure;
-    m_url->setText(failure.urlString);
+    static_cast<WrappedValue *>(m_url)->setFullText(failure.urlString);
     m_trust->setToolTip(u"Trust %1:%2 for the current OBRE session only"_s.arg(failure.host, QString::number(failure.port)));
     // Without the certificate's SHA-256 there is nothing to pin a decision to.
     m_trust->setEnabled(m_trustable);
@@ -248,22 +309,23 @@ void WebTLSFailureOverlay::rebuildDetails()
     grid->setColumnMinimumWidth(0, 64);
     grid->setColumnStretch(1, 1);
     int row = 0;
-    const auto add = [&](const QString &label, const QString &value, const char *size) {
+    // A style sheet takes whole pixels only: 10.5 px is given as 7.875 pt (96 dpi).
+    const auto add = [&](const QString &label, const QString &value, const QString &size) {
         auto *name = textLabel(label, u"color: #A0A0A0; font-size: 10px; font-weight: 500;"_s, m_details);
         name->setFixedWidth(64);
-        auto *text = new WrappedValue(value, u"color: #E8E8E8; font-size: %1pt;"_s.arg(QLatin1StringView(size)), m_details);
+        auto *text = new WrappedValue(value, u"color: #E8E8E8; font-size: %1;"_s.arg(size), 3, m_details);
         text->setObjectName(u"TLSDetail:"_s + label);
         grid->addWidget(name, row, 0, Qt::AlignTop);
         grid->addWidget(text, row, 1, Qt::AlignTop);
         ++row;
     };
-    add(u"Reason"_s, m_failure.reasonText, "11");
+    add(u"Reason"_s, m_failure.reasonText, u"11px"_s);
     if (m_failure.issuerCN)
-        add(u"Issuer"_s, *m_failure.issuerCN, "10.5");
+        add(u"Issuer"_s, *m_failure.issuerCN, u"7.875pt"_s);
     if (m_failure.subjectCN && (!m_failure.issuerCN || *m_failure.issuerCN != *m_failure.subjectCN))
-        add(u"Subject"_s, *m_failure.subjectCN, "10.5");
+        add(u"Subject"_s, *m_failure.subjectCN, u"7.875pt"_s);
     if (m_failure.sha256Fingerprint)
-        add(u"SHA-256"_s, *m_failure.sha256Fingerprint, "10.5");
+        add(u"SHA-256"_s, *m_failure.sha256Fingerprint, u"7.875pt"_s);
 }
 
 void WebTLSFailureOverlay::paintEvent(QPaintEvent *)

@@ -5,11 +5,17 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QFont;
 class QLabel;
+class QTextEdit;
 class QPushButton;
 class QToolButton;
 
 namespace obre {
+
+// `text` as wrapped anywhere at `width` in `font`, kept to `maxLines`: a longer text gives way
+// in its middle to an ellipsis, so its beginning and end stay in sight.
+QString middleElidedToLines(const QString &text, const QFont &font, int width, int maxLines);
 
 // The warning laid over a web tab whose server certificate was refused: the address, why,
 // the certificate's issuer, subject and SHA-256, and Cancel, Open Externally and Trust &
@@ -55,7 +61,7 @@ private:
     TLSFailureInfo m_failure;
     bool m_trustable = false;
     QWidget *m_card;
-    QLabel *m_url;
+    QTextEdit *m_url;
     QWidget *m_details;
     QToolButton *m_detailsToggle;
     QLabel *m_underlying;
