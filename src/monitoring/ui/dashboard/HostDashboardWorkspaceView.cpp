@@ -68,6 +68,13 @@ QLabel *sectionHeader(const QString &title)
 // two do not fit: the header never asks for more width than the wider of the two.
 class DashboardHeader : public QWidget {
 public:
+    // The environment's line over the header's top edge, 1.5 points high.
+    void setAccent(const QColor &color)
+    {
+        m_accent = color;
+        update();
+    }
+
     void setParts(QBoxLayout *row, QLayout *titles, QLayout *actions)
     {
         m_row = row;
@@ -107,7 +114,15 @@ protected:
         fit();
     }
 
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(0, 0, width(), 1.5), m_accent);
+    }
+
 private:
+    QColor m_accent;
     QBoxLayout *m_row = nullptr;
     QLayout *m_titles = nullptr;
     QLayout *m_actions = nullptr;
@@ -233,13 +248,8 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
     column->setSpacing(0);
 
     // Header: accent line over name, environment, connection and status; actions at the end.
-    m_accent = new QWidget;
-    m_accent->setFixedHeight(2);
-    m_accent->setAttribute(Qt::WA_StyledBackground);
-    m_accent->setObjectName(u"dashboardAccent"_s);
-    column->addWidget(m_accent);
-
     auto *header = new DashboardHeader;
+    header->setObjectName(u"dashboardHeader"_s);
     m_header = header;
     auto *headerRow = new QBoxLayout(QBoxLayout::LeftToRight, header);
     headerRow->setContentsMargins(20, 12, 20, 12);
@@ -308,7 +318,6 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
     m_barRow->setSpacing(2);
     QScrollArea *barScroll = hostSectionScroll(bar, false);
     barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    barScroll->setFixedHeight(bar->sizeHint().height() + 30);
     column->addWidget(barScroll);
     divider(0.2);
     m_content = new QVBoxLayout;
@@ -342,6 +351,8 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
 
     showIdentity();
     rebuildSectionBar();
+    // As high as its tabs and their padding, now that they are in it.
+    barScroll->setFixedHeight(bar->sizeHint().height());
     render();
 }
 
@@ -349,8 +360,9 @@ HostDashboardWorkspaceView::~HostDashboardWorkspaceView() = default;
 
 void HostDashboardWorkspaceView::showIdentity()
 {
-    m_accent->setStyleSheet(u"background: %1;"_s.arg(
-        dashboardRgba(m_session.environmentColorHex(), m_session.isProduction() ? 0.9 : 0.6)));
+    QColor accent(m_session.environmentColorHex());
+    accent.setAlphaF(m_session.isProduction() ? 0.9 : 0.6);
+    static_cast<DashboardHeader *>(m_header)->setAccent(accent);
     m_title->setText(m_session.name);
     setDashboardEnvPill(m_environment, m_session.sidebarGroupName(), m_session.environmentColorHex());
     m_connection->setText(m_session.connectionLabel());
