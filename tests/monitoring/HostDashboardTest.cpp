@@ -378,6 +378,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(probesStarted == 4 && button(view, u"processesRetry"_s), 60000);
     }
 
+    // The host is asked for when the tab opens, not each time the tab is selected again.
+    void probesOnceWhenTheTabOpens()
+    {
+        Rig rig;
+        test::RefusingLoopbackPort refusing;
+        rig.host.host = u"127.0.0.1"_s;
+        rig.host.port = refusing.port();
+        int started = 0;
+        bool wasProbing = false;
+        connect(&rig.inventory, &HostInventoryService::probeStatesChanged, this, [&] {
+            const bool probing = rig.inventory.state(rig.host.id).is(InventoryProbeState::Plain::probing);
+            started += probing && !wasProbing;
+            wasProbing = probing;
+        });
+        HostDashboardWorkspaceView view(rig.tab(), rig.context());
+        QCOMPARE(started, 0);
+        view.show();
+        QCOMPARE(started, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.inventory.isProbing(rig.host.id) && rig.metrics.inFlight().isEmpty(), 60000);
+        QVERIFY(!rig.inventory.inventories().contains(rig.host.id)); // failed: a new request would probe
+
+        view.hide(); // another tab selected, then this one again
+        view.show();
+        QCOMPARE(started, 1);
+        QVERIFY(rig.metrics.inFlight().isEmpty());
+
+        view.refreshProbes();
+        QCOMPARE(started, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.inventory.isProbing(rig.host.id) && rig.metrics.inFlight().isEmpty(), 60000);
+    }
+
     void headerStatusAndActions()
     {
         Rig rig;

@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace obre {
 
@@ -382,10 +383,14 @@ void HostDashboardWorkspaceView::tabSessionChanged(const Session &session)
 void HostDashboardWorkspaceView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_context.inventory)
-        m_context.inventory->probe(m_session);
-    if (m_context.metrics)
-        m_context.metrics->startProbe(m_session);
+    // The window keeps a dashboard tab's view while other tabs are selected: its host is
+    // asked for once, when the tab opens; Refresh asks again.
+    if (!std::exchange(m_probedOnce, true)) {
+        if (m_context.inventory)
+            m_context.inventory->probe(m_session);
+        if (m_context.metrics)
+            m_context.metrics->startProbe(m_session);
+    }
     // The processes section on screen again: a failed list is asked for anew.
     if (m_sectionWidget && m_section == DashboardSection::processes)
         askForHostProcesses(m_session, m_context.drilldowns, false);
