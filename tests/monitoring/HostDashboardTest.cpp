@@ -13,6 +13,7 @@
 #include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"
 #include "monitoring/ui/dashboard/WorkspaceIssueRow.h"
 #include "platform/ui/DashboardEnvPill.h"
+#include "platform/ui/SymbolTextButton.h"
 #include "platform/UserDefaults.h"
 
 #include <QLabel>
@@ -632,6 +633,8 @@ private slots:
         const int top = selected->mapTo(scroll, QPoint(0, 0)).y();
         QCOMPARE(top, 6);
         QCOMPARE(scroll->height() - (top + selected->height()), 6);
+        auto *labelled = dynamic_cast<SymbolTextButton *>(selected); // symbol and title 5 points apart
+        QVERIFY(labelled && labelled->spacing() == 5);
     }
 
     void headerUsesTheSharedEnvironmentPill()

@@ -18,6 +18,7 @@
 #include "platform/ui/PageLayouts.h"
 #include "platform/ui/ProgressArc.h"
 #include "monitoring/ui/HostDashboardStyle.h"
+#include "platform/ui/SymbolTextButton.h"
 #include "platform/ui/Symbols.h"
 
 #include <QGridLayout>
@@ -474,7 +475,7 @@ void HostDashboardWorkspaceView::rebuildSectionBar()
 {
     if (m_sectionTabs.isEmpty()) {
         for (DashboardSection s : allSections) {
-            auto *tab = new QPushButton(dashboardSectionTitle(s));
+            auto *tab = new SymbolTextButton(dashboardSectionTitle(s), 5);
             tab->setObjectName(u"sectionTab-"_s + toRaw(s));
             tab->setCheckable(true);
             tab->setFlat(true);
@@ -487,7 +488,7 @@ void HostDashboardWorkspaceView::rebuildSectionBar()
         m_barRow->addStretch();
     }
     for (qsizetype i = 0; i < m_sectionTabs.size(); ++i) {
-        QPushButton *tab = m_sectionTabs.at(i);
+        auto *tab = static_cast<SymbolTextButton *>(m_sectionTabs.at(i));
         const DashboardSection s = allSections.at(std::size_t(i));
         const bool selected = s == m_section;
         tab->setChecked(selected);
@@ -497,6 +498,7 @@ void HostDashboardWorkspaceView::rebuildSectionBar()
         tab->setFont(font);
         const QString fg = selected ? c::primary : c::secondary;
         tab->setIcon(Symbols::icon(dashboardSectionSymbol(s), QColor(fg)));
+        tab->setLabelColor(QColor(fg));
         tab->setStyleSheet(u"QPushButton { color: %1; background: %2; border: none; border-radius: 6px; padding: 6px 12px; }"_s
                                .arg(fg, selected ? dashboardRgba(c::border, 0.45) : u"transparent"_s));
     }
