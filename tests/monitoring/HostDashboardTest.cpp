@@ -13,6 +13,7 @@
 #include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"
 #include "monitoring/ui/dashboard/WorkspaceIssueRow.h"
 #include "platform/ui/DashboardEnvPill.h"
+#include "platform/ui/SymbolTextButton.h"
 #include "platform/UserDefaults.h"
 
 #include <QLabel>
@@ -378,6 +379,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(probesStarted == 4 && button(view, u"processesRetry"_s), 60000);
     }
 
+    // The host is asked for when the tab opens, not each time the tab is selected again.
+    void probesOnceWhenTheTabOpens()
+    {
+        Rig rig;
+        test::RefusingLoopbackPort refusing;
+        rig.host.host = u"127.0.0.1"_s;
+        rig.host.port = refusing.port();
+        int started = 0;
+        bool wasProbing = false;
+        connect(&rig.inventory, &HostInventoryService::probeStatesChanged, this, [&] {
+            const bool probing = rig.inventory.state(rig.host.id).is(InventoryProbeState::Plain::probing);
+            started += probing && !wasProbing;
+            wasProbing = probing;
+        });
+        HostDashboardWorkspaceView view(rig.tab(), rig.context());
+        QCOMPARE(started, 0);
+        view.show();
+        QCOMPARE(started, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.inventory.isProbing(rig.host.id) && rig.metrics.inFlight().isEmpty(), 60000);
+        QVERIFY(!rig.inventory.inventories().contains(rig.host.id)); // failed: a new request would probe
+
+        view.hide(); // another tab selected, then this one again
+        view.show();
+        QCOMPARE(started, 1);
+        QVERIFY(rig.metrics.inFlight().isEmpty());
+
+        view.refreshProbes();
+        QCOMPARE(started, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.inventory.isProbing(rig.host.id) && rig.metrics.inFlight().isEmpty(), 60000);
+    }
+
     void headerStatusAndActions()
     {
         Rig rig;
@@ -543,6 +575,66 @@ private slots:
                      qPrintable(u"\"%1\" cut at %2"_s.arg(plain).arg(width)));
             QVERIFY2(label->font().pixelSize() > 0, qPrintable(u"\"%1\" is sized in points"_s.arg(plain)));
         }
+    }
+
+    // The environment's line lies over the header's top edge, 1.5 points high, at 90 % for
+    // PROD and 60 % otherwise; the section bar is as high as its tabs and 6 points above and below.
+    void headerAccentAndSectionBar_data()
+    {
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<int>("environment");
+        QTest::addColumn<QString>("pill");
+        QTest::addColumn<double>("opacity");
+        QTest::newRow("local") << true << int(EnvironmentID::dev) << u"LOCAL"_s << 0.6;
+        QTest::newRow("staging") << false << int(EnvironmentID::staging) << u"STAGING"_s << 0.6;
+        QTest::newRow("prod") << false << int(EnvironmentID::prod) << u"PROD"_s << 0.9;
+    }
+
+    void headerAccentAndSectionBar()
+    {
+        QFETCH(bool, local);
+        QFETCH(int, environment);
+        QFETCH(QString, pill);
+        QFETCH(double, opacity);
+        Rig rig;
+        if (local)
+            rig.host.type = SessionType::local;
+        rig.host.environment = EnvironmentID(environment);
+        HostDashboardWorkspaceView view(rig.tab(), rig.context());
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.findChild<QLabel *>(u"DashboardEnvPill"_s)->text(), pill);
+
+        auto *header = view.findChild<QWidget *>(u"dashboardHeader"_s);
+        QVERIFY(header);
+        QCOMPARE(header->y(), 0); // the line is over the header, not a row of its own
+        const QImage image = view.grab().toImage();
+        const QColor background(c::background);
+        const QColor accent(rig.host.environmentColorHex());
+        const auto blend = [&](double alpha) {
+            return QColor::fromRgbF(float(accent.redF() * alpha + background.redF() * (1 - alpha)),
+                                    float(accent.greenF() * alpha + background.greenF() * (1 - alpha)),
+                                    float(accent.blueF() * alpha + background.blueF() * (1 - alpha)));
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3
+                && std::abs(a.blue() - b.blue()) <= 3;
+        };
+        const int x = image.width() / 2;
+        QVERIFY2(near(image.pixelColor(x, 0), blend(opacity)), qPrintable(image.pixelColor(x, 0).name()));
+        QVERIFY2(near(image.pixelColor(x, 1), blend(opacity / 2)), qPrintable(image.pixelColor(x, 1).name()));
+        QVERIFY2(near(image.pixelColor(x, 2), background), qPrintable(image.pixelColor(x, 2).name()));
+
+        QPushButton *selected = button(view, u"sectionTab-overview"_s);
+        QVERIFY(selected);
+        const auto *scroll = qobject_cast<QScrollArea *>(selected->parentWidget()->parentWidget()->parentWidget());
+        QVERIFY(scroll);
+        const int top = selected->mapTo(scroll, QPoint(0, 0)).y();
+        QCOMPARE(top, 6);
+        QCOMPARE(scroll->height() - (top + selected->height()), 6);
+        auto *labelled = dynamic_cast<SymbolTextButton *>(selected); // symbol and title 5 points apart
+        QVERIFY(labelled && labelled->spacing() == 5);
     }
 
     void headerUsesTheSharedEnvironmentPill()

@@ -5,6 +5,7 @@
 #include "monitoring/ui/MonitoringEmptyState.h"
 #include "monitoring/ui/MonitoringHistoryRangePicker.h"
 #include "monitoring/ui/MonitoringIndicators.h"
+#include "platform/ui/SymbolTextButton.h"
 #include "monitoring/ui/MonitoringMetricChart.h"
 #include "monitoring/ui/MonitoringMetricRow.h"
 #include "monitoring/ui/MonitoringProcessTable.h"
@@ -162,6 +163,10 @@ private slots:
         const QList<QPushButton *> buttons = bar.findChildren<QPushButton *>();
         QCOMPARE(buttons.size(), 2);
         QCOMPARE(buttons.first()->text(), QStringLiteral("Probe now"));
+        for (QPushButton *button : buttons) { // icon and label 5 points apart
+            auto *labelled = dynamic_cast<SymbolTextButton *>(button);
+            QVERIFY(labelled && labelled->spacing() == 5);
+        }
         QVERIFY(buttons.first()->styleSheet().contains(QStringLiteral("color: #E8E8E8")));
         QVERIFY(buttons.last()->styleSheet().contains(QStringLiteral("color: #A0A0A0")));
         buttons.first()->click();

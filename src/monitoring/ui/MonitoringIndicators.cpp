@@ -6,6 +6,7 @@
 #include "monitoring/MonitoringWidgetRules.h"
 #include "platform/ui/FilledBackground.h"
 #include "platform/ui/ProgressArc.h"
+#include "platform/ui/SymbolTextButton.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -230,7 +231,9 @@ MonitoringActionBar::MonitoringActionBar(const QList<MonitoringAction> &actions,
     }
     for (const MonitoringAction &action : actions) {
         const QString color = action.isProminent ? MonitoringColors::primaryText : MonitoringColors::secondaryText;
-        auto *button = new QPushButton(Symbols::icon(action.icon, QColor(color)), action.label, this);
+        auto *button = new SymbolTextButton(action.label, 5, this);
+        button->setIcon(Symbols::icon(action.icon, QColor(color)));
+        button->setLabelColor(QColor(color));
         button->setObjectName(action.id);
         button->setFont(monitoringFont(12, QFont::Medium));
         button->setIconSize(QSize(12, 12));

@@ -18,6 +18,7 @@
 #include "platform/ui/PageLayouts.h"
 #include "platform/ui/ProgressArc.h"
 #include "monitoring/ui/HostDashboardStyle.h"
+#include "platform/ui/SymbolTextButton.h"
 #include "platform/ui/Symbols.h"
 
 #include <QGridLayout>
@@ -32,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 namespace obre {
 
@@ -68,6 +70,13 @@ QLabel *sectionHeader(const QString &title)
 // two do not fit: the header never asks for more width than the wider of the two.
 class DashboardHeader : public QWidget {
 public:
+    // The environment's line over the header's top edge, 1.5 points high.
+    void setAccent(const QColor &color)
+    {
+        m_accent = color;
+        update();
+    }
+
     void setParts(QBoxLayout *row, QLayout *titles, QLayout *actions)
     {
         m_row = row;
@@ -107,7 +116,15 @@ protected:
         fit();
     }
 
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(0, 0, width(), 1.5), m_accent);
+    }
+
 private:
+    QColor m_accent;
     QBoxLayout *m_row = nullptr;
     QLayout *m_titles = nullptr;
     QLayout *m_actions = nullptr;
@@ -233,13 +250,8 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
     column->setSpacing(0);
 
     // Header: accent line over name, environment, connection and status; actions at the end.
-    m_accent = new QWidget;
-    m_accent->setFixedHeight(2);
-    m_accent->setAttribute(Qt::WA_StyledBackground);
-    m_accent->setObjectName(u"dashboardAccent"_s);
-    column->addWidget(m_accent);
-
     auto *header = new DashboardHeader;
+    header->setObjectName(u"dashboardHeader"_s);
     m_header = header;
     auto *headerRow = new QBoxLayout(QBoxLayout::LeftToRight, header);
     headerRow->setContentsMargins(20, 12, 20, 12);
@@ -308,7 +320,6 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
     m_barRow->setSpacing(2);
     QScrollArea *barScroll = hostSectionScroll(bar, false);
     barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    barScroll->setFixedHeight(bar->sizeHint().height() + 30);
     column->addWidget(barScroll);
     divider(0.2);
     m_content = new QVBoxLayout;
@@ -342,6 +353,8 @@ HostDashboardWorkspaceView::HostDashboardWorkspaceView(const WorkspaceTab &tab, 
 
     showIdentity();
     rebuildSectionBar();
+    // As high as its tabs and their padding, now that they are in it.
+    barScroll->setFixedHeight(bar->sizeHint().height());
     render();
 }
 
@@ -349,8 +362,9 @@ HostDashboardWorkspaceView::~HostDashboardWorkspaceView() = default;
 
 void HostDashboardWorkspaceView::showIdentity()
 {
-    m_accent->setStyleSheet(u"background: %1;"_s.arg(
-        dashboardRgba(m_session.environmentColorHex(), m_session.isProduction() ? 0.9 : 0.6)));
+    QColor accent(m_session.environmentColorHex());
+    accent.setAlphaF(m_session.isProduction() ? 0.9 : 0.6);
+    static_cast<DashboardHeader *>(m_header)->setAccent(accent);
     m_title->setText(m_session.name);
     setDashboardEnvPill(m_environment, m_session.sidebarGroupName(), m_session.environmentColorHex());
     m_connection->setText(m_session.connectionLabel());
@@ -370,10 +384,14 @@ void HostDashboardWorkspaceView::tabSessionChanged(const Session &session)
 void HostDashboardWorkspaceView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_context.inventory)
-        m_context.inventory->probe(m_session);
-    if (m_context.metrics)
-        m_context.metrics->startProbe(m_session);
+    // The window keeps a dashboard tab's view while other tabs are selected: its host is
+    // asked for once, when the tab opens; Refresh asks again.
+    if (!std::exchange(m_probedOnce, true)) {
+        if (m_context.inventory)
+            m_context.inventory->probe(m_session);
+        if (m_context.metrics)
+            m_context.metrics->startProbe(m_session);
+    }
     // The processes section on screen again: a failed list is asked for anew.
     if (m_sectionWidget && m_section == DashboardSection::processes)
         askForHostProcesses(m_session, m_context.drilldowns, false);
@@ -457,7 +475,7 @@ void HostDashboardWorkspaceView::rebuildSectionBar()
 {
     if (m_sectionTabs.isEmpty()) {
         for (DashboardSection s : allSections) {
-            auto *tab = new QPushButton(dashboardSectionTitle(s));
+            auto *tab = new SymbolTextButton(dashboardSectionTitle(s), 5);
             tab->setObjectName(u"sectionTab-"_s + toRaw(s));
             tab->setCheckable(true);
             tab->setFlat(true);
@@ -470,7 +488,7 @@ void HostDashboardWorkspaceView::rebuildSectionBar()
         m_barRow->addStretch();
     }
     for (qsizetype i = 0; i < m_sectionTabs.size(); ++i) {
-        QPushButton *tab = m_sectionTabs.at(i);
+        auto *tab = static_cast<SymbolTextButton *>(m_sectionTabs.at(i));
         const DashboardSection s = allSections.at(std::size_t(i));
         const bool selected = s == m_section;
         tab->setChecked(selected);
@@ -480,6 +498,7 @@ void HostDashboardWorkspaceView::rebuildSectionBar()
         tab->setFont(font);
         const QString fg = selected ? c::primary : c::secondary;
         tab->setIcon(Symbols::icon(dashboardSectionSymbol(s), QColor(fg)));
+        tab->setLabelColor(QColor(fg));
         tab->setStyleSheet(u"QPushButton { color: %1; background: %2; border: none; border-radius: 6px; padding: 6px 12px; }"_s
                                .arg(fg, selected ? dashboardRgba(c::border, 0.45) : u"transparent"_s));
     }

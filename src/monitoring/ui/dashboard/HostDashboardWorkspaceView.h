@@ -109,7 +109,6 @@ private:
     QPushButton *m_issues = nullptr;
     QBoxLayout *m_barRow = nullptr;
     QWidget *m_header = nullptr;
-    QWidget *m_accent = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_environment = nullptr;
     QLabel *m_connection = nullptr;
