@@ -356,6 +356,27 @@ private slots:
         QVERIFY(model.detected().names.isEmpty());
     }
 
+    // Emptying the text drops the check still running for the text that was there: no report
+    // comes back over the empty buffer. The same text again gets its report.
+    void emptiedTextDropsTheCheckInFlight()
+    {
+        ImportFixture f;
+        KubernetesImportModel model(f.store, f.modelEnvironment());
+        QSignalSpy reports(&model, &KubernetesImportModel::diagnosticChanged);
+        model.replaceText(managedKubeconfig);
+        waitForDetection(model);
+        QVERIFY(!model.diagnostic()); // shop-prod's check is under way
+        model.editText(QString());
+        QTest::qWait(1500);
+        QVERIFY(!model.diagnostic());
+        QCOMPARE(reports.count(), 0);
+        QCOMPARE(model.contextName(), QStringLiteral("shop-prod"));
+
+        model.replaceText(managedKubeconfig);
+        QVERIFY(reports.wait(kDeadline));
+        QCOMPARE(model.diagnostic()->provider, Provider::eks);
+    }
+
     // Typing reads the text once the keys pause, off the UI thread, and the choice the user
     // made survives edits while its context is still there.
     void typingIsReadOncePerPause()

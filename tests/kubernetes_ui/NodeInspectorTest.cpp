@@ -218,6 +218,8 @@ private slots:
         QVERIFY(fill >= 0 && fill <= 1);
         NodeResourceCard card(u"Disk"_s, figures, QColor(tint), u"kubelet /stats/summary unavailable"_s);
         QCOMPARE(card.percentText(), shown);
+        // The percentage stands against the bar's end, however many digits it has.
+        QCOMPARE(card.findChild<InspText *>(u"percent"_s)->alignment(), Qt::AlignRight);
         QCOMPARE(card.valueTooltip(), hasData ? u"3 / 4"_s : u"kubelet /stats/summary unavailable"_s);
     }
 

@@ -21,6 +21,8 @@
 #include "model/TerminalProgram.h"
 #include "platform/ui/Symbols.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -661,6 +663,35 @@ private slots:
         trigger(u"delete"_s);
         QTRY_VERIFY_WITH_TIMEOUT(panel->notice().contains(u"connect"_s, Qt::CaseInsensitive), hang);
         QCOMPARE(written("DELETE", podPath), 1);
+    }
+
+    // The menu behind the ellipsis: the two copies, then the pod's changes with Delete last and
+    // marked destructive. A copy puts its command on the clipboard without a line feed.
+    void moreMenuCopiesThenChanges()
+    {
+        WorkspaceFixture f;
+        KubernetesClusterWorkspaceView &view = f.open();
+        InspectorPanel *panel = inspectDbPod(view, f);
+        QVERIFY(panel && panel->actionBar() && panel->actionBar()->menu());
+        auto *more = panel->actionBar()->findChild<QToolButton *>(u"more"_s);
+        QVERIFY(more);
+        QCOMPARE(more->size(), QSize(28, 28));
+        QCOMPARE(more->iconSize(), QSize(10, 10));
+        QStringList items;
+        for (const QAction *item : panel->actionBar()->menu()->actions())
+            items << (item->isSeparator() ? u"|"_s : item->text() + (item->icon().isNull() ? u""_s : u" (marked)"_s));
+        QCOMPARE(items, (QStringList{u"Copy kubectl logs"_s, u"Copy kubectl exec"_s, u"|"_s, u"Restart Pod"_s,
+                                     u"Evict Pod"_s, u"|"_s, u"Delete Pod (marked)"_s}));
+        const auto copied = [panel](const QString &id) {
+            QGuiApplication::clipboard()->clear();
+            panel->actionBar()->menu()->findChild<QAction *>(id)->trigger();
+            return QGuiApplication::clipboard()->text();
+        };
+        const QString logs = copied(u"copyLogs"_s);
+        QVERIFY2(logs.startsWith(u"kubectl "_s) && logs.endsWith(u" logs 'db-0' -n 'shop' -f"_s), qPrintable(logs));
+        const QString exec = copied(u"copyExec"_s);
+        QVERIFY2(exec.startsWith(u"kubectl "_s) && exec.endsWith(u" exec -it 'db-0' -n 'shop' -- /bin/sh"_s),
+                 qPrintable(exec));
     }
 
     // YAML opens the drawer on the pod's own document; Logs then turns the open drawer to its

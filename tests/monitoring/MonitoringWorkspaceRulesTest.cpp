@@ -65,6 +65,8 @@ private slots:
         QTest::newRow("spaces only") << u"db01"_s << u" "_s << false;
         QTest::newRow("spaces found") << u"Local terminal on this device"_s << u"this device"_s << true;
         QTest::newRow("not trimmed") << u"db01"_s << u"db01 "_s << false;
+        QTest::newRow("full case mapping") << u"Straße-Host"_s << u"STRASSE"_s << true;
+        QTest::newRow("full case mapping, typed") << u"STRASSE-01"_s << u"straße"_s << true;
     }
     void searchIsCaseInsensitiveAndUntrimmed()
     {

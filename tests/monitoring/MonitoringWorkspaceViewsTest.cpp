@@ -267,7 +267,7 @@ private slots:
     }
 
     // Rows stack without gaps or overlaps whatever a search hides; the scroll range follows
-    // the shown rows, and a row that grows pushes the ones under it down.
+    // the shown rows (scrolled without a bar), and a row that grows pushes the ones under it down.
     void sidebarStacksTheShownRows()
     {
         MonitoringRig rig;
@@ -288,6 +288,7 @@ private slots:
             return rowAt(shown.first())->width() == scroll->viewport()->width();
         };
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
         QVERIFY(stacked({0, 1, 2, 3}));
 
         sidebar.setSearchText(u"host-2"_s); // host-20…29

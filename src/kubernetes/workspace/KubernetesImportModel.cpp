@@ -143,6 +143,8 @@ void KubernetesImportModel::detectNow()
         m_detecting = false;
         m_detected = {};
         m_infos.clear();
+        // A check still running for the text that is gone no longer publishes: its report
+        // would come back over the empty buffer, for a context no longer offered.
         ++m_diagnosticGeneration;
         const bool hadDiagnostic = m_diagnostic.has_value();
         m_diagnostic.reset();

@@ -36,7 +36,12 @@ MonitoringSection shownMonitoringSection(MonitoringSection stored, const QList<M
 
 bool matchesMonitoringSearch(const QString &text, const QString &search)
 {
-    return search.isEmpty() || text.contains(search, Qt::CaseInsensitive);
+    if (search.isEmpty())
+        return true;
+    // Upper-cased by the user's language first, so that letters which only match through a
+    // full case mapping (a German sharp s against "SS") are found as the user reads them.
+    const QLocale locale;
+    return locale.toUpper(text).contains(locale.toUpper(search), Qt::CaseInsensitive);
 }
 
 bool isMonitoredHost(const Session &session)

@@ -25,8 +25,8 @@ QList<MonitoringSection> monitoringSectionsFor(MonitoringTarget::Kind kind);
 // The section a page shows: the stored one when the page offers it, else overview.
 MonitoringSection shownMonitoringSection(MonitoringSection stored, const QList<MonitoringSection> &offered);
 
-// The sidebar's search: everything matches an empty search; otherwise a case-insensitive
-// containment of the search as typed (not trimmed).
+// The sidebar's search: everything matches an empty search; otherwise a locale-aware,
+// case-insensitive containment of the search as typed (not trimmed).
 bool matchesMonitoringSearch(const QString &text, const QString &search);
 
 bool isMonitoredHost(const Session &session); // SSH or Local

@@ -44,6 +44,7 @@ InspActionBar::InspActionBar(const QList<InspectorAction> &tiles, const QList<st
     m_menuButton->setAutoRaise(true);
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menuButton->setIcon(Symbols::icon(QStringLiteral("ellipsis"), InspStyle::secondary));
+    m_menuButton->setIconSize(QSize(10, 10));
     m_menuButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
                                                "QToolButton::menu-indicator { image: none; width: 0; }"));
     m_menuButton->setToolTip(tr("More actions"));

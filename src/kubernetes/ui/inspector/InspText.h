@@ -30,6 +30,7 @@ public:
     void setLetterSpacing(double points);
     // Where each line sits across the width (leading by default).
     void setAlignment(Qt::Alignment alignment);
+    Qt::Alignment alignment() const { return m_alignment; }
     const QString &text() const { return m_text; }
     const QColor &color() const { return m_color; }
     int maxLines() const { return m_maxLines; }

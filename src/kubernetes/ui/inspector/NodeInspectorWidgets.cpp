@@ -109,7 +109,9 @@ NodeResourceCard::NodeResourceCard(const QString &label, const kube::NodeMetrics
     bar->addWidget(m_bar, 1);
     m_percent = new InspText(nodefacts::percentText(dimension), inspFont(10, QFont::DemiBold),
                              drawsFill ? tint : InspStyle::tertiary, this);
+    m_percent->setObjectName(QStringLiteral("percent"));
     m_percent->setFixedWidth(32);
+    m_percent->setAlignment(Qt::AlignRight);
     bar->addWidget(m_percent);
     column->addLayout(bar);
     auto *caption = new InspText(label.toUpper(), inspFont(9, QFont::Medium), InspStyle::secondary, this);

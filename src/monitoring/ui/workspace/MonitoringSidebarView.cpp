@@ -89,6 +89,7 @@ MonitoringSidebarView::MonitoringSidebarView(WindowModel &state, MonitoringStore
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(u"QScrollArea, QWidget#monitoringSidebarList { background: transparent; border: none; }"_s);
     scroll->setWidget(list);
     outer->addWidget(scroll, 1);
