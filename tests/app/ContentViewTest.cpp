@@ -1484,6 +1484,23 @@ private slots:
         QTRY_COMPARE(stack->mapTo(view.get(), QPoint(0, 0)).x(), 0);
     }
 
+    // The sessions panel: the session list fills the column and the shared hosts keep their
+    // own height below it. The shared section shows only when signed in with a colleague's
+    // host; it is shown by hand here, empty, to lay it out.
+    void sessionListFillsAboveTheSharedHosts()
+    {
+        auto view = makeView();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto *column = view->findChild<QWidget *>("LeftColumn");
+        auto *list = column->findChild<QWidget *>("SessionListPanel");
+        auto *shared = column->findChild<QWidget *>("SharedSSHHostsSection");
+        QVERIFY(list && shared);
+        shared->show();
+        QTRY_COMPARE(shared->height(), shared->sizeHint().height());
+        QCOMPARE(shared->mapTo(column, QPoint(0, shared->height())).y(), column->height());
+        QCOMPARE(list->mapTo(column, QPoint(0, list->height())).y(), shared->mapTo(column, QPoint(0, 0)).y());
+    }
+
     // Views not built yet take no room: the right column stays hidden when asked for; the
     // monitoring section shows its own list and workspace, with no placeholder beside them.
     void placesOfUnbuiltViewsTakeNoRoom()
