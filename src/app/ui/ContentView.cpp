@@ -591,8 +591,10 @@ void ContentView::setSidebarPanel(SidebarSection section)
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    for (ViewKey view : SidebarSectionRegistry::builtIn().of(section).sidebarViews)
-        layout->addWidget(ViewRegistry::builtIn().make(view, nullptr, panel), 1);
+    // The first view fills the panel; the ones below it keep their own height.
+    const QList<ViewKey> &views = SidebarSectionRegistry::builtIn().of(section).sidebarViews;
+    for (qsizetype i = 0; i < views.size(); ++i)
+        layout->addWidget(ViewRegistry::builtIn().make(views[i], nullptr, panel), i == 0 ? 1 : 0);
     m_sidebarPanel = panel;
     m_sidebarPanelLayout->addWidget(panel);
 }
