@@ -1435,8 +1435,7 @@ private slots:
         QTest::newRow("sessions") << int(SidebarSection::sessions) << 316 << "SESSIONS";
         QTest::newRow("files") << int(SidebarSection::files) << 316 << "FILE BROWSER";
         QTest::newRow("legacy runbooks") << int(SidebarSection::runbooks) << 316 << "RUNBOOKS (LEGACY)";
-        // The runbook workbench has its own explorer: the rail alone, no header, rule or panel.
-        QTest::newRow("runbook projects") << int(SidebarSection::runbooksV2) << 56 << "";
+        QTest::newRow("runbook projects") << int(SidebarSection::runbooksV2) << 316 << "RUNBOOKS";
     }
 
     void leftColumnBySection()
@@ -1461,23 +1460,18 @@ private slots:
             if (label->isVisibleTo(view.get()) && label->height() == 32)
                 header = label;
         QCOMPARE(header ? header->text() : QString(), title);
+        // Under the header a rule half a point high: one pixel of the line's colour at half
+        // strength over what lies beneath it.
         auto *rule = column->findChild<QWidget *>("SidebarHeaderRule");
-        QVERIFY(rule);
-        if (title.isEmpty()) {
-            QVERIFY(!rule->isVisibleTo(view.get()));
-        } else {
-            // Under the header a rule half a point high: one pixel of the line's colour at half
-            // strength over what lies beneath it.
-            QVERIFY(rule->isVisibleTo(view.get()));
-            QCOMPARE(rule->height(), 1);
-            QCOMPARE(rule->mapTo(column, QPoint(0, 0)).y(), header->mapTo(column, QPoint(0, 0)).y() + 32);
-            const QColor under = shot.pixelColor(rule->mapTo(view.get(), QPoint(rule->width() - 30, -1)));
-            const QColor drawn = shot.pixelColor(rule->mapTo(view.get(), QPoint(rule->width() - 30, 0)));
-            const auto half = [](int line, int below) { return (line + below + 1) / 2; };
-            QVERIFY2(std::abs(drawn.red() - half(0x34, under.red())) <= 1
-                         && std::abs(drawn.blue() - half(0x3F, under.blue())) <= 1 && drawn != QColor(0x34373F),
-                     qPrintable(drawn.name() + " over " + under.name()));
-        }
+        QVERIFY(rule && rule->isVisibleTo(view.get()));
+        QCOMPARE(rule->height(), 1);
+        QCOMPARE(rule->mapTo(column, QPoint(0, 0)).y(), header->mapTo(column, QPoint(0, 0)).y() + 32);
+        const QColor under = shot.pixelColor(rule->mapTo(view.get(), QPoint(rule->width() - 30, -1)));
+        const QColor drawn = shot.pixelColor(rule->mapTo(view.get(), QPoint(rule->width() - 30, 0)));
+        const auto half = [](int line, int below) { return (line + below + 1) / 2; };
+        QVERIFY2(std::abs(drawn.red() - half(0x34, under.red())) <= 1
+                     && std::abs(drawn.blue() - half(0x3F, under.blue())) <= 1 && drawn != QColor(0x34373F),
+                 qPrintable(drawn.name() + " over " + under.name()));
 
         view->appState().navigation().setSidebarVisible(false);
         QVERIFY(!column->isVisible());

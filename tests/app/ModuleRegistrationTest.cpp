@@ -177,7 +177,7 @@ private slots:
             {S::runbooksV2,
              u"Runbooks"_s,
              u"gearshape.arrow.trianglehead.2.clockwise.rotate.90"_s,
-             {},
+             {V::runbooksV2Sidebar},
              false,
              RailButton::section,
              {}},

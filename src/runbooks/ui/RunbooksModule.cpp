@@ -188,10 +188,9 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
 
 void registerSections(SidebarSectionRegistry &registry)
 {
-    // The workbench brings its own explorer column: the window shows the activity rail alone.
     registry.add(sidebarSection(SidebarSection::runbooksV2, 50, u"Runbooks"_s,
-                                u"gearshape.arrow.trianglehead.2.clockwise.rotate.90"_s, {}, false,
-                                RailButton::section));
+                                u"gearshape.arrow.trianglehead.2.clockwise.rotate.90"_s, {ViewKey::runbooksV2Sidebar},
+                                false, RailButton::section));
 }
 
 } // namespace
