@@ -188,6 +188,9 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
 
 void registerSections(SidebarSectionRegistry &registry)
 {
+    // The runbook list keeps its column beside the workbench, though the workbench has an
+    // explorer of its own: it is the one place that shows the runs under way and that
+    // duplicates or deletes a project.
     registry.add(sidebarSection(SidebarSection::runbooksV2, 50, u"Runbooks"_s,
                                 u"gearshape.arrow.trianglehead.2.clockwise.rotate.90"_s, {ViewKey::runbooksV2Sidebar},
                                 false, RailButton::section));
