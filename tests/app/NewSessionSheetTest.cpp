@@ -476,6 +476,52 @@ private slots:
         QCOMPARE(entries(part<QComboBox>(*view, "subgroup")), (QStringList{"None", "api", "web"}));
     }
 
+    // The footer: "Save & Connect" in the sheet's accent at 0.85 over the sheet, following the
+    // environment; notes saved with their line breaks; "Cancel" closes with nothing saved.
+    void footerAccentNotesAndCancel()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        const auto fill = [&] {
+            QCoreApplication::processEvents();
+            NewSessionSheet *s = sheet(*view);
+            auto *button = part<QPushButton>(*view, "saveAndConnect");
+            const QPoint inside = button->mapTo(s, QPoint(4, button->height() / 2));
+            return s->grab().toImage().pixelColor(inside * s->devicePixelRatioF());
+        };
+        const auto near = [](const QColor &shown, const QColor &expected) {
+            return std::abs(shown.red() - expected.red()) <= 2 && std::abs(shown.green() - expected.green()) <= 2
+                && std::abs(shown.blue() - expected.blue()) <= 2;
+        };
+        // 0.85 of the accent over the sheet's #191A1B.
+        QTRY_VERIFY2(near(fill(), QColor(65, 163, 106)), qPrintable(fill().name()));
+        part<QPushButton>(*view, "environment.prod")->click();
+        QTRY_VERIFY2(near(fill(), QColor(200, 69, 55)), qPrintable(fill().name()));
+        QCOMPARE(part<QPushButton>(*view, "saveAndConnect")->text(), QString("Save && Connect \u21B5"));
+
+        const qsizetype before = savedSessions().size();
+        QTest::keyClicks(part<QLineEdit>(*view, "name"), "abandoned");
+        part<QPushButton>(*view, "cancel")->click();
+        QTRY_VERIFY(!state.navigation().isAddingSession());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(savedSessions().size(), before);
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        QTest::keyClicks(part<QLineEdit>(*view, "name"), "Noted");
+        QTest::keyClicks(part<QLineEdit>(*view, "host"), "noted.example.org");
+        auto *notes = part<QPlainTextEdit>(*view, "notes");
+        QTest::keyClicks(notes, "first line");
+        QTest::keyClick(notes, Qt::Key_Return);
+        QTest::keyClicks(notes, "second line");
+        part<QPushButton>(*view, "saveOnly")->click();
+        QTRY_COMPARE(savedSession("Noted").value("notes").toString(), QString("first line\nsecond line"));
+    }
+
     // A host the argument validator refuses is shown under its field and nothing is saved.
     void refusedHostIsNotSaved()
     {

@@ -149,8 +149,11 @@ private slots:
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
-        QTest::newRow("first line of two") << QByteArray("printf '\\n  \\nrole/a created\\nrole/b created\\n'")
+        QTest::newRow("first line of two") << QByteArray("printf '\\n\\nrole/a created\\nrole/b created\\n'")
                                            << "role/a created" << QString();
+        // Only an empty line is passed over: one of blanks is a line like any other.
+        QTest::newRow("blank line is a line") << QByteArray("printf '\\n  \\nrole/a created\\n'") << "  "
+                                              << QString();
         QTest::newRow("no output") << QByteArray("exit 0") << "applied" << QString();
         QTest::newRow("not UTF-8") << QByteArray("printf '\\377\\376\\n'") << "applied" << QString();
         QTest::newRow("error between blanks") << QByteArray("printf '  error: bad manifest \\n' >&2; exit 1")

@@ -548,6 +548,16 @@ private slots:
         const QLabel *age = shownLines().first()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).last();
         QCOMPARE(age->text(), QString("2m"));
         QVERIFY(!age->toolTip().isEmpty() && age->toolTip() != age->text());
+        // The age is drawn small and dim, like the column titles, which are also spaced out.
+        QCOMPARE(age->font().pixelSize(), 9);
+        QCOMPARE(age->palette().color(QPalette::WindowText), QColor(0x6E, 0x6E, 0x6E));
+        const QPushButton *header = table->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly).first();
+        for (const QLabel *title : header->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).mid(1)) {
+            QCOMPARE(title->font().pixelSize(), 9);
+            QCOMPARE(title->font().weight(), QFont::Bold);
+            QCOMPARE(title->font().letterSpacing(), 0.5);
+            QCOMPARE(title->palette().color(QPalette::WindowText), QColor(0x6E, 0x6E, 0x6E));
+        }
         QTest::mouseClick(shownLines().first(), Qt::LeftButton);
         QCOMPARE(selected.size(), 2);
         QCOMPARE(selected.at(1).at(0).toString(), QString("event-0"));

@@ -51,7 +51,7 @@ RBACApplyResult RBACCreationService::runKubectlApply(const QString &kubectl, con
     const QString err = decoded(process.standardError).trimmed();
     if (process.succeeded()) {
         for (const QString &line : out.split(QLatin1Char('\n'))) {
-            if (!line.trimmed().isEmpty())
+            if (!line.isEmpty())
                 return {line, std::nullopt};
         }
         return {QStringLiteral("applied"), std::nullopt};

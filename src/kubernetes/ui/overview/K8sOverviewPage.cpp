@@ -339,10 +339,13 @@ QPushButton *line(const QStringList &cells, const QList<int> &widths, int index,
             static_cast<ElidedLabel *>(cell)->setFullText(cells.at(i));
         }
         cell->setAttribute(Qt::WA_TransparentForMouseEvents);
-        const QColor color =
-            header ? QColor(0x6E, 0x6E, 0x6E) : (i == 2 ? QColor(0xE8, 0xE8, 0xE8) : QColor(0xA0, 0xA0, 0xA0));
-        setLook(cell, color, header ? 9 : 10,
-                header ? QFont::Bold : (i == 1 || i == 2 ? QFont::Medium : QFont::Normal));
+        // The column titles and an event's age are the small grey texts; the object's name is bright.
+        const bool age = !header && i == 4;
+        const QColor color = header || age ? QColor(0x6E, 0x6E, 0x6E)
+            : i == 2                       ? QColor(0xE8, 0xE8, 0xE8)
+                                           : QColor(0xA0, 0xA0, 0xA0);
+        setLook(cell, color, header || age ? 9 : 10,
+                header ? QFont::Bold : (i == 1 || i == 2 ? QFont::Medium : QFont::Normal), header ? 0.5 : 0);
         if (widths.at(i) > 0)
             cell->setFixedWidth(widths.at(i));
         if (lastRight && i == cells.size() - 1)
