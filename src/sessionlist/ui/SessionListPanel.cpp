@@ -264,7 +264,9 @@ protected:
 
 private:
     // The list's own type first; any other drag is read by its plain text, which names a
-    // group header or a session as the list's own drags do.
+    // group header or a session as the list's own drags do. The list takes the action the
+    // drag proposes: its own drags offer only a move, while a move taken from another
+    // program's text drag would have that program cut the dragged text.
     static std::optional<QString> droppedText(const QMimeData *mime)
     {
         if (mime->hasFormat(SessionListPanel::dragMimeType))
