@@ -515,10 +515,10 @@ private slots:
         QVERIFY(dropOn(panel, "LOCAL", idOf(web)));
         QCOMPARE(find(*w.state, web.id).group, QStringLiteral("LOCAL"));
 
-        // Refused: the local shell, an unknown id, another MIME type, the place it already is.
+        // Refused: the local shell, an unknown id, a drag without text, the place it already is.
         QVERIFY(!dropOn(panel, "DEV", idOf(w.local())));
         QVERIFY(!dropOn(panel, "DEV", QUuid::createUuid().toString().toUtf8()));
-        QVERIFY(!dropOn(panel, "DEV", idOf(db), QStringLiteral("text/plain")));
+        QVERIFY(!dropOn(panel, "DEV", idOf(db), QStringLiteral("application/octet-stream")));
         QVERIFY(!dropOn(panel, "PROD", idOf(db)));
         QCOMPARE(find(*w.state, db.id).group, QStringLiteral("PROD"));
 
@@ -538,6 +538,26 @@ private slots:
         DialogAnswerer answerer("PROD");
         QVERIFY(dropOn(panel, "DEV", idOf(db)));
         QTRY_COMPARE_WITH_TIMEOUT(find(*w.state, db.id).group, QStringLiteral("DEV"), 120000);
+    }
+
+    // Any drag carrying plain text is read as the list's own drags are: a group header's
+    // "group://" name or a session id.
+    void takesPlainTextDrops()
+    {
+        InventoryWindow w;
+        const Session web = sessionIn("web", "DEV");
+        w.seed({web, sessionIn("api", "Apps", "edge")});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 900);
+        panel.show();
+
+        QVERIFY(dropOn(panel, "Apps/edge", idOf(web), QStringLiteral("text/plain")));
+        QCOMPARE(find(*w.state, web.id).group, QStringLiteral("Apps"));
+        QCOMPARE(find(*w.state, web.id).subgroup, QStringLiteral("edge"));
+        QCOMPARE(find(*w.state, web.id).environment, EnvironmentID::dev);
+        QVERIFY(dropOn(panel, "DEV", "group://PROD", QStringLiteral("text/plain")));
+        QCOMPARE(w.state->inventory().orderedGroupNames().mid(0, 4), (QStringList{"LOCAL", "PROD", "DEV", "STAGING"}));
+        QVERIFY(!dropOn(panel, "DEV", "not a session", QStringLiteral("text/plain")));
     }
 
     // A move that asks nothing is made at once and its row springs from where it stood to its
@@ -650,6 +670,35 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(find(*w.state, session.id).subgroup, QStringLiteral("edge"), 120000);
             QCOMPARE(find(*w.state, session.id).group, QStringLiteral("Apps"));
         }
+    }
+
+    // The selection's menu counts the ids selected, also one whose session went meanwhile,
+    // and deleting from it asks the selection's confirmation for the sessions still there.
+    void bulkMenuCountsTheSelectionAsSelected()
+    {
+        InventoryWindow w;
+        const Session a = sessionIn("a", "DEV");
+        const Session b = sessionIn("b", "DEV");
+        w.seed({a, b});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 900);
+        panel.show();
+        panel.clickRow(panel.model().rowOfSession(a.id), Qt::ControlModifier);
+        panel.clickRow(panel.model().rowOfSession(b.id), Qt::ControlModifier);
+        w.state->deleteSession(b);
+        QCOMPARE(panel.selection().ids().size(), 2);
+        QMenu menu;
+        panel.fillRowMenu(menu, panel.model().rowOfSession(a.id));
+        QStringList items;
+        for (QAction *action : menu.actions())
+            if (!action->isSeparator())
+                items << action->text();
+        QCOMPARE(items, (QStringList{"2 sessions selected", "Duplicate 2 Sessions", "Move to Environment",
+                                     "Delete 2 Sessions"}));
+        DialogAnswerer answerer("Delete All");
+        QVERIFY(choose(panel, panel.model().rowOfSession(a.id), "Delete 2 Sessions"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.state->inventory().session(a.id), 120000);
+        QCOMPARE(answerer.titles, QStringList{"Delete 1 Session?"});
     }
 
     void aBulkMoveAsksForItsProtectedSession()

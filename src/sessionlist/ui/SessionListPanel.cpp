@@ -56,6 +56,7 @@
 #include <QEasingCurve>
 #include <QSet>
 #include <QVariantAnimation>
+#include <optional>
 
 namespace obre {
 
@@ -214,14 +215,14 @@ protected:
 
     void dragEnterEvent(QDragEnterEvent *event) override
     {
-        if (event->mimeData()->hasFormat(SessionListPanel::dragMimeType)) {
+        if (droppedText(event->mimeData())) {
             event->acceptProposedAction();
             showDropTarget(indexAt(event->position().toPoint()));
         }
     }
     void dragMoveEvent(QDragMoveEvent *event) override
     {
-        if (event->mimeData()->hasFormat(SessionListPanel::dragMimeType)) {
+        if (droppedText(event->mimeData())) {
             event->acceptProposedAction();
             showDropTarget(indexAt(event->position().toPoint()));
         }
@@ -231,7 +232,7 @@ protected:
     {
         setDragState({});
         const QModelIndex target = indexAt(event->position().toPoint());
-        const QString text = QString::fromUtf8(event->mimeData()->data(SessionListPanel::dragMimeType));
+        const QString text = droppedText(event->mimeData()).value_or(QString());
         if (target.isValid() && Kind(target.data(SessionListModel::KindRole).toInt()) != Kind::favoritesHeader
             && target.data(SessionListModel::SectionKeyRole).toString() != favoritesSectionKey
             && m_panel.dropText(text, target.data(SessionListModel::GroupRole).toString(), dropSubgroup(target)))
@@ -262,6 +263,18 @@ protected:
     }
 
 private:
+    // The list's own type first; any other drag is read by its plain text, which names a
+    // group header or a session as the list's own drags do. The list takes the action the
+    // drag proposes: its own drags offer only a move, while a move taken from another
+    // program's text drag would have that program cut the dragged text.
+    static std::optional<QString> droppedText(const QMimeData *mime)
+    {
+        if (mime->hasFormat(SessionListPanel::dragMimeType))
+            return QString::fromUtf8(mime->data(SessionListPanel::dragMimeType));
+        if (mime->hasText())
+            return mime->text();
+        return std::nullopt;
+    }
     void startRowDrag(int row)
     {
         QMimeData *mime = m_panel.dragMimeData(row);
@@ -1202,8 +1215,10 @@ void SessionListPanel::moveSessions(const QList<Session> &sessions, const QStrin
     });
 }
 
-void SessionListPanel::deleteSessions(const QList<Session> &sessions)
+void SessionListPanel::deleteSessions(const QList<Session> &sessions, DeleteScope scope)
 {
+    if (sessions.isEmpty())
+        return;
     // The confirmation outlives the menu: each id is looked up again when it is given, so a
     // session deleted meanwhile is skipped instead of being recorded as deleted twice.
     QPointer<SessionListPanel> self(this);
@@ -1215,7 +1230,7 @@ void SessionListPanel::deleteSessions(const QList<Session> &sessions)
                 self->m_appState.deleteSession(*current);
         }
     };
-    if (sessions.size() == 1) {
+    if (scope == DeleteScope::session) {
         const Session &session = sessions.first();
         confirmThen(EnvironmentSafeguards::sessionDelete(session.environment, session.name), deleteCurrent);
         return;
@@ -1295,7 +1310,7 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
                                      [this, targets, group, subgroup] { moveSessions(targets, group, subgroup); });
         }
     };
-    const QString n = QString::number(selected.size());
+    const QString n = QString::number(m_selection.ids().size());
     for (SessionMenuItem item : sessionMenuItems(session, m_selection.ids())) {
         using enum SessionMenuItem;
         const auto icon = [](const char *name) { return Symbols::icon(QString::fromLatin1(name)); };
@@ -1350,7 +1365,7 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
         case deleteSession:
             menu.addSeparator();
             QObject::connect(addDestructiveAction(menu, QStringLiteral("Delete"), QStringLiteral("trash")),
-                             &QAction::triggered, this, [this, session] { deleteSessions({session}); });
+                             &QAction::triggered, this, [this, session] { deleteSessions({session}, DeleteScope::session); });
             break;
         case selectionCount: {
             // A line of text in the list's grey, not an item.
@@ -1378,7 +1393,7 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
         case deleteSelection:
             QObject::connect(addDestructiveAction(menu, QStringLiteral("Delete ") + n + QStringLiteral(" Sessions"),
                                                   QStringLiteral("trash")),
-                             &QAction::triggered, this, [this, selected] { deleteSessions(selected); });
+                             &QAction::triggered, this, [this, selected] { deleteSessions(selected, DeleteScope::selection); });
             break;
         }
     }

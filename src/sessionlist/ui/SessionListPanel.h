@@ -125,7 +125,10 @@ private:
     // Makes the move at once or, when it asks one, once the confirmation is given; either way its
     // rows spring to their new places.
     void confirmMove(const std::optional<SafeguardConfirmation> &confirmation, std::function<void()> move);
-    void deleteSessions(const QList<Session> &sessions);
+    // One session asks by its environment; a selection asks once for all it holds, however
+    // many of its ids still name a session.
+    enum class DeleteScope { session, selection };
+    void deleteSessions(const QList<Session> &sessions, DeleteScope scope);
 
     WindowModel &m_appState;
     ReachabilityCoordinator *m_reachability;
