@@ -894,6 +894,34 @@ private slots:
         QVERIFY2(found.contains(QStringLiteral("queue-50.prod.example.com@10.0.4.54")), qPrintable(found.join(u' ')));
     }
 
+    // The drop zone at its full size; the explanation's plan names the type the segments show,
+    // as the user switches it.
+    void uploadPlanFollowsTheSessionType()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        wizard.resize(840, 640);
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        auto *upload = qobject_cast<ImageUploadStepView *>(wizard.stepView());
+        QVERIFY(upload);
+        const auto plan = [upload] { return upload->findChild<QLabel *>(QStringLiteral("uploadPlan"))->text(); };
+        QCOMPARE(plan(), QStringLiteral("We'll detect likely hosts, let you review them, then create SSH sessions in bulk."));
+        saveShot(wizard, QStringLiteral("screenshot-upload-ssh"));
+        // With room to spare the drop zone takes its full 480 by 220.
+        QCOMPARE(upload->findChild<QWidget *>(QStringLiteral("dropZone"))->size(), QSize(480, 220));
+        upload->findChild<QPushButton *>(QStringLiteral("typeRDP"))->click();
+        QCOMPARE(wizard.state().sessionType(), SessionType::rdp);
+        QCOMPARE(plan(), QStringLiteral("We'll detect likely hosts, let you review them, then create RDP sessions in bulk."));
+        QVERIFY(buttonNamed(wizard, QStringLiteral("Next: Detect Hostnames \u2192")));
+        upload->findChild<QPushButton *>(QStringLiteral("typeSSH"))->click();
+        QCOMPARE(plan(), QStringLiteral("We'll detect likely hosts, let you review them, then create SSH sessions in bulk."));
+        wizard.state().setDragging(true);
+        QCoreApplication::processEvents();
+        saveShot(wizard, QStringLiteral("screenshot-upload-dragging"));
+        wizard.state().setDragging(false);
+    }
+
     // Drops land on the drop zone only; the first file of a drop is the one read, and a file
     // that is no picture is let go without a word.
     void dropsLandOnTheDropZone()

@@ -42,8 +42,11 @@ public:
         setAcceptDrops(true);
         setMaximumSize(480, 220);
         setMinimumHeight(180);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
+
+    // As large as it may be where there is room; smaller only when the step is.
+    QSize sizeHint() const override { return maximumSize(); }
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override
@@ -221,12 +224,10 @@ ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImag
     };
     explanation->addLayout(
         line(QStringLiteral("info.circle"), QStringLiteral("Upload a screenshot containing a list of hostnames."), mutedText, 0).first);
-    const bool rdp = state.sessionType() == SessionType::rdp;
-    explanation->addLayout(line({},
-                                rdp ? QStringLiteral("We'll detect likely hosts, let you review them, then create RDP sessions in bulk.")
-                                    : QStringLiteral("We'll detect likely hosts, let you review them, then create SSH sessions in bulk."),
-                                mutedText, 20)
-                               .first);
+    auto [plan, planText] = line({}, QString(), mutedText, 20);
+    m_plan = planText;
+    m_plan->setObjectName(QStringLiteral("uploadPlan"));
+    explanation->addLayout(plan);
     auto [noticeRow, notice] = line(QStringLiteral("exclamationmark.circle"), QStringLiteral("Clipboard does not contain an image"),
                                     accent, 20);
     m_notice = notice;
@@ -253,6 +254,10 @@ void ImageUploadStepView::refresh()
     const SessionType shown = m_state.sessionType() == SessionType::rdp ? SessionType::rdp : SessionType::ssh;
     if (QAbstractButton *current = m_types->button(int(shown)))
         current->setChecked(true);
+    // The plan names the type chosen now, also after a switch on this step.
+    m_plan->setText(shown == SessionType::rdp
+                        ? QStringLiteral("We'll detect likely hosts, let you review them, then create RDP sessions in bulk.")
+                        : QStringLiteral("We'll detect likely hosts, let you review them, then create SSH sessions in bulk."));
     if (m_dropZone) {
         const bool dragging = m_state.isDragging();
         m_dropSymbol->setPixmap(Symbols::icon(QStringLiteral("camera.viewfinder"), tint(dragging ? accent : mutedText)).pixmap(36, 36));

@@ -44,6 +44,7 @@ private:
     QLabel *m_dropSymbol;
     QLabel *m_dropTitle;
     QLabel *m_notice;
+    QLabel *m_plan;
     QButtonGroup *m_types;
 };
 
