@@ -894,8 +894,8 @@ private slots:
         QVERIFY2(found.contains(QStringLiteral("queue-50.prod.example.com@10.0.4.54")), qPrintable(found.join(u' ')));
     }
 
-    // The drop zone at its full size; the explanation's plan names the type the segments show,
-    // as the user switches it.
+    // The drop zone at its full size and the explanation centred under it; its plan names the
+    // type the segments show, as the user switches it.
     void uploadPlanFollowsTheSessionType()
     {
         InventoryWindow w;
@@ -910,6 +910,10 @@ private slots:
         saveShot(wizard, QStringLiteral("screenshot-upload-ssh"));
         // With room to spare the drop zone takes its full 480 by 220.
         QCOMPARE(upload->findChild<QWidget *>(QStringLiteral("dropZone"))->size(), QSize(480, 220));
+        // The explanation's lines stand centred under it (the plan 20 points in from the leading side).
+        const QLabel *planLabel = upload->findChild<QLabel *>(QStringLiteral("uploadPlan"));
+        const int planMiddle = planLabel->mapTo(upload, planLabel->rect().center()).x();
+        QVERIFY2(std::abs(planMiddle - (upload->width() / 2 + 10)) <= 2, qPrintable(QString::number(planMiddle)));
         upload->findChild<QPushButton *>(QStringLiteral("typeRDP"))->click();
         QCOMPARE(wizard.state().sessionType(), SessionType::rdp);
         QCOMPARE(plan(), QStringLiteral("We'll detect likely hosts, let you review them, then create RDP sessions in bulk."));
@@ -920,6 +924,11 @@ private slots:
         QCoreApplication::processEvents();
         saveShot(wizard, QStringLiteral("screenshot-upload-dragging"));
         wizard.state().setDragging(false);
+        QApplication::clipboard()->setText(QStringLiteral("web-01"));
+        upload->paste();
+        wizard.resize(560, 420);
+        QCoreApplication::processEvents();
+        saveShot(wizard, QStringLiteral("screenshot-upload-notice-smallest"));
     }
 
     // Drops land on the drop zone only; the first file of a drop is the one read, and a file

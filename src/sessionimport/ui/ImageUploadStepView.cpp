@@ -83,6 +83,12 @@ private:
     std::function<void(const QMimeData *)> m_dropped;
 };
 
+// A wrapping label no wider than its text on one line, so that the row around it can centre it.
+void fitToText(QLabel *label)
+{
+    label->setMaximumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 1);
+}
+
 QImage imageFromFile(const QString &path)
 {
     QImage image;
@@ -216,10 +222,14 @@ ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImag
         auto *row = new QHBoxLayout;
         row->setContentsMargins(indent, 0, 0, 0);
         row->setSpacing(6);
+        // Centred in the column; a line wider than the column wraps.
+        row->addStretch(1);
         if (!symbol.isEmpty())
             row->addWidget(sheetParts::symbol(symbol, hex(colour), 11));
         QLabel *label = wrapped(text, 11, colour);
-        row->addWidget(label, 1);
+        fitToText(label);
+        row->addWidget(label, 1000);
+        row->addStretch(1);
         return std::pair{row, label};
     };
     explanation->addLayout(
@@ -258,6 +268,7 @@ void ImageUploadStepView::refresh()
     m_plan->setText(shown == SessionType::rdp
                         ? QStringLiteral("We'll detect likely hosts, let you review them, then create RDP sessions in bulk.")
                         : QStringLiteral("We'll detect likely hosts, let you review them, then create SSH sessions in bulk."));
+    fitToText(m_plan);
     if (m_dropZone) {
         const bool dragging = m_state.isDragging();
         m_dropSymbol->setPixmap(Symbols::icon(QStringLiteral("camera.viewfinder"), tint(dragging ? accent : mutedText)).pixmap(36, 36));
