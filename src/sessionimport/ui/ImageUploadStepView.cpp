@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -249,8 +250,20 @@ ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImag
     column->addLayout(explanation);
     column->addStretch();
 
+    setFocusPolicy(Qt::StrongFocus);
     connect(&m_state, &SSHImageImportState::changed, this, &ImageUploadStepView::refresh);
     refresh();
+}
+
+void ImageUploadStepView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The step takes the focus once it is in the window, so that the Edit menu's Paste, chosen
+    // with the pointer, reaches it; a step already gone by then is left alone.
+    QTimer::singleShot(0, this, [this] {
+        if (window() && !isAncestorOf(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QString ImageUploadStepView::pasteNotice() const

@@ -24,13 +24,17 @@ public:
     ImageUploadStepView(SSHImageImportState &state, const QImage &preview, ImageTaken onImage,
                         QWidget *parent = nullptr);
 
-    // The clipboard's picture, or the notice that it holds none.
-    void paste();
+    // The clipboard's picture, or the notice that it holds none. Also the Edit menu's Paste,
+    // which asks the focused widget and its parents for their "paste".
+    Q_INVOKABLE void paste();
     // A drop of files or a picture: the first usable item; true when one was taken.
     bool takeDrop(const QMimeData *data);
     QString pasteNotice() const;
     // Chooses a file with the system panel (replaceable in tests).
     std::function<QString(QWidget *parent)> chooseFile;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void accept(const QImage &image, const QString &name);
