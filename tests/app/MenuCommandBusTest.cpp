@@ -56,7 +56,8 @@ class MenuCommandBusTest : public QObject {
 
 private slots:
     // On the screenshot import's upload step the Edit menu's Paste (and its key) reaches the
-    // step, which takes the focus when it is shown: text gives the notice, a picture moves on.
+    // step, which takes the focus when it is shown, and the wizard around it: text gives the
+    // notice, a picture moves on.
     void editPasteReachesTheScreenshotUpload()
     {
         std::unique_ptr<AppState> state = apptest::makeAppState();
@@ -74,6 +75,9 @@ private slots:
         QGuiApplication::clipboard()->setText("web-01");
         action(*window.menuBar(), "Paste")->trigger();
         QCOMPARE(upload->pasteNotice(), QString("Clipboard does not contain an image"));
+        // With the focus on the wizard around the step as well.
+        wizard->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), wizard);
         QImage picture(40, 20, QImage::Format_RGB32);
         picture.fill(Qt::white);
         QGuiApplication::clipboard()->setImage(picture);
