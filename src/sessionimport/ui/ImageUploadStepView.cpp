@@ -259,7 +259,7 @@ void ImageUploadStepView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     // The step takes the focus once it is in the window, so that the Edit menu's Paste, chosen
-    // with the pointer, reaches it; a step already gone by then is left alone.
+    // with the pointer, reaches it through the wizard; a step already gone is left alone.
     QTimer::singleShot(0, this, [this] {
         if (window() && !isAncestorOf(QApplication::focusWidget()))
             setFocus(Qt::OtherFocusReason);

@@ -24,9 +24,8 @@ public:
     ImageUploadStepView(SSHImageImportState &state, const QImage &preview, ImageTaken onImage,
                         QWidget *parent = nullptr);
 
-    // The clipboard's picture, or the notice that it holds none. Also the Edit menu's Paste,
-    // which asks the focused widget and its parents for their "paste".
-    Q_INVOKABLE void paste();
+    // The clipboard's picture, or the notice that it holds none.
+    void paste();
     // A drop of files or a picture: the first usable item; true when one was taken.
     bool takeDrop(const QMimeData *data);
     QString pasteNotice() const;
