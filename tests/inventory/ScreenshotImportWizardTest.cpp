@@ -504,8 +504,8 @@ private slots:
         }
     }
 
-    // The forward button keeps its amber while disabled and shows it at 0.8 opacity over the
-    // footer while pressed.
+    // The forward button keeps its amber while disabled and with the focus, and shows it at 0.8
+    // opacity over the footer while pressed.
     void forwardButtonLook()
     {
         InventoryWindow w;
@@ -531,6 +531,12 @@ private slots:
                  qPrintable(shown.name()));
         next->setDown(false);
         QCOMPARE(wizard.grab().toImage().pixelColor(inside), amber);
+        // Keeping the focus after its click changes nothing either: no outline at its edge.
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        wizard.activateWindow();
+        next->setFocus();
+        QTRY_VERIFY(next->hasFocus());
+        QCOMPARE(wizard.grab().toImage().pixelColor(next->mapTo(&wizard, QPoint(0, next->height() / 2))), amber);
     }
 
     // A rendered host table through every step into the inventory, driven by the footer.
