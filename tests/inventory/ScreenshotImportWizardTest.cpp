@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImageReader>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -901,7 +902,7 @@ private slots:
     }
 
     // The drop zone at its full size and the explanation centred under it; its plan names the
-    // type the segments show, as the user switches it.
+    // type the segments show, as the user switches it. The open panel's types.
     void uploadPlanFollowsTheSessionType()
     {
         InventoryWindow w;
@@ -930,6 +931,12 @@ private slots:
         QCoreApplication::processEvents();
         saveShot(wizard, QStringLiteral("screenshot-upload-dragging"));
         wizard.state().setDragging(false);
+        // The open panel offers the named types first, then any other picture the program reads.
+        const QString filter = ImageUploadStepView::openPanelFilter();
+        QVERIFY2(filter.startsWith(QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.gif *.heic")),
+                 qPrintable(filter));
+        for (const QByteArray &format : QImageReader::supportedImageFormats())
+            QVERIFY2(filter.contains(QStringLiteral("*.") + QString::fromLatin1(format)), format.constData());
         QApplication::clipboard()->setText(QStringLiteral("web-01"));
         upload->paste();
         wizard.resize(560, 420);

@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -118,6 +119,20 @@ QPixmap roundedPreview(const QImage &image)
 
 } // namespace
 
+QString ImageUploadStepView::openPanelFilter()
+{
+    // PNG, JPEG, TIFF, BMP, GIF and HEIC first, then any other picture the program can read.
+    QStringList patterns{QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+                         QStringLiteral("*.tif"), QStringLiteral("*.tiff"), QStringLiteral("*.bmp"),
+                         QStringLiteral("*.gif"), QStringLiteral("*.heic")};
+    for (const QByteArray &format : QImageReader::supportedImageFormats()) {
+        const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+        if (!patterns.contains(pattern))
+            patterns << pattern;
+    }
+    return QStringLiteral("Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
 ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImage &preview, ImageTaken onImage,
                                          QWidget *parent)
     : QWidget(parent)
@@ -125,8 +140,7 @@ ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImag
     , m_onImage(std::move(onImage))
 {
     chooseFile = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose Image"), {},
-                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.bmp *.webp *.gif)"));
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose Image"), {}, openPanelFilter());
     };
 
     auto *column = new QVBoxLayout(this);

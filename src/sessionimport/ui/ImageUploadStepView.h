@@ -29,6 +29,8 @@ public:
     // A drop of files or a picture: the first usable item; true when one was taken.
     bool takeDrop(const QMimeData *data);
     QString pasteNotice() const;
+    // The types the open panel offers.
+    static QString openPanelFilter();
     // Chooses a file with the system panel (replaceable in tests).
     std::function<QString(QWidget *parent)> chooseFile;
 
