@@ -192,6 +192,46 @@ private slots:
         QCOMPARE(sorts.size(), 3);
     }
 
+    // A day's line of text stands 2 points above what follows it: the first day's header above
+    // the column titles, a later one above its rows and 12 points below the row before it.
+    void dayHeadersStandOnTheirPadding()
+    {
+        Fixture f;
+        f.writeLog();
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        view.resize(1200, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(settled(view.log(), 6));
+        // The first and last lines of the band holding the light title text.
+        const auto ink = [](const QImage &band) {
+            int top = -1, bottom = -1;
+            for (int y = 0; y < band.height(); ++y)
+                for (int x = 0; x < band.width(); ++x)
+                    if (band.pixelColor(x, y).lightness() > 150) {
+                        if (top < 0)
+                            top = y;
+                        bottom = y;
+                        break;
+                    }
+            return std::pair{top, bottom};
+        };
+        auto *first = view.findChild<QWidget *>("firstDayHeader");
+        const auto [firstTop, firstBottom] = ink(first->grab().toImage());
+        QVERIFY2(firstTop >= 0 && first->height() - 1 - firstBottom <= 4, qPrintable(QString::number(firstBottom)));
+        auto *list = view.findChild<QListView *>("eventList");
+        int headerRow = -1;
+        for (int row = 1; row < view.model().rowCount() && headerRow < 0; ++row)
+            if (view.model().headerGroup(row))
+                headerRow = row;
+        QVERIFY(headerRow > 0);
+        const QRect band = list->visualRect(view.model().index(headerRow));
+        const auto [top, bottom] = ink(list->viewport()->grab(band).toImage());
+        QVERIFY2(top >= 12 && top <= 16, qPrintable(QString::number(top)));
+        QVERIFY2(band.height() - 1 - bottom <= 4, qPrintable(QString::number(band.height() - 1 - bottom)));
+    }
+
     void listsEveryDayAndFilters()
     {
         Fixture f;

@@ -10,6 +10,9 @@
 #include "platform/UserDefaults.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalSearchBarView.h"
+#include "sessionimport/SSHImageImportState.h"
+#include "sessionimport/ui/ImageUploadStepView.h"
+#include "sessionimport/ui/ScreenshotImportWizard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,6 +55,38 @@ class MenuCommandBusTest : public QObject {
     }
 
 private slots:
+    // On the screenshot import's upload step the Edit menu's Paste (and its key) reaches the
+    // step, which takes the focus when it is shown, and the wizard around it: text gives the
+    // notice, a picture moves on.
+    void editPasteReachesTheScreenshotUpload()
+    {
+        std::unique_ptr<AppState> state = apptest::makeAppState();
+        QMainWindow window;
+        buildMenuBar(*window.menuBar(), NotificationCenter::shared(), [] {}, [] {});
+        auto *wizard = new SSHScreenshotImportWizard(*state, [] {});
+        window.setCentralWidget(wizard);
+        window.resize(900, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        auto *upload = qobject_cast<ImageUploadStepView *>(wizard->stepView());
+        QVERIFY(upload);
+        QTRY_VERIFY(upload->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == upload);
+        QGuiApplication::clipboard()->setText("web-01");
+        action(*window.menuBar(), "Paste")->trigger();
+        QCOMPARE(upload->pasteNotice(), QString("Clipboard does not contain an image"));
+        // With the focus on the wizard around the step as well.
+        wizard->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), wizard);
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QGuiApplication::clipboard()->setImage(picture);
+        action(*window.menuBar(), "Paste")->trigger();
+        QCOMPARE(wizard->state().step(), ImageImportStep::detect);
+        QCOMPARE(wizard->state().imageName(), QString("clipboard"));
+        QTRY_VERIFY_WITH_TIMEOUT(!wizard->state().isProcessing(), 120000);
+    }
+
     // Every shortcut leaves plain Ctrl keys to a focused terminal.
     void shortcutsNeverTakeAPlainCtrlKey()
     {

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImageReader>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -504,8 +505,8 @@ private slots:
         }
     }
 
-    // The forward button keeps its amber while disabled and shows it at 0.8 opacity over the
-    // footer while pressed.
+    // The forward button keeps its amber while disabled and with the focus, and shows it at 0.8
+    // opacity over the footer while pressed.
     void forwardButtonLook()
     {
         InventoryWindow w;
@@ -531,6 +532,12 @@ private slots:
                  qPrintable(shown.name()));
         next->setDown(false);
         QCOMPARE(wizard.grab().toImage().pixelColor(inside), amber);
+        // Keeping the focus after its click changes nothing either: no outline at its edge.
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        wizard.activateWindow();
+        next->setFocus();
+        QTRY_VERIFY(next->hasFocus());
+        QCOMPARE(wizard.grab().toImage().pixelColor(next->mapTo(&wizard, QPoint(0, next->height() / 2))), amber);
     }
 
     // A rendered host table through every step into the inventory, driven by the footer.
@@ -892,6 +899,49 @@ private slots:
             found << entry.name + u'@' + entry.host;
         QVERIFY2(found.size() >= 50, qPrintable(QString::number(found.size())));
         QVERIFY2(found.contains(QStringLiteral("queue-50.prod.example.com@10.0.4.54")), qPrintable(found.join(u' ')));
+    }
+
+    // The drop zone at its full size and the explanation centred under it; its plan names the
+    // type the segments show, as the user switches it. The open panel's types.
+    void uploadPlanFollowsTheSessionType()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        wizard.resize(840, 640);
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        auto *upload = qobject_cast<ImageUploadStepView *>(wizard.stepView());
+        QVERIFY(upload);
+        const auto plan = [upload] { return upload->findChild<QLabel *>(QStringLiteral("uploadPlan"))->text(); };
+        QCOMPARE(plan(), QStringLiteral("We'll detect likely hosts, let you review them, then create SSH sessions in bulk."));
+        saveShot(wizard, QStringLiteral("screenshot-upload-ssh"));
+        // With room to spare the drop zone takes its full 480 by 220.
+        QCOMPARE(upload->findChild<QWidget *>(QStringLiteral("dropZone"))->size(), QSize(480, 220));
+        // The explanation's lines stand centred under it (the plan 20 points in from the leading side).
+        const QLabel *planLabel = upload->findChild<QLabel *>(QStringLiteral("uploadPlan"));
+        const int planMiddle = planLabel->mapTo(upload, planLabel->rect().center()).x();
+        QVERIFY2(std::abs(planMiddle - (upload->width() / 2 + 10)) <= 2, qPrintable(QString::number(planMiddle)));
+        upload->findChild<QPushButton *>(QStringLiteral("typeRDP"))->click();
+        QCOMPARE(wizard.state().sessionType(), SessionType::rdp);
+        QCOMPARE(plan(), QStringLiteral("We'll detect likely hosts, let you review them, then create RDP sessions in bulk."));
+        QVERIFY(buttonNamed(wizard, QStringLiteral("Next: Detect Hostnames \u2192")));
+        upload->findChild<QPushButton *>(QStringLiteral("typeSSH"))->click();
+        QCOMPARE(plan(), QStringLiteral("We'll detect likely hosts, let you review them, then create SSH sessions in bulk."));
+        wizard.state().setDragging(true);
+        QCoreApplication::processEvents();
+        saveShot(wizard, QStringLiteral("screenshot-upload-dragging"));
+        wizard.state().setDragging(false);
+        // The open panel offers the named types first, then any other picture the program reads.
+        const QString filter = ImageUploadStepView::openPanelFilter();
+        QVERIFY2(filter.startsWith(QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.gif *.heic")),
+                 qPrintable(filter));
+        for (const QByteArray &format : QImageReader::supportedImageFormats())
+            QVERIFY2(filter.contains(QStringLiteral("*.") + QString::fromLatin1(format)), format.constData());
+        QApplication::clipboard()->setText(QStringLiteral("web-01"));
+        upload->paste();
+        wizard.resize(560, 420);
+        QCoreApplication::processEvents();
+        saveShot(wizard, QStringLiteral("screenshot-upload-notice-smallest"));
     }
 
     // Drops land on the drop zone only; the first file of a drop is the one read, and a file

@@ -24,6 +24,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/LocalPortAllocator.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QTimer>
 #include <QLabel>
@@ -374,6 +375,48 @@ private slots:
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, row->mapToGlobal(at));
         QApplication::sendEvent(row.get(), &event);
         QCOMPARE(shown, entries);
+    }
+
+    // The target menu's commands as chosen: the copies write the clipboard (the address of the
+    // local end, else host and port; the endpoint as stored), "Open In Browser" hands the
+    // desktop the web address of the local end, plain http for any other service.
+    void targetMenuCommands()
+    {
+        TopologyWindow w;
+        UrlSink sink;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &sink, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &sink, "open");
+        const auto choose = [&w](const TunnelConfig &tunnel, const QString &command) {
+            std::unique_ptr<TunnelTopologyRow> row(makeSshTopologyRow(
+                tunnel, TopologyHealth::forState(TunnelLifecycleState::active()), w.state.get(), {}, nullptr));
+            row->resize(row->sizeHint());
+            row->show();
+            QTimer::singleShot(0, row.get(), [command] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                for (QAction *action : menu->actions())
+                    if (action->text() == command)
+                        action->trigger();
+                menu->close();
+            });
+            const QPoint at = row->targetRect().center();
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, row->mapToGlobal(at));
+            QApplication::sendEvent(row.get(), &event);
+        };
+        QClipboard *clipboard = QApplication::clipboard();
+        choose(tunnelTo(u"443"_s), u"Copy URL"_s);
+        QCOMPARE(clipboard->text(), u"https://127.0.0.1:8443"_s);
+        choose(tunnelTo(u"5432"_s), u"Copy URL"_s);
+        QCOMPARE(clipboard->text(), u"127.0.0.1:8443"_s);
+        choose(tunnelTo(u" 5432"_s), u"Copy Tunnel Endpoint"_s);
+        QCOMPARE(clipboard->text(), u"app.internal: 5432"_s);
+
+        choose(tunnelTo(u"443"_s), u"Open In Browser"_s);
+        choose(tunnelTo(u"5432"_s), u"Open In Browser"_s);
+        QCOMPARE(sink.opened, (QList<QUrl>{QUrl(u"https://127.0.0.1:8443"_s), QUrl(u"http://127.0.0.1:8443"_s)}));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     }
 
     // This computer opens the local terminal; the server opens its session's terminal and selects it.

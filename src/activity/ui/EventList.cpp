@@ -17,7 +17,6 @@ using namespace ActivityStyle;
 
 namespace {
 constexpr int kSummaryHeight = 44;
-constexpr int kHeaderHeight = 34;
 constexpr int kGap = 18;
 
 QColor resultTint(AuditResult result)
@@ -290,13 +289,19 @@ EventRowDelegate::Details EventRowDelegate::detailsLayout(const AuditEvent &e, i
 
 QSize EventRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    // A day's header after the first stands 12 points below the row above it, 2 above its rows.
     if (m_model.headerGroup(index.row()))
-        return QSize(option.rect.width(), kHeaderHeight);
+        return QSize(option.rect.width(), 12 + dayHeaderLineHeight() + 2);
     const auto e = m_model.event(index.row());
     if (!e || m_model.selectedId() != e->id)
         return QSize(option.rect.width(), kSummaryHeight);
     const int width = option.widget ? option.widget->width() - 20 : 800;
     return QSize(option.rect.width(), kSummaryHeight + detailsLayout(*e, width).height);
+}
+
+int EventRowDelegate::dayHeaderLineHeight()
+{
+    return QFontMetrics(textFont(13, QFont::DemiBold)).height();
 }
 
 void EventRowDelegate::paintDayHeader(QPainter &p, const QRect &rect, const ActivityDayGroup &group,
@@ -310,7 +315,8 @@ void EventRowDelegate::paintDayHeader(QPainter &p, const QRect &rect, const Acti
     QFont titleFont = textFont(13, QFont::DemiBold);
     p.setFont(titleFont);
     p.setPen(hex(primary));
-    const int baseline = r.bottom() - 8;
+    // The line stands on the rect's bottom edge; its texts share the title's baseline.
+    const int baseline = r.bottom() + 1 - QFontMetrics(titleFont).descent();
     int x = r.left();
     p.drawText(QPoint(x, baseline), group.title);
     x += QFontMetrics(titleFont).horizontalAdvance(group.title) + 8;
@@ -332,7 +338,8 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     p.setRenderHint(QPainter::Antialiasing);
     if (const auto group = m_model.headerGroup(index.row())) {
         const auto *list = qobject_cast<const QAbstractItemView *>(option.widget);
-        paintDayHeader(p, option.rect, m_model.log().result().groups[*group], list ? list->viewport() : nullptr);
+        paintDayHeader(p, option.rect.adjusted(0, 0, 0, -2), m_model.log().result().groups[*group],
+                       list ? list->viewport() : nullptr);
         p.restore();
         return;
     }

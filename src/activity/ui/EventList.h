@@ -59,6 +59,8 @@ public:
     // A day's header across the part of `rect` that shows on `surface`: in a list scrolled
     // sideways, its title and its count stay whole at the visible edges.
     static void paintDayHeader(QPainter &p, const QRect &rect, const ActivityDayGroup &group, const QWidget *surface);
+    // The height of a day header's line of text, without its padding.
+    static int dayHeaderLineHeight();
 
 signals:
     void copyJSONRequested(const obre::AuditEvent &event);

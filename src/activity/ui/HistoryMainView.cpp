@@ -284,7 +284,7 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
     listPageColumn->setSpacing(0);
     auto *firstHeader = new DayHeaderLine(listPage);
     firstHeader->setObjectName(QStringLiteral("firstDayHeader"));
-    firstHeader->setFixedHeight(30);
+    firstHeader->setFixedHeight(EventRowDelegate::dayHeaderLineHeight() + 2);
     m_firstHeader = firstHeader;
     listPageColumn->addWidget(firstHeader);
     m_columns = new LogColumnHeaderRow(*m_widths, listPage);

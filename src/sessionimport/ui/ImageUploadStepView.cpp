@@ -12,11 +12,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,8 +44,11 @@ public:
         setAcceptDrops(true);
         setMaximumSize(480, 220);
         setMinimumHeight(180);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
+
+    // As large as it may be where there is room; smaller only when the step is.
+    QSize sizeHint() const override { return maximumSize(); }
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override
@@ -80,6 +85,12 @@ private:
     std::function<void(const QMimeData *)> m_dropped;
 };
 
+// A wrapping label no wider than its text on one line, so that the row around it can centre it.
+void fitToText(QLabel *label)
+{
+    label->setMaximumWidth(label->fontMetrics().horizontalAdvance(label->text()) + 1);
+}
+
 QImage imageFromFile(const QString &path)
 {
     QImage image;
@@ -108,6 +119,20 @@ QPixmap roundedPreview(const QImage &image)
 
 } // namespace
 
+QString ImageUploadStepView::openPanelFilter()
+{
+    // PNG, JPEG, TIFF, BMP, GIF and HEIC first, then any other picture the program can read.
+    QStringList patterns{QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+                         QStringLiteral("*.tif"), QStringLiteral("*.tiff"), QStringLiteral("*.bmp"),
+                         QStringLiteral("*.gif"), QStringLiteral("*.heic")};
+    for (const QByteArray &format : QImageReader::supportedImageFormats()) {
+        const QString pattern = QStringLiteral("*.") + QString::fromLatin1(format).toLower();
+        if (!patterns.contains(pattern))
+            patterns << pattern;
+    }
+    return QStringLiteral("Images (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
 ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImage &preview, ImageTaken onImage,
                                          QWidget *parent)
     : QWidget(parent)
@@ -115,8 +140,7 @@ ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImag
     , m_onImage(std::move(onImage))
 {
     chooseFile = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose Image"), {},
-                                            QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.heic *.bmp *.webp *.gif)"));
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("Choose Image"), {}, openPanelFilter());
     };
 
     auto *column = new QVBoxLayout(this);
@@ -213,20 +237,22 @@ ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImag
         auto *row = new QHBoxLayout;
         row->setContentsMargins(indent, 0, 0, 0);
         row->setSpacing(6);
+        // Centred in the column; a line wider than the column wraps.
+        row->addStretch(1);
         if (!symbol.isEmpty())
             row->addWidget(sheetParts::symbol(symbol, hex(colour), 11));
         QLabel *label = wrapped(text, 11, colour);
-        row->addWidget(label, 1);
+        fitToText(label);
+        row->addWidget(label, 1000);
+        row->addStretch(1);
         return std::pair{row, label};
     };
     explanation->addLayout(
         line(QStringLiteral("info.circle"), QStringLiteral("Upload a screenshot containing a list of hostnames."), mutedText, 0).first);
-    const bool rdp = state.sessionType() == SessionType::rdp;
-    explanation->addLayout(line({},
-                                rdp ? QStringLiteral("We'll detect likely hosts, let you review them, then create RDP sessions in bulk.")
-                                    : QStringLiteral("We'll detect likely hosts, let you review them, then create SSH sessions in bulk."),
-                                mutedText, 20)
-                               .first);
+    auto [plan, planText] = line({}, QString(), mutedText, 20);
+    m_plan = planText;
+    m_plan->setObjectName(QStringLiteral("uploadPlan"));
+    explanation->addLayout(plan);
     auto [noticeRow, notice] = line(QStringLiteral("exclamationmark.circle"), QStringLiteral("Clipboard does not contain an image"),
                                     accent, 20);
     m_notice = notice;
@@ -238,8 +264,20 @@ ImageUploadStepView::ImageUploadStepView(SSHImageImportState &state, const QImag
     column->addLayout(explanation);
     column->addStretch();
 
+    setFocusPolicy(Qt::StrongFocus);
     connect(&m_state, &SSHImageImportState::changed, this, &ImageUploadStepView::refresh);
     refresh();
+}
+
+void ImageUploadStepView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The step takes the focus once it is in the window, so that the Edit menu's Paste, chosen
+    // with the pointer, reaches it through the wizard; a step already gone is left alone.
+    QTimer::singleShot(0, this, [this] {
+        if (window() && !isAncestorOf(QApplication::focusWidget()))
+            setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QString ImageUploadStepView::pasteNotice() const
@@ -253,6 +291,11 @@ void ImageUploadStepView::refresh()
     const SessionType shown = m_state.sessionType() == SessionType::rdp ? SessionType::rdp : SessionType::ssh;
     if (QAbstractButton *current = m_types->button(int(shown)))
         current->setChecked(true);
+    // The plan names the type chosen now, also after a switch on this step.
+    m_plan->setText(shown == SessionType::rdp
+                        ? QStringLiteral("We'll detect likely hosts, let you review them, then create RDP sessions in bulk.")
+                        : QStringLiteral("We'll detect likely hosts, let you review them, then create SSH sessions in bulk."));
+    fitToText(m_plan);
     if (m_dropZone) {
         const bool dragging = m_state.isDragging();
         m_dropSymbol->setPixmap(Symbols::icon(QStringLiteral("camera.viewfinder"), tint(dragging ? accent : mutedText)).pixmap(36, 36));

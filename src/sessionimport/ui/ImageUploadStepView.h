@@ -29,8 +29,13 @@ public:
     // A drop of files or a picture: the first usable item; true when one was taken.
     bool takeDrop(const QMimeData *data);
     QString pasteNotice() const;
+    // The types the open panel offers.
+    static QString openPanelFilter();
     // Chooses a file with the system panel (replaceable in tests).
     std::function<QString(QWidget *parent)> chooseFile;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void accept(const QImage &image, const QString &name);
@@ -44,6 +49,7 @@ private:
     QLabel *m_dropSymbol;
     QLabel *m_dropTitle;
     QLabel *m_notice;
+    QLabel *m_plan;
     QButtonGroup *m_types;
 };
 

@@ -89,21 +89,22 @@ QPushButton *plainButton(const QString &title, int pixelSize, const char *colour
 namespace {
 
 void styleFilled(QPushButton *button, const char *fill, QFont::Weight weight, int horizontal, int vertical,
-                 int radius = 6, double pressedOpacity = 0.75)
+                 int radius = 6, double pressedOpacity = 0.75, bool focusOutline = true)
 {
     QFont font = button->font();
     font.setPixelSize(13);
     font.setWeight(weight);
     button->setFont(font);
     button->setCursor(Qt::PointingHandCursor);
+    const QString focus = focusOutline ? QStringLiteral("QPushButton:focus { border: 1px solid white; }") : QString();
     button->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border: none; border-radius: %5px;"
                                          " padding: %3px %4px; }"
-                                         "QPushButton:pressed { background: %2; }"
-                                         "QPushButton:focus { border: 1px solid white; }")
+                                         "QPushButton:pressed { background: %2; }")
                               .arg(hex(fill), alpha(hex(fill), pressedOpacity))
                               .arg(vertical)
                               .arg(horizontal)
-                              .arg(radius));
+                              .arg(radius)
+                          + focus);
 }
 
 } // namespace
@@ -115,7 +116,9 @@ void stylePrimary(QPushButton *button)
 
 void styleScreenshotPrimary(QPushButton *button)
 {
-    styleFilled(button, accent, QFont::Medium, 16, 7, 8, 0.8);
+    // Its look follows the press alone: a button keeps the focus after its click (the footer's
+    // forward button from step to step) and would otherwise stay outlined.
+    styleFilled(button, accent, QFont::Medium, 16, 7, 8, 0.8, false);
 }
 
 void styleConfirm(QPushButton *button)

@@ -120,10 +120,7 @@ SSHScreenshotImportWizard::SSHScreenshotImportWizard(AppState &appState, std::fu
     styleScreenshotPrimary(m_forward);
 
     // Paste reaches the upload step whatever has the focus there.
-    const auto pasteOnUpload = [this] {
-        if (auto *upload = qobject_cast<ImageUploadStepView *>(stepView()))
-            upload->paste();
-    };
+    const auto pasteOnUpload = [this] { paste(); };
     installWizardKeys(this, pasteOnUpload, m_forward);
     // Ctrl+V with Alt or Meta held as well is still a paste (with Shift it is another key).
     for (const QKeyCombination keys :
@@ -142,6 +139,12 @@ SSHScreenshotImportWizard::SSHScreenshotImportWizard(AppState &appState, std::fu
 }
 
 SSHScreenshotImportWizard::~SSHScreenshotImportWizard() = default;
+
+void SSHScreenshotImportWizard::paste()
+{
+    if (auto *upload = qobject_cast<ImageUploadStepView *>(stepView()))
+        upload->paste();
+}
 
 void SSHScreenshotImportWizard::acceptImage(const QImage &image, const QString &name)
 {

@@ -25,6 +25,10 @@ public:
     SSHImageImportState &state() { return *m_state; }
     QPushButton *forwardButton() const { return m_forward; }
 
+    // The Edit menu's Paste with the focus anywhere in the wizard: the clipboard's picture while
+    // the upload step shows, nothing on the other steps.
+    Q_INVOKABLE void paste();
+
     // Takes a picture: kept for the upload step's preview, read for recognition.
     void acceptImage(const QImage &image, const QString &name);
 

@@ -45,7 +45,7 @@ QString dashIfEmpty(const QString &text)
     return text.isEmpty() ? QStringLiteral("\u2014") : text;
 }
 
-QLabel *sectionCaption(const QString &title, QWidget *parent)
+QLabel *sectionTitle(const QString &title, QWidget *parent)
 {
     auto *label = new QLabel(title.toUpper(), parent);
     QFont font = pixelFont(11, QFont::Bold);
@@ -287,7 +287,7 @@ void TunnelDetailsView::refresh()
 // The symbol, name, state and kind, and the edit button of a saved tunnel.
 void TunnelDetailsView::addHeader(QVBoxLayout &column, const TunnelLifecycleState &state)
 {
-    QColor stateColour = secondaryGrey;
+    QColor stateColour = accentColor();
     if (state.state == C::active)
         stateColour = runningGreen;
     else if (state.state == C::failed)
@@ -301,9 +301,9 @@ void TunnelDetailsView::addHeader(QVBoxLayout &column, const TunnelLifecycleStat
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;")
-                            .arg(withAlpha(secondaryGrey, 0.18).name(QColor::HexArgb)));
+                            .arg(withAlpha(accentColor(), 0.18).name(QColor::HexArgb)));
     icon->setPixmap(Symbols::icon(bolt ? QStringLiteral("bolt.fill") : QStringLiteral("bolt.slash"),
-                                  bolt ? secondaryGrey : mutedGrey)
+                                  bolt ? accentColor() : mutedGrey)
                         .pixmap(18, 18));
     header->addWidget(icon);
     auto *titles = new QVBoxLayout;
@@ -347,7 +347,7 @@ void TunnelDetailsView::addTopology(QVBoxLayout &column, const TunnelLifecycleSt
     const TopologyHealth health = TopologyHealth::forState(state);
     auto *topology = new QVBoxLayout;
     topology->setSpacing(12);
-    topology->addWidget(sectionCaption(QStringLiteral("Topology"), m_live));
+    topology->addWidget(sectionTitle(QStringLiteral("Topology"), m_live));
     if (const auto *tunnel = std::get_if<TunnelConfig>(&m_record)) {
         m_topology = makeSshTopologyRow(*tunnel, health, &m_appState, m_onEdit, m_live);
     } else {
@@ -398,11 +398,43 @@ QList<QPair<QString, QString>> TunnelDetailsView::makeRuntimeRows(const TunnelLi
     return rows;
 }
 
+namespace {
+
+// One label and value of the runtime card: the value selectable, on at most two lines.
+QWidget *detailRow(const QString &key, const QString &value, const QColor &valueColour, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("RuntimeRow"));
+    row->setAttribute(Qt::WA_StyledBackground);
+    row->setStyleSheet(QStringLiteral("#RuntimeRow { border-bottom: 1px solid rgba(52,55,63,0.5); }"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(14, 10, 14, 10);
+    line->setSpacing(16);
+    auto *name = new QLabel(key, row);
+    name->setFixedWidth(110);
+    QFont font = pixelFont(11, QFont::DemiBold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
+    name->setFont(font);
+    name->setStyleSheet(QStringLiteral("color: #6E6E6E;"));
+    line->addWidget(name, 0, Qt::AlignTop);
+    auto *text = new QLabel(value, row);
+    text->setTextFormat(Qt::PlainText);
+    text->setFont(pixelFont(12));
+    text->setWordWrap(true);
+    text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(valueColour.name()));
+    line->addWidget(text, 1);
+    return row;
+}
+
+} // namespace
+
 void TunnelDetailsView::addRuntimeGrid(QVBoxLayout &column)
 {
     auto *runtime = new QVBoxLayout;
     runtime->setSpacing(12);
-    runtime->addWidget(sectionCaption(QStringLiteral("Runtime Information"), m_live));
+    runtime->addWidget(sectionTitle(QStringLiteral("Runtime Information"), m_live));
     auto *grid = new QWidget(m_live);
     grid->setObjectName(QStringLiteral("RuntimeGrid"));
     grid->setAttribute(Qt::WA_StyledBackground);
@@ -411,31 +443,8 @@ void TunnelDetailsView::addRuntimeGrid(QVBoxLayout &column)
     auto *rows = new QVBoxLayout(grid);
     rows->setContentsMargins(1, 1, 1, 1);
     rows->setSpacing(0);
-    for (const auto &[key, value] : std::as_const(m_rows)) {
-        auto *row = new QWidget(grid);
-        row->setObjectName(QStringLiteral("RuntimeRow"));
-        row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(QStringLiteral("#RuntimeRow { border-bottom: 1px solid rgba(52,55,63,0.5); }"));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(14, 10, 14, 10);
-        line->setSpacing(16);
-        auto *name = new QLabel(key, row);
-        name->setFixedWidth(110);
-        QFont font = pixelFont(11, QFont::DemiBold);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.3);
-        name->setFont(font);
-        name->setStyleSheet(QStringLiteral("color: #6E6E6E;"));
-        line->addWidget(name, 0, Qt::AlignTop);
-        auto *text = new QLabel(value, row);
-        text->setTextFormat(Qt::PlainText);
-        text->setFont(pixelFont(12));
-        text->setWordWrap(true);
-        text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        text->setStyleSheet(key == u"Last Error" ? QStringLiteral("color: #F87171;") : QStringLiteral("color: #E8E8E8;"));
-        line->addWidget(text, 1);
-        rows->addWidget(row);
-    }
+    for (const auto &[key, value] : std::as_const(m_rows))
+        rows->addWidget(detailRow(key, value, key == u"Last Error" ? actionRed : QColor(0xE8, 0xE8, 0xE8), grid));
     runtime->addWidget(grid);
     column.addLayout(runtime);
 }
@@ -447,7 +456,7 @@ void TunnelDetailsView::addActions(QVBoxLayout &column, const TunnelLifecycleSta
     m_actions.clear();
     auto *actions = new QVBoxLayout;
     actions->setSpacing(12);
-    actions->addWidget(sectionCaption(QStringLiteral("Actions"), m_live));
+    actions->addWidget(sectionTitle(QStringLiteral("Actions"), m_live));
     auto *bar = new QHBoxLayout;
     bar->setSpacing(10);
     const auto add = [&](const QString &symbol, const QString &title, const QColor &colour, bool disabled,

@@ -4,6 +4,7 @@
 #include "model/TunnelConfig.h"
 #include "model/TunnelLifecycleState.h"
 
+#include <QColor>
 #include <QDialog>
 #include <QPointer>
 #include <QWidget>
@@ -32,6 +33,9 @@ class TunnelDetailsView : public QWidget {
 public:
     TunnelDetailsView(TunnelRecord record, WindowModel &appState, std::function<void()> onEdit,
                       QWidget *parent = nullptr);
+
+    // The pane's neutral tint, for tunnels and port forwards alike.
+    static QColor accentColor() { return QColor(0xA0, 0xA0, 0xA0); }
 
     // The saved item shown.
     QUuid recordId() const { return id(); }

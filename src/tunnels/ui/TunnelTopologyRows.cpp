@@ -6,11 +6,9 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Symbols.h"
 #include "monitoring/SessionIconLook.h"
+#include "tunnels/ui/TunnelTargetActionResolver.h"
 #include "tunnels/ui/TunnelTopologyRow.h"
 
-#include <QClipboard>
-#include <QDesktopServices>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
 
@@ -50,13 +48,6 @@ bool allHealthy(const TopologyHealth &h)
         && h.target == TopologyHopHealth::healthy;
 }
 
-void copyText(const QString &text)
-{
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text);
-}
-
 TopologyNode thisComputer(const QString &port)
 {
     return {QStringLiteral("applelogo"), QStringLiteral("Local Computer"), QStringLiteral("localhost:") + port, {},
@@ -77,21 +68,6 @@ QString hostDistroAsset(const TunnelConfig &tunnel, const WindowModel *appState)
 }
 
 } // namespace
-
-void openTunnelTarget(const TunnelTargetOpen &open, WindowModel *appState, const QUuid &tunnelId)
-{
-    switch (open.kind) {
-    case TunnelTargetOpen::Kind::webTab:
-        if (appState)
-            appState->openWebTab(open.url, open.title, tunnelId);
-        break;
-    case TunnelTargetOpen::Kind::desktop:
-        QDesktopServices::openUrl(open.url);
-        break;
-    case TunnelTargetOpen::Kind::nothing:
-        break;
-    }
-}
 
 QColor tunnelHostColor(const TunnelConfig &tunnel, const WindowModel *appState)
 {
@@ -149,25 +125,23 @@ TunnelTopologyRow *makeSshTopologyRow(const TunnelConfig &tunnel, const Topology
                 model->navigateToTunnelHost(id);
         });
     }
-    const TunnelTargetActions actions{tunnel, appState != nullptr};
-    const bool actionable = allHealthy(health) && actions.targetURL().has_value();
+    // Every click and command makes its resolver afresh, over the window's model as it is then.
+    const WindowModelPointer model = appState;
+    const auto resolver = [tunnel, model] { return TunnelTargetActionResolver{tunnel, model.get()}; };
+    const bool actionable = allHealthy(health) && resolver().targetURL().has_value();
     std::function<void()> primary;
     if (actionable)
-        primary = [actions, appState, id = tunnel.id] { openTunnelTarget(actions.primaryAction(), appState, id); };
-    row->setTargetActions(primary, [actions, appState, actionable, healthy = allHealthy(health) && !dynamic,
-                                    onEdit, id = tunnel.id](QMenu &menu) {
-        QAction *open = menu.addAction(QStringLiteral("Open"), [actions, appState, id] {
-            openTunnelTarget(actions.primaryAction(), appState, id);
-        });
+        primary = [resolver] { resolver().performPrimaryAction(); };
+    row->setTargetActions(primary, [resolver, actionable, healthy = allHealthy(health) && !dynamic,
+                                    onEdit](QMenu &menu) {
+        QAction *open = menu.addAction(QStringLiteral("Open"), [resolver] { resolver().performPrimaryAction(); });
         open->setEnabled(actionable);
-        QAction *browser = menu.addAction(QStringLiteral("Open In Browser"), [actions] {
-            if (const auto url = actions.browserURL())
-                QDesktopServices::openUrl(*url);
-        });
+        QAction *browser =
+            menu.addAction(QStringLiteral("Open In Browser"), [resolver] { resolver().openInDefaultBrowser(); });
         browser->setEnabled(healthy);
         menu.addSeparator();
-        menu.addAction(QStringLiteral("Copy URL"), [actions] { copyText(actions.copiedURL()); });
-        menu.addAction(QStringLiteral("Copy Tunnel Endpoint"), [actions] { copyText(actions.copiedEndpoint()); });
+        menu.addAction(QStringLiteral("Copy URL"), [resolver] { resolver().copyURL(); });
+        menu.addAction(QStringLiteral("Copy Tunnel Endpoint"), [resolver] { resolver().copyEndpoint(); });
         if (onEdit) {
             menu.addSeparator();
             menu.addAction(QStringLiteral("Edit Tunnel"), onEdit);

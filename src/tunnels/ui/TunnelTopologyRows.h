@@ -3,7 +3,6 @@
 #include "kubernetes/models/KubernetesPortForward.h"
 #include "model/TunnelConfig.h"
 #include "tunnels/TopologyHealth.h"
-#include "tunnels/TunnelTargetActions.h"
 #include "model/UnifiedTunnel.h"
 
 #include <optional>
@@ -28,9 +27,5 @@ QColor tunnelHostColor(const TunnelConfig &tunnel, const WindowModel *appState);
 TunnelTopologyRow *makePortForwardTopologyRow(const kube::KubernetesPortForward &forward,
                                               const TopologyHealth &health, QWidget *parent,
                                               std::optional<int> localPort = std::nullopt);
-
-// Does what opening a target decided: a web tab bound to the tunnel, or the desktop's handler
-// of an http(s) address.
-void openTunnelTarget(const TunnelTargetOpen &open, WindowModel *appState, const QUuid &tunnelId);
 
 } // namespace obre
