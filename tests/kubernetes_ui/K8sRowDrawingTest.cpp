@@ -31,6 +31,7 @@
 #include "kubernetes/store/K8sKindTable.h"
 #include "kubernetes/store/K8sQuotaFigure.h"
 #include "kubernetes/store/K8sUsageBar.h"
+#include "kubernetes/ui/workspace/K8sCellPainter.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/workspace/NamespacePickerPopover.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
@@ -41,6 +42,7 @@
 #include "kubernetes/workspace/NamespaceCounts.h"
 #include "platform/UserDefaults.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QLabel>
@@ -925,6 +927,19 @@ private slots:
             app.source = source;
             QCOMPARE(icon(app), look);
         }
+        // The name follows its icon 5 points on.
+        const K8sRow named =
+            K8sKindRegistry::shared().table(K8sResource::applications)->row(&app, QDateTime::currentDateTimeUtc());
+        const int name = columnOf(K8sResource::applications, "name");
+        const QList<K8sCellRun> runs = named.extraAt(name)->runs;
+        const K8sCellPainter cells(QApplication::font());
+        const QRect cell(0, 0, 300, 36);
+        int iconEnd = 0;
+        while (cells.runAt(cell, runs, named.styles.at(name), Qt::AlignLeft, iconEnd + 0.5) == 0)
+            ++iconEnd;
+        QVERIFY(iconEnd > 0);
+        QCOMPARE(cells.runAt(cell, runs, named.styles.at(name), Qt::AlignLeft, iconEnd + 4.5), -1);
+        QCOMPARE(cells.runAt(cell, runs, named.styles.at(name), Qt::AlignLeft, iconEnd + 5.5), 1);
     }
 
     // An event shows its type as a symbol, the involved object's name alone, and when it last
