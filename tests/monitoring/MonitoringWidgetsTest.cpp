@@ -324,6 +324,9 @@ private slots:
             QCOMPARE(image.pixelColor(image.width() / 2, image.height() - 4), stripe);
             QVERIFY(image.pixelColor(1, image.height() - 2) != stripe);
             QVERIFY(image.pixelColor(image.width() - 2, image.height() - 2) != stripe);
+            // A read-only view: nothing in it answers the pointer, not even with a tooltip.
+            for (const QWidget *child : table.findChildren<QWidget *>())
+                QVERIFY2(child->toolTip().isEmpty(), qPrintable(child->toolTip()));
         }
         QCOMPARE(processCpuText(0), QStringLiteral("0.0%"));
         QCOMPARE(processCpuText(3.14159), QStringLiteral("3.1%"));
