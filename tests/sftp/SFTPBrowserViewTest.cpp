@@ -1190,6 +1190,8 @@ private slots:
             for (const QString &line : lines)
                 QVERIFY2(metrics.horizontalAdvance(line) <= 380 - 36 - 6, qPrintable(line));
             const QString shown = lines.join(QString());
+            // What the rows show is all there is: no tooltip brings back the cut middle.
+            QCOMPARE(file->toolTip(), QString());
             if (path == shortPath) {
                 QCOMPARE(shown, path);
                 continue;

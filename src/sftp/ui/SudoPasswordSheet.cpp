@@ -37,7 +37,6 @@ QWidget *infoRow(const QString &label, const QString &value, QWidget *parent)
     QLabel *text = sheetParts::text(value, 11, alpha(u"#E8E8E8"_s, 0.85));
     text->setObjectName(label + u"Value"_s);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setToolTip(value);
     // At most two lines, broken between words where it can and anywhere otherwise; a longer
     // value loses its middle, so that the file's name at the end stays.
     text->setText(twoLineMiddleText(value, text->font(), 380 - 36 - 6).join(u'\n'));
