@@ -1280,6 +1280,42 @@ private slots:
             QTRY_VERIFY(page.table()->hasFocus() || !page.isActiveWindow());
             saveShot(page, QStringLiteral("rows-%1-focus").arg(toRaw(resource)));
         }
+
+        // Applications by their grouping, and storage classes with the default one marked.
+        QList<kube::KubernetesApplication> apps;
+        const std::pair<const char *, kube::ApplicationSource> groupings[] = {
+            {"web", kube::HelmSource{QStringLiteral("web")}},
+            {"cart", kube::LabelInstanceSource{QStringLiteral("cart")}},
+            {"db", kube::WorkloadSource{}}};
+        for (const auto &[name, source] : groupings) {
+            kube::KubernetesApplication app;
+            app.id = QUuid::createUuid();
+            app.name = QString::fromLatin1(name);
+            app.namespaceName = QStringLiteral("shop");
+            app.source = source;
+            apps.append(app);
+        }
+        f.store.mergeListing(f.record.id, apps);
+        f.store.mergeListing(
+            f.record.id,
+            QList<kube::StorageClass>{
+                decoded<kube::StorageClass>(
+                    R"({"metadata":{"name":"standard","uid":"s1","annotations":)"
+                    R"({"storageclass.kubernetes.io/is-default-class":"true"}},"provisioner":"rancher.io/local-path",)"
+                    R"("reclaimPolicy":"Retain","allowVolumeExpansion":true})"),
+                decoded<kube::StorageClass>(
+                    R"({"metadata":{"name":"fast","uid":"s2"},"provisioner":"ebs.csi.aws.com",)"
+                    R"("volumeBindingMode":"WaitForFirstConsumer"})")});
+        for (const K8sResource resource : {K8sResource::applications, K8sResource::storageClasses}) {
+            const K8sKindTable &kind = *K8sKindRegistry::shared().table(resource);
+            K8sColumnLayout layout(kind.layoutKey, kind.columns, settings);
+            K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);
+            page.resize(1000, 650);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            QTRY_VERIFY(page.proxy()->rowCount() > 0);
+            saveShot(page, QStringLiteral("rows-%1-1000").arg(toRaw(resource)));
+        }
     }
 
     // The quotas and disruption budgets tables with their cells and hints, and a kind without
