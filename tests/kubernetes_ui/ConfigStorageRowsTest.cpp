@@ -214,7 +214,9 @@ private slots:
         QCOMPARE(name->runs.last().form, K8sCellRun::chip);
         QCOMPARE(name->runs.last().text, QStringLiteral("default"));
         QCOMPARE(hexColor(name->runs.last().color), QStringLiteral("#F97316"));
-        QCOMPARE(name->tooltip, QStringLiteral("Default StorageClass for PVCs without an explicit storageClassName"));
+        QCOMPARE(name->runTooltips,
+                 (QStringList{QString(), QStringLiteral("Default StorageClass for PVCs without an explicit storageClassName")}));
+        QCOMPARE(name->tooltip, QString());
         const K8sCellExtra *check = row.extraAt(column("default"));
         QVERIFY(check && check->runs.size() == 1);
         QCOMPARE(check->runs.first().text, QStringLiteral("checkmark.circle.fill"));

@@ -158,6 +158,18 @@ private slots:
         QCOMPARE(cells.runAt(rect, texts, style, Qt::AlignLeft, nameEnd + 4.5), 1);
     }
 
+    // The state dot, 6 across, sits at the leading edge of its cell, vertically centred.
+    void stateDotSitsAtTheLeadingEdge()
+    {
+        const K8sCellPainter cells(QApplication::font());
+        const QRect rect(0, 0, 14, 36);
+        const QImage image = drawn([&](QPainter &painter) { cells.drawDot(painter, rect, QColor(0x34, 0xC7, 0x59)); });
+        const auto at = [&](qreal x) { return image.pixelColor(QPointF(origin.x() + x, origin.y() + 18).toPoint()); };
+        QCOMPARE(at(3), QColor(0x34, 0xC7, 0x59));
+        QCOMPARE(at(10), QColor(0x25, 0x25, 0x25));
+        QCOMPARE(image.pixelColor(QPointF(origin.x() + 3, origin.y() + 8).toPoint()), QColor(0x25, 0x25, 0x25));
+    }
+
     // A chip's plate is its tint at 14 %, of whatever opacity the tint itself has.
     void chipPlateIsAFaintTint()
     {

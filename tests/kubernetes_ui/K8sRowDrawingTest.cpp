@@ -31,6 +31,7 @@
 #include "kubernetes/store/K8sKindTable.h"
 #include "kubernetes/store/K8sQuotaFigure.h"
 #include "kubernetes/store/K8sUsageBar.h"
+#include "kubernetes/ui/workspace/K8sCellPainter.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/workspace/NamespacePickerPopover.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
@@ -41,6 +42,7 @@
 #include "kubernetes/workspace/NamespaceCounts.h"
 #include "platform/UserDefaults.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QLabel>
@@ -925,6 +927,19 @@ private slots:
             app.source = source;
             QCOMPARE(icon(app), look);
         }
+        // The name follows its icon 5 points on.
+        const K8sRow named =
+            K8sKindRegistry::shared().table(K8sResource::applications)->row(&app, QDateTime::currentDateTimeUtc());
+        const int name = columnOf(K8sResource::applications, "name");
+        const QList<K8sCellRun> runs = named.extraAt(name)->runs;
+        const K8sCellPainter cells(QApplication::font());
+        const QRect cell(0, 0, 300, 36);
+        int iconEnd = 0;
+        while (cells.runAt(cell, runs, named.styles.at(name), Qt::AlignLeft, iconEnd + 0.5) == 0)
+            ++iconEnd;
+        QVERIFY(iconEnd > 0);
+        QCOMPARE(cells.runAt(cell, runs, named.styles.at(name), Qt::AlignLeft, iconEnd + 4.5), -1);
+        QCOMPARE(cells.runAt(cell, runs, named.styles.at(name), Qt::AlignLeft, iconEnd + 5.5), 1);
     }
 
     // An event shows its type as a symbol, the involved object's name alone, and when it last
@@ -1264,6 +1279,42 @@ private slots:
             page.table()->selectRow(0);
             QTRY_VERIFY(page.table()->hasFocus() || !page.isActiveWindow());
             saveShot(page, QStringLiteral("rows-%1-focus").arg(toRaw(resource)));
+        }
+
+        // Applications by their grouping, and storage classes with the default one marked.
+        QList<kube::KubernetesApplication> apps;
+        const std::pair<const char *, kube::ApplicationSource> groupings[] = {
+            {"web", kube::HelmSource{QStringLiteral("web")}},
+            {"cart", kube::LabelInstanceSource{QStringLiteral("cart")}},
+            {"db", kube::WorkloadSource{}}};
+        for (const auto &[name, source] : groupings) {
+            kube::KubernetesApplication app;
+            app.id = QUuid::createUuid();
+            app.name = QString::fromLatin1(name);
+            app.namespaceName = QStringLiteral("shop");
+            app.source = source;
+            apps.append(app);
+        }
+        f.store.mergeListing(f.record.id, apps);
+        f.store.mergeListing(
+            f.record.id,
+            QList<kube::StorageClass>{
+                decoded<kube::StorageClass>(
+                    R"({"metadata":{"name":"standard","uid":"s1","annotations":)"
+                    R"({"storageclass.kubernetes.io/is-default-class":"true"}},"provisioner":"rancher.io/local-path",)"
+                    R"("reclaimPolicy":"Retain","allowVolumeExpansion":true})"),
+                decoded<kube::StorageClass>(
+                    R"({"metadata":{"name":"fast","uid":"s2"},"provisioner":"ebs.csi.aws.com",)"
+                    R"("volumeBindingMode":"WaitForFirstConsumer"})")});
+        for (const K8sResource resource : {K8sResource::applications, K8sResource::storageClasses}) {
+            const K8sKindTable &kind = *K8sKindRegistry::shared().table(resource);
+            K8sColumnLayout layout(kind.layoutKey, kind.columns, settings);
+            K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);
+            page.resize(1000, 650);
+            page.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            QTRY_VERIFY(page.proxy()->rowCount() > 0);
+            saveShot(page, QStringLiteral("rows-%1-1000").arg(toRaw(resource)));
         }
     }
 

@@ -362,6 +362,26 @@ private slots:
         QCOMPARE(KubernetesSidebarPanel::clusterStatusColor(nullptr), QColor(u"#3A4150"_s));
     }
 
+    // New issues alone repaint the Issues row with its new count.
+    void issuesAloneRepaintTheirBadge()
+    {
+        SidebarWorld w({u"prod"_s});
+        const QUuid id = w.cluster(0).id;
+        SidebarWorld::click(w.clusterRow(0));
+        const auto isIssues = [](auto *r) { return r->resource() == K8sResource::issues; };
+        QTRY_VERIFY(w.rowOf<K8sFlatNavRow>(isIssues));
+        QTest::qWait(300); // past any repaint the set-up asked for
+        test::EventCount painted(QEvent::Paint);
+        painted.watch(w.rowOf<K8sFlatNavRow>(isIssues));
+        KubernetesIssueRef issue;
+        issue.id = u"k8s-crash"_s;
+        issue.source = u"kubernetes/prod"_s;
+        issue.clusterId = id;
+        w.issues.setIssues({issue});
+        QTRY_VERIFY(painted.count > 0);
+        QCOMPARE(w.panel->badgeCount(K8sResource::issues, id), 1);
+    }
+
     // A cluster row's status colour follows the cluster's live connection: grey without a
     // state and while unknown, green connected, amber connecting, red refused or unreachable.
     void statusColourFollowsTheConnection()

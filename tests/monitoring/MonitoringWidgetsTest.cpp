@@ -273,12 +273,12 @@ private slots:
     void chartsTablesAndPickers()
     {
         const MonitoringMetricChart empty(MonitoringMetricKind::ram, metricSeries({{0, 5}}), Qt::green, MonitoringHistoryRange::m15, 80);
-        QCOMPARE(empty.caption(), QStringLiteral("No history yet"));
+        QCOMPARE(empty.rangeCaption(), QStringLiteral("No history yet"));
         QVERIFY(empty.findChild<QLabel *>() != nullptr);
         QVERIFY(empty.plottedValues().isEmpty());
         const MonitoringMetricChart chart(MonitoringMetricKind::ram, metricSeries({{0, 0}, {10, 120}, {600, 50}}), Qt::green,
                                           std::nullopt, 80);
-        QCOMPARE(chart.caption(), QStringLiteral("Last 10m · 3 samples"));
+        QCOMPARE(chart.rangeCaption(), QStringLiteral("Last 10m · 3 samples"));
         QCOMPARE(chart.plottedValues(), (QList<double>{0, 120, 50}));
 
         // The line fills the body: 0 % on its bottom edge, 100 % and above on its top edge, the
@@ -329,6 +329,9 @@ private slots:
             QCOMPARE(image.pixelColor(image.width() / 2, image.height() - 4), stripe);
             QVERIFY(image.pixelColor(1, image.height() - 2) != stripe);
             QVERIFY(image.pixelColor(image.width() - 2, image.height() - 2) != stripe);
+            // A read-only view: nothing in it answers the pointer, not even with a tooltip.
+            for (const QWidget *child : table.findChildren<QWidget *>())
+                QVERIFY2(child->toolTip().isEmpty(), qPrintable(child->toolTip()));
         }
         QCOMPARE(processCpuText(0), QStringLiteral("0.0%"));
         QCOMPARE(processCpuText(3.14159), QStringLiteral("3.1%"));

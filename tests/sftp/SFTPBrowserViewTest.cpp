@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QTableView>
 #include <QTextDocument>
@@ -1165,6 +1166,54 @@ private slots:
         QVERIFY(!finished[0][1].toBool());
         QVERIFY(!QFileInfo::exists(target));
         QTRY_VERIFY_WITH_TIMEOUT(!view->browser().isTransferring(), hang);
+    }
+
+    // The sheet names the account as user@host and the file by its path on at most two lines;
+    // a path too long for them loses its middle, keeping its start and the file's name. The
+    // password goes out exactly as typed, and only once one is typed.
+    void sudoSheetRowsAndPassword()
+    {
+        Session session = f.session();
+        session.username = QStringLiteral("deploy");
+        session.host = QStringLiteral("db.example");
+        const QString longPath = QStringLiteral("/srv/") + QString(300, u'a') + QStringLiteral("/secret-name.conf");
+        const QString unbroken = QStringLiteral("/srv/") + QString(400, u'b') + QStringLiteral(".conf");
+        const QString shortPath = QStringLiteral("/etc/app.conf");
+        for (const QString &path : {longPath, unbroken, shortPath}) {
+            SudoPasswordSheet sheet(itemFor(path), session);
+            QCOMPARE(sheet.findChild<QLabel *>(QStringLiteral("UserValue"))->text(), QStringLiteral("deploy@db.example"));
+            const QLabel *file = sheet.findChild<QLabel *>(QStringLiteral("FileValue"));
+            QVERIFY(file);
+            const QStringList lines = file->text().split(u'\n');
+            QVERIFY2(lines.size() <= 2, qPrintable(file->text()));
+            const QFontMetricsF metrics(file->font());
+            for (const QString &line : lines)
+                QVERIFY2(metrics.horizontalAdvance(line) <= 380 - 36 - 6, qPrintable(line));
+            const QString shown = lines.join(QString());
+            // What the rows show is all there is: no tooltip brings back the cut middle.
+            QCOMPARE(file->toolTip(), QString());
+            if (path == shortPath) {
+                QCOMPARE(shown, path);
+                continue;
+            }
+            QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+            QVERIFY2(shown.startsWith(QStringLiteral("/srv/")), qPrintable(shown));
+            QVERIFY2(shown.endsWith(path == longPath ? QStringLiteral("/secret-name.conf") : QStringLiteral("b.conf")),
+                     qPrintable(shown));
+            if (path == longPath) {
+                sheet.show();
+                saveShot(sheet, "sftp-sudo-sheet-long-path");
+            }
+        }
+
+        SudoPasswordSheet sheet(itemFor(shortPath), session);
+        QStringList sent;
+        sheet.onAuthenticate = [&](const QString &password) { sent << password; };
+        QTest::keyClick(sheet.passwordField(), Qt::Key_Return);
+        QCOMPARE(sent, QStringList());
+        QTest::keyClicks(sheet.passwordField(), QStringLiteral(" p w "));
+        QTest::keyClick(sheet.passwordField(), Qt::Key_Return);
+        QCOMPARE(sent, QStringList{QStringLiteral(" p w ")});
     }
 
     // Text files open in the code editor; Save & Exit writes and closes only once the save

@@ -38,6 +38,8 @@ struct K8sCellRun {
     // A plain run's own type size in tenths of a point (0: the cell's) and weight.
     quint8 size = 0;
     K8sCellStyle::Weight weight = K8sCellStyle::regular;
+    // The gap after the run in points (0: the painter's own for its form).
+    quint8 spacing = 0;
 
     friend bool operator==(const K8sCellRun &, const K8sCellRun &) = default;
 };

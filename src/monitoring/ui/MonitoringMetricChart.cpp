@@ -47,7 +47,7 @@ MonitoringMetricChart::MonitoringMetricChart(MonitoringMetricKind kind, const QL
     column->addWidget(body);
 }
 
-QString MonitoringMetricChart::caption() const
+QString MonitoringMetricChart::rangeCaption() const
 {
     return m_caption->text();
 }

@@ -20,7 +20,8 @@ public:
     MonitoringMetricChart(MonitoringMetricKind kind, const QList<MetricPoint> &points, const QColor &tint,
                           std::optional<MonitoringHistoryRange> selectedRange, double height, QWidget *parent = nullptr);
 
-    QString caption() const;
+    // The header caption: how much history the line covers and how many samples it has.
+    QString rangeCaption() const;
     // The drawn line's values in order; empty when the placeholder shows.
     QList<double> plottedValues() const { return m_values; }
 

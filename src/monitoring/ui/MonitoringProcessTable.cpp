@@ -19,7 +19,6 @@ public:
         : QLabel(parent)
         , m_full(text)
     {
-        setToolTip(text);
         setMinimumWidth(40);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }

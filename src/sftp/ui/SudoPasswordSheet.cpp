@@ -2,6 +2,7 @@
 
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/SheetParts.h"
+#include "platform/ui/TwoLineText.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -34,15 +35,11 @@ QWidget *infoRow(const QString &label, const QString &value, QWidget *parent)
     name->setAlignment(Qt::AlignRight | Qt::AlignTop);
     layout->addWidget(name, 0, Qt::AlignTop);
     QLabel *text = sheetParts::text(value, 11, alpha(u"#E8E8E8"_s, 0.85));
-    text->setWordWrap(true);
+    text->setObjectName(label + u"Value"_s);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    text->setToolTip(value);
-    // At most two lines; a longer value loses its middle.
-    const QFontMetrics metrics(text->font());
-    const int width = 380 - 36 - 6;
-    if (metrics.horizontalAdvance(value) > 2 * width)
-        text->setText(metrics.elidedText(value, Qt::ElideMiddle, 2 * width - metrics.averageCharWidth() * 2));
-    text->setMaximumHeight(metrics.lineSpacing() * 2 + 2);
+    // At most two lines, broken between words where it can and anywhere otherwise; a longer
+    // value loses its middle, so that the file's name at the end stays.
+    text->setText(twoLineMiddleText(value, text->font(), 380 - 36 - 6).join(u'\n'));
     layout->addWidget(text, 1);
     return row;
 }

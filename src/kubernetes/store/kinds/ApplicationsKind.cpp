@@ -61,9 +61,10 @@ K8sRow applicationRow(const KubernetesApplication &app, const QDateTime &now)
     kinds::style(row, kinds::cell::name, 110, K8sCellStyle::semibold);
     // The kind icon before the name: a package for a release, stacked layers otherwise.
     const bool helm = std::holds_alternative<kube::HelmSource>(app.source);
-    kinds::setRuns(row, {helm ? kinds::symbolRun("shippingbox", kinds::cell::link, 90, 80)
-                              : kinds::symbolRun("square.3.layers.3d", kinds::cell::muted, 90),
-                         {row.name, kinds::cell::name, 100, K8sCellRun::plain, 110, K8sCellStyle::semibold}});
+    K8sCellRun icon = helm ? kinds::symbolRun("shippingbox", kinds::cell::link, 90, 80)
+                           : kinds::symbolRun("square.3.layers.3d", kinds::cell::muted, 90);
+    icon.spacing = 5;
+    kinds::setRuns(row, {icon, {row.name, kinds::cell::name, 100, K8sCellRun::plain, 110, K8sCellStyle::semibold}});
     kinds::add(row, row.namespaceName);
     kinds::styleLink(row);
     kinds::add(row, QLatin1StringView(health.word));

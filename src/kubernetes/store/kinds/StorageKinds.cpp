@@ -114,9 +114,12 @@ K8sKindDescriptor storageClassesKind()
              {
               {kinds::flexName(),
                +[](K8sRow &row, const kube::StorageClass &storageClass, const QDateTime &) {
-                   kinds::addNameWithChip(row, storageClass.isDefault(), QStringLiteral("default"), kinds::cell::orange,
-                                          QStringLiteral("Default StorageClass for PVCs without an explicit "
-                                                         "storageClassName"));
+                   // The chip alone explains itself under the pointer, not the name beside it.
+                   QList<kinds::Hint> chip;
+                   if (storageClass.isDefault())
+                       chip.append({QStringLiteral("default"), kinds::cell::orange,
+                                    QStringLiteral("Default StorageClass for PVCs without an explicit storageClassName")});
+                   kinds::addNameWithHints(row, chip);
                }},
               {kinds::column("provisioner", "PROVISIONER", 220, 100),
                +[](K8sRow &row, const kube::StorageClass &storageClass, const QDateTime &) {

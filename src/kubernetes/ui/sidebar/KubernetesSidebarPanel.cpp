@@ -106,6 +106,8 @@ KubernetesSidebarPanel::KubernetesSidebarPanel(Services services, QWidget *paren
         connect(m_services.selection, &K8sSidebarSelection::changed, this, &KubernetesSidebarPanel::scheduleRebuild);
         connect(m_services.selection, &K8sSidebarSelection::namespaceChanged, this, &KubernetesSidebarPanel::repaintRows);
     }
+    // Watched, not only read when something else changes: the Issues badge would otherwise go
+    // on showing a count the detector has moved past.
     if (m_services.issues)
         connect(m_services.issues, &KubernetesIssueList::changed, this, &KubernetesSidebarPanel::repaintRows);
     if (m_services.diagnostics)

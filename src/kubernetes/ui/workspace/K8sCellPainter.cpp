@@ -24,6 +24,11 @@ const QColor barTrack(0x34, 0x37, 0x3F, 128);
 constexpr int runSpacing = 4;
 constexpr int markerSpacing = 6;
 
+qreal gapAfter(const K8sCellRun &run, int own)
+{
+    return run.spacing ? run.spacing : own;
+}
+
 QColor colorOf(QRgb rgb, int opacity)
 {
     QColor color = rgb ? QColor::fromRgba(rgb) : secondaryText;
@@ -195,7 +200,7 @@ qreal K8sCellPainter::layoutRuns(QPainter *painter, const QRect &rect, const QLi
                 spans->append({x, x + width});
             // A text's marker (chip, badge, icon) keeps a wider gap than text beside text.
             const bool markerFollows = i + 1 < runs.size() && runs[i + 1].form != K8sCellRun::plain;
-            x += width + (markerFollows ? markerSpacing : runSpacing);
+            x += width + gapAfter(run, markerFollows ? markerSpacing : runSpacing);
             continue;
         }
         if (run.form == K8sCellRun::symbol) {
@@ -205,7 +210,7 @@ qreal K8sCellPainter::layoutRuns(QPainter *painter, const QRect &rect, const QLi
                 Symbols::icon(run.text, color).paint(painter, QRectF(x, middle - side / 2, side, side).toRect());
             if (spans)
                 spans->append({x, x + side});
-            x += side + runSpacing;
+            x += side + gapAfter(run, runSpacing);
             continue;
         }
         if (run.form == K8sCellRun::outlined) {
@@ -238,7 +243,7 @@ qreal K8sCellPainter::layoutRuns(QPainter *painter, const QRect &rect, const QLi
             }
             if (spans)
                 spans->append({x, x + plate.width()});
-            x += plate.width() + runSpacing;
+            x += plate.width() + gapAfter(run, runSpacing);
             continue;
         }
         // A chip: a bold label on a tinted, rounded plate; a badge sits on a capsule.
@@ -264,7 +269,7 @@ qreal K8sCellPainter::layoutRuns(QPainter *painter, const QRect &rect, const QLi
         }
         if (spans)
             spans->append({x, x + size.width()});
-        x += size.width() + (isChip ? 6 : runSpacing);
+        x += size.width() + gapAfter(run, isChip ? 6 : runSpacing);
     }
     return x;
 }
@@ -331,7 +336,8 @@ void K8sCellPainter::drawDot(QPainter &painter, const QRectF &rect, const QColor
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    painter.drawEllipse(rect.center(), 3, 3);
+    // At the cell's leading edge, vertically centred.
+    painter.drawEllipse(QPointF(rect.left() + 3, rect.center().y()), 3, 3);
     painter.restore();
 }
 

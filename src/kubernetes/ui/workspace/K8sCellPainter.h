@@ -35,6 +35,7 @@ public:
     // drawn at another fraction while it moves to this one.
     void drawUsageBar(QPainter &painter, const QRect &rect, double fraction,
                       std::optional<double> barFraction = std::nullopt) const;
+    // A 6-point state dot at the leading edge of the cell.
     void drawDot(QPainter &painter, const QRectF &rect, const QColor &color) const;
 
     struct Type {
