@@ -1598,6 +1598,18 @@ private slots:
         QCOMPARE(saved.first().label, QStringLiteral("web"));
         QCOMPARE(view.state().resourceCount(K8sResource::portForwards), 1);
 
+        // A cluster no longer saved has nothing to start the forward with: Start does nothing
+        // and says nothing.
+        {
+            K8sPortForwardsSection orphaned(view.state(), f.forwards, f.services().confirm);
+            f.store.setClusters({});
+            QVERIFY(!view.state().record());
+            orphaned.startForward(saved.first().id);
+            QVERIFY(!orphaned.message()->isVisibleTo(&orphaned));
+            QVERIFY(!f.forwards.lifecycleStates().contains(saved.first().id));
+            f.store.setClusters({f.record});
+        }
+
         // Without a kubeconfig snapshot Start says so.
         section->startForward(saved.first().id);
         QVERIFY(section->message()->isVisibleTo(section));
@@ -1629,8 +1641,18 @@ private slots:
             return static_cast<QLineEdit *>(nullptr);
         };
         view.state().select(K8sResource::portForwards);
+        view.show();
         for (const QSize size : {QSize(1000, 650), QSize(1600, 1000)}) {
             view.resize(size);
+            // The page is made and laid out by the event loop; the picture waits for its empty state.
+            const auto emptyShown = [&view] {
+                for (QLabel *label : view.findChildren<QLabel *>())
+                    if (label->text() == u"No port forwards configured" && label->isVisible()
+                        && label->mapTo(&view, QPoint()).y() > view.height() / 3)
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(emptyShown(), hang);
             saveShot(view, QStringLiteral("port-forwards-empty-%1").arg(size.width()));
         }
         auto *sheet = openSheet();

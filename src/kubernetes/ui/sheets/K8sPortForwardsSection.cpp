@@ -229,8 +229,11 @@ void K8sPortForwardsSection::reload()
 
 void K8sPortForwardsSection::startForward(const QUuid &id)
 {
+    // A cluster no longer saved has no context to name: nothing starts and nothing is said.
     const auto record = m_state.record();
-    const auto started = m_forwards.start(id, record ? record->contextName : QString());
+    if (!record)
+        return;
+    const auto started = m_forwards.start(id, record->contextName);
     m_message->setVisible(!started);
     if (!started)
         m_message->setText(started.error().description());
