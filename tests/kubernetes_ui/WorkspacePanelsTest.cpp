@@ -1674,6 +1674,11 @@ private slots:
         QCOMPARE(field(sheet, QStringLiteral("Name"))->text(), QStringLiteral("web"));
         QCOMPARE(field(sheet, QStringLiteral("Remote Port"))->text(), QStringLiteral(" "));
         field(sheet, QStringLiteral("Remote Port"))->setText(QStringLiteral("80"));
+        // Return only ends the edit: the forward is made by a click on "Add".
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QTest::keyClick(field(sheet, QStringLiteral("Remote Port")), Qt::Key_Return);
+        QVERIFY(sheet->isVisible());
+        QVERIFY(f.forwards.forwards(f.record.id).isEmpty());
         sheet->addButton()->click();
         QCOMPARE(f.forwards.forwards(f.record.id).size(), 1);
 
