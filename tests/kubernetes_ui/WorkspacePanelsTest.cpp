@@ -1621,6 +1621,12 @@ private slots:
         section->deleteForward(saved.first().id);
         QVERIFY(f.confirmations.isEmpty());
         QVERIFY(f.forwards.forwards(f.record.id).isEmpty());
+
+        // The label is kept as typed, blanks and all.
+        sheet.setForm({QStringLiteral(" web (blue) "), QStringLiteral("18080"), QStringLiteral("80"),
+                       QStringLiteral("shop"), QStringLiteral("service"), QStringLiteral("web")});
+        QVERIFY(sheet.add());
+        QCOMPARE(f.forwards.forwards(f.record.id).value(0).label, QStringLiteral(" web (blue) "));
     }
 
     // "Add" waits for a name and both ports; "Cancel" keeps the entries for the next opening,

@@ -113,7 +113,11 @@ void K8sAddPortForwardSheet::setForm(const PortForwardForm &form)
 
 PortForwardForm K8sAddPortForwardSheet::form() const
 {
-    return {m_label->text(), m_local->text(), m_remote->text(), m_namespace->text(), m_kind->text(), m_name->text()};
+    PortForwardForm form{m_label->text(), m_local->text(), m_remote->text(), m_namespace->text(), m_kind->text(),
+                         m_name->text()};
+    // The label never reaches kubectl: it is kept exactly as typed.
+    form.labelAsTyped = true;
+    return form;
 }
 
 bool K8sAddPortForwardSheet::add()
