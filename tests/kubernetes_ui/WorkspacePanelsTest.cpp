@@ -1584,12 +1584,17 @@ private slots:
         QVERIFY(section);
 
         K8sAddPortForwardSheet sheet(view.state(), f.forwards);
-        sheet.setForm({QString(), QStringLiteral("70000"), QStringLiteral("80"), QStringLiteral("shop"),
-                       QStringLiteral("service"), QStringLiteral("web")});
-        QVERIFY(!sheet.add()); // says why and keeps the entries
-        QCOMPARE(sheet.errorLabel()->text(), QStringLiteral("The local port must be a number from 1 to 65535."));
-        QCOMPARE(sheet.form().localPort, QStringLiteral("70000"));
-        QVERIFY(f.forwards.forwards(f.record.id).isEmpty());
+        // Ports that are not plain digits say why and keep the entries.
+        for (const auto &[local, remote] : {std::pair{"70000", "80"}, {" 8080", "80"}, {"8080x", "80"}, {"8080", "80 "}}) {
+            sheet.setForm({QString(), QString::fromLatin1(local), QString::fromLatin1(remote), QStringLiteral("shop"),
+                           QStringLiteral("service"), QStringLiteral("web")});
+            QVERIFY2(!sheet.add(), local);
+            QCOMPARE(sheet.errorLabel()->text(), QString::fromLatin1(QByteArrayView(local) == "8080"
+                                                                          ? "The remote port must be a number from 1 to 65535."
+                                                                          : "The local port must be a number from 1 to 65535."));
+            QCOMPARE(sheet.form().localPort, QString::fromLatin1(local));
+            QVERIFY(f.forwards.forwards(f.record.id).isEmpty());
+        }
         sheet.setForm({QString(), QStringLiteral("18080"), QStringLiteral("80"), QStringLiteral("shop"),
                        QStringLiteral("service"), QStringLiteral("web")});
         QVERIFY(sheet.add());

@@ -200,8 +200,10 @@ private slots:
                                             << "";
         QTest::newRow("spaces around") << " 8080 "
                                        << "80"
-                                       << "web"
-                                       << "";
+                                       << "web" << local;
+        QTest::newRow("blank after the remote port") << "8080"
+                                                     << "80 "
+                                                     << "web" << remote;
         QTest::newRow("zero") << "0"
                               << "80"
                               << "web" << local;

@@ -36,10 +36,11 @@ std::expected<PortForwardFields, PortForwardFormError> validatePortForwardForm(c
     const QString namespaceName = typedNamespace.isEmpty() ? QStringLiteral("default") : typedNamespace;
     if (!isArgumentSafe(namespaceName))
         return std::unexpected(PortForwardFormError{K::badNamespace});
-    const auto local = PortNumber::parse(form.localPort.trimmed(), QStringLiteral("local port"));
+    // Ports are read as typed: a blank around the digits is no port.
+    const auto local = PortNumber::parse(form.localPort, QStringLiteral("local port"));
     if (!local)
         return std::unexpected(PortForwardFormError{K::badLocalPort});
-    const auto remote = PortNumber::parse(form.remotePort.trimmed(), QStringLiteral("remote port"));
+    const auto remote = PortNumber::parse(form.remotePort, QStringLiteral("remote port"));
     if (!remote)
         return std::unexpected(PortForwardFormError{K::badRemotePort});
     const QString label = form.labelAsTyped ? form.label : form.label.trimmed();
