@@ -228,6 +228,9 @@ private slots:
         QTest::newRow("no target") << "8080"
                                    << "80"
                                    << " " << target;
+        QTest::newRow("blank before the target") << "8080"
+                                                 << "80"
+                                                 << " web" << target;
         QTest::newRow("option as target") << "8080"
                                           << "80"
                                           << "--address=0.0.0.0" << target;
