@@ -135,8 +135,8 @@ private slots:
             QVERIFY2(!line.contains("t0k") && !line.contains("admin"), qPrintable(line));
     }
 
-    // An unreadable key file is named with its reason; the remaining kinds are skipped and
-    // kubectl is asked, here with the real kubectl on a kubeconfig whose user has a token.
+    // An unreadable key file names both paths; the remaining kinds are skipped and kubectl is
+    // asked, here with the real kubectl on a kubeconfig whose user has a token.
     void unreadableKeyFileFallsBackToKubectl()
     {
         const QString snapshot = writeFile(m_dir + "/snapshot.yaml", withUser("    token: from-kubectl\n").toUtf8());
@@ -151,10 +151,7 @@ private slots:
         QCOMPARE(params->auth, (KubernetesAuth{KubernetesAuth::BearerToken{"from-kubectl"}}));
         QCOMPARE(params->caCertData, QByteArray("CA-BYTES"));
         const QStringList lines = texts(capture, "KubeConfig");
-        QVERIFY2(lines.filter("WARNING: cert/key file read failed: " + m_dir + "/u.crt, " + m_dir + "/missing.key ("
-                              + m_dir + "/missing.key: ")
-                         .size()
-                     == 1,
+        QVERIFY2(lines.count("WARNING: cert/key file read failed: " + m_dir + "/u.crt, " + m_dir + "/missing.key") == 1,
                  qPrintable(lines.join('\n')));
         QVERIFY(lines.contains("YAML-parsed auth: NONE  token=false certData=false certPath=" + m_dir
                                + "/u.crt exec=false"));

@@ -1594,12 +1594,17 @@ private slots:
         QVERIFY(section);
 
         K8sAddPortForwardSheet sheet(view.state(), f.forwards);
-        sheet.setForm({QString(), QStringLiteral("70000"), QStringLiteral("80"), QStringLiteral("shop"),
-                       QStringLiteral("service"), QStringLiteral("web")});
-        QVERIFY(!sheet.add()); // says why and keeps the entries
-        QCOMPARE(sheet.errorLabel()->text(), QStringLiteral("The local port must be a number from 1 to 65535."));
-        QCOMPARE(sheet.form().localPort, QStringLiteral("70000"));
-        QVERIFY(f.forwards.forwards(f.record.id).isEmpty());
+        // Ports that are not plain digits say why and keep the entries.
+        for (const auto &[local, remote] : {std::pair{"70000", "80"}, {" 8080", "80"}, {"8080x", "80"}, {"8080", "80 "}}) {
+            sheet.setForm({QString(), QString::fromLatin1(local), QString::fromLatin1(remote), QStringLiteral("shop"),
+                           QStringLiteral("service"), QStringLiteral("web")});
+            QVERIFY2(!sheet.add(), local);
+            QCOMPARE(sheet.errorLabel()->text(), QString::fromLatin1(QByteArrayView(local) == "8080"
+                                                                          ? "The remote port must be a number from 1 to 65535."
+                                                                          : "The local port must be a number from 1 to 65535."));
+            QCOMPARE(sheet.form().localPort, QString::fromLatin1(local));
+            QVERIFY(f.forwards.forwards(f.record.id).isEmpty());
+        }
         sheet.setForm({QString(), QStringLiteral("18080"), QStringLiteral("80"), QStringLiteral("shop"),
                        QStringLiteral("service"), QStringLiteral("web")});
         QVERIFY(sheet.add());
@@ -1607,6 +1612,18 @@ private slots:
         QCOMPARE(saved.size(), 1);
         QCOMPARE(saved.first().label, QStringLiteral("web"));
         QCOMPARE(view.state().resourceCount(K8sResource::portForwards), 1);
+
+        // A cluster no longer saved has nothing to start the forward with: Start does nothing
+        // and says nothing.
+        {
+            K8sPortForwardsSection orphaned(view.state(), f.forwards, f.services().confirm);
+            f.store.setClusters({});
+            QVERIFY(!view.state().record());
+            orphaned.startForward(saved.first().id);
+            QVERIFY(!orphaned.message()->isVisibleTo(&orphaned));
+            QVERIFY(!f.forwards.lifecycleStates().contains(saved.first().id));
+            f.store.setClusters({f.record});
+        }
 
         // Without a kubeconfig snapshot Start says so.
         section->startForward(saved.first().id);
@@ -1619,6 +1636,12 @@ private slots:
         section->deleteForward(saved.first().id);
         QVERIFY(f.confirmations.isEmpty());
         QVERIFY(f.forwards.forwards(f.record.id).isEmpty());
+
+        // The label is kept as typed, blanks and all.
+        sheet.setForm({QStringLiteral(" web (blue) "), QStringLiteral("18080"), QStringLiteral("80"),
+                       QStringLiteral("shop"), QStringLiteral("service"), QStringLiteral("web")});
+        QVERIFY(sheet.add());
+        QCOMPARE(f.forwards.forwards(f.record.id).value(0).label, QStringLiteral(" web (blue) "));
     }
 
     // "Add" waits for a name and both ports; "Cancel" keeps the entries for the next opening,
@@ -1639,8 +1662,18 @@ private slots:
             return static_cast<QLineEdit *>(nullptr);
         };
         view.state().select(K8sResource::portForwards);
+        view.show();
         for (const QSize size : {QSize(1000, 650), QSize(1600, 1000)}) {
             view.resize(size);
+            // The page is made and laid out by the event loop; the picture waits for its empty state.
+            const auto emptyShown = [&view] {
+                for (QLabel *label : view.findChildren<QLabel *>())
+                    if (label->text() == u"No port forwards configured" && label->isVisible()
+                        && label->mapTo(&view, QPoint()).y() > view.height() / 3)
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(emptyShown(), hang);
             saveShot(view, QStringLiteral("port-forwards-empty-%1").arg(size.width()));
         }
         auto *sheet = openSheet();
@@ -1662,6 +1695,11 @@ private slots:
         QCOMPARE(field(sheet, QStringLiteral("Name"))->text(), QStringLiteral("web"));
         QCOMPARE(field(sheet, QStringLiteral("Remote Port"))->text(), QStringLiteral(" "));
         field(sheet, QStringLiteral("Remote Port"))->setText(QStringLiteral("80"));
+        // Return only ends the edit: the forward is made by a click on "Add".
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QTest::keyClick(field(sheet, QStringLiteral("Remote Port")), Qt::Key_Return);
+        QVERIFY(sheet->isVisible());
+        QVERIFY(f.forwards.forwards(f.record.id).isEmpty());
         sheet->addButton()->click();
         QCOMPARE(f.forwards.forwards(f.record.id).size(), 1);
 

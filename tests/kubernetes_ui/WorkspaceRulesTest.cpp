@@ -200,8 +200,10 @@ private slots:
                                             << "";
         QTest::newRow("spaces around") << " 8080 "
                                        << "80"
-                                       << "web"
-                                       << "";
+                                       << "web" << local;
+        QTest::newRow("blank after the remote port") << "8080"
+                                                     << "80 "
+                                                     << "web" << remote;
         QTest::newRow("zero") << "0"
                               << "80"
                               << "web" << local;
@@ -226,6 +228,9 @@ private slots:
         QTest::newRow("no target") << "8080"
                                    << "80"
                                    << " " << target;
+        QTest::newRow("blank before the target") << "8080"
+                                                 << "80"
+                                                 << " web" << target;
         QTest::newRow("option as target") << "8080"
                                           << "80"
                                           << "--address=0.0.0.0" << target;

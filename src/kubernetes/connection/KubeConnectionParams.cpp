@@ -33,21 +33,16 @@ void debugLog(const QString &message)
     QMetaObject::invokeMethod(log, [log, message] { log->log(message, K8sDebugLog::Level::info); });
 }
 
-struct FileRead {
-    std::optional<QByteArray> bytes;
-    QString error;
-};
-
-// A path as the kubeconfig writes it.
-FileRead readFile(const QString &path)
+// A path as the kubeconfig writes it; nothing when it cannot be read.
+std::optional<QByteArray> readFile(const QString &path)
 {
     const auto local = KubeconfigFiles::expandHome(path);
     if (!local)
-        return {std::nullopt, QStringLiteral("not an absolute path or a known user's home")};
+        return std::nullopt;
     QFile file(*local);
     if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, file.errorString()};
-    return {file.readAll(), {}};
+        return std::nullopt;
+    return file.readAll();
 }
 
 QString existence(const QString &label, const QString &path)
@@ -75,16 +70,14 @@ KubernetesAuth authFromUser(const KubeNamedUser *named)
         const QString certPath =
             KubeconfigFiles::expandHome(*user.clientCertificatePath).value_or(*user.clientCertificatePath);
         const QString keyPath = KubeconfigFiles::expandHome(*user.clientKeyPath).value_or(*user.clientKeyPath);
-        const FileRead cert = readFile(certPath);
-        const FileRead key = cert.bytes ? readFile(keyPath) : FileRead{};
-        if (!cert.bytes || !key.bytes) {
-            kubeConfigLine(
-                QStringLiteral("WARNING: cert/key file read failed: %1, %2 (%3: %4)")
-                    .arg(certPath, keyPath, cert.bytes ? keyPath : certPath, cert.bytes ? key.error : cert.error));
+        const std::optional<QByteArray> cert = readFile(certPath);
+        const std::optional<QByteArray> key = cert ? readFile(keyPath) : std::nullopt;
+        if (!cert || !key) {
+            kubeConfigLine(QStringLiteral("WARNING: cert/key file read failed: %1, %2").arg(certPath, keyPath));
             return {};
         }
-        kubeConfigLine(QStringLiteral("clientCert from file: cert=%1 (%2B)").arg(certPath, QString::number(cert.bytes->size())));
-        return {KubernetesAuth::ClientCert{*cert.bytes, *key.bytes}};
+        kubeConfigLine(QStringLiteral("clientCert from file: cert=%1 (%2B)").arg(certPath, QString::number(cert->size())));
+        return {KubernetesAuth::ClientCert{*cert, *key}};
     }
     if (user.username && !user.username->isEmpty() && user.password)
         return {KubernetesAuth::Basic{*user.username, *user.password}};
@@ -98,7 +91,7 @@ std::optional<QByteArray> certificateAuthority(const KubeCluster &cluster)
     if (cluster.certificateAuthorityData && !cluster.certificateAuthorityData->isEmpty())
         return KubeYAMLParser::decodeBase64(*cluster.certificateAuthorityData);
     if (cluster.certificateAuthorityPath)
-        return readFile(*cluster.certificateAuthorityPath).bytes;
+        return readFile(*cluster.certificateAuthorityPath);
     return std::nullopt;
 }
 

@@ -29,21 +29,22 @@ QString PortForwardFormError::description() const
 std::expected<PortForwardFields, PortForwardFormError> validatePortForwardForm(const PortForwardForm &form)
 {
     using K = PortForwardFormError::Kind;
-    const QString target = form.targetName.trimmed();
+    // Names are taken as typed; one with blanks is refused, never mended.
+    const QString &target = form.targetName;
     if (!isArgumentSafe(target))
         return std::unexpected(PortForwardFormError{K::missingTarget});
-    const QString typedNamespace = form.namespaceName.trimmed();
-    const QString namespaceName = typedNamespace.isEmpty() ? QStringLiteral("default") : typedNamespace;
+    const QString namespaceName = form.namespaceName.isEmpty() ? QStringLiteral("default") : form.namespaceName;
     if (!isArgumentSafe(namespaceName))
         return std::unexpected(PortForwardFormError{K::badNamespace});
-    const auto local = PortNumber::parse(form.localPort.trimmed(), QStringLiteral("local port"));
+    // Ports are read as typed: a blank around the digits is no port.
+    const auto local = PortNumber::parse(form.localPort, QStringLiteral("local port"));
     if (!local)
         return std::unexpected(PortForwardFormError{K::badLocalPort});
-    const auto remote = PortNumber::parse(form.remotePort.trimmed(), QStringLiteral("remote port"));
+    const auto remote = PortNumber::parse(form.remotePort, QStringLiteral("remote port"));
     if (!remote)
         return std::unexpected(PortForwardFormError{K::badRemotePort});
     const QString label = form.labelAsTyped ? form.label : form.label.trimmed();
-    const QString kind = form.targetKind.trimmed();
+    const QString &kind = form.targetKind;
     if (!kind.isEmpty() && !isArgumentSafe(kind))
         return std::unexpected(PortForwardFormError{K::missingTarget});
     return PortForwardFields{label.isEmpty() ? target : label,

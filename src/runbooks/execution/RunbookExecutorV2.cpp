@@ -222,7 +222,9 @@ bool foldStep(RunbookRunStatus &target, const RunbookStepResultV2 &result, bool 
     return true;
 }
 
-// Fills in default values; the first required input left without a value, if any.
+// Fills in default values; the first required input left without a value, if any. Dry runs
+// and the change review's real runs both pass here, so no script runs with a required value
+// left empty, whoever collected the values.
 std::optional<QString> completeInputs(QMap<QString, QString> &values, const QList<RunbookInputVar> &inputs)
 {
     for (const RunbookInputVar &input : inputs) {

@@ -113,7 +113,11 @@ void K8sAddPortForwardSheet::setForm(const PortForwardForm &form)
 
 PortForwardForm K8sAddPortForwardSheet::form() const
 {
-    return {m_label->text(), m_local->text(), m_remote->text(), m_namespace->text(), m_kind->text(), m_name->text()};
+    PortForwardForm form{m_label->text(), m_local->text(), m_remote->text(), m_namespace->text(), m_kind->text(),
+                         m_name->text()};
+    // The label never reaches kubectl: it is kept exactly as typed.
+    form.labelAsTyped = true;
+    return form;
 }
 
 bool K8sAddPortForwardSheet::add()
@@ -229,8 +233,11 @@ void K8sPortForwardsSection::reload()
 
 void K8sPortForwardsSection::startForward(const QUuid &id)
 {
+    // A cluster no longer saved has no context to name: nothing starts and nothing is said.
     const auto record = m_state.record();
-    const auto started = m_forwards.start(id, record ? record->contextName : QString());
+    if (!record)
+        return;
+    const auto started = m_forwards.start(id, record->contextName);
     m_message->setVisible(!started);
     if (!started)
         m_message->setText(started.error().description());
