@@ -10,7 +10,9 @@
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AuditLogStore.h"
 #include "platform/ui/OBRETimeText.h"
+#include "platform/ui/Symbols.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -59,6 +61,22 @@ class DrawerPanelsTest : public QObject {
     QTemporaryDir m_folder;
 
 private slots:
+    // The seven tabs in bar order, each titled with its raw value (read back exactly, case
+    // and all) and drawn with an icon of the set.
+    void tabVocabulary()
+    {
+        QVERIFY(Symbols::registerIconResource());
+        QStringList titles;
+        for (const K8sDrawerTab tab : allK8sDrawerTabs) {
+            titles << title(tab);
+            QCOMPARE(k8sDrawerTabFromRaw(title(tab)), std::optional(tab));
+            QVERIFY2(QFile::exists(Symbols::resourcePath(icon(tab))), qPrintable(icon(tab)));
+        }
+        QCOMPARE(titles, (QStringList{"Activity", "Logs", "Exec", "YAML", "Events", "Port Forwards", "Debug"}));
+        QCOMPARE(k8sDrawerTabFromRaw(QStringLiteral("logs")), std::nullopt);
+        QCOMPARE(k8sDrawerTabFromRaw(QStringLiteral("Port forwards")), std::nullopt);
+    }
+
     // The newest 100 events, newest first, one line each; "No events" without any.
     void eventsPanel()
     {
