@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace obre;
 using namespace obre::test;
 using namespace Qt::StringLiterals;
@@ -501,8 +503,16 @@ private slots:
         f.attend();
         RunbookStep manual = step(RunbookStepType::manual, u"Wait"_s);
         QVERIFY(f.executor->run(runbookOf({manual}), RunbookExecutionTarget::global(), {}, RunbookTrigger::manual));
+        const QUuid first = f.executor->activeRun()->id;
         QVERIFY(!f.executor->run(runbookOf({}), RunbookExecutionTarget::global(), {}, RunbookTrigger::manual));
+        QCOMPARE(f.executor->activeRun()->id, first);
         QTRY_VERIFY(f.executor->pendingConfirmation());
+        QCoreApplication::processEvents();
+        const auto startedEvents = [&] {
+            return std::count_if(f.audit.recentEvents().cbegin(), f.audit.recentEvents().cend(),
+                                 [](const AuditEvent &e) { return e.action == u"runbook_started"_s; });
+        };
+        QCOMPARE(startedEvents(), 1);
         f.executor->cancel();
         QTRY_VERIFY(!f.executor->isRunning());
         QCOMPARE(f.executor->activeRun()->status, RunbookRunStatus::cancelled);
