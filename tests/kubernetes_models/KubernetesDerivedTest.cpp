@@ -1,5 +1,6 @@
 #include "KubeFixtures.h"
 #include "TestRegistry.h"
+#include "core/OBRETime.h"
 #include "kubernetes/models/HelmRelease.h"
 #include "kubernetes/models/HorizontalPodAutoscaler.h"
 #include "kubernetes/models/Job.h"
@@ -23,10 +24,74 @@ using namespace obre;
 using namespace obre::kube;
 using fixtures::read;
 
+namespace {
+QDateTime ageNow()
+{
+    return QDateTime(QDate(2025, 6, 18), QTime(13, 0), QTimeZone::utc());
+}
+} // namespace
+
 class KubernetesDerivedTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // An object's age from its creation text, counted back from now: whole units, no word,
+    // the same ahead of now as behind; the date itself past a year; a dash without a
+    // readable time.
+    void objectAge_data()
+    {
+        QTest::addColumn<QString>("created"); // "-" for no creation time at all
+        QTest::addColumn<QString>("age");
+        const QDateTime now = ageNow();
+        const auto ago = [&](qint64 ms) { return now.addMSecs(-ms).toString(Qt::ISODateWithMs); };
+        QTest::newRow("this instant") << ago(0) << "0s";
+        QTest::newRow("59.9 seconds") << ago(59'900) << "59s";
+        QTest::newRow("60 seconds") << ago(60'000) << "1m";
+        QTest::newRow("3599 seconds") << ago(3'599'000) << "59m";
+        QTest::newRow("3600 seconds") << ago(3'600'000) << "1h";
+        QTest::newRow("86399 seconds") << ago(86'399'000) << "23h";
+        QTest::newRow("86400 seconds") << ago(86'400'000) << "1d";
+        QTest::newRow("365 days") << ago(31'536'000'000) << "365d";
+        QTest::newRow("a second past 365 days")
+            << ago(31'536'001'000) << OBRETime::compactText(now.addSecs(-31'536'001));
+        QTest::newRow("two hours ahead") << now.addSecs(7200).toString(Qt::ISODate) << "2h";
+        QTest::newRow("fractional seconds") << "2025-06-18T12:58:00.500Z"
+                                            << "1m";
+        QTest::newRow("whole seconds, offset") << "2025-06-18T12:00:00+02:00"
+                                               << "3h"; // 10:00 UTC
+        QTest::newRow("not ISO 8601") << "2025-06-18 07:00:00"
+                                      << "\u2014";
+        QTest::newRow("empty") << ""
+                               << "\u2014";
+        QTest::newRow("absent") << "-"
+                                << "\u2014";
+    }
+    void objectAge()
+    {
+        QFETCH(QString, created);
+        ObjectMeta meta;
+        meta.name = QStringLiteral("web");
+        if (created != u"-")
+            meta.creationTimestamp = created;
+        QTEST(ageText(meta, ageNow()), "age");
+    }
+
+    // Absent metadata reads as no age, the default namespace and no name.
+    void objectMetaFallbacks()
+    {
+        const std::optional<ObjectMeta> none;
+        QCOMPARE(ageText(none), QStringLiteral("\u2014"));
+        QCOMPARE(namespaceOrDefault(none), QStringLiteral("default"));
+        QCOMPARE(nameOrEmpty(none), QString());
+        ObjectMeta bare;
+        QCOMPARE(namespaceOrDefault(bare), QStringLiteral("default"));
+        QCOMPARE(nameOrEmpty(bare), QString());
+        bare.namespaceName = QStringLiteral("shop");
+        bare.name = QStringLiteral("db-0");
+        QCOMPARE(namespaceOrDefault(bare), QStringLiteral("shop"));
+        QCOMPARE(nameOrEmpty(bare), QStringLiteral("db-0"));
+    }
+
     void podChecks_data()
     {
         QTest::addColumn<QByteArray>("json");

@@ -10,7 +10,9 @@
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
 #include "logging/AuditLogStore.h"
 #include "platform/ui/OBRETimeText.h"
+#include "platform/ui/Symbols.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -59,6 +61,22 @@ class DrawerPanelsTest : public QObject {
     QTemporaryDir m_folder;
 
 private slots:
+    // The seven tabs in bar order, each titled with its raw value (read back exactly, case
+    // and all) and drawn with an icon of the set.
+    void tabVocabulary()
+    {
+        QVERIFY(Symbols::registerIconResource());
+        QStringList titles;
+        for (const K8sDrawerTab tab : allK8sDrawerTabs) {
+            titles << title(tab);
+            QCOMPARE(k8sDrawerTabFromRaw(title(tab)), std::optional(tab));
+            QVERIFY2(QFile::exists(Symbols::resourcePath(icon(tab))), qPrintable(icon(tab)));
+        }
+        QCOMPARE(titles, (QStringList{"Activity", "Logs", "Exec", "YAML", "Events", "Port Forwards", "Debug"}));
+        QCOMPARE(k8sDrawerTabFromRaw(QStringLiteral("logs")), std::nullopt);
+        QCOMPARE(k8sDrawerTabFromRaw(QStringLiteral("Port forwards")), std::nullopt);
+    }
+
     // The newest 100 events, newest first, one line each; "No events" without any.
     void eventsPanel()
     {
@@ -130,6 +148,61 @@ private slots:
         f.store.setKindLoad(f.record.id, K8sResource::pods, loaded);
         QTRY_VERIFY_WITH_TIMEOUT(before.isNull() || panel.list()->row(0) != before.data(), hang);
         QCOMPARE(panel.list()->rowCount(), 2);
+    }
+
+    // Only the type "Warning", exactly so written, gives the amber dot; the columns keep their
+    // widths when the object or the reason is absent.
+    void eventSeverityDotAndColumns()
+    {
+        WorkspaceFixture f;
+        QJsonArray events;
+        const QStringList types{QStringLiteral("Warning"), QStringLiteral("Normal"), QStringLiteral("warning"),
+                                QString()};
+        for (int i = 0; i < types.size(); ++i) {
+            QJsonObject e = eventJson("", QStringLiteral("obj-%1").arg(i).toLatin1().constData());
+            if (types[i].isEmpty())
+                e.remove(QStringLiteral("type"));
+            else
+                e[QStringLiteral("type")] = types[i];
+            e[QStringLiteral("metadata")] = QJsonObject{{QStringLiteral("name"), QStringLiteral("t%1").arg(i)},
+                                                        {QStringLiteral("uid"), QStringLiteral("ev-t%1").arg(i)}};
+            e[QStringLiteral("lastTimestamp")] =
+                QDateTime(QDate(2026, 12, 1), QTime(8, 0), QTimeZone::utc()).addSecs(-i).toString(Qt::ISODate);
+            events.append(e);
+        }
+        QJsonObject bare{{QStringLiteral("kind"), QStringLiteral("Event")},
+                         {QStringLiteral("metadata"), QJsonObject{{QStringLiteral("name"), QStringLiteral("bare")},
+                                                                  {QStringLiteral("uid"), QStringLiteral("ev-bare")}}},
+                         {QStringLiteral("message"), QStringLiteral("no object")},
+                         {QStringLiteral("lastTimestamp"), QStringLiteral("2026-11-30T08:00:00Z")}};
+        events.append(bare);
+        f.store.mergeListing(f.record.id, fixtureObjects<kube::KubeEvent>(events));
+        K8sDrawerEventsPanel panel(f.store, f.record.id);
+        panel.resize(1000, 300);
+        QCOMPARE(panel.list()->rowCount(), 5);
+        const auto dotColour = [&](int row) {
+            QWidget *dot = panel.list()->row(row)->layout()->itemAt(0)->widget();
+            return dot->grab().toImage().pixelColor(2, 2).name();
+        };
+        QCOMPARE(dotColour(0), QStringLiteral("#f59e0b"));
+        for (int row : {1, 2, 3, 4})
+            QVERIFY2(dotColour(row) == QStringLiteral("#6e6e6e"), qPrintable(panel.list()->rowTexts(row).join(u'|')));
+        // The texts of a warning are coloured like any other's.
+        const auto texts = [&](int row) {
+            QStringList colours;
+            for (int i = 1; i <= 3; ++i) {
+                auto *label = qobject_cast<QLabel *>(panel.list()->row(row)->layout()->itemAt(i)->widget());
+                colours << label->palette().color(QPalette::WindowText).name();
+            }
+            return colours;
+        };
+        QCOMPARE(texts(0), (QStringList{"#e8e8e8", "#6e6e6e", "#a0a0a0"}));
+        QCOMPARE(texts(0), texts(1));
+        const QStringList bareTexts = panel.list()->rowTexts(4);
+        QCOMPARE(bareTexts.mid(0, 3), (QStringList{QString(), QString(), QStringLiteral("no object")}));
+        QLayout *line = panel.list()->row(4)->layout();
+        QCOMPARE(line->itemAt(1)->widget()->width(), 140);
+        QCOMPARE(line->itemAt(2)->widget()->width(), 100);
     }
 
     // Every cluster's operations, newest first, until the service drops them.

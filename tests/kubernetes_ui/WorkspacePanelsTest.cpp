@@ -1225,6 +1225,41 @@ private slots:
         f.store.setDrawerOpen(false);
     }
 
+    // The stream follows the inspected pod while Logs shows: another pod restarts it for that
+    // pod, an empty inspector ends it; on another tab a new pod starts nothing.
+    void drawerStreamFollowsTheInspectedPod()
+    {
+        ServedCluster served;
+        WorkspaceFixture f;
+        auto services = f.services();
+        services.client = [&](const QUuid &) { return served.client.get(); };
+        f.view = std::make_unique<KubernetesClusterWorkspaceView>(f.record.id, services);
+        auto &view = *f.view;
+        view.resize(1200, 760);
+        view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("db-0"))->id());
+        f.store.setDrawerOpen(true);
+        K8sBottomDrawer *drawer = view.drawer();
+        QVERIFY(drawer);
+        drawer->selectTab(K8sDrawerTab::events);
+        view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("debug-shell"))->id());
+        QCoreApplication::processEvents();
+        QVERIFY(!drawer->logStreamer()->isLoading() && !drawer->logStreamer()->isStreaming());
+        QCOMPARE(served.server.openLogFollows(), 0);
+
+        drawer->selectTab(K8sDrawerTab::logs);
+        QTRY_VERIFY_WITH_TIMEOUT(served.server.openLogFollows() == 1, hang);
+        QCOMPARE(drawer->logStreamer()->pod(), QStringLiteral("debug-shell"));
+        view.openInInspector(K8sResource::pods, f.pod(QStringLiteral("db-0"))->id());
+        QCOMPARE(drawer->logStreamer()->pod(), QStringLiteral("db-0"));
+        QTRY_VERIFY_WITH_TIMEOUT(drawer->logStreamer()->isStreaming() && served.server.openLogFollows() == 1, hang);
+
+        f.inspector.clear();
+        QVERIFY(!drawer->logStreamer()->isLoading() && !drawer->logStreamer()->isStreaming());
+        QTRY_VERIFY_WITH_TIMEOUT(served.server.openLogFollows() == 0, hang);
+        f.view.reset();
+        f.store.setDrawerOpen(false);
+    }
+
     // Logs and Exec choose the first container the pod declares, whatever order its statuses
     // come in; coming back to Logs or Exec chooses it again. The selected tab's icon is blue.
     void drawerChoosesTheDeclaredFirstContainer()

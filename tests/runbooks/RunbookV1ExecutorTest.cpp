@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace obre;
 using namespace obre::test;
 using namespace Qt::StringLiterals;
@@ -271,6 +273,85 @@ private slots:
         QVERIFY(run.stepResults[0].output->contains(u"Target type 'Global'"_s));
     }
 
+    // A run's start and end each write one console line and one audit event; a scheduled run
+    // updates every schedule of its runbook and target, a manual one none.
+    void startAndEndAreLoggedAuditedAndScheduled()
+    {
+        ExecutorFixture f;
+        f.fake->answer = [](const QString &c) {
+            RunbookRemoteOutcome o;
+            o.exitCode = c == u"fail"_s ? 1 : 0;
+            return o;
+        };
+        RunbookStep pipe = step(RunbookStepType::scriptPipeline, u"P"_s, false);
+        RunbookPipelineCommand soft;
+        soft.title = u"soft"_s;
+        soft.command = u"fail"_s;
+        soft.optional = true;
+        pipe.pipeline = QList<RunbookPipelineCommand>{soft};
+        const Runbook runbook = runbookOf({command(u"A"_s, u"ok"_s), pipe});
+        const Session host = sessionNamed(u"web"_s);
+        const auto scheduleOf = [](const QUuid &runbookId, std::optional<QUuid> targetId) {
+            RunbookSchedule s;
+            s.runbookId = runbookId;
+            s.targetId = targetId;
+            s.schedule = RunbookScheduleRule::hourlyRule();
+            return s;
+        };
+        f.store.setSchedules({scheduleOf(runbook.id, host.id), scheduleOf(runbook.id, host.id),
+                              scheduleOf(runbook.id, QUuid::createUuid()), scheduleOf(runbook.id, std::nullopt),
+                              scheduleOf(QUuid::createUuid(), host.id)});
+        AppLogger::shared().clear();
+
+        const RunbookRun run = f.runToEnd(runbook, RunbookExecutionTarget::host(host), RunbookTrigger::schedule);
+        QCOMPARE(statuses(run), (QList<S>{S::success, S::warning}));
+        QCOMPARE(run.status, RunbookRunStatus::warning);
+        QCOMPARE(run.summary, u"2 steps \u00B7 1 passed \u00B7 1 warned"_s);
+        QCoreApplication::processEvents();
+        QStringList lines;
+        for (const LogMessage &m : AppLogger::shared().logs())
+            if (m.source == LogSource::runbooks && m.category == LogCategory::activity)
+                lines << m.text;
+        QCOMPARE(lines, (QStringList{u"Runbook 'Check' started on 'web'"_s, u"Runbook 'Check' finished: Warning"_s}));
+
+        const std::optional<AuditEvent> started = f.lastAudit(u"runbook_started"_s);
+        QVERIFY(started);
+        QCOMPARE(started->category, AuditCategory::runbook);
+        QCOMPARE(started->targetType, std::optional(AuditTargetType::runbook));
+        QCOMPARE(started->targetId, std::optional(runbook.id));
+        QCOMPARE(started->targetName, std::optional(u"Check"_s));
+        QCOMPARE(started->message, u"Runbook 'Check' started on 'web'"_s);
+        QCOMPARE(started->details, (QMap<QString, QString>{{u"trigger"_s, u"schedule"_s}, {u"steps"_s, u"2"_s}}));
+        QCOMPARE(started->result, AuditResult::started);
+        const std::optional<AuditEvent> ended = f.lastAudit(u"runbook_completed"_s);
+        QVERIFY(ended);
+        QCOMPARE(ended->message, u"Runbook 'Check' warning"_s);
+        QCOMPARE(ended->details, (QMap<QString, QString>{{u"status"_s, u"Warning"_s},
+                                                         {u"steps_ok"_s, u"1"_s},
+                                                         {u"steps_failed"_s, u"0"_s},
+                                                         {u"duration"_s, run.durationText()}}));
+        QCOMPARE(ended->result, AuditResult::failure); // a warning is no success
+        QCOMPARE(ended->severity, AuditSeverity::info);
+
+        const QList<RunbookSchedule> after = f.store.schedules();
+        for (int i : {0, 1}) {
+            QCOMPARE(after[i].lastStatus, std::optional(RunbookRunStatus::warning));
+            QCOMPARE(after[i].lastRunAt, run.endedAt);
+            QVERIFY(after[i].nextRunAt && *after[i].nextRunAt > *run.endedAt);
+        }
+        for (int i : {2, 3, 4})
+            QVERIFY2(!after[i].lastRunAt && !after[i].lastStatus && !after[i].nextRunAt, qPrintable(QString::number(i)));
+
+        // Started by hand, the same runbook leaves its schedules as they were.
+        f.runToEnd(runbookOf({}), RunbookExecutionTarget::host(host));
+        Runbook again = runbook;
+        again.steps = {command(u"A"_s, u"fail"_s)};
+        f.runToEnd(again, RunbookExecutionTarget::host(host), RunbookTrigger::manual);
+        QCOMPARE(f.store.schedules()[0].lastStatus, std::optional(RunbookRunStatus::warning));
+        QCOMPARE(f.store.schedules()[0].lastRunAt, run.endedAt);
+        QCOMPARE(f.lastAudit(u"runbook_started"_s)->details.value(u"trigger"_s), u"manual"_s);
+    }
+
     // A pipeline's commands run in order; a failing one stops the rest only when it asks to
     // and is not optional, and the step is judged from every command it ran. Without a
     // session every command is skipped and the step succeeds.
@@ -422,8 +503,16 @@ private slots:
         f.attend();
         RunbookStep manual = step(RunbookStepType::manual, u"Wait"_s);
         QVERIFY(f.executor->run(runbookOf({manual}), RunbookExecutionTarget::global(), {}, RunbookTrigger::manual));
+        const QUuid first = f.executor->activeRun()->id;
         QVERIFY(!f.executor->run(runbookOf({}), RunbookExecutionTarget::global(), {}, RunbookTrigger::manual));
+        QCOMPARE(f.executor->activeRun()->id, first);
         QTRY_VERIFY(f.executor->pendingConfirmation());
+        QCoreApplication::processEvents();
+        const auto startedEvents = [&] {
+            return std::count_if(f.audit.recentEvents().cbegin(), f.audit.recentEvents().cend(),
+                                 [](const AuditEvent &e) { return e.action == u"runbook_started"_s; });
+        };
+        QCOMPARE(startedEvents(), 1);
         f.executor->cancel();
         QTRY_VERIFY(!f.executor->isRunning());
         QCOMPARE(f.executor->activeRun()->status, RunbookRunStatus::cancelled);

@@ -30,6 +30,7 @@ const QHash<QString, QString> &symbolTable()
     using namespace Qt::StringLiterals;
     static const QHash<QString, QString> table{
         {u"anchor"_s, u"anchor"_s},
+        {u"ant"_s, u"bug"_s},
         {u"app.badge"_s, u"app-window"_s},
         {u"applelogo"_s, u"linux-logo"_s},
         {u"archivebox"_s, u"archive"_s},

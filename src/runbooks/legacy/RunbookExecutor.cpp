@@ -318,6 +318,8 @@ void RunbookExecutor::stepFinished(RunbookStepResult result)
         finish(RunbookRunStatus::failed, QStringLiteral("Failed at step: ") + step.title);
         return;
     }
+    // A declined gate ends the run: the steps after it are the ones the operator was asked to
+    // let run, and going on would run them all the same.
     if (result.status == RunbookStepStatus::cancelled) {
         finish(RunbookRunStatus::cancelled, QStringLiteral("Cancelled at step: ") + step.title);
         return;
