@@ -11,7 +11,10 @@
 #include "logging/AuditLogStore.h"
 #include "platform/ui/OBRETimeText.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -288,6 +291,42 @@ private slots:
         QCOMPARE(k8sDebugFilter(entries, K8sDebugLog::Level::warn, QString()).size(), 0);
         QCOMPARE(k8sDebugFilter(entries, std::nullopt, QStringLiteral("WARN")).size(), 1);
         QCOMPARE(k8sDebugFilter(entries, std::nullopt, QStringLiteral(" a")).size(), 0); // not trimmed
+    }
+
+    // A change of the count brings the newest line into view; a tab shown again starts at the
+    // top, with every level and no search; the lines have no menu.
+    void debugTabFollowsTheNewestLine()
+    {
+        K8sDebugLog log;
+        for (int i = 0; i < 40; ++i)
+            log.log(QStringLiteral("line %1").arg(i), i % 10 == 0 ? K8sDebugLog::Level::error : K8sDebugLog::Level::info);
+        K8sDebugTab tab(log);
+        tab.resize(700, 200);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QScrollBar *scroll = tab.lines()->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 0);
+        QCOMPARE(scroll->value(), 0); // opens at the top
+
+        log.log(QStringLiteral("newest"));
+        QTRY_COMPARE_WITH_TIMEOUT(tab.shown().size(), 41, hang);
+        QCOMPARE(scroll->value(), scroll->maximum());
+
+        scroll->setValue(0);
+        tab.setFilterLevel(K8sDebugLog::Level::error);
+        QCOMPARE(tab.shown().size(), 4);
+        QCOMPARE(scroll->value(), scroll->maximum());
+
+        tab.searchField()->setText(QStringLiteral("line"));
+        tab.startOver();
+        QCOMPARE(tab.filterLevel(), std::nullopt);
+        QCOMPARE(tab.searchField()->text(), QString());
+        QCOMPARE(tab.shown().size(), 41);
+        QCOMPARE(scroll->value(), 0);
+
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(20, 20));
+        QCoreApplication::sendEvent(tab.lines()->viewport(), &menu);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
     }
 };
 

@@ -125,6 +125,7 @@ K8sDebugTab::K8sDebugTab(K8sDebugLog &log, QWidget *parent)
     m_lines->setStyleSheet(QStringLiteral("QTextBrowser { background: #0A0E14; border: none; }")
                            + k8sDrawerScrollBarStyle());
     m_lines->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_lines->setContextMenuPolicy(Qt::NoContextMenu);
     column->addWidget(m_lines, 1);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -170,6 +171,8 @@ void K8sDebugTab::startOver()
 {
     m_search->clear();
     setFilterLevel(std::nullopt);
+    // A tab shown anew opens at the top, as it did the first time.
+    m_lines->verticalScrollBar()->setValue(0);
 }
 
 void K8sDebugTab::restyleChips()
