@@ -11,8 +11,6 @@
 #include "logging/AuditLogStore.h"
 #include "platform/ui/OBRETimeText.h"
 
-#include <QApplication>
-#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -294,7 +292,7 @@ private slots:
     }
 
     // A change of the count brings the newest line into view; a tab shown again starts at the
-    // top, with every level and no search; the lines have no menu.
+    // top, with every level and no search.
     void debugTabFollowsTheNewestLine()
     {
         K8sDebugLog log;
@@ -323,10 +321,6 @@ private slots:
         QCOMPARE(tab.searchField()->text(), QString());
         QCOMPARE(tab.shown().size(), 41);
         QCOMPARE(scroll->value(), 0);
-
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(20, 20));
-        QCoreApplication::sendEvent(tab.lines()->viewport(), &menu);
-        QCOMPARE(QApplication::activePopupWidget(), nullptr);
     }
 };
 

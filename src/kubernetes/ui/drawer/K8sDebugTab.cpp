@@ -125,7 +125,6 @@ K8sDebugTab::K8sDebugTab(K8sDebugLog &log, QWidget *parent)
     m_lines->setStyleSheet(QStringLiteral("QTextBrowser { background: #0A0E14; border: none; }")
                            + k8sDrawerScrollBarStyle());
     m_lines->setTextInteractionFlags(Qt::NoTextInteraction);
-    m_lines->setContextMenuPolicy(Qt::NoContextMenu);
     column->addWidget(m_lines, 1);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
