@@ -333,10 +333,10 @@ private slots:
     void debugTabFollowsTheNewestLine()
     {
         K8sDebugLog log;
-        for (int i = 0; i < 40; ++i)
-            log.log(QStringLiteral("line %1").arg(i), i % 10 == 0 ? K8sDebugLog::Level::error : K8sDebugLog::Level::info);
+        for (int i = 0; i < 80; ++i)
+            log.log(QStringLiteral("line %1").arg(i), i % 5 == 0 ? K8sDebugLog::Level::error : K8sDebugLog::Level::info);
         K8sDebugTab tab(log);
-        tab.resize(700, 200);
+        tab.resize(1000, 650);
         tab.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tab));
         QScrollBar *scroll = tab.lines()->verticalScrollBar();
@@ -344,19 +344,23 @@ private slots:
         QCOMPARE(scroll->value(), 0); // opens at the top
 
         log.log(QStringLiteral("newest"));
-        QTRY_COMPARE_WITH_TIMEOUT(tab.shown().size(), 41, hang);
+        QTRY_COMPARE_WITH_TIMEOUT(tab.shown().size(), 81, hang);
         QCOMPARE(scroll->value(), scroll->maximum());
+        saveShot(tab, QStringLiteral("drawer-debug-following"));
 
+        tab.resize(1000, 200);
+        QCoreApplication::processEvents();
         scroll->setValue(0);
         tab.setFilterLevel(K8sDebugLog::Level::error);
-        QCOMPARE(tab.shown().size(), 4);
+        QCOMPARE(tab.shown().size(), 16);
+        QVERIFY(scroll->maximum() > 0);
         QCOMPARE(scroll->value(), scroll->maximum());
 
         tab.searchField()->setText(QStringLiteral("line"));
         tab.startOver();
         QCOMPARE(tab.filterLevel(), std::nullopt);
         QCOMPARE(tab.searchField()->text(), QString());
-        QCOMPARE(tab.shown().size(), 41);
+        QCOMPARE(tab.shown().size(), 81);
         QCOMPARE(scroll->value(), 0);
     }
 };
