@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -361,6 +362,79 @@ private slots:
         QCOMPARE(k8sDebugFilter(entries, K8sDebugLog::Level::warn, QString()).size(), 0);
         QCOMPARE(k8sDebugFilter(entries, std::nullopt, QStringLiteral("WARN")).size(), 1);
         QCOMPARE(k8sDebugFilter(entries, std::nullopt, QStringLiteral(" a")).size(), 0); // not trimmed
+    }
+
+    // A line: 10 points in, the time centred in a column of 60, 6 points, the 5-point dot,
+    // 6 points, then the message, which wraps under itself while the time and dot stay at the top.
+    void debugLineGeometry()
+    {
+        K8sDebugLog log;
+        log.log(QStringLiteral("first line\nsecond line"), K8sDebugLog::Level::warn);
+        K8sDebugTab tab(log);
+        tab.resize(700, 200);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QTextBrowser *lines = tab.lines();
+        const QString plain = lines->document()->toPlainText();
+        const auto leftOf = [&](const QString &text) {
+            QTextCursor cursor(lines->document());
+            cursor.setPosition(int(plain.indexOf(text)));
+            return lines->cursorRect(cursor);
+        };
+        const QString timeText = plain.left(plain.indexOf(u"first")).trimmed();
+        QFont timeFont = lines->font();
+        timeFont.setPixelSize(9);
+        const int timeWidth = QFontMetrics(timeFont).horizontalAdvance(timeText);
+        const QRect time = leftOf(timeText);
+        const QRect message = leftOf(QStringLiteral("first"));
+        const QRect wrapped = leftOf(QStringLiteral("second"));
+        QVERIFY2(qAbs(time.left() - (40 - timeWidth / 2)) <= 1, qPrintable(QString::number(time.left())));
+        QVERIFY2(qAbs(message.left() - 87) <= 1, qPrintable(QString::number(message.left())));
+        QVERIFY2(qAbs(message.top() - 2) <= 1, qPrintable(QString::number(message.top())));
+        QCOMPARE(time.top(), message.top());
+        // The dot: 5 points square, 3 below the message's top, in the level's colour.
+        const QImage drawn = lines->viewport()->grab().toImage();
+        QCOMPARE(drawn.pixelColor(78, 7).name(), u"#f59e0b"_s);
+        QCOMPARE(drawn.pixelColor(78, 3).name(), u"#0a0e14"_s);
+        QCOMPARE(drawn.pixelColor(83, 7).name(), u"#0a0e14"_s);
+        QCOMPARE(wrapped.left(), message.left());
+        QVERIFY(wrapped.top() > message.top());
+    }
+
+    // A change of the count brings the newest line into view; a tab shown again starts at the
+    // top, with every level and no search.
+    void debugTabFollowsTheNewestLine()
+    {
+        K8sDebugLog log;
+        for (int i = 0; i < 80; ++i)
+            log.log(QStringLiteral("line %1").arg(i), i % 5 == 0 ? K8sDebugLog::Level::error : K8sDebugLog::Level::info);
+        K8sDebugTab tab(log);
+        tab.resize(1000, 650);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        QScrollBar *scroll = tab.lines()->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 0);
+        QCOMPARE(scroll->value(), 0); // opens at the top
+
+        log.log(QStringLiteral("newest"));
+        QTRY_COMPARE_WITH_TIMEOUT(tab.shown().size(), 81, hang);
+        QCOMPARE(scroll->value(), scroll->maximum());
+        saveShot(tab, QStringLiteral("drawer-debug-following"));
+
+        tab.resize(1000, 200);
+        QCoreApplication::processEvents();
+        scroll->setValue(0);
+        tab.setFilterLevel(K8sDebugLog::Level::error);
+        QCOMPARE(tab.shown().size(), 16);
+        QVERIFY(scroll->maximum() > 0);
+        QCOMPARE(scroll->value(), scroll->maximum());
+
+        tab.searchField()->setText(QStringLiteral("line"));
+        tab.startOver();
+        QCOMPARE(tab.filterLevel(), std::nullopt);
+        QCOMPARE(tab.searchField()->text(), QString());
+        QCOMPARE(tab.shown().size(), 81);
+        QCOMPARE(scroll->value(), 0);
     }
 };
 

@@ -7,14 +7,19 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QLocale>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace obre {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -125,6 +130,20 @@ K8sDebugTab::K8sDebugTab(K8sDebugLog &log, QWidget *parent)
     m_lines->setStyleSheet(QStringLiteral("QTextBrowser { background: #0A0E14; border: none; }")
                            + k8sDrawerScrollBarStyle());
     m_lines->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_lines->document()->setDocumentMargin(0);
+    // The level dots, drawn at twice their size for sharp edges on any screen.
+    for (const char *color : {"#A0A0A0", "#F59E0B", "#F87171"}) {
+        QImage dot(10, 10, QImage::Format_ARGB32_Premultiplied);
+        dot.fill(Qt::transparent);
+        QPainter painter(&dot);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(QLatin1StringView(color)));
+        painter.drawEllipse(QRectF(0, 0, 10, 10));
+        painter.end();
+        dot.setDevicePixelRatio(2);
+        m_lines->document()->addResource(QTextDocument::ImageResource, QUrl(u"dot:"_s + QLatin1StringView(color)), dot);
+    }
     column->addWidget(m_lines, 1);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -170,6 +189,8 @@ void K8sDebugTab::startOver()
 {
     m_search->clear();
     setFilterLevel(std::nullopt);
+    // A tab shown anew opens at the top, as it did the first time.
+    m_lines->verticalScrollBar()->setValue(0);
 }
 
 void K8sDebugTab::restyleChips()
@@ -200,11 +221,13 @@ void K8sDebugTab::reload()
     const int scrolled = m_lines->verticalScrollBar()->value();
     for (const K8sDebugLog::Entry &entry : std::as_const(m_shown)) {
         const QLatin1StringView color = levelColor(entry.level);
-        html += QStringLiteral("<tr><td width=\"60\" align=\"center\" valign=\"top\" style=\"color:#6E6E6E;"
+        // A cell's width holds its padding: the row's 10 points in, the time's column of 60,
+        // 6 points, the dot of 5 (3 points down), 6 points, the message.
+        html += QStringLiteral("<tr><td width=\"70\" align=\"center\" valign=\"top\" style=\"color:#6E6E6E;"
                                " font-size:9px; padding:2px 0 2px 10px;\">%1</td>"
-                               "<td width=\"11\" valign=\"top\" style=\"color:%2; font-size:7px; padding-top:4px;\">"
-                               "\u25CF</td>"
-                               "<td valign=\"top\" style=\"color:%2; font-size:10px; padding:2px 10px 2px 0;\">%3</td>"
+                               "<td width=\"11\" valign=\"top\" style=\"padding:5px 0 0 6px;\">"
+                               "<img src=\"dot:%2\" width=\"5\" height=\"5\"></td>"
+                               "<td valign=\"top\" style=\"color:%2; font-size:10px; padding:2px 10px 2px 6px;\">%3</td>"
                                "</tr>")
                     .arg(locale.toString(entry.timestamp.toLocalTime().time(), timeFormat).toHtmlEscaped(),
                          color, entry.message.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
