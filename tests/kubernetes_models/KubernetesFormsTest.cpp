@@ -249,6 +249,14 @@ private slots:
         QTest::newRow("cut after 63") << QString(70, u'a') << QString(63, u'a');
         QTest::newRow("letters outside ASCII survive") << "Über Rolle"
                                                        << "über-rolle";
+        // U+10400 and its lower case U+10428, each two UTF-16 units.
+        const QString deseret = QString::fromUcs4(U"\U00010400dmin");
+        QTest::newRow("letters beyond the first plane survive") << deseret << QString::fromUcs4(U"\U00010428dmin");
+        QTest::newRow("the cut counts characters, not units")
+            << QString(62, u'a') + deseret << QString(62, u'a') + QString::fromUcs4(U"\U00010428");
+        // Two Hangul jamo letters make one syllable on screen: the cut keeps them together.
+        QTest::newRow("a syllable of two letters stays whole")
+            << QString(62, u'a') + QStringLiteral("\u1100\u1161b") << QString(62, u'a') + QStringLiteral("\u1100\u1161");
     }
 
     void autoNames()

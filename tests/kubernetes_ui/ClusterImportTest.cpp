@@ -522,6 +522,23 @@ private slots:
         QTRY_VERIFY(!title());
     }
 
+    // The sheet runs the quick check: Google accounts are not listed, so nobody signed in does
+    // not block an import whose tools are all there.
+    void sheetCheckLeavesGoogleAccountsOut()
+    {
+        ImportFixture f;
+        f.addTool(QStringLiteral("gcloud"));
+        f.addTool(QStringLiteral("gke-gcloud-auth-plugin"));
+        KubernetesImportModel model(f.store, f.modelEnvironment());
+        model.replaceText(managedKubeconfig);
+        waitForDetection(model);
+        model.selectContext(QStringLiteral("gke_ops_europe-west1_ops"));
+        QTRY_VERIFY_WITH_TIMEOUT(model.diagnostic() && model.diagnostic()->provider == Provider::gke, kDeadline);
+        QVERIFY(!model.diagnostic()->gcpAuthState);
+        QVERIFY(!model.diagnostic()->isBlocking());
+        QVERIFY(!importPrerequisites(*model.diagnostic()).blocking);
+    }
+
     // A check still waiting for a worker when the sheet closes never calls the environment,
     // whose functions read what the sheet's owner owns.
     void checksLeaveTheEnvironmentOnceTheModelIsGone()

@@ -3,6 +3,7 @@
 #include "kubernetes/models/ObjectMeta.h"
 
 #include <QRegularExpression>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -98,12 +99,14 @@ ServiceAccountCreationFormModel::ValidationResult ServiceAccountCreationFormMode
 
 QString RBACCreationFormModel::autoName(const QString &roleName)
 {
+    // By code point, so that letters beyond the first plane are kept whole.
     QString name;
-    for (const QChar c : roleName.toLower()) {
-        if (c == u' ')
+    for (const uint point : roleName.toLower().toUcs4()) {
+        const char32_t c = point;
+        if (c == U' ')
             name += u'-';
-        else if (c.isLetterOrNumber() || c == u'-')
-            name += c;
+        else if (QChar::isLetterOrNumber(c) || c == U'-')
+            name += QChar::fromUcs4(c);
     }
     qsizetype begin = 0;
     qsizetype end = name.size();
@@ -111,7 +114,13 @@ QString RBACCreationFormModel::autoName(const QString &roleName)
         ++begin;
     while (end > begin && name[end - 1] == u'-')
         --end;
-    return name.mid(begin, end - begin).left(63);
+    name = name.mid(begin, end - begin);
+    // The first 63 characters as a reader sees them: a cut never splits one.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    int kept = 0;
+    while (kept < 63 && graphemes.toNextBoundary() != -1)
+        ++kept;
+    return kept < 63 ? name : name.left(graphemes.position());
 }
 
 const QList<RoleCreationFormModel::VerbPreset> &RoleCreationFormModel::verbPresets()

@@ -227,7 +227,7 @@ void KubernetesImportModel::refreshDiagnostic()
                                    const auto tools = searchThrough(gate.get(), search);
                                    if (!tools)
                                        return std::nullopt;
-                                   return diagnoseProvider(provider, *tools);
+                                   return diagnoseProvider(provider, *tools, /*full=*/false);
                                }),
              [this, generation](const std::optional<K8sProviderDiagnosticReport> &report) {
                  if (generation != m_diagnosticGeneration)
