@@ -344,6 +344,9 @@ private slots:
                 QVERIFY(qAbs(label->font().letterSpacing() - 0.6) < 0.02);
         for (QLabel *actor : actors)
             QCOMPARE(actor->width(), 70);
+        // The target chip's text is in the chips' size, below the row texts'.
+        QCOMPARE(page.findChild<QLabel *>("targetLabel")->font().pixelSize(), 10);
+        QCOMPARE(actors.first()->font().pixelSize(), 11);
         QVERIFY(actors.first()->text().endsWith("…"));
 
         QWidget *strip = page.findChild<QWidget *>("topStrip");

@@ -85,6 +85,7 @@ class KubernetesWebUISessionsTest : public QObject {
         QList<kube::Ingress> ingresses;
         QList<kube::Service> services;
         bool connected = true; // the cluster has a live connection
+        bool windowShown = true;
         LocalPortAllocator ports;
         QList<QUuid> opened;
         QList<QPair<QUuid, QUrl>> repointed;
@@ -117,6 +118,7 @@ class KubernetesWebUISessionsTest : public QObject {
         environment.repointTab = [raw](const QUuid &id, const QUrl &url, const KubernetesWebUIContext &) {
             raw->repointed.append({id, url});
         };
+        environment.windowBound = [raw] { return raw->windowShown; };
         environment.ports = &w->ports;
         environment.probeWindow = probeWindow;
         environment.killGrace = 100ms;
@@ -373,6 +375,43 @@ private slots:
         QVERIFY(w->service->sessions.isEmpty());
         QVERIFY(kubectlRuns().isEmpty());
         QVERIFY(w->opened.isEmpty());
+    }
+
+    // With no window to show a tab nothing opens, moves to a forward or starts again, and the
+    // log says why.
+    void nothingStartsWithoutAWindow()
+    {
+        qputenv("OBRE_STUB_KUBECTL", "silent");
+        auto w = world();
+        const auto direct = w->service->open(w->ingresses.first(), w->cluster.id, false);
+        const auto forwarded = w->service->open(w->ingresses.first(), w->cluster.id, true);
+        QVERIFY(direct && forwarded);
+        w->service->stop(*forwarded, QStringLiteral("user stopped"));
+        const qsizetype runs = kubectlRuns().size();
+        const auto since = AppLogger::shared().logs().size();
+        w->windowShown = false;
+
+        QCOMPARE(w->service->open(w->ingresses.first(), w->cluster.id, true), std::nullopt);
+        QVERIFY(!w->service->switchToPortForward(*direct));
+        QVERIFY(!w->service->start(*forwarded));
+        QCOMPARE(w->service->sessions.size(), 2);
+        QCOMPARE(w->service->session(*direct)->context.strategy.kind, WebUIAccessStrategy::Kind::directURL);
+        QCOMPARE(readiness(*w, *forwarded).state, R::stopped);
+        QVERIFY(!w->service->session(*forwarded)->localPort);
+        QCOMPARE(w->opened.size(), 2);
+        QVERIFY(w->repointed.isEmpty());
+        QCOMPARE(kubectlRuns().size(), runs);
+        const auto errors = [since] {
+            QStringList texts;
+            for (const LogMessage &message : AppLogger::shared().logs().mid(since))
+                if (message.category == LogCategory::error && message.text.contains(u"AppState not bound"))
+                    texts << message.text;
+            return texts;
+        };
+        QTRY_COMPARE(errors(), (QStringList{QStringLiteral("[webui.open] AppState not bound \u2014 call "
+                                                     "KubernetesWebUIService.shared.bind(appState:) at startup"),
+                                      QStringLiteral("[webui.switch] AppState not bound"),
+                                      QStringLiteral("[webui.start] AppState not bound")}));
     }
 
     void clusterDisconnectEndsItsSessions()

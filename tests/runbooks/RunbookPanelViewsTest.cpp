@@ -477,6 +477,9 @@ private slots:
         QVERIFY(std::abs(icon->geometry().center().y() - stepsTitle->geometry().center().y()) <= 1);
         QVERIFY(std::abs(steps[0]->geometry().center().y() - stepsTitle->geometry().center().y()) <= 1);
         saveShot(problems, QStringLiteral("problems-pane-wrapped"));
+        // The list is display only: a double click on a row's title selects none of it.
+        QTest::mouseDClick(const_cast<QLabel *>(stepsTitle), Qt::LeftButton, {}, QPoint(6, stepsTitle->height() / 2));
+        QVERIFY(!stepsTitle->hasSelectedText());
 
         QVERIFY(!terminal.log()->isVisibleTo(&terminal));
         const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -209,7 +209,9 @@ void AutomationOperationDetailView::build(QVBoxLayout *column)
     auto *meta = hbox(6);
     auto *target = hbox(5, {6, 2, 6, 2});
     target->addWidget(dot(riskTierLook(m_operation.environment.riskTier).colour, 6));
-    target->addWidget(text(m_operation.target.label(), primary, 11));
+    QLabel *targetLabel = text(m_operation.target.label(), primary, 10);
+    targetLabel->setObjectName(u"targetLabel"_s);
+    target->addWidget(targetLabel);
     meta->addWidget(card(target, background, 0.5, 4));
     meta->addWidget(text(u"\u00b7"_s, muted, 11));
     meta->addWidget(text(domainLabel(m_operation.domain), secondary, 11, 400, true), 1);

@@ -92,6 +92,7 @@ KubernetesWebUISessions::Environment webUIEnvironment(KubernetesStore &store, Lo
         KubernetesWindow *state = windowPort<KubernetesWindow>(window());
         return state ? state->openKubernetesWebUITab(id, url, context) : id;
     };
+    webUI.windowBound = [window] { return windowPort<KubernetesWindow>(window()) != nullptr; };
     webUI.repointTab = [window](const QUuid &id, const QUrl &url, const KubernetesWebUIContext &context) {
         if (KubernetesWindow *state = windowPort<KubernetesWindow>(window()))
             state->switchKubernetesWebUIStrategy(id, url, context);

@@ -91,7 +91,6 @@ void ProblemsPane::rebuild()
             palette.setColor(QPalette::WindowText, P::primary);
             title->setPalette(palette);
             title->setObjectName(QStringLiteral("problemTitle"));
-            title->setTextInteractionFlags(Qt::TextSelectableByMouse);
             line->addWidget(title);
             if (problem.stepTitle) {
                 QLabel *step = P::label(QStringLiteral("in ") + *problem.stepTitle, 10, QFont::Normal, P::muted, row);

@@ -97,6 +97,11 @@ LocalPortAllocator &KubernetesWebUISessions::ports() const
     return *m_environment.ports;
 }
 
+bool KubernetesWebUISessions::windowBound() const
+{
+    return !m_environment.windowBound || m_environment.windowBound();
+}
+
 const KubernetesWebUISessions::Session *KubernetesWebUISessions::session(const QUuid &sessionId) const
 {
     const auto found = m_sessions.constFind(sessionId);
@@ -106,6 +111,12 @@ const KubernetesWebUISessions::Session *KubernetesWebUISessions::session(const Q
 std::optional<QUuid> KubernetesWebUISessions::open(const kube::Ingress &ingress, const QUuid &clusterId,
                                                    bool preferFallback, const std::optional<QUuid> &tabId)
 {
+    // A forward launched now would run with no tab to show it or to close it.
+    if (!windowBound()) {
+        error(QStringLiteral("[webui.open] AppState not bound \u2014 call KubernetesWebUIService.shared.bind(appState:) at "
+                             "startup"));
+        return std::nullopt;
+    }
     const std::optional<KubernetesClusterRecord> cluster = m_environment.cluster(clusterId);
     if (!cluster) {
         error(QStringLiteral("[webui.open] cluster not found id=") + shortId(clusterId));
@@ -435,6 +446,10 @@ void KubernetesWebUISessions::completeReadiness(const QUuid &sessionId, quint64 
 
 bool KubernetesWebUISessions::switchToPortForward(const QUuid &sessionId)
 {
+    if (!windowBound()) {
+        error(QStringLiteral("[webui.switch] AppState not bound"));
+        return false;
+    }
     const auto found = m_sessions.constFind(sessionId);
     if (found == m_sessions.constEnd() || found->context.strategy.kind == WebUIAccessStrategy::Kind::kubectlPortForward)
         return false;
@@ -478,6 +493,10 @@ bool KubernetesWebUISessions::start(const QUuid &sessionId)
     const auto found = m_sessions.find(sessionId);
     if (found == m_sessions.end() || !isCase(found->readiness, WebUIReadiness::Case::stopped))
         return false;
+    if (!windowBound()) {
+        error(QStringLiteral("[webui.start] AppState not bound"));
+        return false;
+    }
     const KubernetesWebUIContext &context = found->context;
     if (context.strategy.kind != WebUIAccessStrategy::Kind::kubectlPortForward) {
         error(QStringLiteral("[webui.start] non-port-forward strategy — unsupported"));

@@ -45,6 +45,9 @@ public:
         std::function<QUuid(const QUuid &tabId, const QUrl &url, const KubernetesWebUIContext &context)> openTab;
         // Points an open web tab at another address and context.
         std::function<void(const QUuid &tabId, const QUrl &url, const KubernetesWebUIContext &context)> repointTab;
+        // Whether a window is there to show the tabs: without one nothing is opened, re-pointed
+        // or launched. Always when unset.
+        std::function<bool()> windowBound;
         LocalPortAllocator *ports = nullptr; // its own allocator when null
         AuditLogStore *audit = nullptr;      // the shared audit log when null
         std::chrono::milliseconds probeWindow{12000};
@@ -127,6 +130,7 @@ private:
     // forwards write theirs.
     void audit(const QString &action, const QUuid &sessionId, const Session &session, const QString &message);
     LocalPortAllocator &ports() const;
+    bool windowBound() const;
 
     Environment m_environment;
     std::unique_ptr<LocalPortAllocator> m_ownPorts; // when the environment names none
