@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace obre {
 
 namespace {
@@ -64,19 +66,20 @@ void PrometheusChartView::setData(NodePromData data)
 
 QSize PrometheusChartView::sizeHint() const
 {
-    return {320, m_plotHeight + timeRowHeight + legendTopPadding + legendRowHeight};
+    return {320 + 2 * sideOverhang, m_plotHeight + timeRowHeight + legendTopPadding + legendRowHeight};
 }
 
 QSize PrometheusChartView::minimumSizeHint() const
 {
-    return {120, sizeHint().height()};
+    return {120 + 2 * sideOverhang, sizeHint().height()};
 }
 
 void PrometheusChartView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double width = this->width();
+    painter.translate(sideOverhang, 0);
+    const double width = std::max(0, this->width() - 2 * sideOverhang);
     const double height = m_plotHeight;
     const PrometheusChartLayout layout = PrometheusChartLayout::of(m_data, QSizeF(width, height));
 
