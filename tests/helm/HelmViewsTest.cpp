@@ -234,6 +234,8 @@ private slots:
         QTest::newRow("two lines") << u"first line\nsecond line"_s << u"first line\nsecond line"_s;
         QTest::newRow("setext") << u"Title\n==="_s << u"Title\n==="_s;
         QTest::newRow("emphasis") << u"*important* and `code`"_s << u"important and code"_s;
+        QTest::newRow("inner blanks") << u"name:    value  here"_s << u"name:    value  here"_s;
+        QTest::newRow("tab") << u"key:\tvalue"_s << u"key:\tvalue"_s;
     }
 
     void inlineTextKeepsBlockSyntax()

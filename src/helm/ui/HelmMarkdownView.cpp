@@ -238,6 +238,9 @@ QString HelmMarkdownView::inlineHtml(const QString &markdown)
     const qsizetype end = html.lastIndexOf(u"</body>"_s);
     if (start >= 0 && end > start)
         html = html.mid(start + 1, end - start - 1).trimmed();
+    // The head's rule that keeps runs of blanks and tabs is gone with it: each paragraph
+    // carries it itself.
+    html.replace(u"<p style=\""_s, u"<p style=\"white-space:pre-wrap;"_s);
     return html;
 }
 
