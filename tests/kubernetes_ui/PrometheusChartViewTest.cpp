@@ -228,6 +228,23 @@ private slots:
         QVERIFY2(rightmost - leftmost + 1 >= 0.8 * labelWidth,
                  qPrintable(u"%1..%2 of %3"_s.arg(leftmost).arg(rightmost).arg(labelWidth)));
     }
+
+    // In a narrow chart the legend's texts are cut with "…" and the row ends inside the plot's
+    // width; the swatches all show.
+    void narrowLegendKeepsToItsRoom()
+    {
+        PrometheusChartView chart(chartData({1, 2}, {1, 1}, 4, 4), 140);
+        chart.resize(260, chart.sizeHint().height());
+        const int side = PrometheusChartView::sideOverhang;
+        const QImage image = chart.grab().toImage();
+        const QColor blank = image.pixelColor(1, 170);
+        int rightmost = -1;
+        for (int y = 160; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != blank)
+                    rightmost = std::max(rightmost, x);
+        QVERIFY2(rightmost >= side + 150 && rightmost < 260 - side, qPrintable(QString::number(rightmost)));
+    }
 };
 
 OBRE_TEST(PrometheusChartViewTest)
