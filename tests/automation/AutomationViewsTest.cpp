@@ -535,6 +535,7 @@ private slots:
         const int title = baselineOf(surface.findChild<QLabel *>("statusTitle"));
         QVERIFY(std::abs(baselineOf(surface.findChild<QLabel *>("stopwatch")) - title) <= 1);
         QVERIFY(std::abs(baselineOf(surface.findChild<QPushButton *>("stopButton")) - title) <= 1);
+        saveShot(surface, "automation-run-running-1000x650");
         f.store->stop();
         QTRY_VERIFY(surface.findChild<QLabel *>("settledDuration"));
         QTRY_VERIFY(surface.findChild<QLabel *>("settledDuration")->isVisible());
