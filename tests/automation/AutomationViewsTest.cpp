@@ -518,6 +518,36 @@ private slots:
         saveShot(surface, "automation-run-stopped");
     }
 
+    // The status line's texts stand on one baseline, running and settled: the title, the
+    // stopwatch (then the duration) and the Stop button's text.
+    void statusLineTextsShareABaseline()
+    {
+        AutomationFixture f;
+        OperationRunSurfaceView surface(f.inspection(), *f.store);
+        surface.resize(1000, 650);
+        surface.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&surface));
+        const auto baselineOf = [&surface](QWidget *widget) {
+            const QFontMetrics metrics(widget->font());
+            return widget->mapTo(&surface, QPoint(0, 0)).y() + (widget->height() - metrics.height()) / 2
+                 + metrics.ascent();
+        };
+        f.store->run(f.inspection());
+        QTRY_VERIFY(surface.findChild<QPushButton *>("stopButton"));
+        QTRY_VERIFY(surface.findChild<QLabel *>("statusTitle")->isVisible());
+        const int title = baselineOf(surface.findChild<QLabel *>("statusTitle"));
+        QVERIFY(std::abs(baselineOf(surface.findChild<QLabel *>("stopwatch")) - title) <= 1);
+        QVERIFY(std::abs(baselineOf(surface.findChild<QPushButton *>("stopButton")) - title) <= 1);
+        saveShot(surface, "automation-run-running-1000x650");
+        f.store->stop();
+        QTRY_VERIFY(surface.findChild<QLabel *>("settledDuration"));
+        QTRY_VERIFY(surface.findChild<QLabel *>("settledDuration")->isVisible());
+        QVERIFY(std::abs(baselineOf(surface.findChild<QLabel *>("settledDuration"))
+                         - baselineOf(surface.findChild<QLabel *>("statusTitle")))
+                <= 1);
+        saveShot(surface, "automation-run-stopped-1000x650");
+    }
+
     // A cluster that does not answer fails the run, and the title says where it halted.
     void failedRunSaysWhereItHalted()
     {

@@ -99,6 +99,12 @@ QString factValue(const QWidget &panel, const QString &label)
     return u"<no %1>"_s.arg(label);
 }
 
+// The README view with the chart inspector's colours, but a border that shows.
+HelmMarkdownView readmeView(const QColor &border = QColor(0xFF, 0x00, 0xFF))
+{
+    return HelmMarkdownView(QColor(0x16, 0x1B, 0x28), QColor(0x1C, 0x23, 0x33), border);
+}
+
 HelmChartEntry makeChart(const QString &repo, const QString &name, QStringList versions, QString description = {})
 {
     HelmChartEntry entry{repo, name, {}};
@@ -141,7 +147,7 @@ private slots:
         QVERIFY(html.contains(u"TLS"_s));
         QVERIFY(!html.contains(u"<html"_s));
 
-        HelmMarkdownView view;
+        HelmMarkdownView view = readmeView();
         view.setState({});
         QVERIFY(view.isHidden()); // idle draws nothing
         HelmDocContent content;
@@ -181,7 +187,7 @@ private slots:
         QFETCH(int, level);
         QFETCH(double, size);
         QFETCH(int, weight);
-        HelmMarkdownView view;
+        HelmMarkdownView view = readmeView();
         HelmDocContent content;
         content.sections = {{QUuid::createUuid(), u"Configuration"_s, level, {HelmDocBlock::paragraph(u"body"_s)}}};
         view.setState(HelmDocLoadState::from(content));
@@ -198,7 +204,7 @@ private slots:
     // without a language the box has no header line.
     void longCodeLineScrollsSideways()
     {
-        HelmMarkdownView view;
+        HelmMarkdownView view = readmeView();
         HelmDocContent content;
         const QString line = u"helm install web bitnami/nginx "_s + QString(40, u'x') + u" --set a=b"_s.repeated(8);
         content.sections = {{QUuid::createUuid(), QString(), 2, {HelmDocBlock::code(line, std::nullopt)}}};
@@ -218,6 +224,10 @@ private slots:
         QCOMPARE(scroll->horizontalScrollBar()->maximum(), code->width() - scroll->viewport()->width());
         const QStringList shown = shownText(view).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(shown, QStringList{line});
+        // The box is outlined in the border colour it was handed.
+        auto *box = view.findChild<QWidget *>(u"HelmCodeBlock"_s);
+        QVERIFY(box);
+        QCOMPARE(box->grab().toImage().pixelColor(box->width() / 2, 0), QColor(0xFF, 0x00, 0xFF));
     }
 
     // Block syntax inside a run of text stays text; inline syntax is still read.
@@ -234,6 +244,8 @@ private slots:
         QTest::newRow("two lines") << u"first line\nsecond line"_s << u"first line\nsecond line"_s;
         QTest::newRow("setext") << u"Title\n==="_s << u"Title\n==="_s;
         QTest::newRow("emphasis") << u"*important* and `code`"_s << u"important and code"_s;
+        QTest::newRow("inner blanks") << u"name:    value  here"_s << u"name:    value  here"_s;
+        QTest::newRow("tab") << u"key:\tvalue"_s << u"key:\tvalue"_s;
     }
 
     void inlineTextKeepsBlockSyntax()

@@ -201,6 +201,50 @@ private slots:
         QCOMPARE(pixelsNear(nothing, QRect(0, 0, 500, 140), QColor(QStringLiteral("#34C759"))), 0);
         test::saveShot(empty, QStringLiteral("prometheus-chart-empty"));
     }
+
+    // The first and last time labels sit centred on the plot's edges and show whole: the view
+    // keeps room for their outer halves beside the plot.
+    void outerTimeLabelsShowWhole()
+    {
+        PrometheusChartView chart(chartData({1, 2, 3}, {1, 1, 1}, 4, 4), 140);
+        chart.resize(500, chart.sizeHint().height());
+        const int side = PrometheusChartView::sideOverhang;
+        const double plotWidth = 500 - 2 * side;
+        const PrometheusChartLayout layout = PrometheusChartLayout::of(chart.data(), QSizeF(plotWidth, 140));
+        QFont font;
+        font.setPixelSize(8);
+        const double labelWidth = QFontMetricsF(font).horizontalAdvance(layout.timeLabels.first().text);
+        const QImage image = chart.grab().toImage();
+        const QColor blank = image.pixelColor(side + int(plotWidth * 0.1), 148);
+        int leftmost = image.width();
+        int rightmost = -1;
+        for (int y = 140; y < 156; ++y)
+            for (int x = 0; x < side + int(labelWidth); ++x)
+                if (image.pixelColor(x, y) != blank) {
+                    leftmost = std::min(leftmost, x);
+                    rightmost = std::max(rightmost, x);
+                }
+        QVERIFY2(leftmost < side && rightmost >= side, qPrintable(u"%1..%2"_s.arg(leftmost).arg(rightmost)));
+        QVERIFY2(rightmost - leftmost + 1 >= 0.8 * labelWidth,
+                 qPrintable(u"%1..%2 of %3"_s.arg(leftmost).arg(rightmost).arg(labelWidth)));
+    }
+
+    // In a narrow chart the legend's texts are cut with "…" and the row ends inside the plot's
+    // width; the swatches all show.
+    void narrowLegendKeepsToItsRoom()
+    {
+        PrometheusChartView chart(chartData({1, 2}, {1, 1}, 4, 4), 140);
+        chart.resize(260, chart.sizeHint().height());
+        const int side = PrometheusChartView::sideOverhang;
+        const QImage image = chart.grab().toImage();
+        const QColor blank = image.pixelColor(1, 170);
+        int rightmost = -1;
+        for (int y = 160; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != blank)
+                    rightmost = std::max(rightmost, x);
+        QVERIFY2(rightmost >= side + 150 && rightmost < 260 - side, qPrintable(QString::number(rightmost)));
+    }
 };
 
 OBRE_TEST(PrometheusChartViewTest)

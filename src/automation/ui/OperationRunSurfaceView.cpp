@@ -83,6 +83,30 @@ Motion feedMotion()
     return Motion::easeOut(0.28);
 }
 
+// The distance from the top of a one-line label, at its own height, to its text's baseline.
+int labelBaseline(const QLabel *label)
+{
+    const QFontMetrics metrics(label->font());
+    return label->contentsMargins().top() + (label->sizeHint().height() - label->contentsMargins().top()
+                                              - label->contentsMargins().bottom() - metrics.height()) / 2
+         + metrics.ascent();
+}
+
+// Sets the parts of a row on one text baseline: each (part, distance from its top to its
+// baseline) goes in its own top-aligned slot, lowered by what its baseline lacks.
+void addOnBaseline(QHBoxLayout *row, const QList<QPair<QWidget *, int>> &parts, int baseline)
+{
+    for (const auto &[part, own] : parts) {
+        auto *slot = new QWidget;
+        auto *column = new QVBoxLayout(slot);
+        column->setContentsMargins(0, std::max(0, baseline - own), 0, 0);
+        column->setSpacing(0);
+        column->addWidget(part);
+        column->addStretch(1);
+        row->addWidget(slot, 0, Qt::AlignTop);
+    }
+}
+
 } // namespace
 
 void OperationRunSurfaceView::rebuild()
@@ -134,23 +158,42 @@ QWidget *OperationRunSurfaceView::statusLine()
     row->setSpacing(8);
     const OperationRunStatus &status = m_store.runStatus();
     const QString label = m_operation.target.label();
+    // The symbol and the title, centred on each other; the row's baseline is the title's.
+    const auto group = [](QLabel *symbolLabel, QLabel *title) {
+        auto *box = new QWidget;
+        auto *line = new QHBoxLayout(box);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        line->addWidget(symbolLabel, 0, Qt::AlignVCenter);
+        line->addWidget(title, 0, Qt::AlignVCenter);
+        const int height = std::max(symbolLabel->sizeHint().height(), title->sizeHint().height());
+        return QPair<QWidget *, int>(box, (height - title->sizeHint().height()) / 2 + labelBaseline(title));
+    };
     if (status.kind == OperationRunStatus::Kind::running) {
-        row->addWidget(symbol(u"circle.dotted"_s, amber, 18));
-        row->addWidget(text(verbProgressiveTitle(m_operation.verb) + u' ' + label, primary, 20, 600));
-        row->addStretch(1);
+        QLabel *title = text(verbProgressiveTitle(m_operation.verb) + u' ' + label, primary, 20, 600);
+        title->setObjectName(u"statusTitle"_s);
+        const auto head = group(symbol(u"circle.dotted"_s, amber, 18), title);
         m_stopwatch = text(formatStopwatch(0), secondary, 13);
         m_stopwatch->setObjectName(u"stopwatch"_s);
-        row->addWidget(m_stopwatch);
         auto *stop = new QPushButton(u"Stop"_s);
         stop->setObjectName(u"stopButton"_s);
         stop->setToolTip(u"Stop (Ctrl+Shift+.)"_s);
         stop->setCursor(Qt::PointingHandCursor);
         stop->setFixedSize(64, 28);
+        QFont stopFont = stop->font();
+        stopFont.setPixelSize(12);
+        stopFont.setWeight(QFont::DemiBold);
+        stop->setFont(stopFont);
         stop->setStyleSheet(u"QPushButton { color: %1; font-size: 12px; font-weight: 600; background: %2; "
                             u"border: 1px solid %3; border-radius: 5px; padding: 6px 14px; }"_s
                                 .arg(rgba(primary), rgba(background, 0.7), rgba(hairline, 0.55)));
         connect(stop, &QPushButton::clicked, this, [this] { m_store.stop(); });
-        row->addWidget(stop);
+        const QFontMetrics stopMetrics(stopFont);
+        const int stopBaseline = (28 - stopMetrics.height()) / 2 + stopMetrics.ascent();
+        const int baseline = std::max({head.second, labelBaseline(m_stopwatch), stopBaseline});
+        addOnBaseline(row, {head}, baseline);
+        row->addStretch(1);
+        addOnBaseline(row, {{m_stopwatch, labelBaseline(m_stopwatch)}, {stop, stopBaseline}}, baseline);
         return widget;
     }
     const OperationRun &run = *status.run;
@@ -171,14 +214,30 @@ QWidget *OperationRunSurfaceView::statusLine()
         title = u"Not checked:"_s;
         break;
     }
-    row->addWidget(symbol(look.symbol, look.colour, 18));
-    row->addWidget(text(title + u' ' + label, primary, 20, 600));
-    row->addStretch(1);
-    if (const auto duration = run.duration())
-        row->addWidget(text(formatStopwatch(*duration), secondary, 13));
+    QLabel *titleLabel = text(title + u' ' + label, primary, 20, 600);
+    titleLabel->setObjectName(u"statusTitle"_s);
+    const auto head = group(symbol(look.symbol, look.colour, 18), titleLabel);
+    // The clear box where Stop stood sits where the button did, so the row keeps its height.
+    QFont stopFont;
+    stopFont.setPixelSize(12);
+    stopFont.setWeight(QFont::DemiBold);
+    const QFontMetrics stopMetrics(stopFont);
+    const int boxBaseline = (28 - stopMetrics.height()) / 2 + stopMetrics.ascent();
+    QList<QPair<QWidget *, int>> tail;
+    int baseline = std::max(head.second, boxBaseline);
+    if (const auto duration = run.duration()) {
+        QLabel *took = text(formatStopwatch(*duration), secondary, 13);
+        took->setObjectName(u"settledDuration"_s);
+        tail.append({took, labelBaseline(took)});
+        baseline = std::max(baseline, labelBaseline(took));
+    }
     auto *placeholder = new QWidget;
+    placeholder->setObjectName(u"stopPlaceholder"_s);
     placeholder->setFixedSize(64, 28);
-    row->addWidget(placeholder);
+    tail.append({placeholder, boxBaseline});
+    addOnBaseline(row, {head}, baseline);
+    row->addStretch(1);
+    addOnBaseline(row, tail, baseline);
     return widget;
 }
 

@@ -232,7 +232,9 @@ HelmChartInspectorPanel::HelmChartInspectorPanel(const HelmChartEntry &chart, co
     doc->setContentsMargins(16, 14, 16, 24);
     doc->setSpacing(10);
     doc->addWidget(sectionHeader(u"DOCUMENTATION"_s));
-    m_markdown = new HelmMarkdownView;
+    QColor border(Qt::white);
+    border.setAlphaF(0.07f);
+    m_markdown = new HelmMarkdownView(QColor(u"#161B28"_s), QColor(surfaceCss), border);
     doc->addWidget(m_markdown);
     m_column->addWidget(m_docRule);
     m_column->addWidget(m_docSection);

@@ -81,13 +81,13 @@ QWidget *placeholder(QWidget *lead, const QString &message, int padV)
     return row;
 }
 
-QWidget *codeBlock(const QString &source, const std::optional<QString> &lang)
+QWidget *codeBlock(const QString &source, const std::optional<QString> &lang, const QColor &border)
 {
     auto *box = new QWidget;
     box->setObjectName(u"HelmCodeBlock"_s);
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(u"#HelmCodeBlock { background: rgba(0,0,0,0.35); border: 0.5px solid rgba(255,255,255,0.07);"
-                       " border-radius: 6px; }"_s);
+    box->setStyleSheet(u"#HelmCodeBlock { background: rgba(0,0,0,0.35); border: 0.5px solid %1; border-radius: 6px; }"_s.arg(
+        helmParts::rgba(border)));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -178,13 +178,13 @@ QWidget *listBlock(const QStringList &items, bool ordered)
     return list;
 }
 
-QWidget *block(const HelmDocBlock &b)
+QWidget *block(const HelmDocBlock &b, const QColor &border)
 {
     switch (b.kind) {
     case HelmDocBlock::Kind::paragraph:
         return inlineText(b.text, true);
     case HelmDocBlock::Kind::code:
-        return codeBlock(b.text, b.lang);
+        return codeBlock(b.text, b.lang, border);
     case HelmDocBlock::Kind::bullets:
         return listBlock(b.items, false);
     case HelmDocBlock::Kind::orderedItems:
@@ -195,7 +195,7 @@ QWidget *block(const HelmDocBlock &b)
     return notice(b.notice, b.text);
 }
 
-QWidget *section(const HelmDocContent::Section &s)
+QWidget *section(const HelmDocContent::Section &s, const QColor &border)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -209,15 +209,16 @@ QWidget *section(const HelmDocContent::Section &s)
         column->addWidget(heading);
     }
     for (const HelmDocBlock &b : s.blocks)
-        column->addWidget(block(b));
+        column->addWidget(block(b, border));
     return box;
 }
 
 } // namespace
 
-HelmMarkdownView::HelmMarkdownView(QWidget *parent)
+HelmMarkdownView::HelmMarkdownView(const QColor &, const QColor &, const QColor &border, QWidget *parent)
     : QWidget(parent)
     , m_layout(new QVBoxLayout(this))
+    , m_border(border)
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(20);
@@ -238,6 +239,9 @@ QString HelmMarkdownView::inlineHtml(const QString &markdown)
     const qsizetype end = html.lastIndexOf(u"</body>"_s);
     if (start >= 0 && end > start)
         html = html.mid(start + 1, end - start - 1).trimmed();
+    // The head's rule that keeps runs of blanks and tabs is gone with it: each paragraph
+    // carries it itself.
+    html.replace(u"<p style=\""_s, u"<p style=\"white-space:pre-wrap;"_s);
     return html;
 }
 
@@ -264,7 +268,7 @@ void HelmMarkdownView::setState(const HelmDocLoadState &state)
         break;
     case HelmDocLoadState::Phase::loaded:
         for (const HelmDocContent::Section &s : state.content->sections)
-            m_layout->addWidget(section(s));
+            m_layout->addWidget(section(s, m_border));
         break;
     }
     setVisible(state.phase != HelmDocLoadState::Phase::idle);

@@ -2,6 +2,7 @@
 
 #include "helm/docs/HelmDocContent.h"
 
+#include <QColor>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -15,7 +16,9 @@ namespace obre {
 class HelmMarkdownView : public QWidget {
     Q_OBJECT
 public:
-    explicit HelmMarkdownView(QWidget *parent = nullptr);
+    // The inspector's colours: `bg` and `surface` are taken and not drawn; `border` outlines
+    // the code boxes.
+    HelmMarkdownView(const QColor &bg, const QColor &surface, const QColor &border, QWidget *parent = nullptr);
     void setState(const HelmDocLoadState &state);
 
     // The rich text of one run of inline Markdown: no images, no raw HTML.
@@ -23,6 +26,7 @@ public:
 
 private:
     QVBoxLayout *m_layout;
+    QColor m_border;
 };
 
 } // namespace obre

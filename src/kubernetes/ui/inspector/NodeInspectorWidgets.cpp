@@ -360,7 +360,9 @@ NodeChartSection::NodeChartSection(const std::optional<NodePromData> &data, cons
     if (data && !data->cpuUsage.points.isEmpty()) {
         auto *holder = new QWidget(this);
         auto *chartRow = new QHBoxLayout(holder);
-        chartRow->setContentsMargins(12, 8, 12, 8);
+        // The chart's own side room, for its outer time labels, is part of this padding.
+        const int side = 12 - PrometheusChartView::sideOverhang;
+        chartRow->setContentsMargins(side, 8, side, 8);
         chartRow->addWidget(new PrometheusChartView(*data, 140, holder));
         column->addWidget(holder);
         return;

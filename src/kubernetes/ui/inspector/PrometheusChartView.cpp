@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace obre {
 
 namespace {
@@ -46,6 +48,24 @@ void drawCentred(QPainter &painter, const QFontMetricsF &metrics, const QString 
                      Qt::AlignCenter, text);
 }
 
+// The legend's texts, cut with "…" from the last entry back when the row is wider than its room.
+QStringList fittedLegendTexts(const QList<PrometheusChartLayout::LegendEntry> &legend, const QFontMetricsF &metrics,
+                              double room)
+{
+    QStringList texts;
+    double total = legend.isEmpty() ? 0 : 12.0 * double(legend.size() - 1);
+    for (const PrometheusChartLayout::LegendEntry &entry : legend) {
+        texts.append(entry.text);
+        total += 14 + 4 + metrics.horizontalAdvance(entry.text);
+    }
+    for (qsizetype i = texts.size() - 1; i >= 0 && total > room; --i) {
+        const double before = metrics.horizontalAdvance(texts[i]);
+        texts[i] = metrics.elidedText(texts[i], Qt::ElideRight, std::max(0.0, before - (total - room)));
+        total -= before - metrics.horizontalAdvance(texts[i]);
+    }
+    return texts;
+}
+
 } // namespace
 
 PrometheusChartView::PrometheusChartView(NodePromData data, int plotHeight, QWidget *parent)
@@ -64,19 +84,20 @@ void PrometheusChartView::setData(NodePromData data)
 
 QSize PrometheusChartView::sizeHint() const
 {
-    return {320, m_plotHeight + timeRowHeight + legendTopPadding + legendRowHeight};
+    return {320 + 2 * sideOverhang, m_plotHeight + timeRowHeight + legendTopPadding + legendRowHeight};
 }
 
 QSize PrometheusChartView::minimumSizeHint() const
 {
-    return {120, sizeHint().height()};
+    return {120 + 2 * sideOverhang, sizeHint().height()};
 }
 
 void PrometheusChartView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double width = this->width();
+    painter.translate(sideOverhang, 0);
+    const double width = std::max(0, this->width() - 2 * sideOverhang);
     const double height = m_plotHeight;
     const PrometheusChartLayout layout = PrometheusChartLayout::of(m_data, QSizeF(width, height));
 
@@ -110,7 +131,9 @@ void PrometheusChartView::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(painter.font());
     const double middle = height + timeRowHeight + legendTopPadding + legendRowHeight / 2.0;
     double x = 2;
-    for (const PrometheusChartLayout::LegendEntry &entry : layout.legend) {
+    const QStringList legendTexts = fittedLegendTexts(layout.legend, metrics, width - 4);
+    for (qsizetype i = 0; i < layout.legend.size(); ++i) {
+        const PrometheusChartLayout::LegendEntry &entry = layout.legend[i];
         const QRectF swatch(x, middle - 1, 14, 2);
         if (entry.dashed) {
             QPen pen(entry.color, 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
@@ -122,10 +145,11 @@ void PrometheusChartView::paintEvent(QPaintEvent *)
             painter.fillRect(swatch, entry.color);
         }
         x += 14 + 4;
-        const QSizeF size = metrics.size(Qt::TextSingleLine, entry.text);
+        const QString &text = legendTexts[i];
+        const QSizeF size = metrics.size(Qt::TextSingleLine, text);
         painter.setPen(kAxisText);
         painter.drawText(QRectF(x, middle - size.height() / 2, size.width() + 1, size.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter, entry.text);
+                         Qt::AlignLeft | Qt::AlignVCenter, text);
         x += size.width() + 12;
     }
 }
