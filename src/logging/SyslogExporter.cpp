@@ -617,7 +617,7 @@ void SyslogExporter::recordFailure(const QString &operation, const SIEMConfig &c
         delay = std::chrono::milliseconds(qint64(std::max(0.0, factor * m_options.backoffUnitSeconds) * 1000));
     }
     m_draining = false;
-    retryAfter(delay);
+    retryAfter(delay, m_consecutiveFailures >= m_options.maxConnectAttempts);
 }
 
 bool SyslogExporter::backingOff() const
@@ -625,11 +625,12 @@ bool SyslogExporter::backingOff() const
     return m_nextAttemptAtMs && m_clock.elapsed() < *m_nextAttemptAtMs;
 }
 
-void SyslogExporter::retryAfter(std::chrono::milliseconds delay)
+void SyslogExporter::retryAfter(std::chrono::milliseconds delay, bool cooldown)
 {
     m_nextAttemptAtMs = m_clock.elapsed() + delay.count();
-    // Without retries the next event after the back-off tries again.
-    if (m_options.retryEnabled)
+    // The back-off below the cooldown always tries again; without cooldown retries the next
+    // event after the cooldown does.
+    if (!cooldown || m_options.retryEnabled)
         m_retryTimer->start(delay);
 }
 

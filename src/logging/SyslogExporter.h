@@ -66,7 +66,7 @@ public:
         double connectTimeout = 8.0;               // seconds; also how long a connection may take nothing
         std::chrono::milliseconds cooldown{30000}; // the back-off's cap, from maxConnectAttempts failures on
         double backoffUnitSeconds = 1.0;
-        bool retryEnabled = true;
+        bool retryEnabled = true; // whether the end of a cooldown tries again by itself
         std::chrono::milliseconds replayWindow{5000}; // how long a read event may still be sent again
         ConfigProvider configProvider;                // default: SIEMSettings::loadConfig()
         TransportFactory makeTransport;               // default: makeSyslogTransport()
@@ -142,7 +142,7 @@ private:
     // A connect or a connection failed: count it, tell of the outage once, back off.
     void recordFailure(const QString &operation, const SIEMConfig &config, const SyslogTransportError &error);
     bool backingOff() const;
-    void retryAfter(std::chrono::milliseconds delay);
+    void retryAfter(std::chrono::milliseconds delay, bool cooldown = false);
     void endOutage();
     void stop();
     void closeTransport();

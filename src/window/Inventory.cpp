@@ -3,6 +3,7 @@
 #include "console/AppLogger.h"
 #include "model/TunnelsStore.h"
 
+#include <QFile>
 #include <QSysInfo>
 
 #include <pwd.h>
@@ -17,6 +18,36 @@ QString currentLoginName()
     if (const passwd *entry = ::getpwuid(::geteuid()); entry && entry->pw_name)
         return QString::fromLocal8Bit(entry->pw_name);
     return qEnvironmentVariable("USER");
+}
+
+// One assignment of an environment-style file (KEY=value, the value quoted as a shell would).
+QString machineInfoValue(const QString &text, QStringView key)
+{
+    for (const QString &rawLine : text.split(u'\n')) {
+        const QString line = rawLine.trimmed();
+        if (!line.startsWith(key) || line.mid(key.size(), 1) != u"=")
+            continue;
+        const QString value = line.mid(key.size() + 1);
+        QString unquoted;
+        QChar quote;
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            const QChar c = value.at(i);
+            if (quote == u'\'') {
+                if (c == u'\'')
+                    quote = QChar();
+                else
+                    unquoted += c;
+            } else if (c == u'\\' && i + 1 < value.size()) {
+                unquoted += value.at(++i);
+            } else if (c == u'"' || (c == u'\'' && quote.isNull())) {
+                quote = quote.isNull() ? c : QChar();
+            } else {
+                unquoted += c;
+            }
+        }
+        return unquoted;
+    }
+    return {};
 }
 
 const QString localSessionName = QStringLiteral("My Computer");
@@ -34,6 +65,17 @@ Inventory::Inventory(SignalBatch &batch, StorageManager storage, TunnelsStore *t
 
 QString Inventory::localHostName()
 {
+    return localHostName(QStringLiteral("/etc/machine-info"));
+}
+
+QString Inventory::localHostName(const QString &machineInfoPath)
+{
+    QFile file(machineInfoPath);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QString prettyName = machineInfoValue(QString::fromUtf8(file.readAll()), u"PRETTY_HOSTNAME").trimmed();
+        if (!prettyName.isEmpty())
+            return prettyName;
+    }
     return QSysInfo::machineHostName();
 }
 

@@ -82,8 +82,10 @@ public:
     // As addSubgroup, leaving the save to the caller.
     void registerSubgroup(const QString &subgroup, const QString &group);
     void renameSubgroup(const QString &group, const QString &from, const QString &to);
-    // The name of this computer as the local session shows it.
+    // The name of this computer as the local session shows it: the name the system gives
+    // people (the pretty host name in machine-info), else the host name.
     static QString localHostName();
+    static QString localHostName(const QString &machineInfoPath);
 
 signals:
     void sessionsChanged();

@@ -5,6 +5,8 @@
 #include "model/AppSavedData.h"
 
 #include <QDir>
+#include <QSysInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace obre;
@@ -66,6 +68,37 @@ private slots:
         const auto saved = AppSavedData::decode(h.readConfig());
         QVERIFY(saved);
         QCOMPARE(saved->sessions, state->inventory().sessions());
+    }
+
+    // The local session's host is the name the system gives people, else the host name.
+    void localHostNameIsThePrettyName_data()
+    {
+        QTest::addColumn<QByteArray>("machineInfo");
+        QTest::addColumn<QString>("expected");
+        const QString hostName = QSysInfo::machineHostName();
+        QTest::newRow("plain") << QByteArray("PRETTY_HOSTNAME=Ops-Laptop\n") << "Ops-Laptop";
+        QTest::newRow("quoted, among others")
+            << QByteArray("CHASSIS=laptop\nPRETTY_HOSTNAME=\"Anna's \\\"work\\\" laptop\"\nDEPLOYMENT=x\n")
+            << "Anna's \"work\" laptop";
+        QTest::newRow("single-quoted") << QByteArray("PRETTY_HOSTNAME='Build box'") << "Build box";
+        QTest::newRow("a longer key is another") << QByteArray("PRETTY_HOSTNAMES=x\n") << hostName;
+        QTest::newRow("empty") << QByteArray("PRETTY_HOSTNAME=\n") << hostName;
+        QTest::newRow("no file") << QByteArray() << hostName;
+    }
+
+    void localHostNameIsThePrettyName()
+    {
+        QFETCH(QByteArray, machineInfo);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("machine-info");
+        if (!machineInfo.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(machineInfo);
+        }
+        QCOMPARE(Inventory::localHostName(path), expected);
     }
 
     // Load, edit, save, and a second window reads back exactly what was written.

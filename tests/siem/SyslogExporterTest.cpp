@@ -679,16 +679,20 @@ private slots:
     // cooldown ends; the waiting events stay queued.
     // A collector that takes the connection and closes it before reading anything has taken
     // nothing: it fails like one that refuses, on the same back-off.
+    // Without cooldown retries the back-off still tries again; only the cooldown's end does not.
     void fiveFailedConnectsStartTheCooldown_data()
     {
         QTest::addColumn<bool>("acceptsAndCloses");
-        QTest::newRow("refused") << false;
-        QTest::newRow("accepted and closed at once") << true;
+        QTest::addColumn<bool>("retryEnabled");
+        QTest::newRow("refused") << false << true;
+        QTest::newRow("accepted and closed at once") << true << true;
+        QTest::newRow("refused, no cooldown retry") << false << false;
     }
 
     void fiveFailedConnectsStartTheCooldown()
     {
         QFETCH(bool, acceptsAndCloses);
+        QFETCH(bool, retryEnabled);
         const quint16 port = test::freeLoopbackPort();
         QTcpServer closer;
         if (acceptsAndCloses) {
@@ -705,7 +709,10 @@ private slots:
         auto attempts = std::make_shared<std::atomic<int>>(0);
         SyslogExporter::Options options;
         options.backoffUnitSeconds = 0.02;
-        options.cooldown = std::chrono::minutes(10);
+        // Without retries a short cooldown shows that its end starts nothing.
+        options.cooldown = retryEnabled ? std::chrono::milliseconds(std::chrono::minutes(10))
+                                        : std::chrono::milliseconds(100);
+        options.retryEnabled = retryEnabled;
         options.configProvider = [settings] { return settings->get(); };
         options.makeTransport = [attempts](const SIEMConfig &config, double timeout) {
             return std::make_shared<CountingTransport>(makeSyslogTransport(config, timeout), attempts);
