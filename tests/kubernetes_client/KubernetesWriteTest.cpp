@@ -176,6 +176,31 @@ private slots:
         QVERIFY(server.server.http().requests().isEmpty());
     }
 
+    // A write and the YAML read log their request line; of the answer only a refusal is told,
+    // by the response check's own line.
+    void writesLogTheirRequestAlone()
+    {
+        WriteFixture f;
+        const auto messages = [] {
+            QStringList lines;
+            for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+                lines << entry.message;
+            return lines;
+        };
+        const QString web = "/apis/apps/v1/namespaces/shop/deployments/web";
+        K8sDebugLog::shared().clear();
+        QVERIFY(run(f.client->patchMerge({web, "Deployment", "shop", "web"},
+                                         QJsonObject{{"spec", QJsonObject{{"replicas", 2}}}})));
+        QVERIFY(run(f.client->getYAML(web)));
+        QCOMPARE(messages(), (QStringList{"→ PATCH(merge) " + web, "→ GET YAML " + web}));
+
+        const QString gone = "/api/v1/namespaces/shop/pods/gone-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        K8sDebugLog::shared().clear();
+        const auto deleted = run(f.client->deleteObject({gone, "Pod", "shop", "gone"}));
+        QCOMPARE(deleted.error(), KubernetesError::notFound(gone));
+        QCOMPARE(messages(), (QStringList{"→ DELETE " + gone, "NOT FOUND 404 — " + gone}));
+    }
+
     // A patch holding a number JSON has no form for is refused before any request exists:
     // no request line, nothing sent, never a null in its place.
     void unwritablePatchIsNotSent_data()

@@ -75,7 +75,7 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::write(K8sWrite what, QByteA
         return **mask ? (**mask)->redact(text) : text;
     };
     const K8sResult<Answer> answer = co_await exchange(method, what.path, {}, body, contentType, "application/json",
-                                                       requestLine, writeTimeoutMs, redact);
+                                                       requestLine, writeTimeoutMs, redact, {}, std::nullopt, false);
     std::optional<KubernetesError> failure;
     if (!answer)
         failure = answer.error();
@@ -149,7 +149,8 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::evictPod(QString namespaceN
 QCoro::Task<K8sResult<QString>> KubernetesAPIClient::getYAML(QString path)
 {
     const K8sResult<Answer> answer = co_await exchange("GET", path, {}, {}, {}, "application/yaml",
-                                                       QStringLiteral("→ GET YAML ") + path);
+                                                       QStringLiteral("→ GET YAML ") + path, std::nullopt, {}, {},
+                                                       std::nullopt, false);
     if (!answer)
         co_return std::unexpected(answer.error());
     if (auto failure = checkResponse(answer->status, answer->body, path))
