@@ -156,6 +156,35 @@ private slots:
                  QByteArray("2026-01-01T12:00:00.000Z database system is ready to accept connections\n"));
     }
 
+    // The request of a stream: JSON asked for, the client's credentials, a time limit longer
+    // than the server's own end of a watch, and no line of its own in the debug log. A client
+    // without a network session refuses a stream after asking for its token, sending nothing.
+    void streamRequest()
+    {
+        K8sServerFixture fixture;
+        const QString path = "/api/v1/namespaces/stream-" + QUuid::createUuid().toString(QUuid::WithoutBraces) + "/pods";
+        auto basic = fixture.client({KubernetesAuth::Basic{"ada", "lovelace"}});
+        auto opened = run(basic->streamLines(path, {{"watch", "true"}}));
+        QVERIFY(opened);
+        QCOMPARE(opened->lines->status(), 200);
+        QCOMPARE(opened->lines->idleTimeoutMs(), 310'000);
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.server.http().requests().size(), 1, 60'000);
+        const HttpRequest sent = fixture.server.http().requests().last();
+        QCOMPARE(sent.path, path);
+        QCOMPARE(sent.header("Accept"), QByteArray("application/json"));
+        QCOMPARE(sent.header("Authorization"), "Basic " + QByteArray("ada:lovelace").toBase64());
+        QVERIFY(sent.header("Content-Type").isEmpty());
+        QVERIFY(!debugLogMentions(path));
+        opened->lines.reset();
+
+        auto sessionless = fixture.client({KubernetesAuth::ClientCert{"garbage", "garbage"}});
+        QVERIFY(!sessionless->hasSession());
+        const auto refused = run(sessionless->streamLines(path, {{"watch", "true"}}));
+        QVERIFY(!refused);
+        QCOMPARE(refused.error(), KubernetesError::noConnection());
+        QCOMPARE(fixture.server.http().requests().size(), 1);
+    }
+
     // A watch that starts again takes the network manager the one before it left, rather
     // than making one (and stopping its thread) every time; a stream may outlive its client.
     void endedStreamLeavesItsManagerToTheNext()

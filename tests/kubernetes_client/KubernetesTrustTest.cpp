@@ -512,6 +512,37 @@ private slots:
         QCOMPARE(QDir(staging.path()).entryList(QDir::Files), QStringList());
     }
 
+    // A long complaint of openssl is cut: to 300 characters in each pass's exit line, to 200 of
+    // each pass in the line that gives up on the bundle.
+    void longOpensslErrorsAreCut()
+    {
+        QTemporaryDir tools;
+        QVERIFY(tools.isValid());
+        const QString script = tools.path() + "/openssl";
+        QFile refuse(script);
+        QVERIFY(refuse.open(QIODevice::WriteOnly));
+        refuse.write("#!/bin/bash\nprintf 'e%.0s' $(seq 1 400) >&2\nexit 1\n");
+        refuse.close();
+        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QTemporaryDir staging;
+        QVERIFY(staging.isValid());
+        const TestCertificates &certs = k8sCertificates();
+        K8sDebugLog::shared().clear();
+        ClientIdentityResolver(QUuid::createUuid(), {script, staging.path()})
+            .resolve(readBytes(certs.clientCertificatePath()), readBytes(certs.clientKeyPath()));
+        const QString cut300(300, 'e');
+        const QString cut200(200, 'e');
+        QStringList lines;
+        for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+            if (entry.message.contains(" exit=") || entry.message.contains("both openssl passes failed"))
+                lines << entry.message;
+        QCOMPARE(lines,
+                 (QStringList{"[K8sIdentity] PKCS12 pass-1 exit=1 stderr='" + cut300 + "'",
+                              "[K8sIdentity] PKCS12 pass-2 exit=1 stderr='" + cut300 + "'",
+                              "[K8sIdentity] PKCS12 FAIL — both openssl passes failed  keyFormat=PKCS8  pass1='" + cut200
+                                  + "' pass2='" + cut200 + "'"}));
+    }
+
     // Without openssl the bundle path ends at once and the certificate and key are paired
     // from their DER instead.
     void withoutOpenssl()

@@ -176,6 +176,57 @@ private slots:
         QVERIFY(server.server.http().requests().isEmpty());
     }
 
+    // A write and the YAML read log their request line; of the answer only a refusal is told,
+    // by the response check's own line.
+    void writesLogTheirRequestAlone()
+    {
+        WriteFixture f;
+        const auto messages = [] {
+            QStringList lines;
+            for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+                lines << entry.message;
+            return lines;
+        };
+        const QString web = "/apis/apps/v1/namespaces/shop/deployments/web";
+        K8sDebugLog::shared().clear();
+        QVERIFY(run(f.client->patchMerge({web, "Deployment", "shop", "web"},
+                                         QJsonObject{{"spec", QJsonObject{{"replicas", 2}}}})));
+        QVERIFY(run(f.client->getYAML(web)));
+        QCOMPARE(messages(), (QStringList{"→ PATCH(merge) " + web, "→ GET YAML " + web}));
+
+        const QString gone = "/api/v1/namespaces/shop/pods/gone-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        K8sDebugLog::shared().clear();
+        const auto deleted = run(f.client->deleteObject({gone, "Pod", "shop", "gone"}));
+        QCOMPARE(deleted.error(), KubernetesError::notFound(gone));
+        QCOMPARE(messages(), (QStringList{"→ DELETE " + gone, "NOT FOUND 404 — " + gone}));
+    }
+
+    // A patch holding a number JSON has no form for is refused before any request exists:
+    // no request line, nothing sent, never a null in its place.
+    void unwritablePatchIsNotSent_data()
+    {
+        QTest::addColumn<bool>("strategic");
+        QTest::addColumn<QJsonObject>("body");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double infinity = std::numeric_limits<double>::infinity();
+        QTest::newRow("merge, NaN") << false << QJsonObject{{"spec", QJsonObject{{"replicas", nan}}}};
+        QTest::newRow("strategic, infinity in a list")
+            << true << QJsonObject{{"spec", QJsonObject{{"ports", QJsonArray{80, infinity}}}}};
+    }
+    void unwritablePatchIsNotSent()
+    {
+        QFETCH(bool, strategic);
+        QFETCH(QJsonObject, body);
+        WriteFixture f;
+        const QString path = "/apis/apps/v1/namespaces/shop/deployments/web-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const K8sWrite what{path, "Deployment", "shop", "web"};
+        const auto patched = run(strategic ? f.client->patchStrategic(what, body) : f.client->patchMerge(what, body));
+        QVERIFY(!patched);
+        QCOMPARE(patched.error().kind, KubernetesError::Kind::encodingFailed);
+        QVERIFY(!debugLogMentions(path));
+        QVERIFY(f.server.server.writes.isEmpty());
+    }
+
     void evictionRefused()
     {
         WriteFixture f;

@@ -310,6 +310,60 @@ private slots:
         QVERIFY(isRowActive(inputs, web));
     }
 
+    // What a session connects to: host and user in lower case, the port in decimal; every local
+    // session shares one key; each web session is its own.
+    void connectionKeys_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<qint64>("port");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("ssh") << int(SessionType::ssh) << "DB-01" << qint64(22) << "Admin" << "SSH|db-01|22|admin";
+        QTest::newRow("telnet") << int(SessionType::telnet) << "Switch" << qint64(2323) << "" << "Telnet|switch|2323|";
+        QTest::newRow("rdp") << int(SessionType::rdp) << "WinBox" << qint64(3389) << "ADMIN" << "RDP|winbox|3389|admin";
+        QTest::newRow("local") << int(SessionType::local) << "ignored" << qint64(1) << "me" << "local";
+    }
+    void connectionKeys()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, host);
+        QFETCH(qint64, port);
+        QFETCH(QString, user);
+        QFETCH(QString, key);
+        Session session = make("s", "DEV", {}, host, SessionType(type));
+        session.port = port;
+        session.username = user;
+        QCOMPARE(connectionKey(session), key);
+    }
+
+    // A web session's key is its own id, upper case; a remote desktop row stands only for a
+    // remote desktop tab of that very session; a local terminal tab makes every local row active.
+    void activeRowsByType()
+    {
+        const Session web = make("W", "DEV", {}, "h", SessionType::web);
+        QCOMPARE(connectionKey(web), "Web|" + web.id.toString(QUuid::WithoutBraces).toUpper());
+
+        Session rdp = make("R", "DEV", {}, "WinBox", SessionType::rdp);
+        Session twin = rdp;
+        twin.id = QUuid::createUuid();
+        SessionListInputs inputs;
+        inputs.selectedTab = WorkspaceTab{};
+        inputs.selectedTab->session = rdp;
+        QVERIFY(!isRowActive(inputs, rdp)); // a terminal tab
+        inputs.selectedTab->data = RDPTabData{};
+        QVERIFY(isRowActive(inputs, rdp));
+        QVERIFY(!isRowActive(inputs, twin)); // same target, another session
+
+        const Session shell = make("L1", "LOCAL", {}, {}, SessionType::local);
+        const Session other = make("L2", "LOCAL", {}, "elsewhere", SessionType::local);
+        inputs.selectedTab = WorkspaceTab{};
+        inputs.selectedTab->session = shell;
+        QVERIFY(isRowActive(inputs, shell));
+        QVERIFY(isRowActive(inputs, other));
+        QVERIFY(hasListContent({shell, web}, 0));
+    }
+
     void selection()
     {
         QList<Session> order;

@@ -454,7 +454,8 @@ KubernetesError KubernetesAPIClient::transferError(QNetworkReply *reply)
 QCoro::Task<K8sResult<KubernetesAPIClient::Answer>>
 KubernetesAPIClient::exchange(QByteArray method, QString path, K8sQuery query, QByteArray body, QByteArray contentType,
                               QByteArray accept, QString requestLine, std::optional<int> timeoutMs,
-                              K8sRedaction redact, QByteArray userAgent, std::optional<K8sToken> firstToken)
+                              K8sRedaction redact, QByteArray userAgent, std::optional<K8sToken> firstToken,
+                              bool logsAnswer)
 {
     for (int attempt = 0;; ++attempt) {
         K8sResult<K8sToken> token = K8sToken{};
@@ -512,7 +513,8 @@ KubernetesAPIClient::exchange(QByteArray method, QString path, K8sQuery query, Q
         if (joined.error)
             co_return std::unexpected(KubernetesError::decodingFailed(path + QStringLiteral(": ") + *joined.error));
         Answer answer{status.toInt(), std::move(joined.data)};
-        logResponse(answer.status, answer.body, path, redact);
+        if (logsAnswer)
+            logResponse(answer.status, answer.body, path, redact);
         if (answer.status == 401 && token->renewable) {
             dropCachedToken(token->token);
             if (attempt == 0) {

@@ -204,7 +204,10 @@ private:
                                             std::optional<int> timeoutMs = std::nullopt, K8sRedaction redact = {},
                                             QByteArray userAgent = {},
                                             // The token of the first attempt, when the caller already has it.
-                                            std::optional<K8sToken> firstToken = std::nullopt);
+                                            std::optional<K8sToken> firstToken = std::nullopt,
+                                            // Writes and the YAML read leave the answer to the
+                                            // response check: no "← HTTP" line of their own.
+                                            bool logsAnswer = true);
     QCoro::Task<K8sResult<K8sBody>> write(K8sWrite what, QByteArray method, QString requestLine, QByteArray body,
                                           QByteArray contentType);
     void audit(const K8sWrite &what, const QString &action, const std::optional<KubernetesError> &failure) const;

@@ -7,6 +7,7 @@
 
 #include <QStringDecoder>
 
+#include <cmath>
 #include <memory>
 
 namespace obre {
@@ -18,6 +19,26 @@ constexpr int writeTimeoutMs = 30'000;
 QByteArray compactJson(const QJsonObject &body)
 {
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+// JSON has no number for NaN or infinity, and Qt's writer would put null in its place: a patch
+// holding one is refused before any request exists, rather than sent as something else.
+std::optional<QString> unwritableNumber(const QJsonValue &value)
+{
+    if (value.isDouble() && !std::isfinite(value.toDouble()))
+        return std::isnan(value.toDouble()) ? QStringLiteral("Invalid number value (NaN) in JSON write")
+                                            : QStringLiteral("Invalid number value (infinite) in JSON write");
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (auto failure = unwritableNumber(it.value()))
+                return failure;
+    }
+    if (value.isArray())
+        for (const QJsonValue &element : value.toArray())
+            if (auto failure = unwritableNumber(element))
+                return failure;
+    return std::nullopt;
 }
 
 } // namespace
@@ -54,7 +75,7 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::write(K8sWrite what, QByteA
         return **mask ? (**mask)->redact(text) : text;
     };
     const K8sResult<Answer> answer = co_await exchange(method, what.path, {}, body, contentType, "application/json",
-                                                       requestLine, writeTimeoutMs, redact);
+                                                       requestLine, writeTimeoutMs, redact, {}, std::nullopt, false);
     std::optional<KubernetesError> failure;
     if (!answer)
         failure = answer.error();
@@ -78,6 +99,8 @@ QCoro::Task<K8sResult<void>> KubernetesAPIClient::deleteObject(K8sWrite what)
 
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::patchMerge(K8sWrite what, QJsonObject body)
 {
+    if (const std::optional<QString> unwritable = unwritableNumber(body))
+        co_return std::unexpected(KubernetesError::encodingFailed(*unwritable));
     const QString line = QStringLiteral("→ PATCH(merge) ") + what.path;
     QCoro::Task<K8sResult<K8sBody>> task =
         write(std::move(what), "PATCH", line, compactJson(body), "application/merge-patch+json");
@@ -86,6 +109,8 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::patchMerge(K8sWrite what, Q
 
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::patchStrategic(K8sWrite what, QJsonObject body)
 {
+    if (const std::optional<QString> unwritable = unwritableNumber(body))
+        co_return std::unexpected(KubernetesError::encodingFailed(*unwritable));
     const QString line = QStringLiteral("→ PATCH(strategic) ") + what.path;
     QCoro::Task<K8sResult<K8sBody>> task =
         write(std::move(what), "PATCH", line, compactJson(body), "application/strategic-merge-patch+json");
@@ -124,7 +149,8 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::evictPod(QString namespaceN
 QCoro::Task<K8sResult<QString>> KubernetesAPIClient::getYAML(QString path)
 {
     const K8sResult<Answer> answer = co_await exchange("GET", path, {}, {}, {}, "application/yaml",
-                                                       QStringLiteral("→ GET YAML ") + path);
+                                                       QStringLiteral("→ GET YAML ") + path, std::nullopt, {}, {},
+                                                       std::nullopt, false);
     if (!answer)
         co_return std::unexpected(answer.error());
     if (auto failure = checkResponse(answer->status, answer->body, path))

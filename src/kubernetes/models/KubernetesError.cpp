@@ -27,6 +27,8 @@ QString KubernetesError::description() const
         return QStringLiteral("HTTP 0: ") + text;
     case Kind::tokenSource:
         return QStringLiteral("Auth failed: ") + text;
+    case Kind::encodingFailed:
+        return text;
     }
     return text;
 }
@@ -34,7 +36,8 @@ QString KubernetesError::description() const
 QString KubernetesError::debugText() const
 {
     static constexpr const char *names[] = {"httpError", "authFailed", "decodingFailed", "execFailed", "notFound",
-                                            "forbidden", "tlsError", "noConnection", "transport", "tokenSource"};
+                                            "forbidden", "tlsError", "noConnection", "transport", "tokenSource",
+                                            "encodingFailed"};
     const QString name = QString::fromLatin1(names[int(kind)]);
     if (kind == Kind::noConnection)
         return name;

@@ -20,6 +20,7 @@ struct KubernetesError {
         noConnection,
         transport,
         tokenSource,
+        encodingFailed, // a request body JSON cannot write; nothing was sent
     };
 
     Kind kind = Kind::noConnection;
@@ -36,6 +37,7 @@ struct KubernetesError {
     static KubernetesError noConnection() { return {Kind::noConnection, 0, {}}; }
     static KubernetesError transport(const QString &text) { return {Kind::transport, 0, text}; }
     static KubernetesError tokenSource(const QString &text) { return {Kind::tokenSource, 0, text}; }
+    static KubernetesError encodingFailed(const QString &text) { return {Kind::encodingFailed, 0, text}; }
 
     // "HTTP 500: …", "Auth failed: …", "Not found: …", "No connection to cluster", …
     QString description() const;

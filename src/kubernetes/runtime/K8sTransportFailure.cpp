@@ -126,6 +126,7 @@ K8sTransportFailure K8sTransportFailure::classify(const KubernetesError &error, 
     case K::tokenSource:
         return as(Kind::auth);
     case K::decodingFailed:
+    case K::encodingFailed:
         return as(Kind::decode);
     case K::httpError:
         failure.status = error.status;
