@@ -131,7 +131,8 @@ bool RecentValuesCompletion::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusOut: {
         m_focused = false;
         QPointer<RecentValuesCompletion> self(this);
-        // Late enough for a click on a row to land first.
+        // Late enough for a click on a row to land first. A field that has the focus again by
+        // then keeps its list: a late close would leave it without one until the next keystroke.
         QTimer::singleShot(150, this, [self] {
             if (self && !self->m_focused)
                 self->setListShown(false);
