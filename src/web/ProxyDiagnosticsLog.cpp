@@ -65,7 +65,7 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 } // namespace
 
-bool enabled()
+bool proxyDiagEnabled()
 {
     return qgetenv("OBRE_PROXY_DIAG") == "1" || defaultsSwitch.load();
 }
@@ -101,16 +101,16 @@ void setFilePathForTesting(const QString &path)
     pathOverride() = path;
 }
 
-void log(const QString &tag, const QString &message)
+void proxyDiagLog(const QString &tag, const QString &message)
 {
-    if (!enabled())
+    if (!proxyDiagEnabled())
         return;
     const QString line = QStringLiteral("[proxy-diag.") + tag + QStringLiteral("] ") + message;
     diagnostic(QString(QStringLiteral("proxy-diag.") + tag), message);
-    appendToFile(line);
+    appendProxyDiagFile(line);
 }
 
-void appendToFile(const QString &line)
+void appendProxyDiagFile(const QString &line)
 {
     const QString path = filePath();
     if (path.isEmpty())

@@ -17,7 +17,7 @@ inline constexpr qint64 maxFileBytes = 1024 * 1024;
 
 // On when the environment holds OBRE_PROXY_DIAG=1, else the "OBREProxyDiag" default as last
 // published by setDefaultsSwitch (any thread). The environment is read at every test.
-bool enabled();
+bool proxyDiagEnabled();
 void setDefaultsSwitch(bool on);
 inline constexpr QLatin1StringView defaultsKey{"OBREProxyDiag"};
 // Publishes the defaults' "OBREProxyDiag" (a missing key is off) now and whenever it changes,
@@ -25,10 +25,10 @@ inline constexpr QLatin1StringView defaultsKey{"OBREProxyDiag"};
 void followDefaults(UserDefaults &defaults);
 
 // "[proxy-diag.<tag>] <message>"; nothing when the switch is off. Any thread.
-void log(const QString &tag, const QString &message);
+void proxyDiagLog(const QString &tag, const QString &message);
 // Queues one entry, stamped now, for the writer thread; entries are written whole, in the
 // order they were queued, whichever threads queue them.
-void appendToFile(const QString &line);
+void appendProxyDiagFile(const QString &line);
 // Blocks until every queued entry is on disk (or given up).
 void waitForWrites();
 

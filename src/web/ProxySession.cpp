@@ -115,7 +115,7 @@ ProxySession::~ProxySession()
 // only while the proxy's diagnostics are on.
 void ProxySession::log(const QString &text) const
 {
-    if (!ProxyDiagnosticsLog::enabled())
+    if (!ProxyDiagnosticsLog::proxyDiagEnabled())
         return;
     diagnostic(QString(QStringLiteral("proxy.session.") + m_id), text);
 }
@@ -229,13 +229,13 @@ std::optional<QByteArray> ProxySession::acceptHead(const QByteArray &headBytes)
     m_responses.expect(method.toLatin1());
     // What the log tells of a request is worked out only while the log is written: this runs
     // for every request a page makes.
-    if (ProxyDiagnosticsLog::enabled()) {
+    if (ProxyDiagnosticsLog::proxyDiagEnabled()) {
         const QString path =
             ProxyHeaderRewrite::pathForLog(ProxyHeaderRewrite::requestPath(head).value_or(QStringLiteral("?")));
         log(QStringLiteral("request method=%1 path=%2 isWebSocket=%3").arg(method, path, flag(upgrade)));
         m_diagRequests.append({method, path});
         const int cookies = ProxyHeaderRewrite::cookieCount(head);
-        ProxyDiagnosticsLog::log(m_id, QStringLiteral("REQ %1 %2 → %3:%4 ws=%5 cookieHeader=%6 cookies=%7")
+        ProxyDiagnosticsLog::proxyDiagLog(m_id, QStringLiteral("REQ %1 %2 → %3:%4 ws=%5 cookieHeader=%6 cookies=%7")
                                            .arg(method, path, m_shared->upstreamHost,
                                                 QString::number(m_shared->upstreamPort), flag(upgrade),
                                                 cookies > 0 ? QStringLiteral("present") : QStringLiteral("absent"),
@@ -379,7 +379,7 @@ QByteArray ProxySession::towardsDownstream(const QByteArray &chunk)
                 log(QStringLiteral("up→down: stripped Secure from %1 Set-Cookie header(s) for loopback origin")
                         .arg(rewritten.changedSetCookies));
             if (piece.isFinal) {
-                if (ProxyDiagnosticsLog::enabled())
+                if (ProxyDiagnosticsLog::proxyDiagEnabled())
                     logResponseHead(piece.bytes);
                 if (!m_diagRequests.isEmpty())
                     m_diagRequests.removeFirst();
@@ -398,12 +398,12 @@ void ProxySession::logResponseHead(const QByteArray &head)
         m_diagRequests.isEmpty() ? std::pair(QStringLiteral("?"), QStringLiteral("?")) : m_diagRequests.first();
     const QString text = QString::fromUtf8(head);
     const auto status = ProxyHeaderRewrite::statusCode(text);
-    ProxyDiagnosticsLog::log(m_id, QStringLiteral("RESP status=%1 for %2 %3")
+    ProxyDiagnosticsLog::proxyDiagLog(m_id, QStringLiteral("RESP status=%1 for %2 %3")
                                        .arg(status ? QString::number(*status) : QStringLiteral("?"), method, path));
     if (const auto location = ProxyHeaderRewrite::redirectLocationForLog(text))
-        ProxyDiagnosticsLog::log(m_id, QStringLiteral("  redirect Location=") + *location);
+        ProxyDiagnosticsLog::proxyDiagLog(m_id, QStringLiteral("  redirect Location=") + *location);
     for (const QString &summary : ProxyHeaderRewrite::setCookieSummaries(head))
-        ProxyDiagnosticsLog::log(m_id, QStringLiteral("  ") + summary);
+        ProxyDiagnosticsLog::proxyDiagLog(m_id, QStringLiteral("  ") + summary);
 }
 
 // One direction ended: what is left goes on, then the other side is closed once its queue has

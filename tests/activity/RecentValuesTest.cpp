@@ -2,9 +2,12 @@
 #include "TestRegistry.h"
 #include "activity/HistoryStore.h"
 #include "activity/ui/RecentValuesCompletion.h"
+#include "SaveShot.h"
 #include "platform/UserDefaults.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -157,6 +160,48 @@ private slots:
         // Coming back into the field reopens the list for the text it holds.
         field->setFocus();
         QVERIFY(QTest::qWaitFor([&] { return completion->isListShown(); }));
+    }
+
+    // A row: the clock symbol, 8 points, the value; a click anywhere on it, the value's text
+    // included, takes the value.
+    void rowsShowTheSymbolBeforeTheValue()
+    {
+        auto defaults = freshDefaults();
+        HistoryStore store(*defaults);
+        for (const char *host : {"web02.example.org", "web01.example.org"})
+            store.addRecentValue(host, Category::hosts);
+        QWidget window;
+        window.setAttribute(Qt::WA_StyledBackground);
+        window.setObjectName(QStringLiteral("form"));
+        window.setStyleSheet(QStringLiteral("#form { background: #191A1B; }"));
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new QLineEdit;
+        field->setStyleSheet(QStringLiteral("QLineEdit { color: rgb(230, 230, 230); background: #191A1B; border: 1px "
+                                            "solid #34373F; border-radius: 6px; padding: 10px; font-size: 13px; }"));
+        column->addWidget(field);
+        column->addWidget(new QLineEdit);
+        column->addStretch(1);
+        window.resize(1000, 650);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *completion = RecentValuesCompletion::attach(field, Category::hosts, store);
+        field->setFocus();
+        QTest::keyClicks(field, "web");
+        QVERIFY(QTest::qWaitFor([&] { return completion->isListShown(); }));
+        auto *list = window.findChild<QFrame *>(QStringLiteral("recentValuesList"));
+        QVERIFY(list);
+        const QList<QPushButton *> rows = list->findChildren<QPushButton *>(QStringLiteral("suggestion"));
+        QCOMPARE(rows.size(), 2);
+        QTRY_VERIFY(rows[1]->isVisible() && rows[1]->height() > 0);
+        obre::test::saveShot(window, QStringLiteral("recent-values-list"));
+        const QList<QLabel *> labels = rows[1]->findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 2);
+        QVERIFY(!labels[0]->pixmap().isNull());
+        QCOMPARE(labels[1]->text(), QStringLiteral("web02.example.org"));
+        QCOMPARE(labels[1]->x() - (labels[0]->x() + labels[0]->width()), 8);
+        QCOMPARE(labels[0]->x(), 10);
+        QTest::mouseClick(labels[1], Qt::LeftButton, {}, labels[1]->rect().center());
+        QCOMPARE(field->text(), QStringLiteral("web02.example.org"));
     }
 
     // The field's edge is amber while it has the focus and the form's own colour otherwise.

@@ -1161,26 +1161,26 @@ private slots:
         const QByteArray saved = qgetenv("OBRE_PROXY_DIAG");
         ProxyDiagnosticsLog::followDefaults(defaults);
         qunsetenv("OBRE_PROXY_DIAG");
-        QVERIFY(!ProxyDiagnosticsLog::enabled());
+        QVERIFY(!ProxyDiagnosticsLog::proxyDiagEnabled());
         defaults.setValue(QStringLiteral("OBREProxyDiag"), true);
-        QVERIFY(ProxyDiagnosticsLog::enabled());
+        QVERIFY(ProxyDiagnosticsLog::proxyDiagEnabled());
         qputenv("OBRE_PROXY_DIAG", "0");
-        QVERIFY(ProxyDiagnosticsLog::enabled());
+        QVERIFY(ProxyDiagnosticsLog::proxyDiagEnabled());
         defaults.setValue(QStringLiteral("OBREProxyDiag"), false);
-        QVERIFY(!ProxyDiagnosticsLog::enabled());
+        QVERIFY(!ProxyDiagnosticsLog::proxyDiagEnabled());
         qputenv("OBRE_PROXY_DIAG", "true");
-        QVERIFY(!ProxyDiagnosticsLog::enabled());
+        QVERIFY(!ProxyDiagnosticsLog::proxyDiagEnabled());
         qputenv("OBRE_PROXY_DIAG", "1");
-        QVERIFY(ProxyDiagnosticsLog::enabled());
+        QVERIFY(ProxyDiagnosticsLog::proxyDiagEnabled());
         qunsetenv("OBRE_PROXY_DIAG");
         defaults.setValue(QStringLiteral("OBREProxyDiag"), true);
         defaults.remove(QStringLiteral("OBREProxyDiag"));
-        QVERIFY(!ProxyDiagnosticsLog::enabled());
+        QVERIFY(!ProxyDiagnosticsLog::proxyDiagEnabled());
 
         UserDefaults already(dir.path() + QStringLiteral("/on.conf"));
         already.setValue(QStringLiteral("OBREProxyDiag"), true);
         ProxyDiagnosticsLog::followDefaults(already); // a switch set before the start counts
-        QVERIFY(ProxyDiagnosticsLog::enabled());
+        QVERIFY(ProxyDiagnosticsLog::proxyDiagEnabled());
         if (!saved.isNull())
             qputenv("OBRE_PROXY_DIAG", saved);
     }
@@ -1192,7 +1192,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.path() + QStringLiteral("/OBRE/proxy-diag.log");
         ProxyDiagnosticsLog::setFilePathForTesting(path);
-        ProxyDiagnosticsLog::log(QStringLiteral("t"), QStringLiteral("off"));
+        ProxyDiagnosticsLog::proxyDiagLog(QStringLiteral("t"), QStringLiteral("off"));
         QVERIFY(!QFile::exists(path));
 
         ProxyDiagnosticsLog::setDefaultsSwitch(true);
@@ -1219,7 +1219,7 @@ private slots:
 
         const QString line(2000, u'x');
         for (int i = 0; i < 1200; ++i)
-            ProxyDiagnosticsLog::appendToFile(line);
+            ProxyDiagnosticsLog::appendProxyDiagFile(line);
         ProxyDiagnosticsLog::waitForWrites();
         QVERIFY(QFileInfo(path).size() <= ProxyDiagnosticsLog::maxFileBytes);
         QVERIFY(QFileInfo(path + QStringLiteral(".1")).size() <= ProxyDiagnosticsLog::maxFileBytes);
@@ -1236,7 +1236,7 @@ private slots:
         const QString body(3000, u'x');
         const auto append = [&](QChar from) {
             for (int i = 0; i < 50; ++i)
-                ProxyDiagnosticsLog::appendToFile(from + QString::number(i) + u' ' + body);
+                ProxyDiagnosticsLog::appendProxyDiagFile(from + QString::number(i) + u' ' + body);
         };
         std::thread first(append, u'A');
         first.join();

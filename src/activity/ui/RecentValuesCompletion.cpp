@@ -131,7 +131,8 @@ bool RecentValuesCompletion::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusOut: {
         m_focused = false;
         QPointer<RecentValuesCompletion> self(this);
-        // Late enough for a click on a row to land first.
+        // Late enough for a click on a row to land first. A field that has the focus again by
+        // then keeps its list: a late close would leave it without one until the next keystroke.
         QTimer::singleShot(150, this, [self] {
             if (self && !self->m_focused)
                 self->setListShown(false);
@@ -177,9 +178,8 @@ void RecentValuesCompletion::setListShown(bool shown)
     list->setObjectName(QStringLiteral("recentValuesList"));
     list->setStyleSheet(QStringLiteral("#recentValuesList { background: rgb(41, 46, 56); border: 1px solid "
                                        "rgba(142, 142, 147, 64); border-radius: 6px; }"
-                                       "QPushButton { background: rgba(255, 255, 255, 8); border: none; "
-                                       "color: white; font-size: 12px; text-align: left; padding: 7px 10px; }"
-                                       "QPushButton:hover { background: rgba(255, 255, 255, 20); }"
+                                       "QPushButton { background: rgba(255, 255, 255, 8); border: none; padding: 0; }"
+                                       "QLabel#suggestionValue { color: white; background: transparent; }"
                                        "QFrame#divider { background: rgba(142, 142, 147, 51); }"));
     auto *shadow = new QGraphicsDropShadowEffect(list);
     shadow->setBlurRadius(20);
@@ -191,10 +191,28 @@ void RecentValuesCompletion::setListShown(bool shown)
     column->setSpacing(0);
     for (qsizetype i = 0; i < m_shown.size(); ++i) {
         const QString value = m_shown[i];
-        auto *row = new QPushButton(Symbols::icon(QStringLiteral("clock.arrow.circlepath"), QColor(142, 142, 147)),
-                                    value, list);
+        // The symbol and the value stand 8 apart; the labels let every click through to the row.
+        auto *row = new QPushButton(list);
         row->setObjectName(QStringLiteral("suggestion"));
-        row->setIconSize(QSize(10, 10));
+        row->setAccessibleName(value);
+        auto *content = new QHBoxLayout(row);
+        content->setContentsMargins(10, 7, 10, 7);
+        content->setSpacing(8);
+        auto *symbol = new QLabel(row);
+        symbol->setPixmap(Symbols::icon(QStringLiteral("clock.arrow.circlepath"), QColor(142, 142, 147))
+                              .pixmap(QSize(10, 10), row->devicePixelRatioF()));
+        auto *text = new QLabel(value, row);
+        text->setObjectName(QStringLiteral("suggestionValue"));
+        for (QLabel *label : {symbol, text}) {
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            content->addWidget(label);
+        }
+        content->addStretch(1);
+        QFont valueFont = text->font();
+        valueFont.setPixelSize(12);
+        text->setFont(valueFont);
+        // A button's own size knows nothing of its layout.
+        row->setMinimumHeight(content->sizeHint().height());
         row->setFocusPolicy(Qt::NoFocus);
         row->setCursor(Qt::PointingHandCursor);
         connect(row, &QPushButton::clicked, this, [this, value] { choose(value); });

@@ -488,20 +488,20 @@ void WebPageHost::onLoadFinished(bool ok)
 
 void WebPageHost::probeCookieStore(const QString &phase)
 {
-    if (!ProxyDiagnosticsLog::enabled())
+    if (!ProxyDiagnosticsLog::proxyDiagEnabled())
         return;
     const QString origin = m_page->url().host().isEmpty() ? u"?"_s : m_page->url().host();
     const QList<LoopbackCookie> cookies = loopbackCookies();
     // Cookie names are left out as values are: a name can carry a token.
-    ProxyDiagnosticsLog::log(u"cookiestore"_s, u"after %1 origin=%2 loopbackCount=%3"_s.arg(
+    ProxyDiagnosticsLog::proxyDiagLog(u"cookiestore"_s, u"after %1 origin=%2 loopbackCount=%3"_s.arg(
                                                    phase, origin, QString::number(cookies.size())));
     for (const LoopbackCookie &cookie : cookies) {
-        if (!ProxyDiagnosticsLog::enabled())
+        if (!ProxyDiagnosticsLog::proxyDiagEnabled())
             return;
         const QString text = u"  stored domain=%1 path=%2 secure=%3 samesite=%4 expires=%5"_s.arg(
             cookie.domain, cookie.path, yesNo(cookie.secure), cookie.sameSite, yesNo(cookie.expires));
         diagnostic(u"proxy-diag.cookiestore", text);
-        ProxyDiagnosticsLog::appendToFile(u"[proxy-diag.cookiestore] "_s + text);
+        ProxyDiagnosticsLog::appendProxyDiagFile(u"[proxy-diag.cookiestore] "_s + text);
     }
 }
 
