@@ -188,6 +188,8 @@ void RDPToolbar::sendSpecialKey(const RDPSpecialKey &key)
 {
     if (!m_engine)
         return;
+    // The engine drops keys while it is not connected; a record then would claim a sequence
+    // that never reached the remote desktop.
     const bool live = m_engine->state().state == Case::connected;
     (m_engine.data()->*key.send)();
     if (!live || !m_audit || !key.audited)
