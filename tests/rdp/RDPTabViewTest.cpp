@@ -1516,6 +1516,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(keys->isVisible(), deadlineMs);
         QTest::mouseClick(keys->row(QStringLiteral("Ctrl + Alt + Del")), Qt::LeftButton);
         QCOMPARE(rig.audit.recentEvents().first().action, QStringLiteral("rdp_send_ctrl_alt_del"));
+
+        // A drop takes the toolbar away, and the open popover with it.
+        QTest::mouseClick(input, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(keys->isVisible(), deadlineMs);
+        const QPointer<RDPSpecialKeysPopover> open = keys;
+        rig.event(RDPSessionEvent::reconnectingAt(1, 5));
+        QTRY_VERIFY_WITH_TIMEOUT(!open || !open->isVisible(), deadlineMs);
     }
 };
 

@@ -215,6 +215,14 @@ void RDPToolbar::resizeEvent(QResizeEvent *event)
     }
 }
 
+// The popover is a window of its own: hiding the bar (a drop shows the reconnect card) leaves
+// it open unless it is closed here.
+void RDPToolbar::hideEvent(QHideEvent *event)
+{
+    m_specialKeys->hide();
+    QWidget::hideEvent(event);
+}
+
 void RDPToolbar::setCompact(bool compact)
 {
     m_compact = compact;
