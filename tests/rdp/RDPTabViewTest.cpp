@@ -1517,6 +1517,13 @@ private slots:
         QTest::mouseClick(keys->row(QStringLiteral("Ctrl + Alt + Del")), Qt::LeftButton);
         QCOMPARE(rig.audit.recentEvents().first().action, QStringLiteral("rdp_send_ctrl_alt_del"));
 
+        // A second press of the button closes the popover again.
+        QTest::mouseClick(input, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(keys->isVisible(), deadlineMs);
+        QTest::mouseClick(input, Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(!keys->isVisible());
+
         // A drop takes the toolbar away, and the open popover with it.
         QTest::mouseClick(input, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(keys->isVisible(), deadlineMs);
