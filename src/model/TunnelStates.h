@@ -20,6 +20,8 @@ public:
     QHash<QUuid, TunnelLifecycleState> lifecycleStates;
 
     TunnelLifecycleState state(const QUuid &tunnelId) const { return lifecycleStates.value(tunnelId); }
+    // Starting, up or reconnecting.
+    bool isRunning(const QUuid &tunnelId) const { return state(tunnelId).isRunning(); }
     // The tracked tunnels starting, up or reconnecting; failed and stopped ones are not running.
     QSet<QUuid> runningTunnelIds() const
     {

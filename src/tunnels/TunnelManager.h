@@ -6,6 +6,7 @@
 #include "security/VaultClient.h"
 #include "security/ProdForwardGate.h"
 #include "tunnels/SshTunnelCommand.h"
+#include "model/TunnelManaging.h"
 #include "model/TunnelStates.h"
 #include "model/UnifiedTunnel.h"
 
@@ -162,5 +163,7 @@ private:
     };
     QHash<QUuid, MasterForward> m_masterForwards;
 };
+
+static_assert(TunnelManaging<TunnelManager>);
 
 } // namespace obre

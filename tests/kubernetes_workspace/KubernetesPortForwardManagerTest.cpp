@@ -171,6 +171,11 @@ private slots:
         QCOMPARE(w->forwards->listeningPort(forward.id), port);
         QCOMPARE(w->forwards->unifiedTunnel(forward).localPort, port);
         QVERIFY(w->forwards->unifiedTunnel(forward).startedAt);
+        // Read as any engine is.
+        const auto watch = []<TunnelManaging Engine>(const Engine &engine, const QUuid &id) {
+            return std::tuple{engine.source(), lifecycleStatesOf(engine).value(id).state};
+        };
+        QCOMPARE(watch(*w->forwards, forward.id), std::tuple(TunnelSource::kubernetes, TunnelLifecycleState::Case::active));
         QVERIFY(echoes(port));
         // A second start of a running forward is ignored: no second kubectl, the first keeps serving.
         const qsizetype runs = arguments().size();

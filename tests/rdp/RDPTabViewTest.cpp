@@ -1487,6 +1487,17 @@ private slots:
         RDPSpecialKeysPopover *keys = toolbar->specialKeys();
         QTRY_VERIFY_WITH_TIMEOUT(keys->isVisible(), deadlineMs);
         test::saveShot(*keys, QStringLiteral("rdp-special-keys"));
+        // Only the row under the pointer is lit: opening lights none, and no row waits for an
+        // Enter that would send its keys unseen.
+        {
+            const QImage shot = keys->grab().toImage();
+            for (const QString &title : {u"Ctrl + Alt + Del"_s, u"Escape"_s}) {
+                QPushButton *row = keys->row(title);
+                QCOMPARE(row->focusPolicy(), Qt::NoFocus);
+                const QPoint inside = row->mapTo(keys, QPoint(row->width() - 12, row->height() / 2));
+                QCOMPARE(shot.pixelColor(inside * shot.devicePixelRatio()).name(), u"#191a1b"_s);
+            }
+        }
         QPushButton *taskManager = keys->row(QStringLiteral("Task Manager"));
         QVERIFY(taskManager);
         QCOMPARE(taskManager->toolTip(), QStringLiteral("Opens Task Manager on the remote desktop"));
@@ -1505,6 +1516,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(keys->isVisible(), deadlineMs);
         QTest::mouseClick(keys->row(QStringLiteral("Ctrl + Alt + Del")), Qt::LeftButton);
         QCOMPARE(rig.audit.recentEvents().first().action, QStringLiteral("rdp_send_ctrl_alt_del"));
+
+        // A second press of the button closes the popover again.
+        QTest::mouseClick(input, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(keys->isVisible(), deadlineMs);
+        QTest::mouseClick(input, Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(!keys->isVisible());
+
+        // A drop takes the toolbar away, and the open popover with it.
+        QTest::mouseClick(input, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(keys->isVisible(), deadlineMs);
+        const QPointer<RDPSpecialKeysPopover> open = keys;
+        rig.event(RDPSessionEvent::reconnectingAt(1, 5));
+        QTRY_VERIFY_WITH_TIMEOUT(!open || !open->isVisible(), deadlineMs);
     }
 };
 

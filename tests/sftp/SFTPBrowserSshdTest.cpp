@@ -82,6 +82,12 @@ private slots:
         SFTPBrowser *browser = &f.browser();
         // Made without a transport: the fallback names the host and where the browser was made.
         const QString host = f.session().host;
+        const Session made = browser->session();
+        QVERIFY(consoleHas(LogCategory::info,
+                           "[SFTP-DIAG-E] SFTPBrowserVM.init sessionId=" + made.id.toString(QUuid::WithoutBraces).left(8)
+                               + " sessionName='" + made.name + "' sessionHost='" + host + "' sessionUser='"
+                               + made.username + "' sessionPort=" + QString::number(made.port)
+                               + " transportNil=true transportDesc=<FALLBACK\u2192.direct(" + host + ")>"));
         QVERIFY(consoleHas(LogCategory::warning,
                            "[SFTP-DIAG-E-FALLBACK] transport is nil \u2014 falling back to .direct(SshHop(host: '" + host
                                + "')). If '" + host + "' is a nested/in-cluster name the local computer cannot resolve, "

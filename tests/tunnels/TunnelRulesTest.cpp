@@ -8,6 +8,7 @@
 #include "tunnels/SshTunnelCommand.h"
 #include "tunnels/TunnelErrorLines.h"
 #include "tunnels/TunnelManager.h"
+#include "model/TunnelManaging.h"
 #include "tunnels/TunnelPresetStore.h"
 
 #include <QFile>
@@ -256,6 +257,15 @@ private slots:
         active.state = TunnelLifecycleState::active();
         QVERIFY(active != entry);
         QVERIFY(qHash(active) != qHash(entry));
+
+        // Read as any engine is: the ssh engine, its published states, a missing one stopped.
+        const auto watch = []<TunnelManaging Engine>(const Engine &engine, const QUuid &id) {
+            return std::tuple{engine.source(), lifecycleStatesOf(engine).value(id), engine.isRunning(id)};
+        };
+        QCOMPARE(watch(manager, saved.id), std::tuple(TunnelSource::ssh, TunnelLifecycleState::stopped(), false));
+        manager.lifecycleStates.insert(saved.id, TunnelLifecycleState::active());
+        QCOMPARE(watch(manager, saved.id), std::tuple(TunnelSource::ssh, TunnelLifecycleState::active(), true));
+        QCOMPARE(manager.unifiedTunnel(saved).state, TunnelLifecycleState::active());
     }
 
     void portAllocator()

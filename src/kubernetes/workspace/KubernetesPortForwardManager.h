@@ -4,6 +4,7 @@
 #include "kubernetes/workspace/PortForwardForm.h"
 #include "security/ProdForwardGate.h"
 #include "model/TunnelLifecycleState.h"
+#include "model/TunnelManaging.h"
 #include "model/UnifiedTunnel.h"
 
 #include <QCoro/QCoroTask>
@@ -137,5 +138,7 @@ private:
     QHash<QUuid, quint64> m_pendingStarts; // starts waiting at the PROD gate
     quint64 m_nextGeneration = 1;
 };
+
+static_assert(TunnelManaging<KubernetesPortForwardManager>);
 
 } // namespace obre

@@ -34,8 +34,7 @@ RDPSpecialKeysPopover::RDPSpecialKeysPopover(QWidget *parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"QFrame#RDPSpecialKeysPopover { background: #191A1B; border: 0.5px solid #34373F; border-radius: 8px; }"
                   "QPushButton[specialKeyRow=\"true\"] { background: transparent; border: none; border-radius: 6px; }"
-                  "QPushButton[specialKeyRow=\"true\"]:hover, QPushButton[specialKeyRow=\"true\"]:focus "
-                  "{ background: #33373E; }"_s);
+                  "QPushButton[specialKeyRow=\"true\"]:hover { background: #33373E; }"_s);
     setFixedWidth(320);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(12, 12, 12, 12);
@@ -47,6 +46,9 @@ RDPSpecialKeysPopover::RDPSpecialKeysPopover(QWidget *parent)
         row->setToolTip(key.tooltip);
         row->setAccessibleName(key.title);
         row->setCursor(Qt::PointingHandCursor);
+        // Chosen by the pointer alone: a row holding the focus would send its keys on a stray
+        // Enter or Space, with nothing lit to show which.
+        row->setFocusPolicy(Qt::NoFocus);
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 8, 8, 8);
         line->setSpacing(12);
@@ -82,8 +84,6 @@ void RDPSpecialKeysPopover::showBelow(QWidget *anchor)
     adjustSize();
     move(anchor->mapToGlobal(QPoint(0, anchor->height() + 4)));
     show();
-    if (!m_rows.isEmpty())
-        m_rows.first()->setFocus();
 }
 
 QPushButton *RDPSpecialKeysPopover::row(const QString &title) const

@@ -188,6 +188,8 @@ void RDPToolbar::sendSpecialKey(const RDPSpecialKey &key)
 {
     if (!m_engine)
         return;
+    // The engine drops keys while it is not connected; a record then would claim a sequence
+    // that never reached the remote desktop.
     const bool live = m_engine->state().state == Case::connected;
     (m_engine.data()->*key.send)();
     if (!live || !m_audit || !key.audited)
@@ -211,6 +213,14 @@ void RDPToolbar::resizeEvent(QResizeEvent *event)
     } else if (m_compact && width() >= m_fullMinimum) {
         setCompact(false);
     }
+}
+
+// The popover is a window of its own: hiding the bar (a drop shows the reconnect card) leaves
+// it open unless it is closed here.
+void RDPToolbar::hideEvent(QHideEvent *event)
+{
+    m_specialKeys->hide();
+    QWidget::hideEvent(event);
 }
 
 void RDPToolbar::setCompact(bool compact)
