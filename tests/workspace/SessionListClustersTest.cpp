@@ -1,6 +1,7 @@
 #include "ClusterRecords.h"
 #include "DiagnosticCapture.h"
 #include "InventoryFixture.h"
+#include "SaveShot.h"
 #include "SidebarTestActions.h"
 #include "TestRegistry.h"
 
@@ -138,6 +139,79 @@ private slots:
         QCOMPARE(lines.mid(prod, 5), (QStringList{"# PROD (3)", "# eu (2)", "s api", "k prod-eu", "k prod-us"}));
         QVERIFY(lines.contains("# DEV (1)"));
         QVERIFY(lines.contains("k lab"));
+    }
+
+    // A cluster is an entry of its group's (or subgroup's) content: it stands past the guides,
+    // which run beside it; each guide stops 4 short of its content's top and bottom.
+    void clustersStandBesideTheirGuides()
+    {
+        InventoryWindow w;
+        w.seed({sessionIn("web", "PROD"), sessionIn("api", "PROD", "eu")});
+        w.state->inventory().addSubgroup("eu", "PROD");
+        w.h.kubernetes.setClusters({clusterIn("prod-eu", EnvironmentID::prod, "eu"),
+                                    clusterIn("prod-us", EnvironmentID::prod), clusterIn("lab", EnvironmentID::dev)});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        panel.resize(320, 650);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        saveShot(panel, "session-list-cluster-guides");
+        QListView *list = panel.listView();
+        const SessionListModel &model = panel.model();
+        const QImage image = list->viewport()->grab().toImage();
+        const auto rowOf = [&](const QString &title) {
+            for (int row = 0; row < model.rowCount(); ++row)
+                if (model.index(row, 0).data(Qt::DisplayRole).toString() == title)
+                    return row;
+            return -1;
+        };
+        const QColor surface(0x19, 0x1A, 0x1B);
+        const auto blend = [&](const QColor &tint, double alpha) {
+            return QColor::fromRgbF(float(surface.redF() * (1 - alpha) + tint.redF() * alpha),
+                                    float(surface.greenF() * (1 - alpha) + tint.greenF() * alpha),
+                                    float(surface.blueF() * (1 - alpha) + tint.blueF() * alpha));
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+                && std::abs(a.blue() - b.blue()) <= 2;
+        };
+        // The pixel x points in from the row's left, at the row's top (dy >= 0) or bottom (dy < 0).
+        const auto at = [&](const QString &title, int x, int dy) {
+            const QRect rect = list->visualRect(model.index(rowOf(title), 0));
+            return image.pixelColor(rect.left() + x, dy >= 0 ? rect.top() + dy : rect.bottom() + 1 + dy);
+        };
+        const auto colorOf = [&](const QString &title) {
+            return QColor(model.index(rowOf(title), 0).data(SessionListModel::ColorRole).toString());
+        };
+        const QColor dev = colorOf("lab");
+        const QColor prod = colorOf("prod-us");
+
+        struct Spot {
+            const char *what;
+            QString row;
+            int x;
+            int dy;
+            QColor expected;
+        };
+        const QList<Spot> spots{
+            {"lone entry: guide beside it", "lab", 20, 15, blend(dev, 0.3)},
+            {"lone entry: guide starts 4 down", "lab", 20, 1, surface},
+            {"lone entry: guide ends 4 up", "lab", 20, -2, surface},
+            {"entry stands past the guide", "lab", 2, 15, surface},
+            {"entry's own edge past the guide", "lab", 28, 15, blend(dev, 0.55)},
+            {"subgroup cluster: group guide", "prod-eu", 20, 15, blend(prod, 0.3)},
+            {"subgroup cluster: subgroup guide", "prod-eu", 40, 15, blend(prod, 0.15)},
+            {"subgroup content ends 4 up", "prod-eu", 40, -2, surface},
+            {"group guide runs on past the subgroup", "prod-eu", 20, -2, blend(prod, 0.3)},
+            {"middle of the content: no gap", "api", 20, 1, blend(prod, 0.3)},
+            {"group's last entry: guide ends 4 up", "prod-us", 20, -2, surface},
+            {"group's first entry: guide starts 4 down", "web", 20, 1, surface},
+        };
+        for (const Spot &spot : spots) {
+            QVERIFY2(rowOf(spot.row) >= 0, spot.what);
+            const QColor seen = at(spot.row, spot.x, spot.dy);
+            QVERIFY2(near(seen, spot.expected),
+                     qPrintable(QString("%1: %2, not %3").arg(spot.what, seen.name(), spot.expected.name())));
+        }
     }
 
     void clickingAClusterShowsItsTreeAndOpensItsWorkspace()

@@ -45,13 +45,71 @@ QFont font(int pixelSize, QFont::Weight weight)
     return f;
 }
 
-// A group's content: its guide 20 points in, 2 wide, then 6 before the rows.
+// A group's content: its guide 20 points in, 2 wide, then 6 before the rows; a subgroup's
+// content has its own guide 12 points into that, then 6 before its rows.
 constexpr int groupGuideLeft = 20;
 constexpr int groupContentLeft = groupGuideLeft + 2 + 6;
+constexpr int subgroupGuideLeft = groupContentLeft + 12;
+constexpr int subgroupContentLeft = subgroupGuideLeft + 2 + 6;
+// A guide stops this short of the top and the bottom of the content it runs beside.
+constexpr int guideInset = 4;
 
-void paintGroupGuide(QPainter *p, const QRect &rect, const QColor &color)
+bool isHeader(Kind kind)
 {
-    p->fillRect(QRect(rect.left() + groupGuideLeft, rect.top(), 2, rect.height()), withAlpha(color, 0.3));
+    return kind == Kind::favoritesHeader || kind == Kind::groupHeader || kind == Kind::subgroupHeader;
+}
+
+// The part of the row a guide covers: all of it, but for the inset at the top of the first row
+// of its content and at the bottom of the last. A subgroup's content ends where a header or a
+// row of the group's own level follows.
+QRect guideSpan(const QModelIndex &index, const QRect &rect, int left, bool subgroupContent)
+{
+    const QAbstractItemModel *model = index.model();
+    const auto kindAt = [model](int row) -> std::optional<Kind> {
+        if (!model || row < 0 || row >= model->rowCount())
+            return std::nullopt;
+        return Kind(model->index(row, 0).data(SessionListModel::KindRole).toInt());
+    };
+    const std::optional<Kind> before = kindAt(index.row() - 1);
+    const std::optional<Kind> after = kindAt(index.row() + 1);
+    bool first = false;
+    bool last = false;
+    if (subgroupContent) {
+        first = before == Kind::subgroupHeader;
+        last = !after || isHeader(*after)
+            || model->index(index.row() + 1, 0).data(SessionListModel::IndentRole).toInt() < 1;
+    } else {
+        first = before == Kind::groupHeader || before == Kind::favoritesHeader;
+        last = !after || *after == Kind::groupHeader || *after == Kind::favoritesHeader;
+    }
+    const int top = rect.top() + (first ? guideInset : 0);
+    const int bottom = rect.bottom() + 1 - (last ? guideInset : 0);
+    return QRect(rect.left() + left, top, 2, std::max(0, bottom - top));
+}
+
+void paintGroupGuide(QPainter *p, const QRect &rect, const QModelIndex &index, const QColor &color)
+{
+    p->fillRect(guideSpan(index, rect, groupGuideLeft, false), withAlpha(color, 0.3));
+}
+
+// The guides beside a row of a group's content: the group's (or the favourites'), and the
+// subgroup's for a row of a subgroup's content.
+void paintGuides(QPainter *p, const QRect &rect, const QModelIndex &index)
+{
+    const int indent = index.data(SessionListModel::IndentRole).toInt();
+    const QColor color(index.data(SessionListModel::ColorRole).toString());
+    if (indent == 0) {
+        paintGroupGuide(p, rect, index, color);
+    } else if (indent > 0) {
+        paintGroupGuide(p, rect, index, QColor(index.data(SessionListModel::GroupColorRole).toString()));
+        p->fillRect(guideSpan(index, rect, subgroupGuideLeft, true), withAlpha(color, 0.15));
+    }
+}
+
+// Where an entry of a group's or a subgroup's content starts: past the guides beside it.
+int contentLeft(int indent)
+{
+    return indent == 0 ? groupContentLeft : indent > 0 ? subgroupContentLeft : 0;
 }
 
 // A session's icon: 20 points in a 28-point frame.
@@ -177,22 +235,28 @@ void SessionRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem 
         return;
     case Kind::sessionFiles:
         ClusterRowPainter::paintFiles(painter, option.rect, index, hovered);
+        paintGuides(painter, option.rect, index);
         tinted();
         return;
     case Kind::sessionConnectivity:
-    case Kind::clusterConnectivity:
         ClusterRowPainter::paintConnectivity(painter, option.rect, index, hovered);
+        paintGuides(painter, option.rect, index);
+        tinted();
+        return;
+    case Kind::clusterConnectivity:
+        ClusterRowPainter::paintConnectivity(painter, clusterEntry(painter, option.rect, index), index, hovered);
         tinted();
         return;
     case Kind::cluster: {
         const ClusterConnectionVisualState status = clusterStatus(index);
         const double pulse = m_clusterPulse ? m_clusterPulse(index.data(SessionListModel::ClusterIdRole).toUuid()) : 0.0;
-        ClusterRowPainter::paintCluster(painter, option.rect, index, hovered, status, pulse);
+        ClusterRowPainter::paintCluster(painter, clusterEntry(painter, option.rect, index), index, hovered, status,
+                                        pulse);
         tinted();
         return;
     }
     case Kind::clusterTree:
-        ClusterRowPainter::paintTreeRow(painter, option.rect, index, hovered,
+        ClusterRowPainter::paintTreeRow(painter, clusterEntry(painter, option.rect, index), index, hovered,
                                         chevronTurn(index));
         tinted();
         return;
@@ -202,6 +266,14 @@ void SessionRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem 
         break;
     }
     paintHeader(painter, option.rect, index);
+}
+
+QRect SessionRowDelegate::clusterEntry(QPainter *painter, const QRect &rect, const QModelIndex &index)
+{
+    const int left = contentLeft(index.data(SessionListModel::IndentRole).toInt());
+    painter->fillRect(QRect(rect.left(), rect.top(), left, rect.height()), background);
+    paintGuides(painter, rect, index);
+    return rect.adjusted(left, 0, 0, 0);
 }
 
 QFont SessionRowDelegate::sessionNameFont(const QString &name, int width, bool active)
@@ -231,12 +303,8 @@ ClusterConnectionVisualState SessionRowDelegate::clusterStatus(const QModelIndex
 
 QRect SessionRowDelegate::sessionBody(const QRect &rowRect, int indent)
 {
-    int left = rowRect.left() + 4;
-    if (indent == 0)
-        left = rowRect.left() + groupContentLeft;
-    else if (indent > 0)
-        left = rowRect.left() + groupContentLeft + 12 + 2 + 6; // past the subgroup's guide
-    return rowRect.adjusted(left - rowRect.left(), 1, -bodyRightInset, -1);
+    const int left = indent < 0 ? 4 : contentLeft(indent);
+    return rowRect.adjusted(left, 1, -bodyRightInset, -1);
 }
 
 QRectF SessionRowDelegate::sessionIconFrame(const QRect &body)
@@ -301,7 +369,7 @@ void SessionRowDelegate::paintHeader(QPainter *p, const QRect &rect, const QMode
     p->setOpacity(p->opacity() * look.opacity);
     // A subgroup stands in its group's content, beside the group's guide.
     if (subgroup)
-        paintGroupGuide(p, rect, QColor(index.data(SessionListModel::GroupColorRole).toString()));
+        paintGroupGuide(p, rect, index, QColor(index.data(SessionListModel::GroupColorRole).toString()));
     const int cy = rect.center().y();
     int x = rect.left() + (subgroup ? groupContentLeft + 8 : 14);
     const int chevron = subgroup ? 10 : 11;
@@ -365,13 +433,7 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     const int indent = index.data(SessionListModel::IndentRole).toInt();
     p->fillRect(rect, background);
     fillTint(p, rect, dragLook(index));
-    if (indent == 0) {
-        paintGroupGuide(p, rect, color);
-    } else if (indent > 0) {
-        paintGroupGuide(p, rect, QColor(index.data(SessionListModel::GroupColorRole).toString()));
-        const int guide = rect.left() + groupContentLeft + 12;
-        p->fillRect(QRect(guide, rect.top(), 2, rect.height()), withAlpha(color, 0.15));
-    }
+    paintGuides(p, rect, index);
     const QRect body = sessionBody(rect, indent);
     if (const SessionRowTint fill = sessionRowBackground(session, selected, active, hovered); !fill.hex.isEmpty()) {
         p->setPen(Qt::NoPen);

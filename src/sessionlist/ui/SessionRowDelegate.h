@@ -35,6 +35,9 @@ public:
     static QRect dotRect(const QRect &rowRect);
     // A session row's rounded body (past its group's guides) and the frame of its icon in it.
     static QRect sessionBody(const QRect &rowRect, int indent);
+    // Paints the guides beside a cluster's entry in its group's or subgroup's content; the
+    // rectangle the entry itself is drawn in, past them.
+    static QRect clusterEntry(QPainter *painter, const QRect &rect, const QModelIndex &index);
     static QRectF sessionIconFrame(const QRect &body);
     // How a session's icon looks (its fingerprint and host inventory); without it, by its type.
     void setIconLookOf(std::function<SessionIconLook(const Session &)> lookOf) { m_iconLookOf = std::move(lookOf); }
