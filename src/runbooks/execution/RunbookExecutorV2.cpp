@@ -143,10 +143,9 @@ bool isRetriedExitCode(qint32 code)
     return code == 124 || code == 137 || code == 143 || code == 255;
 }
 
+// An empty list accepts no code: such a step never succeeds.
 bool exitCodeExpected(const RunbookPipelineStep &step, qint32 code)
 {
-    if (step.expectedExitCodes.isEmpty())
-        return code == 0; // no list: success means 0
     return step.expectedExitCodes.contains(code);
 }
 
@@ -888,18 +887,12 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
         sentAhead = *found;
         lane.ahead.erase(found);
     }
-    auto prepared = sentAhead ? std::expected<RunbookDriverRequest, QString>(sentAhead->request)
-                              : driverRequestFor(request, target, step, outputs);
-    if (!prepared)
-        co_return fail(prepared.error());
-    RunbookDriverRequest driverRequest = *prepared;
-
+    // Driver, then secrets, then the request built and checked by the driver.
     auto driver = m_drivers.driver(step.runtime, target);
     if (!driver)
         co_return fail(RunbookDriverRegistry::missingDriverText(step.runtime, target));
-    if (auto refused = driver->validate(driverRequest))
-        co_return fail(refused->description());
 
+    RunbookSecrets resolvedSecrets;
     if (request.resolver) {
         auto resolved = co_await request.resolver->resolve(step.credentialRefs, [this] { return m_cancelled; });
         if (!resolved) {
@@ -907,12 +900,21 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
                 co_return stopped();
             co_return fail(QStringLiteral("secret resolution failed: ") + resolved.error().error.description());
         }
-        driverRequest.resolvedSecrets = *resolved;
+        resolvedSecrets = *resolved;
     } else if (!step.credentialRefs.isEmpty()) {
         co_return fail(VaultError::notConfigured().description());
     }
     if (m_cancelled)
         co_return stopped();
+
+    auto prepared = sentAhead ? std::expected<RunbookDriverRequest, QString>(sentAhead->request)
+                              : driverRequestFor(request, target, step, outputs);
+    if (!prepared)
+        co_return fail(prepared.error());
+    RunbookDriverRequest driverRequest = *prepared;
+    driverRequest.resolvedSecrets = resolvedSecrets;
+    if (auto refused = driver->validate(driverRequest))
+        co_return fail(refused->description());
     for (const ResolvedCredential &credential : std::as_const(driverRequest.resolvedSecrets))
         secrets << credential.value;
     secrets = longestFirst(secrets);
