@@ -1192,6 +1192,32 @@ private slots:
         QCOMPARE(result.durationMs, result.startedAt.msecsTo(*result.endedAt));
     }
 
+    // A line that is not UTF-8 is counted but not published; a line too long to hold back is
+    // published in pieces cut between characters, none of them lost.
+    void outputThatIsNotTextIsCountedNotPublished()
+    {
+        QByteArray longLine;
+        for (int i = 0; i < 50000; ++i)
+            longLine += "\xC3\xA9"; // é
+        m_runs->behaviour = [&](FakeRun &run) {
+            run.out("\xFF\xFE binary\nok\n");
+            run.out(longLine + "\xC3"); // held back too long, ending inside a character
+            run.out("\xA9\n");
+            run.exit(0);
+        };
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("mixed"));
+        start(pipeline, localTargets(1));
+        QVERIFY(waitForResult());
+        QStringList published;
+        for (const RunbookStreamLine &line : m_state->streamingLines().first())
+            if (line.stream == RunbookStreamLine::Stream::stdOut)
+                published << line.line;
+        QCOMPARE(published.first(), u"ok"_s);
+        QCOMPARE(published.mid(1), (QStringList{QString(50000, QChar(0xE9)), QString(QChar(0xE9))}));
+        QCOMPARE(m_result->targetResults.first().stepResults.first().stdoutBytes, qint64(13 + longLine.size() + 3));
+    }
+
     // A head cap that falls inside a character keeps no broken piece of it.
     void headsCutBetweenCharacters()
     {
