@@ -197,10 +197,10 @@ IssuesStore::Merged IssuesStore::combine(const std::vector<Taken> &taken, const 
                 result.kubernetesSample.append(found[i]);
         }
         for (AppIssue &issue : found) {
+            if (issue.detectedAt.isValid())
+                continue; // the feed's own time
             if (!feed.isKubernetes)
                 issue.detectedAt = at; // a detector's finding is as new as this merge
-            else if (issue.detectedAt.isValid())
-                continue; // the detector's own time
             else if (const auto seen = firstSeen.constFind(issue.id); seen != firstSeen.cend())
                 issue.detectedAt = *seen;
             else
