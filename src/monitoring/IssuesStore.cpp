@@ -179,6 +179,8 @@ std::vector<IssuesStore::Taken> IssuesStore::takeFeeds(Reading reading)
 IssuesStore::Merged IssuesStore::combine(const std::vector<Taken> &taken, const QList<AppIssue> &previous,
                                          const QDateTime &at)
 {
+    // A Kubernetes issue keeps its own time; the cluster list carries none, so one of its issues
+    // keeps the time it was first listed for as long as it stays listed.
     QHash<QString, QDateTime> firstSeen;
     firstSeen.reserve(previous.size());
     for (const AppIssue &issue : previous)
@@ -194,16 +196,19 @@ IssuesStore::Merged IssuesStore::combine(const std::vector<Taken> &taken, const 
             for (qsizetype i = 0; i < found.size() && result.kubernetesSample.size() < 3; ++i)
                 result.kubernetesSample.append(found[i]);
         }
+        for (AppIssue &issue : found) {
+            if (issue.detectedAt.isValid())
+                continue; // the feed's own time
+            if (!feed.isKubernetes)
+                issue.detectedAt = at; // a detector's finding is as new as this merge
+            else if (const auto seen = firstSeen.constFind(issue.id); seen != firstSeen.cend())
+                issue.detectedAt = *seen;
+            else
+                issue.detectedAt = at;
+        }
         gathered.append(std::move(found));
     }
     result.fromDetectors = gathered.size() - result.fromKubernetes;
-
-    for (AppIssue &issue : gathered) {
-        if (const auto seen = firstSeen.constFind(issue.id); seen != firstSeen.cend())
-            issue.detectedAt = *seen;
-        else if (!issue.detectedAt.isValid())
-            issue.detectedAt = at;
-    }
     std::stable_sort(gathered.begin(), gathered.end(),
                      [](const AppIssue &a, const AppIssue &b) { return rank(a.severity) < rank(b.severity); });
     // A problem reported twice is listed once, by its most severe report.

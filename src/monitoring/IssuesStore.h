@@ -39,8 +39,9 @@ struct IssueFeed {
 
 // The one list of detected problems of the whole application, gathered from every feed,
 // sorted by severity (critical first; the gathering order within a severity). An id is one
-// problem: a repeat is merged into the first, most severe entry, and an issue keeps the time
-// it was first detected for as long as it stays detected. The ignored ids are read once from
+// problem: a repeat is merged into the first, most severe entry. A detector's issue carries the
+// time of the latest merge; a Kubernetes issue keeps the time it was first listed for as long
+// as it stays listed. The ignored ids are read once from
 // the user's defaults when the store is made and stay as they were for the whole run; the
 // active issues and the counts leave them out. UI thread; a rescan after a
 // quiet period or asked for by the user sorts and merges on a worker, and a newer list always

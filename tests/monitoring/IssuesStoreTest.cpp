@@ -97,13 +97,13 @@ private slots:
         QCOMPARE(rig.store->infoCount(), 1);
     }
 
-    // An issue keeps the time it was first seen while it stays detected; one that went away
-    // and came back is new again.
-    void detectionTimeIsTheFirstDetection()
+    // A detector's issue is stamped with the time of every merge; a Kubernetes issue keeps its
+    // own time.
+    void detectionTimeIsTheLatestMergeForDetectorIssues()
     {
         StoreRig rig;
         bool reportDisk = true;
-        const QDateTime k8sTime = rig.now.addSecs(-3600);
+        QDateTime k8sTime = rig.now.addSecs(-3600);
         rig.store->addFeed(IssueFeedStep::hostMetrics, [&] {
             QList<AppIssue> found{storeIssue(u"mem"_s, IssueSeverity::warning)};
             if (reportDisk)
@@ -128,9 +128,13 @@ private slots:
         QHash<QString, QDateTime> at;
         for (const AppIssue &issue : rig.store->issues())
             at.insert(issue.id, issue.detectedAt);
-        QCOMPARE(at.value(u"mem"_s), t0);
+        QCOMPARE(at.value(u"mem"_s), t0.addSecs(120));
         QCOMPARE(at.value(u"disk"_s), t0.addSecs(120));
         QCOMPARE(at.value(u"pod"_s), k8sTime);
+
+        k8sTime = t0.addSecs(-60); // the detector's own change
+        rig.store->merge();
+        QCOMPARE(rig.store->issues().last().detectedAt, k8sTime);
     }
 
     // Each watched source waits 0.4 s after its last change; a burst gives one rescan.
@@ -162,7 +166,7 @@ private slots:
     }
 
     // A rescan after a change makes its issues on a worker and publishes them on the UI
-    // thread, keeping the first detection time; a rescan still running never replaces a newer
+    // thread, a Kubernetes issue keeping its first detection time; a rescan still running never replaces a newer
     // list.
     void rescansAfterAChangeRunOnAWorkerAndTheNewestListWins()
     {

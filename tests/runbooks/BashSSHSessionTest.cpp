@@ -158,19 +158,28 @@ private slots:
     }
 
     // A step sent ahead after one that fails and stops the target is skipped on the host;
-    // one sent afterwards (a rollback) runs.
+    // one sent afterwards (a rollback) runs. An empty list of expected codes accepts none.
+    void failureThatStopsSkipsWhatWasSentAhead_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::newRow("4 of [0,3]") << 4 << QList<qint64>{0, 3};
+        QTest::newRow("0 of []") << 0 << QList<qint64>{};
+    }
     void failureThatStopsSkipsWhatWasSentAhead()
     {
+        QFETCH(int, code);
+        QFETCH(QList<qint64>, expected);
         BashSSHDriver bash = driver();
-        auto failing = request(QStringLiteral("exit 4"));
-        failing.step.expectedExitCodes = {0, 3};
+        auto failing = request(QStringLiteral("exit %1").arg(code));
+        failing.step.expectedExitCodes = expected;
         auto session = bash.openSession(failing);
         QVERIFY(session);
-        const QString marker = m_work + QStringLiteral("/ran-ahead");
+        const QString marker = m_work + QStringLiteral("/ran-ahead-%1").arg(code);
         auto fails = send(*session, failing, false);
         auto skipped = send(*session, request(QStringLiteral("touch %1").arg(marker)));
         QVERIFY(waitAll({fails, skipped}));
-        QCOMPARE(fails->last(), RunbookDriverEvent::finished(4, std::nullopt));
+        QCOMPARE(fails->last(), RunbookDriverEvent::finished(code, std::nullopt));
         QCOMPARE(skipped->events, QList{RunbookDriverEvent::finished(std::nullopt, RunbookDriverFailure::cancelled())});
         auto rollback = send(*session, request(QStringLiteral("echo rolled back")), false);
         QVERIFY(waitAll({rollback}));

@@ -44,6 +44,9 @@ struct FakeRuns {
     QSet<QUuid> neverBegan;
     // Called for every run as it starts; nothing: the run waits for the test.
     std::function<void(FakeRun &)> behaviour;
+    // What validation refuses with, and the requests it was shown.
+    std::optional<RunbookDriverError> refusal;
+    QList<RunbookDriverRequest> validated;
 
     qsizetype open() const
     {
@@ -73,7 +76,11 @@ public:
         : m_runs(std::move(runs))
     {
     }
-    std::optional<RunbookDriverError> validate(const RunbookDriverRequest &) const override { return std::nullopt; }
+    std::optional<RunbookDriverError> validate(const RunbookDriverRequest &request) const override
+    {
+        m_runs->validated << request;
+        return m_runs->refusal;
+    }
     std::shared_ptr<RunbookDriverRun> run(const RunbookDriverRequest &request, RunbookDriverSink sink) override
     {
         auto run = std::make_shared<FakeRun>(FakeRun{request, std::make_shared<RunbookDriverEmitter>(std::move(sink))});
@@ -136,11 +143,12 @@ private:
 class StalledResolver final : public RunbookSecretResolver {
 public:
     bool asked = false;
+    bool failAtOnce = false; // without waiting for the cancel
     QCoro::Task<std::expected<RunbookSecrets, RunbookSecretFailure>> resolve(QList<Credential>,
                                                                              std::function<bool()> cancelled) override
     {
         asked = true;
-        while (!cancelled())
+        while (!failAtOnce && !cancelled())
             co_await QCoro::sleepFor(std::chrono::milliseconds(20));
         co_return std::unexpected(RunbookSecretFailure::of(QStringLiteral("request dropped")));
     }
@@ -423,7 +431,7 @@ private slots:
         QCOMPARE(startedEvents.last().environment, std::optional(u"dev"_s));
     }
 
-    // Exit codes judged against the list; an empty list means 0 only.
+    // Exit codes judged against the list alone; an empty list accepts none, not even 0.
     void expectedExitCodes_data()
     {
         QTest::addColumn<QList<qint64>>("expected");
@@ -432,7 +440,7 @@ private slots:
         QTest::newRow("0 of [0]") << QList<qint64>{0} << 0 << true;
         QTest::newRow("1 of [0,1]") << QList<qint64>{0, 1} << 1 << true;
         QTest::newRow("2 of [0,1]") << QList<qint64>{0, 1} << 2 << false;
-        QTest::newRow("0 of []") << QList<qint64>{} << 0 << true;
+        QTest::newRow("0 of []") << QList<qint64>{} << 0 << false;
         QTest::newRow("1 of []") << QList<qint64>{} << 1 << false;
     }
     void expectedExitCodes()
@@ -1132,6 +1140,35 @@ private slots:
         QCOMPARE(audited(u"runbook_cancelled"_s).size(), 1);
     }
 
+    // The step's secrets are fetched before the driver checks the request, which it then sees
+    // with them; a failed fetch is reported rather than the driver's refusal.
+    void secretsResolveBeforeTheDriverValidates()
+    {
+        const ResolvedCredential token{u"T"_s, Credential::DeliveryMode::envVar, u"tok-1"_s};
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("needs vault"));
+        pipeline.steps.first().credentialRefs << Credential{};
+        m_runs->refusal = RunbookDriverError::missingBinary(u"bash"_s);
+        start(pipeline, localTargets(1), {}, std::make_shared<FixedResolver>(RunbookSecrets{{u"T"_s, token}}));
+        QVERIFY(waitForResult());
+        RunbookStepResultV2 result = m_result->targetResults.first().stepResults.first();
+        QCOMPARE(result.status, RunbookStepStatus::failed);
+        QCOMPARE(result.stderrHead, u"bash not found on PATH"_s);
+        QCOMPARE(m_runs->validated.size(), 1);
+        QCOMPARE(m_runs->validated.first().resolvedSecrets.value(u"T"_s), token);
+        QCOMPARE(m_runs->started.size(), 0);
+
+        m_runs->validated.clear();
+        auto stalled = std::make_shared<StalledResolver>();
+        stalled->failAtOnce = true;
+        start(pipeline, localTargets(1), {}, stalled);
+        QVERIFY(waitForResult());
+        result = m_result->targetResults.first().stepResults.first();
+        QCOMPARE(result.status, RunbookStepStatus::failed);
+        QCOMPARE(result.stderrHead, u"secret resolution failed: Session unavailable: request dropped"_s);
+        QVERIFY(m_runs->validated.isEmpty());
+    }
+
     // Cancelled while its secrets are being fetched: the step ends cancelled (not failed, even
     // though the resolver answered with an error), keeping when the attempt began.
     void cancelWhileSecretsResolve()
@@ -1153,6 +1190,32 @@ private slots:
         QVERIFY(result.endedAt);
         QVERIFY(result.startedAt < *result.endedAt);
         QCOMPARE(result.durationMs, result.startedAt.msecsTo(*result.endedAt));
+    }
+
+    // A line that is not UTF-8 is counted but not published; a line too long to hold back is
+    // published in pieces cut between characters, none of them lost.
+    void outputThatIsNotTextIsCountedNotPublished()
+    {
+        QByteArray longLine;
+        for (int i = 0; i < 50000; ++i)
+            longLine += "\xC3\xA9"; // é
+        m_runs->behaviour = [&](FakeRun &run) {
+            run.out("\xFF\xFE binary\nok\n");
+            run.out(longLine + "\xC3"); // held back too long, ending inside a character
+            run.out("\xA9\n");
+            run.exit(0);
+        };
+        RunbookPipeline pipeline;
+        pipeline.steps << step(QStringLiteral("mixed"));
+        start(pipeline, localTargets(1));
+        QVERIFY(waitForResult());
+        QStringList published;
+        for (const RunbookStreamLine &line : m_state->streamingLines().first())
+            if (line.stream == RunbookStreamLine::Stream::stdOut)
+                published << line.line;
+        QCOMPARE(published.first(), u"ok"_s);
+        QCOMPARE(published.mid(1), (QStringList{QString(50000, QChar(0xE9)), QString(QChar(0xE9))}));
+        QCOMPARE(m_result->targetResults.first().stepResults.first().stdoutBytes, qint64(13 + longLine.size() + 3));
     }
 
     // A head cap that falls inside a character keeps no broken piece of it.

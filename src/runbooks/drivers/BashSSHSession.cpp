@@ -123,8 +123,9 @@ std::expected<QByteArray, QString> BashSSHSession::record(const RunbookDriverReq
     QByteArrayList codes;
     for (const qint32 code : request.step.expectedExitCodes)
         codes << QByteArray::number(code);
+    // An empty list accepts no status, as the executor judges it: a word no status matches.
     if (codes.isEmpty())
-        codes << "0";
+        codes << "-";
     return QByteArray::number(variables->size()) + ' ' + QByteArray::number(script.size()) + ' '
            + (request.step.stopOnFailure ? '1' : '0') + ' ' + (ahead ? '1' : '0') + ' ' + codes.join(',') + '\n'
            + *variables + script;

@@ -13,6 +13,7 @@
 
 #include <QScopeGuard>
 #include <QSet>
+#include <QStringDecoder>
 #include <QTimer>
 
 #include <algorithm>
@@ -61,9 +62,8 @@ QString cutToBytes(const QString &text, qsizetype cap)
     return QString::fromUtf8(bytes.left(end));
 }
 
-// The head's bytes as text, without the start of a character its cap cut off (which would
-// otherwise show as a replacement character).
-QString headText(QByteArray bytes)
+// How many of the bytes are left without the start of a character they end inside.
+qsizetype wholeCharacters(const QByteArray &bytes)
 {
     qsizetype lead = bytes.size();
     int continuation = 0;
@@ -75,9 +75,27 @@ QString headText(QByteArray bytes)
         const auto first = static_cast<unsigned char>(bytes.at(lead - 1));
         const int length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
         if (first >= 0xC0 && continuation + 1 < length)
-            bytes.truncate(lead - 1);
+            return lead - 1;
     }
+    return bytes.size();
+}
+
+// The head's bytes as text, without the start of a character its cap cut off (which would
+// otherwise show as a replacement character).
+QString headText(QByteArray bytes)
+{
+    bytes.truncate(wholeCharacters(bytes));
     return QString::fromUtf8(bytes);
+}
+
+// The line as text; nothing when its bytes are not UTF-8.
+std::optional<QString> utf8Line(const QByteArray &bytes)
+{
+    QStringDecoder decode(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decode(bytes);
+    if (decode.hasError())
+        return std::nullopt;
+    return text;
 }
 
 qsizetype longestUtf8(const QStringList &values)
@@ -143,10 +161,9 @@ bool isRetriedExitCode(qint32 code)
     return code == 124 || code == 137 || code == 143 || code == 255;
 }
 
+// An empty list accepts no code: such a step never succeeds.
 bool exitCodeExpected(const RunbookPipelineStep &step, qint32 code)
 {
-    if (step.expectedExitCodes.isEmpty())
-        return code == 0; // no list: success means 0
     return step.expectedExitCodes.contains(code);
 }
 
@@ -331,8 +348,10 @@ struct LineAssembler {
         }
         pending.remove(0, start);
         if (pending.size() > longestHeldLine) {
-            lines << pending;
-            pending.clear();
+            // Cut between characters, so both pieces stay text.
+            const qsizetype cut = wholeCharacters(pending);
+            lines << pending.left(cut > 0 ? cut : pending.size());
+            pending.remove(0, cut > 0 ? cut : pending.size());
         }
         return lines;
     }
@@ -888,18 +907,12 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
         sentAhead = *found;
         lane.ahead.erase(found);
     }
-    auto prepared = sentAhead ? std::expected<RunbookDriverRequest, QString>(sentAhead->request)
-                              : driverRequestFor(request, target, step, outputs);
-    if (!prepared)
-        co_return fail(prepared.error());
-    RunbookDriverRequest driverRequest = *prepared;
-
+    // Driver, then secrets, then the request built and checked by the driver.
     auto driver = m_drivers.driver(step.runtime, target);
     if (!driver)
         co_return fail(RunbookDriverRegistry::missingDriverText(step.runtime, target));
-    if (auto refused = driver->validate(driverRequest))
-        co_return fail(refused->description());
 
+    RunbookSecrets resolvedSecrets;
     if (request.resolver) {
         auto resolved = co_await request.resolver->resolve(step.credentialRefs, [this] { return m_cancelled; });
         if (!resolved) {
@@ -907,12 +920,21 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
                 co_return stopped();
             co_return fail(QStringLiteral("secret resolution failed: ") + resolved.error().error.description());
         }
-        driverRequest.resolvedSecrets = *resolved;
+        resolvedSecrets = *resolved;
     } else if (!step.credentialRefs.isEmpty()) {
         co_return fail(VaultError::notConfigured().description());
     }
     if (m_cancelled)
         co_return stopped();
+
+    auto prepared = sentAhead ? std::expected<RunbookDriverRequest, QString>(sentAhead->request)
+                              : driverRequestFor(request, target, step, outputs);
+    if (!prepared)
+        co_return fail(prepared.error());
+    RunbookDriverRequest driverRequest = *prepared;
+    driverRequest.resolvedSecrets = resolvedSecrets;
+    if (auto refused = driver->validate(driverRequest))
+        co_return fail(refused->description());
     for (const ResolvedCredential &credential : std::as_const(driverRequest.resolvedSecrets))
         secrets << credential.value;
     secrets = longestFirst(secrets);
@@ -945,9 +967,13 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
 
     QByteArray rawOut, rawErr;
     LineAssembler outLines, errLines;
+    // Output that is not text is counted but never published.
     const auto publish = [&](const QByteArray &line, bool isStdout) {
+        const std::optional<QString> text = utf8Line(line);
+        if (!text)
+            return;
         publishLine(isStdout ? RunbookStreamLine::Stream::stdOut : RunbookStreamLine::Stream::stdErr,
-                    masked(QString::fromUtf8(line), secrets));
+                    masked(*text, secrets));
         if (isStdout && !line.trimmed().isEmpty())
             output.lastStdoutLine = QString::fromUtf8(line).trimmed();
     };
