@@ -1506,6 +1506,36 @@ private slots:
         QTest::mouseClick(keys->row(QStringLiteral("Ctrl + Alt + Del")), Qt::LeftButton);
         QCOMPARE(rig.audit.recentEvents().first().action, QStringLiteral("rdp_send_ctrl_alt_del"));
     }
+
+    // Restart and shut down are drawn as destructive items (title and symbol in red), lock and
+    // sign-out as plain ones.
+    void actionsMenuDrawsPowerItemsRed()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(K::connected));
+        QMenu *menu = rig.surface().toolbar()->actionsMenu();
+        menu->ensurePolished();
+        menu->resize(menu->sizeHint());
+        const QImage picture = menu->grab().toImage();
+        test::saveShot(picture, QStringLiteral("rdp-actions-menu"));
+        const auto redPixels = [&](QAction *action) {
+            const QRect row = menu->actionGeometry(action).intersected(picture.rect());
+            int red = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left(); x <= row.right(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    red += c.red() > 180 && c.green() < 120 && c.blue() < 120;
+                }
+            return red;
+        };
+        QStringList drawnRed;
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator() && redPixels(action) > 10)
+                drawnRed << action->text();
+        QCOMPARE(drawnRed, (QStringList{u"Restart\u2026"_s, u"Shut Down\u2026"_s}));
+    }
 };
 
 OBRE_TEST(RDPTabViewTest)

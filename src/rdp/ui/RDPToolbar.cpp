@@ -2,6 +2,7 @@
 
 #include "logging/AuditLogStore.h"
 #include "platform/ui/DesignFont.h"
+#include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
@@ -104,8 +105,12 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     m_actionsMenu = new QMenu(actions);
     m_remote = new RDPRemoteActions(session, engine, audit, this);
     connect(m_remote, &RDPRemoteActions::notice, this, &RDPToolbar::showNotice);
-    for (QAction *action : m_remote->menuActions())
-        m_actionsMenu->addAction(action);
+    for (QAction *action : m_remote->menuActions()) {
+        if (action->property("destructive").toBool())
+            addDestructiveAction(*m_actionsMenu, action, action->property("symbol").toString());
+        else
+            m_actionsMenu->addAction(action);
+    }
     actions->setMenu(m_actionsMenu);
     row->addWidget(actions);
 
