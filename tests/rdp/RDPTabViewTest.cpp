@@ -657,6 +657,39 @@ private slots:
         QCOMPARE(rig.driver().lastPassword, QStringLiteral("right"));
     }
 
+    // Reconnect and an enabled Try Again sit on the session colour, read like every other
+    // session colour also when it is stored without "#".
+    void outcomeButtonsReadTheSessionColour()
+    {
+        const QColor violet(0x7C, 0x3A, 0xED);
+        const auto fill = [](QPushButton *button) {
+            return button->grab().toImage().pixelColor(6, button->height() / 2);
+        };
+        {
+            TabRig rig;
+            rig.session.colorHex = QStringLiteral("7C3AED");
+            rig.open();
+            rig.connectWith(QStringLiteral("pw"));
+            rig.event(RDPSessionEvent::of(K::connected));
+            rig.event(RDPSessionEvent::of(K::disconnected));
+            QPushButton *reconnect = nullptr;
+            QTRY_VERIFY((reconnect = rig.find<QPushButton>(QStringLiteral("RDPReconnectButton"))));
+            QCOMPARE(fill(reconnect), violet);
+        }
+        TabRig rig;
+        rig.session.colorHex = QStringLiteral("7C3AED");
+        rig.open();
+        rig.connectWith(QStringLiteral("wrong"));
+        rig.event(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::authenticationFailure)));
+        auto *tryAgain = rig.find<QPushButton>(QStringLiteral("RDPTryAgainButton"));
+        QVERIFY(tryAgain);
+        QCOMPARE(fill(tryAgain), QColor(0x19, 0x1A, 0x1B));
+        rig.find<QLineEdit>(QStringLiteral("RDPPasswordField"))->setText(QStringLiteral("right"));
+        auto *ready = tryAgain->findChild<MotionValue *>(QStringLiteral("RDPReadyLook"));
+        QTRY_COMPARE_WITH_TIMEOUT(ready->number(), 1.0, deadlineMs);
+        QCOMPARE(fill(tryAgain), violet);
+    }
+
     void standardSecurityIsAllowedPerHostOnlyWhenAsked()
     {
         TabRig rig;
