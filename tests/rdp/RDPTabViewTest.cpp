@@ -1416,6 +1416,7 @@ private slots:
                  u"Lock, sign out, restart, or shut down the remote Windows machine"_s);
         QCOMPARE(rig.find<QPushButton>(QStringLiteral("RDPActionsButton"))->property("symbolName").toString(),
                  u"power.circle"_s);
+        QCOMPARE(rig.find<QPushButton>(QStringLiteral("RDPActionsButton"))->iconSize(), QSize(10, 10));
         // The panel asks in its own words; the menu and the panel show the same four actions.
         QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::restart, true), u"Restart remote Windows?"_s);
         QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::shutDown, true), u"Shut down remote Windows?"_s);

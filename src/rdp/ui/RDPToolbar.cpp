@@ -101,6 +101,7 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
 
     QPushButton *actions = barButton(u"Actions"_s, u"power.circle"_s, plainStyle);
     actions->setObjectName(u"RDPActionsButton"_s);
+    actions->setIconSize(QSize(10, 10));
     actions->setToolTip(u"Lock, sign out, restart, or shut down the remote Windows machine"_s);
     m_actionsMenu = new QMenu(actions);
     m_remote = new RDPRemoteActions(session, engine, audit, this);
