@@ -1404,12 +1404,12 @@ private slots:
         RDPToolbar *toolbar = rig.surface().toolbar();
         QVERIFY(toolbar);
         test::saveShot(*rig.view, QStringLiteral("rdp-connected-toolbar"));
-        QVERIFY(RDPToolbar::keysWarning(RDPPowerAction::restart, rig.session).contains(u"\u201Cshutdown /r /t 0\u201D"_s));
-        QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::restart), u"Restart remote machine?"_s);
-        QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::shutDown), u"Shut down remote machine?"_s);
+        QVERIFY(RDPToolbar::keysWarning(RDPRemotePowerAction::restart, rig.session).contains(u"\u201Cshutdown /r /t 0\u201D"_s));
+        QCOMPARE(RDPToolbar::confirmationTitle(RDPRemotePowerAction::restart), u"Restart remote machine?"_s);
+        QCOMPARE(RDPToolbar::confirmationTitle(RDPRemotePowerAction::shutdown), u"Shut down remote machine?"_s);
         Session portless = rig.session;
         portless.port = 0;
-        QCOMPARE(RDPToolbar::confirmationText(RDPPowerAction::shutDown, portless),
+        QCOMPARE(RDPToolbar::confirmationText(RDPRemotePowerAction::shutdown, portless),
                  u"This affects the REMOTE Windows machine at web01:3389 \u2014 not this computer, and not the OBRE "
                  "connection."_s);
         QCOMPARE(rig.find<QPushButton>(QStringLiteral("RDPActionsButton"))->toolTip(),
@@ -1418,12 +1418,12 @@ private slots:
                  u"power.circle"_s);
         QCOMPARE(rig.find<QPushButton>(QStringLiteral("RDPActionsButton"))->iconSize(), QSize(10, 10));
         // The panel asks in its own words; the menu and the panel show the same four actions.
-        QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::restart, true), u"Restart remote Windows?"_s);
-        QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::shutDown, true), u"Shut down remote Windows?"_s);
-        QCOMPARE(RDPToolbar::confirmationText(RDPPowerAction::restart, rig.session, true),
+        QCOMPARE(RDPToolbar::confirmationTitle(RDPRemotePowerAction::restart, true), u"Restart remote Windows?"_s);
+        QCOMPARE(RDPToolbar::confirmationTitle(RDPRemotePowerAction::shutdown, true), u"Shut down remote Windows?"_s);
+        QCOMPARE(RDPToolbar::confirmationText(RDPRemotePowerAction::restart, rig.session, true),
                  u"This sends `shutdown /r /t 0` to the REMOTE Windows machine. The RDP session will disconnect while "
                  "it reboots."_s);
-        QCOMPARE(RDPToolbar::confirmationText(RDPPowerAction::shutDown, rig.session, true),
+        QCOMPARE(RDPToolbar::confirmationText(RDPRemotePowerAction::shutdown, rig.session, true),
                  u"This sends `shutdown /s /t 0` to the REMOTE Windows machine. It will power off and the RDP session "
                  "will disconnect."_s);
         QStringList menuTitles, panelTitles;
@@ -1492,7 +1492,7 @@ private slots:
         QCOMPARE(rig.audit.recentEvents().first().result, AuditResult::success);
 
         rig.driver().outcome = RDPInputOutcome::lost;
-        toolbar->performPowerAction(RDPPowerAction::restart);
+        toolbar->performPowerAction(RDPRemotePowerAction::restart);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.audit.recentEvents().isEmpty()
                                      && rig.audit.recentEvents().first().action == u"rdp_remote_restart"_s,
                                  deadlineMs);
@@ -1501,13 +1501,13 @@ private slots:
         QCOMPARE(toolbar->noticeText(), QStringLiteral("The command did not reach the remote session"));
 
         rig.driver().outcome = RDPInputOutcome::delivered;
-        toolbar->performPowerAction(RDPPowerAction::shutDown);
+        toolbar->performPowerAction(RDPRemotePowerAction::shutdown);
         QTRY_VERIFY_WITH_TIMEOUT(rig.audit.recentEvents().first().action == u"rdp_remote_shutdown"_s, deadlineMs);
         QCOMPARE(rig.audit.recentEvents().first().result, AuditResult::success);
 
         // Once the session is gone nothing is typed and the record names why.
         rig.event(RDPSessionEvent::reconnectingAt(1, 5));
-        toolbar->performPowerAction(RDPPowerAction::restart);
+        toolbar->performPowerAction(RDPRemotePowerAction::restart);
         QTRY_VERIFY_WITH_TIMEOUT(rig.audit.recentEvents().first().action == u"rdp_remote_restart"_s, deadlineMs);
         QCOMPARE(rig.audit.recentEvents().first().result, AuditResult::failure);
         QCOMPARE(rig.audit.recentEvents().first().errorMessage, std::optional(u"RDP session not connected"_s));

@@ -262,7 +262,7 @@ void RDPToolbar::refresh()
                                    : u"Click the remote desktop to send keyboard & mouse"_s);
 }
 
-void RDPToolbar::performPowerAction(RDPPowerAction action)
+void RDPToolbar::performPowerAction(RDPRemotePowerAction action)
 {
     m_remote->performPowerAction(action);
 }
