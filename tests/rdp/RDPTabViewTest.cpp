@@ -289,6 +289,13 @@ private slots:
             QCOMPARE(QFontInfo(action->font()).pixelSize(), 13);
             QCOMPARE(action->font().weight(), QFont::DemiBold);
             QCOMPARE(action->iconSize(), QSize(11, 11));
+            // The ended and failed panels stand 4 points below the card body's own 20-point
+            // margin; the authentication panel starts right at it.
+            QCoreApplication::processEvents();
+            auto *card = rig.find<QFrame>(QStringLiteral("RDPStatusCard"));
+            QWidget *body = card->layout()->itemAt(card->layout()->count() - 1)->widget();
+            QWidget *first = scenario == u"auth" ? (*title)->parentWidget() : rig.find<QLabel>(QStringLiteral("RDPCardSymbol"));
+            QCOMPARE(first->mapTo(body, QPoint(0, 0)).y(), scenario == u"auth" ? 20 : 24);
         }
         test::saveShot(*rig.view, u"rdp-card-"_s + scenario);
         if (card == int(Card::certificate))
