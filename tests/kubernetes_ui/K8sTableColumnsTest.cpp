@@ -21,7 +21,11 @@
 #include "kubernetes/models/NetworkPolicy.h"
 #include "kubernetes/models/Node.h"
 #include "kubernetes/models/Pod.h"
+#include "kubernetes/models/HelmRelease.h"
+#include "kubernetes/models/PersistentVolume.h"
 #include "kubernetes/models/PersistentVolumeClaim.h"
+#include "kubernetes/models/Secret.h"
+#include "kubernetes/models/StorageClass.h"
 #include "kubernetes/models/PriorityClass.h"
 #include "kubernetes/models/ReplicaSet.h"
 #include "kubernetes/models/Role.h"
@@ -160,6 +164,11 @@ QStringList sortedNames(K8sResource resource, const QByteArray &objects, const Q
     QList<K8sRow> rows;
     switch (resource) {
     case K8sResource::leases: rows = kindRows<kube::Lease>(resource, objects); break;
+    case K8sResource::pvcs: rows = kindRows<kube::PersistentVolumeClaim>(resource, objects); break;
+    case K8sResource::pvs: rows = kindRows<kube::PersistentVolume>(resource, objects); break;
+    case K8sResource::storageClasses: rows = kindRows<kube::StorageClass>(resource, objects); break;
+    case K8sResource::configMaps: rows = kindRows<kube::ConfigMap>(resource, objects); break;
+    case K8sResource::secrets: rows = kindRows<kube::Secret>(resource, objects); break;
     case K8sResource::priorityClasses: rows = kindRows<kube::PriorityClass>(resource, objects); break;
     case K8sResource::mutatingWebhooks: rows = kindRows<kube::MutatingWebhookConfiguration>(resource, objects); break;
     case K8sResource::pods: rows = kindRows<kube::Pod>(resource, objects); break;
@@ -815,6 +824,100 @@ private slots:
     void controlAndSchedulingKeysSort()
     {
         checkSortCase();
+    }
+
+    // The storage and configuration tables: capacities by value, the substitutes of missing
+    // fields, and fixed columns that leave the order alone.
+    void storageAndConfigKeysSort_data()
+    {
+        addSortCaseColumns();
+        const QByteArray claims = objectList("PersistentVolumeClaim",
+                                             {{{"big", "", ",'status':{'phase':'Bound','capacity':{'storage':'2G'}}"}},
+                                              {{"one", "", ",'status':{'phase':'Pending','capacity':{'storage':'1Gi'}}"}},
+                                              {{"none", "", ",'spec':{'resources':{'requests':{'storage':'9Gi'}}}"}},
+                                              {{"half", "", ",'status':{'capacity':{'storage':'500Mi'}}"}}});
+        QTest::newRow("claim capacity by value, none first")
+            << int(K8sResource::pvcs) << claims << "capacity" << true << QStringList{"none", "half", "one", "big"};
+        QTest::newRow("claim capacity descending")
+            << int(K8sResource::pvcs) << claims << "capacity" << false << QStringList{"big", "one", "half", "none"};
+        QTest::newRow("claim status dot keeps the order")
+            << int(K8sResource::pvcs) << claims << "status" << true << QStringList{"big", "one", "none", "half"};
+        const QByteArray volumes = objectList("PersistentVolume",
+                                              {{{"b", "", ",'spec':{'capacity':{'storage':'1Gi'},'storageClassName':'fast'}"}},
+                                               {{"a", "", ",'spec':{'capacity':{'storage':'500Mi'}}"}},
+                                               {{"c", "", ""}}});
+        QTest::newRow("volume capacity") << int(K8sResource::pvs) << volumes << "capacity" << true
+                                         << QStringList{"c", "a", "b"};
+        QTest::newRow("volume status dot keeps the order")
+            << int(K8sResource::pvs) << volumes << "status" << false << QStringList{"b", "a", "c"};
+        QTest::newRow("volume class, missing as empty")
+            << int(K8sResource::pvs) << volumes << "storageClass" << false << QStringList{"b", "a", "c"};
+
+        const QByteArray classes = objectList(
+            "StorageClass",
+            {{{"retain", "", ",'reclaimPolicy':'Retain','volumeBindingMode':'WaitForFirstConsumer'"}},
+             {{"plain", "", ",'reclaimPolicy':'Delete','volumeBindingMode':'Immediate','allowVolumeExpansion':true"}},
+             {{"beta", ",'annotations':{'storageclass.beta.kubernetes.io/is-default-class':'true'}", ""}},
+             {{"capital", ",'annotations':{'storageclass.kubernetes.io/is-default-class':'True'}", ""}}});
+        QTest::newRow("reclaim missing is Delete") << int(K8sResource::storageClasses) << classes << "reclaim" << true
+                                                   << QStringList{"plain", "beta", "capital", "retain"};
+        QTest::newRow("binding missing is Immediate") << int(K8sResource::storageClasses) << classes << "binding"
+                                                      << true << QStringList{"plain", "beta", "capital", "retain"};
+        QTest::newRow("default only through true") << int(K8sResource::storageClasses) << classes << "default" << false
+                                                   << QStringList{"beta", "retain", "plain", "capital"};
+        QTest::newRow("expansion missing as false") << int(K8sResource::storageClasses) << classes << "expansion"
+                                                    << true << QStringList{"retain", "beta", "capital", "plain"};
+
+        QTest::newRow("config map keys count both dictionaries")
+            << int(K8sResource::configMaps)
+            << objectList("ConfigMap", {{{"three", "", ",'data':{'a':'1','b':'2'},'binaryData':{'c':'AA=='}"}},
+                                        {{"none", "", ""}},
+                                        {{"two", "", ",'data':{'a':'1','b':'2'}"}}})
+            << "keys" << true << QStringList{"none", "two", "three"};
+        const QByteArray secrets =
+            objectList("Secret", {{{"tls", "", ",'type':'kubernetes.io/tls','data':{'a':'eA=='}"}},
+                                  {{"untyped", "", ""}},
+                                  {{"opaque", "", ",'type':'Opaque','data':{'a':'eA==','b':'eA=='}"}},
+                                  {{"docker", "", ",'type':'kubernetes.io/dockerconfigjson'"}}});
+        QTest::newRow("secret type missing is Opaque") << int(K8sResource::secrets) << secrets << "type" << true
+                                                       << QStringList{"untyped", "opaque", "docker", "tls"};
+        QTest::newRow("secret keys, none as 0") << int(K8sResource::secrets) << secrets << "keys" << true
+                                                << QStringList{"untyped", "docker", "tls", "opaque"};
+    }
+    void storageAndConfigKeysSort()
+    {
+        checkSortCase();
+    }
+
+    // Helm releases: revisions numerically, chart by its name alone, releases without an update
+    // date before every dated one.
+    void helmReleaseKeysSort()
+    {
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QList<K8sRow> rows;
+        const auto add = [&](const char *name, const char *chart, const char *version, int revision,
+                             std::optional<QDateTime> updated) {
+            kube::HelmRelease release;
+            release.name = QString::fromUtf8(name);
+            release.namespaceName = QStringLiteral("shop");
+            release.chart = QString::fromUtf8(chart);
+            release.chartVersion = QString::fromUtf8(version);
+            release.status = QStringLiteral("deployed");
+            release.revision = revision;
+            release.updatedAt = updated;
+            rows << K8sKindRegistry::shared().table(K8sResource::helmReleases)->row(&release, now);
+        };
+        add("ten", "nginx", "9.0.0", 10, now.addDays(-1));
+        add("two", "nginx", "1.0.0", 2, std::nullopt);
+        add("nine", "apache", "0.1.0", 9, now.addDays(-30));
+        QCOMPARE(sortedRowNames(K8sResource::helmReleases, rows, u"revision"_s, true),
+                 (QStringList{u"two"_s, u"nine"_s, u"ten"_s}));
+        QCOMPARE(sortedRowNames(K8sResource::helmReleases, rows, u"chart"_s, true),
+                 (QStringList{u"nine"_s, u"ten"_s, u"two"_s}));
+        QCOMPARE(sortedRowNames(K8sResource::helmReleases, rows, u"updated"_s, true),
+                 (QStringList{u"two"_s, u"nine"_s, u"ten"_s}));
+        QCOMPARE(sortedRowNames(K8sResource::helmReleases, rows, u"updated"_s, false),
+                 (QStringList{u"ten"_s, u"nine"_s, u"two"_s}));
     }
 
     // The workload, node, namespace and event tables sort by the keys their rows carry, with the

@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(rig.driver->keys, (QList<std::pair<int, int>>{{0, 0x1D}, {0, 0x38}, {0x0100, 0x53}, {0x8100, 0x53},
                                                                 {0x8000, 0x38}, {0x8000, 0x1D}}));
         rig.driver->keys.clear();
-        rig.session->sendWindowsShortcut(0x26);
+        rig.session->sendWindowsChord(0x26);
         QCOMPARE(rig.driver->keys, (QList<std::pair<int, int>>{{0x0100, 0x5B}, {0, 0x26}, {0x8000, 0x26}, {0x8100, 0x5B}}));
         rig.session->requestResize(800, 600);
         rig.session->requestResize(800, 600);

@@ -289,6 +289,13 @@ private slots:
             QCOMPARE(QFontInfo(action->font()).pixelSize(), 13);
             QCOMPARE(action->font().weight(), QFont::DemiBold);
             QCOMPARE(action->iconSize(), QSize(11, 11));
+            // The ended and failed panels stand 4 points below the card body's own 20-point
+            // margin; the authentication panel starts right at it.
+            QCoreApplication::processEvents();
+            auto *card = rig.find<QFrame>(QStringLiteral("RDPStatusCard"));
+            QWidget *body = card->layout()->itemAt(card->layout()->count() - 1)->widget();
+            QWidget *first = scenario == u"auth" ? (*title)->parentWidget() : rig.find<QLabel>(QStringLiteral("RDPCardSymbol"));
+            QCOMPARE(first->mapTo(body, QPoint(0, 0)).y(), scenario == u"auth" ? 20 : 24);
         }
         test::saveShot(*rig.view, u"rdp-card-"_s + scenario);
         if (card == int(Card::certificate))
@@ -655,6 +662,39 @@ private slots:
         tryAgain->click();
         QTRY_COMPARE_WITH_TIMEOUT(rig.view->attempt(), 1, deadlineMs);
         QCOMPARE(rig.driver().lastPassword, QStringLiteral("right"));
+    }
+
+    // Reconnect and an enabled Try Again sit on the session colour, read like every other
+    // session colour also when it is stored without "#".
+    void outcomeButtonsReadTheSessionColour()
+    {
+        const QColor violet(0x7C, 0x3A, 0xED);
+        const auto fill = [](QPushButton *button) {
+            return button->grab().toImage().pixelColor(6, button->height() / 2);
+        };
+        {
+            TabRig rig;
+            rig.session.colorHex = QStringLiteral("7C3AED");
+            rig.open();
+            rig.connectWith(QStringLiteral("pw"));
+            rig.event(RDPSessionEvent::of(K::connected));
+            rig.event(RDPSessionEvent::of(K::disconnected));
+            QPushButton *reconnect = nullptr;
+            QTRY_VERIFY((reconnect = rig.find<QPushButton>(QStringLiteral("RDPReconnectButton"))));
+            QCOMPARE(fill(reconnect), violet);
+        }
+        TabRig rig;
+        rig.session.colorHex = QStringLiteral("7C3AED");
+        rig.open();
+        rig.connectWith(QStringLiteral("wrong"));
+        rig.event(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::authenticationFailure)));
+        auto *tryAgain = rig.find<QPushButton>(QStringLiteral("RDPTryAgainButton"));
+        QVERIFY(tryAgain);
+        QCOMPARE(fill(tryAgain), QColor(0x19, 0x1A, 0x1B));
+        rig.find<QLineEdit>(QStringLiteral("RDPPasswordField"))->setText(QStringLiteral("right"));
+        auto *ready = tryAgain->findChild<MotionValue *>(QStringLiteral("RDPReadyLook"));
+        QTRY_COMPARE_WITH_TIMEOUT(ready->number(), 1.0, deadlineMs);
+        QCOMPARE(fill(tryAgain), violet);
     }
 
     void standardSecurityIsAllowedPerHostOnlyWhenAsked()
@@ -1371,25 +1411,26 @@ private slots:
         RDPToolbar *toolbar = rig.surface().toolbar();
         QVERIFY(toolbar);
         test::saveShot(*rig.view, QStringLiteral("rdp-connected-toolbar"));
-        QVERIFY(RDPToolbar::keysWarning(RDPPowerAction::restart, rig.session).contains(u"\u201Cshutdown /r /t 0\u201D"_s));
-        QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::restart), u"Restart remote machine?"_s);
-        QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::shutDown), u"Shut down remote machine?"_s);
+        QVERIFY(RDPToolbar::keysWarning(RDPRemotePowerAction::restart, rig.session).contains(u"\u201Cshutdown /r /t 0\u201D"_s));
+        QCOMPARE(RDPToolbar::confirmationTitle(RDPRemotePowerAction::restart), u"Restart remote machine?"_s);
+        QCOMPARE(RDPToolbar::confirmationTitle(RDPRemotePowerAction::shutdown), u"Shut down remote machine?"_s);
         Session portless = rig.session;
         portless.port = 0;
-        QCOMPARE(RDPToolbar::confirmationText(RDPPowerAction::shutDown, portless),
+        QCOMPARE(RDPToolbar::confirmationText(RDPRemotePowerAction::shutdown, portless),
                  u"This affects the REMOTE Windows machine at web01:3389 \u2014 not this computer, and not the OBRE "
                  "connection."_s);
         QCOMPARE(rig.find<QPushButton>(QStringLiteral("RDPActionsButton"))->toolTip(),
                  u"Lock, sign out, restart, or shut down the remote Windows machine"_s);
         QCOMPARE(rig.find<QPushButton>(QStringLiteral("RDPActionsButton"))->property("symbolName").toString(),
                  u"power.circle"_s);
+        QCOMPARE(rig.find<QPushButton>(QStringLiteral("RDPActionsButton"))->iconSize(), QSize(10, 10));
         // The panel asks in its own words; the menu and the panel show the same four actions.
-        QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::restart, true), u"Restart remote Windows?"_s);
-        QCOMPARE(RDPToolbar::confirmationTitle(RDPPowerAction::shutDown, true), u"Shut down remote Windows?"_s);
-        QCOMPARE(RDPToolbar::confirmationText(RDPPowerAction::restart, rig.session, true),
+        QCOMPARE(RDPToolbar::confirmationTitle(RDPRemotePowerAction::restart, true), u"Restart remote Windows?"_s);
+        QCOMPARE(RDPToolbar::confirmationTitle(RDPRemotePowerAction::shutdown, true), u"Shut down remote Windows?"_s);
+        QCOMPARE(RDPToolbar::confirmationText(RDPRemotePowerAction::restart, rig.session, true),
                  u"This sends `shutdown /r /t 0` to the REMOTE Windows machine. The RDP session will disconnect while "
                  "it reboots."_s);
-        QCOMPARE(RDPToolbar::confirmationText(RDPPowerAction::shutDown, rig.session, true),
+        QCOMPARE(RDPToolbar::confirmationText(RDPRemotePowerAction::shutdown, rig.session, true),
                  u"This sends `shutdown /s /t 0` to the REMOTE Windows machine. It will power off and the RDP session "
                  "will disconnect."_s);
         QStringList menuTitles, panelTitles;
@@ -1458,7 +1499,7 @@ private slots:
         QCOMPARE(rig.audit.recentEvents().first().result, AuditResult::success);
 
         rig.driver().outcome = RDPInputOutcome::lost;
-        toolbar->performPowerAction(RDPPowerAction::restart);
+        toolbar->performPowerAction(RDPRemotePowerAction::restart);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.audit.recentEvents().isEmpty()
                                      && rig.audit.recentEvents().first().action == u"rdp_remote_restart"_s,
                                  deadlineMs);
@@ -1467,13 +1508,13 @@ private slots:
         QCOMPARE(toolbar->noticeText(), QStringLiteral("The command did not reach the remote session"));
 
         rig.driver().outcome = RDPInputOutcome::delivered;
-        toolbar->performPowerAction(RDPPowerAction::shutDown);
+        toolbar->performPowerAction(RDPRemotePowerAction::shutdown);
         QTRY_VERIFY_WITH_TIMEOUT(rig.audit.recentEvents().first().action == u"rdp_remote_shutdown"_s, deadlineMs);
         QCOMPARE(rig.audit.recentEvents().first().result, AuditResult::success);
 
         // Once the session is gone nothing is typed and the record names why.
         rig.event(RDPSessionEvent::reconnectingAt(1, 5));
-        toolbar->performPowerAction(RDPPowerAction::restart);
+        toolbar->performPowerAction(RDPRemotePowerAction::restart);
         QTRY_VERIFY_WITH_TIMEOUT(rig.audit.recentEvents().first().action == u"rdp_remote_restart"_s, deadlineMs);
         QCOMPARE(rig.audit.recentEvents().first().result, AuditResult::failure);
         QCOMPARE(rig.audit.recentEvents().first().errorMessage, std::optional(u"RDP session not connected"_s));
@@ -1530,6 +1571,36 @@ private slots:
         const QPointer<RDPSpecialKeysPopover> open = keys;
         rig.event(RDPSessionEvent::reconnectingAt(1, 5));
         QTRY_VERIFY_WITH_TIMEOUT(!open || !open->isVisible(), deadlineMs);
+    }
+
+    // Restart and shut down are drawn as destructive items (title and symbol in red), lock and
+    // sign-out as plain ones.
+    void actionsMenuDrawsPowerItemsRed()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(K::connected));
+        QMenu *menu = rig.surface().toolbar()->actionsMenu();
+        menu->ensurePolished();
+        menu->resize(menu->sizeHint());
+        const QImage picture = menu->grab().toImage();
+        test::saveShot(picture, QStringLiteral("rdp-actions-menu"));
+        const auto redPixels = [&](QAction *action) {
+            const QRect row = menu->actionGeometry(action).intersected(picture.rect());
+            int red = 0;
+            for (int y = row.top(); y <= row.bottom(); ++y)
+                for (int x = row.left(); x <= row.right(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    red += c.red() > 180 && c.green() < 120 && c.blue() < 120;
+                }
+            return red;
+        };
+        QStringList drawnRed;
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator() && redPixels(action) > 10)
+                drawnRed << action->text();
+        QCOMPARE(drawnRed, (QStringList{u"Restart\u2026"_s, u"Shut Down\u2026"_s}));
     }
 };
 

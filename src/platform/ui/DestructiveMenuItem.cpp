@@ -39,19 +39,33 @@ public:
     }
 };
 
+void useDestructiveStyle(QMenu &menu)
+{
+    if (menu.property("destructiveStyle").toBool())
+        return;
+    auto *style = new DestructiveMenuStyle; // over the application's style
+    style->setParent(&menu);
+    menu.setStyle(style);
+    menu.setProperty("destructiveStyle", true);
+}
+
 } // namespace
 
 QAction *addDestructiveAction(QMenu &menu, const QString &title, const QString &symbol)
 {
-    if (!menu.property("destructiveStyle").toBool()) {
-        auto *style = new DestructiveMenuStyle; // over the application's style
-        style->setParent(&menu);
-        menu.setStyle(style);
-        menu.setProperty("destructiveStyle", true);
-    }
+    useDestructiveStyle(menu);
     QAction *action = symbol.isEmpty() ? menu.addAction(title) : menu.addAction(Symbols::icon(symbol, systemRed), title);
     action->setProperty(destructiveProperty, true);
     return action;
+}
+
+void addDestructiveAction(QMenu &menu, QAction *action, const QString &symbol)
+{
+    useDestructiveStyle(menu);
+    if (!symbol.isEmpty())
+        action->setIcon(Symbols::icon(symbol, systemRed));
+    action->setProperty(destructiveProperty, true);
+    menu.addAction(action);
 }
 
 } // namespace obre

@@ -240,7 +240,7 @@ void RDPSession::sendEscape()
     tapKey(0, escape, release);
 }
 
-void RDPSession::sendWindowsShortcut(int scancode)
+void RDPSession::sendWindowsChord(int scancode)
 {
     key(extended, windows);
     key(0, scancode);

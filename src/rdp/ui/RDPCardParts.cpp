@@ -1,6 +1,7 @@
 #include "rdp/ui/RDPCardParts.h"
 
 #include "model/Session.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/DesignFont.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
@@ -86,7 +87,7 @@ void setPrimaryLook(QPushButton *button, const QString &colorHex, bool ready)
     }
     button->setProperty("ready", ready);
     button->setStyleSheet(ready ? u"QPushButton { color: white; background: %1; border: none; border-radius: 9px; "
-                                  "%2 }"_s.arg(colorHex, labelMetrics(button))
+                                  "%2 }"_s.arg(Color::fromHex(colorHex).name(QColor::HexArgb), labelMetrics(button))
                                 : u"QPushButton { color: #A0A0A0; background: #191A1B; border: 1px solid #34373F; "
                                   "border-radius: 9px; %1 }"_s.arg(labelMetrics(button)));
     button->setIcon(Symbols::icon(button->property("symbol").toString(),
@@ -97,7 +98,7 @@ void easePrimaryLook(QPushButton *button, const QString &colorHex, bool ready)
 {
     auto *look = new MotionValue(Motion::easeOut(0.15), button);
     look->setObjectName(u"RDPReadyLook"_s);
-    const QColor colour(colorHex);
+    const QColor colour = Color::fromHex(colorHex);
     QObject::connect(look, &MotionValue::changed, button,
                      [button, look, colour] { paintPrimaryLook(button, colour, look->number()); });
     look->jumpTo(ready ? 1.0 : 0.0);
@@ -109,7 +110,7 @@ void setActionLabel(QPushButton *button, const QString &colorHex, int verticalPa
     button->setProperty("verticalPadding", verticalPadding);
     button->setIconSize(QSize(11, 11));
     if (auto *look = button->findChild<MotionValue *>(u"RDPReadyLook"_s, Qt::FindDirectChildrenOnly))
-        paintPrimaryLook(button, QColor(colorHex), look->number());
+        paintPrimaryLook(button, Color::fromHex(colorHex), look->number());
     else
         setPrimaryLook(button, colorHex, button->property("ready").toBool());
 }
@@ -162,7 +163,7 @@ QWidget *passwordBox(const QString &colorHex, QLineEdit *&field)
     // The outline eases to the session colour, and thicker, while the field has focus.
     auto *outline = new MotionValue(Motion::easeOut(0.12), box);
     outline->setObjectName(u"RDPFocusOutline"_s);
-    const auto paint = [box, outline, colour = QColor(colorHex)] {
+    const auto paint = [box, outline, colour = Color::fromHex(colorHex)] {
         const double focus = outline->number();
         box->setStyleSheet(u"QFrame#RDPPasswordBox { background: #191A1B; border: %1px solid %2; border-radius: 9px; }"_s
                                .arg(1.0 + 0.5 * focus, 0, 'f', 2)

@@ -37,54 +37,54 @@ RDPRemoteActions::RDPRemoteActions(const Session &session, RDPSession &engine, A
         return action;
     };
     const auto lock = [this] { lockRemote(); };
-    const auto signOut = [this] { performPowerAction(RDPPowerAction::signOut); };
+    const auto signOut = [this] { signOutRemote(); };
     m_menuActions.append(makeAction(u"lock.fill"_s, u"Lock"_s, false, lock));
     m_menuActions.append(makeAction(u"rectangle.portrait.and.arrow.right"_s, u"Sign Out"_s, false, signOut));
     m_menuActions.append(separator);
     m_menuActions.append(makeAction(u"arrow.clockwise"_s, u"Restart\u2026"_s, true,
-                                        [this] { confirmPowerAction(RDPPowerAction::restart, false); }));
+                                        [this] { confirmPowerAction(RDPRemotePowerAction::restart, false); }));
     m_menuActions.append(makeAction(u"power"_s, u"Shut Down\u2026"_s, true,
-                                        [this] { confirmPowerAction(RDPPowerAction::shutDown, false); }));
+                                        [this] { confirmPowerAction(RDPRemotePowerAction::shutdown, false); }));
     m_panelActions = {
         makeAction(u"lock.fill"_s, u"Lock"_s, false, lock),
         makeAction(u"rectangle.portrait.and.arrow.right"_s, u"Sign Out"_s, false, signOut),
         // The panel asks on the next turn, once its button has finished its click.
         makeAction(u"arrow.clockwise"_s, u"Restart\u2026"_s, false,
-                   [this] { QTimer::singleShot(0, this, [this] { confirmPowerAction(RDPPowerAction::restart, true); }); }),
+                   [this] { QTimer::singleShot(0, this, [this] { confirmPowerAction(RDPRemotePowerAction::restart, true); }); }),
         makeAction(u"power"_s, u"Shut Down\u2026"_s, true,
-                   [this] { QTimer::singleShot(0, this, [this] { confirmPowerAction(RDPPowerAction::shutDown, true); }); }),
+                   [this] { QTimer::singleShot(0, this, [this] { confirmPowerAction(RDPRemotePowerAction::shutdown, true); }); }),
     };
 }
 
-QString RDPRemoteActions::commandOf(RDPPowerAction action)
+QString RDPRemoteActions::commandOf(RDPRemotePowerAction action)
 {
     switch (action) {
-    case RDPPowerAction::signOut:
+    case RDPRemotePowerAction::signOut:
         return u"shutdown /l"_s;
-    case RDPPowerAction::restart:
+    case RDPRemotePowerAction::restart:
         return u"shutdown /r /t 0"_s;
-    case RDPPowerAction::shutDown:
+    case RDPRemotePowerAction::shutdown:
         return u"shutdown /s /t 0"_s;
     }
     return {};
 }
 
-QString RDPRemoteActions::confirmationTitle(RDPPowerAction action, bool panel)
+QString RDPRemoteActions::confirmationTitle(RDPRemotePowerAction action, bool panel)
 {
-    if (action == RDPPowerAction::signOut)
+    if (action == RDPRemotePowerAction::signOut)
         return {};
-    const bool restart = action == RDPPowerAction::restart;
+    const bool restart = action == RDPRemotePowerAction::restart;
     if (panel)
         return restart ? u"Restart remote Windows?"_s : u"Shut down remote Windows?"_s;
     return restart ? u"Restart remote machine?"_s : u"Shut down remote machine?"_s;
 }
 
-QString RDPRemoteActions::confirmationText(RDPPowerAction action, const Session &session, bool panel)
+QString RDPRemoteActions::confirmationText(RDPRemotePowerAction action, const Session &session, bool panel)
 {
-    if (action == RDPPowerAction::signOut)
+    if (action == RDPRemotePowerAction::signOut)
         return {};
     if (panel)
-        return action == RDPPowerAction::restart
+        return action == RDPRemotePowerAction::restart
                    ? u"This sends `shutdown /r /t 0` to the REMOTE Windows machine. The RDP session will "
                      "disconnect while it reboots."_s
                    : u"This sends `shutdown /s /t 0` to the REMOTE Windows machine. It will power off and "
@@ -93,14 +93,14 @@ QString RDPRemoteActions::confirmationText(RDPPowerAction action, const Session 
         .arg(rdpCard::endpoint(session));
 }
 
-QString RDPRemoteActions::keysWarning(RDPPowerAction action, const Session &session)
+QString RDPRemoteActions::keysWarning(RDPRemotePowerAction action, const Session &session)
 {
     return u"OBRE will press Windows+R on %1, type \u201C%2\u201D and press Enter. The keys go to whichever "
            "window has focus there: make sure nothing else is in front of the desktop."_s
         .arg(rdpCard::endpoint(session), commandOf(action));
 }
 
-void RDPRemoteActions::confirmPowerAction(RDPPowerAction action, bool panel)
+void RDPRemoteActions::confirmPowerAction(RDPRemotePowerAction action, bool panel)
 {
     // The question leads inside the dialog itself, since a window manager may show no title on
     // a dialog attached to its window; what is affected and how it is sent follow it.
@@ -108,7 +108,7 @@ void RDPRemoteActions::confirmPowerAction(RDPPowerAction action, bool panel)
     QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::Cancel, m_dialogParent);
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(confirmationText(action, m_session, panel) + u"\n\n"_s + keysWarning(action, m_session));
-    QPushButton *go = box.addButton(action == RDPPowerAction::restart ? u"Restart"_s : u"Shut Down"_s,
+    QPushButton *go = box.addButton(action == RDPRemotePowerAction::restart ? u"Restart"_s : u"Shut Down"_s,
                                     QMessageBox::DestructiveRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
@@ -116,13 +116,13 @@ void RDPRemoteActions::confirmPowerAction(RDPPowerAction action, bool panel)
         performPowerAction(action);
 }
 
-void RDPRemoteActions::performPowerAction(RDPPowerAction action)
+void RDPRemoteActions::performPowerAction(RDPRemotePowerAction action)
 {
-    const QString word = action == RDPPowerAction::signOut   ? u"sign_out"_s
-                         : action == RDPPowerAction::restart ? u"restart"_s
+    const QString word = action == RDPRemotePowerAction::signOut   ? u"sign_out"_s
+                         : action == RDPRemotePowerAction::restart ? u"restart"_s
                                                              : u"shutdown"_s;
-    const QString target = action == RDPPowerAction::signOut   ? u"user sign-out"_s
-                           : action == RDPPowerAction::restart ? u"machine restart"_s
+    const QString target = action == RDPRemotePowerAction::signOut   ? u"user sign-out"_s
+                           : action == RDPRemotePowerAction::restart ? u"machine restart"_s
                                                                : u"machine shutdown"_s;
     if (!m_engine)
         return;
@@ -143,13 +143,18 @@ void RDPRemoteActions::performPowerAction(RDPPowerAction action)
     });
 }
 
+void RDPRemoteActions::signOutRemote()
+{
+    performPowerAction(RDPRemotePowerAction::signOut);
+}
+
 void RDPRemoteActions::lockRemote()
 {
     if (!m_engine)
         return;
     const bool live = m_engine->state().state == Case::connected;
     if (live)
-        m_engine->sendWindowsShortcut(0x26);
+        m_engine->sendWindowsChord(0x26);
     const std::optional<QString> error = live ? std::nullopt : std::optional(u"RDP session not connected"_s);
     if (m_audit)
         RDPAuditEvents::remoteAction(*m_audit, m_session, u"rdp_remote_lock"_s, u"session lock"_s, false, error);

@@ -15,7 +15,7 @@ class AuditLogStore;
 class RDPSession;
 
 // The remote power actions; each types a command into the remote Run box.
-enum class RDPPowerAction { signOut, restart, shutDown };
+enum class RDPRemotePowerAction { signOut, restart, shutdown };
 
 // Lock, sign out, restart and shut down of the remote Windows machine, for the toolbar's menu
 // and the details panel's buttons. Every action is audited; restart and shut-down ask first.
@@ -32,21 +32,22 @@ public:
 
     // Runs a power action without asking; the outcome is audited and announced once the engine
     // says whether every key arrived.
-    void performPowerAction(RDPPowerAction action);
+    void performPowerAction(RDPRemotePowerAction action);
     void lockRemote();
+    void signOutRemote();
 
-    static QString commandOf(RDPPowerAction action);
+    static QString commandOf(RDPRemotePowerAction action);
     // The confirmation: its title, what it affects, and how the command reaches the machine.
     // Restart and shut-down only; `panel`: the details panel's wording.
-    static QString confirmationTitle(RDPPowerAction action, bool panel = false);
-    static QString confirmationText(RDPPowerAction action, const Session &session, bool panel = false);
-    static QString keysWarning(RDPPowerAction action, const Session &session);
+    static QString confirmationTitle(RDPRemotePowerAction action, bool panel = false);
+    static QString confirmationText(RDPRemotePowerAction action, const Session &session, bool panel = false);
+    static QString keysWarning(RDPRemotePowerAction action, const Session &session);
 
 signals:
     void notice(const QString &text, bool failed);
 
 private:
-    void confirmPowerAction(RDPPowerAction action, bool panel);
+    void confirmPowerAction(RDPRemotePowerAction action, bool panel);
 
     Session m_session;
     QPointer<RDPSession> m_engine;

@@ -104,6 +104,13 @@ QWidget *column(int spacing, std::initializer_list<QWidget *> parts)
     return w;
 }
 
+// The ended and failed panels stand 4 points clear of the card's edges above and below.
+QWidget *outcomePanel(QWidget *panel)
+{
+    panel->layout()->setContentsMargins(0, 4, 0, 4);
+    return panel;
+}
+
 QWidget *paddedAbove(QWidget *part, int top)
 {
     auto *holder = new QWidget;
@@ -554,9 +561,10 @@ QPushButton *RDPSessionSurface::reconnectButton()
 QWidget *RDPSessionSurface::endedBody()
 {
     QPushButton *reconnect = reconnectButton();
-    return column(12, {centred(cardSymbol(u"bolt.horizontal.circle.fill"_s, u"#6E6E6E"_s, 26)),
-                       rdpCard::title(u"Session ended"_s),
-                       rdpCard::detail(u"The remote desktop connection was closed."_s), paddedAbove(reconnect, 2)});
+    return outcomePanel(column(12, {centred(cardSymbol(u"bolt.horizontal.circle.fill"_s, u"#6E6E6E"_s, 26)),
+                                    rdpCard::title(u"Session ended"_s),
+                                    rdpCard::detail(u"The remote desktop connection was closed."_s),
+                                    paddedAbove(reconnect, 2)}));
 }
 
 QWidget *RDPSessionSurface::failureBody()
@@ -577,8 +585,9 @@ QWidget *RDPSessionSurface::failureBody()
         allow->setToolTip(u"Let this host fall back to standard RDP security, which has no server certificate"_s);
         connect(allow, &QPushButton::clicked, this, &RDPSessionSurface::allowStandardSecurityAndRetry);
     }
-    return column(12, {centred(cardSymbol(u"exclamationmark.triangle.fill"_s, u"#F87171"_s, 24)),
-                       rdpCard::title(u"Couldn't connect"_s), description, paddedAbove(reconnect, 2), allow});
+    return outcomePanel(column(12, {centred(cardSymbol(u"exclamationmark.triangle.fill"_s, u"#F87171"_s, 24)),
+                                    rdpCard::title(u"Couldn't connect"_s), description, paddedAbove(reconnect, 2),
+                                    allow}));
 }
 
 QWidget *RDPSessionSurface::authFailureBody()

@@ -2,6 +2,7 @@
 
 #include "logging/AuditLogStore.h"
 #include "platform/ui/DesignFont.h"
+#include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
@@ -100,12 +101,17 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
 
     QPushButton *actions = barButton(u"Actions"_s, u"power.circle"_s, plainStyle);
     actions->setObjectName(u"RDPActionsButton"_s);
+    actions->setIconSize(QSize(10, 10));
     actions->setToolTip(u"Lock, sign out, restart, or shut down the remote Windows machine"_s);
     m_actionsMenu = new QMenu(actions);
     m_remote = new RDPRemoteActions(session, engine, audit, this);
     connect(m_remote, &RDPRemoteActions::notice, this, &RDPToolbar::showNotice);
-    for (QAction *action : m_remote->menuActions())
-        m_actionsMenu->addAction(action);
+    for (QAction *action : m_remote->menuActions()) {
+        if (action->property("destructive").toBool())
+            addDestructiveAction(*m_actionsMenu, action, action->property("symbol").toString());
+        else
+            m_actionsMenu->addAction(action);
+    }
     actions->setMenu(m_actionsMenu);
     row->addWidget(actions);
 
@@ -266,7 +272,7 @@ void RDPToolbar::refresh()
                                    : u"Click the remote desktop to send keyboard & mouse"_s);
 }
 
-void RDPToolbar::performPowerAction(RDPPowerAction action)
+void RDPToolbar::performPowerAction(RDPRemotePowerAction action)
 {
     m_remote->performPowerAction(action);
 }

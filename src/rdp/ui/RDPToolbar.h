@@ -36,7 +36,7 @@ public:
     const QList<QAction *> &panelActions() const;
     // Runs a power action without asking (the menu asks first); the outcome is audited and
     // shown once the engine says whether every key arrived.
-    void performPowerAction(RDPPowerAction action);
+    void performPowerAction(RDPRemotePowerAction action);
     void lockRemote();
     QString noticeText() const;
     // Too narrow for every label: the buttons show their symbols only (their names stay in
@@ -44,16 +44,16 @@ public:
     bool isCompact() const { return m_compact; }
     QSize minimumSizeHint() const override;
 
-    static QString commandOf(RDPPowerAction action) { return RDPRemoteActions::commandOf(action); }
-    static QString confirmationTitle(RDPPowerAction action, bool panel = false)
+    static QString commandOf(RDPRemotePowerAction action) { return RDPRemoteActions::commandOf(action); }
+    static QString confirmationTitle(RDPRemotePowerAction action, bool panel = false)
     {
         return RDPRemoteActions::confirmationTitle(action, panel);
     }
-    static QString confirmationText(RDPPowerAction action, const Session &session, bool panel = false)
+    static QString confirmationText(RDPRemotePowerAction action, const Session &session, bool panel = false)
     {
         return RDPRemoteActions::confirmationText(action, session, panel);
     }
-    static QString keysWarning(RDPPowerAction action, const Session &session)
+    static QString keysWarning(RDPRemotePowerAction action, const Session &session)
     {
         return RDPRemoteActions::keysWarning(action, session);
     }
