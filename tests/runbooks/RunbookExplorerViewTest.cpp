@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 using namespace obre;
 using namespace obre::test;
 using namespace Qt::StringLiterals;
@@ -250,6 +252,14 @@ private slots:
         const QStringList history = historyTexts();
         QCOMPARE(history.first(), u"run 11"_s);
         QCOMPARE(history.last(), u"run 4"_s);
+        // An expanded section's rows end 2 above what follows; a collapsed one ends at its header.
+        QList<QWidget *> separators = shown(u"sectionSeparator"_s);
+        std::ranges::sort(separators, {}, [](QWidget *w) { return w->y(); });
+        QCOMPARE(separators.size(), 2);
+        const QWidget *changesHeader = shown(u"sectionHeader"_s).first();
+        QCOMPARE(separators[0]->y(), changesHeader->geometry().bottom() + 1);
+        const QWidget *lastRun = shown(u"historyRow"_s).last();
+        QCOMPARE(separators[1]->y(), lastRun->geometry().bottom() + 1 + 2);
 
         QMenu *views = f.view->findChild<QToolButton *>(u"viewsMenu"_s)->menu();
         const auto toggle = [&](const QString &label) {

@@ -50,6 +50,8 @@ namespace {
 constexpr int projectRowHeight = 32;
 constexpr int stepRowHeight = 28;
 constexpr int addScriptRowHeight = 26;
+// Below an expanded lower section's rows; a collapsed one ends at its header.
+constexpr int sectionContentBottom = 2;
 
 bool awaitsReview(RunbookChangeState state)
 {
@@ -685,6 +687,7 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
             }
             if (changes.isEmpty())
                 column->addWidget(emptyLine(QStringLiteral("No changes in flight.")));
+            column->addSpacing(sectionContentBottom);
         }
         if (m_showHistory || m_showProblems)
             column->addWidget(separator());
@@ -707,6 +710,7 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
             }
             if (runs.isEmpty())
                 column->addWidget(emptyLine(QStringLiteral("No recent runs.")));
+            column->addSpacing(sectionContentBottom);
         }
         if (m_showProblems)
             column->addWidget(separator());
@@ -733,6 +737,7 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
             }
             if (problems.isEmpty())
                 column->addWidget(emptyLine(QStringLiteral("No problems.")));
+            column->addSpacing(sectionContentBottom);
         }
     }
 }
