@@ -17,6 +17,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QPointer>
@@ -62,7 +66,8 @@ struct ExplorerFixture {
         model = std::make_unique<RunbookExplorerModel>(store, workspace,
                                                        RunbookExplorerModel::liveWorkOf(*changes, *registry));
     }
-    void makeView()
+    // `answer`: every confirmation is answered "Delete" at once, without a dialog.
+    void makeView(bool answer = true)
     {
         view = std::make_unique<RunbookExplorerView>(
             RunbookExplorerView::Services{*model, app->navigation(), *changes, layout, &audit, runs()},
@@ -70,10 +75,11 @@ struct ExplorerFixture {
                 opened << id;
                 workspace.openStep(id);
             });
-        view->setConfirm([this](const QString &title, const QString &message, std::function<void()> onConfirm) {
-            asked = {title, message};
-            onConfirm();
-        });
+        if (answer)
+            view->setConfirm([this](const QString &title, const QString &message, std::function<void()> onConfirm) {
+                asked = {title, message};
+                onConfirm();
+            });
         view->resize(300, 560);
         view->show();
     }
@@ -419,6 +425,52 @@ private slots:
         f.workspace.setCollapsedExplorerSections({});
         f.settle();
         saveShot(*f.view, u"runbook-explorer-delete-refused"_s);
+    }
+
+    // The dialog itself shows the title over the message, names as written, a destructive
+    // "Delete" and a cancelling "Cancel"; "Cancel" deletes nothing.
+    void deleteDialogShowsItsTitleAndPlainNames()
+    {
+        ExplorerFixture f;
+        const RunbookProject p = f.create(u"<b>Rotate</b> keys"_s, {});
+        f.makeView(false);
+        QString text, informative;
+        QStringList buttons;
+        bool plain = false;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            answer.stop();
+            text = box->text();
+            informative = box->informativeText();
+            auto *info = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s);
+            plain = box->textFormat() == Qt::PlainText && info && info->textFormat() == Qt::PlainText;
+            QAbstractButton *cancel = nullptr;
+            for (QAbstractButton *button : box->buttons()) {
+                buttons << button->text() + u':' + QString::number(int(box->buttonRole(button)));
+                if (button->text() == u"Cancel"_s)
+                    cancel = button;
+            }
+            saveShot(*box, u"runbook-explorer-delete-dialog"_s);
+            // Where the desktop puts each button is its own choice: the roles are what is asked.
+            buttons.sort();
+            if (cancel)
+                cancel->click();
+            else
+                box->reject();
+        });
+        answer.start();
+        f.view->requestDeleteProject(p);
+        QCOMPARE(text, u"Delete this Runbook?"_s);
+        QCOMPARE(informative, u"The runbook \"<b>Rotate</b> keys\" and all of its steps will be permanently removed. "
+                              u"Past execution history is preserved."_s);
+        QVERIFY(plain);
+        QCOMPARE(buttons, (QStringList{u"Cancel:%1"_s.arg(int(QMessageBox::RejectRole)),
+                                       u"Delete:%1"_s.arg(int(QMessageBox::DestructiveRole))}));
+        QVERIFY(f.store.project(p.id));
     }
 
     // The selection goes before the folder does, so a failed removal leaves it cleared.

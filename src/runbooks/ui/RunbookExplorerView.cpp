@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookExplorerView.h"
 
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/PlainTextMessageBox.h"
 #include "window/Navigation.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
@@ -132,7 +133,11 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
     setAcceptDrops(true);
     fillBackground(this, P::background);
     m_confirm = [this](const QString &title, const QString &message, std::function<void()> onConfirm) {
-        QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, this);
+        // The title stands in the box itself, not only in a frame the window manager may not
+        // draw; a runbook's or step's name is never read as markup.
+        QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+        box.setInformativeText(message);
+        showAsPlainText(box);
         QPushButton *remove = box.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
         box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         box.exec();
