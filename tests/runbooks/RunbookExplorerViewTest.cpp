@@ -566,6 +566,38 @@ private slots:
         QVERIFY(!enter(QUrl(u"https://example.com/deploy.sh"_s)));
     }
 
+    // The outline lies over everything the explorer holds, its list's scroll bar included.
+    void dropOutlineLiesOverTheWholeExplorer()
+    {
+        ExplorerFixture f;
+        for (int i = 0; i < 30; ++i)
+            f.create(u"Runbook %1"_s.arg(i), {});
+        f.makeView();
+        f.settle();
+        QVERIFY(f.view->findChild<QScrollArea *>()->verticalScrollBar()->isVisible());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(f.dir.filePath(u"deploy.sh"_s))});
+        QDragEnterEvent event(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.view.get(), &event);
+        QTest::qWait(300);
+        const QImage shot = f.view->grab().toImage();
+        saveShot(shot, u"runbook-explorer-drop-outline"_s);
+        // The stroke runs 2 to 4 in from each edge, dashed 6 on and 4 off.
+        const auto orangeRows = [&](int x) {
+            int n = 0;
+            for (int y = 10; y < shot.height() - 10; ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                n += c.red() > 200 && c.green() > 120 && c.green() < 190 && c.blue() < 80;
+            }
+            return n;
+        };
+        const int inner = shot.height() - 20;
+        QCOMPARE_GT(orangeRows(3), inner / 3);
+        QCOMPARE_GT(orangeRows(shot.width() - 4), inner / 3);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(f.view.get(), &leave);
+    }
+
     void droppedFolderBecomesARunbookAndNamesWhatItSkipped()
     {
         ExplorerFixture f;

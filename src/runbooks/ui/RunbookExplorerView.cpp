@@ -32,6 +32,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -121,6 +122,38 @@ QLabel *folderIcon(QWidget *parent)
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
+
+// The dashed outline a file drag lights, drawn over the explorer's children (its list and
+// scroll bar included) and never in the way of the pointer.
+class DropOutline : public QWidget {
+public:
+    DropOutline(const MotionValue &opacity, QWidget *parent) : QWidget(parent), m_opacity(opacity)
+    {
+        setObjectName(QStringLiteral("dropOutline"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const double opacity = m_opacity.target().isValid() ? m_opacity.number() : 0.0;
+        if (opacity <= 0)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(opacity);
+        // 6 on and 4 off, counted in line widths; stroked inside a rectangle inset 2.
+        QPen pen(dropOutline, 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setDashPattern({3, 2});
+        pen.setMiterLimit(10);
+        p.setPen(pen);
+        p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 6, 6);
+    }
+
+private:
+    const MotionValue &m_opacity;
+};
 
 } // namespace
 
@@ -262,6 +295,9 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
     if (services.registry)
         connect(services.registry, &RunbookExecutionRegistry::recordWritten, this,
                 [this, executions] { m_model.reloadRecentExecutions(executions); });
+    m_dropOutline = new DropOutline(m_dropOpacity, this);
+    m_dropOutline->setGeometry(rect());
+    m_dropOutline->raise();
     rebuild();
     showErrors();
 }
@@ -887,10 +923,10 @@ void RunbookExplorerView::followDrop()
 {
     if (!m_dropOpacity.target().isValid()) {
         m_dropOpacity.jumpTo(0.0);
-        connect(&m_dropOpacity, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+        connect(&m_dropOpacity, &MotionValue::changed, m_dropOutline, qOverload<>(&QWidget::update));
     }
     m_dropOpacity.setTarget(m_dropTargeted ? 1.0 : 0.0);
-    update();
+    m_dropOutline->update();
 }
 
 void RunbookExplorerView::dropEvent(QDropEvent *event)
@@ -906,19 +942,10 @@ void RunbookExplorerView::dropEvent(QDropEvent *event)
         importPaths(paths);
 }
 
-void RunbookExplorerView::paintEvent(QPaintEvent *event)
+void RunbookExplorerView::resizeEvent(QResizeEvent *event)
 {
-    QWidget::paintEvent(event);
-    const double opacity = m_dropOpacity.target().isValid() ? m_dropOpacity.number() : 0.0;
-    if (opacity <= 0)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(opacity);
-    QPen pen(dropOutline, 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setDashPattern({3, 2});
-    p.setPen(pen);
-    p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 6, 6);
+    QWidget::resizeEvent(event);
+    m_dropOutline->setGeometry(rect());
 }
 
 } // namespace obre
