@@ -124,6 +124,18 @@ private slots:
         kube::ConfigMap otherNamespace;
         otherNamespace.metadata = meta(u"cfg"_s, u"prod"_s, helmLabel(u"web"_s));
         cluster.add(QList<kube::ConfigMap>{otherNamespace});
+        // A stateful set is read like a deployment: ready from the status, desired from the spec.
+        kube::StatefulSet db;
+        db.metadata = meta(u"db"_s, u"shop"_s, helmLabel(u"web"_s));
+        db.spec.emplace();
+        db.spec->replicas = 2;
+        db.status.emplace();
+        db.status->replicas = 2;
+        db.status->readyReplicas = 1;
+        cluster.add(QList<kube::StatefulSet>{db});
+        kube::Ingress edge;
+        edge.metadata = meta(u"edge"_s, u"shop"_s, helmLabel(u"web"_s));
+        cluster.add(QList<kube::Ingress>{edge});
         kube::ServiceAccount sa;
         sa.metadata = meta(QString(), u"shop"_s, helmLabel(u"web"_s));
         sa.metadata->name.reset();
@@ -147,17 +159,20 @@ private slots:
                      {u"Deployment"_s, u"partial"_s, ns, u"2/3"_s, false},
                      {u"Deployment"_s, u"surge"_s, ns, u"4/3"_s, true},
                      {u"Deployment"_s, u"zero"_s, ns, u"0/0"_s, false},
+                     {u"Ingress"_s, u"edge"_s, ns, QString(), true},
                      {u"PVC"_s, u"data-0"_s, ns, u"Pending"_s, false},
                      {u"PVC"_s, u"data-1"_s, ns, u"Bound"_s, true},
                      {u"Service"_s, u"lb"_s, ns, u"LoadBalancer"_s, true},
                      {u"Service"_s, u"svc"_s, ns, u"ClusterIP"_s, true},
                      {u"ServiceAccount"_s, QString(), ns, QString(), true},
+                     {u"StatefulSet"_s, u"db"_s, ns, u"1/2"_s, false},
                  }));
         const auto groups = helmManaged::groups(cluster.managed(shopRelease()));
         QStringList kinds;
         for (const auto &group : groups)
             kinds << group.kind;
-        QCOMPARE(kinds, (QStringList{u"DaemonSet"_s, u"Deployment"_s, u"PVC"_s, u"Service"_s, u"ServiceAccount"_s}));
+        QCOMPARE(kinds, (QStringList{u"DaemonSet"_s, u"Deployment"_s, u"Ingress"_s, u"PVC"_s, u"Service"_s,
+                                     u"ServiceAccount"_s, u"StatefulSet"_s}));
         QCOMPARE(groups[1].resources.size(), 4);
         // A cluster the store holds no live state for lists nothing.
         QVERIFY(helmManaged::managedResources(shopRelease(), cluster.store.state(QUuid::createUuid())).isEmpty());

@@ -17,6 +17,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QPointer>
@@ -24,6 +28,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace obre;
 using namespace obre::test;
@@ -60,7 +66,8 @@ struct ExplorerFixture {
         model = std::make_unique<RunbookExplorerModel>(store, workspace,
                                                        RunbookExplorerModel::liveWorkOf(*changes, *registry));
     }
-    void makeView()
+    // `answer`: every confirmation is answered "Delete" at once, without a dialog.
+    void makeView(bool answer = true)
     {
         view = std::make_unique<RunbookExplorerView>(
             RunbookExplorerView::Services{*model, app->navigation(), *changes, layout, &audit, runs()},
@@ -68,10 +75,11 @@ struct ExplorerFixture {
                 opened << id;
                 workspace.openStep(id);
             });
-        view->setConfirm([this](const QString &title, const QString &message, std::function<void()> onConfirm) {
-            asked = {title, message};
-            onConfirm();
-        });
+        if (answer)
+            view->setConfirm([this](const QString &title, const QString &message, std::function<void()> onConfirm) {
+                asked = {title, message};
+                onConfirm();
+            });
         view->resize(300, 560);
         view->show();
     }
@@ -250,6 +258,14 @@ private slots:
         const QStringList history = historyTexts();
         QCOMPARE(history.first(), u"run 11"_s);
         QCOMPARE(history.last(), u"run 4"_s);
+        // An expanded section's rows end 2 above what follows; a collapsed one ends at its header.
+        QList<QWidget *> separators = shown(u"sectionSeparator"_s);
+        std::ranges::sort(separators, {}, [](QWidget *w) { return w->y(); });
+        QCOMPARE(separators.size(), 2);
+        const QWidget *changesHeader = shown(u"sectionHeader"_s).first();
+        QCOMPARE(separators[0]->y(), changesHeader->geometry().bottom() + 1);
+        const QWidget *lastRun = shown(u"historyRow"_s).last();
+        QCOMPARE(separators[1]->y(), lastRun->geometry().bottom() + 1 + 2);
 
         QMenu *views = f.view->findChild<QToolButton *>(u"viewsMenu"_s)->menu();
         const auto toggle = [&](const QString &label) {
@@ -411,6 +427,52 @@ private slots:
         saveShot(*f.view, u"runbook-explorer-delete-refused"_s);
     }
 
+    // The dialog itself shows the title over the message, names as written, a destructive
+    // "Delete" and a cancelling "Cancel"; "Cancel" deletes nothing.
+    void deleteDialogShowsItsTitleAndPlainNames()
+    {
+        ExplorerFixture f;
+        const RunbookProject p = f.create(u"<b>Rotate</b> keys"_s, {});
+        f.makeView(false);
+        QString text, informative;
+        QStringList buttons;
+        bool plain = false;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            answer.stop();
+            text = box->text();
+            informative = box->informativeText();
+            auto *info = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s);
+            plain = box->textFormat() == Qt::PlainText && info && info->textFormat() == Qt::PlainText;
+            QAbstractButton *cancel = nullptr;
+            for (QAbstractButton *button : box->buttons()) {
+                buttons << button->text() + u':' + QString::number(int(box->buttonRole(button)));
+                if (button->text() == u"Cancel"_s)
+                    cancel = button;
+            }
+            saveShot(*box, u"runbook-explorer-delete-dialog"_s);
+            // Where the desktop puts each button is its own choice: the roles are what is asked.
+            buttons.sort();
+            if (cancel)
+                cancel->click();
+            else
+                box->reject();
+        });
+        answer.start();
+        f.view->requestDeleteProject(p);
+        QCOMPARE(text, u"Delete this Runbook?"_s);
+        QCOMPARE(informative, u"The runbook \"<b>Rotate</b> keys\" and all of its steps will be permanently removed. "
+                              u"Past execution history is preserved."_s);
+        QVERIFY(plain);
+        QCOMPARE(buttons, (QStringList{u"Cancel:%1"_s.arg(int(QMessageBox::RejectRole)),
+                                       u"Delete:%1"_s.arg(int(QMessageBox::DestructiveRole))}));
+        QVERIFY(f.store.project(p.id));
+    }
+
     // The selection goes before the folder does, so a failed removal leaves it cleared.
     void deletingTheSelectedRunbookClearsItEvenWhenRemovalFails()
     {
@@ -502,6 +564,38 @@ private slots:
         };
         QVERIFY(enter(QUrl::fromLocalFile(f.dir.filePath(u"deploy.sh"_s))));
         QVERIFY(!enter(QUrl(u"https://example.com/deploy.sh"_s)));
+    }
+
+    // The outline lies over everything the explorer holds, its list's scroll bar included.
+    void dropOutlineLiesOverTheWholeExplorer()
+    {
+        ExplorerFixture f;
+        for (int i = 0; i < 30; ++i)
+            f.create(u"Runbook %1"_s.arg(i), {});
+        f.makeView();
+        f.settle();
+        QVERIFY(f.view->findChild<QScrollArea *>()->verticalScrollBar()->isVisible());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(f.dir.filePath(u"deploy.sh"_s))});
+        QDragEnterEvent event(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.view.get(), &event);
+        QTest::qWait(300);
+        const QImage shot = f.view->grab().toImage();
+        saveShot(shot, u"runbook-explorer-drop-outline"_s);
+        // The stroke runs 2 to 4 in from each edge, dashed 6 on and 4 off.
+        const auto orangeRows = [&](int x) {
+            int n = 0;
+            for (int y = 10; y < shot.height() - 10; ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                n += c.red() > 200 && c.green() > 120 && c.green() < 190 && c.blue() < 80;
+            }
+            return n;
+        };
+        const int inner = shot.height() - 20;
+        QCOMPARE_GT(orangeRows(3), inner / 3);
+        QCOMPARE_GT(orangeRows(shot.width() - 4), inner / 3);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(f.view.get(), &leave);
     }
 
     void droppedFolderBecomesARunbookAndNamesWhatItSkipped()

@@ -1017,6 +1017,11 @@ private slots:
         }
         QVERIFY(box->findChild<QLabel *>(u"title"_s)->text().endsWith(QChar(0x2026)));
         QCOMPARE(box->findChild<QLabel *>(u"subtitle"_s)->text(), u".sh · Local (this computer)"_s);
+        // The runtime's 2-point stripe lies over the border: both of its columns are the accent.
+        const QImage picture = box->grab().toImage();
+        for (int x : {0, 1})
+            QCOMPARE(picture.pixelColor(x, picture.height() / 2).name(), u"#4ade80"_s);
+        QVERIFY(picture.pixelColor(3, picture.height() / 2).name() != u"#4ade80"_s);
         shot(long_, u"workbench-diagram-long-title"_s);
 
         RunbookPipelineDiagramView empty({}, nullptr);

@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookExplorerView.h"
 
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/PlainTextMessageBox.h"
 #include "window/Navigation.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
@@ -31,6 +32,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -50,6 +52,8 @@ namespace {
 constexpr int projectRowHeight = 32;
 constexpr int stepRowHeight = 28;
 constexpr int addScriptRowHeight = 26;
+// Below an expanded lower section's rows; a collapsed one ends at its header.
+constexpr int sectionContentBottom = 2;
 
 bool awaitsReview(RunbookChangeState state)
 {
@@ -119,6 +123,38 @@ QLabel *folderIcon(QWidget *parent)
     return label;
 }
 
+// The dashed outline a file drag lights, drawn over the explorer's children (its list and
+// scroll bar included) and never in the way of the pointer.
+class DropOutline : public QWidget {
+public:
+    DropOutline(const MotionValue &opacity, QWidget *parent) : QWidget(parent), m_opacity(opacity)
+    {
+        setObjectName(QStringLiteral("dropOutline"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const double opacity = m_opacity.target().isValid() ? m_opacity.number() : 0.0;
+        if (opacity <= 0)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(opacity);
+        // 6 on and 4 off, counted in line widths; stroked inside a rectangle inset 2.
+        QPen pen(dropOutline, 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setDashPattern({3, 2});
+        pen.setMiterLimit(10);
+        p.setPen(pen);
+        p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 6, 6);
+    }
+
+private:
+    const MotionValue &m_opacity;
+};
+
 } // namespace
 
 RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(const QUuid &)> onOpenStep,
@@ -130,7 +166,11 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
     setAcceptDrops(true);
     fillBackground(this, P::background);
     m_confirm = [this](const QString &title, const QString &message, std::function<void()> onConfirm) {
-        QMessageBox box(QMessageBox::Warning, title, message, QMessageBox::NoButton, this);
+        // The title stands in the box itself, not only in a frame the window manager may not
+        // draw; a runbook's or step's name is never read as markup.
+        QMessageBox box(QMessageBox::Warning, title, title, QMessageBox::NoButton, this);
+        box.setInformativeText(message);
+        showAsPlainText(box);
         QPushButton *remove = box.addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
         box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         box.exec();
@@ -255,6 +295,9 @@ RunbookExplorerView::RunbookExplorerView(Services services, std::function<void(c
     if (services.registry)
         connect(services.registry, &RunbookExecutionRegistry::recordWritten, this,
                 [this, executions] { m_model.reloadRecentExecutions(executions); });
+    m_dropOutline = new DropOutline(m_dropOpacity, this);
+    m_dropOutline->setGeometry(rect());
+    m_dropOutline->raise();
     rebuild();
     showErrors();
 }
@@ -685,6 +728,7 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
             }
             if (changes.isEmpty())
                 column->addWidget(emptyLine(QStringLiteral("No changes in flight.")));
+            column->addSpacing(sectionContentBottom);
         }
         if (m_showHistory || m_showProblems)
             column->addWidget(separator());
@@ -707,6 +751,7 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
             }
             if (runs.isEmpty())
                 column->addWidget(emptyLine(QStringLiteral("No recent runs.")));
+            column->addSpacing(sectionContentBottom);
         }
         if (m_showProblems)
             column->addWidget(separator());
@@ -733,6 +778,7 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
             }
             if (problems.isEmpty())
                 column->addWidget(emptyLine(QStringLiteral("No problems.")));
+            column->addSpacing(sectionContentBottom);
         }
     }
 }
@@ -877,10 +923,10 @@ void RunbookExplorerView::followDrop()
 {
     if (!m_dropOpacity.target().isValid()) {
         m_dropOpacity.jumpTo(0.0);
-        connect(&m_dropOpacity, &MotionValue::changed, this, qOverload<>(&QWidget::update));
+        connect(&m_dropOpacity, &MotionValue::changed, m_dropOutline, qOverload<>(&QWidget::update));
     }
     m_dropOpacity.setTarget(m_dropTargeted ? 1.0 : 0.0);
-    update();
+    m_dropOutline->update();
 }
 
 void RunbookExplorerView::dropEvent(QDropEvent *event)
@@ -896,19 +942,10 @@ void RunbookExplorerView::dropEvent(QDropEvent *event)
         importPaths(paths);
 }
 
-void RunbookExplorerView::paintEvent(QPaintEvent *event)
+void RunbookExplorerView::resizeEvent(QResizeEvent *event)
 {
-    QWidget::paintEvent(event);
-    const double opacity = m_dropOpacity.target().isValid() ? m_dropOpacity.number() : 0.0;
-    if (opacity <= 0)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(opacity);
-    QPen pen(dropOutline, 2, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setDashPattern({3, 2});
-    p.setPen(pen);
-    p.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 6, 6);
+    QWidget::resizeEvent(event);
+    m_dropOutline->setGeometry(rect());
 }
 
 } // namespace obre

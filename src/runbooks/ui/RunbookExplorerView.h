@@ -75,7 +75,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -139,6 +139,7 @@ private:
     bool m_showProblems = true;
     bool m_dropTargeted = false;
     MotionValue m_dropOpacity{Motion::easeInOut(0.12)};
+    QWidget *m_dropOutline = nullptr; // over every other child
     bool m_rebuildQueued = false;
     bool m_lowerRebuildQueued = false;
     // What the rows drew of the workspace when they were built: a workspace change that moves

@@ -41,12 +41,15 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
         QPainterPath shape;
         shape.addRoundedRect(box, 7, 7);
-        painter.setClipPath(shape);
         painter.fillPath(shape, m_active ? P::withOpacity(activeBlue, 0.1) : P::background);
-        painter.fillRect(QRectF(box.left(), box.top(), 2, box.height()), m_accent);
-        painter.setClipping(false);
         painter.setPen(QPen(m_active ? activeBlue : P::line, m_active ? 1.5 : 1));
         painter.drawPath(shape);
+        // The runtime's stripe lies over the border along the whole leading edge, its ends
+        // rounded with the box's corners.
+        QPainterPath outer;
+        outer.addRoundedRect(QRectF(rect()), 7, 7);
+        painter.setClipPath(outer);
+        painter.fillRect(QRectF(0, 0, 2, height()), m_accent);
     }
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(200, 90); }
 
