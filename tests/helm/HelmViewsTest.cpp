@@ -649,6 +649,7 @@ private slots:
         const QRect field = view.searchField()->geometry();
         QCOMPARE(field.top(), 5);
         QCOMPARE(box->height() - 1 - field.bottom(), 5);
+        QCOMPARE(box->sizeHint().height(), view.searchField()->sizeHint().height() + 10);
         QVERIFY2(box->y() >= 0 && box->geometry().bottom() < box->parentWidget()->height(),
                  qPrintable(u"%1 %2"_s.arg(box->y()).arg(box->height())));
 
