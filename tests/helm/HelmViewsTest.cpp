@@ -643,6 +643,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!view.viewModel().isLoading(), viewHang);
         saveShot(view, u"helm-catalog"_s);
 
+        // The search field 5 in from its box's top and bottom, the box within the toolbar.
+        const QWidget *box = view.findChild<QWidget *>(u"HelmSearchBox"_s);
+        QVERIFY(box);
+        const QRect field = view.searchField()->geometry();
+        QCOMPARE(field.top(), 5);
+        QCOMPARE(box->height() - 1 - field.bottom(), 5);
+        QCOMPARE(box->sizeHint().height(), view.searchField()->sizeHint().height() + 10);
+        QVERIFY2(box->y() >= 0 && box->geometry().bottom() < box->parentWidget()->height(),
+                 qPrintable(u"%1 %2"_s.arg(box->y()).arg(box->height())));
+
         const auto names = [&view] {
             QStringList out;
             for (const HelmChartEntry &makeChart : view.table()->charts()->charts())

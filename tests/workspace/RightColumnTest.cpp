@@ -951,7 +951,8 @@ private slots:
 
     // The sub-tab bar: the tabs in order, the chosen one semibold and light on its rounded
     // ground, the others regular and grey on none, all at 10.5 pt; a click names its tab, the
-    // chosen one's too. Raw values match their titles exactly.
+    // chosen one's too; the pointer over a tab changes nothing, not even its shape. Raw values
+    // match their titles exactly.
     void subTabBar()
     {
         QCOMPARE(dashboardViewTabs.fromRaw(u"Overview"), DashboardViewTab::overview);
@@ -973,6 +974,8 @@ private slots:
             QVERIFY2(style.contains(chosen ? u"#E8E8E8"_s : u"#A0A0A0"_s), qPrintable(style));
             QVERIFY2(style.contains(u"border-radius: 5px"_s), qPrintable(style));
             QVERIFY2(style.contains(chosen ? dashRgba(u"#34373F"_s, 0.5) : u"transparent"_s), qPrintable(style));
+            QVERIFY2(!style.contains(u":hover"_s), qPrintable(style));
+            QCOMPARE(button->cursor().shape(), Qt::ArrowCursor);
         };
         looksChosen(buttons[0], true);
         looksChosen(buttons[1], false);

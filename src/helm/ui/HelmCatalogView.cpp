@@ -166,7 +166,7 @@ QWidget *HelmCatalogView::toolbar()
     searchBox->setStyleSheet(u"#HelmSearchBox { background: rgba(255,255,255,0.05); border-radius: 5px; }"_s);
     searchBox->setMaximumWidth(220);
     auto *search = new QHBoxLayout(searchBox);
-    search->setContentsMargins(8, 2, 8, 2);
+    search->setContentsMargins(8, 5, 8, 5);
     search->setSpacing(5);
     search->addWidget(helmParts::symbol(u"magnifyingglass"_s, 10, muted));
     m_search = new QLineEdit;

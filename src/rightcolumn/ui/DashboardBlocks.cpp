@@ -408,7 +408,6 @@ DashboardTabBar::DashboardTabBar(DashboardViewTab selection, QWidget *parent)
         auto *button = new QPushButton(dashboardViewTabs.toRaw(tab), this);
         button->setObjectName(button->text());
         button->setFlat(true);
-        button->setCursor(Qt::PointingHandCursor);
         m_buttons->addButton(button, int(tab));
         row->addWidget(button);
     }
