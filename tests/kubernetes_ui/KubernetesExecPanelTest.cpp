@@ -219,8 +219,8 @@ private slots:
         QCOMPARE(events.last().result, AuditResult::failure);
         QCOMPARE(events.last().message, u"Exec failed — no interactive shell found in shop/db-0"_s);
         QCOMPARE(events.last().details.value(u"container"_s), u"postgres"_s);
-        // Four failed starts, then the one that says no shell was found.
-        QCOMPARE(x.auditLines().count(u"kubectl_exec_started failure"_s), 5);
+        // The four failed starts record nothing of their own: one event says no shell was found.
+        QCOMPARE(x.auditLines().count(u"kubectl_exec_started failure"_s), 1);
     }
 
     // A shell in a pod of a PROD cluster passes the PROD gate first; a refusal opens nothing.

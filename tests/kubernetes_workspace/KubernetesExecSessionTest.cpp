@@ -148,7 +148,7 @@ private slots:
     }
 
     // How a command ends comes from its status on the error channel; a start that fails
-    // before the command prints anything is audited as a failed start.
+    // before the command prints anything records no audit event.
     void endOfTheCommand_data()
     {
         QTest::addColumn<QStringList>("command");
@@ -162,16 +162,16 @@ private slots:
                                  << QStringList{u"kubectl_exec_started started"_s, u"kubectl_exec_closed success"_s};
         QTest::newRow("exit code") << QStringList{u"sh"_s, u"-c"_s, u"exit 3"_s} << u"db-0"_s << u"\n[closed: "_s
                                    << u"exit code 3]"_s << false
-                                   << QStringList{u"kubectl_exec_started failure"_s};
+                                   << QStringList{};
         QTest::newRow("missing program") << QStringList{u"/bin/bash"_s} << u"db-0"_s << u"\n[closed: "_s
                                          << u"executable file not found"_s << false
-                                         << QStringList{u"kubectl_exec_started failure"_s};
+                                         << QStringList{};
         QTest::newRow("no such pod") << QStringList{u"cat"_s} << u"ghost"_s << u"\n[closed: "_s << QString() << false
-                                     << QStringList{u"kubectl_exec_started failure"_s};
+                                     << QStringList{};
         // A message on stderr alone is no sign that the shell started: only stdout is.
         QTest::newRow("stderr alone") << QStringList{u"sh"_s, u"-c"_s, u"exit 3"_s} << u"db-0"_s
                                       << u"warning: x\n\n[closed: "_s << u"exit code 3]"_s << true
-                                      << QStringList{u"kubectl_exec_started failure"_s};
+                                      << QStringList{};
     }
     void endOfTheCommand()
     {
@@ -305,6 +305,8 @@ private slots:
                                              << QStringList() << false << u"unknown exec error"_s;
         QTest::newRow("status not json") << QByteArrayList{"\x03nope"_ba} << false << QStringList() << false
                                          << u"orderly"_s;
+        QTest::newRow("message not text") << QByteArrayList{"\x03" R"({"status":"Failure","message":7})"_ba} << false
+                                          << QStringList() << false << u"orderly"_s;
         QTest::newRow("no status field") << QByteArrayList{"\x03" R"({"message":"x"})"_ba} << false << QStringList()
                                          << false << u"orderly"_s;
     }
@@ -345,8 +347,6 @@ private slots:
         if (established)
             audited = {u"kubectl_exec_started started"_s,
                        failed ? u"kubectl_exec_closed failure"_s : u"kubectl_exec_closed success"_s};
-        else if (failed)
-            audited = {u"kubectl_exec_started failure"_s};
         QCOMPARE(w.actionsWritten(), audited);
 
         // Closed once: a second close writes no line, records nothing and tells no one.

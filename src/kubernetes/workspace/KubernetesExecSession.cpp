@@ -47,13 +47,9 @@ KubernetesExecSession::~KubernetesExecSession()
 QCoro::Task<K8sResult<void>> KubernetesExecSession::connect()
 {
     QPointer<KubernetesExecSession> self = this;
-    const auto refuse = [this] {
-        const KubernetesError error = KubernetesError::noConnection();
-        if (m_client) // without a client there was no cluster to start in
-            audit(u"kubectl_exec_started"_s, true, u"Exec failed in %1/%2"_s.arg(m_namespace, m_pod),
-                  error.description(), true);
-        return K8sResult<void>(std::unexpect, error);
-    };
+    // A start that never reached the command leaves no audit event: the exec panel records
+    // the one failed start when no shell of its list runs.
+    const auto refuse = [] { return K8sResult<void>(std::unexpect, KubernetesError::noConnection()); };
     if (!m_client || !m_client->hasSession())
         co_return refuse();
     K8sQuery query{{u"container"_s, m_container},
@@ -156,8 +152,12 @@ void KubernetesExecSession::handle(const QByteArray &message)
             close();
             return;
         }
+        const QJsonValue text = status.value(u"message"_s);
+        if (!text.isString() && !text.isNull() && !text.isUndefined()) { // a status that cannot be read
+            close();
+            return;
+        }
         if (status.value(u"status"_s).toString() == u"Failure"_s) {
-            const QJsonValue text = status.value(u"message"_s);
             close(KubernetesError::execFailed(text.isString() ? text.toString() : u"unknown exec error"_s));
             return;
         }
@@ -214,8 +214,6 @@ void KubernetesExecSession::close(const std::optional<KubernetesError> &error)
     if (m_established)
         audit(u"kubectl_exec_closed"_s, error.has_value(), u"Closed exec shell in %1/%2"_s.arg(m_namespace, m_pod),
               errorText, false);
-    else if (error) // a start that failed: refused, unreachable, or the command not run
-        audit(u"kubectl_exec_started"_s, true, u"Exec failed in %1/%2"_s.arg(m_namespace, m_pod), errorText, true);
     if (const std::shared_ptr<KubernetesExecDelegate> delegate = m_delegate.lock())
         delegate->didClose(error);
 }
