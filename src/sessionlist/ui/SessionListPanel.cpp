@@ -116,9 +116,10 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
-        // Every row takes clicks.
-        viewport()->setCursor(indexAt(event->position().toPoint()).isValid() ? Qt::PointingHandCursor
-                                                                             : Qt::ArrowCursor);
+        // Every row but a spacer takes clicks.
+        const QModelIndex under = indexAt(event->position().toPoint());
+        viewport()->setCursor(under.isValid() && (under.flags() & Qt::ItemIsEnabled) ? Qt::PointingHandCursor
+                                                                                    : Qt::ArrowCursor);
         if ((event->buttons() & Qt::LeftButton) && m_pressRow >= 0
             && (event->position().toPoint() - m_pressPos).manhattanLength() > 8) {
             startRowDrag(m_pressRow);
@@ -421,10 +422,11 @@ private:
     }
 
     // A row wherever it is listed; a favourite's copy stays apart from its row in its group.
-    // The rows of a cluster's inline tree share one key and move with no animation.
+    // The rows of a cluster's inline tree share one key and move with no animation, as do spacers.
     static QString placeKey(const QModelIndex &index)
     {
-        if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::clusterTree)
+        if (const Kind kind = Kind(index.data(SessionListModel::KindRole).toInt());
+            kind == Kind::clusterTree || kind == Kind::spacer)
             return {};
         const QString key = rowKey(index);
         if (index.data(SessionListModel::SectionKeyRole).toString() == favoritesSectionKey)
@@ -896,6 +898,8 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::o
     case Kind::subgroupHeader:
         m_model.toggleCollapsed(index.data(SessionListModel::SectionKeyRole).toString());
         return;
+    case Kind::spacer:
+        return;
     case Kind::cluster:
         clickCluster(*m_model.clusterAt(row), rect, point);
         return;
@@ -990,6 +994,7 @@ QString SessionListPanel::dragText(int row) const
     case Kind::sessionConnectivity:
     case Kind::clusterConnectivity:
     case Kind::clusterTree:
+    case Kind::spacer:
         break;
     }
     return {};
