@@ -1204,7 +1204,7 @@ private slots:
         w.state->inventory().setCustomLabels({"Apps", "Ops"});
         w.state->inventory().setCustomSubgroups({{"Ops", {"edge"}}});
         SessionListPanel panel(*w.state);
-        panel.resize(320, 700);
+        panel.resize(1000, 650);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
         QListView *list = panel.listView();
@@ -1215,6 +1215,7 @@ private slots:
         QCOMPARE(apps, rowOfKind(model, Kind::groupHeader, "Apps") + 1);
         QCOMPARE(list->visualRect(model.index(apps, 0)).height(), 8);
         QCOMPARE(spacerOf("Ops/edge"), rowOfKind(model, Kind::subgroupHeader, "Ops/edge") + 1);
+        saveShot(panel, "session-list-empty-groups");
 
         // Clicked or pointed at with the menu, it acts on nothing.
         const qsizetype tabs = w.state->tabs().activeTabs().size();
@@ -1245,7 +1246,6 @@ private slots:
         QVERIFY(dropAtRow(panel, spacerOf("Ops/edge"), idOf(db)));
         QCOMPARE(find(*w.state, db.id).group, QStringLiteral("Ops"));
         QCOMPARE(find(*w.state, db.id).subgroup, QString());
-        saveShot(panel, "session-list-empty-groups");
     }
 
     // The keyboard cursor stays where the user left it while the rows are rebuilt: on a session
