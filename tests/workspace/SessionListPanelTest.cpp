@@ -1236,6 +1236,27 @@ private slots:
         QCOMPARE(list->currentIndex().row(), rowOfKind(model, Kind::groupHeader, "PROD"));
         QTest::keyClick(list, Qt::Key_Up);
         QCOMPARE(list->currentIndex().row(), staging);
+        // The list ends with the empty subgroup's place: End stops on the header before it.
+        QCOMPARE(spacerOf("Ops/edge"), model.rowCount() - 1);
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->currentIndex().row(), rowOfKind(model, Kind::subgroupHeader, "Ops/edge"));
+
+        // Dragged over, it is tinted as its group's content, and so is the group's header.
+        QMimeData mime;
+        mime.setData(SessionListPanel::dragMimeType, idOf(web));
+        const QPoint over = list->visualRect(model.index(apps, 0)).center();
+        QDragEnterEvent enter(over, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(list->viewport(), &enter);
+        const QColor appsColour(model.index(apps, 0).data(SessionListModel::ColorRole).toString());
+        const auto backdrop = [&](int row) {
+            const QRect rect = list->visualRect(model.index(row, 0));
+            return list->viewport()->grab().toImage().pixelColor(rect.left() + 2, rect.center().y());
+        };
+        QTRY_VERIFY2(nearColor(backdrop(apps), overSurface(appsColour, 0.07)), qPrintable(backdrop(apps).name()));
+        QVERIFY(nearColor(backdrop(apps - 1), overSurface(appsColour, 0.12)));
+        saveShot(panel, "session-list-empty-group-under-a-drag");
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(list->viewport(), &leave);
 
         // Dropped there, the session joins the group, which is empty no more.
         QVERIFY(dropAtRow(panel, apps, idOf(web)));

@@ -209,6 +209,14 @@ protected:
         }
         QListView::keyPressEvent(event);
     }
+    // A spacer takes no cursor: End or a page that would stop on one stops on its header.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        QModelIndex next = QListView::moveCursor(action, modifiers);
+        while (next.isValid() && !(next.flags() & Qt::ItemIsEnabled) && next.row() > 0)
+            next = model()->index(next.row() - 1, 0);
+        return next;
+    }
     void contextMenuEvent(QContextMenuEvent *event) override
     {
         m_panel.showRowMenu(indexAt(event->pos()).row(), event->globalPos());
