@@ -183,6 +183,7 @@ void SessionListModel::appendGroup(const QString &group, const QHash<QUuid, int>
     // Clusters stand in the group named after their environment, and there in their subgroup.
     const QList<KubernetesClusterRecord> clusters = environmentClusters(m_inputs.clusters, group);
     const QString color = groupColorHex(m_inputs, group);
+    const qsizetype header = m_rows.size();
     m_rows.append({RowKind::groupHeader, group, group, {}, color, int(members.size() + clusters.size()), -1, 0});
     if (m_collapsed.contains(group))
         return;
@@ -195,6 +196,7 @@ void SessionListModel::appendGroup(const QString &group, const QHash<QUuid, int>
         const QString subColor = subgroupColorHex(m_inputs, group, subgroup, color);
         const QList<Session> sessions = subgroupSessions(members, group, subgroup);
         const QList<KubernetesClusterRecord> subgroupClusters = environmentClusters(clusters, group, subgroup);
+        const qsizetype subgroupHeader = m_rows.size();
         m_rows.append({RowKind::subgroupHeader, key, group, subgroup, subColor,
                        int(sessions.size() + subgroupClusters.size()), -1, 1});
         if (m_collapsed.contains(key))
@@ -203,9 +205,19 @@ void SessionListModel::appendGroup(const QString &group, const QHash<QUuid, int>
             appendSession(key, group, subgroup, subColor, sessionIndex.value(session.id), 1);
         for (const KubernetesClusterRecord &cluster : subgroupClusters)
             appendCluster(key, subColor, clusterIndex.value(cluster.id), 1);
+        appendSpacerIfEmpty(subgroupHeader, key, group, subgroup, subColor, 1);
     }
     for (const KubernetesClusterRecord &cluster : environmentClustersWithoutSubgroup(clusters, group))
         appendCluster(group, color, clusterIndex.value(cluster.id), 0);
+    appendSpacerIfEmpty(header, group, group, {}, color, 0);
+}
+
+// An empty content keeps its place under the header, so that there is somewhere to drop into it.
+void SessionListModel::appendSpacerIfEmpty(qsizetype headerRow, const QString &key, const QString &group,
+                                           const QString &subgroup, const QString &color, int indent)
+{
+    if (m_rows.size() == headerRow + 1)
+        m_rows.append({RowKind::spacer, key, group, subgroup, color, 0, -1, indent});
 }
 
 void SessionListModel::appendSession(const QString &key, const QString &group, const QString &subgroup,
@@ -293,6 +305,8 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
             return row.tree->kind == InlineTreeRow::Kind::expander ? title(row.tree->section)
                 : row.tree->kind == InlineTreeRow::Kind::flat      ? title(row.tree->section)
                                                                    : title(row.tree->resource);
+        case RowKind::spacer:
+            break;
         }
         return {};
     case Qt::AccessibleDescriptionRole:
@@ -366,6 +380,7 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
         case RowKind::favoritesHeader:
         case RowKind::groupHeader:
         case RowKind::subgroupHeader:
+        case RowKind::spacer:
             break;
         }
         return false;
@@ -399,8 +414,11 @@ Qt::ItemFlags SessionListModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsDropEnabled;
     const Row &row = m_rows[index.row()];
+    // Not enabled: the arrow keys pass over a spacer.
+    if (row.kind == RowKind::spacer)
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsDropEnabled;
     if (row.kind == RowKind::session) {
         flags |= Qt::ItemIsSelectable;
         if (sessionAt(index.row())->type != SessionType::local)

@@ -30,7 +30,10 @@ public:
         sessionConnectivity,
         cluster,
         clusterConnectivity,
-        clusterTree
+        clusterTree,
+        // The 8 points under the header of a group or subgroup that lists nothing: a drop
+        // target for the group, passed over by the cursor, clicks and menus.
+        spacer
     };
     enum Role {
         KindRole = Qt::UserRole + 1,
@@ -118,6 +121,8 @@ private:
     int runningTunnels(const QUuid &sessionId) const;
     int runningForwards(const QUuid &clusterId) const;
     void appendCluster(const QString &key, const QString &color, int clusterIndex, int indent);
+    void appendSpacerIfEmpty(qsizetype headerRow, const QString &key, const QString &group, const QString &subgroup,
+                             const QString &color, int indent);
 
     SessionListInputs m_inputs;
     SessionDotState m_sessionDotState;

@@ -79,6 +79,9 @@ QStringList rows(const SessionListModel &model)
         case Kind::clusterTree:
             lines << QStringLiteral("  t ") + title;
             break;
+        case Kind::spacer:
+            lines << QStringLiteral("  spacer");
+            break;
         }
     }
     return lines;

@@ -29,6 +29,12 @@ Session make(const QString &name, const QString &group = QStringLiteral("DEV"), 
     return s;
 }
 
+bool isSpacer(const SessionListModel &model, int row)
+{
+    return SessionListModel::RowKind(model.index(row, 0).data(SessionListModel::KindRole).toInt())
+        == SessionListModel::RowKind::spacer;
+}
+
 QStringList names(const QList<Session> &sessions)
 {
     QStringList result;
@@ -122,16 +128,17 @@ private slots:
         model.setInputs(inputsOf(sessions + QList<Session>{fav}, {{"DEV", {"db", "web"}}}));
         QStringList rows;
         for (int r = 0; r < model.rowCount(); ++r)
-            rows << model.index(r, 0).data().toString() + u':'
-                    + model.index(r, 0).data(SessionListModel::CountRole).toString();
+            rows << (isSpacer(model, r) ? QStringLiteral("spacer")
+                                        : model.index(r, 0).data().toString() + u':'
+                                 + model.index(r, 0).data(SessionListModel::CountRole).toString());
         QCOMPARE(rows,
-                 (QStringList{"FAVORITES:1", "g:0", "LOCAL:0", "DEV:4", "b:0", "db:1", "d:0", "web:2", "a:0", "e:0",
-                              "STAGING:0", "PROD:2", "c:0", "g:0", "APPS:1", "f:0"}));
+                 (QStringList{"FAVORITES:1", "g:0", "LOCAL:0", "spacer", "DEV:4", "b:0", "db:1", "d:0", "web:2", "a:0",
+                              "e:0", "STAGING:0", "spacer", "PROD:2", "c:0", "g:0", "APPS:1", "f:0"}));
         model.toggleCollapsed("DEV");
-        QCOMPARE(model.rowCount(), 16 - 6);
+        QCOMPARE(model.rowCount(), 18 - 6);
         model.toggleCollapsed("DEV");
         model.setFilterText("  ");
-        QCOMPARE(model.rowCount(), 16);
+        QCOMPARE(model.rowCount(), 18);
         model.setFilterText("e");
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("e"));
         QVERIFY(model.isSearching());
@@ -207,13 +214,16 @@ private slots:
                             .arg(index.data(SessionListModel::RunningRole).toInt())
                             .arg(index.data(SessionListModel::CountRole).toInt());
                 break;
+            case SessionListModel::RowKind::spacer:
+                rows << QStringLiteral("  spacer");
+                break;
             default:
                 rows << QStringLiteral("# ") + index.data().toString();
             }
         }
         QCOMPARE(rows, (QStringList{"# FAVORITES", "ssh", "  files", "  tunnels 2/3", "# LOCAL", "shell", "  files",
                                     "# DEV", "ssh", "  files", "  tunnels 2/3", "web", "telnet", "rdp", "# STAGING",
-                                    "# PROD", "# APPS"}));
+                                    "  spacer", "# PROD", "  spacer", "# APPS", "  spacer"}));
     }
 
     // The groups' members: names compared exactly, the input order kept; clusters by the
@@ -245,10 +255,11 @@ private slots:
         model.setInputs(inputs);
         QStringList rows;
         for (int r = 0; r < model.rowCount(); ++r)
-            rows << model.index(r, 0).data().toString() + u':'
-                    + model.index(r, 0).data(SessionListModel::CountRole).toString();
-        QCOMPARE(rows, (QStringList{"LOCAL:0", "DEV:0", "STAGING:4", "db:0", "eu:2", "web:0", "s2:0", "s1:0", "PROD:1",
-                                    "p:0", "APPS:0"}));
+            rows << (isSpacer(model, r) ? QStringLiteral("spacer")
+                                        : model.index(r, 0).data().toString() + u':'
+                                 + model.index(r, 0).data(SessionListModel::CountRole).toString());
+        QCOMPARE(rows, (QStringList{"LOCAL:0", "spacer", "DEV:0", "spacer", "STAGING:4", "db:0", "eu:2", "web:0", "s2:0",
+                                    "s1:0", "PROD:1", "p:0", "APPS:0", "spacer"}));
     }
 
     void environmentSummaryOrders()

@@ -1192,6 +1192,83 @@ private slots:
         QCOMPARE(panel.model().rowOfSession(web.id), -1); // the DEV group folded
     }
 
+    // A group or subgroup that lists nothing keeps 8 points under its header: a drop there moves
+    // the session into the group. The cursor, clicks and menus pass over that place.
+    void anEmptyGroupKeepsAPlaceToDropInto()
+    {
+        using Kind = SessionListModel::RowKind;
+        InventoryWindow w;
+        const Session web = sessionIn("web", "DEV");
+        const Session db = sessionIn("db", "DEV");
+        w.seed({web, db});
+        w.state->inventory().setCustomLabels({"Apps", "Ops"});
+        w.state->inventory().setCustomSubgroups({{"Ops", {"edge"}}});
+        SessionListPanel panel(*w.state);
+        panel.resize(1000, 650);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QListView *list = panel.listView();
+        const SessionListModel &model = panel.model();
+        const auto spacerOf = [&](const QString &key) { return rowOfKind(model, Kind::spacer, key); };
+        QVERIFY(spacerOf("DEV") < 0 && spacerOf("Ops") < 0); // a group with a subgroup is not empty
+        const int apps = spacerOf("Apps");
+        QCOMPARE(apps, rowOfKind(model, Kind::groupHeader, "Apps") + 1);
+        QCOMPARE(list->visualRect(model.index(apps, 0)).height(), 8);
+        QCOMPARE(spacerOf("Ops/edge"), rowOfKind(model, Kind::subgroupHeader, "Ops/edge") + 1);
+        saveShot(panel, "session-list-empty-groups");
+
+        // Clicked or pointed at with the menu, it acts on nothing.
+        const qsizetype tabs = w.state->tabs().activeTabs().size();
+        panel.clickRow(apps, Qt::NoModifier);
+        QVERIFY(model.collapsedSections().isEmpty());
+        QCOMPARE(w.state->tabs().activeTabs().size(), tabs);
+        QMenu menu;
+        panel.fillRowMenu(menu, apps);
+        QCOMPARE(menu.actions().size(), 1);
+        QCOMPARE(menu.actions().first()->text(), QStringLiteral("New Session…"));
+
+        // The arrow keys go from the empty STAGING header straight to the PROD header, and back.
+        list->setFocus();
+        const int staging = rowOfKind(model, Kind::groupHeader, "STAGING");
+        QCOMPARE(spacerOf("STAGING"), staging + 1);
+        list->setCurrentIndex(model.index(staging, 0));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex().row(), rowOfKind(model, Kind::groupHeader, "PROD"));
+        QTest::keyClick(list, Qt::Key_Up);
+        QCOMPARE(list->currentIndex().row(), staging);
+        // The list ends with the empty subgroup's place: End stops on the header before it.
+        QCOMPARE(spacerOf("Ops/edge"), model.rowCount() - 1);
+        QTest::keyClick(list, Qt::Key_End);
+        QCOMPARE(list->currentIndex().row(), rowOfKind(model, Kind::subgroupHeader, "Ops/edge"));
+
+        // Dragged over, it is tinted as its group's content, and so is the group's header.
+        QMimeData mime;
+        mime.setData(SessionListPanel::dragMimeType, idOf(web));
+        const QPoint over = list->visualRect(model.index(apps, 0)).center();
+        QDragEnterEvent enter(over, Qt::MoveAction, &mime, Qt::LeftButton, {});
+        QApplication::sendEvent(list->viewport(), &enter);
+        const QColor appsColour(model.index(apps, 0).data(SessionListModel::ColorRole).toString());
+        const auto backdrop = [&](int row) {
+            const QRect rect = list->visualRect(model.index(row, 0));
+            return list->viewport()->grab().toImage().pixelColor(rect.left() + 2, rect.center().y());
+        };
+        QTRY_VERIFY2(nearColor(backdrop(apps), overSurface(appsColour, 0.07)), qPrintable(backdrop(apps).name()));
+        QVERIFY(nearColor(backdrop(apps - 1), overSurface(appsColour, 0.12)));
+        saveShot(panel, "session-list-empty-group-under-a-drag");
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(list->viewport(), &leave);
+
+        // Dropped there, the session joins the group, which is empty no more.
+        QVERIFY(dropAtRow(panel, apps, idOf(web)));
+        QCOMPARE(find(*w.state, web.id).group, QStringLiteral("Apps"));
+        QCOMPARE(spacerOf("Apps"), -1);
+        QCOMPARE(model.rowOfSession(web.id), rowOfKind(model, Kind::groupHeader, "Apps") + 1);
+        // An empty subgroup lies in its group's content: a drop there lands in the group.
+        QVERIFY(dropAtRow(panel, spacerOf("Ops/edge"), idOf(db)));
+        QCOMPARE(find(*w.state, db.id).group, QStringLiteral("Ops"));
+        QCOMPARE(find(*w.state, db.id).subgroup, QString());
+    }
+
     // The keyboard cursor stays where the user left it while the rows are rebuilt: on a session
     // moved to another group it follows the session. Without a cursor, the window coming back
     // (a dialog closed) puts it on no row, where a Tab into the list starts at the top.

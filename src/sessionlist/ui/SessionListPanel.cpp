@@ -116,9 +116,10 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent *event) override
     {
-        // Every row takes clicks.
-        viewport()->setCursor(indexAt(event->position().toPoint()).isValid() ? Qt::PointingHandCursor
-                                                                             : Qt::ArrowCursor);
+        // Every row but a spacer takes clicks.
+        const QModelIndex under = indexAt(event->position().toPoint());
+        viewport()->setCursor(under.isValid() && (under.flags() & Qt::ItemIsEnabled) ? Qt::PointingHandCursor
+                                                                                    : Qt::ArrowCursor);
         if ((event->buttons() & Qt::LeftButton) && m_pressRow >= 0
             && (event->position().toPoint() - m_pressPos).manhattanLength() > 8) {
             startRowDrag(m_pressRow);
@@ -207,6 +208,14 @@ protected:
             return;
         }
         QListView::keyPressEvent(event);
+    }
+    // A spacer takes no cursor: End or a page that would stop on one stops on its header.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        QModelIndex next = QListView::moveCursor(action, modifiers);
+        while (next.isValid() && !(next.flags() & Qt::ItemIsEnabled) && next.row() > 0)
+            next = model()->index(next.row() - 1, 0);
+        return next;
     }
     void contextMenuEvent(QContextMenuEvent *event) override
     {
@@ -421,10 +430,11 @@ private:
     }
 
     // A row wherever it is listed; a favourite's copy stays apart from its row in its group.
-    // The rows of a cluster's inline tree share one key and move with no animation.
+    // The rows of a cluster's inline tree share one key and move with no animation, as do spacers.
     static QString placeKey(const QModelIndex &index)
     {
-        if (Kind(index.data(SessionListModel::KindRole).toInt()) == Kind::clusterTree)
+        if (const Kind kind = Kind(index.data(SessionListModel::KindRole).toInt());
+            kind == Kind::clusterTree || kind == Kind::spacer)
             return {};
         const QString key = rowKey(index);
         if (index.data(SessionListModel::SectionKeyRole).toString() == favoritesSectionKey)
@@ -896,6 +906,8 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::o
     case Kind::subgroupHeader:
         m_model.toggleCollapsed(index.data(SessionListModel::SectionKeyRole).toString());
         return;
+    case Kind::spacer:
+        return;
     case Kind::cluster:
         clickCluster(*m_model.clusterAt(row), rect, point);
         return;
@@ -990,6 +1002,7 @@ QString SessionListPanel::dragText(int row) const
     case Kind::sessionConnectivity:
     case Kind::clusterConnectivity:
     case Kind::clusterTree:
+    case Kind::spacer:
         break;
     }
     return {};

@@ -168,6 +168,8 @@ int SessionRowDelegate::rowHeight(int kind)
         return ClusterRowPainter::filesRowHeight();
     case Kind::cluster:
         return ClusterRowPainter::clusterRowHeight();
+    case Kind::spacer:
+        return 8;
     }
     return 30;
 }
@@ -258,6 +260,11 @@ void SessionRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem 
     case Kind::clusterTree:
         ClusterRowPainter::paintTreeRow(painter, clusterEntry(painter, option.rect, index), index, hovered,
                                         chevronTurn(index));
+        tinted();
+        return;
+    case Kind::spacer:
+        painter->fillRect(option.rect, background);
+        paintGuides(painter, option.rect, index);
         tinted();
         return;
     case Kind::favoritesHeader:
