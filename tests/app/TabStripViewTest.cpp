@@ -247,6 +247,26 @@ private slots:
         QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
     }
 
+    // The New Session button's plus is an 18-point symbol; at rest only the glyph is drawn,
+    // three quarters of its box across.
+    void newSessionPlusAtRest()
+    {
+        StripWindow w;
+        auto *plus = w.strip().findChild<QAbstractButton *>(QStringLiteral("NewSessionButton"));
+        QVERIFY(plus);
+        QTRY_VERIFY(plus->height() >= 28);
+        QImage face(plus->size(), QImage::Format_ARGB32);
+        face.fill(Qt::transparent);
+        plus->render(&face, {}, {}, QWidget::DrawChildren);
+        QRect drawn;
+        for (int y = 0; y < face.height(); ++y)
+            for (int x = 0; x < face.width(); ++x)
+                if (face.pixelColor(x, y).alpha() > 0)
+                    drawn |= QRect(x, y, 1, 1);
+        QVERIFY2(drawn.width() >= 13 && drawn.width() <= 15, qPrintable(QString::number(drawn.width())));
+        QCOMPARE(drawn.height(), drawn.width());
+    }
+
     // A double click on the strip's empty stretch zooms the window; one whose first press
     // selected a tab (whose opening moved the chips, so that the second press met the stretch)
     // leaves the window as it is.

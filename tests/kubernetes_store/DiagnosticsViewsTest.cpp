@@ -401,11 +401,16 @@ private slots:
             const auto *command = copy->parentWidget()->findChild<QLabel *>();
             QVERIFY(command);
             QCOMPARE(copy->geometry().left() - command->geometry().right() - 1, 6);
+            QCOMPARE(copy->iconSize(), QSize(9, 9));
             // …and not at the row's far end: the text takes no more than its own width.
             QVERIFY(command->width() <= command->fontMetrics().horizontalAdvance(command->text()) + 4);
             ++besideCommands;
         }
         QCOMPARE(besideCommands, 3);
+        // The footer's chips: a 10-point symbol beside the text.
+        for (QPushButton *chip : view.findChildren<QPushButton *>())
+            if (chip->text() == QStringLiteral("Copy install command") || chip->text() == QStringLiteral("Open docs"))
+                QCOMPARE(chip->iconSize(), QSize(10, 10));
         shoot(view, QStringLiteral("provider-prerequisites"));
 
         // Only an optional tool missing: a warning, and nothing to copy at once.

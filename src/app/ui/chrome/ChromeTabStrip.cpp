@@ -106,7 +106,7 @@ protected:
         const auto mix = [t](int rest, int hovered) { return int(rest + (hovered - rest) * t); };
         QColor symbol(mix(255, accent.red()), mix(255, accent.green()), mix(255, accent.blue()));
         symbol.setAlphaF(0.35 + 0.65 * t);
-        const qreal icon = 14 * (1 + 0.1 * t);
+        const qreal icon = 18 * (1 + 0.1 * t);
         Symbols::icon(QStringLiteral("plus"), symbol)
             .paint(&painter, QRectF(circle.center() - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)).toAlignedRect());
     }

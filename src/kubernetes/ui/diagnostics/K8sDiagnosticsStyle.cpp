@@ -89,6 +89,8 @@ QString chipStyle(const QColor &text, const QString &back, const QString &border
 QPushButton *chipButton(const QString &symbol, const QString &text, QWidget *parent)
 {
     QPushButton *button = symbolButton(symbol, text, primaryText, 11, parent);
+    // An 11-point text beside a 10-point symbol.
+    button->setIconSize(QSize(10, 10));
     button->setStyleSheet(chipStyle(primaryText, rgba(background), rgba(divider)));
     return button;
 }
@@ -132,6 +134,7 @@ QWidget *commandLine(const QString &command, const QString &copyTooltip, QWidget
     // The button stands right after the text; the text wraps only when the row has no room.
     layout->addWidget(text);
     QPushButton *copy = symbolButton(QStringLiteral("doc.on.doc"), {}, secondaryText, 9, row);
+    copy->setIconSize(QSize(9, 9));
     copy->setToolTip(copyTooltip);
     const auto mark = [copy](const QString &symbol, const QColor &color) {
         fadeOut(copy, Motion::easeInOut(0.12));
