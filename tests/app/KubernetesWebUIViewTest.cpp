@@ -136,6 +136,7 @@ private slots:
         QCOMPARE(forwarded.subtitle(), QStringLiteral("c1 · ns/web • port-forward"));
         QVERIFY(!forwarded.fallbackButton());
         QCOMPARE(forwarded.badgeWord(), QStringLiteral("Resolving"));
+        QCOMPARE(forwarded.findChild<QWidget *>(QStringLiteral("badge"))->toolTip(), QStringLiteral("Resolving backend…"));
         forwarded.openInBrowser(); // no session, no page address: nothing
         QVERIFY(m_opened.isEmpty());
 
@@ -281,6 +282,14 @@ private slots:
         QCOMPARE(shown->panelTitle(), QString());
         QTest::qWait(300);
         test::saveShot(*shown, QStringLiteral("k8s-webui-ready"));
+        // Open in browser takes the ready address, not wherever the page has gone since.
+        KubernetesWebUIChrome chrome(m_sessions->session(*tab)->context, *m_sessions,
+                                     [] { return QUrl(QStringLiteral("http://127.0.0.1:1/elsewhere")); },
+                                     [this](const QUrl &url) { m_opened << url; });
+        QCOMPARE(chrome.badgeWord(), QStringLiteral("Ready"));
+        m_opened.clear();
+        chrome.openInBrowser();
+        QCOMPARE(m_opened, QList<QUrl>{m_sessions->readinessByTabId().value(*tab).url});
 
         TestHttpServer second;
         second.route("GET", QStringLiteral("/{rest*}"), [](const HttpRequest &) {

@@ -1578,6 +1578,46 @@ private slots:
         QCOMPARE(view->currentPage(), u"newRunbook"_s);
     }
 
+    // Each "open…" command opens the bottom panel on its own tab (from closed, and from open on
+    // another tab); the flags and sections the other commands set.
+    void paletteOpensPanelsAndSections()
+    {
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"true\n"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        auto view = bench.view();
+        RunbookWorkbenchModel &model = view->model();
+        using Tab = RunbookWorkspaceState::BottomTab;
+        const QList<std::pair<QString, Tab>> tabs{
+            {u"openProblems"_s, Tab::problems}, {u"openOutput"_s, Tab::output}, {u"openTerminal"_s, Tab::terminal},
+            {u"openSSH"_s, Tab::ssh},           {u"openRDP"_s, Tab::rdp},       {u"openAudit"_s, Tab::audit},
+            {u"openTimeline"_s, Tab::timeline}, {u"openRuns"_s, Tab::runs},     {u"openPipeline"_s, Tab::diagram},
+        };
+        for (const bool startOpen : {false, true})
+            for (const auto &[id, tab] : tabs) {
+                bench.layout.setBottomPanelOpen(startOpen);
+                bench.workspace.setBottomPanelTab(tab == Tab::runs ? Tab::problems : Tab::runs);
+                model.handlePaletteCommand(id);
+                QVERIFY2(bench.layout.isBottomPanelOpen(), qPrintable(id));
+                QVERIFY2(bench.workspace.bottomPanelTab() == tab, qPrintable(id));
+            }
+
+        const bool targetsOpen = bench.layout.isTargetsPanelOpen();
+        model.handlePaletteCommand(u"toggleTargets"_s);
+        QCOMPARE(bench.layout.isTargetsPanelOpen(), !targetsOpen);
+        model.handlePaletteCommand(u"toggleTargets"_s);
+        QCOMPARE(bench.layout.isTargetsPanelOpen(), targetsOpen);
+
+        model.handlePaletteCommand(u"quickOpen"_s);
+        QVERIFY(bench.workspace.isQuickOpenVisible());
+        using Section = RunbookWorkspaceState::ExplorerSection;
+        bench.workspace.setCollapsedExplorerSections({Section::runbooks, Section::history, Section::problems});
+        model.handlePaletteCommand(u"openExplorer"_s);
+        model.handlePaletteCommand(u"openHistory"_s);
+        QCOMPARE(bench.workspace.collapsedExplorerSections(), EnumSet<Section>{Section::problems});
+        model.handlePaletteCommand(u"openExplorer"_s);
+        QCOMPARE(bench.workspace.collapsedExplorerSections(), EnumSet<Section>{Section::problems});
+    }
+
     // Welcome → New Runbook (or the new-runbook request) → the page; Create makes the project with the language's starter
     // and opens it; a blank name does nothing; Cancel returns to where it was.
     void newRunbookPage()
