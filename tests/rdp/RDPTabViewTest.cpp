@@ -1143,7 +1143,12 @@ private slots:
         engine.metricsTick();
         QCOMPARE(info.value(QStringLiteral("Certificate")), QStringLiteral("Trusted \u00B7 win7.corp"));
         QVERIFY(info.showsActions());
-        info.findChild<QPushButton *>(QStringLiteral("RDPInfoAction:Lock"))->click();
+        // The plates draw no highlight of their own under the pointer.
+        auto *lockButton = info.findChild<QPushButton *>(QStringLiteral("RDPInfoAction:Lock"));
+        lockButton->resize(200, 30);
+        lockButton->setAttribute(Qt::WA_UnderMouse);
+        QCOMPARE(lockButton->grab().toImage().pixelColor(4, 15).name(), u"#191a1b"_s);
+        lockButton->click();
         QCOMPARE(locks, 1);
         driver.rtt = 250;
         engine.metricsTick();
