@@ -1145,9 +1145,12 @@ private slots:
         QVERIFY(info.showsActions());
         // The plates draw no highlight of their own under the pointer.
         auto *lockButton = info.findChild<QPushButton *>(QStringLiteral("RDPInfoAction:Lock"));
-        lockButton->resize(200, 30);
-        lockButton->setAttribute(Qt::WA_UnderMouse);
-        QCOMPARE(lockButton->grab().toImage().pixelColor(4, 15).name(), u"#191a1b"_s);
+        info.resize(280, 650);
+        info.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&info));
+        QTest::mouseMove(lockButton, QPoint(4, lockButton->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(lockButton->underMouse(), 5000);
+        QCOMPARE(lockButton->grab().toImage().pixelColor(4, lockButton->height() / 2).name(), u"#191a1b"_s);
         lockButton->click();
         QCOMPARE(locks, 1);
         driver.rtt = 250;
