@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -76,6 +77,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sheet->isVisible(), hang);
         QTRY_VERIFY_WITH_TIMEOUT(sheet->nameField()->hasFocus(), hang);
         QVERIFY(!f.store.activeYAMLSession());
+        // The header's symbol at the title's 13 points, like the close control at its 11.
+        QCOMPARE(sheet->findChild<QLabel *>(u"K8sNameBootstrapSymbol"_s)->pixmap().deviceIndependentSize(), QSizeF(13, 13));
 
         // Return with a name the API refuses leaves the sheet open and opens nothing.
         QTest::keyClicks(sheet->nameField(), u"Team"_s);

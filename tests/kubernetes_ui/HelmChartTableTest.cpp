@@ -10,6 +10,7 @@
 #include "kubernetes/ui/workspace/K8sTableHeader.h"
 #include "platform/UserDefaults.h"
 
+#include <QDir>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -134,6 +135,39 @@ private slots:
         const qreal ratio = shown.devicePixelRatio();
         for (const int x : {pad / 2, 856 - pad / 2})
             QCOMPARE(shown.pixelColor(int(x * ratio), int(middleOf(1) * ratio)).name(), QStringLiteral("#444444"));
+    }
+
+    // An icon the memory cache has dropped since its row was drawn is asked for again, and
+    // comes back from its file: the row does not fall back to its placeholder for good.
+    void droppedIconIsAskedForAgain()
+    {
+        UserDefaults settings(m_dir.filePath(QStringLiteral("dropped.ini")));
+        const K8sColumnSet columns = helmCatalogColumns();
+        K8sColumnLayout layout(columns.layoutKey, columns.columns, settings);
+        const QDir folder(m_dir.filePath(QStringLiteral("dropped-icons")));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        // Nothing listens on port 1: every icon is had from its file or not at all.
+        const auto addressOf = [](int i) { return QStringLiteral("https://127.0.0.1:1/icon-%1.png").arg(i); };
+        QImage picture(8, 8, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        for (int i = 0; i <= HelmIconCache::memoryEntries; ++i)
+            QVERIFY(picture.save(folder.filePath(HelmIconCache::fileName(addressOf(i))), "PNG"));
+        HelmIconCache icons({.directory = folder.path()});
+        HelmChartTableModel model(catalogColumnIds());
+        HelmChartTableView view(&model, layout, icons);
+        const QString first = addressOf(0);
+        QVERIFY(view.iconFor(first).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!icons.cachedImage(first).isNull(), 30'000);
+        QVERIFY(!view.iconFor(first).isNull());
+
+        int answered = 0;
+        for (int i = 1; i <= HelmIconCache::memoryEntries; ++i)
+            icons.request(addressOf(i), &view, [&](const QImage &image) { answered += image.isNull() ? 0 : 1; });
+        QTRY_COMPARE_WITH_TIMEOUT(answered, HelmIconCache::memoryEntries, 30'000);
+        QVERIFY(icons.cachedImage(first).isNull()); // the oldest entry went
+
+        QVERIFY(view.iconFor(first).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!icons.cachedImage(first).isNull(), 30'000);
     }
 
     // A row draws its chart's name, description, version and app version in their colours, a

@@ -1183,7 +1183,15 @@ private slots:
         engine.metricsTick();
         QCOMPARE(info.value(QStringLiteral("Certificate")), QStringLiteral("Trusted \u00B7 win7.corp"));
         QVERIFY(info.showsActions());
-        info.findChild<QPushButton *>(QStringLiteral("RDPInfoAction:Lock"))->click();
+        // The plates draw no highlight of their own under the pointer.
+        auto *lockButton = info.findChild<QPushButton *>(QStringLiteral("RDPInfoAction:Lock"));
+        info.resize(280, 650);
+        info.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&info));
+        QTest::mouseMove(lockButton, QPoint(4, lockButton->height() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(lockButton->underMouse(), 5000);
+        QCOMPARE(lockButton->grab().toImage().pixelColor(4, lockButton->height() / 2).name(), u"#191a1b"_s);
+        lockButton->click();
         QCOMPARE(locks, 1);
         driver.rtt = 250;
         engine.metricsTick();

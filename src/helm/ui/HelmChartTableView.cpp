@@ -87,9 +87,13 @@ QImage HelmChartTableView::iconFor(const QString &address)
     if (!held.isNull() || address.isEmpty() || m_asked.contains(address))
         return held;
     m_asked.insert(address);
-    m_icons.request(address, this, [this](const QImage &image) {
-        if (!image.isNull())
-            viewport()->update();
+    m_icons.request(address, this, [this, address](const QImage &image) {
+        if (image.isNull())
+            return;
+        // Held now: should the memory cache drop it later, the next row drawn asks again and
+        // is answered from its file.
+        m_asked.remove(address);
+        viewport()->update();
     });
     return {};
 }

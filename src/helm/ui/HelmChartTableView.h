@@ -34,8 +34,9 @@ public:
     int hoveredRow() const { return m_hoveredRow; }
     // How strongly the selected row is marked: it springs in when another chart is chosen (0 … 1).
     double selectionStrength() const { return std::clamp(m_selection.number(), 0.0, 1.0); }
-    // The icon of an address for a row being drawn: from memory, else asked for once while the
-    // view is shown (the row is drawn again when it arrives); null meanwhile.
+    // The icon of an address for a row being drawn: from memory, else asked for (the row is
+    // drawn again when it arrives); null meanwhile. One that could not be had is asked for
+    // once while the view is shown; one the memory cache dropped, again.
     QImage iconFor(const QString &address);
 
 signals:

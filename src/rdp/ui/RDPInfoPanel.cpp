@@ -52,7 +52,8 @@ void paintDot(QLabel *label, const QString &colour)
     label->setStyleSheet(u"background: %1; border-radius: %2px;"_s.arg(colour).arg(radius));
 }
 
-// A full-width plate with the symbol and the title of a remote action.
+// A full-width plate with the symbol and the title of a remote action; it keeps its look under
+// the pointer and when pressed.
 QPushButton *actionButton(QAction *action)
 {
     const bool destructive = action->property("destructive").toBool();
@@ -62,8 +63,7 @@ QPushButton *actionButton(QAction *action)
     button->setIcon(action->icon().isNull() ? QIcon() : Symbols::icon(action->property("symbol").toString(), QColor(colour)));
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(u"QPushButton { text-align: left; color: %1; background: #191A1B; border: 1px solid #34373F;"
-                          " border-radius: 6px; padding: 6px 10px; font-size: 12px; }"
-                          " QPushButton:hover { background: #22252B; }"_s.arg(colour));
+                          " border-radius: 6px; padding: 6px 10px; font-size: 12px; }"_s.arg(colour));
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
     return button;
 }

@@ -59,7 +59,8 @@ K8sNameBootstrapSheet::K8sNameBootstrapSheet(const K8sKindRegistry &kinds, K8sRe
     header->setContentsMargins(16, 14, 16, 12);
     header->setSpacing(10);
     auto *symbol = new QLabel(this);
-    symbol->setPixmap(Symbols::icon(u"square.stack.3d.up.fill"_s, QColor(0xF9, 0x73, 0x16)).pixmap(15, 15));
+    symbol->setObjectName(u"K8sNameBootstrapSymbol"_s);
+    symbol->setPixmap(Symbols::icon(u"square.stack.3d.up.fill"_s, QColor(0xF9, 0x73, 0x16)).pixmap(13, 13));
     header->addWidget(symbol);
     header->addWidget(text(u"New "_s + kindName, 13, u"white"_s, this, 600));
     header->addStretch();
