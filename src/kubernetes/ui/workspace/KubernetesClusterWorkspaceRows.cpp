@@ -94,6 +94,8 @@ KubernetesClusterWorkspaceView::rowWiring(K8sResource resource, const QString &i
     hooks.actions = m_services.actions;
     hooks.copy = [](const QString &text) { QGuiApplication::clipboard()->setText(text); };
     hooks.showDetails = whileShown([resource, id](auto &view) { view.openInInspector(resource, id); });
+    // "Shell / Exec" inspects the pod as a click does and also opens its shell in the drawer:
+    // an entry of that name that only selected the pod would leave the user without a shell.
     hooks.openShell = whileShown([resource, id](auto &view) {
         view.openInInspector(resource, id);
         view.openExecOfInspected();
