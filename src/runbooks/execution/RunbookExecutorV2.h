@@ -53,7 +53,8 @@ public:
         qsizetype stdoutHeadCap = 5120;
         qsizetype stderrHeadCap = 2048;
         RunbookPreflightLint::Checkers checkers;
-        // An unanswered confirmation counts as cancelled after this long.
+        // An unanswered confirmation counts as cancelled after this long: a question nobody
+        // answers would otherwise hold the run, and the targets it has reached, for ever.
         std::chrono::milliseconds confirmationTimeLimit = std::chrono::minutes(30);
         // Where run and step events go; nothing: the shared audit log.
         std::function<void(const AuditEventInput &)> audit;
