@@ -174,11 +174,9 @@ void WebDashboardPanel::render()
     const auto tunnel = webLinkedTunnel(in);
 
     // Header: globe, "WEB", the tunnel's state pill; a tinted strip on its top edge.
-    auto *header = new QWidget(m_body);
+    auto *header = new DashStripHeader(dashColor(tint, 0.72), m_body);
     header->setObjectName(u"WebDashboardHeader"_s);
-    header->setAttribute(Qt::WA_StyledBackground);
     header->setFixedHeight(36);
-    header->setStyleSheet(u"QWidget#WebDashboardHeader { border-top: 2px solid "_s + dashRgba(tint, 0.72) + u"; }"_s);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(8);
