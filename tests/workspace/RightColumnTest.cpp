@@ -475,6 +475,42 @@ private slots:
         verifyTopStrip(panel, u"WebDashboardHeader"_s, QColor(u"#4ECDC4"_s), 0.72);
     }
 
+    // The URL row takes two lines when the address needs them, broken inside it where it has
+    // no word breaks, and ends in an ellipsis when two are not enough.
+    void urlRowTakesTwoLines()
+    {
+        const QString longURL = u"https://grafana.internal:3000/d/abcdefghijkl/very-long-dashboard-name-for-the-"
+                                "payments-team?orgId=1&from=now-6h&to=now&var-namespace=payments"_s;
+        for (const auto &[address, lines, cut] :
+             {std::tuple{u"https://grafana.internal/"_s, 1, false}, {u"https://grafana.internal:3000/d/abcdef"_s, 2, false},
+              {longURL, 2, true}}) {
+            AppStateHarness harness;
+            auto state = harness.make();
+            WorkspaceTab tab = webTab(QUrl(address));
+            state->tabs().addTab(tab);
+            WebDashboardPanel panel(tab.id, {state.get(), &harness.tunnels, &harness.tunnelManager, {}});
+            panel.resize(260, 650);
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            QLabel *value = nullptr;
+            for (QLabel *candidate : panel.findChildren<QLabel *>(u"value"_s))
+                if (candidate->parentWidget()->findChildren<QLabel *>().value(0)->text() == u"URL"_s)
+                    value = candidate;
+            QVERIFY(value);
+            const QStringList shown = value->text().split(u'\n');
+            QCOMPARE(shown.size(), lines);
+            QVERIFY2(shown.first().startsWith(u"https://grafana.internal"_s), qPrintable(value->text()));
+            QCOMPARE(shown.last().endsWith(u"\u2026"_s), cut);
+            if (!cut)
+                QCOMPARE(shown.join(QString()), address);
+            for (const QString &line : shown)
+                QVERIFY(value->fontMetrics().horizontalAdvance(line) <= value->contentsRect().width());
+            QVERIFY(value->height() >= value->fontMetrics().lineSpacing() * lines);
+            if (cut)
+                saveShot(panel, u"web-dashboard-long-url"_s);
+        }
+    }
+
     void tunnelSectionAndSettings()
     {
         AppStateHarness harness;

@@ -3,6 +3,7 @@
 #include "appstate/AppState.h"
 #include "model/EnvironmentID.h"
 #include "model/TunnelsStore.h"
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/Symbols.h"
 #include "rightcolumn/ui/LinkedResourcesView.h"
 #include "tunnels/TunnelManager.h"
@@ -240,12 +241,18 @@ void WebDashboardPanel::addEndpoint(QVBoxLayout *column, const WebColumnInputs &
     if (const auto destination = webDestinationText(in))
         addRow(dashInfoRow(u"Destination"_s, *destination, parent));
     const QString url = webURLText(in);
-    QWidget *urlRow = dashInfoRow(u"URL"_s, url.isEmpty() ? u"\u2014"_s : url, parent);
-    if (auto *value = urlRow->findChild<QLabel *>(u"value"_s)) {
-        value->setWordWrap(true);
-        value->setMaximumHeight(value->fontMetrics().lineSpacing() * 2 + 2);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    }
+    // The address takes up to two lines, broken anywhere when it has no word breaks, and ends
+    // in "…" when it needs more.
+    QWidget *urlRow = dashInfoRow(u"URL"_s, QString(), parent);
+    auto *oneLine = urlRow->findChild<QLabel *>(u"value"_s);
+    auto *value = new FittedLabel(url.isEmpty() ? u"\u2014"_s : url, 2, urlRow);
+    value->setObjectName(u"value"_s);
+    value->setFont(oneLine->font());
+    value->setStyleSheet(oneLine->styleSheet());
+    value->setMinimumWidth(10);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    delete urlRow->layout()->replaceWidget(oneLine, value);
+    delete oneLine;
     addRow(urlRow);
     addRow(dashInfoRow(u"Scheme"_s, webSchemeText(in), parent));
     addRow(dashInfoRow(u"Local"_s, webLocalAddressText(in), parent));
