@@ -96,6 +96,26 @@ private:
 
 const QStringList everyScheme{u"http"_s, u"https"_s, u"file"_s, u"javascript"_s, u"smb"_s, u"ftp"_s};
 
+// The header's top rows as drawn: a strip of `strip` at `opacity` over the panel's colour on
+// the first row, half a pixel of it on the second, none on the third.
+void verifyTopStrip(QWidget &panel, const QString &headerName, const QColor &strip, double opacity)
+{
+    auto *header = panel.findChild<QWidget *>(headerName);
+    QVERIFY(header);
+    const QImage image = panel.grab().toImage();
+    const QPoint top = header->mapTo(&panel, QPoint(header->width() / 2, 0));
+    const QColor row0 = image.pixelColor(top), row1 = image.pixelColor(top + QPoint(0, 1)),
+                 row2 = image.pixelColor(top + QPoint(0, 2));
+    const QColor background(u"#191A1B"_s);
+    const auto over = [&](int s, int under) { return s * opacity + under * (1 - opacity); };
+    QVERIFY2(std::abs(row0.red() - over(strip.red(), background.red())) <= 2
+                 && std::abs(row0.green() - over(strip.green(), background.green())) <= 2
+                 && std::abs(row0.blue() - over(strip.blue(), background.blue())) <= 2,
+             qPrintable(row0.name() + u" over "_s + strip.name()));
+    QVERIFY2(row1 != row0 && row1 != background, qPrintable(row1.name()));
+    QCOMPARE(row2, background);
+}
+
 WorkspaceTab webTab(const QUrl &url)
 {
     WorkspaceTab tab = makeTab(TabKind::web, makeSession(u"page"_s, SessionType::web));
@@ -441,6 +461,54 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!panel.isCopied(), 5000);
         QVERIFY(title().contains(u"Copy URL"_s));
         QTRY_COMPARE_WITH_TIMEOUT(panel.copyHighlight(), 0.0, 2000);
+    }
+
+    // The tint's strip lies over the header's top edge, 1.5 pt high.
+    void headerStrip()
+    {
+        AppStateHarness harness;
+        auto state = harness.make();
+        WorkspaceTab tab = webTab(QUrl(u"http://127.0.0.1:3000/"_s));
+        state->tabs().addTab(tab);
+        WebDashboardPanel panel(tab.id, {state.get(), &harness.tunnels, &harness.tunnelManager, {}});
+        panel.resize(300, 400);
+        verifyTopStrip(panel, u"WebDashboardHeader"_s, QColor(u"#4ECDC4"_s), 0.72);
+    }
+
+    // The URL row takes two lines when the address needs them, broken inside it where it has
+    // no word breaks, and ends in an ellipsis when two are not enough.
+    void urlRowTakesTwoLines()
+    {
+        const QString longURL = u"https://grafana.internal:3000/d/abcdefghijkl/very-long-dashboard-name-for-the-"
+                                "payments-team?orgId=1&from=now-6h&to=now&var-namespace=payments"_s;
+        for (const auto &[address, lines, cut] :
+             {std::tuple{u"https://grafana.internal/"_s, 1, false}, {u"https://grafana.internal:3000/d/abcdef"_s, 2, false},
+              {longURL, 2, true}}) {
+            AppStateHarness harness;
+            auto state = harness.make();
+            WorkspaceTab tab = webTab(QUrl(address));
+            state->tabs().addTab(tab);
+            WebDashboardPanel panel(tab.id, {state.get(), &harness.tunnels, &harness.tunnelManager, {}});
+            panel.resize(260, 650);
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            QLabel *value = nullptr;
+            for (QLabel *candidate : panel.findChildren<QLabel *>(u"value"_s))
+                if (candidate->parentWidget()->findChildren<QLabel *>().value(0)->text() == u"URL"_s)
+                    value = candidate;
+            QVERIFY(value);
+            const QStringList shown = value->text().split(u'\n');
+            QCOMPARE(shown.size(), lines);
+            QVERIFY2(shown.first().startsWith(u"https://grafana.internal"_s), qPrintable(value->text()));
+            QCOMPARE(shown.last().endsWith(u"\u2026"_s), cut);
+            if (!cut)
+                QCOMPARE(shown.join(QString()), address);
+            for (const QString &line : shown)
+                QVERIFY(value->fontMetrics().horizontalAdvance(line) <= value->contentsRect().width());
+            QVERIFY(value->height() >= value->fontMetrics().lineSpacing() * lines);
+            if (cut)
+                saveShot(panel, u"web-dashboard-long-url"_s);
+        }
     }
 
     void tunnelSectionAndSettings()
@@ -1658,28 +1726,12 @@ private slots:
     // The environment's strip lies over the header's top edge, 1.5 pt high, stronger for PROD.
     void summaryHeaderStrip()
     {
-        const auto stripRows = [](EnvironmentID environment) {
+        for (const auto &[environment, opacity] : {std::pair{EnvironmentID::prod, 0.9}, {EnvironmentID::dev, 0.72}}) {
             Session host = makeSession(u"db-1"_s, SessionType::ssh);
             host.environment = environment;
             HostDashboardPanel panel(host, HostDashboardPanel::Services{});
             panel.resize(300, 400);
-            auto *header = panel.findChild<QWidget *>(u"HostDashboardHeader"_s);
-            const QImage image = panel.grab().toImage();
-            const QPoint top = header->mapTo(&panel, QPoint(header->width() / 2, 0));
-            return std::array{image.pixelColor(top), image.pixelColor(top + QPoint(0, 1)),
-                              image.pixelColor(top + QPoint(0, 2)), QColor(host.environmentColorHex())};
-        };
-        const QColor background(u"#191A1B"_s);
-        for (const auto &[environment, opacity] : {std::pair{EnvironmentID::prod, 0.9}, {EnvironmentID::dev, 0.72}}) {
-            const auto [row0, row1, row2, tint] = stripRows(environment);
-            const auto over = [&](int strip, int under) { return strip * opacity + under * (1 - opacity); };
-            QVERIFY2(std::abs(row0.red() - over(tint.red(), background.red())) <= 2
-                         && std::abs(row0.green() - over(tint.green(), background.green())) <= 2
-                         && std::abs(row0.blue() - over(tint.blue(), background.blue())) <= 2,
-                     qPrintable(row0.name() + u" over "_s + tint.name()));
-            // Half a pixel of strip on the second row, none on the third.
-            QVERIFY2(row1 != row0 && row1 != background, qPrintable(row1.name()));
-            QCOMPARE(row2, background);
+            verifyTopStrip(panel, u"HostDashboardHeader"_s, QColor(host.environmentColorHex()), opacity);
         }
     }
 

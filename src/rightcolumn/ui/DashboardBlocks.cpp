@@ -242,6 +242,19 @@ DashPanelFrame dashNewBody(QWidget *previous, QVBoxLayout *root, QWidget *owner)
     return made;
 }
 
+DashStripHeader::DashStripHeader(const QColor &strip, QWidget *parent)
+    : QWidget(parent)
+    , m_strip(strip)
+{
+}
+
+void DashStripHeader::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(QRectF(0, 0, width(), 1.5), m_strip);
+}
+
 QWidget *dashDivider(QWidget *parent)
 {
     auto *divider = new QFrame(parent);

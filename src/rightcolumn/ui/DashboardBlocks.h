@@ -113,6 +113,19 @@ struct DashPanelFrame {
 // Replaces the previous body (deleted) with an empty one in `root`.
 DashPanelFrame dashNewBody(QWidget *previous, QVBoxLayout *root, QWidget *owner);
 // The thin line under a panel's header.
+// A dashboard's header band: a strip of a colour, 1.5 pt high, lies over its top edge.
+class DashStripHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit DashStripHeader(const QColor &strip, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_strip;
+};
+
 QWidget *dashDivider(QWidget *parent);
 // A borderless vertical scroll area over a dark column; `column` receives the column's layout.
 QScrollArea *dashScrollColumn(QWidget *parent, bool showsIndicators, QVBoxLayout **column);

@@ -40,31 +40,6 @@ namespace obre {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The summary header: a strip of the environment's colour lies over its top edge.
-class SummaryHeader : public QWidget {
-public:
-    SummaryHeader(QColor strip, QWidget *parent)
-        : QWidget(parent)
-        , m_strip(strip)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillRect(QRectF(0, 0, width(), 1.5), m_strip);
-    }
-
-private:
-    QColor m_strip;
-};
-
-} // namespace
-
 HostDashboardPanel::HostDashboardPanel(Session session, Services services, QWidget *parent)
     : QWidget(parent)
     , m_session(std::move(session))
@@ -305,7 +280,7 @@ QWidget *HostDashboardPanel::makeLinked(QWidget *parent)
 QWidget *HostDashboardPanel::makeHeader()
 {
     auto *header =
-        new SummaryHeader(dashColor(m_session.environmentColorHex(), m_session.isProduction() ? 0.9 : 0.72), m_body);
+        new DashStripHeader(dashColor(m_session.environmentColorHex(), m_session.isProduction() ? 0.9 : 0.72), m_body);
     header->setObjectName(u"HostDashboardHeader"_s);
     header->setFixedHeight(36);
     auto *row = new QHBoxLayout(header);

@@ -3,6 +3,7 @@
 #include "appstate/AppState.h"
 #include "model/EnvironmentID.h"
 #include "model/TunnelsStore.h"
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/Symbols.h"
 #include "rightcolumn/ui/LinkedResourcesView.h"
 #include "tunnels/TunnelManager.h"
@@ -174,11 +175,9 @@ void WebDashboardPanel::render()
     const auto tunnel = webLinkedTunnel(in);
 
     // Header: globe, "WEB", the tunnel's state pill; a tinted strip on its top edge.
-    auto *header = new QWidget(m_body);
+    auto *header = new DashStripHeader(dashColor(tint, 0.72), m_body);
     header->setObjectName(u"WebDashboardHeader"_s);
-    header->setAttribute(Qt::WA_StyledBackground);
     header->setFixedHeight(36);
-    header->setStyleSheet(u"QWidget#WebDashboardHeader { border-top: 2px solid "_s + dashRgba(tint, 0.72) + u"; }"_s);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(8);
@@ -242,12 +241,18 @@ void WebDashboardPanel::addEndpoint(QVBoxLayout *column, const WebColumnInputs &
     if (const auto destination = webDestinationText(in))
         addRow(dashInfoRow(u"Destination"_s, *destination, parent));
     const QString url = webURLText(in);
-    QWidget *urlRow = dashInfoRow(u"URL"_s, url.isEmpty() ? u"\u2014"_s : url, parent);
-    if (auto *value = urlRow->findChild<QLabel *>(u"value"_s)) {
-        value->setWordWrap(true);
-        value->setMaximumHeight(value->fontMetrics().lineSpacing() * 2 + 2);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    }
+    // The address takes up to two lines, broken anywhere when it has no word breaks, and ends
+    // in "…" when it needs more.
+    QWidget *urlRow = dashInfoRow(u"URL"_s, QString(), parent);
+    auto *oneLine = urlRow->findChild<QLabel *>(u"value"_s);
+    auto *value = new FittedLabel(url.isEmpty() ? u"\u2014"_s : url, 2, urlRow);
+    value->setObjectName(u"value"_s);
+    value->setFont(oneLine->font());
+    value->setStyleSheet(oneLine->styleSheet());
+    value->setMinimumWidth(10);
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    delete urlRow->layout()->replaceWidget(oneLine, value);
+    delete oneLine;
     addRow(urlRow);
     addRow(dashInfoRow(u"Scheme"_s, webSchemeText(in), parent));
     addRow(dashInfoRow(u"Local"_s, webLocalAddressText(in), parent));
