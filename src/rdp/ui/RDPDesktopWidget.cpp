@@ -99,7 +99,8 @@ void RDPDesktopWidget::paintEvent(QPaintEvent *event)
     for (const QRect &bar : bars)
         painter.fillRect(bar, Qt::black);
     const qreal scale = shown.width() / m_image.width();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale < 1.0);
+    // Filtered both ways: an enlarged desktop is smoothed too, not drawn in blocks.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0);
     for (const QRect &exposed : event->region()) {
         const QRectF target = QRectF(exposed).intersected(shown);
         if (target.isEmpty())
