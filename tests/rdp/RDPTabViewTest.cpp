@@ -1069,6 +1069,28 @@ private slots:
         engine.stopMetrics(true);
     }
 
+    // The picture is filtered when enlarged as when shrunk: between a black and a white remote
+    // pixel the view shows a blend, not a hard step.
+    void desktopSmoothsAnEnlargedPicture()
+    {
+        auto owned = std::make_unique<FakeRDPDriver>();
+        FakeRDPDriver &driver = *owned;
+        RDPSession engine(std::move(owned));
+        QByteArray pixels(2 * 4, char(0));
+        pixels.replace(4, 4, QByteArray(4, char(0xFF)));
+        driver.frame = RDPFrameSnapshot{2, 1, 2 * 4, pixels, {}};
+        RDPDesktopWidget desktop(engine);
+        desktop.resize(200, 100);
+        QCOMPARE(desktop.frameSize(), QSize(2, 1));
+        QPixmap shown(desktop.size());
+        desktop.render(&shown);
+        const QImage image = shown.toImage();
+        QCOMPARE(image.pixelColor(2, 50), QColor(Qt::black));
+        QCOMPARE(image.pixelColor(197, 50), QColor(Qt::white));
+        const int middle = qGray(image.pixel(100, 50));
+        QVERIFY2(middle > 64 && middle < 192, qPrintable(QString::number(middle)));
+    }
+
     // While the desktop is shown, what is copied here from then on is offered (files before
     // their text, empty text never) and what the remote side copies lands here, not sent back.
     void clipboardFollowsTheRemoteDesktopWhileItIsShown()

@@ -99,7 +99,8 @@ void RDPDesktopWidget::paintEvent(QPaintEvent *event)
     for (const QRect &bar : bars)
         painter.fillRect(bar, Qt::black);
     const qreal scale = shown.width() / m_image.width();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale < 1.0);
+    // Filtered both ways: an enlarged desktop is smoothed too, not drawn in blocks.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, scale != 1.0);
     for (const QRect &exposed : event->region()) {
         const QRectF target = QRectF(exposed).intersected(shown);
         if (target.isEmpty())
@@ -238,7 +239,9 @@ void RDPDesktopWidget::sendKey(QKeyEvent *event, bool down)
         driver.sendKey((down ? 0 : F::keyRelease) | (scancode->extended ? F::keyExtended : 0), scancode->code);
         return;
     }
-    // No native key code (another window system): the characters typed, as Unicode.
+    // No native key code (another window system): the characters typed, as Unicode. The text
+    // carries what Control made of the key (Ctrl+C is U+0003); those control characters are no
+    // typed characters and are not sent.
     if (!down)
         return;
     for (const char32_t codepoint : event->text().toUcs4()) {
