@@ -85,6 +85,9 @@ QCoro::Task<std::optional<QString>> pluginInCloudSdk(QString command, std::optio
 
 } // namespace
 
+// Linux folders in place of the Mac ones: /opt/homebrew/bin and Homebrew's Caskroom exist only on
+// macOS; here plug-ins land in ~/.local/bin (pip, manual installs), /snap/bin, and Debian's
+// google-cloud-cli package in /usr/lib/google-cloud-sdk/bin.
 QStringList execPluginFolders(const QString &home, const std::optional<QString> &loginShellPath)
 {
     QStringList folders{QStringLiteral("/usr/local/bin"),
