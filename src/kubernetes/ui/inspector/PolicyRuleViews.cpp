@@ -70,6 +70,7 @@ void InspTag::paintEvent(QPaintEvent *)
 PolicyRuleRow::PolicyRuleRow(int index, const kube::PolicyRule &rule, QWidget *parent)
     : InspRuledRow(QColor(255, 255, 255, int(255 * 0.05)), parent)
 {
+    setRuleHeight(0.5);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 0, 12, 0);
     row->setSpacing(0);
