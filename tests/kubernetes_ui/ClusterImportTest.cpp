@@ -508,6 +508,14 @@ private slots:
         QApplication::clipboard()->clear();
         copy->click();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("sudo apt-get install awscli"));
+        // Each row's documentation link is an 11-point symbol.
+        int links = 0;
+        for (const QPushButton *docs : title()->parentWidget()->findChildren<QPushButton *>())
+            if (docs->toolTip() == u"Open documentation") {
+                ++links;
+                QCOMPARE(docs->iconSize(), QSize(13, 13));
+            }
+        QCOMPARE(links, card.missingRequired.size());
 
         // Azure with its sign-in tool: only the optional command-line tool is missing.
         f.addTool(QStringLiteral("kubelogin"));

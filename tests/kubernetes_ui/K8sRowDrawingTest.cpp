@@ -763,7 +763,8 @@ private slots:
 
     // Leases, priority, runtime and storage classes, webhook configurations, Helm releases and
     // applications: what a cell shows (its runs joined by "|" when it is drawn from runs), the
-    // colour of its last run or of its text, and its tooltip.
+    // colour of its last run or of its text, and its tooltip (or what each run shows under the
+    // pointer, joined by "|").
     void clusterKindCells_data()
     {
         QTest::addColumn<int>("kind");
@@ -793,7 +794,8 @@ private slots:
             dash);
 
         add("priority at the system range", R::priorityClasses,
-            R"({"metadata":{"name":"node-critical"},"value":1000000000})", "name", "node-critical|system", "#A855F7");
+            R"({"metadata":{"name":"node-critical"},"value":1000000000})", "name", "node-critical|system", "#A855F7",
+            "|Reserved system-critical priority range (\u2265 1,000,000,000)");
         add("priority just below", R::priorityClasses, R"({"metadata":{"name":"high"},"value":999999999})", "name",
             "high", "#E8E8E8");
         add("priority without value", R::priorityClasses, "{}", "value", "0", "#E8E8E8");
@@ -836,7 +838,7 @@ private slots:
             {"name":"b","failurePolicy":"Ignore","admissionReviewVersions":["v1"]},
             {"name":"c","failurePolicy":"Fail"}]})";
         add("webhooks fail-open chip", R::validatingWebhooks, hooks, "name", "policy|fail-open", "#F59E0B",
-            "One or more webhooks use failurePolicy: Ignore \u2014 admission errors silently pass");
+            "|One or more webhooks use failurePolicy: Ignore \u2014 admission errors silently pass");
         add("webhooks failure policies", R::validatingWebhooks, hooks, "failure", "Fail, Ignore", "#F59E0B");
         add("webhooks review versions once, sorted", R::mutatingWebhooks, hooks, "reviewVers", "v1,v1beta1",
             "#6E6E6E");
@@ -866,7 +868,8 @@ private slots:
         QTEST(runs ? runTexts(extra).join(u'|') : row.texts.at(at), "text");
         const QRgb color = runs ? extra->runs.last().color : row.styles.at(at).color;
         QTEST(hex(color ? color : 0xFFC4CAD4), "color"); // 0: the rows' secondary grey
-        QTEST(extra ? extra->tooltip : QString(), "tooltip");
+        QTEST(extra ? (extra->runTooltips.isEmpty() ? extra->tooltip : extra->runTooltips.join(u'|')) : QString(),
+              "tooltip");
     }
 
     // A release is green only while exactly "deployed"; an application without pods shows 0/0

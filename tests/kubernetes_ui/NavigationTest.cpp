@@ -7,6 +7,7 @@
 #include "kubernetes/models/Role.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/inspector/InspLinkRow.h"
+#include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/ui/inspector/K8sNavLinks.h"
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
@@ -240,6 +241,11 @@ private slots:
         QCOMPARE(taps, 0); // the label is no link
         QTest::mouseClick(row->valuePart(), Qt::LeftButton);
         QCOMPARE(taps, 1);
+        // A property row whose value opens an object announces the value, not the label, as a link.
+        InspLinkRow service(QStringLiteral("Service"), QStringLiteral("Service/web"), true, [] {});
+        QCOMPARE(service.value()->accessibleDescription(), "link");
+        QCOMPARE(service.label()->accessibleDescription(), QString());
+        QCOMPARE(row->valuePart()->accessibleDescription(), "link");
 
         QCOMPARE(space->toolTip(), "View namespace 'shop'");
         QGuiApplication::clipboard()->setText(QStringLiteral("something else"));

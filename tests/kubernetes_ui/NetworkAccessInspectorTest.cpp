@@ -1,3 +1,4 @@
+#include "RuleRows.h"
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
@@ -457,7 +458,7 @@ private slots:
         QCOMPARE(rules[1]->detailLines(), (QStringList{u", apps  /  pods"_s}));
         QCOMPARE(rules[2]->detailLines(), (QStringList{u"core  /  \u2014"_s, u"URLs /metrics"_s}));
         // Each rule's label starts 20 pt in from the leading edge and 1 pt down from the top.
-        for (const PolicyRuleRow *rule : rules) {
+        for (PolicyRuleRow *rule : rules) {
             const InspText *label = nullptr;
             for (const InspText *text : rule->findChildren<InspText *>())
                 if (text->text().startsWith(u"rule "_s))
@@ -465,6 +466,8 @@ private slots:
             QVERIFY(label);
             QCOMPARE(label->mapTo(rule, label->contentsRect().topLeft()), QPoint(20, 1));
             QCOMPARE(label->width(), InspStyle::labelWidth + 6);
+            // Rules stand apart by a half-point hairline: one device pixel on a dense screen.
+            QCOMPARE(ruleDeviceRows(*rule), 1);
         }
         // Bound to every signed-in caller: listed among its bindings.
         QCOMPARE(panel->row(u"ops-all"_s)->value()->text(), u"Group/system:authenticated"_s);

@@ -30,10 +30,13 @@ K8sKindTable webhooksTable(QString layoutKey, QString emptyText)
         std::move(layoutKey), std::move(emptyText), K8sFilterRule::searchOnly,
         {{kinds::flexName(),
           +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {
-              kinds::addNameWithChip(row, configuration.hasFailOpenPolicy(), QStringLiteral("fail-open"),
-                                     kinds::cell::warning,
-                                     QStringLiteral("One or more webhooks use failurePolicy: Ignore \u2014 admission "
-                                                    "errors silently pass"));
+              // The chip, not the name, explains itself.
+              QList<kinds::Hint> chips;
+              if (configuration.hasFailOpenPolicy())
+                  chips.append({QStringLiteral("fail-open"), kinds::cell::warning,
+                                QStringLiteral("One or more webhooks use failurePolicy: Ignore \u2014 admission "
+                                               "errors silently pass")});
+              kinds::addNameWithHints(row, chips);
           }},
          {kinds::column("webhookCount", "HOOKS", 56, 44),
           +[](K8sRow &row, const Configuration &configuration, const QDateTime &) {

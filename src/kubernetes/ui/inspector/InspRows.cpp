@@ -106,6 +106,8 @@ InspRow::InspRow(const InspRowData &row, QWidget *parent)
         m_value->setToolTip(*row.tooltip);
     if (m_onTap) {
         m_value->setCursor(Qt::PointingHandCursor);
+        // Announced as a link, as the inspector's other links are.
+        m_value->setAccessibleDescription(QStringLiteral("link"));
         m_value->installEventFilter(this);
     }
     for (const auto &[title, run] : row.menu) {

@@ -70,6 +70,7 @@ void InspTag::paintEvent(QPaintEvent *)
 PolicyRuleRow::PolicyRuleRow(int index, const kube::PolicyRule &rule, QWidget *parent)
     : InspRuledRow(QColor(255, 255, 255, int(255 * 0.05)), parent)
 {
+    setRuleHeight(0.5);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 0, 12, 0);
     row->setSpacing(0);
@@ -87,7 +88,7 @@ PolicyRuleRow::PolicyRuleRow(int index, const kube::PolicyRule &rule, QWidget *p
         auto *flow = new InspFlowLayout(4, chips);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const QString &verb : verbs) {
-            const bool dangerous = kube::policyRules::isEscalationVerb(verb);
+            const bool dangerous = kube::policyRules::isDangerousRBACVerb(verb);
             const QColor color = dangerous ? InspStyle::error : InspStyle::tertiary;
             flow->addWidget(new InspTag(verb, color, withOpacity(dangerous ? InspStyle::error : InspStyle::border, 0.14),
                                         3, false, chips));
@@ -159,7 +160,7 @@ void appendRiskRows(QList<InspBlock> &blocks, const std::optional<QList<kube::Po
         wildcard.valueLines = clusterRole ? 1 : 2;
         blocks.append(wildcard);
     }
-    const QStringList dangerous = rbac::escalationVerbs(rules);
+    const QStringList dangerous = rbac::dangerousVerbs(rules);
     if (!dangerous.isEmpty()) {
         InspRowData verbs = colouredRow(QStringLiteral("Dangerous verbs"), dangerous.join(QStringLiteral(", ")),
                                         InspStyle::error);

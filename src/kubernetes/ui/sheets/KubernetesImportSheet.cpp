@@ -646,6 +646,8 @@ QWidget *KubernetesImportSheet::buildPrerequisites()
         if (const QUrl url(check.docsURL); url.isValid() && !url.scheme().isEmpty()) {
             docs = plainButton({}, 11, secondaryText);
             docs->setIcon(Symbols::icon(QStringLiteral("arrow.up.right.square"), secondaryText));
+            // An 11-point symbol, drawn in its box as the sheet's other symbols are.
+            docs->setIconSize(QSize(11 + 2, 11 + 2));
             docs->setToolTip(QStringLiteral("Open documentation"));
             connect(docs, &QPushButton::clicked, this, [url] { QDesktopServices::openUrl(url); });
         }
