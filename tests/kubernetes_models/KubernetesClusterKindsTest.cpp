@@ -75,11 +75,11 @@ private slots:
         const auto role = read<Role>(R"({"rules":)" + rules + "}");
         const auto clusterRole = read<ClusterRole>(R"({"rules":)" + rules + "}");
         QCOMPARE(role.hasWildcard(), wildcard);
-        QCOMPARE(role.distinctResourceCount(), resources);
+        QCOMPARE(role.resourceCount(), resources);
         QCOMPARE(role.allVerbs(), verbs);
-        QCOMPARE(role.dangerousVerbs(), escalation);
+        QCOMPARE(role.escalationVerbs(), escalation);
         QCOMPARE(role.touchesSensitiveResources(), sensitive);
-        QCOMPARE(clusterRole.dangerousVerbs(), escalation);
+        QCOMPARE(clusterRole.escalationVerbs(), escalation);
         QCOMPARE(clusterRole.grantsAllVerbsOnAllResources(), clusterAdmin);
     }
 

@@ -88,7 +88,7 @@ PolicyRuleRow::PolicyRuleRow(int index, const kube::PolicyRule &rule, QWidget *p
         auto *flow = new InspFlowLayout(4, chips);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const QString &verb : verbs) {
-            const bool dangerous = kube::policyRules::isDangerousRBACVerb(verb);
+            const bool dangerous = kube::policyRules::isEscalationVerb(verb);
             const QColor color = dangerous ? InspStyle::error : InspStyle::tertiary;
             flow->addWidget(new InspTag(verb, color, withOpacity(dangerous ? InspStyle::error : InspStyle::border, 0.14),
                                         3, false, chips));
@@ -160,7 +160,7 @@ void appendRiskRows(QList<InspBlock> &blocks, const std::optional<QList<kube::Po
         wildcard.valueLines = clusterRole ? 1 : 2;
         blocks.append(wildcard);
     }
-    const QStringList dangerous = rbac::dangerousVerbs(rules);
+    const QStringList dangerous = rbac::escalationVerbs(rules);
     if (!dangerous.isEmpty()) {
         InspRowData verbs = colouredRow(QStringLiteral("Dangerous verbs"), dangerous.join(QStringLiteral(", ")),
                                         InspStyle::error);
