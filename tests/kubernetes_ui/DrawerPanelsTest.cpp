@@ -24,6 +24,7 @@
 
 using namespace obre;
 using namespace obre::test;
+using namespace Qt::StringLiterals;
 
 namespace drawertest {
 

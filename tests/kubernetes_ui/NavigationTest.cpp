@@ -11,6 +11,7 @@
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/ui/inspector/K8sNavLinks.h"
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
+#include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/workspace/ConfigMapInspectorState.h"
 #include "kubernetes/workspace/K8sNavigation.h"
 

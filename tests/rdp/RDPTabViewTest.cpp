@@ -32,6 +32,7 @@
 
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QGuiApplication>
 #include <QAction>
