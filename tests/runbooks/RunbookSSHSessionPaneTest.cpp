@@ -103,7 +103,7 @@ QStringList sshHeaders(const RunbookSSHSessionPane &pane)
 {
     QStringList out;
     for (QWidget *p : pane.sessionPanes())
-        out << p->findChild<QLabel *>(u"sshTarget"_s)->text() + (p->findChild<QWidget *>(u"activeLine"_s) ? u" ▔"_s : QString()) +
+        out << p->findChild<QLabel *>(u"sshTarget"_s)->text() + (p->findChild<QWidget *>(u"sshHeader"_s)->property("activeLine").toBool() ? u" ▔"_s : QString()) +
                    (p->findChild<QLabel *>(u"authRequired"_s) ? u" AUTH"_s : QString()) +
                    (p->findChild<QWidget *>(u"reauthBanner"_s) ? u" banner"_s : QString());
     return out;
@@ -148,6 +148,18 @@ private slots:
         QTest::mouseClick(pane->sessionPanes()[0], Qt::LeftButton);
         QTRY_COMPARE(rig.workspace.activeSSHTargetId(), web.id);
         QCOMPARE(sshHeaders(*pane), (QStringList{u"ops@web.corp ▔"_s, u"ops@db.corp"_s}));
+        // The green line lies over the active header's top edge, 1.5 high: the headers stay level.
+        pane->resize(1000, 650);
+        QWidget *activeHead = pane->sessionPanes()[0]->findChild<QWidget *>(u"sshHeader"_s);
+        QWidget *otherHead = pane->sessionPanes()[1]->findChild<QWidget *>(u"sshHeader"_s);
+        QCOMPARE(activeHead->y(), 0);
+        QCOMPARE(otherHead->y(), 0);
+        const QImage active = activeHead->grab().toImage();
+        const QImage other = otherHead->grab().toImage();
+        const int x = active.width() - 3;
+        QCOMPARE(active.pixelColor(x, 0).name(), u"#4ade80"_s);
+        QCOMPARE(active.pixelColor(x, 2).name(), u"#191a1b"_s);
+        QCOMPARE(other.pixelColor(x, 0).name(), u"#191a1b"_s);
         QVERIFY(qAbs(pane->sessionPanes()[0]->width() - pane->sessionPanes()[1]->width()) <= 1); // the line's pixel
         // Each terminal lies on black at 35 %.
         for (QWidget *session : pane->sessionPanes()) {

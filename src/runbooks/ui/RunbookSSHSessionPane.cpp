@@ -47,6 +47,30 @@ private:
     std::function<void()> m_onTap;
 };
 
+// The session's header row; the active session's carries a green line over its top edge.
+class SessionHeader : public QWidget {
+public:
+    SessionHeader(bool activeLine, QWidget *parent) : QWidget(parent), m_activeLine(activeLine)
+    {
+        setObjectName(QStringLiteral("sshHeader"));
+        setProperty("activeLine", activeLine);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), P::background);
+        if (m_activeLine) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillRect(QRectF(0, 0, width(), 1.5), liveGreen);
+        }
+    }
+
+private:
+    bool m_activeLine;
+};
+
 QWidget *rule(QWidget *parent, Qt::Orientation orientation)
 {
     auto *line = new QWidget(parent);
@@ -152,15 +176,7 @@ QWidget *RunbookSSHSessionPane::sessionPane(const Session &session, bool active,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    if (showActiveLine && active) {
-        auto *line = new QWidget(pane);
-        line->setObjectName(QStringLiteral("activeLine"));
-        line->setFixedHeight(2);
-        fillBackground(line, liveGreen);
-        column->addWidget(line);
-    }
-    auto *header = new QWidget(pane);
-    fillBackground(header, P::background);
+    auto *header = new SessionHeader(showActiveLine && active, pane);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(10, 4, 10, 4);
     row->setSpacing(8);
