@@ -1783,6 +1783,38 @@ private slots:
 
     // A pipeline that did not save leaves its project behind; Create again finishes that
     // project instead of making a second one.
+    // Return is the page's default action: from a text field or with the focus on one of the
+    // page's buttons it makes exactly one project.
+    void newRunbookReturnCreatesOnce_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("name field") << u"name"_s;
+        QTest::newRow("language button") << u"language"_s;
+        QTest::newRow("cancel button") << u"cancel"_s;
+    }
+    void newRunbookReturnCreatesOnce()
+    {
+        QFETCH(QString, focus);
+        Bench bench;
+        auto view = bench.view();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        button(*view, u"newRunbookButton"_s)->click();
+        auto *page = qobject_cast<RunbookNewProjectTabView *>(view->page());
+        QVERIFY(page);
+        const qsizetype before = bench.store.projects().size();
+        page->nameField()->setText(u"api"_s);
+        QWidget *target = focus == u"name" ? static_cast<QWidget *>(page->nameField())
+                          : focus == u"language" ? static_cast<QWidget *>(page->languageButton())
+                                                 : static_cast<QWidget *>(button(*page, u"cancelButton"_s));
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(bench.store.projects().size(), before + 1);
+        QVERIFY(bench.app->navigation().selectedRunbookProjectId());
+        QCOMPARE(bench.workspace.workbenchOverlay(), std::nullopt);
+    }
+
     void newRunbookRetryKeepsOneProject()
     {
         QTemporaryDir dir;

@@ -92,9 +92,10 @@ private slots:
         QTest::addColumn<bool>("remoteHost");
         QTest::addColumn<bool>("session");
         QTest::addColumn<bool>("destination");
-        QTest::newRow("local") << int(TunnelForwardingType::local) << true << false << true << true;
-        QTest::newRow("remote") << int(TunnelForwardingType::remote) << false << true << false << true;
-        QTest::newRow("dynamic") << int(TunnelForwardingType::dynamic) << true << false << true << false;
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("local") << int(TunnelForwardingType::local) << true << false << true << true << QStringLiteral("L");
+        QTest::newRow("remote") << int(TunnelForwardingType::remote) << false << true << false << true << QStringLiteral("R");
+        QTest::newRow("dynamic") << int(TunnelForwardingType::dynamic) << true << false << true << false << QStringLiteral("D");
     }
     void rowsFollowTheType()
     {
@@ -103,6 +104,7 @@ private slots:
         QFETCH(bool, remoteHost);
         QFETCH(bool, session);
         QFETCH(bool, destination);
+        QFETCH(QString, badge);
         Fixture f;
         TunnelWizardView view(f.context(), std::nullopt, std::nullopt);
         view.resize(700, 800);
@@ -113,6 +115,13 @@ private slots:
         QCOMPARE(field<FormOutline>(view, QStringLiteral("Intermediate SSH Session *"))->isVisible(), session);
         QCOMPARE(field<FormOutline>(view, QStringLiteral("Destination port *"))->isVisible(), destination);
         QCOMPARE(view.findChild<TunnelDiagramView *>()->type(), TunnelForwardingType(type));
+        // The label's badge names the type and stands level with the middle of the outline.
+        const FormBadge *labelBadge = view.findChild<FormBadge *>();
+        const FormOutline *label = field<FormOutline>(view, QStringLiteral("Label"));
+        QCOMPARE(labelBadge->text(), badge);
+        const auto middle = [&](const QWidget *w, int top, int height) { return w->mapTo(&view, QPoint(0, top)).y() + height / 2; };
+        QTRY_COMPARE(middle(labelBadge, 0, labelBadge->height()),
+                     middle(label, FormOutline::captionRise, FormOutline::outlineHeight));
     }
 
     // The type lights one link and brightens one end: the first link for local and dynamic,

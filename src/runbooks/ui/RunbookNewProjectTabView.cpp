@@ -10,6 +10,8 @@
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
 #include <QHBoxLayout>
+#include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -307,6 +309,19 @@ void RunbookNewProjectTabView::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_picker)
         m_picker->setGeometry(rect());
+}
+
+void RunbookNewProjectTabView::keyPressEvent(QKeyEvent *event)
+{
+    // Return is the page's default action wherever the focus stands. The text fields submit on
+    // their own and still pass the key up, so it is taken here only from the page's buttons.
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && !m_picker && qobject_cast<QAbstractButton *>(focusWidget())) {
+        event->accept();
+        createRunbook();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void RunbookNewProjectTabView::createRunbook()

@@ -238,7 +238,13 @@ void TunnelWizardView::addLabelAndPortRows(QVBoxLayout *rows, QWidget *fields)
     auto *labelLayout = new QHBoxLayout(labelRow);
     labelLayout->setContentsMargins(0, 0, 0, 0);
     labelLayout->setSpacing(10);
-    labelLayout->addWidget(m_badge, 0, Qt::AlignBottom);
+    // The badge stands level with the outline's middle; the caption's rise above it is not
+    // part of the row's height to centre on.
+    auto *badgeColumn = new QVBoxLayout;
+    badgeColumn->setContentsMargins(0, 0, 0, (FormOutline::outlineHeight - m_badge->height()) / 2);
+    badgeColumn->addStretch(1);
+    badgeColumn->addWidget(m_badge);
+    labelLayout->addLayout(badgeColumn);
     labelLayout->addWidget(m_label, 1);
     rows->addWidget(labelRow);
     connect(m_label->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) { m_form.label = text; });
