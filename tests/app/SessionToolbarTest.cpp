@@ -32,6 +32,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace obre;
@@ -284,6 +285,22 @@ private slots:
             QCOMPARE(indicator.width() == width, look.label == "Not Secure");
         } else {
             QCOMPARE(width, 26);
+        }
+    }
+
+    // The tooltip reads exactly as the reason was given, even a reason that looks like markup.
+    void securityTooltipIsVerbatim()
+    {
+        for (const QString reason : {QString("<b>expired</b> & <i>revoked"), QString("expired &amp; revoked")}) {
+            SecurityIndicator indicator;
+            indicator.setState(WebSecurityState::invalidCertificate(reason));
+            const QString tip = indicator.toolTip();
+            QTextDocument shown;
+            if (Qt::mightBeRichText(tip))
+                shown.setHtml(tip);
+            else
+                shown.setPlainText(tip);
+            QCOMPARE(shown.toPlainText(), "Certificate validation failed: " + reason);
         }
     }
 

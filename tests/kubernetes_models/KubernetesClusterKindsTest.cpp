@@ -131,6 +131,11 @@ private slots:
             << QByteArray(R"([{"clientConfig":{"service":{"name":"s"},"url":"hook.example/u"}}])") << false << "—"
             << "—"
             << "hook.example/u";
+        // Canonically equivalent spellings are one value: "é" composed and "e" with a combining acute.
+        QTest::newRow("equivalent spellings")
+            << QByteArray("[{\"sideEffects\":\"Caf\xc3\xa9\"},{\"sideEffects\":\"Cafe\xcc\x81\"},"
+                          "{\"sideEffects\":\"None\"}]")
+            << false << "—" << QString::fromUtf8("Caf\xc3\xa9, None") << "—";
         QTest::newRow("neither") << QByteArray(R"([{"clientConfig":{"service":{"name":"s"},"url":""}}])") << false
                                  << "—"
                                  << "—"

@@ -11,7 +11,8 @@ QString distinctSummary(const QList<AdmissionWebhook> &webhooks, std::optional<Q
     QStringList values;
     for (const AdmissionWebhook &webhook : webhooks)
         if (const auto &value = webhook.*member)
-            values.append(*value);
+            // Equivalent spellings of a value are one value, as in the table's text order.
+            values.append(value->normalized(QString::NormalizationForm_C));
     if (values.isEmpty())
         return QStringLiteral("—");
     return sortedDistinct(values).join(QStringLiteral(", "));

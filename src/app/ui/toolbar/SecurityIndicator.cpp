@@ -1,6 +1,7 @@
 #include "app/ui/toolbar/SecurityIndicator.h"
 
 #include "app/ui/toolbar/ToolbarButton.h"
+#include "platform/ui/PlainToolTip.h"
 #include "platform/ui/Symbols.h"
 
 #include <QFontMetrics>
@@ -67,7 +68,8 @@ void SecurityIndicator::setState(const WebSecurityState &state)
     if (look == m_look && width() > 0)
         return;
     m_look = look;
-    setToolTip(look.tooltip);
+    // The reason of a failed certificate check is shown as the check gave it.
+    setToolTip(plainToolTip(look.tooltip));
     if (look.isBadge()) {
         const QFontMetrics metrics(chromeFont(10, QFont::DemiBold));
         // 6 pt inside on each side, the symbol, 4 pt, the label never truncated.
