@@ -244,6 +244,12 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(performed.size(), 1);
         QVERIFY(view.isExpanded(u"source"_s));
+
+        // The subtitle is drawn in the row only, and no row changes the pointer.
+        for (const QString &id : {u"tunnel"_s, u"source"_s}) {
+            QVERIFY(row(id)->toolTip().isEmpty());
+            QCOMPARE(row(id)->cursor().shape(), Qt::ArrowCursor);
+        }
     }
 
     // The host dashboard's Linked tab names the folder each of the host's tabs stands in, as the
