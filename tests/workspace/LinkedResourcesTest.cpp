@@ -209,7 +209,7 @@ private slots:
     {
         const QUuid tunnelId = QUuid::createUuid();
         LinkedResourceNode forward{u"forward"_s, u"localhost:8443"_s, {}, LinkedResourceKind::unknown, {}, {}, {}, {}};
-        LinkedResourceNode tunnelRow{u"tunnel"_s, u"grafana"_s, {}, LinkedResourceKind::unknown,
+        LinkedResourceNode tunnelRow{u"tunnel"_s, u"grafana"_s, u"3000 → 3000"_s, LinkedResourceKind::unknown,
                                      LinkedResourceStatus::active,
                                      LinkedResourceAction{LinkedResourceAction::Case::openTunnel, tunnelId},
                                      {forward}, {}};
