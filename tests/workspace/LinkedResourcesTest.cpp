@@ -278,7 +278,7 @@ private slots:
         panel.selectTab(DashboardViewTab::linked);
         const auto subtitle = [&panel](const QString &id) {
             const QWidget *row = panel.findChild<QWidget *>(u"LinkedNodeRow-"_s + id);
-            return row ? row->toolTip() : u"(no row)"_s;
+            return row ? row->accessibleDescription() : u"(no row)"_s;
         };
         const QString terminalRow = u"terminal-"_s + upper(db.id), filesRow = u"sftp-"_s + upper(filesId);
         QTRY_COMPARE(subtitle(filesRow), QString());
