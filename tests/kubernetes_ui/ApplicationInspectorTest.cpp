@@ -125,6 +125,18 @@ private slots:
         metric.cpuRaw = u"40m"_s;
         metric.memoryRaw = u"80.00 MiB"_s;
         QCOMPARE(AppPodTableRow(*podNamed(u"p"_s), metric).cells().mid(3, 2), (QStringList{u"40m"_s, u"80.00 MiB"_s}));
+
+        // Name and node stay on one line; ready, CPU, memory and phase wrap when narrow, as the
+        // kind of a resource row does, while its name and component stay on one line.
+        const auto linesOf = [](const QWidget &row) {
+            QStringList lines;
+            for (const InspText *text : row.findChildren<InspText *>())
+                lines << (text->maxLines() > 1 ? u"wrap"_s : u"one"_s);
+            return lines.join(u'|');
+        };
+        QCOMPARE(linesOf(AppPodTableRow(*podNamed(u"p"_s, R"("spec":{"nodeName":"n"})"), metric)),
+                 u"one|one|wrap|wrap|wrap|wrap"_s);
+        QCOMPARE(linesOf(AppResourceTableRow(u"web"_s, u"Deployment"_s, u"api"_s)), u"one|wrap|one"_s);
     }
 
     void panelInTheWorkspace()

@@ -209,7 +209,7 @@ private slots:
     {
         const QUuid tunnelId = QUuid::createUuid();
         LinkedResourceNode forward{u"forward"_s, u"localhost:8443"_s, {}, LinkedResourceKind::unknown, {}, {}, {}, {}};
-        LinkedResourceNode tunnelRow{u"tunnel"_s, u"grafana"_s, {}, LinkedResourceKind::unknown,
+        LinkedResourceNode tunnelRow{u"tunnel"_s, u"grafana"_s, u"3000 → 3000"_s, LinkedResourceKind::unknown,
                                      LinkedResourceStatus::active,
                                      LinkedResourceAction{LinkedResourceAction::Case::openTunnel, tunnelId},
                                      {forward}, {}};
@@ -244,6 +244,12 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(performed.size(), 1);
         QVERIFY(view.isExpanded(u"source"_s));
+
+        // The subtitle is drawn in the row only, and no row changes the pointer.
+        for (const QString &id : {u"tunnel"_s, u"source"_s}) {
+            QVERIFY(row(id)->toolTip().isEmpty());
+            QCOMPARE(row(id)->cursor().shape(), Qt::ArrowCursor);
+        }
     }
 
     // The host dashboard's Linked tab names the folder each of the host's tabs stands in, as the
@@ -272,7 +278,7 @@ private slots:
         panel.selectTab(DashboardViewTab::linked);
         const auto subtitle = [&panel](const QString &id) {
             const QWidget *row = panel.findChild<QWidget *>(u"LinkedNodeRow-"_s + id);
-            return row ? row->toolTip() : u"(no row)"_s;
+            return row ? row->accessibleDescription() : u"(no row)"_s;
         };
         const QString terminalRow = u"terminal-"_s + upper(db.id), filesRow = u"sftp-"_s + upper(filesId);
         QTRY_COMPARE(subtitle(filesRow), QString());

@@ -62,9 +62,8 @@ public:
         setMouseTracking(true);
         setMinimumHeight(depth == 0 ? 34 : 28);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        if (node.targetAction)
-            setCursor(Qt::PointingHandCursor);
-        setToolTip(node.subtitle.value_or(QString()));
+        // The row paints its texts itself; assistive tools read the subtitle from here.
+        setAccessibleDescription(node.subtitle.value_or(QString()));
     }
 
     bool hovered() const { return m_hovered; }

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace obre {
 
 namespace {
@@ -19,6 +21,8 @@ const QColor muted{0x6E, 0x6E, 0x6E};
 const QColor address{0x60, 0xA5, 0xFA};
 const QColor green{0x34, 0xC7, 0x59};
 const QColor amber{0xF5, 0x9E, 0x0B};
+// A cell that wraps onto as many lines as its text needs.
+constexpr int anyLines = std::numeric_limits<int>::max();
 
 // One column: its width, where its text sits, and its share of the row's free width when it
 // stretches (then `width` is its widest, 0 for no limit). Header and rows lay out alike, so
@@ -51,10 +55,11 @@ QHBoxLayout *rowLayout(QWidget *row)
 }
 
 InspText *cell(QHBoxLayout *layout, const Column &column, const QString &text, const QFont &font, const QColor &color,
-               Qt::TextElideMode elide = Qt::ElideMiddle)
+               Qt::TextElideMode elide = Qt::ElideMiddle, int lines = 1)
 {
     auto *made = new InspText(text, font, color, layout->parentWidget());
     made->setElideMode(elide);
+    made->setMaxLines(lines);
     made->setAlignment(column.alignment);
     if (column.stretch > 0) {
         made->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -113,7 +118,8 @@ AppResourceTableRow::AppResourceTableRow(const QString &name, const QString &kin
     setMinimumHeight(30);
     QHBoxLayout *layout = rowLayout(this);
     m_cells << cell(layout, resourceColumns[0], name, inspFont(10.5, QFont::Medium), rowText);
-    m_cells << cell(layout, resourceColumns[1], kind, inspFont(9.5, QFont::Medium), kindText);
+    m_cells << cell(layout, resourceColumns[1], kind, inspFont(9.5, QFont::Medium), kindText, Qt::ElideRight,
+                    anyLines);
     m_cells << cell(layout, resourceColumns[2], component.isEmpty() ? QStringLiteral("—") : component, inspFont(10),
                     component.isEmpty() ? muted : rowText, Qt::ElideRight);
 }
@@ -159,10 +165,14 @@ AppPodTableRow::AppPodTableRow(const kube::Pod &pod, const std::optional<kube::P
     m_cells << cell(layout, podColumns[2], pod.spec ? pod.spec->nodeName.value_or(QString()) : QString(), inspFont(10),
                     rowText);
     m_cells << cell(layout, podColumns[3], QStringLiteral("%1/%2").arg(ready).arg(containers),
-                    inspFont(10, QFont::Medium), containers > 0 && ready == containers ? green : amber);
-    m_cells << cell(layout, podColumns[4], metric ? metric->cpuRaw : QStringLiteral("—"), inspFont(10), rowText);
-    m_cells << cell(layout, podColumns[5], metric ? metric->memoryRaw : QStringLiteral("—"), inspFont(10), rowText);
-    m_cells << cell(layout, podColumns[6], phase, inspFont(9.5, QFont::Medium), appPodPhaseColor(phase));
+                    inspFont(10, QFont::Medium), containers > 0 && ready == containers ? green : amber, Qt::ElideRight,
+                    anyLines);
+    m_cells << cell(layout, podColumns[4], metric ? metric->cpuRaw : QStringLiteral("—"), inspFont(10), rowText,
+                    Qt::ElideRight, anyLines);
+    m_cells << cell(layout, podColumns[5], metric ? metric->memoryRaw : QStringLiteral("—"), inspFont(10), rowText,
+                    Qt::ElideRight, anyLines);
+    m_cells << cell(layout, podColumns[6], phase, inspFont(9.5, QFont::Medium), appPodPhaseColor(phase),
+                    Qt::ElideRight, anyLines);
 }
 
 QStringList AppPodTableRow::cells() const
