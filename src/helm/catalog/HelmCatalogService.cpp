@@ -100,6 +100,9 @@ void HelmCatalogService::setState(const QString &repoId, const HelmRepoLoadState
 QCoro::Task<> HelmCatalogService::loadAllRepositories()
 {
     if (m_refreshing) {
+        // A second caller waits for the running refresh instead of returning at once: the view
+        // model drops the result of a load it superseded, so returning early would leave it
+        // showing the previous list while the newer charts were never copied.
         QFuture<void> running = m_running;
         co_await running;
         co_return;
@@ -158,6 +161,9 @@ QCoro::Task<QList<HelmChartEntry>> HelmCatalogService::loadRepository(HelmReposi
     co_await qCoro(reply).waitForFinished();
     reply->deleteLater();
     Download download;
+    // An error answer (a missing index, a server error page) is a failed download, not an
+    // empty repository: marking it loaded would report the failure as success. It falls back
+    // to the cache like any other failure.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
         download.failure = u"The repository answered with HTTP status %1."_s.arg(status.toInt());
