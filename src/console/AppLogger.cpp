@@ -9,14 +9,27 @@
 namespace obre {
 
 namespace {
+// The user name and password before "@" of any address. Applied before the other rules, which
+// then read its output: a "password=" inside the address is already gone and cannot take the
+// host after the "@" with it.
+const std::vector<redaction::Rule> &addressRules()
+{
+    static const std::vector<redaction::Rule> rules = [] {
+        std::vector<redaction::Rule> list;
+        list.push_back(
+            {QRegularExpression(QStringLiteral("([a-zA-Z][a-zA-Z0-9+\\-.]*://)[^:@/\\s]+:[^@/\\s]+(?=@)")),
+             QStringLiteral("[redacted]")});
+        list.front().pattern.optimize();
+        return list;
+    }();
+    return rules;
+}
+
 const std::vector<redaction::Rule> &consoleRules()
 {
     static const std::vector<redaction::Rule> rules = [] {
         const QString marker = QStringLiteral("[redacted]");
         std::vector<redaction::Rule> list;
-        // The user name and password before "@" of any address.
-        list.push_back(
-            {QRegularExpression(QStringLiteral("([a-zA-Z][a-zA-Z0-9+\\-.]*://)[^:@/\\s]+:[^@/\\s]+(?=@)")), marker});
         list.push_back(
             {QRegularExpression(QStringLiteral("(?i)(password\\s*[:=]\\s*)") + redaction::assignedValue), marker});
         for (auto &r : redaction::sharedRules(marker))
@@ -73,7 +86,7 @@ void AppLogger::log(const QString &text, LogCategory category, LogSource source)
 
 QString AppLogger::redact(const QString &text)
 {
-    return redaction::apply(consoleRules(), text);
+    return redaction::apply(consoleRules(), redaction::apply(addressRules(), text));
 }
 
 void AppLogger::append(const LogMessage &message)

@@ -38,6 +38,9 @@ private slots:
         settle();
         QCOMPARE(logger.logs().at(0).text,
                  QStringLiteral("sync to https://[redacted]@git.example.com failed, password=[redacted]"));
+        // The address goes first; the password rule then finds nothing of it and the host stays.
+        QCOMPARE(AppLogger::redact("clone https://ci:password=x1@git.example.com/repo"),
+                 QStringLiteral("clone https://[redacted]@git.example.com/repo"));
     }
 
     void keepsNewest1500()
