@@ -211,6 +211,30 @@ private slots:
         QVERIFY(!doc["metadata"]["namespace"]);
     }
 
+    // "Add Rule" is outlined half a point wide: at one device pixel a point, its edge carries
+    // only part of the outline's 0.2 on top of the 0.07 fill.
+    void addRuleIsOutlinedHalfAPoint()
+    {
+        WorkspaceFixture w;
+        RBACSheetServices services;
+        services.store = &w.store;
+        RoleCreationSheet sheet(K8sResource::roles, w.record.id, services);
+        sheet.resize(560, 740);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QPushButton *button = sheet.addRuleButton();
+        QImage image(button->size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        button->render(&image, {}, {}, QWidget::DrawChildren);
+        const int middle = button->height() / 2;
+        const int fill = qAlpha(image.pixel(button->width() / 2, 2));
+        const int edge = qAlpha(image.pixel(0, middle));
+        QVERIFY2(qAbs(fill - qRound(0.07 * 255)) <= 2, qPrintable(QString::number(fill)));
+        // A whole-point outline adds about 0.13 of strength here; half a point about 0.07.
+        QVERIFY2(edge - fill > 8 && edge - fill < qRound(0.11 * 255),
+                 qPrintable(QStringLiteral("fill %1, edge %2").arg(fill).arg(edge)));
+    }
+
     // The verbs stand in their order, 5 apart, and wrap onto more lines when the card narrows;
     // the quick groups keep one line and scroll sideways instead.
     void verbsWrapWithTheCard()
