@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPromise>
@@ -516,6 +517,14 @@ private slots:
                 QCOMPARE(docs->iconSize(), QSize(13, 13));
             }
         QCOMPARE(links, card.missingRequired.size());
+        // Each row lies under a half-point rule: at one device pixel it is drawn at half strength.
+        const QList<QWidget *> rules = title()->parentWidget()->findChildren<QWidget *>(QStringLiteral("prerequisiteRowRule"));
+        QCOMPARE(rules.size(), card.missingRequired.size());
+        QImage drawn(rules.first()->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        rules.first()->render(&drawn, {}, {}, QWidget::DrawChildren);
+        QCOMPARE(drawn.height(), 1);
+        QVERIFY(qAbs(qAlpha(drawn.pixel(0, 0)) - qRound(255 * 0.15)) <= 1);
 
         // Azure with its sign-in tool: only the optional command-line tool is missing.
         f.addTool(QStringLiteral("kubelogin"));

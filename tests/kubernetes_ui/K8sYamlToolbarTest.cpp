@@ -99,6 +99,33 @@ private slots:
         QVERIFY(panel.lineCount()->geometry().right() <= panel.width());
     }
 
+    // A band of #191A1B closed by a half-point rule: at one device pixel, the line colour at
+    // half of its 50 % over the band.
+    void toolbarBandAndItsRule()
+    {
+        K8sYamlPanel panel([](auto &&...) { });
+        panel.showText(nullptr, {u"/api/v1/namespaces/shop/pods/p"_s, u"Pod"_s, u"shop"_s, u"p"_s}, u"a: 1\n"_s,
+                       false, false);
+        panel.resize(1000, 300);
+        QWidget *toolbar = panel.findChild<QWidget *>(u"yamlToolbar"_s);
+        QVERIFY(toolbar);
+        QCOMPARE(toolbar->height(), 32);
+        const QImage band = toolbar->grab().toImage();
+        const auto blend = [](const QColor &over, double alpha) {
+            const QColor back(0x19, 0x1A, 0x1B);
+            return QColor(qRound(back.red() + (over.red() - back.red()) * alpha),
+                          qRound(back.green() + (over.green() - back.green()) * alpha),
+                          qRound(back.blue() + (over.blue() - back.blue()) * alpha));
+        };
+        const auto near = [](QRgb pixel, const QColor &expected) {
+            return qAbs(qRed(pixel) - expected.red()) <= 1 && qAbs(qGreen(pixel) - expected.green()) <= 1
+                && qAbs(qBlue(pixel) - expected.blue()) <= 1;
+        };
+        QVERIFY(near(band.pixel(500, band.height() - 2), QColor(0x19, 0x1A, 0x1B)));
+        QVERIFY2(near(band.pixel(500, band.height() - 1), blend(QColor(0x34, 0x37, 0x3F), 0.25)),
+                 qPrintable(QColor(band.pixel(500, band.height() - 1)).name()));
+    }
+
     void documentIds_data()
     {
         QTest::addColumn<bool>("tab");

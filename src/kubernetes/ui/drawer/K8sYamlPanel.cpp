@@ -4,6 +4,7 @@
 #include "kubernetes/inspectors/YAMLDocumentCache.h"
 #include "kubernetes/ui/drawer/K8sDrawerPanels.h"
 #include "platform/ui/ElidedLabel.h"
+#include "platform/ui/Hairline.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
@@ -54,6 +55,24 @@ QToolButton *toolButton(const QString &symbol, const QColor &tint, const QString
     return button;
 }
 
+// The toolbar's band with a half-point rule of the line colour at 50 % along its bottom.
+class YamlToolbar : public QWidget {
+public:
+    explicit YamlToolbar(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(u"yamlToolbar"_s);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0x19, 0x1A, 0x1B));
+        paintBottomHairline(painter, QRectF(rect()), QColor(0x34, 0x37, 0x3F, 128), devicePixelRatioF());
+    }
+};
+
 QFrame *toolbarDivider(QWidget *parent)
 {
     auto *line = new QFrame(parent);
@@ -79,11 +98,8 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *toolbar = new QWidget(this);
-    toolbar->setObjectName(u"yamlToolbar"_s);
-    toolbar->setAttribute(Qt::WA_StyledBackground);
+    auto *toolbar = new YamlToolbar(this);
     toolbar->setFixedHeight(32);
-    toolbar->setStyleSheet(u"#yamlToolbar { background: #191A1B; border-bottom: 0.5px solid rgba(52,55,63,0.5); }"_s);
     auto *bar = new QHBoxLayout(toolbar);
     bar->setContentsMargins(10, 0, 10, 0);
     bar->setSpacing(8);
