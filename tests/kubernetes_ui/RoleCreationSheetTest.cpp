@@ -12,6 +12,7 @@
 #include "kubernetes/ui/rbac/RoleCreationSheet.h"
 
 #include "kubernetes/models/PolicyRuleEdits.h"
+#include "platform/ui/HairlineRule.h"
 #include "platform/ui/Motion.h"
 
 #include <QComboBox>
@@ -233,6 +234,26 @@ private slots:
         // A whole-point outline adds about 0.13 of strength here; half a point about 0.07.
         QVERIFY2(edge - fill > 8 && edge - fill < qRound(0.11 * 255),
                  qPrintable(QStringLiteral("fill %1, edge %2").arg(fill).arg(edge)));
+    }
+
+    // The rules caption stands between two half-point lines of white at 0.06.
+    void rulesCaptionLinesAreHalfAPoint()
+    {
+        WorkspaceFixture w;
+        RBACSheetServices services;
+        services.store = &w.store;
+        RoleCreationSheet sheet(K8sResource::roles, w.record.id, services);
+        sheet.resize(560, 740);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        const QList<QWidget *> rules = sheet.findChildren<QWidget *>(u"captionRule"_s);
+        QCOMPARE(rules.size(), 2);
+        for (const QWidget *widget : rules) {
+            const auto *rule = dynamic_cast<const HairlineRule *>(widget);
+            QVERIFY(rule);
+            QCOMPARE(rule->color(), QColor(255, 255, 255, 15));
+            QCOMPARE(rule->height(), 1);
+        }
     }
 
     // The verbs stand in their order, 5 apart, and wrap onto more lines when the card narrows;

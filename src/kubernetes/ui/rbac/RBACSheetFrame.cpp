@@ -1,6 +1,7 @@
 #include "kubernetes/ui/rbac/RBACSheetFrame.h"
 
 #include "platform/ui/DesignFont.h"
+#include "platform/ui/HairlineRule.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 
@@ -215,10 +216,10 @@ QWidget *RBACSheetFrame::hairlineCaption(QWidget *middle)
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // Half a point high, in white at 0.06.
     const auto line = [] {
-        auto *rule = new QFrame;
-        rule->setFixedHeight(1);
-        rule->setStyleSheet(u"background: rgba(255,255,255,0.06); border: none;"_s);
+        auto *rule = new HairlineRule(QColor(255, 255, 255, 15));
+        rule->setObjectName(u"captionRule"_s);
         return rule;
     };
     layout->addWidget(line(), 1);

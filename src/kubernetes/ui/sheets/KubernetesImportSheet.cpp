@@ -4,7 +4,7 @@
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "kubernetes/workspace/KubernetesImportPrerequisites.h"
 #include "platform/ui/ElidedLabel.h"
-#include "platform/ui/Hairline.h"
+#include "platform/ui/HairlineRule.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
@@ -65,25 +65,6 @@ std::optional<ProviderLook> providerLook(Provider provider)
 }
 
 // A provider's badge: a capsule tinted with the provider's colour, with a hairline of it.
-// The rule along the top of a prerequisite row: half a point of the line colour at 30 %.
-class PrerequisiteRowRule : public QWidget {
-public:
-    PrerequisiteRowRule()
-    {
-        setObjectName(QStringLiteral("prerequisiteRowRule"));
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QColor line = divider;
-        line.setAlphaF(0.3f);
-        paintTopHairline(painter, QRectF(rect()), line, devicePixelRatioF());
-    }
-};
-
 class ProviderCapsule : public QWidget {
 public:
     explicit ProviderCapsule(const QColor &colour)
@@ -631,7 +612,12 @@ QWidget *KubernetesImportSheet::buildPrerequisites()
     }
     column->addLayout(header);
     auto addRow = [column](const QString &symbol, const QColor &tint, QVBoxLayout *text, QWidget *trailing) {
-        column->addWidget(new PrerequisiteRowRule);
+        // The rule along the top of a prerequisite row: half a point of the line colour at 30 %.
+        QColor line = divider;
+        line.setAlphaF(0.3f);
+        auto *rule = new HairlineRule(line);
+        rule->setObjectName(QStringLiteral("prerequisiteRowRule"));
+        column->addWidget(rule);
         auto *row = new QHBoxLayout;
         row->setContentsMargins(12, 8, 12, 8);
         row->setSpacing(10);
