@@ -263,6 +263,42 @@ private slots:
                  qPrintable(focused ? focused->objectName() : QString("none")));
     }
 
+    // A chosen tunnel that is deleted afterwards matches no entry of the picker, and its hint
+    // stays: the picker must not claim a direct connection the session will not make.
+    void rdpTunnelNoLongerSaved()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] { state.navigation().setAddingSession(false); });
+        TunnelConfig jump;
+        jump.label = "jump";
+        jump.localPort = "13389";
+        TunnelConfig other;
+        other.label = "other";
+        other.localPort = "8080";
+        state.services().tunnelsStore->setTunnels({jump, other});
+        state.navigation().setAddingSession(true);
+        QTRY_VERIFY(sheet(*view));
+        part<QPushButton>(*view, "kind.rdp")->click();
+        auto *picker = part<QComboBox>(*view, "tunnel");
+        QVERIFY(picker);
+        picker->setCurrentIndex(1);
+        emit picker->activated(1);
+
+        state.services().tunnelsStore->setTunnels({other});
+        part<QPushButton>(*view, "kind.ssh")->click();
+        QTRY_VERIFY(!part<QComboBox>(*view, "tunnel"));
+        part<QPushButton>(*view, "kind.rdp")->click();
+        QTRY_VERIFY(part<QComboBox>(*view, "tunnel"));
+        picker = part<QComboBox>(*view, "tunnel");
+        QCOMPARE(picker->count(), 2);
+        QCOMPARE(picker->currentIndex(), -1);
+        bool hintShown = false;
+        for (QLabel *label : sheet(*view)->findChildren<QLabel *>())
+            hintShown = hintShown || (label->isVisibleTo(sheet(*view)) && label->text().startsWith("RDP connects through"));
+        QVERIFY(hintShown);
+    }
+
     // The RDP rows: the tunnel picker lists every saved tunnel and its hint shows while one is
     // chosen; the eye unmasks the Vault reference; Return in the user name stays put while
     // Return in the domain saves.

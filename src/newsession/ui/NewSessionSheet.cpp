@@ -630,6 +630,9 @@ QWidget *NewSessionSheet::buildConnectionSection()
             if (m_form.tunnelId == tunnel.id)
                 picker->setCurrentIndex(picker->count() - 1);
         }
+        // A tunnel that is no longer saved matches no entry; showing "Direct" would hide that.
+        if (m_form.tunnelId && picker->findData(*m_form.tunnelId) < 0)
+            picker->setCurrentIndex(-1);
         connect(picker, &QComboBox::activated, this, [this, picker](int index) {
             const QVariant id = picker->itemData(index);
             m_form.tunnelId = id.isValid() ? std::optional(id.toUuid()) : std::nullopt;
