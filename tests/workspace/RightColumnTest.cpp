@@ -1672,6 +1672,35 @@ private slots:
         QCOMPARE(card.heightForWidth(160), int(std::ceil(tracks.first().bounds.bottom() + 5 + 12 + 10)));
     }
 
+    // A clicked card goes dark again once the pointer leaves it: a click gives it no focus
+    // to stay lit by, while Tab still reaches it.
+    void clickedUsageCardGoesDarkWhenLeft()
+    {
+        int clicks = 0;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *field = new QLineEdit;
+        layout->addWidget(field);
+        auto *cardWidget = new DashUsageCard({u"cpu"_s, u"CPU"_s, u"42%"_s, 0.5, u"#0A84FF"_s, std::nullopt, {}},
+                                             [&clicks] { ++clicks; });
+        layout->addWidget(cardWidget);
+        DashUsageCard &card = *cardWidget;
+        window.resize(200, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        field->setFocus();
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(&card, &enter);
+        QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(10, 10));
+        QCOMPARE(clicks, 1);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&card, &leave);
+        PaintRecording painted(card.size());
+        card.render(&painted);
+        QCOMPARE(painted.fills(dashboardColor(u"#191A1B"_s, 0.6)).size(), 1);
+        QVERIFY(card.focusPolicy() & Qt::TabFocus);
+    }
+
     // A one-line text too long for the column is shortened with an ellipsis, never clipped
     // mid-character: at the end for rows, in the middle for info values; wrapped texts are left alone.
     void narrowTextsEndInAnEllipsis()

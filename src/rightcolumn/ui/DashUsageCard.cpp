@@ -72,6 +72,9 @@ DashUsageCard::DashUsageCard(DashboardCardData data, std::function<void()> actio
     if (m_action) {
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
+        // Tab reaches the card and lights it; a click gives it no focus, which would keep it lit
+        // after the pointer has left.
+        setFocusPolicy(Qt::TabFocus);
         connect(this, &QAbstractButton::clicked, this, [this] { m_action(); });
     } else {
         // A card without an action is shown plain: no hover, no focus, no click.
