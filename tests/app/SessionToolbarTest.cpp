@@ -291,7 +291,7 @@ private slots:
     // The tooltip reads exactly as the reason was given, even a reason that looks like markup.
     void securityTooltipIsVerbatim()
     {
-        for (const QString reason : {QString("<b>expired</b> & <i>revoked"), QString("expired &amp; revoked")}) {
+        for (const QString &reason : {QString("<b>expired</b> & <i>revoked"), QString("expired &amp; revoked")}) {
             SecurityIndicator indicator;
             indicator.setState(WebSecurityState::invalidCertificate(reason));
             const QString tip = indicator.toolTip();
