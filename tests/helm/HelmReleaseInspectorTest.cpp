@@ -124,7 +124,7 @@ private slots:
         kube::ConfigMap otherNamespace;
         otherNamespace.metadata = meta(u"cfg"_s, u"prod"_s, helmLabel(u"web"_s));
         cluster.add(QList<kube::ConfigMap>{otherNamespace});
-        // A stateful set is read like a deployment: ready from the status, desired from the spec.
+        // A stateful set is read like a deployment: ready from its status, desired from its replicas field.
         kube::StatefulSet db;
         db.metadata = meta(u"db"_s, u"shop"_s, helmLabel(u"web"_s));
         db.spec.emplace();

@@ -213,8 +213,9 @@ private slots:
     }
 
     // "Add Rule" is outlined half a point wide: at one device pixel a point, its edge carries
-    // only part of the outline's 0.2 on top of the 0.07 fill.
-    void addRuleIsOutlinedHalfAPoint()
+    // only part of the outline's 0.2 on top of the 0.07 fill. The rules caption stands between
+    // two half-point lines of white at 0.06.
+    void halfPointLines()
     {
         WorkspaceFixture w;
         RBACSheetServices services;
@@ -234,18 +235,7 @@ private slots:
         // A whole-point outline adds about 0.13 of strength here; half a point about 0.07.
         QVERIFY2(edge - fill > 8 && edge - fill < qRound(0.11 * 255),
                  qPrintable(QStringLiteral("fill %1, edge %2").arg(fill).arg(edge)));
-    }
 
-    // The rules caption stands between two half-point lines of white at 0.06.
-    void rulesCaptionLinesAreHalfAPoint()
-    {
-        WorkspaceFixture w;
-        RBACSheetServices services;
-        services.store = &w.store;
-        RoleCreationSheet sheet(K8sResource::roles, w.record.id, services);
-        sheet.resize(560, 740);
-        sheet.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
         const QList<QWidget *> rules = sheet.findChildren<QWidget *>(u"captionRule"_s);
         QCOMPARE(rules.size(), 2);
         for (const QWidget *widget : rules) {
