@@ -342,6 +342,11 @@ private slots:
         emit picker->activated(0);
         QTRY_VERIFY(!hintShown());
 
+        // The lock symbol sits in the middle of the Vault caption's row, not on its first line.
+        auto *vaultCaption = part<QWidget>(*view, "vaultCaption");
+        QVERIFY(vaultCaption && vaultCaption->layout());
+        QCOMPARE(vaultCaption->layout()->itemAt(0)->alignment(), Qt::AlignVCenter);
+
         auto *secret = part<QLineEdit>(*view, "secretRef");
         QCOMPARE(secret->echoMode(), QLineEdit::Password);
         QCOMPARE(part<QToolButton>(*view, "revealSecret")->toolTip(), QString("Reveal secret"));

@@ -680,13 +680,14 @@ QWidget *NewSessionSheet::buildConnectionSection()
     secretRow->addWidget(reveal);
     auto *vaultCaption = new QHBoxLayout;
     vaultCaption->setSpacing(4);
-    vaultCaption->addWidget(symbol(QStringLiteral("lock.rectangle.stack"), muted, 9), 0, Qt::AlignTop);
+    vaultCaption->addWidget(symbol(QStringLiteral("lock.rectangle.stack"), muted, 9), 0, Qt::AlignVCenter);
     auto *vaultText = text(QStringLiteral("KV v2 path#field. Password fetched from Vault at connect. Configure Vault "
                                           "in Settings ▸ Security."),
                            10, muted);
     vaultText->setWordWrap(true);
     vaultCaption->addWidget(vaultText, 1);
     auto *vaultCaptionWidget = new QWidget;
+    vaultCaptionWidget->setObjectName(QStringLiteral("vaultCaption"));
     vaultCaptionWidget->setLayout(vaultCaption);
     vaultCaption->setContentsMargins(0, 0, 0, 0);
     rows << padTop(column({box(secretRow, border, 6), vaultCaptionWidget}, 4), 2);
