@@ -1280,7 +1280,7 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
         return;
     }
     if (rowKind == Kind::cluster) {
-        addClusterMenu(menu, *m_model.clusterAt(row));
+        clusterMenu(menu, *m_model.clusterAt(row));
         return;
     }
     const Session *found = m_model.sessionAt(row);
@@ -1509,65 +1509,90 @@ void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const 
     });
 }
 
-void SessionListPanel::addClusterMenu(QMenu &menu, const KubernetesClusterRecord &cluster)
+namespace {
+
+QIcon clusterMenuIcon(const char *name, const QColor &tint = {})
+{
+    return Symbols::icon(QString::fromLatin1(name), tint);
+}
+
+} // namespace
+
+void SessionListPanel::clusterMenu(QMenu &menu, const KubernetesClusterRecord &cluster)
 {
     // Every item is offered whatever the cluster's connection state.
-    const auto icon = [](const char *name, const QColor &tint = {}) {
-        return Symbols::icon(QString::fromLatin1(name), tint);
-    };
     const QUuid id = cluster.id;
-    menu.addAction(icon("arrow.right.circle"), QStringLiteral("Open"), this,
+    menu.addAction(clusterMenuIcon("arrow.right.circle"), QStringLiteral("Open"), this,
                    [this, cluster] { openClusterTab(m_appState, cluster); });
-    menu.addAction(icon("arrow.triangle.2.circlepath"), QStringLiteral("Reconnect Now"), this,
+    menu.addAction(clusterMenuIcon("arrow.triangle.2.circlepath"), QStringLiteral("Reconnect Now"), this,
                    [this, id] { (void)m_kubernetes->connectCluster(id, true); });
-    menu.addAction(icon("pause.circle"), QStringLiteral("Disconnect"), this,
+    menu.addAction(clusterMenuIcon("pause.circle"), QStringLiteral("Disconnect"), this,
                    [this, id] { m_kubernetes->disconnectCluster(id); });
-    menu.addAction(icon("pencil"), QStringLiteral("Edit"), this, [this] { m_kubernetes->setShowImportSheet(true); });
+    menu.addAction(clusterMenuIcon("pencil"), QStringLiteral("Edit"), this,
+                   [this] { m_kubernetes->setShowImportSheet(true); });
     menu.addSeparator();
-    QMenu *move = menu.addMenu(icon("arrow.right.arrow.left"), QStringLiteral("Move to Environment"));
-    for (EnvironmentID environment : allEnvironments) {
-        const bool current = environment == cluster.environmentId;
-        QAction *item = move->addAction(
-            icon(current ? "checkmark.circle.fill" : "circle.fill", QColor(environmentColorHex(environment))),
-            displayName(environment));
-        item->setEnabled(!current);
-        connect(item, &QAction::triggered, this, [this, cluster, environment] {
-            KubernetesClusterRecord moved = cluster;
-            moved.environmentId = environment;
-            QPointer<SessionListPanel> self(this);
-            confirmMove(EnvironmentSafeguards::sessionMove(cluster.environmentId, environment, cluster.contextName),
-                        [self, moved] {
-                            if (self)
-                                self->updateCluster(moved);
-                        });
-        });
-    }
-    menu.addAction(icon(cluster.isStarred ? "star.slash.fill" : "star.fill"),
+    clusterEnvironmentMenu(*menu.addMenu(clusterMenuIcon("arrow.right.arrow.left"), QStringLiteral("Move to Environment")),
+                           cluster);
+    menu.addAction(clusterMenuIcon(cluster.isStarred ? "star.slash.fill" : "star.fill"),
                    cluster.isStarred ? QStringLiteral("Remove from Favorites") : QStringLiteral("Add to Favorites"),
-                   this, [this, cluster] {
-                       KubernetesClusterRecord copy = cluster;
-                       copy.isStarred = !copy.isStarred;
-                       updateCluster(copy);
-                   });
-    menu.addAction(
-        icon("lock.rectangle.stack"),
-        cluster.secretRef ? QStringLiteral("Vault Secret \u2713\u2026") : QStringLiteral("Set Vault Secret\u2026"),
-        this, [this, cluster] {
-            const auto text = promptForText(
-                this, QStringLiteral("Vault Secret Reference"),
-                QStringLiteral("KV v2 path#field for the API token (e.g. k8s/prod#token). Leave empty to use "
-                               "the kubeconfig credentials. Configure Vault in Settings \u25B8 Security."),
-                cluster.secretRef.value_or(QString()), {}, QStringLiteral("Save"), QSize(300, 24));
-            if (!text)
-                return;
-            KubernetesClusterRecord copy = cluster;
-            const QString trimmed = text->trimmed();
-            copy.secretRef = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
-            updateCluster(copy);
-        });
+                   this, [this, cluster] { toggleClusterFavorite(cluster); });
+    menu.addAction(clusterMenuIcon("lock.rectangle.stack"),
+                   cluster.secretRef ? QStringLiteral("Vault Secret \u2713\u2026") : QStringLiteral("Set Vault Secret\u2026"),
+                   this, [this, cluster] { editClusterSecretRef(cluster); });
     menu.addSeparator();
     QObject::connect(addDestructiveAction(menu, QStringLiteral("Delete"), QStringLiteral("trash")), &QAction::triggered,
                      this, [this, cluster] { confirmDeleteCluster(cluster); });
+}
+
+void SessionListPanel::clusterEnvironmentMenu(QMenu &menu, const KubernetesClusterRecord &cluster)
+{
+    for (EnvironmentID environment : allEnvironments) {
+        const bool current = environment == cluster.environmentId;
+        QAction *item = menu.addAction(clusterMenuIcon(current ? "checkmark.circle.fill" : "circle.fill",
+                                                       QColor(environmentColorHex(environment))),
+                                       displayName(environment));
+        item->setEnabled(!current);
+        connect(item, &QAction::triggered, this, [this, cluster, environment] { moveCluster(cluster, environment); });
+    }
+}
+
+void SessionListPanel::moveCluster(const KubernetesClusterRecord &cluster, EnvironmentID target)
+{
+    QPointer<SessionListPanel> self(this);
+    confirmMove(EnvironmentSafeguards::sessionMove(cluster.environmentId, target, cluster.contextName),
+                [self, cluster, target] {
+                    if (self)
+                        self->applyClusterEnvironment(cluster, target);
+                });
+}
+
+void SessionListPanel::applyClusterEnvironment(const KubernetesClusterRecord &cluster, EnvironmentID target)
+{
+    KubernetesClusterRecord moved = cluster;
+    moved.environmentId = target;
+    updateCluster(moved);
+}
+
+void SessionListPanel::toggleClusterFavorite(const KubernetesClusterRecord &cluster)
+{
+    KubernetesClusterRecord copy = cluster;
+    copy.isStarred = !copy.isStarred;
+    updateCluster(copy);
+}
+
+void SessionListPanel::editClusterSecretRef(const KubernetesClusterRecord &cluster)
+{
+    const auto text = promptForText(
+        this, QStringLiteral("Vault Secret Reference"),
+        QStringLiteral("KV v2 path#field for the API token (e.g. k8s/prod#token). Leave empty to use "
+                       "the kubeconfig credentials. Configure Vault in Settings \u25B8 Security."),
+        cluster.secretRef.value_or(QString()), {}, QStringLiteral("Save"), QSize(300, 24));
+    if (!text)
+        return;
+    KubernetesClusterRecord copy = cluster;
+    const QString trimmed = text->trimmed();
+    copy.secretRef = trimmed.isEmpty() ? std::nullopt : std::optional(trimmed);
+    updateCluster(copy);
 }
 
 } // namespace obre

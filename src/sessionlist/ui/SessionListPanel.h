@@ -119,7 +119,13 @@ private:
     bool isClusterConnecting(const QUuid &clusterId) const;
     bool isClusterRecord(const QUuid &id) const;
     bool dropCluster(const QUuid &id, const QString &group, const QString &subgroup);
-    void addClusterMenu(QMenu &menu, const KubernetesClusterRecord &cluster);
+    // The cluster entry's context menu and its parts.
+    void clusterMenu(QMenu &menu, const KubernetesClusterRecord &cluster);
+    void clusterEnvironmentMenu(QMenu &menu, const KubernetesClusterRecord &cluster);
+    void moveCluster(const KubernetesClusterRecord &cluster, EnvironmentID target);
+    void applyClusterEnvironment(const KubernetesClusterRecord &cluster, EnvironmentID target);
+    void toggleClusterFavorite(const KubernetesClusterRecord &cluster);
+    void editClusterSecretRef(const KubernetesClusterRecord &cluster);
     void refreshChrome();
     void moveSessions(const QList<Session> &sessions, const QString &group, const QString &subgroup);
     // Makes the move at once or, when it asks one, once the confirmation is given; either way its
