@@ -29,6 +29,9 @@ QString gkePluginInstall(const std::optional<QString> &gcloud)
     return QStringLiteral("gcloud components install gke-gcloud-auth-plugin");
 }
 const QString awsInstall = QStringLiteral("sudo apt-get install awscli");
+// kubelogin and aws-iam-authenticator have no Debian package: they come as release binaries to
+// download and verify by hand, so no one-line install is offered for them (a command that fetches
+// and runs a binary unchecked is not one to copy into a shell); their entries point at the docs.
 const QString kubeloginDocs = QStringLiteral("https://azure.github.io/kubelogin/install.html");
 
 QString applicationDefaultCredentialsPath()
