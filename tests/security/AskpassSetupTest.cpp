@@ -158,6 +158,7 @@ private slots:
 
         setup.cleanup("files");
         QVERIFY(!QFileInfo::exists(dir));
+        QVERIFY(test::consoleMentions("[files] askpass writer started — waiting for SSH askpass invocation."));
         QTRY_VERIFY(test::consoleMentions("[files] askpass writer delivered credential to askpass script."));
         QVERIFY(test::consoleMentions("[files] askpass materials removed."));
         QVERIFY(!test::consoleMentions(password));
