@@ -12,7 +12,7 @@ namespace obre {
 
 void SignInDiagnostics::record(const QString &step, const QString &detail)
 {
-    qCInfo(lcIdentity).noquote() << QStringLiteral("[oauth/%1] %2 \u2014 %3").arg(toRaw(m_provider), step, detail);
+    qCInfo(m_logger).noquote() << QStringLiteral("[oauth/%1] %2 \u2014 %3").arg(toRaw(m_provider), step, detail);
     m_lines << QLatin1Char('[') + step + QStringLiteral("] ") + detail;
 }
 
@@ -43,7 +43,8 @@ OBREIdentityState::OBREIdentityState(QObject *parent)
     : QObject(parent),
       m_network(new QNetworkAccessManager(this)),
       m_broker(new WebAuthBroker({}, this)),
-      m_clock([] { return QDateTime::currentDateTimeUtc(); })
+      m_clock([] { return QDateTime::currentDateTimeUtc(); }),
+      m_logger(&lcIdentity)
 {
     const auto configuration = OBREBackendConfiguration::load();
     if (!configuration) {
@@ -62,6 +63,7 @@ OBREIdentityState::OBREIdentityState(std::unique_ptr<SupabaseAuthClient> authCli
       m_keychain(std::move(keychain)),
       m_broker(broker ? broker : new WebAuthBroker({}, this)),
       m_clock(std::move(clock)),
+      m_logger(&lcIdentityTest),
       m_phase(std::move(initialPhase))
 {
 }
@@ -133,7 +135,7 @@ QCoro::Task<> OBREIdentityState::restoreSession()
     if (!*alive)
         co_return;
     if (!loaded) {
-        qCCritical(lcIdentity) << "keychain load failed on restore; treating as no session";
+        qCCritical(m_logger) << "keychain load failed on restore; treating as no session";
         setPhase(Phase::signedOut(SignedOutReason::coldStart));
         co_return;
     }
@@ -198,13 +200,13 @@ QCoro::Task<> OBREIdentityState::signOut()
         if (!*alive)
             co_return;
         if (!loggedOut)
-            qCCritical(lcIdentity) << "supabase logout failed; purging local session anyway";
+            qCCritical(m_logger) << "supabase logout failed; purging local session anyway";
     }
     const auto removed = co_await removeStored();
     if (!*alive)
         co_return;
     if (!removed)
-        qCCritical(lcIdentity) << "keychain delete failed on sign-out (session was purged from memory)";
+        qCCritical(m_logger) << "keychain delete failed on sign-out (session was purged from memory)";
     setPhase(Phase::signedOut(SignedOutReason::userSignedOut));
 }
 
@@ -251,7 +253,7 @@ QCoro::Task<std::optional<QString>> OBREIdentityState::refreshNow(bool force)
             emit sessionRenewedOrEnded();
             co_return std::nullopt;
         }
-        qCWarning(lcIdentity).noquote() << QStringLiteral("session refresh refused: %1").arg(refreshed.error().description());
+        qCWarning(m_logger).noquote() << QStringLiteral("session refresh refused: %1").arg(refreshed.error().description());
         co_await removeStored();
         if (!*alive)
             co_return std::nullopt;

@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QStringList>
 
@@ -20,17 +21,21 @@ class QNetworkAccessManager;
 
 namespace obre {
 
+// Where the identity state writes its log lines.
+using IdentityLogger = const QLoggingCategory &(*)();
+
 // The step lines of one interactive sign-in. Lines carry lengths and presence flags, never
-// a token, code, verifier, challenge or key.
+// a token, code, verifier, challenge or key. Each step also goes to the identity state's log.
 class SignInDiagnostics {
 public:
-    explicit SignInDiagnostics(OBREOAuthProvider provider) : m_provider(provider) {}
+    SignInDiagnostics(OBREOAuthProvider provider, IdentityLogger logger) : m_logger(logger), m_provider(provider) {}
 
     void record(const QString &step, const QString &detail);
     const QStringList &lines() const { return m_lines; }
     OBREOAuthProvider provider() const { return m_provider; }
 
 private:
+    IdentityLogger m_logger;
     OBREOAuthProvider m_provider;
     QStringList m_lines;
 };
@@ -71,7 +76,8 @@ public:
 
     // The program's state: reads the backend settings and restores the stored session.
     explicit OBREIdentityState(QObject *parent = nullptr);
-    // For tests: everything given, no settings read, no restore started.
+    // For tests: everything given, no settings read, no restore started; its log lines go to
+    // the "identity.test" category.
     OBREIdentityState(std::unique_ptr<SupabaseAuthClient> authClient, OBREAuthSessionKeychain keychain,
                       WebAuthBroker *broker, Clock clock, Phase initialPhase, QObject *parent = nullptr);
     ~OBREIdentityState() override;
@@ -151,6 +157,7 @@ private:
     OBREAuthSessionKeychain m_keychain;
     WebAuthBroker *m_broker;
     Clock m_clock;
+    IdentityLogger m_logger;
     PKCEPair::RandomSource m_randomSource = PKCEPair::systemRandom;
     Phase m_phase;
     QString m_diagnostics;

@@ -26,7 +26,7 @@ QCoro::Task<> OBREIdentityState::signIn(OBREOAuthProvider provider)
     if (m_phase.kind == Phase::Kind::authenticating)
         co_return;
     setPhase(Phase::authenticating());
-    auto diagnostics = std::make_shared<SignInDiagnostics>(provider);
+    auto diagnostics = std::make_shared<SignInDiagnostics>(provider, m_logger);
     diagnostics->record(QStringLiteral("start"),
                         QStringLiteral("provider=%1 displayName=%2").arg(toRaw(provider), displayName(provider)));
 

@@ -162,6 +162,7 @@ AskpassSetup AskpassSetup::make(const QString &password, const QString &tag)
                           ? own.value(QStringLiteral("SSH_AUTH_SOCK_IDENTITY"))
                           : QStringLiteral("<absent>"))
                    + QLatin1String(" envAllowList=") + allowList().join(QLatin1Char(','))
+                   // Linux has no Touch ID: the agent-backed keys of note here are hardware tokens.
                    + QStringLiteral(
                        " NOTE: SSH_AUTH_SOCK IS forwarded — agent-backed keys (incl. hardware tokens) are reachable "
                        "in the subprocess"));
@@ -216,6 +217,8 @@ AskpassSetup AskpassSetup::make(const QString &password, const QString &tag)
     QByteArray payload = password.toUtf8() + '\n';
     logAskpass(LogCategory::info,
                prefix + QStringLiteral("askpass writer started — waiting for SSH askpass invocation."));
+    // A thread of its own rather than a pool's: the writer may sleep-poll for its whole deadline,
+    // and writers waiting for ssh must not hold the few workers of a shared pool.
     std::thread(&Writer::run, writer, std::move(payload)).detach();
 
     setup.m_writer = writer;

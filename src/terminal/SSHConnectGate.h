@@ -21,7 +21,7 @@ public:
 
     static constexpr double verdictTimeoutSeconds = 4.0;
 
-    // SSH and Telnet terminals (both run ssh to the session's host) pass this gate.
+    // SSH terminals pass this gate; Local and Telnet ones launch without it.
     static bool applies(const Session &session);
 
     // Writes the "Verifying reachability" line and registers the session's verifier on behalf

@@ -59,9 +59,9 @@ void startProgramProcess(const TerminalProgram &program, TerminalSession &termin
 // sudo fallback scope.
 void prepareTerminal(const Session &session, TerminalSession &terminal,
                      std::function<void(const QString &path)> onPwdChange, const TerminalLaunchConfig &config);
-// Launches the terminal's child: a Local child at once, an SSH or Telnet one (both run ssh to
-// the host) after the reachability gate allows it; either waits for the size of a view
-// attached and not yet laid out.
+// Launches the terminal's child: a Local or Telnet child at once, an SSH one after the
+// reachability gate allows it; either waits for the size of a view attached and not yet laid
+// out.
 void launchThroughGates(const Session &session, TerminalSession &terminal, const TerminalLaunchConfig &config);
 
 // The interactive SSH terminals runbook steps share: terminal sessions, started by

@@ -10,16 +10,40 @@ using Phase = OBREIdentityState::Phase;
 using Reason = OBREIdentityState::SignedOutReason;
 
 namespace {
-// Every message any logging category writes while a flow runs.
+// Every message any logging category writes while a flow runs, as "category: message".
 QStringList *capturedLog = nullptr;
 QtMessageHandler previousHandler = nullptr;
 
 void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (capturedLog)
-        capturedLog->append(message);
+        capturedLog->append(QString::fromLatin1(context.category ? context.category : "default") + ": " + message);
     previousHandler(type, context, message);
 }
+// A keychain no Secret Service answers for.
+class UnavailableKeychain final : public Keychain {
+public:
+    std::expected<void, KeychainError> add(const QString &, const QString &, const QByteArray &) override
+    {
+        return std::unexpected(KeychainError::Unavailable);
+    }
+    std::expected<void, KeychainError> update(const QString &, const QString &, const QByteArray &) override
+    {
+        return std::unexpected(KeychainError::Unavailable);
+    }
+    std::expected<QByteArray, KeychainError> read(const QString &, const QString &) override
+    {
+        return std::unexpected(KeychainError::Unavailable);
+    }
+    std::expected<void, KeychainError> remove(const QString &, const QString &) override
+    {
+        return std::unexpected(KeychainError::Unavailable);
+    }
+    std::expected<QStringList, KeychainError> accounts(const QString &) override
+    {
+        return std::unexpected(KeychainError::Unavailable);
+    }
+};
 // The fixture's store, refusing every write: reads and removals pass through.
 class WriteRefusingKeychain final : public Keychain {
 public:
@@ -207,6 +231,62 @@ private slots:
             QVERIFY(backend->stored()->refreshToken != before.refreshToken);
             QVERIFY(backend->server.isAccessTokenValid(restarted->session()->sessionToken));
         }
+    }
+
+    // Trouble with the keychain or the logout never holds the operator at the splash or in a
+    // session: an unreadable store is no session, a store that cannot delete still signs out,
+    // a refused logout is passed over. Each is said in the log of the state that met it, which
+    // for a state made for tests is a category of its own, as are its sign-in steps.
+    void keychainAndLogoutTroubleIsLoggedAndPassedOver()
+    {
+        auto backend = IdentityBackendFixture::create();
+        UnavailableKeychain unavailable;
+        OBREIdentityState locked(backend->client(), OBREAuthSessionKeychain("com.obre.auth", &unavailable), nullptr,
+                                 [&] { return backend->now; }, Phase::checking());
+        IdentityBackendFixture::run(locked.restoreSession());
+        QCOMPARE(locked.phase().kind, Phase::Kind::signedOut);
+        QCOMPARE(locked.phase().reason, Reason::coldStart);
+        QVERIFY2(m_log.contains("com.obre.app.identity.test: keychain load failed on restore; treating as no session"),
+                 qPrintable(m_log.join('\n')));
+        IdentityBackendFixture::run(locked.signOut());
+        QCOMPARE(locked.phase().reason, Reason::userSignedOut);
+        QCOMPARE(backend->server.logoutRequests(), 0);
+        QVERIFY(m_log.contains(
+            "com.obre.app.identity.test: keychain delete failed on sign-out (session was purged from memory)"));
+
+        auto state = backend->state();
+        signIn(*state);
+        QVERIFY(m_log.contains("com.obre.app.identity.test: [oauth/google] start \u2014 provider=google displayName=Google"));
+        backend->server.failNext("/auth/v1/logout", HttpResponse::text("down", 500));
+        IdentityBackendFixture::run(state->signOut());
+        QCOMPARE(state->phase().reason, Reason::userSignedOut);
+        QVERIFY(m_log.contains("com.obre.app.identity.test: supabase logout failed; purging local session anyway"));
+        QVERIFY(!backend->stored());
+        QVERIFY(!m_log.join('\n').contains("com.obre.app.identity: "));
+    }
+
+    // Without backend settings the program's state says why from the start, never checks for
+    // a stored session, and every sign-in fails at once without changing that.
+    void withoutSettingsNothingIsChecked()
+    {
+        const QByteArray url = qgetenv("OBRESupabaseURL");
+        qunsetenv("OBRESupabaseURL");
+        OBREIdentityState state;
+        if (!url.isNull())
+            qputenv("OBRESupabaseURL", url);
+        using ConfigurationError = OBREBackendConfiguration::ConfigurationError;
+        QCOMPARE(state.phase().kind, Phase::Kind::notConfigured);
+        QCOMPARE(state.phase().message, (ConfigurationError{ConfigurationError::Kind::missingSupabaseURL, {}}).description());
+        QVERIFY(!state.authClient());
+        QSignalSpy changes(&state, &OBREIdentityState::phaseChanged);
+        QTest::qWait(50);
+        QCOMPARE(changes.count(), 0);
+        IdentityBackendFixture::run(state.signIn(OBREOAuthProvider::microsoft));
+        QCOMPARE(state.phase().kind, Phase::Kind::failed);
+        QCOMPARE(state.phase().failure.description(), QString("Sign-in failed: Supabase is not configured."));
+        QCOMPARE(state.diagnostics(), QString());
+        QVERIFY(!state.isBusy());
+        QVERIFY(!m_log.join('\n').contains("[oauth/"));
     }
 
     // The keychain refuses to keep the refreshed tokens: this run signs in with them all the

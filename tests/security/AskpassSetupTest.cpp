@@ -7,11 +7,17 @@
 #include "platform/ProcessRunner.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -63,13 +69,58 @@ private slots:
             QVERIFY2(AskpassSetup::allowList().contains(it.key()), qPrintable(it.key()));
         QCOMPARE(setup.env.value("SSH_AUTH_SOCK"), QString("/nonexistent/agent.sock"));
         QCOMPARE(setup.env.value("HOME"), qEnvironmentVariable("HOME"));
-        QVERIFY(test::consoleMentions("[probe] AskpassProvider.build — authMode=key-only(no-askpass)"));
-        QVERIFY(test::consoleMentions("agentSocketExists=false SSH_AUTH_SOCK_IDENTITY=work-key"));
-        QVERIFY(test::consoleMentions("[probe] key-only path: no SSH_ASKPASS created. SSH subprocess will attempt pubkey via "
-                            "agent (socket=absent)"));
+        const QString buildLine =
+            "[probe] AskpassProvider.build — authMode=key-only(no-askpass) SSH_AUTH_SOCK=/nonexistent/agent.sock "
+            "agentSocketExists=false SSH_AUTH_SOCK_IDENTITY=work-key "
+            "envAllowList=HOME,PATH,USER,LOGNAME,TMPDIR,LANG,LC_ALL,TERM,SSH_AUTH_SOCK NOTE: SSH_AUTH_SOCK IS forwarded "
+            "— agent-backed keys (incl. hardware tokens) are reachable in the subprocess";
+        const QString keyOnlyLine =
+            "[probe] key-only path: no SSH_ASKPASS created. SSH subprocess will attempt pubkey via agent (socket=absent) "
+            "and identity files. With stdin=/dev/null, interactive password prompt is impossible. If pubkey fails, auth "
+            "will fail with 'Permission denied'.";
+        QCoreApplication::processEvents();
+        const QList<LogMessage> &logs = AppLogger::shared().logs();
+        const auto built = std::find_if(logs.cbegin(), logs.cend(),
+                                        [&](const LogMessage &m) { return m.text == buildLine; });
+        QVERIFY2(built != logs.cend(), qPrintable(test::consoleTexts().join('\n')));
+        QCOMPARE(built->category, LogCategory::info);
+        QCOMPARE(built->source, LogSource::security);
+        QVERIFY(std::next(built) != logs.cend());
+        QCOMPARE(std::next(built)->text, keyOnlyLine);
         setup.cleanup("probe"); // nothing to remove, nothing logged
         QVERIFY(!test::consoleMentions("[probe] askpass materials removed."));
         qunsetenv("SSH_AUTH_SOCK");
+    }
+
+    // Materials that cannot be made are said as an error and leave the key-only environment
+    // and nothing on disk: here the folder's name would be longer than the system takes.
+    void unmakeableMaterialsFallBackToKeysOnly()
+    {
+        QTemporaryDir root;
+        QString deep = root.path();
+        for (qsizetype room = 4080 - deep.size() - 1; room > 0; room = 4080 - deep.size() - 1) {
+            deep += '/' + QString(std::min<qsizetype>(room, 200), 'd');
+            QVERIFY(QDir().mkdir(deep));
+        }
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep));
+        const AskpassSetup setup = AskpassSetup::make("pw", "deep");
+        qputenv("XDG_RUNTIME_DIR", runtime);
+
+        QVERIFY(!setup.tempDirURL);
+        QCOMPARE(setup.delivery(), AskpassDelivery::none);
+        QVERIFY(!setup.env.contains("SSH_ASKPASS"));
+        QVERIFY(!setup.env.contains("DISPLAY"));
+        QCOMPARE(QDir(deep + "/obre").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList());
+        QCoreApplication::processEvents();
+        const QList<LogMessage> &logs = AppLogger::shared().logs();
+        const auto failed = std::find_if(logs.cbegin(), logs.cend(), [](const LogMessage &m) {
+            return m.text == "[deep] askpass dir creation failed: " + QString::fromLocal8Bit(strerror(ENAMETOOLONG));
+        });
+        QVERIFY2(failed != logs.cend(), qPrintable(test::consoleTexts().join('\n')));
+        QCOMPARE(failed->category, LogCategory::error);
+        QCOMPARE(failed->source, LogSource::security);
+        QVERIFY(!test::consoleMentions("[deep] askpass writer started"));
     }
 
     void passwordIsHandedOverOnceThroughAPrivatePipe()
@@ -107,6 +158,7 @@ private slots:
 
         setup.cleanup("files");
         QVERIFY(!QFileInfo::exists(dir));
+        QVERIFY(test::consoleMentions("[files] askpass writer started — waiting for SSH askpass invocation."));
         QTRY_VERIFY(test::consoleMentions("[files] askpass writer delivered credential to askpass script."));
         QVERIFY(test::consoleMentions("[files] askpass materials removed."));
         QVERIFY(!test::consoleMentions(password));

@@ -236,6 +236,7 @@ private slots:
         const pid_t background = printed.match(tabScreenText(*view)).captured(1).toInt();
         QVERIFY(background > 0);
         delete tab;
+        sender("echo too late\r"); // the closed tab's sender does nothing
         QTRY_VERIFY_WITH_TIMEOUT(::kill(shell, 0) != 0 && ::kill(background, 0) != 0, 120000);
     }
 
