@@ -939,6 +939,8 @@ private slots:
         sheet.switchFor("audit.terminal")->click();
         QCOMPARE(f.defaults.boolValue("audit.terminal"), true);
         QVERIFY(warning->isVisibleTo(&sheet));
+        sheet.resize(420, 650);
+        obre::test::saveShot(sheet, "audit-settings-terminal-warning");
         sheet.switchFor("audit.terminal")->click();
         QVERIFY(pending);
         pending();
