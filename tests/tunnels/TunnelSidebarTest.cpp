@@ -295,6 +295,9 @@ private slots:
                  QStringLiteral("65534"));
         QCOMPARE(duplicateTunnel(savedTunnel(QStringLiteral("none"), QStringLiteral("x")), {}).localPort,
                  QStringLiteral("1"));
+        // A number past every port, even past an int, is kept as the base it is, signless.
+        QCOMPARE(duplicateTunnel(savedTunnel(QStringLiteral("huge"), QStringLiteral("+4294967296")), {}).localPort,
+                 QStringLiteral("4294967296"));
         // Only digits count as a port: a blank around one makes it no port at all.
         QCOMPARE(duplicateTunnel(savedTunnel(QStringLiteral("padded"), QStringLiteral(" 8080")), {}).localPort,
                  QStringLiteral("1"));
