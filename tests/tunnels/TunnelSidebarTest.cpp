@@ -281,13 +281,24 @@ private slots:
 
     void duplicates()
     {
-        const TunnelConfig web = savedTunnel(QStringLiteral("Web"), QStringLiteral("8080"));
+        // A running, auto-started tunnel that opens its page: the copy is stopped and does neither,
+        // and keeps every other field.
+        TunnelConfig web = savedTunnel(QStringLiteral("Web"), QStringLiteral("8080"));
+        web.autoStart = web.isRunning = web.openWebOnStart = true;
+        web.useDirectHost = true;
+        web.directHost = QStringLiteral("jump");
         const TunnelConfig other = savedTunnel(QStringLiteral("other"), QStringLiteral("8081"));
         const TunnelConfig first = duplicateTunnel(web, {web, other});
         QCOMPARE(first.label, QStringLiteral("Web Copy"));
         QCOMPARE(first.localPort, QStringLiteral("8082"));
         QVERIFY(first.id != web.id);
-        QVERIFY(!first.autoStart);
+        QVERIFY(!first.autoStart && !first.isRunning && !first.openWebOnStart);
+        TunnelConfig expected = web;
+        expected.id = first.id;
+        expected.label = first.label;
+        expected.localPort = first.localPort;
+        expected.autoStart = expected.isRunning = expected.openWebOnStart = false;
+        QCOMPARE(first, expected);
         const TunnelConfig second = duplicateTunnel(web, {web, other, first});
         QCOMPARE(second.label, QStringLiteral("Web Copy 2"));
         QCOMPARE(second.localPort, QStringLiteral("8083"));
