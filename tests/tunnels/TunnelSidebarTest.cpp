@@ -105,6 +105,7 @@ struct Window {
     AppStateHarness harness;
     UserDefaults defaults{harness.folder.filePath(QStringLiteral("defaults.conf"))};
     AuditLogStore audit{std::nullopt, defaults};
+    AppLogger logger;
     ConnectivityRegistry registry;
     KubernetesStore kubernetes;
     KubernetesClusterRecord cluster;
@@ -143,6 +144,7 @@ struct Window {
 
         AppStateServices services = harness.services();
         services.audit = &audit;
+        services.logger = &logger;
         services.connectivity = &registry;
         services.kubernetesStore = &kubernetes;
         services.kubernetesPortForwards = forwards.get();
@@ -604,6 +606,10 @@ private slots:
         const TunnelConfig copy = w.harness.tunnels.tunnels().last();
         QCOMPARE(copy.label, QStringLiteral("web Copy"));
         QCOMPARE(w.state->navigation().editingTunnelId(), std::optional<QUuid>(copy.id));
+        QVERIFY(w.state->navigation().isShowingTunnelWizard());
+        QTRY_VERIFY(!w.logger.logs().isEmpty());
+        QCOMPARE(w.logger.logs().last().text, QStringLiteral("Duplicated tunnel 'web' \u2192 'web Copy' (:8081)"));
+        QCOMPARE(w.logger.logs().last().source, LogSource::tunnels);
         QCOMPARE(w.audit.recentEvents().first().action, QStringLiteral("tunnel.duplicated"));
         w.registry.rebuild();
         QTRY_COMPARE(panel.cards().size(), 2);
