@@ -2,9 +2,11 @@
 
 #include <QSet>
 
+#include <limits>
+
 namespace obre {
 
-std::optional<int> readPortNumber(const QString &text)
+std::optional<qint64> readPortInteger(const QString &text)
 {
     const qsizetype digitsFrom = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
     if (text.size() == digitsFrom)
@@ -13,8 +15,16 @@ std::optional<int> readPortNumber(const QString &text)
         if (text[i] < u'0' || text[i] > u'9')
             return std::nullopt;
     bool ok = false;
-    const int value = text.toInt(&ok, 10);
+    const qint64 value = text.toLongLong(&ok, 10);
     return ok ? std::optional(value) : std::nullopt;
+}
+
+std::optional<int> readPortNumber(const QString &text)
+{
+    const auto value = readPortInteger(text);
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*value);
 }
 
 QString tunnelRouteText(const TunnelConfig &tunnel)
@@ -37,16 +47,16 @@ QString tunnelRouteText(const TunnelConfig &tunnel)
 
 TunnelConfig duplicateTunnel(const TunnelConfig &tunnel, const QList<TunnelConfig> &tunnels)
 {
-    QSet<int> used;
+    QSet<qint64> used;
     QSet<QString> labels;
     for (const TunnelConfig &t : tunnels) {
-        if (const auto port = readPortNumber(t.localPort))
+        if (const auto port = readPortInteger(t.localPort))
             used.insert(*port);
         labels.insert(t.label);
     }
-    const int base = readPortNumber(tunnel.localPort).value_or(0);
-    int port = base;
-    for (int candidate = base + 1; candidate <= 65534; ++candidate)
+    const qint64 base = readPortInteger(tunnel.localPort).value_or(0);
+    qint64 port = base;
+    for (qint64 candidate = base + 1; candidate <= 65534; ++candidate)
         if (!used.contains(candidate)) {
             port = candidate;
             break;

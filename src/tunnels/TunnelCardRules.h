@@ -14,6 +14,8 @@ namespace obre {
 QString tunnelRouteText(const TunnelConfig &tunnel);
 
 // A saved port read as a decimal integer: an optional sign, then digits only, no blanks.
+std::optional<qint64> readPortInteger(const QString &text);
+// The same, only where it fits an int.
 std::optional<int> readPortNumber(const QString &text);
 
 // A copy of the tunnel on the next free local port above its own, labelled "<label> Copy"

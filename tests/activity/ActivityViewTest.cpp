@@ -871,6 +871,12 @@ private slots:
         QVERIFY(!sheet.switchFor("audit.terminal")->isChecked());
         QVERIFY(sheet.retentionButton(90)->isChecked());
         QVERIFY(f.defaults.dictionary().isEmpty());
+        // The choice already made, clicked again, is no change: nothing stored, nothing recorded.
+        const qsizetype recorded = f.store->recentEvents().size();
+        sheet.retentionButton(90)->click();
+        QVERIFY(sheet.retentionButton(90)->isChecked());
+        QVERIFY(f.defaults.dictionary().isEmpty());
+        QCOMPARE(f.store->recentEvents().size(), recorded);
 
         // Switching a recording off asks first and is recorded while recording still runs.
         sheet.switchFor("audit.security")->click();
@@ -933,6 +939,8 @@ private slots:
         sheet.switchFor("audit.terminal")->click();
         QCOMPARE(f.defaults.boolValue("audit.terminal"), true);
         QVERIFY(warning->isVisibleTo(&sheet));
+        sheet.resize(420, 650);
+        obre::test::saveShot(sheet, "audit-settings-terminal-warning");
         sheet.switchFor("audit.terminal")->click();
         QVERIFY(pending);
         pending();

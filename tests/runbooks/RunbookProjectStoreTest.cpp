@@ -7,6 +7,7 @@
 #include "runbooks/store/RunbookProjectStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -91,6 +92,22 @@ private slots:
         const QJsonObject library = QJsonDocument::fromJson(readFile(runbooks + QStringLiteral("/library.json"))).object();
         QCOMPARE(library, QJsonObject({{QStringLiteral("version"), 1}, {QStringLiteral("entries"), QJsonArray()}}));
         QCOMPARE(modeOf(runbooks + QStringLiteral("/library.json")), 0600);
+    }
+
+    // The index nobody reads back: when it cannot be written the projects go on as before and
+    // the console hears nothing of it.
+    void unwritableLibraryIsDroppedQuietly()
+    {
+        StoreFixture f;
+        f.create(QStringLiteral("First"));
+        const QString library = f.root() + QStringLiteral("/library.json");
+        QVERIFY(QFile::remove(library));
+        QVERIFY(QDir().mkpath(library + QStringLiteral("/taken")));
+        AppLogger::shared().clear();
+        f.create(QStringLiteral("Second"));
+        QCOMPARE(f.listedNames(), (QStringList{QStringLiteral("Second"), QStringLiteral("First")}));
+        QVERIFY(QFileInfo(library).isDir());
+        QVERIFY(!consoleMentions(QStringLiteral("library")));
     }
 
     void newProjectHasItsLayout()

@@ -105,6 +105,7 @@ struct Window {
     AppStateHarness harness;
     UserDefaults defaults{harness.folder.filePath(QStringLiteral("defaults.conf"))};
     AuditLogStore audit{std::nullopt, defaults};
+    AppLogger logger;
     ConnectivityRegistry registry;
     KubernetesStore kubernetes;
     KubernetesClusterRecord cluster;
@@ -143,6 +144,7 @@ struct Window {
 
         AppStateServices services = harness.services();
         services.audit = &audit;
+        services.logger = &logger;
         services.connectivity = &registry;
         services.kubernetesStore = &kubernetes;
         services.kubernetesPortForwards = forwards.get();
@@ -281,13 +283,24 @@ private slots:
 
     void duplicates()
     {
-        const TunnelConfig web = savedTunnel(QStringLiteral("Web"), QStringLiteral("8080"));
+        // A running, auto-started tunnel that opens its page: the copy is stopped and does neither,
+        // and keeps every other field.
+        TunnelConfig web = savedTunnel(QStringLiteral("Web"), QStringLiteral("8080"));
+        web.autoStart = web.isRunning = web.openWebOnStart = true;
+        web.useDirectHost = true;
+        web.directHost = QStringLiteral("jump");
         const TunnelConfig other = savedTunnel(QStringLiteral("other"), QStringLiteral("8081"));
         const TunnelConfig first = duplicateTunnel(web, {web, other});
         QCOMPARE(first.label, QStringLiteral("Web Copy"));
         QCOMPARE(first.localPort, QStringLiteral("8082"));
         QVERIFY(first.id != web.id);
-        QVERIFY(!first.autoStart);
+        QVERIFY(!first.autoStart && !first.isRunning && !first.openWebOnStart);
+        TunnelConfig expected = web;
+        expected.id = first.id;
+        expected.label = first.label;
+        expected.localPort = first.localPort;
+        expected.autoStart = expected.isRunning = expected.openWebOnStart = false;
+        QCOMPARE(first, expected);
         const TunnelConfig second = duplicateTunnel(web, {web, other, first});
         QCOMPARE(second.label, QStringLiteral("Web Copy 2"));
         QCOMPARE(second.localPort, QStringLiteral("8083"));
@@ -295,6 +308,9 @@ private slots:
                  QStringLiteral("65534"));
         QCOMPARE(duplicateTunnel(savedTunnel(QStringLiteral("none"), QStringLiteral("x")), {}).localPort,
                  QStringLiteral("1"));
+        // A number past every port, even past an int, is kept as the base it is, signless.
+        QCOMPARE(duplicateTunnel(savedTunnel(QStringLiteral("huge"), QStringLiteral("+4294967296")), {}).localPort,
+                 QStringLiteral("4294967296"));
         // Only digits count as a port: a blank around one makes it no port at all.
         QCOMPARE(duplicateTunnel(savedTunnel(QStringLiteral("padded"), QStringLiteral(" 8080")), {}).localPort,
                  QStringLiteral("1"));
@@ -590,6 +606,10 @@ private slots:
         const TunnelConfig copy = w.harness.tunnels.tunnels().last();
         QCOMPARE(copy.label, QStringLiteral("web Copy"));
         QCOMPARE(w.state->navigation().editingTunnelId(), std::optional<QUuid>(copy.id));
+        QVERIFY(w.state->navigation().isShowingTunnelWizard());
+        QTRY_VERIFY(!w.logger.logs().isEmpty());
+        QCOMPARE(w.logger.logs().last().text, QStringLiteral("Duplicated tunnel 'web' \u2192 'web Copy' (:8081)"));
+        QCOMPARE(w.logger.logs().last().source, LogSource::tunnels);
         QCOMPARE(w.audit.recentEvents().first().action, QStringLiteral("tunnel.duplicated"));
         w.registry.rebuild();
         QTRY_COMPARE(panel.cards().size(), 2);

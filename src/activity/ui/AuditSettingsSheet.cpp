@@ -207,7 +207,11 @@ AuditSettingsSheet::AuditSettingsSheet(UserDefaults &defaults, AuditLogStore &au
         group->addButton(segment);
         segments->addWidget(segment);
         const QString label = QLatin1StringView(text);
-        connect(segment, &QPushButton::clicked, this, [this, days, label] { m_changes.setRetention(days, label); });
+        // Only a new choice is written: the segment already chosen, clicked again, changes nothing.
+        connect(segment, &QPushButton::toggled, this, [this, days, label](bool chosen) {
+            if (chosen)
+                m_changes.setRetention(days, label);
+        });
         m_retention << segment;
     }
     segments->addStretch(1);

@@ -213,10 +213,8 @@ void RunbookProjectStore::writeLibraryIndex()
     index.entries.reserve(m_projects.size());
     for (const RunbookProject &p : std::as_const(m_projects))
         index.entries.append(RunbookLibraryIndex::Entry::of(p.id, p.metadata));
-    if (auto written = RunbookProjectIO::writeProtected(index.encode(), *root + u'/' + libraryFileName); !written)
-        AppLogger::shared().warning(QStringLiteral("The runbook library index was not written: ")
-                                        + written.error().description(),
-                                    LogSource::runbooks);
+    // Nothing in the program reads the index back, so a failed write is dropped quietly.
+    (void)RunbookProjectIO::writeProtected(index.encode(), *root + u'/' + libraryFileName);
 }
 
 RunbookIOResult<> RunbookProjectStore::writeOver(const QString &path, const QByteArray &bytes,

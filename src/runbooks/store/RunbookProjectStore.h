@@ -103,7 +103,7 @@ public:
     // A new draft named "<name> Copy" with the source's pipeline and working folders.
     RunbookIOResult<RunbookProject> duplicateProject(const RunbookProject &project);
     RunbookIOResult<> deleteProject(const RunbookProject &project);
-    // Rewrites "library.json" from the list; a failure is logged and changes nothing else.
+    // Rewrites "library.json" from the list; a failure says nothing and changes nothing else.
     void writeLibraryIndex();
 
     // Where creations, duplicates and deletions are recorded (the audit log for the program's
