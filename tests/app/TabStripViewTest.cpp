@@ -434,6 +434,14 @@ private slots:
             QTest::mouseClick(&plain, Qt::LeftButton, {}, plain.closeButtonRect().center());
             QCOMPARE(closes, 1);
         }
+        // The row from the leading padding on: the 7-point pin, the 11-point icon, the title, 4 apart.
+        for (const auto &[width, pinned, titleLeft] :
+             {std::tuple{200, false, 14 + 11 + 4}, {200, true, 10 + 7 + 4 + 11 + 4}, {150, true, 8 + 7 + 4 + 11 + 4},
+              {100, true, 6 + 11 + 4}}) {
+            ChromeTabChip chip(tab, look, {.isPinned = pinned}, nullptr);
+            chip.resize(width, 40);
+            QCOMPARE(chip.textLayout().title.left(), qreal(titleLeft));
+        }
         // Narrow and icon-only chips have no close button and give its room to the content.
         ChromeTabChip narrow(tab, look, {.isPinned = true}, nullptr);
         narrow.resize(100, 40);

@@ -133,7 +133,7 @@ QRectF ChromeTabChip::iconRect() const
     if (d == ChipDensity::iconOnly)
         x = (width() - side) / 2;
     else if (m_state.isPinned && d != ChipDensity::narrow)
-        x += 8 + 4; // the pin marker in front
+        x += 7 + 4; // the 7-point pin marker in front
     return QRectF(x, (height() - side) / 2.0, side, side);
 }
 
@@ -200,7 +200,7 @@ void ChromeTabChip::paintEvent(QPaintEvent *)
     if (m_state.isPinned && !smallPin)
         drawSymbol(painter, QStringLiteral("pin.fill"),
                    active ? withOpacity(QStringLiteral("#F59E0B"), 0.85) : AppPalette::white(0.32),
-                   QRectF(chipLeadingPadding(d, true), mid - 4, 8, 8));
+                   QRectF(chipLeadingPadding(d, true), mid - 3.5, 7, 7));
     static const qreal inactiveIcon[] = {0.3, 0.3, 0.42, 0.55, 0.65};
     const QColor iconColor = active ? QColor(m_look.tint) : AppPalette::white(inactiveIcon[int(d)]);
     const QRectF icon = iconRect();
@@ -208,7 +208,7 @@ void ChromeTabChip::paintEvent(QPaintEvent *)
     if (m_state.isPinned && smallPin)
         drawSymbol(painter, QStringLiteral("pin.fill"),
                    active ? QColor(QStringLiteral("#F59E0B")) : AppPalette::white(0.55),
-                   QRectF(icon.left() - 1, icon.bottom() - 6 + 1, 7, 7));
+                   QRectF(icon.left() - 1, icon.bottom() - 6 + 1, 6, 6));
     if (d == ChipDensity::iconOnly)
         return;
 
