@@ -495,6 +495,26 @@ private slots:
         apptest::shoot(*w.view, QStringLiteral("tab-chips-badges"));
     }
 
+    // A dragged chip fades its content, not its background.
+    void draggedChipKeepsItsBackground()
+    {
+        const Session s = apptest::sshSession("api", "api.example", 22, "ops");
+        const WorkspaceTab tab = WorkspaceTab::make(s.id, s, TabKind::terminal);
+        ChipLook look;
+        look.title = QStringLiteral("api");
+        look.tint = QStringLiteral("#34C759");
+        look.envColor = QStringLiteral("#34C759");
+        for (const bool dragged : {false, true}) {
+            ChromeTabChip chip(tab, look, {.isActive = true, .isDragged = dragged}, nullptr);
+            chip.resize(200, 40);
+            QImage image(chip.size(), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            chip.render(&image);
+            QCOMPARE(image.pixelColor(100, 3), QColor(QStringLiteral("#353535")));
+            QCOMPARE(image.pixelColor(100, 40 - 5), QColor(QStringLiteral("#34C759"))); // the active bar
+        }
+    }
+
     // A middle click closes an unpinned chip's tab; on a pinned chip it closes nothing and goes
     // on to the strip.
     void middleClickPassesOverPinnedChips()

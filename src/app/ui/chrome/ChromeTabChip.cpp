@@ -189,11 +189,12 @@ void ChromeTabChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_state.isDragged)
-        painter.setOpacity(0.3);
     const ChipDensity d = density();
     const bool active = m_state.isActive;
+    // A dragged chip's content fades; its background, bar and separator stay.
     drawChipFrame(painter, rect(), active, m_hovered, m_look.envColor, !m_state.prevIsActive, 28, 0.35);
+    if (m_state.isDragged)
+        painter.setOpacity(0.3);
 
     const qreal mid = height() / 2.0;
     const bool smallPin = d == ChipDensity::narrow || d == ChipDensity::iconOnly;
