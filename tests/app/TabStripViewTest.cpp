@@ -434,12 +434,104 @@ private slots:
             QTest::mouseClick(&plain, Qt::LeftButton, {}, plain.closeButtonRect().center());
             QCOMPARE(closes, 1);
         }
+        // The row from the leading padding on: the 7-point pin, the 11-point icon, the title, 4 apart.
+        for (const auto &[width, pinned, titleLeft] :
+             {std::tuple{200, false, 14 + 11 + 4}, {200, true, 10 + 7 + 4 + 11 + 4}, {150, true, 8 + 7 + 4 + 11 + 4},
+              {100, true, 6 + 11 + 4}}) {
+            ChromeTabChip chip(tab, look, {.isPinned = pinned}, nullptr);
+            chip.resize(width, 40);
+            QCOMPARE(chip.textLayout().title.left(), qreal(titleLeft));
+        }
         // Narrow and icon-only chips have no close button and give its room to the content.
         ChromeTabChip narrow(tab, look, {.isPinned = true}, nullptr);
         narrow.resize(100, 40);
         QCOMPARE(narrow.contentRect().width(), 96);
         narrow.resize(60, 40);
         QCOMPARE(narrow.contentRect().width(), 60);
+    }
+
+    // The badge follows the title, 4 apart, wherever the title ends; a title too long for the
+    // chip gives way so that the badge stays whole inside the content.
+    void badgeFollowsTheTitle()
+    {
+        const Session s = apptest::sshSession("api", "api.example", 22, "ops");
+        const WorkspaceTab tab = WorkspaceTab::make(s.id, s, TabKind::terminal);
+        ChipLook look;
+        look.badge = QStringLiteral("DEV");
+        look.envColor = QStringLiteral("#34C759");
+        const struct {
+            int width;
+            const char *title;
+            bool fits;
+        } cases[] = {{260, "api", true}, {150, "api", true}, {100, "api", true},
+                     {260, "a-very-long-session-name-for-the-payments-api", false},
+                     {100, "a-very-long-session-name", false}};
+        for (const auto &c : cases) {
+            look.title = QString::fromLatin1(c.title);
+            ChromeTabChip chip(tab, look, {}, nullptr);
+            chip.resize(c.width, 40);
+            const ChromeTabChip::ChipTextLayout layout = chip.textLayout();
+            QVERIFY2(!layout.badge.isNull(), c.title);
+            QCOMPARE(layout.badge.left(), layout.title.right() + 4);
+            QVERIFY(layout.badge.right() <= chip.contentRect().width());
+            if (c.fits)
+                QVERIFY2(layout.badge.right() < chip.contentRect().width() - 20, qPrintable(QString::number(c.width)));
+            else
+                QCOMPARE(layout.badge.right(), qreal(chip.contentRect().width()));
+        }
+        // A narrow chip's dot is 5 points across.
+        look.title = QStringLiteral("api");
+        ChromeTabChip narrow(tab, look, {}, nullptr);
+        narrow.resize(100, 40);
+        QCOMPARE(narrow.textLayout().badge.size(), QSizeF(5, 5));
+
+        StripWindow w;
+        w.view->resize(1000, 650);
+        w.addTab("api", TabKind::terminal, EnvironmentID::dev, "eu-west");
+        w.addTab("db-primary", TabKind::terminal, EnvironmentID::prod);
+        const QUuid files = w.addTab("files", TabKind::sftp, EnvironmentID::staging);
+        w.state().tabs().setSelectedTabId(files);
+        QTRY_VERIFY(w.chip(files));
+        apptest::shoot(*w.view, QStringLiteral("tab-chips-badges"));
+    }
+
+    // A dragged chip fades its content, not its background.
+    void draggedChipKeepsItsBackground()
+    {
+        const Session s = apptest::sshSession("api", "api.example", 22, "ops");
+        const WorkspaceTab tab = WorkspaceTab::make(s.id, s, TabKind::terminal);
+        ChipLook look;
+        look.title = QStringLiteral("api");
+        look.tint = QStringLiteral("#34C759");
+        look.envColor = QStringLiteral("#34C759");
+        for (const bool dragged : {false, true}) {
+            ChromeTabChip chip(tab, look, {.isActive = true, .isDragged = dragged}, nullptr);
+            chip.resize(200, 40);
+            QImage image(chip.size(), QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            chip.render(&image);
+            QCOMPARE(image.pixelColor(100, 3), QColor(QStringLiteral("#353535")));
+            QCOMPARE(image.pixelColor(100, 40 - 5), QColor(QStringLiteral("#34C759"))); // the active bar
+        }
+    }
+
+    // A middle click closes an unpinned chip's tab; on a pinned chip it closes nothing and goes
+    // on to the strip.
+    void middleClickPassesOverPinnedChips()
+    {
+        const Session s = apptest::sshSession("api", "api.example", 22, "ops");
+        const WorkspaceTab tab = WorkspaceTab::make(s.id, s, TabKind::terminal);
+        for (const bool pinned : {false, true}) {
+            ChromeTabChip chip(tab, ChipLook{}, {.isPinned = pinned}, nullptr);
+            chip.resize(200, 40);
+            int closes = 0;
+            connect(&chip, &ChromeTabChip::closeRequested, this, [&] { ++closes; });
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 20), chip.mapToGlobal(QPointF(50, 20)),
+                              Qt::MiddleButton, Qt::MiddleButton, {});
+            QCoreApplication::sendEvent(&chip, &press);
+            QCOMPARE(closes, pinned ? 0 : 1);
+            QCOMPARE(press.isAccepted(), !pinned);
+        }
     }
 
     void splitGroupChipHalves()

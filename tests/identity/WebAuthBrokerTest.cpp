@@ -25,6 +25,8 @@ private slots:
         QTest::newRow("another scheme is refused and the attempt waits on")
             << true << QStringList{"https://attacker.example/auth/callback?code=forged", "obre://auth/callback?code=ok"}
             << "obre://auth/callback?code=ok" << "" << "";
+        QTest::newRow("malformed redirect of the awaited scheme")
+            << true << QStringList{"obre://[bad/callback?code=abc"} << "" << "OAuth callback URL was malformed." << "";
         QTest::newRow("user cancels") << true << QStringList{"cancel"} << "" << "Sign-in was cancelled." << "";
         QTest::newRow("browser does not open: the attempt waits, the page can be opened by hand")
             << false << QStringList{"obre://auth/callback?code=late"} << "obre://auth/callback?code=late" << ""

@@ -102,6 +102,24 @@ private slots:
         QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(4, 4));
         QTRY_VERIFY(!overlay || !overlay->isVisible());
     }
+
+    // The form lies centred at its own size, a fixed-size form unshrunk.
+    void formKeepsItsOwnSize()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QPointer<QWidget> form;
+        ModalOverlay::present(&window, [&](std::function<void()>) {
+            form = new QWidget;
+            form->setFixedSize(560, 480);
+            return form;
+        });
+        QVERIFY(form);
+        QTRY_COMPARE(form->size(), QSize(560, 480));
+        QCOMPARE(form->geometry().center(), window.rect().center());
+    }
 };
 
 OBRE_TEST(ModalOverlayTest)

@@ -28,7 +28,8 @@ ModalOverlay::ModalOverlay(QWidget *content, std::function<void()> onDismiss, QW
     // A form that styles itself keeps its look: this style would reach every widget inside it.
     if (content->styleSheet().isEmpty())
         content->setStyleSheet(QStringLiteral("background: #232427; border-radius: 8px;"));
-    content->setMinimumSize(420, 260);
+    // The form keeps its own size; a bare one gets room enough to be seen.
+    content->setMinimumSize(content->minimumSize().expandedTo(QSize(420, 260)));
     row->addWidget(content);
     row->addStretch();
     layout->addLayout(row);

@@ -125,88 +125,124 @@ QRect ChromeTabChip::contentRect() const
     return QRect(0, 0, right, height());
 }
 
+QRectF ChromeTabChip::iconRect() const
+{
+    const ChipDensity d = density();
+    const qreal side = m_look.icon.side(d == ChipDensity::iconOnly);
+    qreal x = chipLeadingPadding(d, m_state.isPinned);
+    if (d == ChipDensity::iconOnly)
+        x = (width() - side) / 2;
+    else if (m_state.isPinned && d != ChipDensity::narrow)
+        x += 7 + 4; // the 7-point pin marker in front
+    return QRectF(x, (height() - side) / 2.0, side, side);
+}
+
+QFont ChromeTabChip::titleFont() const
+{
+    const ChipDensity d = density();
+    const int size = d == ChipDensity::wide ? 13 : d == ChipDensity::regular ? 12 : 11;
+    const QFont::Weight weight = !m_state.isActive    ? QFont::Normal
+        : d == ChipDensity::wide                      ? QFont::DemiBold
+                                                      : QFont::Medium;
+    return chipFont(this, size, weight);
+}
+
+// One row from the icon on, 4 apart: group path, title, badge. The title gives way (elided)
+// when the row would pass the content's end; the badge keeps its size.
+ChromeTabChip::ChipTextLayout ChromeTabChip::textLayout() const
+{
+    ChipTextLayout layout;
+    const ChipDensity d = density();
+    if (d == ChipDensity::iconOnly)
+        return layout;
+    const qreal mid = height() / 2.0;
+    const qreal end = contentRect().width();
+    qreal x = iconRect().right() + 4;
+    if (d == ChipDensity::wide && !m_look.subgroup.isEmpty()) {
+        const QFontMetricsF small(chipFont(this, 11, QFont::Normal));
+        const qreal subgroup = std::min(small.horizontalAdvance(m_look.subgroup), std::max(0.0, end - x));
+        layout.subgroup = QRectF(x, 0, subgroup, height());
+        x += subgroup + 3;
+        const qreal slash = small.horizontalAdvance(QStringLiteral("/"));
+        layout.slash = QRectF(x, 0, slash, height());
+        x += slash + 3;
+    }
+    QSizeF badge;
+    if (m_look.showsEnvironment) {
+        if (d == ChipDensity::narrow) {
+            badge = QSizeF(5, 5);
+        } else if (!m_look.badge.isEmpty()) {
+            const ChipBadgeLook look = chipBadgeLook(d, m_state.isActive);
+            const QFontMetricsF metrics(chipFont(this, look.fontPixelSize, QFont::Bold));
+            badge = QSizeF(metrics.horizontalAdvance(m_look.badge) + 2 * look.padX, metrics.height() + 2 * look.padY);
+        }
+    }
+    const qreal room = std::max(0.0, end - x - (badge.isEmpty() ? 0 : badge.width() + 4));
+    const qreal title = std::min(QFontMetricsF(titleFont()).horizontalAdvance(m_look.title), room);
+    layout.title = QRectF(x, 0, title, height());
+    if (!badge.isEmpty())
+        layout.badge = QRectF(QPointF(x + title + 4, mid - badge.height() / 2), badge);
+    return layout;
+}
+
 void ChromeTabChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_state.isDragged)
-        painter.setOpacity(0.3);
     const ChipDensity d = density();
     const bool active = m_state.isActive;
+    // A dragged chip's content fades; its background, bar and separator stay.
     drawChipFrame(painter, rect(), active, m_hovered, m_look.envColor, !m_state.prevIsActive, 28, 0.35);
+    if (m_state.isDragged)
+        painter.setOpacity(0.3);
 
-    const int contentRight = contentRect().width();
-    qreal x = chipLeadingPadding(d, m_state.isPinned);
     const qreal mid = height() / 2.0;
     const bool smallPin = d == ChipDensity::narrow || d == ChipDensity::iconOnly;
-    if (m_state.isPinned && !smallPin) {
+    if (m_state.isPinned && !smallPin)
         drawSymbol(painter, QStringLiteral("pin.fill"),
                    active ? withOpacity(QStringLiteral("#F59E0B"), 0.85) : AppPalette::white(0.32),
-                   QRectF(x, mid - 4, 8, 8));
-        x += 8 + 4;
-    }
+                   QRectF(chipLeadingPadding(d, true), mid - 3.5, 7, 7));
     static const qreal inactiveIcon[] = {0.3, 0.3, 0.42, 0.55, 0.65};
     const QColor iconColor = active ? QColor(m_look.tint) : AppPalette::white(inactiveIcon[int(d)]);
-    const qreal iconSize = m_look.icon.side(d == ChipDensity::iconOnly);
-    if (d == ChipDensity::iconOnly)
-        x = (width() - iconSize) / 2;
-    const QRectF icon(x, mid - iconSize / 2, iconSize, iconSize);
+    const QRectF icon = iconRect();
     drawChipIcon(painter, m_look.icon, iconColor, icon);
     if (m_state.isPinned && smallPin)
         drawSymbol(painter, QStringLiteral("pin.fill"),
                    active ? QColor(QStringLiteral("#F59E0B")) : AppPalette::white(0.55),
-                   QRectF(icon.left() - 1, icon.bottom() - 6 + 1, 7, 7));
+                   QRectF(icon.left() - 1, icon.bottom() - 6 + 1, 6, 6));
     if (d == ChipDensity::iconOnly)
         return;
-    x = icon.right() + 4;
 
-    // The badge sits at the content's right end; the title takes what is left.
-    qreal badgeLeft = contentRight;
-    if (m_look.showsEnvironment) {
+    const ChipTextLayout layout = textLayout();
+    if (m_look.showsEnvironment && !layout.badge.isNull()) {
         if (d == ChipDensity::narrow) {
-            badgeLeft = contentRight - 5;
             painter.setPen(Qt::NoPen);
             painter.setBrush(withOpacity(m_look.envColor, active ? 0.9 : 0.55));
-            painter.drawEllipse(QRectF(badgeLeft, mid - 2.5, 5, 5));
-        } else if (!m_look.badge.isEmpty()) {
+            painter.drawEllipse(layout.badge);
+        } else {
             const ChipBadgeLook badge = chipBadgeLook(d, active);
-            const QFont f = chipFont(this, badge.fontPixelSize, QFont::Bold);
-            const QFontMetricsF metrics(f);
-            const qreal textWidth = metrics.horizontalAdvance(m_look.badge);
-            const QRectF box(contentRight - textWidth - 2 * badge.padX,
-                             mid - (metrics.height() + 2 * badge.padY) / 2, textWidth + 2 * badge.padX,
-                             metrics.height() + 2 * badge.padY);
-            badgeLeft = box.left();
             painter.setPen(Qt::NoPen);
             painter.setBrush(withOpacity(m_look.envColor, badge.fillOpacity));
-            painter.drawRoundedRect(box, badge.cornerRadius, badge.cornerRadius);
-            painter.setFont(f);
+            painter.drawRoundedRect(layout.badge, badge.cornerRadius, badge.cornerRadius);
+            painter.setFont(chipFont(this, badge.fontPixelSize, QFont::Bold));
             painter.setPen(withOpacity(m_look.envColor, badge.textOpacity));
-            painter.drawText(box, Qt::AlignCenter, m_look.badge);
+            painter.drawText(layout.badge, Qt::AlignCenter, m_look.badge);
         }
-        badgeLeft -= 4;
     }
 
-    const int size = d == ChipDensity::wide ? 13 : d == ChipDensity::regular ? 12 : 11;
-    const QFont::Weight weight = !active ? QFont::Normal : d == ChipDensity::wide ? QFont::DemiBold : QFont::Medium;
     static const qreal inactiveTitle[] = {0.38, 0.42, 0.52, 0.52, 0.52};
-    if (d == ChipDensity::wide && !m_look.subgroup.isEmpty()) {
-        const QFont small = chipFont(this, 11, QFont::Normal);
-        painter.setFont(small);
-        const QFontMetricsF metrics(small);
+    if (!layout.subgroup.isNull()) {
+        painter.setFont(chipFont(this, 11, QFont::Normal));
         painter.setPen(AppPalette::white(active ? 0.48 : 0.2));
-        painter.drawText(QRectF(x, 0, badgeLeft - x, height()), Qt::AlignVCenter | Qt::AlignLeft, m_look.subgroup);
-        x += metrics.horizontalAdvance(m_look.subgroup) + 3;
+        painter.drawText(layout.subgroup, Qt::AlignVCenter | Qt::AlignLeft, m_look.subgroup);
         painter.setPen(AppPalette::white(0.16));
-        painter.drawText(QRectF(x, 0, badgeLeft - x, height()), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("/"));
-        x += metrics.horizontalAdvance(QStringLiteral("/")) + 3;
+        painter.drawText(layout.slash, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("/"));
     }
-    const QFont titleFont = chipFont(this, size, weight);
-    painter.setFont(titleFont);
+    const QFont font = titleFont();
+    painter.setFont(font);
     painter.setPen(AppPalette::white(active ? 0.92 : inactiveTitle[int(d)]));
-    const QRectF titleBox(x, 0, std::max(0.0, badgeLeft - x), height());
-    painter.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetricsF(titleFont).elidedText(m_look.title, Qt::ElideRight, titleBox.width()));
+    painter.drawText(layout.title, Qt::AlignVCenter | Qt::AlignLeft,
+                     QFontMetricsF(font).elidedText(m_look.title, Qt::ElideRight, layout.title.width()));
 
     const QRect close = closeButtonRect();
     if (close.isNull())
@@ -228,9 +264,12 @@ void ChromeTabChip::mousePressEvent(QMouseEvent *event)
 {
     const QUuid id = m_tab.id;
     if (event->button() == Qt::MiddleButton) {
-        // Pinned tabs stay; the model refuses them too.
-        if (!m_state.isPinned)
-            emit closeRequested(id);
+        // A pinned tab stays (the model refuses it too) and the click goes on to the strip.
+        if (m_state.isPinned) {
+            event->ignore();
+            return;
+        }
+        emit closeRequested(id);
         event->accept();
         return;
     }

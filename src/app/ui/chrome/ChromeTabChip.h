@@ -48,6 +48,11 @@ public:
     // Where the icon, title and badge are laid out: up to the close button, which keeps its
     // place on a pinned chip though it is not shown there.
     QRect contentRect() const;
+    // Where the row's texts are drawn: a null rectangle for what the chip doesn't show.
+    struct ChipTextLayout {
+        QRectF subgroup, slash, title, badge; // badge: the box, or the narrow chip's dot
+    };
+    ChipTextLayout textLayout() const;
 
 signals:
     void selectRequested(const QUuid &tabId);
@@ -65,6 +70,8 @@ protected:
 
 private:
     QRect closeButtonSlot() const;
+    QRectF iconRect() const;
+    QFont titleFont() const;
 
     WorkspaceTab m_tab;
     ChipLook m_look;
