@@ -13,6 +13,7 @@ QList<SessionMenuItem> sessionMenuItems(const Session &session, const QSet<QUuid
     if (selectedIds.contains(session.id) && selectedIds.size() > 1)
         return {selectionCount, duplicateSelection, moveSelection, deleteSelection};
     QList<SessionMenuItem> items{connect};
+    // "Open Dashboard" is the one way into a host's dashboard tab, so the row menu carries it.
     if (session.type == SessionType::ssh)
         items.append({openSFTP, openDashboard});
     items.append({edit, duplicate});
