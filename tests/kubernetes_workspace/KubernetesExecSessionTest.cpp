@@ -217,6 +217,19 @@ private slots:
         QCOMPARE(w.vm.output(), u"grüße ✓ 😀\n\n[session closed]\n"_s);
     }
 
+    // Bytes that are not UTF-8, on standard output and on standard error, are left out without
+    // a mark; the text around them stays.
+    void invalidBytesAreDropped()
+    {
+        ExecSessionWorld w;
+        w.tls.server.execScript.append({"\x01" "ok\xff\xfe!\n"_ba, false});
+        w.tls.server.execScript.append({"\x02" "e\x80rr\n"_ba, false});
+        w.tls.server.execScript.append({"\x03" R"({"status":"Success"})"_ba, false});
+        w.start({u"sh"_s});
+        QVERIFY(w.ended());
+        QCOMPARE(w.vm.output(), u"ok!\nerr\n\n[session closed]\n"_s);
+    }
+
     // A new start while a session runs: the old session's close notice arrives after the new
     // session is set up and changes nothing of it; the new session's own output gets through.
     void lateCloseOfAReplacedSessionChangesNothing()
