@@ -536,6 +536,19 @@ private slots:
             QCOMPARE(upload->toolButtonStyle(), Qt::ToolButtonIconOnly);
         if (width < 1000)
             return;
+        // The row stands 10 below the bar's top and 10 above its bottom: its tallest item
+        // touches both margins, none crosses them.
+        QWidget *bar = view.findChild<QWidget *>("sftpToolbar");
+        QVERIFY(bar);
+        int tallest = 0;
+        for (QWidget *item : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (item->isHidden() || qobject_cast<QMenu *>(item))
+                continue;
+            QVERIFY2(item->y() >= 10 && item->geometry().bottom() < bar->height() - 10, item->metaObject()->className());
+            tallest = std::max(tallest, item->height());
+        }
+        QCOMPARE(bar->height(), tallest + 20);
+        saveShot(view, "sftp-toolbar-1000");
         // The filter field takes a blue tint while it has the focus, and stands 6 above and
         // below its line.
         QWidget *box = view.findChild<QWidget *>("sftpFilter");

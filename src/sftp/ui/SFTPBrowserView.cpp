@@ -250,9 +250,8 @@ QWidget *SFTPBrowserView::makeToolbar()
                                             "QToolButton:focus { border: 1px solid #64B5F6; border-radius: 4px; }"
                                             "QToolButton::menu-indicator { image: none; }"_s,
                           this);
-    m_toolbar->setFixedHeight(44);
     auto *row = new QHBoxLayout(m_toolbar);
-    row->setContentsMargins(12, 0, 12, 0);
+    row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
 
     auto *badge = styledBox(u"sftpBadge"_s, u"#sftpBadge { background: rgba(100, 181, 246, 0.12); border: 1px solid rgba(100, 181, 246, 0.3);"
