@@ -152,6 +152,8 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     };
     key(QKeySequence::Save, [this] { save(); });
+    // Exit is Escape or Ctrl+Q, not Ctrl+X: here Ctrl+X is Cut, one of the text-editing keys the
+    // editor keeps.
     key(QKeySequence(Qt::Key_Escape), [this] { requestExit(); });
     key(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { requestExit(); });
     key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copyAll(); });
