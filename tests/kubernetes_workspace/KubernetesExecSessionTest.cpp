@@ -230,6 +230,27 @@ private slots:
         QCOMPARE(w.vm.output(), u"ok!\nerr\n\n[session closed]\n"_s);
     }
 
+    // Stop without a session, and stop after the session ended by itself, leave the output
+    // as it is: no second "[session closed]" line follows.
+    void stopWithoutAnOpenSessionAddsNothing()
+    {
+        ExecSessionWorld w;
+        w.vm.setOutput(u"kept"_s);
+        w.vm.stop();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.vm.output(), u"kept"_s);
+        QVERIFY(!w.vm.running());
+
+        w.start({u"echo"_s, u"hi"_s});
+        QVERIFY(w.ended());
+        const QString ended = w.vm.output();
+        QCOMPARE(ended, u"hi\n\n[session closed]\n"_s);
+        w.vm.stop();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.vm.output(), ended);
+    }
+
     // A new start while a session runs: the old session's close notice arrives after the new
     // session is set up and changes nothing of it; the new session's own output gets through.
     void lateCloseOfAReplacedSessionChangesNothing()
