@@ -569,6 +569,34 @@ private slots:
         QTRY_COMPARE(fill(), resting);
     }
 
+    // The busy card turns an indicator (no still symbol) and casts its shadow downwards: the
+    // shade under the card is deeper than the shade over it.
+    void busyCardTurnsAndCastsItsShadow()
+    {
+        SFTPBrowserView view(f.session(), SFTPBrowserView::Options{std::nullopt, m_dir, f.environment(), m_coordinator.get()});
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(waitListed(view, m_dir));
+        auto *overlay = view.findChild<QWidget *>("sftpBusy");
+        QVERIFY(overlay);
+        QWidget *card = overlay->findChild<QWidget *>("sftpBusyCard");
+        QVERIFY(card && overlay->findChild<QWidget *>("sftpBusyIndicator"));
+        for (const QLabel *label : card->findChildren<QLabel *>())
+            QVERIFY2(label->pixmap().isNull(), qPrintable(label->objectName()));
+        // Shown as it stands once faded in.
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->isHidden(), hang);
+        overlay->setGraphicsEffect(nullptr);
+        overlay->show();
+        overlay->raise();
+        const QImage shot = view.grab().toImage();
+        const QRect r(card->mapTo(&view, QPoint(0, 0)), card->size());
+        const QColor above = shot.pixelColor(r.center().x(), r.top() - 2);
+        const QColor below = shot.pixelColor(r.center().x(), r.bottom() + 3);
+        QVERIFY2(below.lightness() < above.lightness(), qPrintable(above.name() + u' ' + below.name()));
+        saveShot(view, "sftp-busy-card");
+    }
+
     // The tab lists its start folder first and only: no listing of "/" lands after it. Rows,
     // filter, header sort and the keys.
     void opensAtItsStartFolder()

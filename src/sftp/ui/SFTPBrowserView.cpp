@@ -552,7 +552,7 @@ QWidget *SFTPBrowserView::makeListing()
                                        "QProgressBar::chunk { background: #F59E0B; border-radius: 3px; }"
                                        "QToolButton { color: #64B5F6; border: none; background: transparent; font-size: 12px; }"
                                        "QToolButton:focus { border: 1px solid #64B5F6; border-radius: 4px; }"_s,
-                                       m_area);
+                                       m_area, QPointF(0, 4));
     m_busy = busy.overlay;
     m_busyCaption = busy.caption;
     m_busyCaption->parentWidget()->setMinimumWidth(220);
