@@ -589,11 +589,16 @@ private slots:
         overlay->setGraphicsEffect(nullptr);
         overlay->show();
         overlay->raise();
-        const QImage shot = view.grab().toImage();
-        const QRect r(card->mapTo(&view, QPoint(0, 0)), card->size());
-        const QColor above = shot.pixelColor(r.center().x(), r.top() - 2);
-        const QColor below = shot.pixelColor(r.center().x(), r.bottom() + 3);
-        QVERIFY2(below.lightness() < above.lightness(), qPrintable(above.name() + u' ' + below.name()));
+        // Over an even grey, so that only the shadow tells the two sides apart.
+        QImage shot(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(QColor(200, 200, 200));
+        overlay->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRect r = card->geometry();
+        for (int d : {2, 5}) {
+            const QColor above = shot.pixelColor(r.center().x(), r.top() - d);
+            const QColor below = shot.pixelColor(r.center().x(), r.bottom() + d);
+            QVERIFY2(below.lightness() + 2 < above.lightness(), qPrintable(above.name() + u' ' + below.name()));
+        }
         saveShot(view, "sftp-busy-card");
     }
 
