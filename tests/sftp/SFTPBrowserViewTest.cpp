@@ -549,6 +549,15 @@ private slots:
         }
         QCOMPARE(bar->height(), tallest + 20);
         saveShot(view, "sftp-toolbar-1000");
+        // The filter's symbol stands 6 before its text, the deep search's 8.
+        for (const auto &[name, gap] : {std::pair{"sftpFilter", 6}, std::pair{"sftpSearch", 8}}) {
+            QWidget *field = view.findChild<QWidget *>(name);
+            QVERIFY(field);
+            const QLabel *symbol = field->findChild<QLabel *>();
+            const QLineEdit *text = field->findChild<QLineEdit *>();
+            QVERIFY(symbol && text);
+            QCOMPARE(text->x() - (symbol->x() + symbol->width()), gap);
+        }
         // The filter field takes a blue tint while it has the focus, and stands 6 above and
         // below its line.
         QWidget *box = view.findChild<QWidget *>("sftpFilter");

@@ -285,6 +285,7 @@ QWidget *SFTPBrowserView::makeToolbar()
                                                          m_toolbar);
     m_searchBox = search.box;
     m_searchBox->layout()->setContentsMargins(8, 6, 8, 6);
+    m_searchBox->layout()->setSpacing(8);
     m_searchBox->setFixedWidth(180);
     m_search = search.edit;
     connect(m_search, &QLineEdit::returnPressed, this, [this] { runDeepSearch(m_search->text()); });
