@@ -310,6 +310,28 @@ private slots:
         editor.setEditedText(QStringLiteral("port=2\n"));
         QVERIFY(save->isEnabled());
         QCOMPARE(fill(save), QColor(0x34, 0xC7, 0x59));
+        // The keys in bold, the title in the regular weight 4 after them: the white ink spans
+        // about that much, well short of the whole label in bold.
+        for (QToolButton *keyed : {save, exit}) {
+            const QImage drawn = keyed->grab().toImage();
+            int first = drawn.width(), last = -1;
+            for (int x = 0; x < drawn.width(); ++x)
+                for (int y = 0; y < drawn.height(); ++y)
+                    if (const QColor c = drawn.pixelColor(x, y); c.green() > 200 && c.blue() > 200) {
+                        first = std::min(first, x);
+                        last = x;
+                    }
+            const qsizetype gap = keyed->text().indexOf(QStringLiteral("  "));
+            QVERIFY(gap > 0);
+            QFont bold = keyed->font();
+            bold.setWeight(QFont::Bold);
+            QFont plain = keyed->font();
+            plain.setWeight(QFont::Normal);
+            const int expected = QFontMetrics(bold).horizontalAdvance(keyed->text().left(gap)) + 4
+                + QFontMetrics(plain).horizontalAdvance(keyed->text().mid(gap + 2));
+            QVERIFY2(std::abs(last - first + 1 - expected) <= 2,
+                     qPrintable(QStringLiteral("%1 drawn, %2 expected").arg(last - first + 1).arg(expected)));
+        }
         saveShot(editor, "remote-editor-changed");
     }
 };
