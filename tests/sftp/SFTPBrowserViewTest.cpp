@@ -297,7 +297,7 @@ private slots:
     {
         RemoteFileEditorView editor(QStringLiteral("app.conf"), QStringLiteral("/etc/app.conf"),
                                     QStringLiteral("port=1\n"), false);
-        editor.resize(900, 400);
+        editor.resize(1000, 650);
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         QToolButton *save = button(editor, QStringLiteral("Save"));
