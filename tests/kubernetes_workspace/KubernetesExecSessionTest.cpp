@@ -217,6 +217,40 @@ private slots:
         QCOMPARE(w.vm.output(), u"grüße ✓ 😀\n\n[session closed]\n"_s);
     }
 
+    // Bytes that are not UTF-8, on standard output and on standard error, are left out without
+    // a mark; the text around them stays.
+    void invalidBytesAreDropped()
+    {
+        ExecSessionWorld w;
+        w.tls.server.execScript.append({"\x01" "ok\xff\xfe!\n"_ba, false});
+        w.tls.server.execScript.append({"\x02" "e\x80rr\n"_ba, false});
+        w.tls.server.execScript.append({"\x03" R"({"status":"Success"})"_ba, false});
+        w.start({u"sh"_s});
+        QVERIFY(w.ended());
+        QCOMPARE(w.vm.output(), u"ok!\nerr\n\n[session closed]\n"_s);
+    }
+
+    // Stop without a session, and stop after the session ended by itself, leave the output
+    // as it is: no second "[session closed]" line follows.
+    void stopWithoutAnOpenSessionAddsNothing()
+    {
+        ExecSessionWorld w;
+        w.vm.setOutput(u"kept"_s);
+        w.vm.stop();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.vm.output(), u"kept"_s);
+        QVERIFY(!w.vm.running());
+
+        w.start({u"echo"_s, u"hi"_s});
+        QVERIFY(w.ended());
+        const QString ended = w.vm.output();
+        QCOMPARE(ended, u"hi\n\n[session closed]\n"_s);
+        w.vm.stop();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(w.vm.output(), ended);
+    }
+
     // A new start while a session runs: the old session's close notice arrives after the new
     // session is set up and changes nothing of it; the new session's own output gets through.
     void lateCloseOfAReplacedSessionChangesNothing()

@@ -297,7 +297,7 @@ private slots:
     {
         RemoteFileEditorView editor(QStringLiteral("app.conf"), QStringLiteral("/etc/app.conf"),
                                     QStringLiteral("port=1\n"), false);
-        editor.resize(900, 400);
+        editor.resize(1000, 650);
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         QToolButton *save = button(editor, QStringLiteral("Save"));
@@ -310,6 +310,28 @@ private slots:
         editor.setEditedText(QStringLiteral("port=2\n"));
         QVERIFY(save->isEnabled());
         QCOMPARE(fill(save), QColor(0x34, 0xC7, 0x59));
+        // The keys in bold, the title in the regular weight 4 after them: the white ink spans
+        // about that much, well short of the whole label in bold.
+        for (QToolButton *keyed : {save, exit}) {
+            const QImage drawn = keyed->grab().toImage();
+            int first = drawn.width(), last = -1;
+            for (int x = 0; x < drawn.width(); ++x)
+                for (int y = 0; y < drawn.height(); ++y)
+                    if (const QColor c = drawn.pixelColor(x, y); c.green() > 200 && c.blue() > 200) {
+                        first = std::min(first, x);
+                        last = x;
+                    }
+            const qsizetype gap = keyed->text().indexOf(QStringLiteral("  "));
+            QVERIFY(gap > 0);
+            QFont bold = keyed->font();
+            bold.setWeight(QFont::Bold);
+            QFont plain = keyed->font();
+            plain.setWeight(QFont::Normal);
+            const int expected = QFontMetrics(bold).horizontalAdvance(keyed->text().left(gap)) + 4
+                + QFontMetrics(plain).horizontalAdvance(keyed->text().mid(gap + 2));
+            QVERIFY2(std::abs(last - first + 1 - expected) <= 2,
+                     qPrintable(QStringLiteral("%1 drawn, %2 expected").arg(last - first + 1).arg(expected)));
+        }
         saveShot(editor, "remote-editor-changed");
     }
 };
@@ -536,6 +558,28 @@ private slots:
             QCOMPARE(upload->toolButtonStyle(), Qt::ToolButtonIconOnly);
         if (width < 1000)
             return;
+        // The row stands 10 below the bar's top and 10 above its bottom: its tallest item
+        // touches both margins, none crosses them.
+        QWidget *bar = view.findChild<QWidget *>("sftpToolbar");
+        QVERIFY(bar);
+        int tallest = 0;
+        for (QWidget *item : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (item->isHidden() || qobject_cast<QMenu *>(item))
+                continue;
+            QVERIFY2(item->y() >= 10 && item->geometry().bottom() < bar->height() - 10, item->metaObject()->className());
+            tallest = std::max(tallest, item->height());
+        }
+        QCOMPARE(bar->height(), tallest + 20);
+        saveShot(view, "sftp-toolbar-1000");
+        // The filter's symbol stands 6 before its text, the deep search's 8.
+        for (const auto &[name, gap] : {std::pair{"sftpFilter", 6}, std::pair{"sftpSearch", 8}}) {
+            QWidget *field = view.findChild<QWidget *>(name);
+            QVERIFY(field);
+            const QLabel *symbol = field->findChild<QLabel *>();
+            const QLineEdit *text = field->findChild<QLineEdit *>();
+            QVERIFY(symbol && text);
+            QCOMPARE(text->x() - (symbol->x() + symbol->width()), gap);
+        }
         // The filter field takes a blue tint while it has the focus, and stands 6 above and
         // below its line.
         QWidget *box = view.findChild<QWidget *>("sftpFilter");
@@ -554,6 +598,39 @@ private slots:
                  qPrintable(fill().name() + QStringLiteral(" focused, ") + resting.name() + QStringLiteral(" resting")));
         view.tableView()->setFocus();
         QTRY_COMPARE(fill(), resting);
+    }
+
+    // The busy card turns an indicator (no still symbol) and casts its shadow downwards: the
+    // shade under the card is deeper than the shade over it.
+    void busyCardTurnsAndCastsItsShadow()
+    {
+        SFTPBrowserView view(f.session(), SFTPBrowserView::Options{std::nullopt, m_dir, f.environment(), m_coordinator.get()});
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(waitListed(view, m_dir));
+        auto *overlay = view.findChild<QWidget *>("sftpBusy");
+        QVERIFY(overlay);
+        QWidget *card = overlay->findChild<QWidget *>("sftpBusyCard");
+        QVERIFY(card && overlay->findChild<QWidget *>("sftpBusyIndicator"));
+        for (const QLabel *label : card->findChildren<QLabel *>())
+            QVERIFY2(label->pixmap().isNull(), qPrintable(label->objectName()));
+        // Shown as it stands once faded in.
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->isHidden(), hang);
+        overlay->setGraphicsEffect(nullptr);
+        overlay->show();
+        overlay->raise();
+        // Over an even grey, so that only the shadow tells the two sides apart.
+        QImage shot(overlay->size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(QColor(200, 200, 200));
+        overlay->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRect r = card->geometry();
+        for (int d : {2, 5}) {
+            const QColor above = shot.pixelColor(r.center().x(), r.top() - d);
+            const QColor below = shot.pixelColor(r.center().x(), r.bottom() + d);
+            QVERIFY2(below.lightness() + 2 < above.lightness(), qPrintable(above.name() + u' ' + below.name()));
+        }
+        saveShot(view, "sftp-busy-card");
     }
 
     // The tab lists its start folder first and only: no listing of "/" lands after it. Rows,

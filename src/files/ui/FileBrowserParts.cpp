@@ -2,8 +2,10 @@
 
 #include "files/ui/PathCrumb.h"
 #include "files/ui/StyledBox.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -149,7 +151,7 @@ Banner makeBanner(const QString &objectName, const BannerLook &look, QWidget *pa
     return banner;
 }
 
-BusyCard makeBusyCard(const QString &objectName, const QString &extraStyle, QWidget *parent)
+BusyCard makeBusyCard(const QString &objectName, const QString &extraStyle, QWidget *parent, QPointF shadowOffset)
 {
     BusyCard busy;
     busy.overlay = styledBox(objectName, u"#%1 { background: rgba(0, 0, 0, 0.45); }"
@@ -165,15 +167,19 @@ BusyCard makeBusyCard(const QString &objectName, const QString &extraStyle, QWid
     busy.card = new QVBoxLayout(card);
     busy.card->setContentsMargins(28, 20, 28, 20);
     busy.card->setSpacing(10);
-    auto *spinner = new QLabel(card);
-    spinner->setPixmap(Symbols::icon(u"arrow.triangle.2.circlepath"_s, QColor(0xF5, 0x9E, 0x0B)).pixmap(24, 24));
-    spinner->setAlignment(Qt::AlignCenter);
-    busy.card->addWidget(spinner);
+    auto *spinner = new ProgressArc(28, 22, QColor(0xF5, 0x9E, 0x0B), 80, card);
+    spinner->setObjectName(objectName + u"Indicator"_s);
+    busy.card->addWidget(spinner, 0, Qt::AlignHCenter);
     busy.spinner = spinner;
     busy.caption = new QLabel(u"Loading\u2026"_s, card);
     busy.caption->setStyleSheet(u"color: #A0A0A0; font-size: 13px; font-weight: 500; background: transparent; border: none;"_s);
     busy.caption->setAlignment(Qt::AlignCenter);
     busy.card->addWidget(busy.caption);
+    auto *shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(16);
+    shadow->setOffset(shadowOffset);
+    shadow->setColor(QColor(0, 0, 0, 102));
+    card->setGraphicsEffect(shadow);
     overlayLayout->addStretch();
     overlayLayout->addWidget(card, 0, Qt::AlignCenter);
     overlayLayout->addStretch();

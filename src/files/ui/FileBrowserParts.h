@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointF>
 #include <QString>
 
 #include <functional>
@@ -72,14 +73,17 @@ struct Banner {
 };
 Banner makeBanner(const QString &objectName, const BannerLook &look, QWidget *parent);
 
-// A dimming layer with a card in its middle: spinner symbol, caption, and room for more.
+// A dimming layer with a card in its middle: a turning amber indicator (named objectName +
+// "Indicator"), the caption, and room for more. The card casts a soft shadow of black at 40 %,
+// blurred 16, moved by `shadowOffset`.
 struct BusyCard {
     QWidget *overlay = nullptr;
     QWidget *panel = nullptr; // the card itself
     QVBoxLayout *card = nullptr;
-    QLabel *spinner = nullptr;
+    QWidget *spinner = nullptr;
     QLabel *caption = nullptr;
 };
-BusyCard makeBusyCard(const QString &objectName, const QString &extraStyle, QWidget *parent);
+BusyCard makeBusyCard(const QString &objectName, const QString &extraStyle, QWidget *parent,
+                      QPointF shadowOffset = {});
 
 } // namespace obre

@@ -10,12 +10,10 @@
 #include "files/ui/StyledBox.h"
 #include "platform/ui/FittedLabel.h"
 #include "platform/ui/Motion.h"
-#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -289,17 +287,6 @@ QWidget *LocalFileBrowserView::makeListing()
 
     const BusyCard busy = makeBusyCard(u"localFilesLoading"_s, {}, area);
     m_overlay = busy.overlay;
-    // A turning indicator in place of the still symbol, and the card's soft shadow.
-    auto *indicator = new ProgressArc(28, 22, QColor(0xF5, 0x9E, 0x0B), 80, busy.panel);
-    indicator->setObjectName(u"localFilesLoadingIndicator"_s);
-    delete busy.card->replaceWidget(busy.spinner, indicator);
-    busy.card->setAlignment(indicator, Qt::AlignHCenter);
-    delete busy.spinner;
-    auto *shadow = new QGraphicsDropShadowEffect(busy.panel);
-    shadow->setBlurRadius(16);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor(0, 0, 0, 102));
-    busy.panel->setGraphicsEffect(shadow);
     area->installEventFilter(this);
     return area;
 }

@@ -63,8 +63,8 @@ void PodExecViewModel::start(KubernetesAPIClient *client, const QString &podName
     m_target = namespaceName + u'/' + podName;
     m_printed = false;
     m_endError.reset();
-    m_stdout = QStringDecoder(QStringDecoder::Utf8);
-    m_stderr = QStringDecoder(QStringDecoder::Utf8);
+    m_stdout = outputDecoder();
+    m_stderr = outputDecoder();
     setRunning(true);
     setOutput(QString());
 
@@ -126,6 +126,13 @@ void PodExecViewModel::setRunning(bool running)
     emit runningChanged(running);
 }
 
+// Bytes that are not UTF-8 come out as NUL characters, which are then dropped (as a terminal
+// drops a NUL): they show neither as text nor as a replacement mark.
+QStringDecoder PodExecViewModel::outputDecoder()
+{
+    return QStringDecoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInvalidToNull);
+}
+
 void PodExecViewModel::received(quint64 generation, const QByteArray &data, ExecChannel channel)
 {
     if (generation != m_generation)
@@ -135,7 +142,9 @@ void PodExecViewModel::received(quint64 generation, const QByteArray &data, Exec
     // Each channel keeps its own decoder: a character split between two messages comes
     // out whole with the second.
     QStringDecoder &decoder = channel == ExecChannel::stderr ? m_stderr : m_stdout;
-    append(decoder.decode(data));
+    QString text = decoder.decode(data);
+    text.remove(QChar::Null);
+    append(text);
 }
 
 void PodExecViewModel::closed(quint64 generation, const std::optional<KubernetesError> &error)

@@ -40,6 +40,8 @@ public:
     explicit PodExecViewModel(KubernetesExecSession::Services services = {}, QObject *parent = nullptr);
     ~PodExecViewModel() override;
 
+    // The panel's connect and disconnect, named start and stop because QObject's own connect()
+    // and disconnect() would be hidden by them.
     // Stops any session, empties the output and starts the command; returns at once.
     void start(KubernetesAPIClient *client, const QString &podName, const QString &namespaceName,
                const QString &containerName, const QStringList &command);
@@ -65,6 +67,7 @@ signals:
     void runningChanged(bool running);
 
 private:
+    static QStringDecoder outputDecoder();
     void append(const QString &text);
     void setRunning(bool running);
     void received(quint64 generation, const QByteArray &data, ExecChannel channel);
@@ -76,8 +79,8 @@ private:
     QPointer<KubernetesExecSession> m_session;
     std::shared_ptr<ExecSessionBridge> m_bridge;
     quint64 m_generation = 0; // of the last start; a notice carries its session's
-    QStringDecoder m_stdout{QStringDecoder::Utf8};
-    QStringDecoder m_stderr{QStringDecoder::Utf8};
+    QStringDecoder m_stdout = outputDecoder();
+    QStringDecoder m_stderr = outputDecoder();
     QString m_target;
     bool m_printed = false;
     std::optional<KubernetesError> m_endError;

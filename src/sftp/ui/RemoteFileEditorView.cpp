@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,9 +30,66 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A header button whose text is its keys, two blanks and its title ("Ctrl+S  Save"): the keys
+// in bold, 4 before the title in the regular weight. A text without keys is the title alone.
+class KeyButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+    // The keys and the title as drawn, the title's left edge, and the whole width.
+    struct Parts {
+        QString keys;
+        QString title;
+        QFont keysFont;
+        QFont titleFont;
+        int titleLeft = 0;
+        int width = 0;
+    };
+    Parts parts() const
+    {
+        Parts parts;
+        const qsizetype gap = text().indexOf(u"  "_s);
+        parts.keys = gap < 0 ? QString() : text().left(gap);
+        parts.title = gap < 0 ? text() : text().mid(gap + 2);
+        parts.keysFont = font();
+        parts.keysFont.setWeight(QFont::Bold);
+        parts.titleFont = font();
+        parts.titleFont.setWeight(QFont::Normal);
+        if (!parts.keys.isEmpty())
+            parts.titleLeft = QFontMetrics(parts.keysFont).horizontalAdvance(parts.keys) + 4;
+        parts.width = parts.titleLeft + QFontMetrics(parts.titleFont).horizontalAdvance(parts.title);
+        return parts;
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize base = QToolButton::sizeHint();
+        return {base.width() - fontMetrics().horizontalAdvance(text()) + parts().width, base.height()};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        const Parts drawn = parts();
+        const int left = (width() - drawn.width) / 2;
+        painter.setPen(option.palette.color(QPalette::ButtonText));
+        painter.setFont(drawn.keysFont);
+        painter.drawText(QRect(left, 0, drawn.titleLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, drawn.keys);
+        painter.setFont(drawn.titleFont);
+        painter.drawText(QRect(left + drawn.titleLeft, 0, drawn.width - drawn.titleLeft, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, drawn.title);
+    }
+};
+
 QToolButton *keyButton(const QString &keys, const QString &title, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
+    auto *button = new KeyButton(parent);
     button->setText(keys + u"  "_s + title);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus);
@@ -40,7 +99,7 @@ QToolButton *keyButton(const QString &keys, const QString &title, QWidget *paren
 QString keyButtonStyle(const QString &background)
 {
     return u"QToolButton { color: white; background: %1; border: none; border-radius: 4px; padding: 4px 8px;"
-           " font-size: 12px; font-weight: 600; } QToolButton:focus { border: 1px solid #64B5F6; }"_s.arg(background);
+           " font-size: 12px; } QToolButton:focus { border: 1px solid #64B5F6; }"_s.arg(background);
 }
 
 } // namespace
@@ -152,6 +211,8 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     };
     key(QKeySequence::Save, [this] { save(); });
+    // Exit is Escape or Ctrl+Q, not Ctrl+X: here Ctrl+X is Cut, one of the text-editing keys the
+    // editor keeps.
     key(QKeySequence(Qt::Key_Escape), [this] { requestExit(); });
     key(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { requestExit(); });
     key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { copyAll(); });

@@ -250,9 +250,8 @@ QWidget *SFTPBrowserView::makeToolbar()
                                             "QToolButton:focus { border: 1px solid #64B5F6; border-radius: 4px; }"
                                             "QToolButton::menu-indicator { image: none; }"_s,
                           this);
-    m_toolbar->setFixedHeight(44);
     auto *row = new QHBoxLayout(m_toolbar);
-    row->setContentsMargins(12, 0, 12, 0);
+    row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
 
     auto *badge = styledBox(u"sftpBadge"_s, u"#sftpBadge { background: rgba(100, 181, 246, 0.12); border: 1px solid rgba(100, 181, 246, 0.3);"
@@ -286,6 +285,7 @@ QWidget *SFTPBrowserView::makeToolbar()
                                                          m_toolbar);
     m_searchBox = search.box;
     m_searchBox->layout()->setContentsMargins(8, 6, 8, 6);
+    m_searchBox->layout()->setSpacing(8);
     m_searchBox->setFixedWidth(180);
     m_search = search.edit;
     connect(m_search, &QLineEdit::returnPressed, this, [this] { runDeepSearch(m_search->text()); });
@@ -553,7 +553,7 @@ QWidget *SFTPBrowserView::makeListing()
                                        "QProgressBar::chunk { background: #F59E0B; border-radius: 3px; }"
                                        "QToolButton { color: #64B5F6; border: none; background: transparent; font-size: 12px; }"
                                        "QToolButton:focus { border: 1px solid #64B5F6; border-radius: 4px; }"_s,
-                                       m_area);
+                                       m_area, QPointF(0, 4));
     m_busy = busy.overlay;
     m_busyCaption = busy.caption;
     m_busyCaption->parentWidget()->setMinimumWidth(220);
