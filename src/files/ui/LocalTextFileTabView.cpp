@@ -140,6 +140,7 @@ LocalTextFileTabView::LocalTextFileTabView(const WorkspaceTab &tab, MonacoHostSt
         m_statusShown.setTarget(0.0);
         refresh();
     });
+    // An editor holds no terminal to leave plain Ctrl keys to: Save is the platform's Ctrl+S.
     auto *saveShortcut = new QShortcut(QKeySequence::Save, this, this, &LocalTextFileTabView::save);
     saveShortcut->setContext(Qt::WidgetWithChildrenShortcut);
 

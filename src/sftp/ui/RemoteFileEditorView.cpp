@@ -210,6 +210,7 @@ RemoteFileEditorView::RemoteFileEditorView(QString fileName, QString filePath, Q
         auto *shortcut = new QShortcut(sequence, this, slot);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     };
+    // An editor holds no terminal to leave plain Ctrl keys to: Save is the platform's Ctrl+S.
     key(QKeySequence::Save, [this] { save(); });
     // Exit is Escape or Ctrl+Q, not Ctrl+X: here Ctrl+X is Cut, one of the text-editing keys the
     // editor keeps.
