@@ -110,6 +110,8 @@ void DiskUsageScanSection::fill(QVBoxLayout *body)
         line->setSpacing(6);
         line->addWidget(new ProgressArc(12, 9, ddColor(DDColors::secondary), 80));
         line->addWidget(ddLabel(QStringLiteral("Scanning…"), 11, QFont::Normal, ddColor(DDColors::secondary)));
+        // A du of a large root file system can run for minutes over a slow link: the scan is long
+        // work, so the user can stop it rather than wait it out.
         QPushButton *cancel = plainButton(QStringLiteral("Cancel"), 10, DDColors::amber, false);
         cancel->setObjectName(QStringLiteral("diskUsageCancel"));
         cancel->setShortcut(QKeySequence(Qt::Key_Escape));
