@@ -1136,12 +1136,19 @@ RunbookExecutorV2::requestConfirmation(const RunbookPipelineStep &step, const Ru
     while (!m_cancelled && limit.isActive() && !m_pendingConfirmationContinuations.value(id).answer)
         co_await nextWake();
     const bool approved = m_pendingConfirmationContinuations.value(id).answer.value_or(false) && !m_cancelled;
-    m_pendingConfirmationContinuations.remove(id);
-    m_confirmationQueue.removeAll(id);
-    m_confirmationInFlight = false;
-    state.clearConfirmation(id);
-    notify(); // the next request's turn
+    // Cancelled or out of time it is withdrawn; an answered one leaves the screen the same way
+    // once its answer is read.
+    withdrawConfirmation(id, state);
     co_return approved ? ConfirmationOutcome::approved : ConfirmationOutcome::cancelled;
+}
+
+void RunbookExecutorV2::withdrawConfirmation(const QUuid &requestId, RunbookExecutionState &state)
+{
+    m_pendingConfirmationContinuations.remove(requestId);
+    m_confirmationQueue.removeAll(requestId);
+    m_confirmationInFlight = false;
+    state.clearConfirmation(requestId);
+    notify(); // the next request's turn
 }
 
 bool RunbookExecutorV2::resolveConfirmation(const QUuid &requestId, bool approved, const QString &typedPhrase)

@@ -127,6 +127,8 @@ private:
     QCoro::Task<ConfirmationOutcome> requestConfirmation(const RunbookPipelineStep &step,
                                                          const RunbookResolvedTarget &target,
                                                          RunbookExecutionState &state);
+    // Takes a request off the screen and out of the queue, and frees the slot for the next.
+    void withdrawConfirmation(const QUuid &requestId, RunbookExecutionState &state);
     // Waits, or less when the run is cancelled.
     QCoro::Task<> pause(std::chrono::milliseconds duration);
     // Something a waiting run, target, pause or confirmation checks for has changed: every
