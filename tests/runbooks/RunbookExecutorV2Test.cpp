@@ -1054,6 +1054,36 @@ private slots:
         QCOMPARE(m_runs->started.first()->request.resolvedSecrets.value(u"B"_s).value, u"hunter2"_s);
     }
 
+    // A step that never reached a driver: stopped, or refused with a message whose size is
+    // counted in UTF-8 bytes ("▶" is three); both keep the given start and retries and end now.
+    void resultsOfStepsThatNeverRan()
+    {
+        const RunbookPipelineStep s = step(u"deploy"_s);
+        const QDateTime startedAt = QDateTime::currentDateTimeUtc().addSecs(-2);
+        const RunbookStepResultV2 stopped = RunbookExecutorV2::cancelledStepResult(s, startedAt, 1);
+        const RunbookStepResultV2 refused =
+            RunbookExecutorV2::failedStepResult(s, startedAt, u"\u25B6 secret resolution failed"_s, 2);
+        for (const RunbookStepResultV2 *result : {&stopped, &refused}) {
+            QCOMPARE(result->stepId, s.id);
+            QCOMPARE(result->title, u"deploy"_s);
+            QCOMPARE(result->startedAt, startedAt);
+            QVERIFY(result->endedAt && *result->endedAt >= startedAt.addSecs(2));
+            QVERIFY(result->durationMs >= 2000 && result->durationMs < 60000);
+            QCOMPARE(result->exitCode, std::nullopt);
+            QCOMPARE(result->stdoutBytes, 0);
+        }
+        QCOMPARE(stopped.status, RunbookStepStatus::cancelled);
+        QCOMPARE(stopped.stdoutHead, u"cancelled"_s);
+        QCOMPARE(stopped.stderrHead, QString());
+        QCOMPARE(stopped.stderrBytes, 0);
+        QCOMPARE(stopped.retriesUsed, 1);
+        QCOMPARE(refused.status, RunbookStepStatus::failed);
+        QCOMPARE(refused.stdoutHead, QString());
+        QCOMPARE(refused.stderrHead, u"\u25B6 secret resolution failed"_s);
+        QCOMPARE(refused.stderrBytes, 3 + 25);
+        QCOMPARE(refused.retriesUsed, 2);
+    }
+
     // A backlog handed over in one go (a burst, or a loop kept busy elsewhere) goes out over
     // several passes of the event loop, none publishing more than the executor's share, every
     // line in order and the record counting all of it.

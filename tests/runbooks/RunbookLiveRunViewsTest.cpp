@@ -393,9 +393,13 @@ private slots:
             shot(view, u"runbook-failure-changed-key"_s);
         }
         if (button) {
+            // A context left by an earlier failure: replaced by a retry remedy, kept by the others.
+            const RunbookSSHRetryContext earlier{QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()};
+            app->navigation().setPendingRunbookSSHRetry(earlier);
             button->click();
             QCOMPARE(dismissed, 1);
-            QCOMPARE(app->navigation().pendingRunbookSSHRetry().has_value(), leavesRetry);
+            QCOMPARE(app->navigation().pendingRunbookSSHRetry(),
+                     std::optional(leavesRetry ? RunbookSSHRetryContext{target, p.project.id, run->executionId} : earlier));
         }
     }
 

@@ -72,7 +72,7 @@ void RunbookExecutorV2::openLoginsEarly(const RunbookRunRequest &request, qsizet
         const RunbookResolvedTarget &target = request.targets.at(index);
         if (!sentWithoutDecision(first, target) || m_earlyLogins.contains(target.id))
             continue;
-        auto driver = m_drivers.driver(first.runtime, target);
+        auto driver = m_driverRegistry.driver(first.runtime, target);
         if (!driver)
             continue;
         auto driverRequest = driverRequestFor(request, target, first, {});
@@ -109,7 +109,7 @@ void RunbookExecutorV2::sendAhead(const RunbookRunRequest &request, const Runboo
         if (!sentWithoutDecision(step, target))
             return;
         auto session = lane.sessions.value(step.runtime);
-        auto driver = m_drivers.driver(step.runtime, target);
+        auto driver = m_driverRegistry.driver(step.runtime, target);
         if (!session || !driver)
             return;
         auto driverRequest = driverRequestFor(request, target, step, outputs);

@@ -459,7 +459,7 @@ RunbookStreamLine dryRunLine(const QUuid &stepId, RunbookStreamLine::Stream stre
 
 RunbookExecutorV2::RunbookExecutorV2(const RunbookDriverRegistry &drivers, Settings settings, QObject *parent)
     : QObject(parent)
-    , m_drivers(drivers)
+    , m_driverRegistry(drivers)
     , m_settings(std::move(settings))
 {
 }
@@ -566,7 +566,7 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
         // Audited like any run (the events carry "dryRun"), so a rehearsal is on the record too.
         state->setStatus(RunbookRunStatus::running);
         QList<RunbookTargetResult> planned =
-            RunbookDryRunPlanner::planTargetResults(request.pipeline, request.targets, &m_drivers);
+            RunbookDryRunPlanner::planTargetResults(request.pipeline, request.targets, &m_driverRegistry);
         // What a real run would be refused for, in the order it would say it.
         QStringList refusals;
         if (missingInput)
@@ -664,7 +664,7 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
     if (missingInput)
         co_return refuse(*missingInput);
     const QStringList missing = RunbookDriverRegistry::missingDrivers(request.pipeline, request.targets,
-                                                                      &m_drivers);
+                                                                      &m_driverRegistry);
     if (!missing.isEmpty())
         co_return refuse(missing.join(QStringLiteral("; ")));
 
@@ -856,11 +856,7 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runStep(const RunbookRunRequ
             break;
         co_await pause(backoff);
         if (m_cancelled) {
-            const QDateTime lastStart = result.startedAt;
-            result = endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled"));
-            result.startedAt = lastStart;
-            result.retriesUsed = attempt - 1;
-            finishTimes(result);
+            result = cancelledStepResult(step, result.startedAt, attempt - 1);
             break;
         }
     }
@@ -884,22 +880,13 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
     };
     QStringList secrets = longestFirst(m_secretInputValues);
     const auto fail = [&](const QString &why) {
-        result.status = RunbookStepStatus::failed;
-        result.failure = masked(why, secrets);
-        result.stderrHead = *result.failure;
-        result.stderrBytes = result.stderrHead.toUtf8().size();
-        finishTimes(result);
+        result = failedStepResult(step, result.startedAt, masked(why, secrets), 0);
+        result.failure = result.stderrHead;
         publishLine(RunbookStreamLine::Stream::echo, step.title + QStringLiteral(": ") + *result.failure);
         return result;
     };
     // Stopped before the driver ran: the attempt's start stays, its end is now.
-    const auto stopped = [&] {
-        const QDateTime startedAt = result.startedAt;
-        result = endedAs(step, RunbookStepStatus::cancelled, QStringLiteral("cancelled"));
-        result.startedAt = startedAt;
-        finishTimes(result);
-        return result;
-    };
+    const auto stopped = [&] { return result = cancelledStepResult(step, result.startedAt, 0); };
 
     // Sent ahead while an earlier step ran: its output may already be waiting.
     std::optional<Lane::Sent> sentAhead;
@@ -908,7 +895,7 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
         lane.ahead.erase(found);
     }
     // Driver, then secrets, then the request built and checked by the driver.
-    auto driver = m_drivers.driver(step.runtime, target);
+    auto driver = m_driverRegistry.driver(step.runtime, target);
     if (!driver)
         co_return fail(RunbookDriverRegistry::missingDriverText(step.runtime, target));
 
@@ -1095,6 +1082,29 @@ QCoro::Task<RunbookStepResultV2> RunbookExecutorV2::runAttempt(const RunbookRunR
     co_return result;
 }
 
+RunbookStepResultV2 RunbookExecutorV2::cancelledStepResult(const RunbookPipelineStep &step, const QDateTime &startedAt,
+                                                           qint64 retriesUsed)
+{
+    RunbookStepResultV2 result = RunbookStepResultV2::of(step, RunbookStepStatus::cancelled);
+    result.stdoutHead = QStringLiteral("cancelled");
+    result.startedAt = startedAt;
+    result.retriesUsed = retriesUsed;
+    finishTimes(result);
+    return result;
+}
+
+RunbookStepResultV2 RunbookExecutorV2::failedStepResult(const RunbookPipelineStep &step, const QDateTime &startedAt,
+                                                        const QString &message, qint64 retriesUsed)
+{
+    RunbookStepResultV2 result = RunbookStepResultV2::of(step, RunbookStepStatus::failed);
+    result.stderrHead = message;
+    result.stderrBytes = message.toUtf8().size();
+    result.startedAt = startedAt;
+    result.retriesUsed = retriesUsed;
+    finishTimes(result);
+    return result;
+}
+
 QCoro::Task<RunbookExecutorV2::ConfirmationOutcome>
 RunbookExecutorV2::requestConfirmation(const RunbookPipelineStep &step, const RunbookResolvedTarget &target,
                                        RunbookExecutionState &state)
@@ -1117,27 +1127,34 @@ RunbookExecutorV2::requestConfirmation(const RunbookPipelineStep &step, const Ru
         co_return ConfirmationOutcome::cancelled;
     }
     m_confirmationInFlight = true;
-    m_confirmations.insert(id, PendingConfirmation{request, std::nullopt});
+    m_pendingConfirmationContinuations.insert(id, PendingConfirmation{request, std::nullopt});
     state.ask(request);
     QTimer limit;
     limit.setSingleShot(true);
     connect(&limit, &QTimer::timeout, this, &RunbookExecutorV2::notify);
     limit.start(m_settings.confirmationTimeLimit);
-    while (!m_cancelled && limit.isActive() && !m_confirmations.value(id).answer)
+    while (!m_cancelled && limit.isActive() && !m_pendingConfirmationContinuations.value(id).answer)
         co_await nextWake();
-    const bool approved = m_confirmations.value(id).answer.value_or(false) && !m_cancelled;
-    m_confirmations.remove(id);
-    m_confirmationQueue.removeAll(id);
-    m_confirmationInFlight = false;
-    state.clearConfirmation(id);
-    notify(); // the next request's turn
+    const bool approved = m_pendingConfirmationContinuations.value(id).answer.value_or(false) && !m_cancelled;
+    // Cancelled or out of time it is withdrawn; an answered one leaves the screen the same way
+    // once its answer is read.
+    withdrawConfirmation(id, state);
     co_return approved ? ConfirmationOutcome::approved : ConfirmationOutcome::cancelled;
+}
+
+void RunbookExecutorV2::withdrawConfirmation(const QUuid &requestId, RunbookExecutionState &state)
+{
+    m_pendingConfirmationContinuations.remove(requestId);
+    m_confirmationQueue.removeAll(requestId);
+    m_confirmationInFlight = false;
+    state.clearConfirmation(requestId);
+    notify(); // the next request's turn
 }
 
 bool RunbookExecutorV2::resolveConfirmation(const QUuid &requestId, bool approved, const QString &typedPhrase)
 {
-    auto it = m_confirmations.find(requestId);
-    if (it == m_confirmations.end() || it->answer)
+    auto it = m_pendingConfirmationContinuations.find(requestId);
+    if (it == m_pendingConfirmationContinuations.end() || it->answer)
         return false;
     if (approved && it->request.requiresTypedPhrase && typedPhrase != *it->request.requiresTypedPhrase)
         return false;

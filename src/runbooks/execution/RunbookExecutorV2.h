@@ -70,6 +70,14 @@ public:
     // request waits, or when it asks for a typed phrase and an approval brings another text.
     bool resolveConfirmation(const QUuid &requestId, bool approved, const QString &typedPhrase = {});
 
+    // The results of a step that never reached a driver's stream: stopped (its stdout head
+    // "cancelled") or refused with a message (its stderr head, counted in UTF-8 bytes). Both
+    // end now.
+    static RunbookStepResultV2 cancelledStepResult(const RunbookPipelineStep &step, const QDateTime &startedAt,
+                                                   qint64 retriesUsed);
+    static RunbookStepResultV2 failedStepResult(const RunbookPipelineStep &step, const QDateTime &startedAt,
+                                                const QString &message, qint64 retriesUsed);
+
 private:
     // Suspends until the next pass of notify(); the caller checks its condition again.
     struct WakeAwaiter {
@@ -119,6 +127,8 @@ private:
     QCoro::Task<ConfirmationOutcome> requestConfirmation(const RunbookPipelineStep &step,
                                                          const RunbookResolvedTarget &target,
                                                          RunbookExecutionState &state);
+    // Takes a request off the screen and out of the queue, and frees the slot for the next.
+    void withdrawConfirmation(const QUuid &requestId, RunbookExecutionState &state);
     // Waits, or less when the run is cancelled.
     QCoro::Task<> pause(std::chrono::milliseconds duration);
     // Something a waiting run, target, pause or confirmation checks for has changed: every
@@ -132,13 +142,14 @@ private:
         std::optional<bool> answer;
     };
 
-    const RunbookDriverRegistry &m_drivers;
+    const RunbookDriverRegistry &m_driverRegistry;
     Settings m_settings;
     bool m_cancelled = false;
     QList<std::shared_ptr<RunbookDriverRun>> m_running;
     std::vector<std::coroutine_handle<>> m_waiters;
     bool m_wakeQueued = false;
-    QMap<QUuid, PendingConfirmation> m_confirmations;
+    // Each request on screen with its one-shot answer, which its waiter wakes to.
+    QMap<QUuid, PendingConfirmation> m_pendingConfirmationContinuations;
     QList<QUuid> m_confirmationQueue;
     bool m_confirmationInFlight = false;
     // What every audit event of the run carries.
