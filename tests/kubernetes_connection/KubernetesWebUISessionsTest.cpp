@@ -67,6 +67,14 @@ kube::Ingress ingress(const QByteArray &json)
     return *decoded;
 }
 
+kube::Service service(const QByteArray &json)
+{
+    auto decoded = kube::decodeObject<kube::Service>(json);
+    if (!decoded)
+        qFatal("fixture does not decode: %s", qPrintable(decoded.error().description()));
+    return *decoded;
+}
+
 const QByteArray grafanaIngress =
     R"({"metadata":{"name":"grafana","namespace":"monitoring"},"spec":{"rules":[{"host":"g.lab","http":)"
     R"({"paths":[{"path":"/","backend":{"service":{"name":"grafana","port":{"number":3000}}}}]}}]}})";
@@ -84,6 +92,7 @@ class KubernetesWebUISessionsTest : public QObject {
         KubernetesClusterRecord cluster;
         QList<kube::Ingress> ingresses;
         QList<kube::Service> services;
+        QStringList serviceReads; // the paths the Service was read at
         bool connected = true; // the cluster has a live connection
         bool windowShown = true;
         LocalPortAllocator ports;
@@ -106,8 +115,22 @@ class KubernetesWebUISessionsTest : public QObject {
             return id == raw->cluster.id ? std::optional(raw->cluster) : std::nullopt;
         };
         environment.ingresses = [raw](const QUuid &) { return raw->ingresses; };
-        environment.services = [raw](const QUuid &) {
-            return raw->connected ? std::optional(raw->services) : std::nullopt;
+        // The Service read as the cluster's client reads it, from the services the world holds.
+        environment.forwardLookup =
+            [raw](const QUuid &) -> std::optional<KubernetesWebUISessions::Environment::ForwardLookup> {
+            if (!raw->connected)
+                return std::nullopt;
+            return [raw](const kube::Ingress &ingress)
+                       -> QCoro::Task<std::expected<kube::IngressForwardTarget, kube::WebUIError>> {
+                const auto plan = kube::planIngressForward(ingress);
+                const auto &lookup = std::get<kube::ServiceLookup>(plan);
+                std::expected<kube::Service, QString> read = std::unexpected(QStringLiteral("Not found: ") + lookup.path);
+                for (const kube::Service &service : raw->services)
+                    if (kube::nameOrEmpty(service.metadata) == lookup.backend.serviceName)
+                        read = service;
+                raw->serviceReads.append(lookup.path);
+                co_return kube::finishIngressForward(ingress, lookup.backend, read);
+            };
         };
         environment.snapshotPath = [](const QUuid &) { return std::optional(QStringLiteral("/snapshots/lab.yaml")); };
         environment.kubectl = [this] { return std::optional(m_folder.filePath(QStringLiteral("kubectl"))); };
@@ -356,11 +379,12 @@ private slots:
         const auto errors = [since = AppLogger::shared().logs().size()] {
             QStringList texts;
             for (const LogMessage &message : AppLogger::shared().logs().mid(since))
-                if (message.text.contains(u"service x") || message.text.contains(u"no live API client"))
+                if (message.text.contains(u"services/x") || message.text.contains(u"no live API client"))
                     texts << message.text;
             return texts;
         };
-        QCOMPARE(w->service->open(named, w->cluster.id, true), std::nullopt);
+        // Connected: the Service is read, and the failed read opens nothing.
+        QVERIFY(w->service->open(named, w->cluster.id, true));
         w->connected = false;
         QCOMPARE(w->service->open(named, w->cluster.id, true), std::nullopt);
         QTRY_COMPARE(errors().size(), 2);
@@ -375,6 +399,30 @@ private slots:
         QVERIFY(w->service->sessions.isEmpty());
         QVERIFY(kubectlRuns().isEmpty());
         QVERIFY(w->opened.isEmpty());
+    }
+
+    // A port given by name is resolved by reading the Service over the live connection; the
+    // tab opens once the read is in, forwarding to the number the Service gives that name.
+    void namedPortIsReadFromTheService()
+    {
+        qputenv("OBRE_STUB_KUBECTL", "silent");
+        auto w = world();
+        w->services = {service(R"({"metadata":{"name":"grafana","namespace":"monitoring"},"spec":)"
+                                           R"({"ports":[{"name":"metrics","port":9090},{"name":"web","port":3000}]}})")};
+        const auto named = ingress(R"({"metadata":{"name":"grafana","namespace":"monitoring"},"spec":{"rules":[)"
+                                   R"({"host":"g.lab","http":{"paths":[{"path":"/d","backend":{"service":)"
+                                   R"({"name":"grafana","port":{"name":"web"}}}}]}}]}})");
+        const auto tab = w->service->open(named, w->cluster.id, true);
+        QVERIFY(tab);
+        QCOMPARE(w->serviceReads, QStringList{"/api/v1/namespaces/monitoring/services/grafana"});
+        QTRY_COMPARE_WITH_TIMEOUT(w->opened, QList<QUuid>{*tab}, hang);
+        const auto *session = w->service->session(*tab);
+        QVERIFY(session);
+        QCOMPARE(session->context.strategy.servicePort, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!kubectlRuns().isEmpty(), hang);
+        QVERIFY2(kubectlRuns().first().endsWith(QStringLiteral("svc/grafana %1:3000").arg(*session->localPort)),
+                 qPrintable(kubectlRuns().first()));
+        w->service->tabClosed(*tab);
     }
 
     // With no window to show a tab nothing opens, moves to a forward or starts again, and the

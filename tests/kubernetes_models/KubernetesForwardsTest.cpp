@@ -202,16 +202,19 @@ private slots:
         QTest::newRow("second port by name")
             << "http" << QByteArray("null")
             << QByteArray(R"([{"name":"metrics","port":9090},{"name":"http","port":80}])") << qint64(80) << QString();
-        QTest::newRow("no such name is an error, not the first port")
+        QTest::newRow("no such name falls back to the first port")
             << "https" << QByteArray("null")
-            << QByteArray(R"([{"name":"metrics","port":9090},{"name":"http","port":80}])") << qint64(-1)
-            << "Could not resolve ingress backend: service argocd has no port named https";
-        QTest::newRow("named port without a number")
-            << "http" << QByteArray("null") << QByteArray(R"([{"port":1},{"name":"http"}])") << qint64(-1)
-            << "Could not resolve ingress backend: service argocd has no port named http";
+            << QByteArray(R"([{"name":"metrics","port":9090},{"name":"http","port":80}])") << qint64(9090)
+            << QString();
+        QTest::newRow("named port without a number falls back to the first port")
+            << "http" << QByteArray("null") << QByteArray(R"([{"port":1},{"name":"http"}])") << qint64(1)
+            << QString();
         QTest::newRow("names compare exactly")
-            << "HTTP" << QByteArray("null") << QByteArray(R"([{"name":"http","port":80}])") << qint64(-1)
-            << "Could not resolve ingress backend: service argocd has no port named HTTP";
+            << "HTTP" << QByteArray("null") << QByteArray(R"([{"name":"web","port":81},{"name":"http","port":80}])")
+            << qint64(81) << QString();
+        QTest::newRow("first port without a number, no name matches")
+            << "https" << QByteArray("null") << QByteArray(R"([{"name":"metrics"},{"name":"http","port":80}])")
+            << qint64(-1) << "Could not resolve ingress backend: service argocd has no ports";
         QTest::newRow("no ports, host under TLS")
             << "http" << QByteArray(R"([{"hosts":["argo.example"]}])") << QByteArray("[]") << qint64(443) << QString();
         QTest::newRow("no ports, host not under TLS") << "http" << QByteArray(R"([{"hosts":["other.example"]}])")

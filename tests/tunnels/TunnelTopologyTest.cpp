@@ -897,7 +897,6 @@ private slots:
         KubernetesWebUISessions::Environment environment;
         environment.cluster = [&cluster](const QUuid &) { return std::optional(cluster); };
         environment.ingresses = [&grafana](const QUuid &) { return QList<kube::Ingress>{grafana}; };
-        environment.services = [](const QUuid &) { return std::optional(QList<kube::Service>()); };
         environment.snapshotPath = [](const QUuid &) { return std::optional(QStringLiteral("/snapshots/lab.yaml")); };
         environment.kubectl = [kubectl] { return std::optional(kubectl); };
         environment.openTab = [](const QUuid &id, const QUrl &, const KubernetesWebUIContext &) { return id; };

@@ -82,9 +82,12 @@ IngressForwardTarget makeForwardTarget(const Ingress &ingress, const IngressBack
 std::optional<qint64> servicePortNumber(const QList<ServicePort> &ports, const QString &name)
 {
     for (const ServicePort &port : ports)
-        if (port.name == name)
-            return port.port;
-    return std::nullopt;
+        if (port.name == name) {
+            if (port.port)
+                return port.port;
+            break;
+        }
+    return ports.isEmpty() ? std::nullopt : ports.first().port;
 }
 
 QString humanizedDisplayName(const QString &name)
@@ -133,7 +136,7 @@ std::expected<IngressForwardTarget, WebUIError> finishIngressForward(const Ingre
     const auto port = servicePortNumber(*service->spec->ports, portName);
     if (!port)
         return std::unexpected(
-            unresolvable(QStringLiteral("service ") + serviceName + QStringLiteral(" has no port named ") + portName));
+            unresolvable(QStringLiteral("service ") + serviceName + QStringLiteral(" has no ports")));
     return makeForwardTarget(ingress, backend, *port);
 }
 

@@ -32,7 +32,8 @@ IngressBackendRef resolveIngressBackend(const Ingress &ingress);
 // A TLS entry without hosts covers every host; otherwise the backend's host must be listed.
 bool ingressUsesTLS(const Ingress &ingress, const IngressBackendRef &backend);
 IngressForwardTarget makeForwardTarget(const Ingress &ingress, const IngressBackendRef &backend, qint64 port);
-// The number of the port with exactly this name; nothing when no port has it (or it has no number).
+// The number of the port with exactly this name; else (no such name, or no number on it) the
+// first port's number, which may be absent too.
 std::optional<qint64> servicePortNumber(const QList<ServicePort> &ports, const QString &name);
 // "argo_cd-server" -> "Argo CD Server"; pieces of up to three characters are upper-cased whole.
 QString humanizedDisplayName(const QString &name);

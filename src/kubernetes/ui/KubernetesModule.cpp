@@ -2,6 +2,7 @@
 
 #include "modules/ProgramServices.h"
 #include "window/WindowModel.h"
+#include "kubernetes/client/IngressForwardLookup.h"
 #include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/connection/KubeconfigSnapshot.h"
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
@@ -75,13 +76,18 @@ KubernetesWebUISessions::Environment webUIEnvironment(KubernetesStore &store, Lo
             ingresses.append(ingress);
         return ingresses;
     };
-    webUI.services = [&store](const QUuid &id) -> std::optional<QList<kube::Service>> {
-        if (!store.apiClient(id))
+    webUI.forwardLookup =
+        [&store](const QUuid &id) -> std::optional<KubernetesWebUISessions::Environment::ForwardLookup> {
+        const QPointer<KubernetesAPIClient> client = store.apiClient(id);
+        if (!client)
             return std::nullopt;
-        QList<kube::Service> services;
-        for (const kube::Service &service : store.state(id).list<kube::Service>())
-            services.append(service);
-        return services;
+        return [client](const kube::Ingress &ingress)
+                   -> QCoro::Task<std::expected<kube::IngressForwardTarget, kube::WebUIError>> {
+            if (!client)
+                co_return std::unexpected(kube::WebUIError{kube::WebUIError::Case::ingressBackendUnresolvable,
+                                                           KubernetesError::noConnection().description(), 0});
+            co_return co_await resolveIngressForwardTarget(ingress, *client);
+        };
     };
     webUI.snapshotPath = [](const QUuid &id) -> std::optional<QString> {
         const QString path = KubeconfigSnapshot::filePath(id);

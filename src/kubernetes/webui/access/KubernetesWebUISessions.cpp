@@ -157,27 +157,6 @@ std::optional<QUuid> KubernetesWebUISessions::open(const kube::Ingress &ingress,
     return m_environment.openTab(sessionId, resolved->url, session.context);
 }
 
-// A port given by name is looked up in the Service of the cluster's live state.
-std::expected<kube::IngressForwardTarget, kube::WebUIError>
-KubernetesWebUISessions::forwardTarget(const kube::Ingress &ingress, const kube::IngressBackendRef &backend,
-                                       const QUuid &clusterId) const
-{
-    if (backend.portNumber)
-        return kube::makeForwardTarget(ingress, backend, *backend.portNumber);
-    std::expected<kube::Service, QString> service = std::unexpected(
-        QStringLiteral("service ") + backend.serviceName.value_or(QString()) + QStringLiteral(" not found in ")
-        + backend.namespaceName);
-    const std::optional<QList<kube::Service>> services =
-        m_environment.services ? m_environment.services(clusterId) : std::nullopt;
-    for (const kube::Service &candidate : services.value_or(QList<kube::Service>()))
-        if (kube::nameOrEmpty(candidate.metadata) == backend.serviceName
-            && kube::namespaceOrDefault(candidate.metadata) == backend.namespaceName) {
-            service = candidate;
-            break;
-        }
-    return kube::finishIngressForward(ingress, backend, service);
-}
-
 std::optional<QUuid> KubernetesWebUISessions::startPortForward(const QUuid &sessionId, const kube::Ingress &ingress,
                                                                const KubernetesClusterRecord &cluster,
                                                                const std::optional<QUuid> &tabId)
@@ -202,15 +181,38 @@ std::optional<QUuid> KubernetesWebUISessions::startPortForward(const QUuid &sess
               + WebUIError{WebUIError::Case::ingressHasNoBackend, {}, 0}.description());
         return std::nullopt;
     }
-    // A port given by name needs the cluster's Services, which only a live connection reads.
-    if (!backend.portNumber && !(m_environment.services && m_environment.services(cluster.id))) {
+    ForwardStart start{sessionId, ingress, cluster, tabId, *snapshot, *kubectl};
+    if (backend.portNumber)
+        return forwardTo(start, kube::makeForwardTarget(ingress, backend, *backend.portNumber), false);
+    // A port given by name needs the Service, which only a live connection reads.
+    std::optional<Environment::ForwardLookup> lookup =
+        m_environment.forwardLookup ? m_environment.forwardLookup(cluster.id) : std::nullopt;
+    if (!lookup) {
         error(QStringLiteral("[webui.resolve] no live API client \u2014 fallback needs Service lookup"));
         return std::nullopt;
     }
-    const std::expected<kube::IngressForwardTarget, kube::WebUIError> resolved = forwardTarget(ingress, backend, cluster.id);
+    (void)lookUpThenForward(std::move(start), std::move(*lookup));
+    return tabId.value_or(sessionId);
+}
+
+QCoro::Task<> KubernetesWebUISessions::lookUpThenForward(ForwardStart start, Environment::ForwardLookup lookup)
+{
+    const QPointer<KubernetesWebUISessions> self(this);
+    const std::expected<kube::IngressForwardTarget, kube::WebUIError> resolved = co_await lookup(start.ingress);
+    if (self)
+        forwardTo(start, resolved, true);
+}
+
+std::optional<QUuid> KubernetesWebUISessions::forwardTo(
+    const ForwardStart &start, const std::expected<kube::IngressForwardTarget, kube::WebUIError> &resolved, bool looked)
+{
+    const QUuid &sessionId = start.sessionId;
+    const kube::Ingress &ingress = start.ingress;
+    const KubernetesClusterRecord &cluster = start.cluster;
+    const std::optional<QUuid> &tabId = start.tabId;
     if (!resolved) {
-        error((backend.portNumber ? QStringLiteral("[webui.resolve] fallback failed sync: ")
-                                  : QStringLiteral("[webui.resolve] fallback failed async: "))
+        error((looked ? QStringLiteral("[webui.resolve] fallback failed async: ")
+                      : QStringLiteral("[webui.resolve] fallback failed sync: "))
               + resolved.error().description());
         return std::nullopt;
     }
@@ -246,8 +248,8 @@ std::optional<QUuid> KubernetesWebUISessions::startPortForward(const QUuid &sess
     info(QStringLiteral("[webui.resolve] strategy=%1 display='%2' tabId=%3")
              .arg(strategy.label(), target.displayName, shortId(shownIn)));
     setReadiness(sessionId, {WebUIReadiness::Case::forwarding, {}, {}});
-    launch(sessionId, *kubectl,
-           webUIPortForwardArguments(*snapshot, cluster.contextName, namespaceOf(ingress), target.serviceName,
+    launch(sessionId, start.kubectl,
+           webUIPortForwardArguments(start.snapshot, cluster.contextName, namespaceOf(ingress), target.serviceName,
                                      *localPort, *servicePort),
            Launch::opening);
     return shownIn;

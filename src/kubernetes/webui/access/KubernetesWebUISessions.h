@@ -9,6 +9,7 @@
 #include "platform/ProcessRunner.h"
 #include "model/UnifiedTunnel.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -35,9 +36,11 @@ public:
         std::function<std::optional<KubernetesClusterRecord>(const QUuid &clusterId)> cluster;
         // The cluster's ingresses as last read.
         std::function<QList<kube::Ingress>(const QUuid &clusterId)> ingresses;
-        // The cluster's Services as last read: a backend that names its port is resolved there.
-        // None while the cluster has no live connection.
-        std::function<std::optional<QList<kube::Service>>(const QUuid &clusterId)> services;
+        // Resolves an ingress whose backend names its Service port by name, reading the Service
+        // over the cluster's live connection; none while the cluster has no live API client.
+        using ForwardLookup = std::function<QCoro::Task<std::expected<kube::IngressForwardTarget, kube::WebUIError>>(
+            const kube::Ingress &ingress)>;
+        std::function<std::optional<ForwardLookup>(const QUuid &clusterId)> forwardLookup;
         // The cluster's own kubeconfig file (its single-context snapshot); none without one.
         std::function<std::optional<QString>(const QUuid &clusterId)> snapshotPath;
         std::function<std::optional<QString>()> kubectl;
@@ -102,10 +105,22 @@ signals:
     void changed();
 
 private:
-    std::expected<kube::IngressForwardTarget, kube::WebUIError>
-    forwardTarget(const kube::Ingress &ingress, const kube::IngressBackendRef &backend, const QUuid &clusterId) const;
+    // A forward whose Service port is known at once opens its tab now; one that needs the
+    // Service read answers the id its tab will have and opens it once the read is in.
     std::optional<QUuid> startPortForward(const QUuid &sessionId, const kube::Ingress &ingress,
                                           const KubernetesClusterRecord &cluster, const std::optional<QUuid> &tabId);
+    struct ForwardStart {
+        QUuid sessionId;
+        kube::Ingress ingress;
+        KubernetesClusterRecord cluster;
+        std::optional<QUuid> tabId;
+        QString snapshot;
+        QString kubectl;
+    };
+    QCoro::Task<> lookUpThenForward(ForwardStart start, Environment::ForwardLookup lookup);
+    std::optional<QUuid> forwardTo(const ForwardStart &start,
+                                   const std::expected<kube::IngressForwardTarget, kube::WebUIError> &resolved,
+                                   bool looked);
     // How a session's kubectl came to run: a forward that cannot launch forgets a new session,
     // while a restarted one stays, failed.
     enum class Launch { opening, restart };
