@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -444,6 +445,38 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 3, 120000);
         QCOMPARE(statuses, (QStringList{"Checking for updates…", "OBRE is up to date.", QString()}));
         QCOMPARE(updater.lastStatus(), QString());
+    }
+
+    // A check started while the last result still shows keeps "Checking for updates…" until its
+    // own answer: the earlier result's clear never blanks it.
+    void newCheckOutlivesTheEarlierClear()
+    {
+        Updater::Environment env;
+        env.currentVersion = "1.0";
+        env.statusLifeMs = 200;
+        env.tls = m_certs->clientConfiguration();
+        TestHttpServer server;
+        int requests = 0;
+        QPointer<HttpResponder> held;
+        server.routeAsync("GET", "/appcast", [&](const HttpRequest &, HttpResponder *responder) {
+            if (++requests == 1)
+                responder->respond(HttpResponse::text(feed({}), 200));
+            else
+                held = responder;
+        });
+        QVERIFY(server.listenTls(m_certs->serverConfiguration()));
+        Updater updater({QString::fromLatin1(m_key.publicKey.toBase64()), server.url("/appcast").toString()}, env);
+        // The second check starts the moment the first answer shows, well within its life.
+        connect(&updater, &Updater::lastStatusChanged, this, [&] {
+            if (updater.lastStatus() == "OBRE is up to date." && requests == 1)
+                QMetaObject::invokeMethod(this, [&updater] { updater.checkForUpdates(); }, Qt::QueuedConnection);
+        });
+        updater.checkForUpdates();
+        QTRY_VERIFY_WITH_TIMEOUT(held, 120000);
+        QTest::qWait(3 * env.statusLifeMs);
+        QCOMPARE(updater.lastStatus(), "Checking for updates…");
+        held->respond(HttpResponse::text(feed({}), 200));
+        QTRY_COMPARE_WITH_TIMEOUT(updater.lastStatus(), "OBRE is up to date.", 120000);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "HashCheck.h"
 #include "TestRegistry.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -206,6 +207,11 @@ private slots:
         session.membership->role = OBRERole::viewer;
         QCOMPARE(session.role(), OBRERole::viewer);
         QCOMPARE(UserID(""), UserID(""));
+        // A bare JSON string, any string, reads back as an identifier; nothing else does.
+        QCOMPARE(UserID::fromJson(UserID("u-1").toJson()), std::optional(UserID("u-1")));
+        QCOMPARE(OrganizationID::fromJson(QJsonValue("")), std::optional(OrganizationID("")));
+        for (const QJsonValue &other : {QJsonValue(7), QJsonValue(QJsonValue::Null), QJsonValue(QJsonArray{"u"})})
+            QVERIFY(!UserID::fromJson(other));
         static_assert(!std::equality_comparable_with<UserID, OrganizationID>);
         OBREUser a, b;
         b.lastSeenAt = QDateTime::currentDateTimeUtc();

@@ -263,6 +263,17 @@ private slots:
         QVERIFY(!view.pendingDelete());
         QCOMPARE(rig.store.credentials().size(), 2);
 
+        // A keyring that refuses the delete keeps the record, in the store and the list; the
+        // dialog closes all the same.
+        box = remove(1);
+        rig.keychain.failWith = KeychainError::Unavailable;
+        QTest::mouseClick(buttonNamed(box, "Remove sudo Password — deploy@build:2222"), Qt::LeftButton);
+        rig.keychain.failWith.reset();
+        QVERIFY(!view.pendingDelete());
+        QTRY_VERIFY(!view.confirmation());
+        QCOMPARE(rig.store.credentials().size(), 2);
+        QCOMPARE(view.findChildren<QWidget *>("CredentialRow").size(), 2);
+
         box = remove(1);
         QTest::mouseClick(buttonNamed(box, "Remove sudo Password — deploy@build:2222"), Qt::LeftButton);
         QCOMPARE(rig.store.credentials().size(), 1);
