@@ -15,6 +15,7 @@
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/workspace/NamespacePickerPopover.h"
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
+#include "kubernetes/ui/workspace/K8sTableHeader.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/ui/workspace/K8sRowMenuView.h"
@@ -29,7 +30,9 @@
 #include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -826,6 +829,44 @@ private slots:
         for (const auto &[name, counter] : timed)
             QVERIFY2(counter.count > 0, name);
         QVERIFY(!SidebarPerfTrace::tableLine(counters).contains(QStringLiteral("podsTableLayout=0.00ms")));
+    }
+
+    // An empty table is its empty state: laying it out adds nothing to the monitor or the
+    // trace. A table with rows counts each layout of its body once, with the width it had.
+    void onlyTablesWithRowsCountTheirLayouts()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.state().select(K8sResource::replicationControllers);
+        view.resize(1000, 650);
+        QVERIFY(showWorkspace(view));
+        K8sKindPage *empty = view.kindPage(K8sResource::replicationControllers);
+        QVERIFY(empty);
+        QVERIFY(empty->table()->emptyLabel()->isVisibleTo(empty));
+        SidebarPerfTrace &trace = SidebarPerfTrace::shared();
+        const auto layOut = [&](K8sResourceTableView *table) {
+            f.perf.tableViewGeoEvals = 0;
+            f.perf.lastWorkspaceWidth = 0;
+            trace.begin(u"layout"_s);
+            // A scroll area hears of its size through its viewport.
+            QResizeEvent resized(table->viewport()->size(), table->viewport()->size());
+            QCoreApplication::sendEvent(table->viewport(), &resized);
+            static_cast<QAbstractItemView *>(table)->doItemsLayout();
+            table->header()->applyLayout();
+            const SidebarPerfTrace::Counters counters = trace.counters();
+            trace.end();
+            return QList<int>{counters.tableView.count, counters.rows.count, counters.header.count};
+        };
+        QCOMPARE(layOut(empty->table()), (QList<int>{0, 0, 0}));
+        QCOMPARE(f.perf.tableViewGeoEvals, 0);
+        QCOMPARE(f.perf.lastWorkspaceWidth, 0);
+
+        view.state().select(K8sResource::pods);
+        K8sKindPage *pods = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pods = view.kindPage(K8sResource::pods)) && pods->proxy()->rowCount() > 0, hang);
+        QCOMPARE(layOut(pods->table()), (QList<int>{1, 1, 1}));
+        QCOMPARE(f.perf.tableViewGeoEvals, 1);
+        QCOMPARE(f.perf.lastWorkspaceWidth, pods->table()->width());
     }
 
     // The build line needs no switched-on monitor: the first table with rows writes it once,

@@ -426,7 +426,8 @@ void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
 
 void K8sResourceTableView::doItemsLayout()
 {
-    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::rows);
+    // An empty list builds no rows: nothing to time.
+    const SidebarPerfScope perf(m_rows && m_proxy->rowCount() > 0 ? &SidebarPerfTrace::Counters::rows : nullptr);
     QTableView::doItemsLayout();
 }
 
@@ -680,7 +681,9 @@ void K8sResourceTableView::setRowsPending(bool pending)
 
 void K8sResourceTableView::resizeEvent(QResizeEvent *event)
 {
-    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::tableView);
+    // Without rows the table is its empty state, whose layouts are neither counted nor timed.
+    const bool hasRows = m_rows && m_proxy->rowCount() > 0;
+    const SidebarPerfScope perf(hasRows ? &SidebarPerfTrace::Counters::tableView : nullptr);
     const bool first = event->oldSize().width() < 0;
     QTableView::resizeEvent(event);
     // The first width is taken at once, so the first frame shows the columns as they stay.
@@ -692,10 +695,11 @@ void K8sResourceTableView::resizeEvent(QResizeEvent *event)
     m_emptyState->setGeometry(0, top, width(), qMax(0, height() - top));
     if (!m_perf || !m_rows)
         return;
-    ++m_perf->tableViewGeoEvals;
-    m_perf->lastWorkspaceWidth = width();
-    if (m_proxy->rowCount() > 0)
+    if (hasRows) {
+        ++m_perf->tableViewGeoEvals;
+        m_perf->lastWorkspaceWidth = width();
         m_perf->firstRender(QStringLiteral("tableView.else GR closure (K8sResourceTableView resize)"));
+    }
     m_perf->logColumnLayout(toRaw(m_rows->kind().resource), m_layout, window()->width(), width(),
                             viewport()->width());
 }
