@@ -32,6 +32,7 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -829,6 +830,32 @@ private slots:
         for (const auto &[name, counter] : timed)
             QVERIFY2(counter.count > 0, name);
         QVERIFY(!SidebarPerfTrace::tableLine(counters).contains(QStringLiteral("podsTableLayout=0.00ms")));
+    }
+
+    // Over the rows the pointer is the arrow, also where the page around the table shows
+    // another cursor; over a row's namespace link it is the pointing hand.
+    void rowsShowTheArrowOutsideTheLink()
+    {
+        WorkspaceFixture f;
+        auto &view = showPods(f);
+        QVERIFY(showWorkspace(view));
+        K8sKindPage *page = view.kindPage(K8sResource::pods);
+        QTRY_VERIFY_WITH_TIMEOUT(page && page->proxy()->rowCount() > 0, hang);
+        page->setCursor(Qt::IBeamCursor);
+        K8sResourceTableView *table = page->table();
+        QWidget *viewport = table->viewport();
+        const auto moveTo = [&](const char *column) {
+            const int at = table->header()->sectionOf(QString::fromLatin1(column));
+            const QPoint point = table->visualRect(table->proxy()->index(0, at)).center();
+            QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+            return viewport->cursor().shape();
+        };
+        QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(moveTo("namespace"), Qt::PointingHandCursor);
+        QCOMPARE(moveTo("name"), Qt::ArrowCursor);
+        QCOMPARE(moveTo("age"), Qt::ArrowCursor);
     }
 
     // An empty table is its empty state: laying it out adds nothing to the monitor or the

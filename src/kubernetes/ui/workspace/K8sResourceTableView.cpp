@@ -221,6 +221,9 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     m_header->setPerfMonitor(m_perf);
     m_delegate = new K8sRowDelegate(*m_header, *m_hover, m_perf, this);
     setItemDelegate(m_delegate);
+    // The rows show the arrow, whatever cursor the views around the table show; only the
+    // namespace link under the pointer shows the pointing hand.
+    viewport()->setCursor(Qt::ArrowCursor);
     // The selection's fill reaches past the last column, where the view itself does not repaint.
     m_selectionFade = new K8sRowFade(120, this);
     connect(m_selectionFade, &K8sRowFade::stepped, viewport(), qOverload<>(&QWidget::update));
@@ -481,7 +484,7 @@ void K8sResourceTableView::hoverLink(const QModelIndex &index)
         update(link);
         viewport()->setCursor(Qt::PointingHandCursor);
     } else {
-        viewport()->unsetCursor();
+        viewport()->setCursor(Qt::ArrowCursor);
     }
 }
 
