@@ -410,6 +410,36 @@ private slots:
         QVERIFY(w->events.last().startsWith(u"relist"_s));
     }
 
+    // A change that went through relists the cluster also when the inspector went on to
+    // another release, or away, before it ended; its outcome does not reach the release shown.
+    void changesRelistAfterTheInspectorMovedOn()
+    {
+        auto w = world();
+        auto &model = *w->model;
+        const KubernetesClusterRecord shop = helmValues::shopCluster();
+        model.show(shopRelease(), shop);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(model), inspectorHang);
+
+        model.rollback(2);
+        model.show(shopRelease(u"api"_s), shop);
+        QTRY_COMPARE_WITH_TIMEOUT(w->relisted.size(), 1, inspectorHang);
+        QCOMPARE(w->relisted.first(), shop.id);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded(model), inspectorHang);
+        QCOMPARE(model.release().name, u"api"_s);
+
+        model.setEditedValues(u"a: 2\n"_s);
+        model.saveUpgrade();
+        QVERIFY(model.isSavingUpgrade());
+        model.show(shopRelease(), shop);
+        QTRY_COMPARE_WITH_TIMEOUT(w->relisted.size(), 2, inspectorHang);
+        QVERIFY(!model.upgradeDone());
+
+        model.uninstall();
+        w->model.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(w->relisted.size(), 3, inspectorHang);
+        QCOMPARE(m_helm.lastArguments().mid(0, 2), (QStringList{u"uninstall"_s, u"web"_s}));
+    }
+
     void statusTexts()
     {
         const std::pair<const char *, QRgb> colours[] = {{"deployed", 0xFF34C759},   {"failed", 0xFFF87171},

@@ -736,6 +736,46 @@ private slots:
                                    "Has default limit but no defaultRequest \u2014 pods may burst beyond requests"}));
     }
 
+    // A controller is settled when at least one replica is wanted and exactly that many are
+    // ready: then its dot is green and READY primary, else both amber. DESIRED and CURRENT
+    // count 0 for what the object leaves out.
+    void controllerCounts_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("counts"); // DESIRED, CURRENT, READY
+        QTest::addColumn<QString>("color");      // of the dot and of READY
+
+        const QString green = QStringLiteral("#22C55E"), amber = QStringLiteral("#F59E0B");
+        QTest::newRow("settled") << QByteArray(R"({"spec":{"replicas":3},"status":{"replicas":3,"readyReplicas":3}})")
+                                 << QStringList{"3", "3", "3/3"} << green;
+        QTest::newRow("one short") << QByteArray(R"({"spec":{"replicas":3},"status":{"replicas":3,"readyReplicas":2}})")
+                                   << QStringList{"3", "3", "2/3"} << amber;
+        QTest::newRow("scaled to zero") << QByteArray(R"({"spec":{"replicas":0},"status":{"replicas":0}})")
+                                        << QStringList{"0", "0", "0/0"} << amber;
+        QTest::newRow("scaling down") << QByteArray(R"({"spec":{"replicas":2},"status":{"replicas":3,"readyReplicas":3}})")
+                                      << QStringList{"2", "3", "3/2"} << amber;
+        QTest::newRow("no spec") << QByteArray(R"({"status":{"replicas":1,"readyReplicas":0}})")
+                                 << QStringList{"0", "1", "0/0"} << amber;
+        QTest::newRow("no status") << QByteArray(R"({"spec":{"replicas":2}})") << QStringList{"2", "0", "0/2"} << amber;
+    }
+    void controllerCounts()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QStringList, counts);
+        QFETCH(QString, color);
+        const auto kind = K8sResource::replicationControllers;
+        const K8sRow row = rowOf<kube::ReplicationController>(kind, json);
+        QCOMPARE(row.statusColor, color);
+        const int ready = columnOf(kind, "ready");
+        QCOMPARE((QStringList{row.texts.at(columnOf(kind, "desired")), row.texts.at(columnOf(kind, "current")),
+                              row.texts.at(ready)}),
+                 counts);
+        QCOMPARE(hex(row.styles.at(ready).color), color == QLatin1StringView("#22C55E") ? QStringLiteral("#E8E8E8") : QStringLiteral("#F59E0B"));
+        QCOMPARE(row.styles.at(ready).weight, K8sCellStyle::semibold);
+        for (const char *id : {"desired", "current"})
+            QCOMPARE(hex(row.styles.at(columnOf(kind, id)).color), QStringLiteral("#C4CAD4"));
+    }
+
     // The status chips and counts of budgets and controllers, and the controller's selector
     // sorted by key.
     void policyCells()

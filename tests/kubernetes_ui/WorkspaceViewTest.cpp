@@ -15,6 +15,7 @@
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/workspace/NamespacePickerPopover.h"
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
+#include "kubernetes/ui/workspace/K8sTableHeader.h"
 #include "kubernetes/store/K8sKindRegistry.h"
 #include "kubernetes/store/K8sColumnLayout.h"
 #include "kubernetes/ui/workspace/K8sRowMenuView.h"
@@ -29,7 +30,10 @@
 #include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -826,6 +830,70 @@ private slots:
         for (const auto &[name, counter] : timed)
             QVERIFY2(counter.count > 0, name);
         QVERIFY(!SidebarPerfTrace::tableLine(counters).contains(QStringLiteral("podsTableLayout=0.00ms")));
+    }
+
+    // Over the rows the pointer is the arrow, also where the page around the table shows
+    // another cursor; over a row's namespace link it is the pointing hand.
+    void rowsShowTheArrowOutsideTheLink()
+    {
+        WorkspaceFixture f;
+        auto &view = showPods(f);
+        QVERIFY(showWorkspace(view));
+        K8sKindPage *page = view.kindPage(K8sResource::pods);
+        QTRY_VERIFY_WITH_TIMEOUT(page && page->proxy()->rowCount() > 0, hang);
+        page->setCursor(Qt::IBeamCursor);
+        K8sResourceTableView *table = page->table();
+        QWidget *viewport = table->viewport();
+        const auto moveTo = [&](const char *column) {
+            const int at = table->header()->sectionOf(QString::fromLatin1(column));
+            const QPoint point = table->visualRect(table->proxy()->index(0, at)).center();
+            QMouseEvent move(QEvent::MouseMove, point, viewport->mapToGlobal(point), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &move);
+            return viewport->cursor().shape();
+        };
+        QCOMPARE(viewport->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(moveTo("namespace"), Qt::PointingHandCursor);
+        QCOMPARE(moveTo("name"), Qt::ArrowCursor);
+        QCOMPARE(moveTo("age"), Qt::ArrowCursor);
+    }
+
+    // An empty table is its empty state: laying it out adds nothing to the monitor or the
+    // trace. A table with rows counts each layout of its body once, with the width it had.
+    void onlyTablesWithRowsCountTheirLayouts()
+    {
+        WorkspaceFixture f;
+        auto &view = f.open();
+        view.state().select(K8sResource::replicationControllers);
+        view.resize(1000, 650);
+        QVERIFY(showWorkspace(view));
+        K8sKindPage *empty = view.kindPage(K8sResource::replicationControllers);
+        QVERIFY(empty);
+        QVERIFY(empty->table()->emptyLabel()->isVisibleTo(empty));
+        SidebarPerfTrace &trace = SidebarPerfTrace::shared();
+        const auto layOut = [&](K8sResourceTableView *table) {
+            f.perf.tableViewGeoEvals = 0;
+            f.perf.lastWorkspaceWidth = 0;
+            trace.begin(u"layout"_s);
+            // A scroll area hears of its size through its viewport.
+            QResizeEvent resized(table->viewport()->size(), table->viewport()->size());
+            QCoreApplication::sendEvent(table->viewport(), &resized);
+            static_cast<QAbstractItemView *>(table)->doItemsLayout();
+            table->header()->applyLayout();
+            const SidebarPerfTrace::Counters counters = trace.counters();
+            trace.end();
+            return QList<int>{counters.tableView.count, counters.rows.count, counters.header.count};
+        };
+        QCOMPARE(layOut(empty->table()), (QList<int>{0, 0, 0}));
+        QCOMPARE(f.perf.tableViewGeoEvals, 0);
+        QCOMPARE(f.perf.lastWorkspaceWidth, 0);
+
+        view.state().select(K8sResource::pods);
+        K8sKindPage *pods = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((pods = view.kindPage(K8sResource::pods)) && pods->proxy()->rowCount() > 0, hang);
+        QCOMPARE(layOut(pods->table()), (QList<int>{1, 1, 1}));
+        QCOMPARE(f.perf.tableViewGeoEvals, 1);
+        QCOMPARE(f.perf.lastWorkspaceWidth, pods->table()->width());
     }
 
     // The build line needs no switched-on monitor: the first table with rows writes it once,

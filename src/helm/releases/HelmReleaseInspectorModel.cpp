@@ -120,6 +120,9 @@ void HelmReleaseInspectorModel::saveUpgrade()
 QCoro::Task<> HelmReleaseInspectorModel::runUpgrade(quint64 generation, QString values)
 {
     const QPointer<HelmReleaseInspectorModel> self(this);
+    // A change made is relisted even when the inspector went on to another release or away.
+    const QUuid clusterId = m_cluster.id;
+    const std::function<QCoro::Task<>(QUuid)> relist = m_environment.relist;
     const std::optional<HelmChartReference> chart =
         m_environment.chartOf ? m_environment.chartOf(m_release) : std::nullopt;
     std::optional<HelmError> error;
@@ -130,17 +133,17 @@ QCoro::Task<> HelmReleaseInspectorModel::runUpgrade(quint64 generation, QString 
         QCoro::Task<std::optional<HelmError>> upgrading = m_service.upgrade(m_release, *chart, values, m_cluster);
         error = co_await upgrading;
     }
-    if (!self || generation != m_generation)
-        co_return;
-    m_savingUpgrade = false;
-    if (error)
-        m_upgradeError = error->description();
-    else
-        m_upgradeDone = true;
-    emit changed();
+    if (self && generation == m_generation) {
+        m_savingUpgrade = false;
+        if (error)
+            m_upgradeError = error->description();
+        else
+            m_upgradeDone = true;
+        emit changed();
+    }
     // The banner shows at once; the cluster's lists then catch up with the new revision.
-    if (!error && m_environment.relist) {
-        QCoro::Task<> relisting = m_environment.relist(m_cluster.id);
+    if (!error && relist) {
+        QCoro::Task<> relisting = relist(clusterId);
         co_await relisting;
     }
 }
@@ -188,21 +191,27 @@ void HelmReleaseInspectorModel::rollback(qint64 revision)
 QCoro::Task<> HelmReleaseInspectorModel::runRollback(quint64 generation, qint64 revision)
 {
     const QPointer<HelmReleaseInspectorModel> self(this);
+    const QUuid clusterId = m_cluster.id;
+    const std::function<QCoro::Task<>(QUuid)> relist = m_environment.relist;
     QCoro::Task<std::optional<HelmError>> rolling = m_service.rollback(m_release, revision, m_cluster);
     const std::optional<HelmError> error = co_await rolling;
-    if (!self || generation != m_generation)
-        co_return;
+    const bool shown = self && generation == m_generation;
     if (error) {
-        m_history = {HelmTextState::Phase::failed, {}, error->description()};
-        emit changed();
+        if (shown) {
+            m_history = {HelmTextState::Phase::failed, {}, error->description()};
+            emit changed();
+        }
         co_return;
     }
-    m_history = {HelmTextState::Phase::loading, {}, {}};
-    emit changed();
-    co_await loadHistory(generation);
-    // The history shows the new revision first; the cluster's lists then catch up.
-    if (self && m_environment.relist) {
-        QCoro::Task<> relisting = m_environment.relist(m_cluster.id);
+    if (shown) {
+        m_history = {HelmTextState::Phase::loading, {}, {}};
+        emit changed();
+        co_await loadHistory(generation);
+    }
+    // The history shows the new revision first; the cluster's lists then catch up, also when
+    // the inspector went on to another release or away meanwhile.
+    if (relist) {
+        QCoro::Task<> relisting = relist(clusterId);
         co_await relisting;
     }
 }
@@ -220,24 +229,29 @@ void HelmReleaseInspectorModel::uninstall()
 QCoro::Task<> HelmReleaseInspectorModel::runUninstall(quint64 generation)
 {
     const QPointer<HelmReleaseInspectorModel> self(this);
+    const QUuid clusterId = m_cluster.id;
+    const std::function<QCoro::Task<>(QUuid)> relist = m_environment.relist;
     QCoro::Task<std::optional<HelmError>> removing = m_service.uninstall(m_release, m_cluster);
     const std::optional<HelmError> error = co_await removing;
-    if (!self || generation != m_generation)
-        co_return;
-    m_uninstalling = false;
+    const bool shown = self && generation == m_generation;
     if (!error) {
-        const QUuid clusterId = m_cluster.id;
-        const std::function<QCoro::Task<>(QUuid)> relist = m_environment.relist;
-        emit changed();
-        // The inspector closes first (it may go with it: only the copies above are used after it); the
-        // releases list then loses the release with the relisting.
-        emit closeRequested();
+        // The inspector closes first (it may go with it: only the copies above are used after
+        // it); the releases list then loses the release with the relisting, also when the
+        // inspector had gone on to another release or away.
+        if (shown) {
+            m_uninstalling = false;
+            emit changed();
+            emit closeRequested();
+        }
         if (relist) {
             QCoro::Task<> relisting = relist(clusterId);
             co_await relisting;
         }
         co_return;
     }
+    if (!shown)
+        co_return;
+    m_uninstalling = false;
     // A cancelled confirmation is the user's own choice: nothing to report.
     if (error->kind != HelmError::Kind::declined)
         m_uninstallError = error->description();

@@ -33,7 +33,7 @@ public:
     // visible rows cover the time since the last summary; the rest keep their last value.
     qint64 workspaceBodyEvals = 0; // pages the workspace put up
     qint64 podsTableEvals = 0;     // orders the pods table applied
-    qint64 tableViewGeoEvals = 0;  // resizes of a resource table
+    qint64 tableViewGeoEvals = 0;  // resizes of a resource table showing rows
     qint64 rowBodyEvals = 0;       // pod rows painted
     qint64 columnLayoutPasses = 0; // recomputations of a column layout's flexible width
     QSet<QString> visibleRowIds;   // the pod rows painted

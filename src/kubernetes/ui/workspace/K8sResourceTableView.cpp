@@ -221,6 +221,9 @@ K8sResourceTableView::K8sResourceTableView(K8sResourceTableModel *model, K8sReso
     m_header->setPerfMonitor(m_perf);
     m_delegate = new K8sRowDelegate(*m_header, *m_hover, m_perf, this);
     setItemDelegate(m_delegate);
+    // The rows show the arrow, whatever cursor the views around the table show; only the
+    // namespace link under the pointer shows the pointing hand.
+    viewport()->setCursor(Qt::ArrowCursor);
     // The selection's fill reaches past the last column, where the view itself does not repaint.
     m_selectionFade = new K8sRowFade(120, this);
     connect(m_selectionFade, &K8sRowFade::stepped, viewport(), qOverload<>(&QWidget::update));
@@ -426,7 +429,8 @@ void K8sResourceTableView::reportGeometry(K8sPerfMonitor &monitor)
 
 void K8sResourceTableView::doItemsLayout()
 {
-    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::rows);
+    // An empty list builds no rows: nothing to time.
+    const SidebarPerfScope perf(m_rows && m_proxy->rowCount() > 0 ? &SidebarPerfTrace::Counters::rows : nullptr);
     QTableView::doItemsLayout();
 }
 
@@ -480,7 +484,7 @@ void K8sResourceTableView::hoverLink(const QModelIndex &index)
         update(link);
         viewport()->setCursor(Qt::PointingHandCursor);
     } else {
-        viewport()->unsetCursor();
+        viewport()->setCursor(Qt::ArrowCursor);
     }
 }
 
@@ -680,7 +684,9 @@ void K8sResourceTableView::setRowsPending(bool pending)
 
 void K8sResourceTableView::resizeEvent(QResizeEvent *event)
 {
-    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::tableView);
+    // Without rows the table is its empty state, whose layouts are neither counted nor timed.
+    const bool hasRows = m_rows && m_proxy->rowCount() > 0;
+    const SidebarPerfScope perf(hasRows ? &SidebarPerfTrace::Counters::tableView : nullptr);
     const bool first = event->oldSize().width() < 0;
     QTableView::resizeEvent(event);
     // The first width is taken at once, so the first frame shows the columns as they stay.
@@ -692,10 +698,11 @@ void K8sResourceTableView::resizeEvent(QResizeEvent *event)
     m_emptyState->setGeometry(0, top, width(), qMax(0, height() - top));
     if (!m_perf || !m_rows)
         return;
-    ++m_perf->tableViewGeoEvals;
-    m_perf->lastWorkspaceWidth = width();
-    if (m_proxy->rowCount() > 0)
+    if (hasRows) {
+        ++m_perf->tableViewGeoEvals;
+        m_perf->lastWorkspaceWidth = width();
         m_perf->firstRender(QStringLiteral("tableView.else GR closure (K8sResourceTableView resize)"));
+    }
     m_perf->logColumnLayout(toRaw(m_rows->kind().resource), m_layout, window()->width(), width(),
                             viewport()->width());
 }

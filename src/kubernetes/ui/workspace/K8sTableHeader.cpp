@@ -106,7 +106,8 @@ int K8sTableHeader::labelFitWidth(const K8sColumn &column) const
 
 void K8sTableHeader::applyLayout()
 {
-    const SidebarPerfScope perf(&SidebarPerfTrace::Counters::header);
+    // Timed only above rows: the empty state's header is not counted.
+    const SidebarPerfScope perf(model() && model()->rowCount() > 0 ? &SidebarPerfTrace::Counters::header : nullptr);
     if (m_perf)
         m_perf->firstRender(QStringLiteral("K8sTableHeader body \u2014 layout key bound"));
     if (count() != m_columns.size())
