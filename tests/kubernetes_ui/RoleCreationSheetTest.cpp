@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QPropertyAnimation>
 #include <QLineEdit>
+#include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -210,6 +211,53 @@ private slots:
         const YAML::Node doc = YAML::Load(applied.first().toStdString());
         QCOMPARE(QString::fromStdString(doc["kind"].as<std::string>()), "ClusterRole");
         QVERIFY(!doc["metadata"]["namespace"]);
+    }
+
+    // While "Creating…" shows, the form stays editable and "Add Rule" still works; what is
+    // applied is the manifest of the moment "Create" was pressed, and a failed apply keeps the
+    // whole form, the rules added meanwhile included.
+    void theFormStaysEditableWhileCreating()
+    {
+        WorkspaceFixture w;
+        QStringList applied;
+        QPromise<void> release;
+        release.start();
+        RBACSheetServices services;
+        services.store = &w.store;
+        services.apply = [&](QString yaml) -> QCoro::Task<QString> {
+            applied << yaml;
+            QFuture<void> released = release.future();
+            co_await released;
+            co_return QStringLiteral("roles.rbac.authorization.k8s.io is forbidden");
+        };
+        RoleCreationSheet sheet(K8sResource::roles, w.record.id, services);
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QTest::keyClicks(sheet.nameField(), QStringLiteral("reader"));
+        sheet.cards().first()->allResourcesButton()->click();
+        sheet.cards().first()->verbButton("get")->click();
+        QVERIFY(sheet.createButton()->isEnabled());
+        sheet.createButton()->click();
+        auto *creating = sheet.findChild<QWidget *>(QStringLiteral("RBACCreating"));
+        QVERIFY(creating && creating->isVisibleTo(&sheet));
+        QCOMPARE(applied.size(), 1);
+
+        QVERIFY(sheet.nameField()->isEnabled() && sheet.addRuleButton()->isEnabled());
+        sheet.addRuleButton()->click();
+        QTest::keyClicks(sheet.nameField(), QStringLiteral("-2"));
+        QCOMPARE(sheet.form().rules.size(), 2);
+        QCOMPARE(titles(sheet), (QStringList{"Rule 1", "Rule 2"}));
+        const YAML::Node sent = YAML::Load(applied.first().toStdString());
+        QCOMPARE(QString::fromStdString(sent["metadata"]["name"].as<std::string>()), "reader");
+        QCOMPARE(sent["rules"].size(), 1u);
+
+        release.finish();
+        QTRY_VERIFY(!sheet.failureText().isEmpty());
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(sheet.form().name, QStringLiteral("reader-2"));
+        QCOMPARE(sheet.form().rules.size(), 2);
+        QCOMPARE(sheet.form().rules.first().verbs, QStringList{"get"});
+        QCOMPARE(titles(sheet), (QStringList{"Rule 1", "Rule 2"}));
     }
 
     // "Add Rule" is outlined half a point wide: at one device pixel a point, its edge carries
