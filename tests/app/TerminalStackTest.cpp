@@ -240,6 +240,9 @@ private slots:
         QVERIFY(w.tab(b)->isVisible());
         QTest::qWait(100); // any queued focus change has run
         QCOMPARE(QApplication::focusWidget(), w.terminal(a));
+        w.view->resize(1000, 650);
+        QTest::qWait(50);
+        apptest::shoot(*w.view, "terminal-split-focus");
 
         w.state().tabs().setSelectedTabId(b.id);
         QTRY_COMPARE(QApplication::focusWidget(), w.terminal(b));
