@@ -67,6 +67,13 @@ bool isTerminalActive(const TerminalStackInputs &in, const QUuid &sessionId)
     return in.sidebarSection == SidebarSection::sessions && in.selectedTabId == sessionId && isTerminalTab();
 }
 
+std::optional<QUuid> terminalFocusTarget(const TerminalStackInputs &in)
+{
+    if (in.splitState && in.splitState->mode != SplitPaneMode::sftp && !in.isSelectedTabInSplit())
+        return std::nullopt;
+    return in.selectedTabId;
+}
+
 QHash<QUuid, QString> nestedRuntimeHosts(const QHash<QUuid, TerminalContextStack> &stacks)
 {
     QHash<QUuid, QString> hosts;

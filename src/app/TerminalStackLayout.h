@@ -52,6 +52,10 @@ TerminalLayout terminalLayout(const TerminalStackInputs &in, const QUuid &sessio
 inline constexpr double minTerminalLayoutDimension = 32;
 // Whether the pane takes keyboard input (it may be visible without being active).
 bool isTerminalActive(const TerminalStackInputs &in, const QUuid &sessionId);
+// The tab whose terminal takes the keyboard when it becomes active: the selected tab, and in
+// a terminal or tab split only while it is one of the split's sides. Both sides of a terminal
+// split are active, but the keys go to the selected one.
+std::optional<QUuid> terminalFocusTarget(const TerminalStackInputs &in);
 
 // The host each terminal tab has moved on to with a nested ssh, by tab id; tabs still on
 // their own connection, or inside a Kubernetes exec, container or local shell, have none.

@@ -166,6 +166,21 @@ private slots:
         QCOMPARE(paneB->geometry().height(), 400 - 28);
     }
 
+    // Where no terminal is shown (the selected tab is not a terminal tab) the area behind the
+    // terminals shows its own dark colour.
+    void areaBehindTheTerminalsIsDark()
+    {
+        FakeTerminalStack f;
+        f.stack.resize(400, 300);
+        f.stack.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.stack));
+        f.open(apptest::localSession("a"));
+        f.select(QUuid::createUuid());
+        QVERIFY(!f.stack.pane(f.inputs.terminalTabs.first().id)->isVisible());
+        const QImage image = f.stack.grab().toImage();
+        QCOMPARE(image.pixelColor(200, 150).name(), QColor::fromRgbF(0.04f, 0.05f, 0.07f).name());
+    }
+
     // Hiding a terminal leaves its frame where it was: a split side hidden behind a third tab,
     // or a tab switched away from, is not resized to the whole area, also when the area changes.
     void hiddenTerminalsKeepTheirFrames()

@@ -222,6 +222,34 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), w.terminal(a));
     }
 
+    // Both sides of a terminal split take input, but the keyboard goes to the selected side
+    // only: splitting next to a focused terminal leaves the keys with it.
+    void splitFocusStaysWithTheSelectedSide()
+    {
+        Window w;
+        const Session a = apptest::localSession("a"), b = apptest::localSession("b");
+        apptest::openTerminalTab(w.state(), a);
+        apptest::openTerminalTab(w.state(), b);
+        w.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.view.get()));
+        w.state().tabs().setSelectedTabId(a.id);
+        QTRY_VERIFY(w.terminal(a) && w.terminal(b));
+        QTRY_COMPARE(QApplication::focusWidget(), w.terminal(a));
+
+        w.state().tabs().setSplitState(SplitPaneState{SplitPaneMode::terminal, a.id, b.id, 0.5});
+        QVERIFY(w.tab(b)->isVisible());
+        QTest::qWait(100); // any queued focus change has run
+        QCOMPARE(QApplication::focusWidget(), w.terminal(a));
+        w.view->resize(1000, 650);
+        QTest::qWait(50);
+        apptest::shoot(*w.view, "terminal-split-focus");
+
+        w.state().tabs().setSelectedTabId(b.id);
+        QTRY_COMPARE(QApplication::focusWidget(), w.terminal(b));
+        w.state().tabs().setSelectedTabId(a.id);
+        QTRY_COMPARE(QApplication::focusWidget(), w.terminal(a));
+    }
+
     // The stack is brought up to date only when its own inputs change.
     void unrelatedChangesLeaveTheStackAlone()
     {

@@ -250,6 +250,20 @@ private slots:
         QVERIFY(isTerminalActive(in, a) && !isTerminalActive(in, b));
         in.splitState->mode = SplitPaneMode::sftp;
         QVERIFY(!isTerminalActive(in, a) && !isTerminalActive(in, b));
+
+        // The keyboard's target: the selected side of a split, none while a tab outside it is
+        // selected, and the selected tab as without a split in a file-browser split.
+        in.splitState->mode = SplitPaneMode::terminal;
+        QCOMPARE(terminalFocusTarget(in), std::optional(a));
+        in.selectedTabId = b;
+        QCOMPARE(terminalFocusTarget(in), std::optional(b));
+        const QUuid c = QUuid::createUuid();
+        in.selectedTabId = c;
+        QCOMPARE(terminalFocusTarget(in), std::nullopt);
+        in.splitState->mode = SplitPaneMode::sftp;
+        QCOMPARE(terminalFocusTarget(in), std::optional(c));
+        in.splitState.reset();
+        QCOMPARE(terminalFocusTarget(in), std::optional(c));
     }
 
     void nestedHosts()

@@ -282,6 +282,7 @@ TerminalTabView::Inputs ContentView::terminalTabInputs(const QUuid &sessionId, b
 {
     TerminalTabView::Inputs inputs;
     inputs.isActive = active;
+    inputs.isFocusTarget = terminalFocusTarget(m_terminalStack->inputs()) == sessionId;
     inputs.isVisible = visible;
     inputs.fontSize = storedTerminalFontSize();
     QPointer<AppState> state = m_appState.get();

@@ -10,6 +10,8 @@
 #include <QHashFunctions>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
@@ -346,6 +348,11 @@ void TerminalStackView::traceFrame(QWidget *pane, const QRect &frame)
                   .arg(terminal ? terminal->rows() : 0)
                   .arg(frame.width())
                   .arg(frame.height()));
+}
+
+void TerminalStackView::paintEvent(QPaintEvent *event)
+{
+    QPainter(this).fillRect(event->rect(), QColor::fromRgbF(0.04f, 0.05f, 0.07f));
 }
 
 void TerminalStackView::resizeEvent(QResizeEvent *event)

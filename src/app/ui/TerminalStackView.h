@@ -58,6 +58,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The area behind the terminals, seen where none is shown.
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // Who asked for a layout pass, as the container's trace lines name it.

@@ -128,7 +128,7 @@ void TerminalTabView::update(const Inputs &inputs)
                          .arg(m_view->fontPointSize(), 0, 'f', 2));
     }
 
-    const bool activeNow = inputs.isActive && !inputs.isLocked;
+    const bool activeNow = inputs.isActive && inputs.isFocusTarget && !inputs.isLocked;
     if (activeNow && !m_lastIsActive) {
         QPointer<PasswordAwareTerminalView> view = m_view;
         QTimer::singleShot(0, this, [view] {

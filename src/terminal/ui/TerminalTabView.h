@@ -29,6 +29,8 @@ public:
     struct Inputs {
         bool isActive = false;
         bool isLocked = false; // never focused automatically while locked
+        // Only the window's focus target takes the focus when it becomes active.
+        bool isFocusTarget = true;
         bool isVisible = true;
         std::function<void(const QString &path)> onPwdChange = nullptr;
         double fontSize = 13;
