@@ -291,6 +291,8 @@ private slots:
             QVERIFY(field);
             QCOMPARE(field->text(), before.value_or(QString()));
             QCOMPARE(field->size(), QSize(300, 24));
+            // The long explanation wraps: the dialog stays about as wide as its field.
+            QVERIFY2(dialog->width() < 420, qPrintable(QString::number(dialog->width())));
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(field, typed);
             answered = true;

@@ -1,4 +1,5 @@
 #include "sessionlist/ui/TextPrompt.h"
+
 #include "sessionlist/ui/EditableTextField.h"
 
 #include <QDialog>
@@ -6,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -25,6 +28,9 @@ std::optional<QString> promptForText(QWidget *parent, const QString &message, co
     layout->addWidget(title);
     auto *detail = new QLabel(informative);
     detail->setTextFormat(Qt::PlainText);
+    // A long explanation wraps at the field's width instead of stretching the dialog.
+    detail->setWordWrap(true);
+    detail->setMaximumWidth(std::max(fieldSize.width(), 300));
     layout->addWidget(detail);
     auto *field = new EditableTextField(text);
     field->setPlaceholderText(placeholder);
