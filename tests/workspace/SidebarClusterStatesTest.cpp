@@ -12,6 +12,7 @@
 #include "sessionlist/ui/SessionListPanel.h"
 
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -291,8 +292,16 @@ private slots:
             QVERIFY(field);
             QCOMPARE(field->text(), before.value_or(QString()));
             QCOMPARE(field->size(), QSize(300, 24));
-            // The long explanation wraps: the dialog stays about as wide as its field.
+            // The long explanation wraps: the dialog stays about as wide as its field, and the
+            // text shows whole.
             QVERIFY2(dialog->width() < 420, qPrintable(QString::number(dialog->width())));
+            QLabel *explanation = nullptr;
+            for (QLabel *label : dialog->findChildren<QLabel *>())
+                if (label->text().startsWith(u"KV v2 path#field for the API token"))
+                    explanation = label;
+            QVERIFY(explanation);
+            QVERIFY(explanation->minimumSizeHint().width() <= explanation->width());
+            QVERIFY(explanation->heightForWidth(explanation->width()) <= explanation->height());
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(field, typed);
             answered = true;
