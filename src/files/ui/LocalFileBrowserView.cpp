@@ -65,10 +65,13 @@ LocalFileBrowserView::LocalFileBrowserView(const QString &startPath, LocalFileBr
         const QString title = u"Open large file in editor?"_s;
         QMessageBox box(QMessageBox::Question, title, title, QMessageBox::NoButton, owner);
         box.setInformativeText(u"This file is larger than 10 MB. Monaco may be slow on very large files."_s);
-        QPushButton *editor = box.addButton(u"Open in Monaco"_s, QMessageBox::AcceptRole);
+        // One role for all three: the desktop's button order (GNOME puts an accepting button
+        // last) must not reorder the answers.
+        QPushButton *editor = box.addButton(u"Open in Monaco"_s, QMessageBox::ActionRole);
         QPushButton *external = box.addButton(u"Open Externally"_s, QMessageBox::ActionRole);
-        box.addButton(QMessageBox::Cancel);
+        QPushButton *cancel = box.addButton(u"Cancel"_s, QMessageBox::ActionRole);
         box.setDefaultButton(editor);
+        box.setEscapeButton(cancel);
         box.exec();
         if (box.clickedButton() == editor)
             return LargeFileAnswer::openInEditor;
