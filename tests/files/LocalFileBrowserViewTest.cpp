@@ -441,6 +441,15 @@ private slots:
         QCOMPARE(text->text().count(u'\n'), 1);
         QVERIFY(text->text().endsWith(u'\u2026'));
         QVERIFY(text->text().startsWith(u"The folder"_qs));
+        // The row is centred: the symbol stands at the middle of the two lines.
+        QLabel *symbol = nullptr;
+        for (QLabel *label : text->parentWidget()->findChildren<QLabel *>())
+            if (!label->pixmap().isNull())
+                symbol = label;
+        QVERIFY(symbol);
+        const int textMiddle = text->mapTo(view.window(), text->rect().center()).y();
+        QVERIFY2(std::abs(symbol->mapTo(view.window(), symbol->rect().center()).y() - textMiddle) <= 1,
+                 qPrintable(QString::number(symbol->geometry().top())));
     }
 
     // The large-file prompt heads with its title and answers by its three buttons, in order

@@ -376,7 +376,7 @@ QToolButton *addDismiss(QWidget *box, QHBoxLayout *row)
     close->setIcon(Symbols::icon(u"xmark"_s, QColor(0x8E, 0x8E, 0x93)));
     close->setIconSize(QSize(10, 10));
     close->setToolTip(u"Dismiss"_s);
-    row->addWidget(close, 0, Qt::AlignTop);
+    row->addWidget(close, 0, Qt::AlignVCenter);
     return close;
 }
 
