@@ -447,8 +447,9 @@ private slots:
             if (!label->pixmap().isNull())
                 symbol = label;
         QVERIFY(symbol);
-        const int textMiddle = text->mapTo(view.window(), text->rect().center()).y();
-        QVERIFY2(std::abs(symbol->mapTo(view.window(), symbol->rect().center()).y() - textMiddle) <= 1,
+        QTRY_VERIFY_WITH_TIMEOUT(text->height() > text->fontMetrics().lineSpacing() * 3 / 2, hang);
+        const int textMiddle = text->mapTo(&view, text->rect().center()).y();
+        QVERIFY2(std::abs(symbol->mapTo(&view, symbol->rect().center()).y() - textMiddle) <= 1,
                  qPrintable(QString::number(symbol->geometry().top())));
     }
 
