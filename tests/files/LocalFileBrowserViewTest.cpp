@@ -734,6 +734,7 @@ private slots:
         QTest::newRow("home-900x500-focus") << QString() << QSize(900, 500) << true;
         QTest::newRow("fixture-400x500") << u"fixture"_qs << QSize(400, 500) << false;
         QTest::newRow("fixture-restricted") << u"restricted"_qs << QSize(900, 500) << false;
+        QTest::newRow("fixture-restricted-1000x650") << u"restricted"_qs << QSize(1000, 650) << false;
     }
     void pictures()
     {
