@@ -441,6 +441,8 @@ private slots:
         QCOMPARE(text->text().count(u'\n'), 1);
         QVERIFY(text->text().endsWith(u'\u2026'));
         QVERIFY(text->text().startsWith(u"The folder"_qs));
+        // In the system red, as the remote browser's banner.
+        QCOMPARE(text->palette().color(text->foregroundRole()), QColor(0xFF, 0x45, 0x3A));
         // The row is centred: the symbol stands at the middle of the two lines.
         QLabel *symbol = nullptr;
         for (QLabel *label : text->parentWidget()->findChildren<QLabel *>())

@@ -246,7 +246,7 @@ void LocalFileBrowserView::rebuildCrumbs()
 QWidget *LocalFileBrowserView::makeBanner()
 {
     const Banner banner = obre::makeBanner(
-        u"localFilesError"_s, {QColor(0xF8, 0x71, 0x71), u"exclamationmark.triangle.fill"_s, u"#F87171"_s, 0.08, 0, 16},
+        u"localFilesError"_s, {QColor(0xFF, 0x45, 0x3A), u"exclamationmark.triangle.fill"_s, u"#FF453A"_s, 0.08, 0, 16},
         this);
     m_banner = banner.box;
     // At most two lines, the second cut at its end.
