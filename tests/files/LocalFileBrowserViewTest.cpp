@@ -484,6 +484,8 @@ private slots:
                     buttons << b->text().remove(u'&');
                     roles << int(box->buttonRole(b));
                 }
+                if (button == u"Cancel"_qs)
+                    obre::test::saveShot(*box, u"local-large-file-prompt"_qs);
                 if (button == u"Escape"_qs)
                     QTest::keyClick(box, Qt::Key_Escape);
                 for (QPushButton *b : shown)
