@@ -36,6 +36,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -440,9 +441,23 @@ private slots:
         QCOMPARE(text->text().count(u'\n'), 1);
         QVERIFY(text->text().endsWith(u'\u2026'));
         QVERIFY(text->text().startsWith(u"The folder"_qs));
+        // In the system red, as the remote browser's banner.
+        QCOMPARE(text->palette().color(text->foregroundRole()), QColor(0xFF, 0x45, 0x3A));
+        // The row is centred: the symbol stands at the middle of the two lines.
+        QLabel *symbol = nullptr;
+        for (QLabel *label : text->parentWidget()->findChildren<QLabel *>())
+            if (!label->pixmap().isNull())
+                symbol = label;
+        QVERIFY(symbol);
+        QTRY_VERIFY_WITH_TIMEOUT(text->height() > text->fontMetrics().lineSpacing() * 3 / 2, hang);
+        const int textMiddle = text->mapTo(&view, text->rect().center()).y();
+        QVERIFY2(std::abs(symbol->mapTo(&view, symbol->rect().center()).y() - textMiddle) <= 1,
+                 qPrintable(QString::number(symbol->geometry().top())));
     }
 
-    // The large-file prompt heads with its title and answers by its three buttons, in order.
+    // The large-file prompt heads with its title and answers by its three buttons, in order
+    // on every desktop (one role for all: a desktop's layout orders buttons by role), or by
+    // Escape as Cancel.
     void largeFilePromptAsksWithItsTexts()
     {
         Fixture f;
@@ -450,24 +465,38 @@ private slots:
         using Answer = LocalFileBrowserView::LargeFileAnswer;
         for (const auto &[button, answer] : {std::pair{u"Open in Monaco"_qs, Answer::openInEditor},
                                              std::pair{u"Open Externally"_qs, Answer::openExternally},
-                                             std::pair{u"Cancel"_qs, Answer::cancel}}) {
+                                             std::pair{u"Cancel"_qs, Answer::cancel},
+                                             std::pair{u"Escape"_qs, Answer::cancel}}) {
             QString heading, message;
             QStringList buttons;
+            QSet<int> roles;
             QTimer::singleShot(0, [&, button = button] {
                 auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
                 QVERIFY(box);
                 heading = box->text();
                 message = box->informativeText();
-                for (QPushButton *b : box->findChildren<QPushButton *>())
+                // In the order they stand, left to right.
+                QList<QPushButton *> shown = box->findChildren<QPushButton *>();
+                std::sort(shown.begin(), shown.end(), [box](QPushButton *a, QPushButton *b) {
+                    return a->mapTo(box, QPoint()).x() < b->mapTo(box, QPoint()).x();
+                });
+                for (QPushButton *b : shown) {
                     buttons << b->text().remove(u'&');
-                for (QPushButton *b : box->findChildren<QPushButton *>())
+                    roles << int(box->buttonRole(b));
+                }
+                if (button == u"Cancel"_qs)
+                    obre::test::saveShot(*box, u"local-large-file-prompt"_qs);
+                if (button == u"Escape"_qs)
+                    QTest::keyClick(box, Qt::Key_Escape);
+                for (QPushButton *b : shown)
                     if (b->text().remove(u'&') == button)
                         b->click();
             });
             QCOMPARE(view.askLargeFile(&view, f.home + u"/huge.json"_qs), answer);
             QCOMPARE(heading, u"Open large file in editor?"_qs);
             QCOMPARE(message, u"This file is larger than 10 MB. Monaco may be slow on very large files."_qs);
-            QCOMPARE(buttons.size(), 3);
+            QCOMPARE(buttons, (QStringList{u"Open in Monaco"_qs, u"Open Externally"_qs, u"Cancel"_qs}));
+            QCOMPARE(roles.size(), 1);
         }
     }
 
@@ -709,6 +738,7 @@ private slots:
         QTest::newRow("home-900x500-focus") << QString() << QSize(900, 500) << true;
         QTest::newRow("fixture-400x500") << u"fixture"_qs << QSize(400, 500) << false;
         QTest::newRow("fixture-restricted") << u"restricted"_qs << QSize(900, 500) << false;
+        QTest::newRow("fixture-restricted-1000x650") << u"restricted"_qs << QSize(1000, 650) << false;
     }
     void pictures()
     {

@@ -1398,7 +1398,7 @@ private slots:
         const QString password = f.m_sshd.password();
         e.resolvePassword = [password](Session) -> QCoro::Task<QString> { co_return password; };
         SFTPBrowserView view(session, SFTPBrowserView::Options{std::nullopt, home, e, m_coordinator.get()});
-        view.resize(900, 500);
+        view.resize(1000, 650);
         view.show();
         QVERIFY(waitListed(view, home));
         view.open(itemFor(home + "/root-only.conf"));
@@ -1406,6 +1406,11 @@ private slots:
         QToolButton *open = view.findChild<QToolButton *>("bannerOpenAsSudo");
         QVERIFY(open && open->isVisible());
         QVERIFY(view.findChild<QToolButton *>("bannerDownloadAsSudo")->isVisible());
+        // The message is in the red of its symbol.
+        auto *message = view.findChild<QLabel *>("sftpErrorText");
+        QVERIFY(message);
+        message->ensurePolished();
+        QCOMPARE(message->palette().color(message->foregroundRole()), QColor(0xFF, 0x45, 0x3A));
         saveShot(view, "sftp-banner-sudo");
         open->click();
         QCOMPARE(view.browser().lastError(), std::nullopt);

@@ -143,7 +143,7 @@ Banner makeBanner(const QString &objectName, const BannerLook &look, QWidget *pa
     banner.row->setSpacing(8);
     auto *icon = new QLabel(banner.box);
     icon->setPixmap(Symbols::icon(look.symbol, look.tint).pixmap(13, 13));
-    banner.row->addWidget(icon, 0, Qt::AlignTop);
+    banner.row->addWidget(icon, 0, Qt::AlignVCenter);
     banner.text = new QLabel(banner.box);
     banner.text->setWordWrap(true);
     banner.text->setTextInteractionFlags(Qt::TextSelectableByMouse);

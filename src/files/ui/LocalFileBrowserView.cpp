@@ -65,10 +65,13 @@ LocalFileBrowserView::LocalFileBrowserView(const QString &startPath, LocalFileBr
         const QString title = u"Open large file in editor?"_s;
         QMessageBox box(QMessageBox::Question, title, title, QMessageBox::NoButton, owner);
         box.setInformativeText(u"This file is larger than 10 MB. Monaco may be slow on very large files."_s);
-        QPushButton *editor = box.addButton(u"Open in Monaco"_s, QMessageBox::AcceptRole);
+        // One role for all three: the desktop's button order (GNOME puts an accepting button
+        // last) must not reorder the answers.
+        QPushButton *editor = box.addButton(u"Open in Monaco"_s, QMessageBox::ActionRole);
         QPushButton *external = box.addButton(u"Open Externally"_s, QMessageBox::ActionRole);
-        box.addButton(QMessageBox::Cancel);
+        QPushButton *cancel = box.addButton(u"Cancel"_s, QMessageBox::ActionRole);
         box.setDefaultButton(editor);
+        box.setEscapeButton(cancel);
         box.exec();
         if (box.clickedButton() == editor)
             return LargeFileAnswer::openInEditor;
@@ -243,7 +246,7 @@ void LocalFileBrowserView::rebuildCrumbs()
 QWidget *LocalFileBrowserView::makeBanner()
 {
     const Banner banner = obre::makeBanner(
-        u"localFilesError"_s, {QColor(0xF8, 0x71, 0x71), u"exclamationmark.triangle.fill"_s, u"#F87171"_s, 0.08, 0, 16},
+        u"localFilesError"_s, {QColor(0xFF, 0x45, 0x3A), u"exclamationmark.triangle.fill"_s, u"#FF453A"_s, 0.08, 0, 16},
         this);
     m_banner = banner.box;
     // At most two lines, the second cut at its end.

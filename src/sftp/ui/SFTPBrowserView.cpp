@@ -376,7 +376,7 @@ QToolButton *addDismiss(QWidget *box, QHBoxLayout *row)
     close->setIcon(Symbols::icon(u"xmark"_s, QColor(0x8E, 0x8E, 0x93)));
     close->setIconSize(QSize(10, 10));
     close->setToolTip(u"Dismiss"_s);
-    row->addWidget(close, 0, Qt::AlignTop);
+    row->addWidget(close, 0, Qt::AlignVCenter);
     return close;
 }
 
@@ -385,7 +385,7 @@ QToolButton *addDismiss(QWidget *box, QHBoxLayout *row)
 QWidget *SFTPBrowserView::makeBanner()
 {
     const Banner banner =
-        obre::makeBanner(u"sftpError"_s, {QColor(0xFF, 0x45, 0x3A), u"exclamationmark.triangle.fill"_s, u"#FF6B61"_s}, this);
+        obre::makeBanner(u"sftpError"_s, {QColor(0xFF, 0x45, 0x3A), u"exclamationmark.triangle.fill"_s, u"#FF453A"_s}, this);
     m_banner = banner.box;
     QHBoxLayout *row = banner.row;
     // At most two whole lines, the second cut at its end; the tooltip holds the whole text.
