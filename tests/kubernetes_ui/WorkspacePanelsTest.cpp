@@ -1392,6 +1392,16 @@ private slots:
         QCOMPARE(drags.size(), 1);
         QCOMPARE(drags.first().at(0), drags.first().at(1));
         QCOMPARE(ends.size(), 1);
+        // The pointer's place is the window's, wherever the window stands: neither the handle's own
+        // (it moves as the drawer grows) nor the screen's.
+        QCOMPARE(handle->cursor().shape(), Qt::SizeVerCursor);
+        handle->window()->move(150, 220);
+        drags.clear();
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(5, 3));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(5, 3));
+        QCOMPARE(drags.size(), 1);
+        QCOMPARE(drags.first().at(0).toDouble(), handle->mapTo(handle->window(), QPointF(5, 3)).y());
+        QVERIFY(drags.first().at(0).toDouble() > 100);
 
         drawer->selectTab(K8sDrawerTab::yaml);
         K8sYamlPanel *panel = drawer->yamlPanel();

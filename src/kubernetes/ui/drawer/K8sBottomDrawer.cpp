@@ -93,16 +93,18 @@ void K8sDrawerResizeHandle::leaveEvent(QEvent *)
     setHovered(false);
 }
 
+// Positions are the window's: the handle moves with the drawer it resizes, so its own
+// coordinates would shift under the pointer.
 void K8sDrawerResizeHandle::mousePressEvent(QMouseEvent *event)
 {
-    m_anchorY = event->globalPosition().y();
+    m_anchorY = mapTo(window(), event->position()).y();
     emit dragged(*m_anchorY, *m_anchorY);
 }
 
 void K8sDrawerResizeHandle::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_anchorY)
-        emit dragged(*m_anchorY, event->globalPosition().y());
+        emit dragged(*m_anchorY, mapTo(window(), event->position()).y());
 }
 
 void K8sDrawerResizeHandle::mouseReleaseEvent(QMouseEvent *)
