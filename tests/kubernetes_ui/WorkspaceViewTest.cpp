@@ -1107,6 +1107,21 @@ private slots:
         picker->close();
         QTRY_VERIFY(!view.namespacePicker());
         QVERIFY(!borderIsBlue());
+        // The button toggles the picker: pressed while it is open, it closes it and opens none.
+        QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
+        QVERIFY(view.namespacePicker());
+        QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
+        QTRY_VERIFY(!view.namespacePicker());
+        // On screen the open picker takes that press first: it closes and keeps the press from
+        // reaching the button, which would open it again.
+        QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
+        auto *open = qobject_cast<NamespacePickerPopover *>(view.namespacePicker());
+        QVERIFY(open);
+        QTest::mousePress(open, Qt::LeftButton, {},
+                          open->mapFromGlobal(header->namespaceButton()->mapToGlobal(QPoint(5, 5))));
+        QVERIFY(open->testAttribute(Qt::WA_NoMouseReplay));
+        QTRY_VERIFY(!view.namespacePicker());
+        QVERIFY(!borderIsBlue());
         QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
         picker = qobject_cast<NamespacePickerPopover *>(view.namespacePicker());
         QCOMPARE(picker->searchField()->text(), QString());
