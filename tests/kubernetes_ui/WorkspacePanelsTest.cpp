@@ -946,6 +946,18 @@ private slots:
         s.setQuery(QString());
         QCOMPARE(s.selectedIndex(), 0);
         QCOMPARE(s.selected()->title, QStringLiteral("Overview"));
+
+        // Each command keeps its own id however often the list is built.
+        const QStringList spaces{QString(), QStringLiteral("default")};
+        const QList<K8sCommand> first = k8sCommands(spaces);
+        const QList<K8sCommand> again = k8sCommands(spaces);
+        QSet<QUuid> ids;
+        for (qsizetype i = 0; i < first.size(); ++i) {
+            QCOMPARE(again.at(i).id, first.at(i).id);
+            QVERIFY(!first.at(i).id.isNull());
+            ids.insert(first.at(i).id);
+        }
+        QCOMPARE(ids.size(), first.size());
     }
 
     // The palette sits 80 points down over a dimmed workspace that closes it when clicked; its
