@@ -1380,7 +1380,7 @@ private slots:
         const QImage inactive = events->grab().toImage();
         QVERIFY(inactive.pixelColor(inactive.width() / 2, 0).name() != QStringLiteral("#3b82f6"));
 
-        K8sDrawerResizeHandle *handle = drawer->resizeHandle();
+        DrawerResizeHandle *handle = drawer->resizeHandle();
         const QColor restingBar = handle->barColor();
         QCOMPARE(restingBar.name(), QStringLiteral("#34373f"));
         QEnterEvent enter(QPointF(5, 3), QPointF(5, 3), handle->mapToGlobal(QPointF(5, 3)));
@@ -1397,8 +1397,8 @@ private slots:
         QApplication::sendEvent(handle, &leave);
         QTRY_COMPARE(handle->barColor().rgba(), restingBar.rgba());
         // A press and release without movement still reports one change, at the press, and one end.
-        QSignalSpy drags(handle, &K8sDrawerResizeHandle::dragged);
-        QSignalSpy ends(handle, &K8sDrawerResizeHandle::dragEnded);
+        QSignalSpy drags(handle, &DrawerResizeHandle::dragged);
+        QSignalSpy ends(handle, &DrawerResizeHandle::dragEnded);
         QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(5, 3));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(5, 3));
         QCOMPARE(drags.size(), 1);
