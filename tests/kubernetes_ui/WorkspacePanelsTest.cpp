@@ -946,6 +946,18 @@ private slots:
         s.setQuery(QString());
         QCOMPARE(s.selectedIndex(), 0);
         QCOMPARE(s.selected()->title, QStringLiteral("Overview"));
+
+        // Each command keeps its own id however often the list is built.
+        const QStringList spaces{QString(), QStringLiteral("default")};
+        const QList<K8sCommand> first = k8sCommands(spaces);
+        const QList<K8sCommand> again = k8sCommands(spaces);
+        QSet<QUuid> ids;
+        for (qsizetype i = 0; i < first.size(); ++i) {
+            QCOMPARE(again.at(i).id, first.at(i).id);
+            QVERIFY(!first.at(i).id.isNull());
+            ids.insert(first.at(i).id);
+        }
+        QCOMPARE(ids.size(), first.size());
     }
 
     // The palette sits 80 points down over a dimmed workspace that closes it when clicked; its
@@ -1368,7 +1380,7 @@ private slots:
         const QImage inactive = events->grab().toImage();
         QVERIFY(inactive.pixelColor(inactive.width() / 2, 0).name() != QStringLiteral("#3b82f6"));
 
-        K8sDrawerResizeHandle *handle = drawer->resizeHandle();
+        DrawerResizeHandle *handle = drawer->resizeHandle();
         const QColor restingBar = handle->barColor();
         QCOMPARE(restingBar.name(), QStringLiteral("#34373f"));
         QEnterEvent enter(QPointF(5, 3), QPointF(5, 3), handle->mapToGlobal(QPointF(5, 3)));
@@ -1385,13 +1397,23 @@ private slots:
         QApplication::sendEvent(handle, &leave);
         QTRY_COMPARE(handle->barColor().rgba(), restingBar.rgba());
         // A press and release without movement still reports one change, at the press, and one end.
-        QSignalSpy drags(handle, &K8sDrawerResizeHandle::dragged);
-        QSignalSpy ends(handle, &K8sDrawerResizeHandle::dragEnded);
+        QSignalSpy drags(handle, &DrawerResizeHandle::dragged);
+        QSignalSpy ends(handle, &DrawerResizeHandle::dragEnded);
         QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(5, 3));
         QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(5, 3));
         QCOMPARE(drags.size(), 1);
         QCOMPARE(drags.first().at(0), drags.first().at(1));
         QCOMPARE(ends.size(), 1);
+        // The pointer's place is the window's, wherever the window stands: neither the handle's own
+        // (it moves as the drawer grows) nor the screen's.
+        QCOMPARE(handle->cursor().shape(), Qt::SizeVerCursor);
+        handle->window()->move(150, 220);
+        drags.clear();
+        QTest::mousePress(handle, Qt::LeftButton, {}, QPoint(5, 3));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, QPoint(5, 3));
+        QCOMPARE(drags.size(), 1);
+        QCOMPARE(drags.first().at(0).toDouble(), handle->mapTo(handle->window(), QPointF(5, 3)).y());
+        QVERIFY(drags.first().at(0).toDouble() > 100);
 
         drawer->selectTab(K8sDrawerTab::yaml);
         K8sYamlPanel *panel = drawer->yamlPanel();

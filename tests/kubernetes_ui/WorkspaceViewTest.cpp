@@ -1091,7 +1091,7 @@ private slots:
             state.summary.serverVersion = QStringLiteral("v1.29.2");
         });
         QVERIFY(header->versionChip()->isVisibleTo(&view));
-        QVERIFY(header->versionChip()->text().contains(QStringLiteral("v1.29.2")));
+        QCOMPARE(header->versionChip()->text(), QStringLiteral("v1.29.2"));
         // The status dot is a plain 5-point circle in the colour of the connection's state.
         using S = ClusterConnectionStatus;
         const QList<std::pair<ClusterConnectionStatus, QString>> dots{
@@ -1105,6 +1105,9 @@ private slots:
             f.store.updateState(f.record.id, [&](KubernetesClusterRuntimeState &state) { state.connectionStatus = status; });
             QCOMPARE(header->statusDot()->size(), QSize(5, 5));
             QTRY_COMPARE(header->statusDot()->grab().toImage().pixelColor(2, 2).name(), hex);
+            // The version chip's dot wears the same colour.
+            QCOMPARE(header->versionDot()->size(), QSize(5, 5));
+            QCOMPARE(header->versionDot()->grab().toImage().pixelColor(2, 2).name(), hex);
         }
         // While the cluster loads the refresh arrow turns, and comes to rest when it is done.
         QCOMPARE(header->refreshTurn(), 0.0);
@@ -1172,6 +1175,21 @@ private slots:
         picker->close();
         QTRY_VERIFY(!view.namespacePicker());
         QVERIFY(!borderIsBlue());
+        // The button toggles the picker: pressed while it is open, it closes it and opens none.
+        QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
+        QVERIFY(view.namespacePicker());
+        QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
+        QTRY_VERIFY(!view.namespacePicker());
+        // On screen the open picker takes that press first: it closes and keeps the press from
+        // reaching the button, which would open it again.
+        QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
+        auto *open = qobject_cast<NamespacePickerPopover *>(view.namespacePicker());
+        QVERIFY(open);
+        QTest::mousePress(open, Qt::LeftButton, {},
+                          open->mapFromGlobal(header->namespaceButton()->mapToGlobal(QPoint(5, 5))));
+        QVERIFY(open->testAttribute(Qt::WA_NoMouseReplay));
+        QTRY_VERIFY(!view.namespacePicker());
+        QVERIFY(!borderIsBlue());
         QTest::mouseClick(header->namespaceButton(), Qt::LeftButton);
         picker = qobject_cast<NamespacePickerPopover *>(view.namespacePicker());
         QCOMPARE(picker->searchField()->text(), QString());
@@ -1190,7 +1208,16 @@ private slots:
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0)).center());
         QCOMPARE(view.state().selectedNamespace(), QStringLiteral("shop"));
         QTRY_VERIFY(!view.namespacePicker());
-        QVERIFY(header->namespaceButton()->text().startsWith(QStringLiteral("shop")));
+        QCOMPARE(header->namespaceButton()->text(), QStringLiteral("shop"));
+        {
+            // The chevron after the name is dimmed, not in the name's colour.
+            const QImage button = header->namespaceButton()->grab().toImage();
+            int brightest = 0;
+            for (int x = button.width() - 8 - 7; x < button.width() - 8; ++x)
+                for (int y = 4; y < button.height() - 4; ++y)
+                    brightest = std::max(brightest, button.pixelColor(x, y).value());
+            QVERIFY2(brightest > 0x40 && brightest <= 0x80, qPrintable(QString::number(brightest)));
+        }
 
         // However narrow the workspace, the header's controls stand side by side: the palette
         // button gives up its label first, then the "Kubernetes" word and the version chip go,
@@ -1218,8 +1245,21 @@ private slots:
             saveShot(view, QStringLiteral("header-%1").arg(width));
             const QFontMetrics metrics(header->paletteButton()->font());
             QVERIFY(metrics.horizontalAdvance(header->paletteButton()->text()) < palette.width());
-            if (width == 1100)
-                QVERIFY(header->paletteButton()->text().startsWith(QStringLiteral("Search resources")));
+            // The shortcut hint stands at the button's trailing edge, within its insets, while
+            // there is room for it; the glass alone has none.
+            const QLabel *hint = header->paletteHint();
+            if (width == 1100) {
+                QCOMPARE(header->paletteButton()->text(), QStringLiteral("Search resources…"));
+                QCOMPARE(palette.width(), 240);
+            }
+            if (hint->isVisibleTo(header)) {
+                QCOMPARE(hint->text(), QStringLiteral("Ctrl+Shift+K"));
+                QCOMPARE(hint->geometry().right(), palette.width() - 10 - 1);
+                QVERIFY(metrics.horizontalAdvance(header->paletteButton()->text()) + 10 + 9 + 6 + 8
+                        <= hint->geometry().left());
+            } else {
+                QVERIFY(header->paletteButton()->text().isEmpty());
+            }
         }
 
         // Another cluster's navigation leaves this workspace on its overview.

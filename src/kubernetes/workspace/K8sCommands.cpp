@@ -3,26 +3,38 @@
 
 namespace obre {
 
+namespace {
+
+// A command's identity follows from its key ("nav:Pods", "ns:default"), so that every build
+// of the list gives the same command the same id.
+QUuid commandId(const QString &key)
+{
+    static const QUuid space = QUuid::fromString(QStringLiteral("{5b0f7c1e-8d2a-4e7b-9f21-3c6a1d0e4b57}"));
+    return QUuid::createUuidV5(space, key);
+}
+
+} // namespace
+
 QList<K8sCommand> k8sCommands(const QStringList &namespaces)
 {
     QList<K8sCommand> commands;
     const QString navigate = QStringLiteral("Navigate");
     for (const K8sResource resource : allK8sResources())
-        commands.append({QStringLiteral("nav:") + toRaw(resource), title(resource),
+        commands.append({commandId(QStringLiteral("nav:") + toRaw(resource)), title(resource),
                          QStringLiteral("Navigate → ") + title(resource), icon(resource), navigate,
                          K8sNavigateCommand{resource}});
     for (const QString &name : namespaces)
-        commands.append({QStringLiteral("ns:") + name, kube::namespaceChoiceLabel(name),
+        commands.append({commandId(QStringLiteral("ns:") + name), kube::namespaceChoiceLabel(name),
                          QStringLiteral("Filter by namespace"), QStringLiteral("cube"), QStringLiteral("Namespace"),
                          K8sNamespaceCommand{name}});
     const QString actions = QStringLiteral("Actions");
-    commands.append({QStringLiteral("action:refresh"), QStringLiteral("Refresh Cluster"),
+    commands.append({commandId(QStringLiteral("action:refresh")), QStringLiteral("Refresh Cluster"),
                      QStringLiteral("Reload all resources"), QStringLiteral("arrow.clockwise"), actions,
                      K8sActionCommand::refresh});
-    commands.append({QStringLiteral("action:portForward"), QStringLiteral("Add Port Forward"),
+    commands.append({commandId(QStringLiteral("action:portForward")), QStringLiteral("Add Port Forward"),
                      QStringLiteral("Tunnel a cluster port to localhost"), QStringLiteral("arrow.left.arrow.right"),
                      actions, K8sActionCommand::addPortForward});
-    commands.append({QStringLiteral("action:debug"), QStringLiteral("Toggle Debug Console"),
+    commands.append({commandId(QStringLiteral("action:debug")), QStringLiteral("Toggle Debug Console"),
                      QStringLiteral("Show/hide API debug log"), QStringLiteral("ant.fill"), actions,
                      K8sActionCommand::toggleDebugConsole});
     return commands;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <variant>
 
@@ -24,7 +25,7 @@ enum class K8sActionCommand { refresh, addPortForward, toggleDebugConsole };
 using K8sCommandTarget = std::variant<K8sNavigateCommand, K8sNamespaceCommand, K8sActionCommand>;
 
 struct K8sCommand {
-    QString id; // the same for the same command however often the list is built
+    QUuid id; // the same for the same command however often the list is built
     QString title;
     QString subtitle;
     QString icon;

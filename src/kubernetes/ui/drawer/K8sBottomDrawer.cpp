@@ -62,7 +62,7 @@ QFont badgeFont()
 
 } // namespace
 
-K8sDrawerResizeHandle::K8sDrawerResizeHandle(QWidget *parent)
+DrawerResizeHandle::DrawerResizeHandle(QWidget *parent)
     : QWidget(parent)
 {
     setFixedHeight(6);
@@ -74,7 +74,7 @@ K8sDrawerResizeHandle::K8sDrawerResizeHandle(QWidget *parent)
     connect(&m_dots, &MotionValue::changed, this, qOverload<>(&QWidget::update));
 }
 
-void K8sDrawerResizeHandle::setHovered(bool hovered)
+void DrawerResizeHandle::setHovered(bool hovered)
 {
     if (hovered == m_hovered)
         return;
@@ -83,35 +83,37 @@ void K8sDrawerResizeHandle::setHovered(bool hovered)
     m_dots.setTarget(hovered ? withAlpha(handleBlue, 0.7) : withAlpha(k8sstyle::tertiary, 0.3));
 }
 
-void K8sDrawerResizeHandle::enterEvent(QEnterEvent *)
+void DrawerResizeHandle::enterEvent(QEnterEvent *)
 {
     setHovered(true);
 }
 
-void K8sDrawerResizeHandle::leaveEvent(QEvent *)
+void DrawerResizeHandle::leaveEvent(QEvent *)
 {
     setHovered(false);
 }
 
-void K8sDrawerResizeHandle::mousePressEvent(QMouseEvent *event)
+// Positions are the window's: the handle moves with the drawer it resizes, so its own
+// coordinates would shift under the pointer.
+void DrawerResizeHandle::mousePressEvent(QMouseEvent *event)
 {
-    m_anchorY = event->globalPosition().y();
+    m_anchorY = mapTo(window(), event->position()).y();
     emit dragged(*m_anchorY, *m_anchorY);
 }
 
-void K8sDrawerResizeHandle::mouseMoveEvent(QMouseEvent *event)
+void DrawerResizeHandle::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_anchorY)
-        emit dragged(*m_anchorY, event->globalPosition().y());
+        emit dragged(*m_anchorY, mapTo(window(), event->position()).y());
 }
 
-void K8sDrawerResizeHandle::mouseReleaseEvent(QMouseEvent *)
+void DrawerResizeHandle::mouseReleaseEvent(QMouseEvent *)
 {
     m_anchorY.reset();
     emit dragEnded();
 }
 
-void K8sDrawerResizeHandle::paintEvent(QPaintEvent *)
+void DrawerResizeHandle::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -226,7 +228,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     , m_services(std::move(services))
     , m_state(m_services.state ? *m_services.state : m_ownState)
     , m_logs(new K8sLogStreamer({m_services.store}, this))
-    , m_handle(new K8sDrawerResizeHandle(this))
+    , m_handle(new DrawerResizeHandle(this))
     , m_tabs(new QButtonGroup(this))
     , m_forwarded(new K8sForwardedBadge(this))
     , m_pages(new QStackedWidget(this))
@@ -324,12 +326,12 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     column->addWidget(m_pages, 1);
 
     connect(m_tabs, &QButtonGroup::idClicked, this, [this](int id) { selectTab(K8sDrawerTab(id)); });
-    connect(m_handle, &K8sDrawerResizeHandle::dragged, this, [this](double anchorY, double currentY) {
+    connect(m_handle, &DrawerResizeHandle::dragged, this, [this](double anchorY, double currentY) {
         if (!m_anchorHeight)
             m_anchorHeight = m_state.height();
         m_state.setHeight(drawerHeightForDrag(*m_anchorHeight, anchorY, currentY));
     });
-    connect(m_handle, &K8sDrawerResizeHandle::dragEnded, this, [this] { m_anchorHeight.reset(); });
+    connect(m_handle, &DrawerResizeHandle::dragEnded, this, [this] { m_anchorHeight.reset(); });
     if (m_services.store)
         connect(m_services.store, &KubernetesStore::activeYAMLSessionChanged, this,
                 &K8sBottomDrawer::yamlSessionChanged);

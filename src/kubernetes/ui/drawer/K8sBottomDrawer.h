@@ -33,10 +33,10 @@ class YAMLDocumentCache;
 
 // The strip over the drawer that resizes it: a thin bar with five grip dots, blue while the
 // pointer is over it.
-class K8sDrawerResizeHandle : public QWidget {
+class DrawerResizeHandle : public QWidget {
     Q_OBJECT
 public:
-    explicit K8sDrawerResizeHandle(QWidget *parent = nullptr);
+    explicit DrawerResizeHandle(QWidget *parent = nullptr);
 
     bool isHovered() const { return m_hovered; }
     // The bar's and the dots' colours as drawn now (they move there in 0.1 s).
@@ -158,7 +158,7 @@ public:
     // (the inspector's YAML and the row menu's Edit); false without an inspected object.
     bool adoptInspected();
     QWidget *page(K8sDrawerTab tab) const;
-    K8sDrawerResizeHandle *resizeHandle() const { return m_handle; }
+    DrawerResizeHandle *resizeHandle() const { return m_handle; }
     // Shown while any port forward runs.
     K8sForwardedBadge *forwardedBadge() const { return m_forwarded; }
     // Starts following the inspected pod's log (nothing without a pod or a connection).
@@ -184,7 +184,7 @@ private:
     K8sDrawerState m_ownState;
     K8sDrawerState &m_state;
     K8sLogStreamer *m_logs;
-    K8sDrawerResizeHandle *m_handle;
+    DrawerResizeHandle *m_handle;
     QButtonGroup *m_tabs;
     K8sForwardedBadge *m_forwarded;
     QStackedWidget *m_pages;

@@ -42,7 +42,7 @@ QFont paletteFont(QFont font, int pixels, QFont::Weight weight = QFont::Normal)
 
 // A command in two lines (icon, title over subtitle, category at the trailing edge) and the
 // category headers between them.
-class CommandRowDelegate : public QStyledItemDelegate {
+class CommandRow : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
@@ -174,7 +174,7 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setStyleSheet(QStringLiteral("QListWidget { background: #191A1B; outline: none; }"));
-    m_list->setItemDelegate(new CommandRowDelegate(m_list));
+    m_list->setItemDelegate(new CommandRow(m_list));
     m_list->setUniformItemSizes(false);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setMouseTracking(true);

@@ -74,8 +74,29 @@ private:
     qreal m_turn;
 };
 
-const QString paletteLabels[] = {QStringLiteral("Search resources…        Ctrl+Shift+K"),
-                                 QStringLiteral("Search…  Ctrl+Shift+K"), QString()};
+const QString paletteLabels[] = {QStringLiteral("Search resources…"), QStringLiteral("Search…"), QString()};
+const QString paletteHintText = QStringLiteral("Ctrl+Shift+K");
+// The palette button's insets, the glass and the space after it, and the least space before
+// the shortcut hint.
+constexpr int paletteInsetX = 10;
+constexpr int paletteGlass = 9;
+constexpr int paletteGlassGap = 6;
+constexpr int paletteHintGap = 8;
+// The namespace button's insets, its cube and chevron, and the space beside each.
+constexpr int namespaceInsetX = 8;
+constexpr int namespaceCube = 9;
+constexpr int namespaceChevron = 7;
+constexpr int namespaceGap = 4;
+// The version chip's insets, its dot and the space after it.
+constexpr int versionInsetX = 7;
+constexpr int versionDotSide = 5;
+constexpr int versionGap = 4;
+
+// A child placed at `x`, centred down its parent.
+void placeAt(QWidget *child, int x)
+{
+    child->move(x, (child->parentWidget()->height() - child->height()) / 2);
+}
 
 QLabel *text(const QString &content, int pixelSize, const QColor &color, int weight = 400, QWidget *parent = nullptr)
 {
@@ -97,7 +118,7 @@ QLabel *symbol(const QString &name, const QColor &color, int size, QWidget *pare
 
 QLabel *separator(QWidget *parent)
 {
-    QLabel *label = symbol(QStringLiteral("chevron.right"), k8sstyle::tertiary, 8, parent);
+    QLabel *label = symbol(QStringLiteral("chevron.right"), k8sstyle::tertiary, 7, parent);
     label->setContentsMargins(4, 0, 4, 0);
     return label;
 }
@@ -123,6 +144,8 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     , m_palette(new QPushButton(this))
     , m_namespace(new QPushButton(this))
     , m_version(text({}, 9, k8sstyle::tertiary, 500, this))
+    , m_versionDot(new InspDot(k8sstyle::tertiary, versionDotSide, m_version))
+    , m_paletteHint(text(paletteHintText, 9, k8sstyle::tertiary, 600, m_palette))
     , m_refresh(new QToolButton(this))
     , m_spin(new QVariantAnimation(this))
     , m_settle(new QVariantAnimation(this))
@@ -159,18 +182,18 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     cluster->addWidget(m_badge);
     cluster->addWidget(separator(m_clusterPart));
     cluster->addWidget(m_dot);
-    cluster->addSpacing(2);
     cluster->addWidget(m_context);
     row->addWidget(m_clusterPart);
     row->addWidget(separator(this));
     row->addWidget(m_kindIcon);
-    row->addSpacing(4);
     row->addWidget(m_kind);
     row->addStretch(1);
     row->addSpacing(16);
 
     m_palette->setObjectName(QStringLiteral("K8sPaletteButton"));
-    m_palette->setIcon(Symbols::icon(QStringLiteral("magnifyingglass"), k8sstyle::tertiary));
+    // The glass and the shortcut hint stand inside the button's insets, the hint at its
+    // trailing edge.
+    m_paletteGlass = symbol(QStringLiteral("magnifyingglass"), k8sstyle::tertiary, paletteGlass, m_palette);
     m_palette->setText(paletteLabels[0]);
     m_palette->setToolTip(QStringLiteral("Command palette (Ctrl+Shift+K)"));
     m_palette->setMaximumWidth(240);
@@ -179,9 +202,7 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     m_palette->installEventFilter(this);
     m_palette->setFixedHeight(24);
     m_palette->setCursor(Qt::PointingHandCursor);
-    m_palette->setStyleSheet(QStringLiteral("QPushButton { color: #6E6E6E; font-size: 10px; text-align: left;"
-                                            " padding: 5px 10px; background: #191A1B; border: 1px solid #34373F;"
-                                            " border-radius: 6px; }"));
+    setPaletteInsets(true);
     connect(m_palette, &QPushButton::clicked, this, &K8sWorkspaceHeader::paletteRequested);
     // It takes its share of the row's room up to its maximum and gives it back first.
     row->addWidget(m_palette, 4);
@@ -190,8 +211,9 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
 
     m_namespace->setObjectName(QStringLiteral("K8sNamespaceButton"));
     m_namespace->setFixedHeight(22);
-    m_namespace->setIcon(Symbols::icon(QStringLiteral("cube"), k8sstyle::secondary));
-    m_namespace->setLayoutDirection(Qt::LeftToRight);
+    m_namespaceCube = symbol(QStringLiteral("cube"), k8sstyle::secondary, namespaceCube, m_namespace);
+    m_namespaceChevron = symbol(QStringLiteral("chevron.down"), k8sstyle::tertiary, namespaceChevron, m_namespace);
+    m_namespace->installEventFilter(this);
     m_namespace->setCursor(Qt::PointingHandCursor);
     setNamespacePickerShown(false);
     connect(m_namespace, &QPushButton::clicked, this, &K8sWorkspaceHeader::namespacePickerRequested);
@@ -202,8 +224,11 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     m_version->setFixedHeight(22);
     m_version->setObjectName(QStringLiteral("K8sVersionChip"));
     m_version->setStyleSheet(m_version->styleSheet()
-                             + QStringLiteral(" padding: 4px 7px; background: #191A1B; border: 1px solid #34373F;"
-                                              " border-radius: 5px;"));
+                             + QStringLiteral(" padding: 4px %1px 4px %2px; background: #191A1B;"
+                                              " border: 1px solid #34373F; border-radius: 5px;")
+                                   .arg(versionInsetX)
+                                   .arg(versionInsetX + versionDotSide + versionGap));
+    m_version->installEventFilter(this);
     row->addWidget(m_version);
     row->addSpacing(5);
     auto *rule = new QWidget(this);
@@ -231,6 +256,13 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
             m_refreshTurn = angle.toDouble();
             drawRefreshIcon();
         });
+
+    // The marks inside the buttons and the chip leave the clicks to them.
+    for (QWidget *mark : std::initializer_list<QWidget *>{m_paletteGlass, m_paletteHint, m_namespaceCube,
+                                                          m_namespaceChevron, m_versionDot}) {
+        mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+        mark->adjustSize();
+    }
 
     for (auto signal : {&K8sWorkspaceState::clusterChanged, &K8sWorkspaceState::selectedResourceChanged,
                         &K8sWorkspaceState::namespaceChanged})
@@ -269,14 +301,14 @@ void K8sWorkspaceHeader::update()
         m_context->setFullText(record->contextName);
     }
     m_dot->setColor(color(visual));
-    m_kindIcon->setPixmap(Symbols::icon(icon(resource), QColor(59, 130, 246, 204)).pixmap(10, 10));
+    m_kindIcon->setPixmap(Symbols::icon(icon(resource), QColor(59, 130, 246, 204)).pixmap(9, 9));
     m_kind->setText(title(resource));
     // The page's name is never cut: its width is taken from the styled (semibold) font.
     m_kind->ensurePolished();
     m_kind->setMinimumWidth(m_kind->fontMetrics().horizontalAdvance(m_kind->text()) + 2);
-    m_namespace->setText(kube::namespaceChoiceLabel(ns) + QStringLiteral("  ⌄"));
-    m_version->setText(
-        QStringLiteral("<span style='color:%1'>●</span> %2").arg(color(visual).name(), version.toHtmlEscaped()));
+    m_namespace->setText(kube::namespaceChoiceLabel(ns));
+    m_versionDot->setColor(color(visual));
+    m_version->setText(version);
     m_hasVersion = !version.isEmpty();
     fitToWidth();
     setLoading(clusterState.isLoading);
@@ -287,13 +319,20 @@ QWidget *K8sWorkspaceHeader::statusDot() const
     return m_dot;
 }
 
+QWidget *K8sWorkspaceHeader::versionDot() const
+{
+    return m_versionDot;
+}
+
 void K8sWorkspaceHeader::setNamespacePickerShown(bool shown)
 {
     const QString border = shown ? k8sstyle::css(QColor(QStringLiteral("#3B82F6")), 0.6) : QStringLiteral("#34373F");
     m_namespace->setStyleSheet(QStringLiteral("QPushButton { color: #E8E8E8; font-size: 10px; font-weight: 500;"
-                                              " padding: 4px 8px; background: #191A1B; border: 1px solid %1;"
-                                              " border-radius: 5px; }")
-                                   .arg(border));
+                                              " text-align: left; padding: 4px %2px 4px %3px; background: #191A1B;"
+                                              " border: 1px solid %1; border-radius: 5px; }")
+                                   .arg(border)
+                                   .arg(namespaceInsetX + namespaceChevron + namespaceGap)
+                                   .arg(namespaceInsetX + namespaceCube + namespaceGap));
 }
 
 void K8sWorkspaceHeader::setLoading(bool loading)
@@ -381,21 +420,49 @@ void K8sWorkspaceHeader::fitToWidth()
 
 bool K8sWorkspaceHeader::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_palette && event->type() == QEvent::Resize)
-        fitPaletteLabel();
+    if (event->type() == QEvent::Resize) {
+        if (watched == m_palette)
+            fitPaletteLabel();
+        else if (watched == m_namespace) {
+            placeAt(m_namespaceCube, namespaceInsetX);
+            placeAt(m_namespaceChevron, m_namespace->width() - namespaceInsetX - m_namespaceChevron->width());
+        } else if (watched == m_version)
+            placeAt(m_versionDot, versionInsetX);
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+void K8sWorkspaceHeader::setPaletteInsets(bool withHint)
+{
+    const int trailing = paletteInsetX + (withHint ? m_paletteHint->sizeHint().width() + paletteHintGap : 0);
+    const QString sheet = QStringLiteral("QPushButton { color: #6E6E6E; font-size: 10px; text-align: left;"
+                                         " padding: 5px %1px 5px %2px; background: #191A1B;"
+                                         " border: 1px solid #34373F; border-radius: 6px; }")
+                              .arg(trailing)
+                              .arg(paletteInsetX + paletteGlass + paletteGlassGap);
+    if (m_palette->styleSheet() != sheet)
+        m_palette->setStyleSheet(sheet);
 }
 
 void K8sWorkspaceHeader::fitPaletteLabel()
 {
-    // The room the text has inside the button: its width less the glass and the padding.
+    // The room the text has inside the button: its width less the insets, the glass and the
+    // hint with the least space before it.
     m_palette->ensurePolished();
-    const int room = m_palette->width() - m_palette->iconSize().width() - 26;
+    const int room = m_palette->width() - 2 * paletteInsetX - paletteGlass - paletteGlassGap
+        - m_paletteHint->sizeHint().width() - paletteHintGap;
     const QFontMetrics metrics(m_palette->font());
     for (const QString &label : paletteLabels)
         if (metrics.horizontalAdvance(label) <= room || label.isEmpty()) {
+            // Without its text the glass stands alone, in the middle.
+            const bool bare = label.isEmpty();
+            setPaletteInsets(!bare);
             if (m_palette->text() != label)
                 m_palette->setText(label);
+            m_paletteHint->setVisible(!bare);
+            m_paletteHint->resize(m_paletteHint->sizeHint());
+            placeAt(m_paletteGlass, bare ? (m_palette->width() - m_paletteGlass->width()) / 2 : paletteInsetX);
+            placeAt(m_paletteHint, m_palette->width() - paletteInsetX - m_paletteHint->width());
             return;
         }
 }

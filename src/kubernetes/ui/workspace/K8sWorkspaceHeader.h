@@ -31,7 +31,11 @@ public:
     // The connection status: a plain 5-point dot in the status colour.
     QWidget *statusDot() const;
     QPushButton *namespaceButton() const { return m_namespace; }
+    // The server version, after a 5-point dot in the status colour.
     QLabel *versionChip() const { return m_version; }
+    QWidget *versionDot() const;
+    // The shortcut at the palette button's trailing edge.
+    QLabel *paletteHint() const { return m_paletteHint; }
     QToolButton *refreshButton() const { return m_refresh; }
     // How far the refresh arrow is turned, in degrees: it turns once a second while the
     // cluster loads and goes back to rest when it is done.
@@ -61,6 +65,8 @@ private:
     // and then the version chip give way, so that the badge and the namespace button are
     // never cut.
     void fitToWidth();
+    // The palette button's text stands clear of the glass and, when shown, of the hint.
+    void setPaletteInsets(bool withHint);
     void setLoading(bool loading);
     void drawRefreshIcon();
 
@@ -74,6 +80,11 @@ private:
     QPushButton *m_palette;
     QPushButton *m_namespace;
     QLabel *m_version;
+    InspDot *m_versionDot;
+    QLabel *m_paletteHint;
+    QLabel *m_paletteGlass = nullptr;
+    QLabel *m_namespaceCube = nullptr;
+    QLabel *m_namespaceChevron = nullptr;
     QToolButton *m_refresh;
     K8sClusterMark *m_providerMark;
     QLabel *m_markText;

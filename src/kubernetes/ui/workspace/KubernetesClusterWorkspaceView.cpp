@@ -643,7 +643,11 @@ void KubernetesClusterWorkspaceView::togglePalette()
 
 void KubernetesClusterWorkspaceView::openNamespacePicker()
 {
-    // Every opening starts afresh, with an empty search.
+    // The button toggles the picker; every opening starts afresh, with an empty search.
+    if (m_namespacePicker && m_namespacePicker->isVisible()) {
+        m_namespacePicker->close();
+        return;
+    }
     auto *picker = new NamespacePickerPopover(m_state->namespaceChoices(), m_state->selectedNamespace(),
                                           namespacePodCounts(m_services.store->state(m_state->clusterId())), this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
@@ -652,6 +656,7 @@ void KubernetesClusterWorkspaceView::openNamespacePicker()
         picker->close();
     });
     QPushButton *button = m_header->namespaceButton();
+    picker->setAnchor(button);
     picker->move(button->mapToGlobal(QPoint(button->width() - picker->width(), button->height() + 4)));
     picker->show();
     m_namespacePicker = picker;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QScrollBar>
@@ -230,6 +231,15 @@ void NamespacePickerPopover::refill()
     // minimum height to the new list.
     layout()->activate();
     resize(width(), sizeHint().height());
+}
+
+void NamespacePickerPopover::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = event->globalPosition().toPoint();
+    if (m_anchor && !rect().contains(event->position().toPoint())
+        && QRect(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size()).contains(at))
+        setAttribute(Qt::WA_NoMouseReplay);
+    QFrame::mousePressEvent(event);
 }
 
 } // namespace obre

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHash>
+#include <QPointer>
 
 class QLineEdit;
 class QListWidget;
@@ -27,9 +28,15 @@ public:
     QListWidget *list() const { return m_list; }
     // The entries shown for the search; every namespace is searched as "all", not as its label.
     QStringList shown() const;
+    // The button that opens the picker: a press on it closes the picker and goes no further,
+    // so that the button toggles the picker rather than opening it again.
+    void setAnchor(QWidget *anchor) { m_anchor = anchor; }
 
 signals:
     void chosen(const QString &namespaceName);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void refill();
@@ -41,6 +48,7 @@ private:
     QToolButton *m_clear;
     QListWidget *m_list;
     QListWidgetItem *m_justClicked = nullptr; // the item of the click being handled
+    QPointer<QWidget> m_anchor;
 };
 
 } // namespace obre
