@@ -472,7 +472,9 @@ private slots:
         for (const int x : {view.width() - 2, view.width() - 8 - 4}) {
             QWidget *hit = view.childAt(x, TerminalSearchBarView::barHeight / 2);
             QVERIFY2(hit && (hit == bar || bar->isAncestorOf(hit)),
-                     qPrintable(QStringLiteral("x=%1 hits %2").arg(x).arg(hit ? hit->metaObject()->className() : "nothing")));
+                     qPrintable(QStringLiteral("x=%1 hits %2")
+                                    .arg(x)
+                                    .arg(hit ? hit->metaObject()->className() : "nothing")));
         }
         test::saveShot(view, QStringLiteral("terminal-find-bar"));
 
