@@ -2,6 +2,7 @@
 
 #include "console/AppLogger.h"
 #include "core/BackgroundPool.h"
+#include "core/Graphemes.h"
 #include "platform/ProcessRunner.h"
 
 #include <QFileInfo>
@@ -53,7 +54,8 @@ std::optional<QString> resolve()
         pathLog(QStringLiteral("[LoginShellPath] login-shell returned empty PATH"));
         return std::nullopt;
     }
-    pathLog(QLatin1String("[LoginShellPath] resolved via ") + shell + QLatin1String(": ") + output.left(300));
+    pathLog(QLatin1String("[LoginShellPath] resolved via ") + shell + QLatin1String(": ")
+            + firstGraphemes(output, 300));
     return output;
 }
 

@@ -1,10 +1,9 @@
 #include "terminal/ConnectivityFailureCause.h"
 
 #include "core/EnumTable.h"
+#include "core/Graphemes.h"
 #include "platform/UserDefaults.h"
 #include "security/SecurityPolicy.h"
-
-#include <QTextBoundaryFinder>
 
 namespace obre {
 
@@ -28,22 +27,6 @@ constexpr EnumTable causes{std::array{
     EnumEntry{C::processLaunchFailed, "Process Launch Failed"},
     EnumEntry{C::unknown, "Unknown Error"},
 }};
-
-// The first `limit` user-perceived characters.
-QString firstGraphemes(const QString &text, int limit)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    qsizetype end = 0;
-    while (count < limit) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        end = next;
-        ++count;
-    }
-    return text.left(end);
-}
 
 bool containsAny(const QString &text, std::initializer_list<const char *> needles)
 {

@@ -6,10 +6,15 @@ namespace obre {
 
 namespace {
 
+// "\s", "\b" and "\w" over all of Unicode (a no-break space is white space), as the
+// patterns' ICU reading has them.
+constexpr auto unicodeCaseless =
+    QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
+
 const QRegularExpression &sudoPattern()
 {
     static const QRegularExpression pattern(QStringLiteral("\\[sudo\\]\\s*password\\s+for\\s+([^:\\r\\n]+):"),
-                                            QRegularExpression::CaseInsensitiveOption);
+                                            unicodeCaseless);
     return pattern;
 }
 
@@ -126,9 +131,8 @@ SudoPromptKind SudoPromptDetector::detect(const QString &text)
     // "(*ANY)": every line terminator ends a line for the anchors, a carriage return alone too
     // (a prompt printed over a progress line).
     static const QRegularExpression bare(QStringLiteral("(*ANY)^\\s*password:\\s*$"),
-                                         QRegularExpression::CaseInsensitiveOption
-                                             | QRegularExpression::MultilineOption);
-    static const QRegularExpression su(QStringLiteral("(^|\\s)su\\b"), QRegularExpression::CaseInsensitiveOption);
+                                         unicodeCaseless | QRegularExpression::MultilineOption);
+    static const QRegularExpression su(QStringLiteral("(^|\\s)su\\b"), unicodeCaseless);
     // Every pattern above needs one of these words: one pass decides for most output.
     static const QRegularExpression anyWord(
         QStringLiteral("password|retype|verification code|one[- ]?time|2fa|otp|authenticator|token|passcode"),

@@ -60,6 +60,10 @@ private slots:
                                << "[LoginShellPath] login-shell returned empty PATH";
         QTest::newRow("long") << ("echo " + longPath.toLatin1()) << std::optional<QString>(longPath)
                               << ": " + longPath.left(300);
+        // Characters, not UTF-16 units: the 300th is an emoji of two.
+        const QString widePath = QString(299, 'p') + QString::fromUtf8("\U0001F600/bin");
+        QTest::newRow("long, wide characters") << ("echo " + widePath.toUtf8()) << std::optional<QString>(widePath)
+                                               << ": " + widePath.left(301);
     }
     void resolves()
     {

@@ -223,6 +223,9 @@ private slots:
             {"$ su -\rPassword: ", SudoPromptKind::su},
             {"connecting 50%\rPassword: \r", SudoPromptKind::generic},
             {"Current password: ", SudoPromptKind::passwdChange},
+            // No-break spaces are white space to the patterns.
+            {"[sudo]\u00A0password\u00A0for alice: ", SudoPromptKind::sudo},
+            {"$\u00A0su -\r\nPassword:\u00A0", SudoPromptKind::su},
             {"ls\r\n", SudoPromptKind::none},
         };
         for (const auto &[text, kind] : rows) {

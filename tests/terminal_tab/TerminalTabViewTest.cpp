@@ -3,6 +3,7 @@
 #include "DiagnosticCapture.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
+#include "SaveShot.h"
 #include "console/AppLogger.h"
 #include "platform/UserDefaults.h"
 #include "security/AskpassSetup.h"
@@ -463,6 +464,19 @@ private slots:
         QTest::keyClick(bar->searchField(), Qt::Key_Return);
         QCOMPARE(view.selection()->start.line, matches[(current + 1) % 3]);
         QVERIFY(bar->matchLabel()->text().isEmpty());
+
+        // Resized, the view lays out its scroll bar again: the bar stays over it, right end
+        // and close button included.
+        view.resize(1000, 650);
+        QTRY_COMPARE(bar->geometry(), QRect(0, 0, 1000, TerminalSearchBarView::barHeight));
+        for (const int x : {view.width() - 2, view.width() - 8 - 4}) {
+            QWidget *hit = view.childAt(x, TerminalSearchBarView::barHeight / 2);
+            QVERIFY2(hit && (hit == bar || bar->isAncestorOf(hit)),
+                     qPrintable(QStringLiteral("x=%1 hits %2")
+                                    .arg(x)
+                                    .arg(hit ? hit->metaObject()->className() : "nothing")));
+        }
+        test::saveShot(view, QStringLiteral("terminal-find-bar"));
 
         QTest::keyClick(bar->searchField(), Qt::Key_Escape);
         QVERIFY(!bar->isVisible());

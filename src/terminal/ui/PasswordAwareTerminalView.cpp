@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -311,8 +312,11 @@ void PasswordAwareTerminalView::resizeEvent(QResizeEvent *event)
 
 void PasswordAwareTerminalView::showFindBar()
 {
-    if (!m_searchBar)
+    if (!m_searchBar) {
         m_searchBar = new TerminalSearchBarView(this, this);
+        if (QWidget *scrollBarBox = verticalScrollBar()->parentWidget(); scrollBarBox && scrollBarBox != this)
+            scrollBarBox->installEventFilter(this);
+    }
     m_searchBar->show();
     m_searchBar->raise();
     layoutFindBar();
@@ -329,6 +333,17 @@ void PasswordAwareTerminalView::layoutFindBar()
 {
     if (m_searchBar && m_searchBar->isVisible())
         m_searchBar->setGeometry(0, 0, width(), TerminalSearchBarView::barHeight);
+}
+
+bool PasswordAwareTerminalView::eventFilter(QObject *watched, QEvent *event)
+{
+    // The scroll area raises its scroll bar over its other children whenever it lays them out
+    // (a resize, a new scrollback range): the bar goes back on top, or the scroll bar covers
+    // its right end and the close button.
+    if (event->type() == QEvent::ZOrderChange && m_searchBar && m_searchBar->isVisible()
+        && watched == verticalScrollBar()->parentWidget())
+        m_searchBar->raise();
+    return TerminalView::eventFilter(watched, event);
 }
 
 QMenu *PasswordAwareTerminalView::makeContextMenu(QWidget *parent)
