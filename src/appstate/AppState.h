@@ -118,7 +118,9 @@ public:
     void toggleFavorite(const Session &session) override;
     Session duplicateSession(const Session &session) override;
     // Adds and replaces many sessions as one change with one save and one audit event; when
-    // the save fails nothing changes and false comes back.
+    // the save fails nothing changes and false comes back. One save for the whole import, not
+    // one a row: a failed write part-way would leave half an import on disk and the rest only
+    // in memory, and a thousand-row file would rewrite the configuration a thousand times.
     bool importSessions(const SessionImportBatch &batch);
     void duplicateSelectedSessions() override;
     void deleteGroup(const QString &group) override;
