@@ -256,6 +256,10 @@ private slots:
         const QString none = QStringLiteral(" SSH_AUTH_SOCK=<absent> agentSocketExists=false agentIdentities=<not checked> "
                              "agentIdentityList=<not queried> controlMasterPath=");
         QVERIFY2(authLine(none).contains(none), qPrintable(authLine(none)));
+        // The session by the first 8 characters of its id's upper-case text.
+        const QString session = " sessionId=" + browser->session().id.toString(QUuid::WithoutBraces).toUpper().left(8)
+            + " keychainPwdPresent=";
+        QVERIFY2(authLine(session).contains(session), qPrintable(authLine(session)));
 
         QTemporaryDir dir;
         const QString socket = dir.filePath("agent.sock");
