@@ -301,7 +301,7 @@ void SFTPConnection::logAuthentication(const Session &session, bool hasPassword,
     AppLogger::shared().info(
         QStringLiteral("[sftp-auth-diag] host=") + session.host + QStringLiteral(" port=")
             + QString::number(session.port) + QStringLiteral(" user=") + session.username
-            + QStringLiteral(" sessionId=") + session.id.toString(QUuid::WithoutBraces).left(8)
+            + QStringLiteral(" sessionId=") + session.id.toString(QUuid::WithoutBraces).toUpper().left(8)
             + QStringLiteral(" keychainPwdPresent=") + QLatin1StringView(hasPassword ? "YES" : "NO")
             + QStringLiteral(" forceKeyOnly=") + flag(keysOnly(m_environment.policy))
             + QStringLiteral(" SSH_AUTH_SOCK=") + (agentSocket.isEmpty() ? QStringLiteral("<absent>") : agentSocket)

@@ -56,6 +56,19 @@ namespace {
 
 constexpr int kDeadline = 120'000;
 
+// The first 8 characters of the id's upper-case text, as the store's debug lines name a cluster.
+QString shortIdOf(const QUuid &id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper().left(8);
+}
+
+// A debug line with its level in front, as "warn [K8sRefresh] …".
+QString levelled(const K8sDebugLog::Entry &e)
+{
+    static const char *const names[] = {"info", "warn", "error"};
+    return QLatin1StringView(names[int(e.level)]) + u' ' + e.message;
+}
+
 // A store with one saved cluster that connects to the given parameters.
 struct StoreFixture {
     QTemporaryDir dir;
@@ -475,10 +488,43 @@ private slots:
                                         "daemonsets.apps", "replicasets.apps", "jobs.batch", "cronjobs.batch"})
             server.server.failResource.insert(resource, 503);
         server.server.slowResourceMs.clear();
+        K8sDebugLog::shared().clear();
+        AppLogger::shared().clear();
         run(f.store.refresh(f.record.id));
         QVERIFY(f.state().lastError);
         QVERIFY(f.state().lastError->startsWith("HTTP 503"));
         QVERIFY(f.state().list<kube::Pod>().find(QStringLiteral("uid-late")));
+        // The console names the cluster by its whole id, the debug log says the refresh failed,
+        // and no line of a refresh that went on follows.
+        const QString console = "K8s refresh error (cluster " + f.record.id.toString(QUuid::WithoutBraces).toUpper()
+            + "): " + *f.state().lastError;
+        QVERIFY(f.waitFor([&] {
+            return std::ranges::any_of(AppLogger::shared().logs(), [&](const LogMessage &m) {
+                return m.text == console && m.category == LogCategory::warning && m.source == LogSource::kubernetes;
+            });
+        }));
+        QStringList fetchLines;
+        for (const K8sDebugLog::Entry &e : K8sDebugLog::shared().entries())
+            if (e.message.startsWith("[K8sFetch] REFRESH") || e.message.startsWith("[K8sFetch] core OK")
+                || e.message.startsWith("[K8sFetch] OK "))
+                fetchLines << levelled(e);
+        QCOMPARE(fetchLines, QStringList({"info [K8sFetch] REFRESH start cluster=" + shortIdOf(f.record.id),
+                                          "error [K8sFetch] REFRESH FAILED: " + *f.state().lastError}));
+    }
+
+    // A cluster never connected has no client to list with: the refresh says so and leaves
+    // the cluster without state.
+    void refreshWithoutAClientOnlySaysSo()
+    {
+        K8sServerFixture server;
+        StoreFixture f(server.params());
+        K8sDebugLog::shared().clear();
+        run(f.store.refresh(f.record.id));
+        QStringList lines;
+        for (const K8sDebugLog::Entry &e : K8sDebugLog::shared().entries())
+            lines << levelled(e);
+        QCOMPARE(lines, QStringList{"warn [K8sRefresh] skip \u2014 no client for " + shortIdOf(f.record.id)});
+        QVERIFY(!f.store.hasState(f.record.id));
     }
 
     // A further kind's list that fails keeps what the cluster's state held, and the debug log

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTimer>
 #include <QLocalServer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -255,6 +256,10 @@ private slots:
         const QString none = QStringLiteral(" SSH_AUTH_SOCK=<absent> agentSocketExists=false agentIdentities=<not checked> "
                              "agentIdentityList=<not queried> controlMasterPath=");
         QVERIFY2(authLine(none).contains(none), qPrintable(authLine(none)));
+        // The session by the first 8 characters of its id's upper-case text.
+        const QString session = " sessionId=" + browser->session().id.toString(QUuid::WithoutBraces).toUpper().left(8)
+            + " keychainPwdPresent=";
+        QVERIFY2(authLine(session).contains(session), qPrintable(authLine(session)));
 
         QTemporaryDir dir;
         const QString socket = dir.filePath("agent.sock");
@@ -280,10 +285,29 @@ private slots:
         SFTPBrowser *browser = &f.browser();
         QCoro::waitFor(browser->navigate(f.m_tree));
         const QList<SFTPItem> before = browser->items();
+        const qsizetype mark = AppLogger::shared().logs().size();
         QCoro::waitFor(browser->navigate(f.m_tree + "/missing"));
         QVERIFY(browser->lastError()->startsWith("Failed to list '" + f.m_tree + "/missing': SSH command failed (exit 1)"));
         QCOMPARE(browser->items(), before);
         QCOMPARE(browser->currentPath(), f.m_tree);
+        // The child's lines: what it was started with (never the command), then how it ended.
+        const auto logged = [mark](LogCategory category, const QString &pattern) {
+            const QRegularExpression line(pattern);
+            const QList<LogMessage> &logs = AppLogger::shared().logs();
+            for (qsizetype i = mark; i < logs.size(); ++i)
+                if (logs[i].source == LogSource::files && logs[i].category == category && line.match(logs[i].text).hasMatch())
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(logged(LogCategory::info, QStringLiteral(
+                                            "^\\[sftp-exec\\] exec=/usr/bin/ssh env\\.SSH_ASKPASS=false "
+                                            "env\\.SSH_ASKPASS_REQUIRE=<absent> env\\.SSH_AUTH_SOCK=\\S+.* "
+                                            "stdin=/dev/null \\(interactive prompts impossible\\)$")),
+                                 hang);
+        QTRY_VERIFY_WITH_TIMEOUT(logged(LogCategory::error, QStringLiteral(
+                                            "^\\[sftp-exec-fail\\] exit=1 env\\.SSH_ASKPASS=false "
+                                            "env\\.SSH_AUTH_SOCK=(true|false) stderr='[^<].*' stdout-bytes=\\d+$")),
+                                 hang);
     }
 
     // The listed folders are measured in bytes, pseudo file systems by name never; a listing

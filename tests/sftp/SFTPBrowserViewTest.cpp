@@ -1138,6 +1138,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(to->browser().lastError().has_value() && !to->browser().isTransferring(), hang);
         QVERIFY2(to->browser().lastError()->startsWith(u'\'' + gone + "' (pull): "), qPrintable(*to->browser().lastError()));
         QVERIFY(test::consoleMentions("R\u2192R transfer completed with errors: 1 item \u00b7 "));
+        // Told at once with the host, path and scp's status, and again with the run's lines.
+        QVERIFY(test::consoleMentions("R\u2192R pull failed [" + origin.host + u':' + source + u'/' + gone + "] exit 1: "));
+        QVERIFY(test::consoleMentions("R\u2192R transfer errors: '" + gone + "' (pull): "));
         auto *banner = to->findChild<QWidget *>(QStringLiteral("sftpError"));
         QVERIFY(banner && banner->isVisible());
         QLabel *text = nullptr;

@@ -267,7 +267,9 @@ QCoro::Task<> KubernetesStore::refresh(QUuid clusterId, K8sRefreshScope scope)
 {
     const auto running = m_refreshes.value(clusterId);
     if (running && running->epoch == m_connectionEpoch.value(clusterId)) {
-        // One refresh per cluster at a time; a second caller waits for the running one.
+        // One refresh per cluster at a time; a second caller waits for the running one. What
+        // watch events change while a refresh runs is noted on that one refresh, so that its
+        // older listing leaves it alone; a second listing running beside it would undo them.
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
         running->waiters.append(promise);
