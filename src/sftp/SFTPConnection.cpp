@@ -133,7 +133,7 @@ SFTPConnection::SFTPConnection(Session session, std::optional<FilesystemTranspor
     if (m_environment.knownHostsPath.isEmpty())
         m_environment.knownHostsPath = HostTrustManager::knownHostsPath();
 
-    logFiles(QStringLiteral("[SFTP-DIAG-E] SFTPBrowserVM.init sessionId=") + m_session.id.toString(QUuid::WithoutBraces).left(8)
+    logFiles(QStringLiteral("[SFTP-DIAG-E] SFTPBrowserVM.init sessionId=") + m_session.id.toString(QUuid::WithoutBraces).toUpper().left(8)
              + QStringLiteral(" sessionName='") + m_session.name + QStringLiteral("' sessionHost='") + m_session.host
              + QStringLiteral("' sessionUser='") + m_session.username + QStringLiteral("' sessionPort=")
              + QString::number(m_session.port) + QStringLiteral(" transportNil=")

@@ -85,7 +85,7 @@ private slots:
         const QString host = f.session().host;
         const Session made = browser->session();
         QVERIFY(consoleHas(LogCategory::info,
-                           "[SFTP-DIAG-E] SFTPBrowserVM.init sessionId=" + made.id.toString(QUuid::WithoutBraces).left(8)
+                           "[SFTP-DIAG-E] SFTPBrowserVM.init sessionId=" + made.id.toString(QUuid::WithoutBraces).toUpper().left(8)
                                + " sessionName='" + made.name + "' sessionHost='" + host + "' sessionUser='"
                                + made.username + "' sessionPort=" + QString::number(made.port)
                                + " transportNil=true transportDesc=<FALLBACK\u2192.direct(" + host + ")>"));
