@@ -495,14 +495,16 @@ void AutomationLandingView::build(QVBoxLayout *column)
     auto *issues = hbox(10, {0, 4, 0, 0});
     issues->addWidget(sectionLabel(u"OPEN ISSUES"_s));
     issues->addStretch(1);
+    auto *counts = hbox(12);
     for (const auto &[colour, count, word] :
          {std::tuple{red, critical, u"critical"_s}, std::tuple{amber, warning, u"warning"_s}}) {
         auto *c = hbox(5);
         c->addWidget(dot(colour, 7));
         c->addWidget(text(QString::number(count) + u' ' + word, secondary, 11));
-        issues->addLayout(c);
+        counts->addLayout(c);
     }
-    issues->addWidget(text(u"\u2192 Issues"_s, secondary, 11, 500));
+    counts->addWidget(text(u"\u2192 Issues"_s, secondary, 11, 500));
+    issues->addLayout(counts);
     column->addLayout(issues);
 }
 
