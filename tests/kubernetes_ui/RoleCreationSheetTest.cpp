@@ -291,6 +291,12 @@ private slots:
         };
         const auto lightness = [](QWidget *w) { return w->grab().toImage().pixelColor(2, w->height() / 2).lightness(); };
         QVERIFY(lightness(row("deployments")) > lightness(row("daemonsets")));
+        // Under the pointer a row keeps its fill: the fill says only whether it is chosen.
+        QWidget *plain = row("daemonsets");
+        const QImage idle = plain->grab().toImage();
+        plain->setAttribute(Qt::WA_UnderMouse);
+        QCOMPARE(plain->grab().toImage(), idle);
+        plain->setAttribute(Qt::WA_UnderMouse, false);
 
         auto *workloads = popover->findChild<QLabel *>(QStringLiteral("RBACResourceSection:Workloads"));
         QVERIFY(workloads);
