@@ -374,8 +374,8 @@ private slots:
         sidebar.show();
         const struct {
             MonitoringTarget target;
-            int top, bottom;   // the name's line
-            int before;        // painted runs after the one that follows the name
+            int top, bottom; // the name's line
+            int before;      // painted runs after the one that follows the name
         } cases[] = {
             {MonitoringTarget::host(host.id), 8, 28, 1}, // the pill, then the health dot
             {MonitoringTarget::rdp(desk.id), 9, 27, 0},
@@ -404,7 +404,8 @@ private slots:
             QVERIFY(runs.size() > c.before + 2);
             const int next = runs.at(runs.size() - 1 - c.before).first;
             const int nameEnd = runs.at(runs.size() - 2 - c.before).second;
-            QVERIFY2(next - nameEnd - 1 >= 24, qPrintable(u"%1: %2"_s.arg(row->accessibleName()).arg(next - nameEnd - 1)));
+            QVERIFY2(next - nameEnd - 1 >= 24,
+                     qPrintable(u"%1: %2"_s.arg(row->accessibleName()).arg(next - nameEnd - 1)));
         }
         saveShot(sidebar, u"monitoring-sidebar-long-names"_s);
     }
