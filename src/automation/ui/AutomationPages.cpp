@@ -485,7 +485,8 @@ void AutomationLandingView::build(QVBoxLayout *column)
     }
     column->addLayout(pinned);
 
-    // Open issues: what the issue rules find in the clusters' live state right now.
+    // Open issues: what the issue rules find in the clusters' live state right now, never fixed
+    // figures: a count the page shows is read as a fact about the clusters.
     int critical = 0, warning = 0;
     for (const Operation &op : operations) {
         const ClusterFigures figures = store().figures(op);
