@@ -186,7 +186,9 @@ struct OperationSummary {
     int succeededRuns = 0;
     std::optional<OperationRun> lastRun;
     QString successLabel() const;
-    std::optional<QString> lastRunDurationLabel() const;
+    // The newest run's duration, none while it has not finished: the figure the pages show
+    // after "median ", though it is no median over several runs.
+    std::optional<QString> medianLabel() const;
     bool operator==(const OperationSummary &) const = default;
 };
 

@@ -58,6 +58,9 @@ namespace HelmCommand {
 static QCoro::Task<HelmRun> runIn(QString helm, QStringList arguments, std::chrono::milliseconds timeout,
                                   QProcessEnvironment environment, std::function<void(ProcessRunner &runner)> started);
 
+// PATH comes first: a program started from the Linux desktop inherits the session's PATH, so a
+// helm the user put there wins over one in a fixed folder (a Mac app started from Finder does
+// not, which is why fixed folders come first there).
 std::optional<QString> resolveHelmPath()
 {
     const QString onPath = QStandardPaths::findExecutable(u"helm"_s);

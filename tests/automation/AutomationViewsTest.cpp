@@ -630,6 +630,42 @@ private slots:
         QVERIFY(qAbs(landing.findChild<QLabel *>("allClear")->font().letterSpacing() - 0.6) < 0.02);
     }
 
+    // The open-issues row: the chips and "→ Issues" sit at the column's right edge 12 apart,
+    // each count 5 right of its dot.
+    void openIssuesRowSitsAtTheRight()
+    {
+        AutomationFixture f;
+        AutomationLandingView landing(*f.store);
+        landing.resize(1000, 650);
+        landing.show();
+        const auto find = [&landing](const QRegularExpression &pattern) {
+            for (QLabel *label : landing.findChildren<QLabel *>())
+                if (pattern.match(label->text()).hasMatch())
+                    return label;
+            return static_cast<QLabel *>(nullptr);
+        };
+        QLabel *critical = nullptr, *warning = nullptr, *issues = nullptr;
+        QTRY_VERIFY((critical = find(QRegularExpression(QStringLiteral("^\\d+ critical$")))) != nullptr);
+        QVERIFY(warning = find(QRegularExpression(QStringLiteral("^\\d+ warning$"))));
+        QVERIFY(issues = find(QRegularExpression(QStringLiteral("^\u2192 Issues$"))));
+        QCoreApplication::processEvents();
+        const auto left = [&landing](QWidget *w) { return w->mapTo(&landing, QPoint(0, 0)).x(); };
+        const auto right = [&landing](QWidget *w) { return w->mapTo(&landing, QPoint(w->width(), 0)).x(); };
+        const int middle = critical->mapTo(&landing, critical->rect().center()).y();
+        QList<QLabel *> dots;
+        for (QLabel *label : landing.findChildren<QLabel *>())
+            if (!label->pixmap().isNull() && qAbs(label->mapTo(&landing, label->rect().center()).y() - middle) <= 3)
+                dots.append(label);
+        std::ranges::sort(dots, {}, left);
+        QCOMPARE(dots.size(), 2);
+        QCOMPARE(left(critical) - right(dots[0]), 5);
+        QCOMPARE(left(dots[1]) - right(critical), 12);
+        QCOMPARE(left(warning) - right(dots[1]), 5);
+        QCOMPARE(left(issues) - right(warning), 12);
+        QCOMPARE(right(issues), 880 - 28);
+        saveShot(landing, "automation-landing-issues");
+    }
+
     // The sweep button and the recommendation card select the first operation and run it; a
     // pinned card only selects it.
     void landingCardsSelectAndRun()

@@ -212,6 +212,50 @@ private slots:
         QCOMPARE(written[0].details.value(u"chart"_s), u"community/nginx"_s);
     }
 
+    // A built-in repository is registered before the install and shown as its own command; when
+    // that fails, its output (or its exit status) is the failure and no install runs. Custom
+    // values of blanks and line breaks alone write no values file.
+    void repositoryStepComesFirst()
+    {
+        using K = HelmInstallEvent::Kind;
+        const QString repoAdd = u"helm repo add bitnami %1 --force-update"_s.arg(
+            m_server.repositoryUrl(u"bitnami"_s).toString(QUrl::FullyEncoded));
+        const QString install = u"helm install web bitnami/nginx --version 1.0.0 --namespace shop --create-namespace"_s;
+        const QString invalid = u"Error: looks like the URL is not a valid chart repository"_s;
+        const struct {
+            const char *name;
+            QJsonObject added;
+            QList<HelmInstallEvent> events;
+        } cases[] = {
+            {"added",
+             answer(u"\"bitnami\" has been added"_s),
+             {{K::command, repoAdd},
+              {K::output, u"\"bitnami\" has been added"_s},
+              {K::command, install},
+              {K::success, {}}}},
+            {"refused, silent",
+             answer({}, {}, 3),
+             {{K::command, repoAdd}, {K::failure, u"helm repo add failed (exit 3)"_s}}},
+            {"refused, saying why",
+             answer({}, invalid, 1),
+             {{K::command, repoAdd}, {K::output, invalid}, {K::failure, invalid}}},
+        };
+        for (const auto &c : cases) {
+            Gatekeeper keeper;
+            HelmAudit audit;
+            HelmInstallService service(environment(keeper, audit.audit));
+            m_helm.clearRuns();
+            m_helm.setCanned({{u"repo add"_s, c.added}, {u"install"_s, answer({})}});
+            HelmInstallRequest r = request();
+            r.customValues = u"  \n\t\n  "_s;
+            QCOMPARE(run(service, r), c.events);
+            const bool installed = c.events.last().kind == K::success;
+            QCOMPARE(m_helm.runs().size(), installed ? 2 : 1);
+            if (installed)
+                QVERIFY2(!strings(m_helm.runs().last()[u"args"_s]).contains(u"--values"_s), c.name);
+        }
+    }
+
     // helm's children find the usual tool folders: those PATH lacks come after it, in order.
     void toolFoldersFollowPath_data()
     {

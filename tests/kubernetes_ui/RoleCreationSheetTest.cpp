@@ -339,6 +339,15 @@ private slots:
         };
         const auto lightness = [](QWidget *w) { return w->grab().toImage().pixelColor(2, w->height() / 2).lightness(); };
         QVERIFY(lightness(row("deployments")) > lightness(row("daemonsets")));
+        // Under the pointer a row keeps its fill: the fill says only whether it is chosen.
+        QWidget *plain = row("pods");
+        QTest::mouseMove(popover->search());
+        QTRY_VERIFY(popover->search()->underMouse());
+        const QImage idle = plain->grab().toImage();
+        QTest::mouseMove(plain, plain->rect().center());
+        QTRY_VERIFY(plain->underMouse());
+        QCOMPARE(plain->grab().toImage(), idle);
+        QTest::mouseMove(popover->search());
 
         auto *workloads = popover->findChild<QLabel *>(QStringLiteral("RBACResourceSection:Workloads"));
         QVERIFY(workloads);

@@ -358,6 +358,58 @@ private slots:
         QVERIFY(static_cast<MonitoringRowButton *>(sidebar.rowFor(MonitoringTarget::global()))->isSelected());
     }
 
+    // However long a name, it stops 24 short of what follows it in its row (the spacing, a free
+    // space of at least 4, the spacing): a host's environment pill, a desktop's or a tunnel's dot.
+    void rowNamesKeepClearOfWhatFollows()
+    {
+        MonitoringRig rig;
+        const QString longName = u"a-name-far-too-long-for-any-sidebar-row-to-hold-whole"_s;
+        const Session host = ssh(longName, u"db01.example"_s);
+        const Session desk = makeSession(longName, SessionType::rdp, u"win.example"_s);
+        const TunnelConfig forward = tunnel(longName, u"8080"_s, false);
+        rig.harness.tunnels.setTunnels({forward});
+        rig.setSessions({host, desk});
+        MonitoringSidebarView sidebar(*rig.state, rig.stores());
+        sidebar.resize(300, 600);
+        sidebar.show();
+        const struct {
+            MonitoringTarget target;
+            int top, bottom; // the name's line
+            int before;      // painted runs after the one that follows the name
+        } cases[] = {
+            {MonitoringTarget::host(host.id), 8, 28, 1}, // the pill, then the health dot
+            {MonitoringTarget::rdp(desk.id), 9, 27, 0},
+            {MonitoringTarget::tunnel(forward.id), 5, 23, 0},
+        };
+        for (const auto &c : cases) {
+            QWidget *row = sidebar.rowFor(c.target);
+            QVERIFY(row);
+            QTRY_VERIFY(row->width() > 200);
+            row->clearFocus();
+            const QImage image = row->grab().toImage();
+            const QRgb ground = image.pixel(0, c.top); // outside the row's background
+            // The painted columns of the name's line, as runs from the left.
+            QList<std::pair<int, int>> runs;
+            for (int x = 0; x < image.width(); ++x) {
+                bool painted = false;
+                for (int y = c.top; y < c.bottom && !painted; ++y)
+                    painted = image.pixel(x, y) != ground;
+                if (!painted)
+                    continue;
+                if (!runs.isEmpty() && runs.last().second == x - 1)
+                    runs.last().second = x;
+                else
+                    runs.append({x, x});
+            }
+            QVERIFY(runs.size() > c.before + 2);
+            const int next = runs.at(runs.size() - 1 - c.before).first;
+            const int nameEnd = runs.at(runs.size() - 2 - c.before).second;
+            QVERIFY2(next - nameEnd - 1 >= 24,
+                     qPrintable(u"%1: %2"_s.arg(row->accessibleName()).arg(next - nameEnd - 1)));
+        }
+        saveShot(sidebar, u"monitoring-sidebar-long-names"_s);
+    }
+
     // A tunnel row's dot is green while the tunnel runs and grey otherwise, a failed one included.
     void tunnelRowDotFollowsRunning()
     {

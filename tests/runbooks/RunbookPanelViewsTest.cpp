@@ -736,7 +736,7 @@ private slots:
         layout.setBottomPanelOpen(true);
         QTRY_VERIFY(qobject_cast<OutputPane *>(panel.pane()));
     }
-    // The empty workbench: the hint wraps within 320 and never grows wider, the shortcut row sits
+    // The empty workbench: the hint takes the width up to 320 and never grows wider, the shortcut row sits
     // 18 above the bottom edge at any height, and "New Runbook" asks for the new-runbook page.
     void welcomePaneLayout()
     {
@@ -754,13 +754,14 @@ private slots:
                     bottom = std::max(bottom, label->mapTo(&pane, QPoint(0, label->height())).y());
             return bottom;
         };
-        for (const QSize size : {QSize(1000, 650), QSize(240, 400), QSize(600, 900)}) {
+        for (const QSize size : {QSize(1000, 650), QSize(240, 400), QSize(600, 900), QSize(400, 500)}) {
             pane.resize(size);
             QTRY_COMPARE(pane.size(), size);
             QCoreApplication::processEvents();
-            QVERIFY2(hint->width() <= 320, qPrintable(QString::number(hint->width())));
+            QCOMPARE(hint->width(), std::min(320, size.width()));
             QCOMPARE(shortcutBottom(), size.height() - 18);
         }
+        saveShot(pane, u"welcome-pane-400"_s);
         pane.resize(240, 400);
         QTRY_VERIFY(hint->height() > hint->fontMetrics().height() * 3 / 2); // wrapped onto several lines
         saveShot(pane, u"welcome-pane-narrow"_s);

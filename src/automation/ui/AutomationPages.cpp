@@ -362,7 +362,7 @@ void AutomationLandingView::build(QVBoxLayout *column)
         stats->addWidget(text(u"Last run "_s + relativeTimeString(last.startedAt, now), secondary, 11));
         stats->addWidget(text(u"\u00b7"_s, muted, 12));
         stats->addWidget(text(runsText(summary), secondary, 11));
-        if (const auto median = summary.lastRunDurationLabel()) {
+        if (const auto median = summary.medianLabel()) {
             stats->addWidget(text(u"\u00b7"_s, muted, 12));
             stats->addWidget(text(u"median "_s + *median, secondary, 11));
         }
@@ -485,7 +485,8 @@ void AutomationLandingView::build(QVBoxLayout *column)
     }
     column->addLayout(pinned);
 
-    // Open issues: what the issue rules find in the clusters' live state right now.
+    // Open issues: what the issue rules find in the clusters' live state right now, never fixed
+    // figures: a count the page shows is read as a fact about the clusters.
     int critical = 0, warning = 0;
     for (const Operation &op : operations) {
         const ClusterFigures figures = store().figures(op);
@@ -495,14 +496,16 @@ void AutomationLandingView::build(QVBoxLayout *column)
     auto *issues = hbox(10, {0, 4, 0, 0});
     issues->addWidget(sectionLabel(u"OPEN ISSUES"_s));
     issues->addStretch(1);
+    auto *counts = hbox(12);
     for (const auto &[colour, count, word] :
          {std::tuple{red, critical, u"critical"_s}, std::tuple{amber, warning, u"warning"_s}}) {
         auto *c = hbox(5);
         c->addWidget(dot(colour, 7));
         c->addWidget(text(QString::number(count) + u' ' + word, secondary, 11));
-        issues->addLayout(c);
+        counts->addLayout(c);
     }
-    issues->addWidget(text(u"\u2192 Issues"_s, secondary, 11, 500));
+    counts->addWidget(text(u"\u2192 Issues"_s, secondary, 11, 500));
+    issues->addLayout(counts);
     column->addLayout(issues);
 }
 
@@ -736,7 +739,7 @@ void AutomationOperationInspectorView::Content::overview(QVBoxLayout *column, co
         column->addWidget(hidden);
     } else {
         row(u"Success"_s, value(text(summary.successLabel(), primary, 10)));
-        if (const auto median = summary.lastRunDurationLabel())
+        if (const auto median = summary.medianLabel())
             row(u"Median"_s, value(text(*median, primary, 10)));
     }
     endSection();

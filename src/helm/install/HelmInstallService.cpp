@@ -19,6 +19,8 @@ QString HelmInstallError::description() const
     case Kind::processFailed:
         return output.isEmpty() ? u"helm exited with code %1"_s.arg(code) : output;
     case Kind::helmNotFound:
+        // Not "brew install helm": Homebrew is the Mac's way to get helm. Debian ships no helm,
+        // so the text says what the lookup needs instead.
         return u"helm not found — install helm and make sure it is on PATH"_s;
     case Kind::invalidReleaseName:
         return u"Release name must be lowercase letters, digits, and hyphens (RFC 1123)"_s;

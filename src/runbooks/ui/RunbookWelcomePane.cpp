@@ -35,11 +35,12 @@ RunbookWelcomePane::RunbookWelcomePane(RunbookWorkspaceState &workspace, QWidget
     hint->setAlignment(Qt::AlignHCenter);
     hint->setMaximumWidth(320);
     // Centred by stretches rather than an alignment flag: an aligned label gets its one-line
-    // width and the wrapped rest is cut off.
+    // width and the wrapped rest is cut off. The hint takes the whole width up to its 320; the
+    // stretches only share what is left beyond that.
     auto *hintRow = new QHBoxLayout;
-    hintRow->addStretch(1);
-    hintRow->addWidget(hint, 2);
-    hintRow->addStretch(1);
+    hintRow->addStretch(0);
+    hintRow->addWidget(hint, 1);
+    hintRow->addStretch(0);
     message->addLayout(hintRow);
 
     auto *button = new BoxButton(P::background, P::line, 4, this);

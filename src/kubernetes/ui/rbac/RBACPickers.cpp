@@ -63,16 +63,20 @@ const QString controlStyle = u"QPushButton { text-align: left; background: rgba(
                              " border: 1px solid rgba(255,255,255,0.07); border-radius: 6px; }"
                              " QPushButton:focus { border-color: rgba(249,115,22,0.45); }"_s;
 
-QPushButton *rowButton(const QString &objectName, bool chosen, double chosenAlpha, int padding)
+// `hoverFill`: whether the row lightens under the pointer; a resource row keeps its fill, which
+// shows only whether it is chosen.
+QPushButton *rowButton(const QString &objectName, bool chosen, double chosenAlpha, int padding, bool hoverFill = true)
 {
     auto *row = new QPushButton;
     row->setObjectName(objectName);
     row->setFlat(true);
     row->setCursor(Qt::PointingHandCursor);
-    row->setStyleSheet(u"QPushButton { border: none; text-align: left; background: %1; padding: %2px 10px; }"
-                       " QPushButton:hover { background: rgba(255,255,255,0.04); }"_s.arg(
-                           chosen ? u"rgba(255,255,255,%1)"_s.arg(chosenAlpha) : u"transparent"_s)
-                           .arg(padding));
+    const QString fill = chosen ? u"rgba(255,255,255,%1)"_s.arg(chosenAlpha) : u"transparent"_s;
+    row->setStyleSheet(u"QPushButton { border: none; text-align: left; background: %1; padding: %2px 10px; }"_s
+                           .arg(fill)
+                           .arg(padding)
+                       + (hoverFill ? u" QPushButton:hover { background: rgba(255,255,255,0.04); }"_s
+                                    : u" QPushButton:hover { background: %1; }"_s.arg(fill)));
     row->setMinimumHeight(2 * padding + 18);
     return row;
 }
@@ -531,7 +535,7 @@ void RBACResourcePicker::refill()
         m_popover->rows()->insertWidget(m_popover->rows()->count() - 1, header);
         for (const auto &entry : group.entries) {
             const bool selected = m_rule.resources.contains(entry.name);
-            QPushButton *row = rowButton(u"RBACResourceRow:"_s + entry.name, selected, 0.04, 6);
+            QPushButton *row = rowButton(u"RBACResourceRow:"_s + entry.name, selected, 0.04, 6, false);
             auto *content = new QHBoxLayout(row);
             content->setContentsMargins(10, 6, 10, 6);
             content->setSpacing(8);

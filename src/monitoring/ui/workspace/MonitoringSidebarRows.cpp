@@ -25,6 +25,9 @@ namespace mc = MonitoringColors;
 
 namespace monitoringsidebarrows_detail {
 constexpr double iconBox = 22;
+// From a row's name to what follows it: the row's spacing on both sides of a free space of at
+// least 4.
+constexpr double nameClearance = 10 + 4 + 10;
 } // namespace monitoringsidebarrows_detail
 
 using namespace monitoringsidebarrows_detail;
@@ -131,14 +134,15 @@ void MonitoringHostRow::paintContent(QPainter &painter, const QRectF &content)
                  QRectF(right - width, header.top(), width + 1, header.height()));
         right -= width + 10;
     }
-    right -= drawPill(painter, m_face.pillTitle, m_face.pillColor, right, header.center().y()) + 4;
+    // The name stops where the least space before the pill begins: 10, 4 and 10 again.
+    right -= drawPill(painter, m_face.pillTitle, m_face.pillColor, right, header.center().y()) + nameClearance;
     const QRectF iconRect(header.left() + (iconBox - 16) / 2, header.center().y() - 8, 16, 16);
     SessionIconView::paint(painter, iconRect, m_face.icon, devicePixelRatioF());
     setIconTooltip(iconRect, m_face.icon.tooltip);
     const double nameLeft = header.left() + iconBox + 10;
     drawText(painter, m_face.name, monitoringFont(14, isSelected() ? QFont::DemiBold : QFont::Medium),
              QColor(mc::primaryText),
-             QRectF(nameLeft, header.top(), std::max(0.0, right - nameLeft - 6), header.height()));
+             QRectF(nameLeft, header.top(), std::max(0.0, right - nameLeft), header.height()));
     if (m_face.figures.isEmpty())
         return;
     const QRectF line(inner.left() + 26, header.bottom() + 3, inner.width() - 26, 15);
@@ -204,7 +208,8 @@ void MonitoringRDPRow::paintContent(QPainter &painter, const QRectF &content)
         right -= width + 10;
     }
     const double left = inner.left() + iconBox + 10;
-    const double width = std::max(0.0, right - left - 4);
+    // `right` is already 10 short of the count or the dot.
+    const double width = std::max(0.0, right - left - (nameClearance - 10));
     drawText(painter, m_session.name, monitoringFont(14, isSelected() ? QFont::DemiBold : QFont::Medium),
              QColor(mc::primaryText), QRectF(left, inner.top(), width, 18));
     drawText(painter, m_session.host, monitoringFont(11), QColor(mc::mutedText),
@@ -257,7 +262,7 @@ void MonitoringForwardRow::paintContent(QPainter &painter, const QRectF &content
                14);
     drawDot(painter, QPointF(inner.right() - 2.5, inner.center().y()), 5, QColor(m_dot));
     const double left = inner.left() + iconBox + 10;
-    const double width = std::max(0.0, inner.right() - 5 - 4 - left);
+    const double width = std::max(0.0, inner.right() - 5 - nameClearance - left);
     drawText(painter, m_title, monitoringFont(14, isSelected() ? QFont::DemiBold : QFont::Medium),
              QColor(mc::primaryText), QRectF(left, inner.top(), width, 18));
     drawText(painter, m_portLine, monitoringFont(11), QColor(mc::mutedText), QRectF(left, inner.top() + 19, width, 13));
