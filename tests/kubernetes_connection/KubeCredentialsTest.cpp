@@ -100,8 +100,8 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<KubernetesAuth>("expected");
         QTest::newRow("token before certificate data")
-            << "    token: t0k\n    client-certificate-data: Q0VSVA==\n    client-key-data: S0VZ\n"
-            << KubernetesAuth{KubernetesAuth::BearerToken{"t0k"}};
+            << "    token: t0k-Zq81\n    client-certificate-data: Q0VSVA==\n    client-key-data: S0VZ\n"
+            << KubernetesAuth{KubernetesAuth::BearerToken{"t0k-Zq81"}};
         QTest::newRow("empty token, certificate data")
             << "    token: \"\"\n    client-certificate-data: Q0VS\n      VA==\n    client-key-data: S0VZ\n"
             << KubernetesAuth{KubernetesAuth::ClientCert{"CERT", "KEY"}};
@@ -131,8 +131,9 @@ private slots:
         QCOMPARE(params->defaultNamespace, "team");
         const QStringList lines = texts(capture, "KubeConfig");
         QCOMPARE(lines.first(), "connectionParams: context='c' user='u' namedUser=u totalUsers=1");
+        // The token is long enough that a temporary folder's random name never holds it.
         for (const QString &line : lines)
-            QVERIFY2(!line.contains("t0k") && !line.contains("admin"), qPrintable(line));
+            QVERIFY2(!line.contains("t0k-Zq81") && !line.contains("admin"), qPrintable(line));
     }
 
     // An unreadable key file names both paths; the remaining kinds are skipped and kubectl is

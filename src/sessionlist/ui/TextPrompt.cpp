@@ -29,8 +29,11 @@ std::optional<QString> promptForText(QWidget *parent, const QString &message, co
     auto *detail = new QLabel(informative);
     detail->setTextFormat(Qt::PlainText);
     // A long explanation wraps at the field's width instead of stretching the dialog.
-    detail->setWordWrap(true);
-    detail->setMaximumWidth(std::max(fieldSize.width(), 300));
+    const int wrapWidth = std::max(fieldSize.width(), 300);
+    if (detail->fontMetrics().horizontalAdvance(informative) > wrapWidth) {
+        detail->setWordWrap(true);
+        detail->setMaximumWidth(wrapWidth);
+    }
     layout->addWidget(detail);
     auto *field = new EditableTextField(text);
     field->setPlaceholderText(placeholder);
