@@ -285,6 +285,8 @@ private slots:
         lab.secretRef = before;
         ClusterList list({lab});
         bool answered = false;
+        int dialogWidth = 0;
+        bool explanationWhole = false;
         QTimer::singleShot(0, [&] {
             QWidget *dialog = QApplication::activeModalWidget();
             QVERIFY(dialog);
@@ -293,15 +295,12 @@ private slots:
             QCOMPARE(field->text(), before.value_or(QString()));
             QCOMPARE(field->size(), QSize(300, 24));
             // The long explanation wraps: the dialog stays about as wide as its field, and the
-            // text shows whole.
-            QVERIFY2(dialog->width() < 420, qPrintable(QString::number(dialog->width())));
-            QLabel *explanation = nullptr;
+            // text shows whole. Read here, checked once the dialog is gone.
+            dialogWidth = dialog->width();
             for (QLabel *label : dialog->findChildren<QLabel *>())
                 if (label->text().startsWith(u"KV v2 path#field for the API token"))
-                    explanation = label;
-            QVERIFY(explanation);
-            QVERIFY(explanation->minimumSizeHint().width() <= explanation->width());
-            QVERIFY(explanation->heightForWidth(explanation->width()) <= explanation->height());
+                    explanationWhole = label->minimumSizeHint().width() <= label->width()
+                        && label->heightForWidth(label->width()) <= label->height();
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(field, typed);
             answered = true;
@@ -312,6 +311,8 @@ private slots:
         });
         QVERIFY(choose(list.panel, list.row(lab), before ? "Vault Secret \u2713\u2026" : "Set Vault Secret\u2026"));
         QVERIFY(answered);
+        QVERIFY2(dialogWidth < 420, qPrintable(QString::number(dialogWidth)));
+        QVERIFY(explanationWhole);
         QCOMPARE(list.store.clusters().first().secretRef, after);
         if (save) {
             QCOMPARE(list.saved().size(), 1);
