@@ -1107,7 +1107,7 @@ private slots:
     void drawerHeightIsSharedByWorkspaces()
     {
         WorkspaceFixture f;
-        K8sDrawerState shared;
+        DrawerLayoutState shared;
         auto services = f.services();
         services.drawerState = &shared;
         KubernetesClusterWorkspaceView first(f.record.id, services);
@@ -1141,7 +1141,7 @@ private slots:
     void drawerHeightFollowsInEveryShownWorkspace()
     {
         WorkspaceFixture f;
-        K8sDrawerState shared;
+        DrawerLayoutState shared;
         auto services = f.services();
         services.drawerState = &shared;
         KubernetesClusterWorkspaceView first(f.record.id, services);
@@ -1171,7 +1171,7 @@ private slots:
     {
         ServedCluster served;
         WorkspaceFixture f;
-        K8sDrawerState kept;
+        DrawerLayoutState kept;
         auto services = f.services();
         services.client = [&](const QUuid &) { return served.client.get(); };
         services.drawerState = &kept;
