@@ -34,7 +34,7 @@ class PrometheusEngine;
 class K8sColumnLayouts;
 class K8sConnectionDiagnostics;
 class K8sDebugLog;
-class K8sDrawerState;
+class DrawerLayoutState;
 struct K8sTablePositions;
 class K8sInspectorStore;
 class K8sOperations;
@@ -146,7 +146,7 @@ struct AppStateServices {
     KubernetesMetricsEngine *kubernetesMetrics = nullptr;
     // The clusters' Prometheus (node charts); null until the program made it.
     PrometheusEngine *kubernetesPrometheus = nullptr;
-    K8sDrawerState *kubernetesDrawer = nullptr; // the cluster workspaces' drawer tab and height
+    DrawerLayoutState *kubernetesDrawer = nullptr; // the cluster workspaces' drawer tab and height
     K8sTablePositions *kubernetesTablePositions = nullptr; // where the workspaces' tables were left
     K8sColumnLayouts *kubernetesColumns = nullptr; // the Kubernetes tables' stored columns
     KubernetesCRDEngine *kubernetesCRDs = nullptr;  // the custom resource definitions and instances

@@ -323,8 +323,8 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(double, value);
-        QCOMPARE(kinds::quantityKey(text), value);
-        QCOMPARE(kinds::quantityKey(std::nullopt), 0.0);
+        QCOMPARE(kinds::quantitySortValue(text), value);
+        QCOMPARE(kinds::quantitySortValue(std::nullopt), 0.0);
     }
 };
 

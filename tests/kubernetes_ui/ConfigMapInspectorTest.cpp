@@ -113,7 +113,7 @@ struct PreviewWorkspace {
     }
     QString selected(const kube::ConfigMap &map) const
     {
-        return keys.selectedKey(f.record.id, map.metadata->uid.value_or(QString())).value_or(u"(none)"_s);
+        return keys.selectedKey(map.metadata->uid.value_or(QString())).value_or(u"(none)"_s);
     }
 };
 
@@ -266,7 +266,7 @@ private slots:
         QCOMPARE(keyRows(w.panel()->body()).filter(u"*"_s), QStringList{u"a=text · 1 chars*"_s});
         w.inspect(web);
 
-        w.keys.setSelectedKey(w.f.record.id, u"uid-web-config"_s, u"removed"_s);
+        w.keys.setSelectedKey(u"uid-web-config"_s, u"removed"_s);
         QTRY_VERIFY_WITH_TIMEOUT(keyRows(w.panel()->body()).filter(u"*"_s).isEmpty(), hang);
         QCOMPARE(w.preview()->editor()->document().text, QString());
         QVERIFY(w.preview()->emptyLayer()->isHidden());

@@ -307,32 +307,37 @@ private slots:
         QVERIFY(!insp::objectLink(context, QStringLiteral("Deployment"), QStringLiteral("shop"), QStringLiteral("web")));
     }
 
-    // The key remembered per cluster and object, and the key chosen on a first visit.
+    // The key remembered by the ConfigMap's uid, and the key chosen on a first visit.
     void configMapKeys()
     {
         ConfigMapInspectorState keys;
-        QSignalSpy changes(&keys, &ConfigMapInspectorState::changed);
-        const QUuid a = QUuid::createUuid();
-        const QUuid b = QUuid::createUuid();
+        QSignalSpy changes(&keys, &ConfigMapInspectorState::selectedKeysChanged);
         const auto map = decodedObject<kube::ConfigMap>(
             R"({"metadata":{"uid":"m1"},"data":{"zeta":"1","alpha":"2"},"binaryData":{"blob":"AA=="}})");
-        QCOMPARE(keys.keyToShow(a, map, QString()), "alpha");
-        QCOMPARE(keys.keyToShow(a, map, QStringLiteral("blob")), "blob"); // still a key: kept
-        QCOMPARE(keys.keyToShow(a, map, QStringLiteral("gone")), "alpha");
-        keys.setSelectedKey(a, QStringLiteral("m1"), QStringLiteral("zeta"));
-        keys.setSelectedKey(b, QStringLiteral("m1"), QStringLiteral("blob"));
+        const auto other = decodedObject<kube::ConfigMap>(
+            R"({"metadata":{"uid":"m2"},"data":{"zeta":"1","alpha":"2"},"binaryData":{"blob":"AA=="}})");
+        QCOMPARE(keys.keyToShow(map, QString()), "alpha");
+        QCOMPARE(keys.keyToShow(map, QStringLiteral("blob")), "blob"); // still a key: kept
+        QCOMPARE(keys.keyToShow(map, QStringLiteral("gone")), "alpha");
+        keys.setSelectedKey(QStringLiteral("m1"), QStringLiteral("zeta"));
+        keys.setSelectedKey(QStringLiteral("m2"), QStringLiteral("blob"));
+        keys.setSelectedKey(QStringLiteral("m2"), QStringLiteral("blob"));
         QCOMPARE(changes.count(), 2);
-        QCOMPARE(keys.keyToShow(a, map, QStringLiteral("alpha")), "zeta");
-        QCOMPARE(keys.keyToShow(b, map, QString()), "blob");
-        keys.setSelectedKey(a, QStringLiteral("m1"), QString());
-        QCOMPARE(keys.keyToShow(a, map, QString()), "alpha");
-        QCOMPARE(changes.count(), 3);
+        QCOMPARE(keys.keyToShow(map, QStringLiteral("alpha")), "zeta");
+        QCOMPARE(keys.keyToShow(other, QString()), "blob");
+        QCOMPARE(keys.selectedKeys(), (QHash<QString, QString>{{"m1", "zeta"}, {"m2", "blob"}}));
+        // A remembered key is shown without asking whether the map still has it.
+        keys.setSelectedKey(QStringLiteral("m2"), QStringLiteral("gone"));
+        QCOMPARE(keys.keyToShow(other, QStringLiteral("alpha")), "gone");
+        keys.setSelectedKey(QStringLiteral("m1"), QString());
+        QCOMPARE(keys.keyToShow(map, QString()), "alpha");
+        QCOMPARE(changes.count(), 4);
         // Nothing is kept for an object without a uid.
-        keys.setSelectedKey(a, QString(), QStringLiteral("zeta"));
-        QCOMPARE(changes.count(), 3);
+        keys.setSelectedKey(QString(), QStringLiteral("zeta"));
+        QCOMPARE(changes.count(), 4);
         const auto binaryOnly = decodedObject<kube::ConfigMap>(R"({"binaryData":{"y":"AA==","x":"AA=="}})");
-        QCOMPARE(keys.keyToShow(a, binaryOnly, QString()), "x");
-        QCOMPARE(keys.keyToShow(a, decodedObject<kube::ConfigMap>("{}"), QString()), QString());
+        QCOMPARE(keys.keyToShow(binaryOnly, QString()), "x");
+        QCOMPARE(keys.keyToShow(decodedObject<kube::ConfigMap>("{}"), QString()), QString());
     }
 };
 

@@ -1119,7 +1119,7 @@ private slots:
     void drawerHeightIsSharedByWorkspaces()
     {
         WorkspaceFixture f;
-        K8sDrawerState shared;
+        DrawerLayoutState shared;
         auto services = f.services();
         services.drawerState = &shared;
         KubernetesClusterWorkspaceView first(f.record.id, services);
@@ -1153,7 +1153,7 @@ private slots:
     void drawerHeightFollowsInEveryShownWorkspace()
     {
         WorkspaceFixture f;
-        K8sDrawerState shared;
+        DrawerLayoutState shared;
         auto services = f.services();
         services.drawerState = &shared;
         KubernetesClusterWorkspaceView first(f.record.id, services);
@@ -1183,7 +1183,7 @@ private slots:
     {
         ServedCluster served;
         WorkspaceFixture f;
-        K8sDrawerState kept;
+        DrawerLayoutState kept;
         auto services = f.services();
         services.client = [&](const QUuid &) { return served.client.get(); };
         services.drawerState = &kept;

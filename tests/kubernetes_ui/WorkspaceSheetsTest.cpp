@@ -725,7 +725,7 @@ private slots:
         QFETCH(double, kept);
         QFETCH(int, shown);
         WorkspaceFixture f;
-        K8sDrawerState layout;
+        DrawerLayoutState layout;
         layout.setHeight(kept);
         auto services = f.services();
         services.drawerState = &layout;

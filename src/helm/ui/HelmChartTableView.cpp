@@ -111,7 +111,7 @@ void HelmChartTableView::paintEvent(QPaintEvent *event)
     // hovered rows keep their fill across the whole width, past the last column.
     {
         QPainter painter(viewport());
-        K8sResourceTableView::paintRowStripes(painter, event->rect(), verticalOffset(), [this](int row) {
+        K8sResourceTableView::drawRowStripes(painter, event->rect(), verticalOffset(), [this](int row) {
             const bool selected = row < m_model->rowCount() && !m_model->selectedId().isEmpty()
                 && m_model->charts().at(row).id() == m_model->selectedId();
             return K8sRowStyle::background(row, row == m_hoveredRow ? 1.0 : 0.0, selected ? selectionStrength() : 0.0);

@@ -218,7 +218,7 @@ void addCheck(K8sRow &row, bool on, const QString &tooltip)
             tooltip);
 }
 
-double quantityKey(const std::optional<QString> &text)
+double quantitySortValue(const std::optional<QString> &text)
 {
     // Sort keys read the text as it stands: blanks around it make it no quantity. Beyond the
     // quantity suffixes, a capital K counts as thousands, as tables have long sorted it.

@@ -240,9 +240,10 @@ void addQuota(K8sRow &row, const kube::QuotaUsage &usage);
 void addCheck(K8sRow &row, bool on, const QString &tooltip = {});
 // A text, or "" for a missing one.
 inline QString text(const std::optional<QString> &value) { return value.value_or(QString()); }
-// The numeric value of a quantity ("512Mi", "250m", "2K"); 0 for a missing or unreadable one,
-// also for a text with blanks around it.
-double quantityKey(const std::optional<QString> &text);
+// The numeric value of a quantity ("512Mi", "250m", "2K", "1e3"); 0 for a missing or unreadable
+// one, also for a text with blanks around it. Every suffix Kubernetes writes counts ("100k",
+// "2E", "1Ei", "500n" too): a quantity the cluster itself wrote never sorts as nothing.
+double quantitySortValue(const std::optional<QString> &text);
 
 // The columns most tables share.
 K8sColumn column(const char *id, const char *label, double width, double minWidth);

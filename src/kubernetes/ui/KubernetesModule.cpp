@@ -167,7 +167,7 @@ private:
     K8sOperations m_operations;
     KubernetesActionService m_actions;
     KubernetesCRDEngine m_crds{[&store = m_store](const QUuid &id) { return store.apiClient(id); }};
-    K8sDrawerState m_drawer;
+    DrawerLayoutState m_drawer;
     K8sTablePositions m_tablePositions;
     K8sInspectorStore m_inspector{m_store};
     KubernetesWebUISessions m_webUI;

@@ -6,31 +6,37 @@
 
 namespace obre {
 
-std::optional<QString> ConfigMapInspectorState::selectedKey(const QUuid &clusterId, const QString &uid) const
+void ConfigMapInspectorState::setSelectedKeys(const QHash<QString, QString> &keys)
 {
-    const auto found = m_keys.constFind({clusterId, uid});
-    return found == m_keys.cend() ? std::nullopt : std::optional(*found);
+    if (keys == m_selectedKeys)
+        return;
+    m_selectedKeys = keys;
+    emit selectedKeysChanged();
 }
 
-void ConfigMapInspectorState::setSelectedKey(const QUuid &clusterId, const QString &uid, const QString &key)
+std::optional<QString> ConfigMapInspectorState::selectedKey(const QString &uid) const
+{
+    const auto found = m_selectedKeys.constFind(uid);
+    return uid.isEmpty() || found == m_selectedKeys.cend() ? std::nullopt : std::optional(*found);
+}
+
+void ConfigMapInspectorState::setSelectedKey(const QString &uid, const QString &key)
 {
     if (uid.isEmpty())
         return;
-    const QPair<QUuid, QString> at{clusterId, uid};
-    if (key.isEmpty() ? m_keys.remove(at) == 0 : m_keys.value(at) == key)
-        return;
-    if (!key.isEmpty())
-        m_keys.insert(at, key);
-    emit changed();
+    QHash<QString, QString> keys = m_selectedKeys;
+    if (key.isEmpty())
+        keys.remove(uid);
+    else
+        keys.insert(uid, key);
+    setSelectedKeys(keys);
 }
 
-QString ConfigMapInspectorState::keyToShow(const QUuid &clusterId, const kube::ConfigMap &configMap,
-                                           const QString &current) const
+QString ConfigMapInspectorState::keyToShow(const kube::ConfigMap &configMap, const QString &current) const
 {
     const QString uid = configMap.metadata ? configMap.metadata->uid.value_or(QString()) : QString();
-    if (!uid.isEmpty())
-        if (const auto remembered = selectedKey(clusterId, uid))
-            return *remembered;
+    if (const auto remembered = selectedKey(uid))
+        return *remembered;
     const auto firstKey = [](const auto &map) {
         return map && !map->isEmpty() ? *std::min_element(map->keyBegin(), map->keyEnd()) : QString();
     };
@@ -39,8 +45,9 @@ QString ConfigMapInspectorState::keyToShow(const QUuid &clusterId, const kube::C
             || (configMap.binaryData && configMap.binaryData->contains(current)));
     if (hasCurrent)
         return current;
-    const QString data = firstKey(configMap.data);
-    return data.isEmpty() ? firstKey(configMap.binaryData) : data;
+    if (configMap.data && !configMap.data->isEmpty())
+        return firstKey(configMap.data);
+    return firstKey(configMap.binaryData);
 }
 
 } // namespace obre

@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QUuid>
 
 #include <optional>
 
@@ -13,28 +12,33 @@ namespace kube {
 struct ConfigMap;
 }
 
-// The key the user last chose in each ConfigMap's inspector, per cluster and object, so that
-// coming back to a ConfigMap shows the same key. Held for the run only; the window owns it.
-// UI thread.
+// The key the user last chose in each ConfigMap's inspector, by the ConfigMap's uid, so that
+// coming back to a ConfigMap shows the same key. Held for the run only, entries of ConfigMaps
+// gone included; the window owns the one instance. UI thread.
 class ConfigMapInspectorState : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    // Nothing for an object without a uid or one never chosen in.
-    std::optional<QString> selectedKey(const QUuid &clusterId, const QString &uid) const;
-    // An empty key forgets the choice; nothing is kept for an object without a uid.
-    void setSelectedKey(const QUuid &clusterId, const QString &uid, const QString &key);
+    // uid → selected key.
+    const QHash<QString, QString> &selectedKeys() const { return m_selectedKeys; }
+    void setSelectedKeys(const QHash<QString, QString> &keys);
 
-    // The key an inspector shows: the remembered one; else `current` while the map still has
-    // it; else the first data key, else the first binary key (ascending); else none.
-    QString keyToShow(const QUuid &clusterId, const kube::ConfigMap &configMap, const QString &current) const;
+    // Nothing for an object without a uid or one never chosen in.
+    std::optional<QString> selectedKey(const QString &uid) const;
+    // An empty key forgets the choice; nothing is kept for an object without a uid.
+    void setSelectedKey(const QString &uid, const QString &key);
+
+    // The key an inspector shows: the remembered one, unchecked against the map's keys; else
+    // `current` while the map still has it; else the first data key, else the first binary key
+    // (ascending); else none.
+    QString keyToShow(const kube::ConfigMap &configMap, const QString &current) const;
 
 signals:
-    void changed();
+    void selectedKeysChanged();
 
 private:
-    QHash<QPair<QUuid, QString>, QString> m_keys;
+    QHash<QString, QString> m_selectedKeys;
 };
 
 } // namespace obre

@@ -33,7 +33,7 @@ std::optional<K8sDrawerTab> k8sDrawerTabFromRaw(const QString &raw)
     return std::nullopt;
 }
 
-void K8sDrawerState::setHeight(double height)
+void DrawerLayoutState::setHeight(double height)
 {
     if (height == m_height)
         return;

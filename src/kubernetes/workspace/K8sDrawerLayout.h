@@ -25,10 +25,10 @@ struct K8sDrawerHeight {
     static constexpr double maximum = 700;
 };
 
-// The drawer's tab and height. The window's owner keeps one for the run, so a reopened drawer
-// comes back as it was in every workspace; every drawer on screen follows a new height at once.
-// UI thread.
-class K8sDrawerState : public QObject {
+// The drawer's height, observed, and the tab it opens on. The window's owner keeps one for the
+// run (never saved: a launch starts at the initial height), so a reopened drawer comes back as it
+// was in every workspace; every drawer on screen follows a new height at once. UI thread.
+class DrawerLayoutState : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;

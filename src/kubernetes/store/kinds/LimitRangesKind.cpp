@@ -39,7 +39,7 @@ void limitCell(K8sRow &row, const LimitRange &range, const char *resource)
         return;
     }
     const QString value = (*item.*map)->value(key);
-    kinds::add(row, value, kinds::quantityKey(value));
+    kinds::add(row, value, kinds::quantitySortValue(value));
     kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::regular);
 }
 

@@ -52,7 +52,7 @@ K8sKindDescriptor pvsKind()
                        capacity && capacity->contains(QStringLiteral("storage"))
                        ? std::optional<QString>(capacity->value(QStringLiteral("storage")))
                        : std::nullopt;
-                   kinds::add(row, kinds::text(storage), kinds::quantityKey(storage));
+                   kinds::add(row, kinds::text(storage), kinds::quantitySortValue(storage));
                    kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::regular);
                }},
               {kinds::column("phase", "STATUS", 80, 60),
@@ -96,7 +96,7 @@ K8sKindDescriptor pvcsKind()
                        capacity && capacity->contains(QStringLiteral("storage"))
                        ? std::optional<QString>(capacity->value(QStringLiteral("storage")))
                        : std::nullopt;
-                   kinds::add(row, kinds::text(storage), kinds::quantityKey(storage));
+                   kinds::add(row, kinds::text(storage), kinds::quantitySortValue(storage));
                    kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::regular);
                }},
               kinds::ageCell<kube::PersistentVolumeClaim>()})});

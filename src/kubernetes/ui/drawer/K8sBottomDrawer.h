@@ -124,7 +124,7 @@ public:
         // Whether the cluster is a production one (YAML writes then ask first).
         std::function<bool(const QUuid &clusterId)> isProduction;
         // The tab and height the drawer starts from and keeps; the drawer's own when null.
-        K8sDrawerState *state = nullptr;
+        DrawerLayoutState *state = nullptr;
         // The cluster operations of every cluster (Activity) and the debug log (Debug); an
         // empty log of the drawer's own when null.
         K8sOperations *operations = nullptr;
@@ -144,7 +144,7 @@ public:
 
     void selectTab(K8sDrawerTab tab);
     K8sDrawerTab tab() const;
-    const K8sDrawerState &state() const { return m_state; }
+    const DrawerLayoutState &state() const { return m_state; }
     K8sLogStreamer *logStreamer() const { return m_logs; }
     KubernetesLogsPanel *logsPanel() const { return m_logsPanel; }
     KubernetesExecPanel *execPanel() const { return m_execPanel; }
@@ -181,8 +181,8 @@ private:
 
     QUuid m_clusterId;
     Services m_services;
-    K8sDrawerState m_ownState;
-    K8sDrawerState &m_state;
+    DrawerLayoutState m_ownState;
+    DrawerLayoutState &m_state;
     K8sLogStreamer *m_logs;
     DrawerResizeHandle *m_handle;
     QButtonGroup *m_tabs;

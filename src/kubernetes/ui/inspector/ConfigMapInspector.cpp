@@ -65,14 +65,13 @@ InspectorContent configMapContent(const kube::ConfigMap &configMap, const K8sIns
     // The key the panel showed for the ConfigMap before stays while this one has it too.
     const QString shown = context.panelState ? context.panelState->value(shownKeyEntry).toString() : QString();
     const QString selected = context.configMapKeys
-        ? context.configMapKeys->keyToShow(context.clusterId, configMap, shown)
-        : ConfigMapInspectorState().keyToShow({}, configMap, shown);
+        ? context.configMapKeys->keyToShow(configMap, shown)
+        : ConfigMapInspectorState().keyToShow(configMap, shown);
     if (context.panelState)
         context.panelState->insert(shownKeyEntry, selected);
-    const auto select = [keys = QPointer(context.configMapKeys), clusterId = context.clusterId,
-                         uid](const QString &key) {
+    const auto select = [keys = QPointer(context.configMapKeys), uid](const QString &key) {
         if (keys)
-            keys->setSelectedKey(clusterId, uid, key);
+            keys->setSelectedKey(uid, key);
     };
 
     QList<InspBlock> &blocks = content.blocks;
@@ -94,7 +93,7 @@ InspectorContent configMapContent(const kube::ConfigMap &configMap, const K8sIns
 
     content.footer.make = [preview = configMapPreview(configMap, selected), editors = context.editorHosts, select,
                            selected, rememberFirst = context.configMapKeys && !uid.isEmpty() &&
-                               !context.configMapKeys->selectedKey(context.clusterId, uid)](const InspBuild &build) {
+                               !context.configMapKeys->selectedKey(uid)](const InspBuild &build) {
         auto *made = new ConfigMapPreview(editors, build.parent);
         made->show(preview);
         // The key first shown is remembered too, so coming back shows it even if keys are added.

@@ -105,7 +105,7 @@ K8sInspectorPane::K8sInspectorPane(const QUuid &clusterId, Services services, QW
         });
     // Queued: the panel itself remembers the key it shows first while it is being drawn.
     if (m_services.configMapKeys)
-        connect(m_services.configMapKeys, &ConfigMapInspectorState::changed, this,
+        connect(m_services.configMapKeys, &ConfigMapInspectorState::selectedKeysChanged, this,
                 [this] { reloadIf({K8sResource::configMaps}); }, Qt::QueuedConnection);
     inspectedChanged();
 }

@@ -609,7 +609,7 @@ void K8sResourceTableView::paintEvent(QPaintEvent *event)
             if (rows.isEmpty())
                 painter.fillRect(rect, tableBackground);
             else
-                paintRowStripes(painter, rect, verticalOffset(), [this](int row) { return rowFill(row); });
+                drawRowStripes(painter, rect, verticalOffset(), [this](int row) { return rowFill(row); });
         }
     }
     QTableView::paintEvent(event);
@@ -637,7 +637,7 @@ bool K8sResourceTableView::isFillMoving() const
     return m_hover->fade().isRunning() || m_selectionFade->isRunning();
 }
 
-void K8sResourceTableView::paintRowStripes(QPainter &painter, const QRect &rect, int verticalOffset,
+void K8sResourceTableView::drawRowStripes(QPainter &painter, const QRect &rect, int verticalOffset,
                                            const std::function<QColor(int row)> &fill)
 {
     // Stripe i lies behind row i and reaches across the whole width: the rows' own stripes go

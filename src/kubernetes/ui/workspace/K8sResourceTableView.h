@@ -128,7 +128,7 @@ protected:
 public:
     // The alternating row stripes over `rect` of the viewport, rows scrolled by `verticalOffset`;
     // `fill`, when given, colours the stripe of each row.
-    static void paintRowStripes(QPainter &painter, const QRect &rect, int verticalOffset,
+    static void drawRowStripes(QPainter &painter, const QRect &rect, int verticalOffset,
                                 const std::function<QColor(int row)> &fill = {});
     // What lies behind a proxy row: its stripe, or the hover or selection fill over it (each
     // eased in and out as it moves between rows).

@@ -145,7 +145,7 @@ void K8sRowEllipsis::paintEvent(QPaintEvent *)
     // Below the last row the table's stripes go on, under this strip too.
     const int bottom = m_table->visualRect(m_table->model()->index(last, 0)).bottom() + 1;
     if (last == m_table->model()->rowCount() - 1 && bottom < height())
-        K8sResourceTableView::paintRowStripes(painter, QRect(0, bottom, width(), height() - bottom),
+        K8sResourceTableView::drawRowStripes(painter, QRect(0, bottom, width(), height() - bottom),
                                               m_table->verticalScrollBar()->value());
 }
 

@@ -325,7 +325,7 @@ KubernetesClusterWorkspaceView::KubernetesClusterWorkspaceView(const QUuid &clus
     connect(m_createLift, &MotionValue::changed, this, &KubernetesClusterWorkspaceView::placeOverlays);
     m_pages->installEventFilter(this);
     // One height for every workspace: a drag in any window's drawer re-lays out this one too.
-    connect(&drawerState(), &K8sDrawerState::heightChanged, this, &KubernetesClusterWorkspaceView::applyDrawerHeight);
+    connect(&drawerState(), &DrawerLayoutState::heightChanged, this, &KubernetesClusterWorkspaceView::applyDrawerHeight);
 
     // The page is made once the workspace's first frame has been painted, in a turn of its
     // own: a new tab shows its header and toolbar at once, and a workspace opened on another

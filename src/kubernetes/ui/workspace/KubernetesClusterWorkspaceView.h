@@ -127,7 +127,7 @@ public:
         // Counts the tables' work; nothing is counted when null.
         K8sPerfMonitor *perf = nullptr;
         // The drawer's tab and height for the run; the view's own when null.
-        K8sDrawerState *drawerState = nullptr;
+        DrawerLayoutState *drawerState = nullptr;
         // Where the tables were left, for the run; the view's own when null.
         K8sTablePositions *tablePositions = nullptr;
         // The tables' columns, one layout per table that every workspace shares. Required.
@@ -301,10 +301,10 @@ private:
     K8sWorkspaceWidthWatcher *m_widthWatcher = nullptr;
     QPointer<QWidget> m_prerequisites;
     std::optional<K8sProviderDiagnosticReport> m_shownPrerequisites;
-    K8sDrawerState m_ownDrawerState;
+    DrawerLayoutState m_ownDrawerState;
     // The shared drawer state, or this workspace's own when it was given none.
-    K8sDrawerState &drawerState() { return m_services.drawerState ? *m_services.drawerState : m_ownDrawerState; }
-    const K8sDrawerState &drawerState() const
+    DrawerLayoutState &drawerState() { return m_services.drawerState ? *m_services.drawerState : m_ownDrawerState; }
+    const DrawerLayoutState &drawerState() const
     {
         return m_services.drawerState ? *m_services.drawerState : m_ownDrawerState;
     }
