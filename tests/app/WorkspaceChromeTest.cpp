@@ -420,6 +420,11 @@ private slots:
         auto *webCrumb = crumbs.findChild<QAbstractButton *>("crumb:web-" + page.toString(QUuid::WithoutBraces).toUpper());
         QVERIFY(webCrumb);
         QVERIFY(webCrumb->width() > 400);
+
+        state->tabs().setSelectedTabId(ubuntu.id);
+        state->openSFTPTab(ubuntu);
+        crumbs.resize(1000, 22);
+        test::saveShot(crumbs, QStringLiteral("breadcrumbs-distro-mark"));
     }
 
     // The chrome mounted in the window: toolbar, bookmarks bar and breadcrumbs above the
