@@ -365,6 +365,68 @@ private slots:
         QTRY_COMPARE(state->navigation().sidebarSection(), SidebarSection::sessions);
     }
 
+    // A crumb's asset (a distribution's mark, the Kubernetes logo) is drawn as a template image
+    // in the crumb's muted icon colour; a title is laid out whole, the row scrolls instead.
+    void crumbAssetsAndTitlesAsDrawn()
+    {
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        BreadcrumbBar crumbs(*state);
+        crumbs.resize(600, 22);
+        const auto iconOf = [&](const QString &id) {
+            auto *crumb = crumbs.findChild<QAbstractButton *>("crumb:" + id);
+            if (!crumb)
+                return QImage();
+            QImage image(crumb->size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            crumb->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image.copy(4, (image.height() - 10) / 2, 10, 10);
+        };
+        const auto inkIsGrey = [](const QImage &icon) {
+            int ink = 0;
+            for (int y = 0; y < icon.height(); ++y)
+                for (int x = 0; x < icon.width(); ++x) {
+                    const QColor c = icon.pixelColor(x, y);
+                    if (c == Qt::black)
+                        continue;
+                    ++ink;
+                    if (std::abs(c.red() - c.green()) > 3 || std::abs(c.green() - c.blue()) > 3)
+                        return false;
+                }
+            return ink > 0;
+        };
+
+        Session ubuntu = apptest::sshSession("web", "web.example", 22, "ops");
+        HostInventory inventory;
+        inventory.distro = "Ubuntu 24.04";
+        state->services().hostInventory->setInventory(ubuntu.id, inventory);
+        state->openSFTPTab(ubuntu);
+        const QImage distro = iconOf("sess-" + ubuntu.id.toString(QUuid::WithoutBraces).toUpper());
+        QVERIFY(inkIsGrey(distro));
+
+        TerminalProgram podShell;
+        podShell.command = terminalProgramCommand("/bin/true", {});
+        podShell.kubernetesClusterId = QUuid::createUuid();
+        podShell.kubernetesClusterName = "eu-prod";
+        const QString clusterCrumb = "k8s-" + podShell.kubernetesClusterId->toString(QUuid::WithoutBraces).toUpper();
+        state->openProgram("exec: web-7f9c", std::move(podShell));
+        const QImage kube = iconOf(clusterCrumb);
+        QVERIFY(inkIsGrey(kube));
+        QVERIFY(kube != distro);
+
+        const QString longTitle = QString("a very long page title ").repeated(6);
+        const QUuid page = state->openWebTab(QUrl("https://example.org/"), "");
+        state->tabs().setWebPageTitle(longTitle, page);
+        auto *webCrumb = crumbs.findChild<QAbstractButton *>("crumb:web-" + page.toString(QUuid::WithoutBraces).toUpper());
+        QVERIFY(webCrumb);
+        QVERIFY(webCrumb->width() > 400);
+
+        state->tabs().setSelectedTabId(ubuntu.id);
+        state->openSFTPTab(ubuntu);
+        crumbs.resize(1000, 22);
+        test::saveShot(crumbs, QStringLiteral("breadcrumbs-distro-mark"));
+    }
+
     // The chrome mounted in the window: toolbar, bookmarks bar and breadcrumbs above the
     // workspace of a terminal tab.
     void windowScreenshot()

@@ -79,11 +79,14 @@ protected:
         const QColor titleColour =
             lit ? hexColor(QStringLiteral("#E8E8E8"), 0.75) : hexColor(QStringLiteral("#6E6E6E"), 0.75);
         int x = 4;
-        const QString symbol = m_item.iconAsset ? *m_item.iconAsset : m_item.icon.value_or(QString());
-        if (!symbol.isEmpty()) {
-            const int side = m_item.iconAsset ? 10 : 9;
-            painter.drawPixmap(QRect(x, (height() - side) / 2, side, side),
-                               Symbols::icon(symbol, iconColour).pixmap(QSize(side, side), devicePixelRatioF()));
+        if (m_item.iconAsset) {
+            // An asset (a distribution's mark, the Kubernetes logo) is a template image in the
+            // icon colour, not a symbol of the icon set.
+            Symbols::paintMark(painter, *m_item.iconAsset, QRectF(x, (height() - 10) / 2.0, 10, 10), iconColour);
+            x += 10 + 3;
+        } else if (m_item.icon && !m_item.icon->isEmpty()) {
+            painter.drawPixmap(QRect(x, (height() - 9) / 2, 9, 9),
+                               Symbols::icon(*m_item.icon, iconColour).pixmap(QSize(9, 9), devicePixelRatioF()));
             x += 10 + 3;
         }
         if (m_item.badge && m_item.badgeColor) {
@@ -111,9 +114,8 @@ private:
     {
         if (m_item.badge && m_item.badgeColor)
             return QFontMetrics(chromeFont(9, QFont::Bold)).horizontalAdvance(*m_item.badge) + 8;
-        return std::min(260,
-                        QFontMetrics(chromeFont(10, m_item.isLast ? QFont::DemiBold : QFont::Normal))
-                            .horizontalAdvance(m_item.title));
+        return QFontMetrics(chromeFont(10, m_item.isLast ? QFont::DemiBold : QFont::Normal))
+            .horizontalAdvance(m_item.title);
     }
 
     WorkspaceBreadcrumbItem m_item;
