@@ -2,6 +2,7 @@
 
 #include "globalsearch/GlobalSearchListModel.h"
 #include "globalsearch/ui/SearchResultRowDelegate.h"
+#include "platform/ui/HairlineRule.h"
 #include "platform/ui/Symbols.h"
 
 #include <QGraphicsDropShadowEffect>
@@ -37,26 +38,40 @@ QLabel *searchText(const QString &value, int pixelSize, const char *color, QFont
     return label;
 }
 
-QLabel *searchKeyCap(const QString &key, int pixelSize, const char *color, int padX, int padY, int radius)
-{
-    auto *cap = searchText(key, pixelSize, color, pixelSize >= 11 ? QFont::Medium : QFont::Normal);
-    cap->setStyleSheet(QStringLiteral("color: %1; background: #191A1B; border: 1px solid #34373F; border-radius: %2px;"
-                                      " padding: %3px %4px;")
-                           .arg(QLatin1String(color))
-                           .arg(radius)
-                           .arg(padY)
-                           .arg(padX));
-    return cap;
-}
+// A key cap: its text on a rounded fill with an outline half a point wide, which a style
+// sheet would draw a whole pixel wide.
+class SearchKeyCap : public QLabel {
+public:
+    SearchKeyCap(const QString &key, int pixelSize, const char *color, int padX, int padY, int radius)
+        : QLabel(key)
+        , m_radius(radius)
+    {
+        QFont f = font();
+        f.setPixelSize(pixelSize);
+        f.setWeight(pixelSize >= 11 ? QFont::Medium : QFont::Normal);
+        setFont(f);
+        setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(color)));
+        setContentsMargins(padX, padY, padX, padY);
+        setAlignment(Qt::AlignCenter);
+    }
 
-QWidget *searchHairline(const char *color)
-{
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(QLatin1String(color)));
-    return line;
-}
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRectF outline = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+            p.setPen(QPen(QColor(0x34, 0x37, 0x3F), 0.5));
+            p.setBrush(QColor(0x19, 0x1A, 0x1B));
+            p.drawRoundedRect(outline, m_radius, m_radius);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    int m_radius;
+};
 
 // The results list: clicks on a hit row run it, other rows take no clicks.
 class ResultsView : public QListView {
@@ -151,9 +166,10 @@ GlobalSearchModal::GlobalSearchModal(Hooks hooks, QWidget *parent)
     m_clear->setFocusPolicy(Qt::NoFocus);
     m_clear->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     search->addWidget(m_clear);
-    search->addWidget(searchKeyCap(QStringLiteral("ESC"), 11, "#A0A0A0", 6, 3, 4));
+    search->addWidget(new SearchKeyCap(QStringLiteral("ESC"), 11, "#A0A0A0", 6, 3, 4));
     column->addWidget(searchRow);
-    m_searchHairline = searchHairline("#34373F");
+    m_searchHairline = new HairlineRule(QColor(0x34, 0x37, 0x3F));
+    m_searchHairline->setObjectName(QStringLiteral("GlobalSearchRowHairline"));
     column->addWidget(m_searchHairline);
 
     m_noResults = new QWidget;
@@ -185,14 +201,14 @@ GlobalSearchModal::GlobalSearchModal(Hooks hooks, QWidget *parent)
     auto *footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(0, 0, 0, 0);
     footerColumn->setSpacing(0);
-    footerColumn->addWidget(searchHairline("rgba(52,55,63,0.4)"));
+    footerColumn->addWidget(new HairlineRule(QColor(0x34, 0x37, 0x3F, 102)));
     auto *hints = new QHBoxLayout;
     hints->setContentsMargins(20, 10, 20, 10);
     hints->setSpacing(14);
     for (const auto &[key, label] : {std::pair{"\u2191\u2193", "Navigate"}, {"\u21A9", "Open"}, {"Esc", "Close"}}) {
         auto *hint = new QHBoxLayout;
         hint->setSpacing(4);
-        hint->addWidget(searchKeyCap(QString::fromUtf8(key), 9, "#6E6E6E", 4, 1, 3));
+        hint->addWidget(new SearchKeyCap(QString::fromUtf8(key), 9, "#6E6E6E", 4, 1, 3));
         hint->addWidget(searchText(QString::fromUtf8(label), 9, "#A0A0A0"));
         hints->addLayout(hint);
     }
