@@ -221,6 +221,28 @@ private slots:
         QVERIFY(footer->isVisible());
     }
 
+    // The blue glow lies over the panel's edge, a little inside it as well as outside, and is
+    // gone a panel's corner radius further out; the panel's middle shows none.
+    void glowLiesOverThePanelsEdge()
+    {
+        GlobalSearchModal modal({[] { return GlobalSearchSources{}; }, {}});
+        modal.resize(1000, 650);
+        modal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&modal));
+        const QImage shot = modal.grab().toImage();
+        const QRect panel = modal.panel()->geometry();
+        const int y = panel.top() + 20;
+        const auto blueness = [&](int x) {
+            const QColor c = shot.pixelColor(x, y);
+            return c.blue() - c.red();
+        };
+        QVERIFY2(blueness(panel.left() + 2) > 8, qPrintable(QString::number(blueness(panel.left() + 2))));
+        QVERIFY2(blueness(panel.left() - 4) > 8, qPrintable(QString::number(blueness(panel.left() - 4))));
+        QVERIFY2(blueness(panel.left() - 30) <= 2, qPrintable(QString::number(blueness(panel.left() - 30))));
+        QVERIFY2(blueness(panel.center().x()) <= 2, qPrintable(QString::number(blueness(panel.center().x()))));
+        test::saveShot(modal, "global-search-empty-query");
+    }
+
     // A click on the dimmed backdrop closes the palette; one on the panel does not.
     void backdropClickCloses()
     {

@@ -6,6 +6,7 @@
 #include "platform/ui/Symbols.h"
 
 #include <QGraphicsDropShadowEffect>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,9 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace obre {
 
@@ -71,6 +75,52 @@ protected:
 
 private:
     int m_radius;
+};
+
+// The blue glow over the panel's edge: its rounded outline stroked 3 points wide in #3B82F6 at
+// 55 %, blurred with radius 6 (taken as the Gaussian's standard deviation). Drawn as rings a
+// pixel wide at each distance from the edge, each as strong as the blurred stroke is there;
+// it lies over the panel and takes no clicks.
+class PanelGlow : public QWidget {
+public:
+    static constexpr int reach = 18; // three standard deviations
+
+    explicit PanelGlow(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setObjectName(QStringLiteral("GlobalSearchPanelGlow"));
+        // Only the rings: a window's style sheet must not give it a background.
+        setStyleSheet(QStringLiteral("#GlobalSearchPanelGlow { background: transparent; }"));
+    }
+
+    // The strength of the blurred stroke at a distance from the edge (outwards positive).
+    static double strength(double distance)
+    {
+        constexpr double sigma = 6.0;
+        constexpr double halfWidth = 1.5;
+        const auto cdf = [](double x) { return 0.5 * std::erfc(-x / (sigma * std::sqrt(2.0))); };
+        return 0.55 * (cdf(distance + halfWidth) - cdf(distance - halfWidth));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        const QRectF edge = QRectF(rect()).adjusted(reach, reach, -reach, -reach);
+        QColor ring(0x3B, 0x82, 0xF6);
+        for (int step = -reach; step < reach; ++step) {
+            const double distance = step + 0.5;
+            ring.setAlphaF(float(strength(distance)));
+            p.setPen(QPen(ring, 1.0));
+            const QRectF r = edge.adjusted(-distance, -distance, distance, distance);
+            const double radius = std::max(0.0, 12.0 + distance);
+            p.drawRoundedRect(r, radius, radius);
+        }
+    }
 };
 
 // The results list: clicks on a hit row run it, other rows take no clicks.
@@ -142,6 +192,8 @@ GlobalSearchModal::GlobalSearchModal(Hooks hooks, QWidget *parent)
     auto *column = new QVBoxLayout(m_panel);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
+
+    m_glow = new PanelGlow(this);
 
     auto *searchRow = new QWidget;
     auto *search = new QHBoxLayout(searchRow);
@@ -332,15 +384,6 @@ void GlobalSearchModal::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, 140));
-    // The panel's blue glow.
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor glow(QStringLiteral("#3B82F6"));
-    for (int i = 3; i >= 1; --i) {
-        glow.setAlphaF(0.55f / float(i + 1));
-        p.setPen(QPen(glow, 3.0 * i));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(m_panel->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5), 12, 12);
-    }
 }
 
 void GlobalSearchModal::mousePressEvent(QMouseEvent *event)
@@ -368,6 +411,9 @@ void GlobalSearchModal::placePanel()
 {
     m_panel->adjustSize();
     m_panel->move((width() - panelWidth) / 2, panelTop);
+    m_glow->setGeometry(m_panel->geometry().adjusted(-PanelGlow::reach, -PanelGlow::reach, PanelGlow::reach,
+                                                     PanelGlow::reach));
+    m_glow->raise();
     update();
 }
 
