@@ -221,8 +221,8 @@ private slots:
         QVERIFY(footer->isVisible());
     }
 
-    // The blue glow lies over the panel's edge, a little inside it as well as outside, and is
-    // gone a panel's corner radius further out; the panel's middle shows none.
+    // The blue glow lies over the panel's edge and its outline, a little inside it as well as
+    // outside, and is gone a little further out; the panel's middle shows none.
     void glowLiesOverThePanelsEdge()
     {
         GlobalSearchModal modal({[] { return GlobalSearchSources{}; }, {}});
@@ -240,6 +240,13 @@ private slots:
         QVERIFY2(blueness(panel.left() - 4) > 8, qPrintable(QString::number(blueness(panel.left() - 4))));
         QVERIFY2(blueness(panel.left() - 30) <= 2, qPrintable(QString::number(blueness(panel.left() - 30))));
         QVERIFY2(blueness(panel.center().x()) <= 2, qPrintable(QString::number(blueness(panel.center().x()))));
+        // Under the glow the outline, white at 35 % one and a half points wide: a whole pixel,
+        // then one at half strength, then the panel.
+        const auto red = [&](int x) { return shot.pixelColor(x, y).red(); };
+        QVERIFY2(red(panel.left()) >= 100 && red(panel.left()) <= 120, qPrintable(QString::number(red(panel.left()))));
+        QVERIFY2(red(panel.left() + 1) >= 68 && red(panel.left() + 1) <= 86,
+                 qPrintable(QString::number(red(panel.left() + 1))));
+        QVERIFY(red(panel.left() + 2) < 50);
         test::saveShot(modal, "global-search-empty-query");
     }
 

@@ -77,7 +77,7 @@ private:
     int m_radius;
 };
 
-// The blue glow over the panel's edge: its rounded outline stroked 3 points wide in #3B82F6 at
+// The panel's outline and the blue glow over its edge: its rounded outline stroked 3 points wide in #3B82F6 at
 // 55 %, blurred with radius 6 (taken as the Gaussian's standard deviation). Drawn as rings a
 // pixel wide at each distance from the edge, each as strong as the blurred stroke is there;
 // it lies over the panel and takes no clicks.
@@ -111,6 +111,9 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(Qt::NoBrush);
         const QRectF edge = QRectF(rect()).adjusted(reach, reach, -reach, -reach);
+        // The panel's outline, 1.5 points of white at 35 % inside its edge, under the glow.
+        p.setPen(QPen(QColor(255, 255, 255, 89), 1.5));
+        p.drawRoundedRect(edge.adjusted(0.75, 0.75, -0.75, -0.75), 12 - 0.75, 12 - 0.75);
         QColor ring(0x3B, 0x82, 0xF6);
         for (int step = -reach; step < reach; ++step) {
             const double distance = step + 0.5;
@@ -180,8 +183,8 @@ GlobalSearchModal::GlobalSearchModal(Hooks hooks, QWidget *parent)
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("GlobalSearchPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral("#GlobalSearchPanel { background: #282929; border: 1.5px solid "
-                                          "rgba(255,255,255,0.35); border-radius: 12px; }"
+    // Its outline is painted over it with the glow: a style sheet draws borders in whole pixels.
+    m_panel->setStyleSheet(QStringLiteral("#GlobalSearchPanel { background: #282929; border-radius: 12px; }"
                                           " #GlobalSearchPanel > QWidget { background: transparent; }"));
     m_panel->setFixedWidth(panelWidth);
     auto *shadow = new QGraphicsDropShadowEffect(m_panel);
