@@ -1,4 +1,5 @@
 #include "InventoryFixture.h"
+#include "SaveShot.h"
 #include "TestRegistry.h"
 
 #include "globalsearch/GlobalSearchListModel.h"
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace obre;
@@ -172,6 +174,97 @@ private slots:
         // Reopened, the hits are built afresh.
         QTest::keyClicks(modal.field(), "g");
         QCOMPARE(builds, 2);
+    }
+
+    // The rule under the search row shows only while something is typed, and it and the
+    // footer's rule are half a point high: one pixel at half strength over the panel. The clear
+    // button empties the field, hides the rule and the no-results line, and keeps the snapshot.
+    void searchRowRuleNoResultsAndClearButton()
+    {
+        GlobalSearchModal modal({[] { return GlobalSearchSources{}; }, {}});
+        modal.resize(1000, 650);
+        modal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&modal));
+        auto *rule = modal.findChild<QWidget *>("GlobalSearchRowHairline");
+        auto *footer = modal.findChild<QWidget *>("GlobalSearchFooter");
+        QVERIFY(rule && footer);
+        QVERIFY(!rule->isVisible());
+        QTest::keyClicks(modal.field(), "zz");
+        QVERIFY(rule->isVisible());
+        const auto shown = [&modal](const QString &text) {
+            for (const QLabel *label : modal.findChildren<QLabel *>())
+                if (label->isVisible() && label->text() == text)
+                    return true;
+            return false;
+        };
+        QVERIFY(shown("No results for \"zz\""));
+        QTest::qWait(50);
+        test::saveShot(modal, "global-search-no-results");
+        const QImage shot = modal.grab().toImage();
+        const auto at = [&](QWidget *w, int y) { return shot.pixelColor(w->mapTo(&modal, QPoint(w->width() / 2, y))); };
+        // #34373F at the given strength over the panel's #282929.
+        const auto over = [](double strength, const QColor &drawn) {
+            const auto mix = [strength](int line, int panel) { return line * strength + panel * (1 - strength); };
+            return std::abs(drawn.red() - mix(0x34, 0x28)) <= 1.5 && std::abs(drawn.green() - mix(0x37, 0x29)) <= 1.5
+                && std::abs(drawn.blue() - mix(0x3F, 0x29)) <= 1.5;
+        };
+        QVERIFY2(over(0.5, at(rule, 0)), qPrintable(at(rule, 0).name()));
+        QVERIFY2(over(0.4 * 0.5, at(footer, 0)), qPrintable(at(footer, 0).name()));
+
+        auto *clear = modal.findChild<QToolButton *>();
+        QVERIFY(clear && clear->isVisible());
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QVERIFY(modal.field()->text().isEmpty());
+        QVERIFY(!rule->isVisible() && !clear->isVisible());
+        QVERIFY(!shown("No results for \"zz\""));
+        QVERIFY(modal.state().hasSnapshot());
+        QVERIFY(footer->isVisible());
+    }
+
+    // The blue glow lies over the panel's edge and its outline, a little inside it as well as
+    // outside, and is gone a little further out; the panel's middle shows none.
+    void glowLiesOverThePanelsEdge()
+    {
+        GlobalSearchModal modal({[] { return GlobalSearchSources{}; }, {}});
+        modal.resize(1000, 650);
+        modal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&modal));
+        const QImage shot = modal.grab().toImage();
+        const QRect panel = modal.panel()->geometry();
+        const int y = panel.top() + 20;
+        const auto blueness = [&](int x) {
+            const QColor c = shot.pixelColor(x, y);
+            return c.blue() - c.red();
+        };
+        QVERIFY2(blueness(panel.left() + 2) > 8, qPrintable(QString::number(blueness(panel.left() + 2))));
+        QVERIFY2(blueness(panel.left() - 4) > 8, qPrintable(QString::number(blueness(panel.left() - 4))));
+        QVERIFY2(blueness(panel.left() - 30) <= 2, qPrintable(QString::number(blueness(panel.left() - 30))));
+        QVERIFY2(blueness(panel.center().x()) <= 2, qPrintable(QString::number(blueness(panel.center().x()))));
+        // Under the glow the outline, white at 35 % one and a half points wide: a whole pixel,
+        // then one at half strength, then the panel.
+        const auto red = [&](int x) { return shot.pixelColor(x, y).red(); };
+        QVERIFY2(red(panel.left()) >= 100 && red(panel.left()) <= 120, qPrintable(QString::number(red(panel.left()))));
+        QVERIFY2(red(panel.left() + 1) >= 68 && red(panel.left() + 1) <= 86,
+                 qPrintable(QString::number(red(panel.left() + 1))));
+        QVERIFY(red(panel.left() + 2) < 50);
+        test::saveShot(modal, "global-search-empty-query");
+    }
+
+    // A click on the dimmed backdrop closes the palette; one on the panel does not.
+    void backdropClickCloses()
+    {
+        GlobalSearchModal modal({[] { return GlobalSearchSources{}; }, {}});
+        QSignalSpy dismissed(&modal, &GlobalSearchModal::dismissed);
+        modal.resize(1000, 650);
+        modal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&modal));
+        QTest::keyClicks(modal.field(), "glob");
+        QTest::mouseClick(&modal, Qt::LeftButton, {}, modal.panel()->geometry().bottomLeft() + QPoint(4, -4));
+        QCOMPARE(dismissed.size(), 0);
+        QTest::mouseClick(&modal, Qt::LeftButton, {}, QPoint(20, 600));
+        QCOMPARE(dismissed.size(), 1);
+        QVERIFY(modal.field()->text().isEmpty());
+        QVERIFY(!modal.state().hasSnapshot());
     }
 
     void clickOnARowRunsItsHit()

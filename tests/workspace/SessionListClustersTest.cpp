@@ -573,6 +573,35 @@ private slots:
         QVERIFY(panel.model().index(row, 0).data(SessionListModel::ActiveRole).toBool());
     }
 
+    // Each session's connectivity is every saved tunnel naming it, in the store's order, a
+    // direct tunnel that still names one included; a tunnel naming no session is under none.
+    void connectivityGroupsTheTunnelsBySession()
+    {
+        InventoryWindow w;
+        const Session db = sessionIn("db", "DEV");
+        const Session web = sessionIn("web", "DEV");
+        w.seed({db, web});
+        TunnelConfig direct = tunnelTo("direct", db.id);
+        direct.useDirectHost = true;
+        direct.directHost = "10.0.0.5";
+        const QList<TunnelConfig> tunnels{tunnelTo("a", db.id), tunnelTo("b", web.id), direct,
+                                          tunnelTo("loose", std::nullopt)};
+        w.h.tunnels.setTunnels(tunnels);
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        panel.setTunnelSources(w.h.tunnels, w.h.tunnelManager);
+        const QHash<QUuid, QList<HostTunnel>> &bySession = panel.model().inputs().hostTunnels;
+        QCOMPARE(bySession.size(), 2);
+        const auto ids = [](const QList<HostTunnel> &list) {
+            QList<QUuid> out;
+            for (const HostTunnel &t : list)
+                out << t.id;
+            return out;
+        };
+        QCOMPARE(ids(bySession.value(db.id)), (QList<QUuid>{tunnels[0].id, direct.id}));
+        QCOMPARE(ids(bySession.value(web.id)), QList<QUuid>{tunnels[1].id});
+        QCOMPARE(rows(panel.model())[panel.model().rowOfSession(db.id) + 1], QStringLiteral("  connectivity 0/2"));
+    }
+
     // Under a cluster with port forwards stands its Connectivity row, counting the running
     // ones (a web UI's forward or an SSH tunnel is not one of them). It is active while the
     // tunnels section shows one of them or the cluster's workspace its port forwards; a click

@@ -2,9 +2,11 @@
 
 #include "globalsearch/GlobalSearchListModel.h"
 #include "globalsearch/ui/SearchResultRowDelegate.h"
+#include "platform/ui/HairlineRule.h"
 #include "platform/ui/Symbols.h"
 
 #include <QGraphicsDropShadowEffect>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +17,9 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace obre {
 
@@ -37,26 +42,89 @@ QLabel *searchText(const QString &value, int pixelSize, const char *color, QFont
     return label;
 }
 
-QLabel *searchKeyCap(const QString &key, int pixelSize, const char *color, int padX, int padY, int radius)
-{
-    auto *cap = searchText(key, pixelSize, color, pixelSize >= 11 ? QFont::Medium : QFont::Normal);
-    cap->setStyleSheet(QStringLiteral("color: %1; background: #191A1B; border: 1px solid #34373F; border-radius: %2px;"
-                                      " padding: %3px %4px;")
-                           .arg(QLatin1String(color))
-                           .arg(radius)
-                           .arg(padY)
-                           .arg(padX));
-    return cap;
-}
+// A key cap: its text on a rounded fill with an outline half a point wide, which a style
+// sheet would draw a whole pixel wide.
+class SearchKeyCap : public QLabel {
+public:
+    SearchKeyCap(const QString &key, int pixelSize, const char *color, int padX, int padY, int radius)
+        : QLabel(key)
+        , m_radius(radius)
+    {
+        QFont f = font();
+        f.setPixelSize(pixelSize);
+        f.setWeight(pixelSize >= 11 ? QFont::Medium : QFont::Normal);
+        setFont(f);
+        setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(color)));
+        setContentsMargins(padX, padY, padX, padY);
+        setAlignment(Qt::AlignCenter);
+    }
 
-QWidget *searchHairline(const char *color)
-{
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(QLatin1String(color)));
-    return line;
-}
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRectF outline = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+            p.setPen(QPen(QColor(0x34, 0x37, 0x3F), 0.5));
+            p.setBrush(QColor(0x19, 0x1A, 0x1B));
+            p.drawRoundedRect(outline, m_radius, m_radius);
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    int m_radius;
+};
+
+// The panel's outline and the blue glow over its edge: its rounded outline stroked 3 points wide in #3B82F6 at
+// 55 %, blurred with radius 6 (taken as the Gaussian's standard deviation). Drawn as rings a
+// pixel wide at each distance from the edge, each as strong as the blurred stroke is there;
+// it lies over the panel and takes no clicks.
+class PanelGlow : public QWidget {
+public:
+    static constexpr int reach = 18; // three standard deviations
+
+    explicit PanelGlow(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setObjectName(QStringLiteral("GlobalSearchPanelGlow"));
+        // Only the rings: a window's style sheet must not give it a background.
+        setStyleSheet(QStringLiteral("#GlobalSearchPanelGlow { background: transparent; }"));
+    }
+
+    // The strength of the blurred stroke at a distance from the edge (outwards positive).
+    static double strength(double distance)
+    {
+        constexpr double sigma = 6.0;
+        constexpr double halfWidth = 1.5;
+        const auto cdf = [](double x) { return 0.5 * std::erfc(-x / (sigma * std::sqrt(2.0))); };
+        return 0.55 * (cdf(distance + halfWidth) - cdf(distance - halfWidth));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        const QRectF edge = QRectF(rect()).adjusted(reach, reach, -reach, -reach);
+        // The panel's outline, 1.5 points of white at 35 % inside its edge, under the glow.
+        p.setPen(QPen(QColor(255, 255, 255, 89), 1.5));
+        p.drawRoundedRect(edge.adjusted(0.75, 0.75, -0.75, -0.75), 12 - 0.75, 12 - 0.75);
+        QColor ring(0x3B, 0x82, 0xF6);
+        for (int step = -reach; step < reach; ++step) {
+            const double distance = step + 0.5;
+            ring.setAlphaF(float(strength(distance)));
+            p.setPen(QPen(ring, 1.0));
+            const QRectF r = edge.adjusted(-distance, -distance, distance, distance);
+            const double radius = std::max(0.0, 12.0 + distance);
+            p.drawRoundedRect(r, radius, radius);
+        }
+    }
+};
 
 // The results list: clicks on a hit row run it, other rows take no clicks.
 class ResultsView : public QListView {
@@ -115,8 +183,8 @@ GlobalSearchModal::GlobalSearchModal(Hooks hooks, QWidget *parent)
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("GlobalSearchPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
-    m_panel->setStyleSheet(QStringLiteral("#GlobalSearchPanel { background: #282929; border: 1.5px solid "
-                                          "rgba(255,255,255,0.35); border-radius: 12px; }"
+    // Its outline is painted over it with the glow: a style sheet draws borders in whole pixels.
+    m_panel->setStyleSheet(QStringLiteral("#GlobalSearchPanel { background: #282929; border-radius: 12px; }"
                                           " #GlobalSearchPanel > QWidget { background: transparent; }"));
     m_panel->setFixedWidth(panelWidth);
     auto *shadow = new QGraphicsDropShadowEffect(m_panel);
@@ -127,6 +195,8 @@ GlobalSearchModal::GlobalSearchModal(Hooks hooks, QWidget *parent)
     auto *column = new QVBoxLayout(m_panel);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
+
+    m_glow = new PanelGlow(this);
 
     auto *searchRow = new QWidget;
     auto *search = new QHBoxLayout(searchRow);
@@ -151,9 +221,10 @@ GlobalSearchModal::GlobalSearchModal(Hooks hooks, QWidget *parent)
     m_clear->setFocusPolicy(Qt::NoFocus);
     m_clear->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     search->addWidget(m_clear);
-    search->addWidget(searchKeyCap(QStringLiteral("ESC"), 11, "#A0A0A0", 6, 3, 4));
+    search->addWidget(new SearchKeyCap(QStringLiteral("ESC"), 11, "#A0A0A0", 6, 3, 4));
     column->addWidget(searchRow);
-    m_searchHairline = searchHairline("#34373F");
+    m_searchHairline = new HairlineRule(QColor(0x34, 0x37, 0x3F));
+    m_searchHairline->setObjectName(QStringLiteral("GlobalSearchRowHairline"));
     column->addWidget(m_searchHairline);
 
     m_noResults = new QWidget;
@@ -185,14 +256,14 @@ GlobalSearchModal::GlobalSearchModal(Hooks hooks, QWidget *parent)
     auto *footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(0, 0, 0, 0);
     footerColumn->setSpacing(0);
-    footerColumn->addWidget(searchHairline("rgba(52,55,63,0.4)"));
+    footerColumn->addWidget(new HairlineRule(QColor(0x34, 0x37, 0x3F, 102)));
     auto *hints = new QHBoxLayout;
     hints->setContentsMargins(20, 10, 20, 10);
     hints->setSpacing(14);
     for (const auto &[key, label] : {std::pair{"\u2191\u2193", "Navigate"}, {"\u21A9", "Open"}, {"Esc", "Close"}}) {
         auto *hint = new QHBoxLayout;
         hint->setSpacing(4);
-        hint->addWidget(searchKeyCap(QString::fromUtf8(key), 9, "#6E6E6E", 4, 1, 3));
+        hint->addWidget(new SearchKeyCap(QString::fromUtf8(key), 9, "#6E6E6E", 4, 1, 3));
         hint->addWidget(searchText(QString::fromUtf8(label), 9, "#A0A0A0"));
         hints->addLayout(hint);
     }
@@ -316,15 +387,6 @@ void GlobalSearchModal::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, 140));
-    // The panel's blue glow.
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor glow(QStringLiteral("#3B82F6"));
-    for (int i = 3; i >= 1; --i) {
-        glow.setAlphaF(0.55f / float(i + 1));
-        p.setPen(QPen(glow, 3.0 * i));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(m_panel->geometry()).adjusted(-0.5, -0.5, 0.5, 0.5), 12, 12);
-    }
 }
 
 void GlobalSearchModal::mousePressEvent(QMouseEvent *event)
@@ -352,6 +414,9 @@ void GlobalSearchModal::placePanel()
 {
     m_panel->adjustSize();
     m_panel->move((width() - panelWidth) / 2, panelTop);
+    m_glow->setGeometry(m_panel->geometry().adjusted(-PanelGlow::reach, -PanelGlow::reach, PanelGlow::reach,
+                                                     PanelGlow::reach));
+    m_glow->raise();
     update();
 }
 

@@ -58,6 +58,7 @@ private:
     Hooks m_hooks;
     GlobalSearchState m_state;
     QWidget *m_panel;
+    QWidget *m_glow;
     QLineEdit *m_field;
     QToolButton *m_clear;
     QWidget *m_searchHairline;

@@ -804,7 +804,9 @@ void SessionListPanel::refreshInputs()
         inputs.sessionFilesOpen = browsers->files().sessionFilesOpen;
     if (m_tunnels) {
         for (const TunnelConfig &tunnel : m_tunnels->tunnels()) {
-            if (!tunnel.targetSessionId || tunnel.useDirectHost)
+            // Every saved tunnel that names a session, direct ones included: the list's
+            // connectivity is the registry's SSH entries with a session id.
+            if (!tunnel.targetSessionId)
                 continue;
             using State = TunnelLifecycleState::Case;
             const State state = m_tunnelManager->lifecycleStates.value(tunnel.id).state;
