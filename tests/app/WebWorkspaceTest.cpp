@@ -1191,6 +1191,41 @@ private slots:
                            u"[web.debug] post-termination reload tab=%1 url=%2"_s.arg(tab, server.url(u"/"_s).toString())}));
     }
 
+    // A page asking for a new window gets the window's address in its own tab; a window asked
+    // for without an address leaves the page where it is.
+    void newWindowsOpenInTheTab_data()
+    {
+        QTest::addColumn<QString>("opens");
+        QTest::addColumn<QString>("endsOn");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("an address") << "window.open('/target')" << "/target" << "Target";
+        QTest::newRow("no address") << "window.open(); setTimeout(function () { document.title = 'Stayed'; }, 300)"
+                                    << "/opener" << "Stayed";
+    }
+    void newWindowsOpenInTheTab()
+    {
+        QFETCH(QString, opens);
+        QFETCH(QString, endsOn);
+        QFETCH(QString, title);
+        TestHttpServer server;
+        server.route("GET", QStringLiteral("/opener"), [opens](const HttpRequest &) {
+            return HttpResponse::text("<html><head><title>Opener</title></head><body><script>" + opens.toUtf8()
+                                          + "</script></body></html>",
+                                      200, "text/html; charset=utf-8");
+        });
+        server.route("GET", QStringLiteral("/target"), [](const HttpRequest &) {
+            return HttpResponse::text("<html><head><title>Target</title></head><body>ok</body></html>", 200,
+                                      "text/html; charset=utf-8");
+        });
+        QVERIFY(server.listen());
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, server.url(QStringLiteral("/opener")), services());
+        QWebEnginePage *page = view->webView()->page();
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), title, engineDeadlineMs);
+        QCOMPARE(page->url(), server.url(endsOn));
+        QCOMPARE(state->currentURL(), std::optional(server.url(endsOn)));
+    }
+
     // A plain-http loopback page (what the local TLS proxy serves) keeps a Secure cookie its
     // script sets; with the proxy diagnostics on, a finished page tells the loopback cookies it
     // holds, never their names or values; a page that never finishes is stopped at the limit.

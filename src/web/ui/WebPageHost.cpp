@@ -286,9 +286,14 @@ WebPageHost::WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore
         tellChallenge(url, u"NSURLAuthenticationMethodHTTPBasic"_s, login->realm(), false);
         diagnostic(u"web.debug", u"challenge disposition=performDefaultHandling tab=%1 method=NSURLAuthenticationMethodHTTPBasic"_s.arg(tab()));
     });
-    // A page asking for a new window gets its address in this tab.
-    connect(m_page, &QWebEnginePage::newWindowRequested, this,
-            [this](QWebEngineNewWindowRequest &request) { m_page->load(request.requestedUrl()); });
+    // A page asking for a new window gets its address in this tab. A window asked for without
+    // one (a script's own blank window, which the engine names "about:blank#blocked") leaves
+    // the page as it is: loading it would blank the tab and lose its page.
+    connect(m_page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
+        const QUrl url = request.requestedUrl();
+        if (!url.isEmpty() && url.adjusted(QUrl::RemoveFragment) != QUrl(u"about:blank"_s))
+            m_page->load(url);
+    });
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus
             || (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && m_timedOut))
