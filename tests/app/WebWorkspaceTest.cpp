@@ -1110,6 +1110,42 @@ private slots:
                        }));
     }
 
+    // Where the user went inside the page stays: neither drawing the tab again nor a new view
+    // of it loads the tab's first address again.
+    void theUsersNavigationOutlivesRedraws()
+    {
+        TestHttpServer server;
+        server.route("GET", QStringLiteral("/{rest*}"), [](const HttpRequest &request) {
+            const QByteArray title = request.path == QLatin1StringView("/") ? "Start" : "Elsewhere";
+            return HttpResponse::text("<html><head><title>" + title + "</title></head><body>ok</body></html>", 200,
+                                      "text/html; charset=utf-8");
+        });
+        QVERIFY(server.listen());
+        TunnelsStore tunnels;
+        WebWorkspaceServices withTunnels = services();
+        withTunnels.tunnels = &tunnels;
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, server.url(QStringLiteral("/")), withTunnels);
+        QWebEnginePage *page = view->webView()->page();
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Start"), engineDeadlineMs);
+        page->runJavaScript(QStringLiteral("location.href = '/elsewhere'"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Elsewhere"), engineDeadlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->isLoading(), engineDeadlineMs);
+        const auto starts = [&server] {
+            const QList<HttpRequest> requests = server.requests();
+            return std::count_if(requests.cbegin(), requests.cend(),
+                                 [](const HttpRequest &request) { return request.path == QLatin1StringView("/"); });
+        };
+
+        emit tunnels.tunnelsChanged();
+        view.reset();
+        auto again = open(state, server.url(QStringLiteral("/")), withTunnels);
+        QCOMPARE(again->webView()->page(), page);
+        QTest::qWait(300);
+        QCOMPARE(page->url(), server.url(QStringLiteral("/elsewhere")));
+        QCOMPARE(starts(), 1);
+    }
+
     // A server's redirect and its own sign-in are told; the sign-in gets no credentials.
     void redirectsAndServerSignInAreTold()
     {

@@ -315,10 +315,14 @@ WebPageHost::~WebPageHost()
 
 void WebPageHost::loadIfNeeded(const QUrl &url)
 {
-    const QUrl address = m_state.pendingReloadURL.value_or(url);
-    if (!m_state.pendingReloadURL)
+    // Only a page that has loaded nothing yet, or a tab given a new address (its pending one
+    // cleared), loads: where the user went inside the page stays when the tab is drawn again.
+    const bool newAddress = !m_state.pendingReloadURL;
+    if (newAddress)
         m_state.pendingReloadURL = url;
-    if (m_page->url() == address || m_page->requestedUrl() == address)
+    const QUrl address = *m_state.pendingReloadURL;
+    const bool blank = m_page->url().isEmpty() && m_page->requestedUrl().isEmpty();
+    if ((!newAddress && !blank) || m_page->url() == address || m_page->requestedUrl() == address)
         return;
     m_page->load(address);
 }
