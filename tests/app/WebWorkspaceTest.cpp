@@ -1177,6 +1177,9 @@ private slots:
         QVERIFY2(told[0].startsWith(u"[web.debug] didReceiveServerRedirectForProvisionalNavigation tab=%1 wv=0x"_s.arg(tab))
                      && told[0].endsWith(u" url="_s + locked),
                  qPrintable(told[0]));
+        // The delegate a line names is the view the page is shown in.
+        const QString shownIn = u"0x"_s + QString::number(quintptr(view->webView()), 16);
+        QVERIFY2(told[1].contains(u" coord="_s + shownIn + u" navDelegate==self:true "_s), qPrintable(told[1]));
         QVERIFY2(told[1].startsWith(u"[web.debug] didReceive challenge tab="_s + tab)
                      && told[1].endsWith(u" method=NSURLAuthenticationMethodHTTPBasic host=127.0.0.1:%1 port=%1 "
                                          u"protocol=http realm=ops hasTrust=false hasSender=true previousFailureCount=0"_s

@@ -401,9 +401,9 @@ void WebPageHost::onCertificateError(const QWebEngineCertificateError &engineErr
 void WebPageHost::tellChallenge(const QUrl &url, const QString &method, const QString &realm, bool hasTrust)
 {
     const int port = url.port(url.scheme().compare(QLatin1StringView("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
-    diagnostic(u"web.debug", u"didReceive challenge tab=%1 wv=%2 coord=%2 navDelegate==self:true storedWVMatches:%3 "
-                             u"method=%4 host=%5:%6 port=%6 protocol=%7 realm=%8 hasTrust=%9 hasSender=true "
-                             u"previousFailureCount=0"_s
+    diagnostic(u"web.debug", (u"didReceive challenge tab=%1 wv=%2 coord="_s + coordinator()
+                              + u" navDelegate==self:true storedWVMatches:%3 method=%4 host=%5:%6 port=%6 "
+                                u"protocol=%7 realm=%8 hasTrust=%9 hasSender=true previousFailureCount=0"_s)
                                  .arg(tab(), identity(this), yesNo(m_state.webView == this), method, url.host(),
                                       QString::number(port), url.scheme().isEmpty() ? u"nil"_s : url.scheme(),
                                       realm.isEmpty() ? u"nil"_s : realm, yesNo(hasTrust)));
@@ -411,9 +411,10 @@ void WebPageHost::tellChallenge(const QUrl &url, const QString &method, const QS
 
 void WebPageHost::onLoadStarted()
 {
-    diagnostic(u"web.debug", u"didStartProvisionalNavigation tab=%1 wv=%2 coord=%2 navDelegate==self:true "
-                             u"storedWVMatches:%3 url=%4"_s.arg(tab(), identity(this), yesNo(m_state.webView == this),
-                                                               m_page->requestedUrl().toString()));
+    diagnostic(u"web.debug", (u"didStartProvisionalNavigation tab=%1 wv=%2 coord="_s + coordinator()
+                              + u" navDelegate==self:true storedWVMatches:%3 url=%4"_s)
+                                 .arg(tab(), identity(this), yesNo(m_state.webView == this),
+                                      m_page->requestedUrl().toString()));
     m_committed = false;
     m_timedOut = false;
     m_loadLimit->start(loadLimitMs);
@@ -444,8 +445,9 @@ void WebPageHost::onLoadFailed(const QWebEngineLoadingInfo &info)
                                      tab(), identity(this), code, domain, info.url().toString(), description));
         return;
     }
-    diagnostic(u"web.debug", u"didFailProvisionalNavigation tab=%1 wv=%2 coord=%2 navDelegate==self:true "
-                             u"storedWVMatches:%3 code=%4 domain=%5 url=%6 tlsOverlayActive=%7 desc=%8"_s
+    diagnostic(u"web.debug", (u"didFailProvisionalNavigation tab=%1 wv=%2 coord="_s + coordinator()
+                              + u" navDelegate==self:true storedWVMatches:%3 code=%4 domain=%5 url=%6 "
+                                u"tlsOverlayActive=%7 desc=%8"_s)
                                  .arg(tab(), identity(this), yesNo(m_state.webView == this), code, domain,
                                       info.url().toString(), yesNo(m_state.tlsFailure().has_value()), description));
     if (m_state.tlsFailure()) {
@@ -557,6 +559,11 @@ void WebPageHost::deriveSecurity(WebSecurityState::Phase phase)
                                     tab(), phase == WebSecurityState::Phase::didStart ? u"didStart"_s : u"didFinish"_s,
                                     securityText(derived)));
     m_state.setSecurityState(derived);
+}
+
+QString WebPageHost::coordinator() const
+{
+    return identity(QWebEngineView::forPage(m_page));
 }
 
 QString WebPageHost::tab() const

@@ -61,6 +61,8 @@ public:
 
 private:
     QString tab() const;
+    // The view showing the page: the delegate the lines name, "nil" while no view shows it.
+    QString coordinator() const;
     void onCertificateError(const QWebEngineCertificateError &error);
     void onLoadStarted();
     void onLoadFinished(bool ok);
