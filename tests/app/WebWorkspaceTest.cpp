@@ -1146,6 +1146,26 @@ private slots:
         QCOMPARE(starts(), 1);
     }
 
+    // A server's error status (a proxy's 502) is a page that finished loading: the tab shows it
+    // and counts it as loaded.
+    void aServersErrorStatusIsAFinishedPage()
+    {
+        TestHttpServer server;
+        server.route("GET", QStringLiteral("/{rest*}"), [](const HttpRequest &) {
+            return HttpResponse::text("<html><head><title>Bad Gateway</title></head><body>upstream down</body></html>",
+                                      502, "text/html; charset=utf-8");
+        });
+        QVERIFY(server.listen());
+        auto state = std::make_shared<WebTabState>();
+        QSignalSpy ended(state.get(), &WebTabState::navigationEnded);
+        auto view = open(state, server.url(QStringLiteral("/")), services());
+        QVERIFY(ended.wait(engineDeadlineMs));
+        QCOMPARE(ended.first().first().toBool(), true);
+        QVERIFY(state->hasLoadedSuccessfully);
+        QVERIFY(!state->isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(state->pageTitle(), QStringLiteral("Bad Gateway"), engineDeadlineMs);
+    }
+
     // A server's redirect and its own sign-in are told; the sign-in gets no credentials.
     void redirectsAndServerSignInAreTold()
     {

@@ -267,7 +267,6 @@ WebPageHost::WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore
 
     connect(m_page, &QWebEnginePage::certificateError, this, &WebPageHost::onCertificateError);
     connect(m_page, &QWebEnginePage::loadStarted, this, &WebPageHost::onLoadStarted);
-    connect(m_page, &QWebEnginePage::loadFinished, this, &WebPageHost::onLoadFinished);
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
         diagnostic(u"web.debug", u"didCommit tab=%1 wv=%2 url=%3"_s.arg(tab(), identity(this), url.toString()));
         if (!url.isEmpty())
@@ -294,10 +293,30 @@ WebPageHost::WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore
         if (!url.isEmpty() && url.adjusted(QUrl::RemoveFragment) != QUrl(u"about:blank"_s))
             m_page->load(url);
     });
+    // A load ends here, with what the engine knows of it. A server that answered with an error
+    // status (a 404, a proxy's 502) is a page that finished loading, as in every browser; the
+    // engine reports it as failed.
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus
-            || (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && m_timedOut))
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            return;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            onLoadFinished(true);
+            return;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+                onLoadFinished(true);
+                return;
+            }
+            onLoadFinished(false);
             onLoadFailed(info);
+            return;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            onLoadFinished(false);
+            if (m_timedOut)
+                onLoadFailed(info);
+            return;
+        }
     });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
