@@ -381,6 +381,48 @@ private slots:
     // counts ("4 events", not "4 eve") are whole wherever the list is scrolled.
     // The "Sessions" group folds and opens in motion, from the chevron and from its own row
     // (which also clears a session category), the rest of the panel kept as it is.
+    // Each quick card turns its own filter on from whatever it was, and a second press turns it
+    // off; the other two filters stay as they are.
+    void quickCardsToggleTheirFilter_data()
+    {
+        using F = ActivityExternalFilters;
+        using R = ActivityTimeRange;
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<F>("before");
+        QTest::addColumn<F>("pressed");
+        QTest::addColumn<F>("again");
+        const F tunnelsThisWeek{AuditCategory::tunnel, AuditResult::failure, R::week};
+        QTest::newRow("Today from a week") << "Today" << tunnelsThisWeek
+                                           << F{AuditCategory::tunnel, AuditResult::failure, R::today}
+                                           << F{AuditCategory::tunnel, AuditResult::failure, R::all};
+        QTest::newRow("Failures from denied") << "Failures" << F{AuditCategory::tunnel, AuditResult::denied, R::week}
+                                              << tunnelsThisWeek
+                                              << F{AuditCategory::tunnel, std::nullopt, R::week};
+        QTest::newRow("security from tunnels") << "security" << tunnelsThisWeek
+                                               << F{AuditCategory::security, AuditResult::failure, R::week}
+                                               << F{std::nullopt, AuditResult::failure, R::week};
+    }
+    void quickCardsToggleTheirFilter()
+    {
+        QFETCH(QString, card);
+        QFETCH(ActivityExternalFilters, before);
+        QFETCH(ActivityExternalFilters, pressed);
+        QFETCH(ActivityExternalFilters, again);
+        Fixture f;
+        f.open();
+        f.filters.set(before);
+        HistorySidebarPanel panel(f.filters, *f.store);
+        const auto press = [&] {
+            auto *button = panel.findChild<QAbstractButton *>(QStringLiteral("quick.") + card);
+            QVERIFY(button);
+            button->click();
+        };
+        press();
+        QCOMPARE(f.filters.value(), pressed);
+        press();
+        QCOMPARE(f.filters.value(), again);
+    }
+
     void sessionsGroupFoldsAndOpensInMotion()
     {
         Fixture f;

@@ -301,6 +301,27 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(shown->webView()->page()->title(), QStringLiteral("Again"), webUIDeadlineMs);
     }
 
+    // An ingress that answers with an error status has answered: its page shows, and the
+    // session is not marked failed.
+    void ingressErrorStatusShowsItsPage()
+    {
+        TestHttpServer server;
+        server.route("GET", QStringLiteral("/{rest*}"), [](const HttpRequest &) {
+            return HttpResponse::text("<html><head><title>Bad Gateway</title></head><body>no backend</body></html>", 502,
+                                      "text/html; charset=utf-8");
+        });
+        QVERIFY(server.listen());
+        openWith(QStringLiteral("127.0.0.1"));
+        m_cluster.ingressExposure = IngressExposure{{}, server.port(), {}, {}};
+        const auto tab = m_sessions->open(m_ingresses.first(), m_cluster.id, false);
+        QVERIFY(tab);
+        auto shown = view(*tab);
+        QTRY_COMPARE_WITH_TIMEOUT(shown->webView()->page()->title(), QStringLiteral("Bad Gateway"), webUIDeadlineMs);
+        QTest::qWait(300);
+        QCOMPARE(shown->panelTitle(), QString());
+        QCOMPARE(m_sessions->readinessByTabId().value(*tab).state, WebUIReadiness::Case::ready);
+    }
+
     void loadFailureTexts()
     {
         using D = QWebEngineLoadingInfo::ErrorDomain;

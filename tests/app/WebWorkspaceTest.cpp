@@ -1110,6 +1110,62 @@ private slots:
                        }));
     }
 
+    // Where the user went inside the page stays: neither drawing the tab again nor a new view
+    // of it loads the tab's first address again.
+    void theUsersNavigationOutlivesRedraws()
+    {
+        TestHttpServer server;
+        server.route("GET", QStringLiteral("/{rest*}"), [](const HttpRequest &request) {
+            const QByteArray title = request.path == QLatin1StringView("/") ? "Start" : "Elsewhere";
+            return HttpResponse::text("<html><head><title>" + title + "</title></head><body>ok</body></html>", 200,
+                                      "text/html; charset=utf-8");
+        });
+        QVERIFY(server.listen());
+        TunnelsStore tunnels;
+        WebWorkspaceServices withTunnels = services();
+        withTunnels.tunnels = &tunnels;
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, server.url(QStringLiteral("/")), withTunnels);
+        QWebEnginePage *page = view->webView()->page();
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Start"), engineDeadlineMs);
+        page->runJavaScript(QStringLiteral("location.href = '/elsewhere'"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), QStringLiteral("Elsewhere"), engineDeadlineMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->isLoading(), engineDeadlineMs);
+        const auto starts = [&server] {
+            const QList<HttpRequest> requests = server.requests();
+            return std::count_if(requests.cbegin(), requests.cend(),
+                                 [](const HttpRequest &request) { return request.path == QLatin1StringView("/"); });
+        };
+
+        emit tunnels.tunnelsChanged();
+        view.reset();
+        auto again = open(state, server.url(QStringLiteral("/")), withTunnels);
+        QCOMPARE(again->webView()->page(), page);
+        QTest::qWait(300);
+        QCOMPARE(page->url(), server.url(QStringLiteral("/elsewhere")));
+        QCOMPARE(starts(), 1);
+    }
+
+    // A server's error status (a proxy's 502) is a page that finished loading: the tab shows it
+    // and counts it as loaded.
+    void aServersErrorStatusIsAFinishedPage()
+    {
+        TestHttpServer server;
+        server.route("GET", QStringLiteral("/{rest*}"), [](const HttpRequest &) {
+            return HttpResponse::text("<html><head><title>Bad Gateway</title></head><body>upstream down</body></html>",
+                                      502, "text/html; charset=utf-8");
+        });
+        QVERIFY(server.listen());
+        auto state = std::make_shared<WebTabState>();
+        QSignalSpy ended(state.get(), &WebTabState::navigationEnded);
+        auto view = open(state, server.url(QStringLiteral("/")), services());
+        QVERIFY(ended.wait(engineDeadlineMs));
+        QCOMPARE(ended.first().first().toBool(), true);
+        QVERIFY(state->hasLoadedSuccessfully);
+        QVERIFY(!state->isLoading());
+        QTRY_COMPARE_WITH_TIMEOUT(state->pageTitle(), QStringLiteral("Bad Gateway"), engineDeadlineMs);
+    }
+
     // A server's redirect and its own sign-in are told; the sign-in gets no credentials.
     void redirectsAndServerSignInAreTold()
     {
@@ -1141,6 +1197,9 @@ private slots:
         QVERIFY2(told[0].startsWith(u"[web.debug] didReceiveServerRedirectForProvisionalNavigation tab=%1 wv=0x"_s.arg(tab))
                      && told[0].endsWith(u" url="_s + locked),
                  qPrintable(told[0]));
+        // The delegate a line names is the view the page is shown in.
+        const QString shownIn = u"0x"_s + QString::number(quintptr(view->webView()), 16);
+        QVERIFY2(told[1].contains(u" coord="_s + shownIn + u" navDelegate==self:true "_s), qPrintable(told[1]));
         QVERIFY2(told[1].startsWith(u"[web.debug] didReceive challenge tab="_s + tab)
                      && told[1].endsWith(u" method=NSURLAuthenticationMethodHTTPBasic host=127.0.0.1:%1 port=%1 "
                                          u"protocol=http realm=ops hasTrust=false hasSender=true previousFailureCount=0"_s
@@ -1189,6 +1248,41 @@ private slots:
                            u"[web.debug] *** webViewWebContentProcessDidTerminate tab=%1 \u2014 WebKit content process died "
                            u"(sandbox crash / OOM / forced kill)"_s.arg(tab),
                            u"[web.debug] post-termination reload tab=%1 url=%2"_s.arg(tab, server.url(u"/"_s).toString())}));
+    }
+
+    // A page asking for a new window gets the window's address in its own tab; a window asked
+    // for without an address leaves the page where it is.
+    void newWindowsOpenInTheTab_data()
+    {
+        QTest::addColumn<QString>("opens");
+        QTest::addColumn<QString>("endsOn");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("an address") << "window.open('/target')" << "/target" << "Target";
+        QTest::newRow("no address") << "window.open(); setTimeout(function () { document.title = 'Stayed'; }, 300)"
+                                    << "/opener" << "Stayed";
+    }
+    void newWindowsOpenInTheTab()
+    {
+        QFETCH(QString, opens);
+        QFETCH(QString, endsOn);
+        QFETCH(QString, title);
+        TestHttpServer server;
+        server.route("GET", QStringLiteral("/opener"), [opens](const HttpRequest &) {
+            return HttpResponse::text("<html><head><title>Opener</title></head><body><script>" + opens.toUtf8()
+                                          + "</script></body></html>",
+                                      200, "text/html; charset=utf-8");
+        });
+        server.route("GET", QStringLiteral("/target"), [](const HttpRequest &) {
+            return HttpResponse::text("<html><head><title>Target</title></head><body>ok</body></html>", 200,
+                                      "text/html; charset=utf-8");
+        });
+        QVERIFY(server.listen());
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, server.url(QStringLiteral("/opener")), services());
+        QWebEnginePage *page = view->webView()->page();
+        QTRY_COMPARE_WITH_TIMEOUT(page->title(), title, engineDeadlineMs);
+        QCOMPARE(page->url(), server.url(endsOn));
+        QCOMPARE(state->currentURL(), std::optional(server.url(endsOn)));
     }
 
     // A plain-http loopback page (what the local TLS proxy serves) keeps a Secure cookie its

@@ -267,7 +267,6 @@ WebPageHost::WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore
 
     connect(m_page, &QWebEnginePage::certificateError, this, &WebPageHost::onCertificateError);
     connect(m_page, &QWebEnginePage::loadStarted, this, &WebPageHost::onLoadStarted);
-    connect(m_page, &QWebEnginePage::loadFinished, this, &WebPageHost::onLoadFinished);
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl &url) {
         diagnostic(u"web.debug", u"didCommit tab=%1 wv=%2 url=%3"_s.arg(tab(), identity(this), url.toString()));
         if (!url.isEmpty())
@@ -286,13 +285,38 @@ WebPageHost::WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore
         tellChallenge(url, u"NSURLAuthenticationMethodHTTPBasic"_s, login->realm(), false);
         diagnostic(u"web.debug", u"challenge disposition=performDefaultHandling tab=%1 method=NSURLAuthenticationMethodHTTPBasic"_s.arg(tab()));
     });
-    // A page asking for a new window gets its address in this tab.
-    connect(m_page, &QWebEnginePage::newWindowRequested, this,
-            [this](QWebEngineNewWindowRequest &request) { m_page->load(request.requestedUrl()); });
+    // A page asking for a new window gets its address in this tab. A window asked for without
+    // one (a script's own blank window, which the engine names "about:blank#blocked") leaves
+    // the page as it is: loading it would blank the tab and lose its page.
+    connect(m_page, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest &request) {
+        const QUrl url = request.requestedUrl();
+        if (!url.isEmpty() && url.adjusted(QUrl::RemoveFragment) != QUrl(u"about:blank"_s))
+            m_page->load(url);
+    });
+    // A load ends here, with what the engine knows of it. A server that answered with an error
+    // status (a 404, a proxy's 502) is a page that finished loading, as in every browser; the
+    // engine reports it as failed.
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus
-            || (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus && m_timedOut))
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            return;
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            onLoadFinished(true);
+            return;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            if (info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+                onLoadFinished(true);
+                return;
+            }
+            onLoadFinished(false);
             onLoadFailed(info);
+            return;
+        case QWebEngineLoadingInfo::LoadStoppedStatus:
+            onLoadFinished(false);
+            if (m_timedOut)
+                onLoadFailed(info);
+            return;
+        }
     });
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
@@ -310,10 +334,14 @@ WebPageHost::~WebPageHost()
 
 void WebPageHost::loadIfNeeded(const QUrl &url)
 {
-    const QUrl address = m_state.pendingReloadURL.value_or(url);
-    if (!m_state.pendingReloadURL)
+    // Only a page that has loaded nothing yet, or a tab given a new address (its pending one
+    // cleared), loads: where the user went inside the page stays when the tab is drawn again.
+    const bool newAddress = !m_state.pendingReloadURL;
+    if (newAddress)
         m_state.pendingReloadURL = url;
-    if (m_page->url() == address || m_page->requestedUrl() == address)
+    const QUrl address = *m_state.pendingReloadURL;
+    const bool blank = m_page->url().isEmpty() && m_page->requestedUrl().isEmpty();
+    if ((!newAddress && !blank) || m_page->url() == address || m_page->requestedUrl() == address)
         return;
     m_page->load(address);
 }
@@ -392,9 +420,9 @@ void WebPageHost::onCertificateError(const QWebEngineCertificateError &engineErr
 void WebPageHost::tellChallenge(const QUrl &url, const QString &method, const QString &realm, bool hasTrust)
 {
     const int port = url.port(url.scheme().compare(QLatin1StringView("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
-    diagnostic(u"web.debug", u"didReceive challenge tab=%1 wv=%2 coord=%2 navDelegate==self:true storedWVMatches:%3 "
-                             u"method=%4 host=%5:%6 port=%6 protocol=%7 realm=%8 hasTrust=%9 hasSender=true "
-                             u"previousFailureCount=0"_s
+    diagnostic(u"web.debug", (u"didReceive challenge tab=%1 wv=%2 coord="_s + coordinator()
+                              + u" navDelegate==self:true storedWVMatches:%3 method=%4 host=%5:%6 port=%6 "
+                                u"protocol=%7 realm=%8 hasTrust=%9 hasSender=true previousFailureCount=0"_s)
                                  .arg(tab(), identity(this), yesNo(m_state.webView == this), method, url.host(),
                                       QString::number(port), url.scheme().isEmpty() ? u"nil"_s : url.scheme(),
                                       realm.isEmpty() ? u"nil"_s : realm, yesNo(hasTrust)));
@@ -402,9 +430,10 @@ void WebPageHost::tellChallenge(const QUrl &url, const QString &method, const QS
 
 void WebPageHost::onLoadStarted()
 {
-    diagnostic(u"web.debug", u"didStartProvisionalNavigation tab=%1 wv=%2 coord=%2 navDelegate==self:true "
-                             u"storedWVMatches:%3 url=%4"_s.arg(tab(), identity(this), yesNo(m_state.webView == this),
-                                                               m_page->requestedUrl().toString()));
+    diagnostic(u"web.debug", (u"didStartProvisionalNavigation tab=%1 wv=%2 coord="_s + coordinator()
+                              + u" navDelegate==self:true storedWVMatches:%3 url=%4"_s)
+                                 .arg(tab(), identity(this), yesNo(m_state.webView == this),
+                                      m_page->requestedUrl().toString()));
     m_committed = false;
     m_timedOut = false;
     m_loadLimit->start(loadLimitMs);
@@ -435,8 +464,9 @@ void WebPageHost::onLoadFailed(const QWebEngineLoadingInfo &info)
                                      tab(), identity(this), code, domain, info.url().toString(), description));
         return;
     }
-    diagnostic(u"web.debug", u"didFailProvisionalNavigation tab=%1 wv=%2 coord=%2 navDelegate==self:true "
-                             u"storedWVMatches:%3 code=%4 domain=%5 url=%6 tlsOverlayActive=%7 desc=%8"_s
+    diagnostic(u"web.debug", (u"didFailProvisionalNavigation tab=%1 wv=%2 coord="_s + coordinator()
+                              + u" navDelegate==self:true storedWVMatches:%3 code=%4 domain=%5 url=%6 "
+                                u"tlsOverlayActive=%7 desc=%8"_s)
                                  .arg(tab(), identity(this), yesNo(m_state.webView == this), code, domain,
                                       info.url().toString(), yesNo(m_state.tlsFailure().has_value()), description));
     if (m_state.tlsFailure()) {
@@ -548,6 +578,11 @@ void WebPageHost::deriveSecurity(WebSecurityState::Phase phase)
                                     tab(), phase == WebSecurityState::Phase::didStart ? u"didStart"_s : u"didFinish"_s,
                                     securityText(derived)));
     m_state.setSecurityState(derived);
+}
+
+QString WebPageHost::coordinator() const
+{
+    return identity(QWebEngineView::forPage(m_page));
 }
 
 QString WebPageHost::tab() const

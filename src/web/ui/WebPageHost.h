@@ -46,7 +46,8 @@ public:
 
     QWebEnginePage *page() const { return m_page; }
     WebTabState &state() const { return m_state; }
-    // Loads the address unless the page already shows (or loads) it.
+    // Loads the address into a page that has loaded nothing yet, or when the tab was given a new
+    // address (its pending one cleared); a page the user took elsewhere stays there.
     void loadIfNeeded(const QUrl &url);
     int crashReloads() const { return m_crashReloads; }
     // Whether the last load was stopped because it ran past the load limit.
@@ -60,6 +61,8 @@ public:
 
 private:
     QString tab() const;
+    // The view showing the page: the delegate the lines name, "nil" while no view shows it.
+    QString coordinator() const;
     void onCertificateError(const QWebEngineCertificateError &error);
     void onLoadStarted();
     void onLoadFinished(bool ok);

@@ -280,7 +280,9 @@ void WebWorkspaceView::reportDirectLoadFailure(const QWebEngineLoadingInfo &load
     const std::optional<KubernetesWebUIContext> &context = m_state->kubernetesContext();
     const bool timedOut = loading.status() == QWebEngineLoadingInfo::LoadStoppedStatus && m_host
                           && m_host->lastLoadTimedOut();
-    if ((loading.status() != QWebEngineLoadingInfo::LoadFailedStatus && !timedOut) || !m_services.webUI || !context
+    // A server's error status is the web UI's own answer, shown as its page: no failed ingress.
+    if ((loading.status() != QWebEngineLoadingInfo::LoadFailedStatus && !timedOut)
+        || loading.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain || !m_services.webUI || !context
         || context->strategy.kind != WebUIAccessStrategy::Kind::directURL || m_state->tlsFailure())
         return;
     // A refused certificate is the warning's to decide, not a failed ingress. A load stopped at
