@@ -1,0 +1,75 @@
+#include "platform/ui/HairlineOutline.h"
+
+#include "platform/ui/Hairline.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace obre {
+
+HairlineOutline *HairlineOutline::apply(QWidget *target, const QColor &color, qreal cornerRadius, Edges edges)
+{
+    HairlineOutline *outline = of(target);
+    if (!outline)
+        outline = new HairlineOutline(target);
+    outline->m_color = color;
+    outline->m_cornerRadius = cornerRadius;
+    outline->m_edges = edges;
+    outline->update();
+    return outline;
+}
+
+HairlineOutline *HairlineOutline::of(const QWidget *target)
+{
+    return target ? target->findChild<HairlineOutline *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+HairlineOutline::HairlineOutline(QWidget *target)
+    : QWidget(target)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(target->rect());
+    target->installEventFilter(this);
+    raise();
+    show();
+}
+
+bool HairlineOutline::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+        setGeometry(static_cast<QWidget *>(watched)->rect());
+        break;
+    case QEvent::ChildAdded:
+        // A child the widget gains later would cover the outline.
+        if (static_cast<QChildEvent *>(event)->child() != this)
+            raise();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void HairlineOutline::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    // The painter's own scale, so the line stays one device pixel wherever the widget is drawn to.
+    const qreal ratio = painter.deviceTransform().m11();
+    const QRectF area(rect());
+    switch (m_edges) {
+    case Edges::all:
+        paintHairlineOutline(painter, area, m_color, m_cornerRadius, ratio);
+        break;
+    case Edges::top:
+        paintTopHairline(painter, area, m_color, ratio);
+        break;
+    case Edges::bottom:
+        paintBottomHairline(painter, area, m_color, ratio);
+        break;
+    }
+}
+
+} // namespace obre
