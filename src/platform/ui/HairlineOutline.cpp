@@ -15,6 +15,7 @@ HairlineOutline *HairlineOutline::apply(QWidget *target, const QColor &color, qr
     outline->m_color = color;
     outline->m_cornerRadius = cornerRadius;
     outline->m_edges = edges;
+    outline->follow(target->rect());
     outline->update();
     return outline;
 }
@@ -30,17 +31,32 @@ HairlineOutline::HairlineOutline(QWidget *target)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    setGeometry(target->rect());
     target->installEventFilter(this);
     raise();
     show();
+}
+
+void HairlineOutline::follow(const QRect &area)
+{
+    // A single edge covers only its own pixel row, so it lies over nothing else of the widget.
+    switch (m_edges) {
+    case Edges::all:
+        setGeometry(area);
+        break;
+    case Edges::top:
+        setGeometry(area.left(), area.top(), area.width(), 1);
+        break;
+    case Edges::bottom:
+        setGeometry(area.left(), area.bottom(), area.width(), 1);
+        break;
+    }
 }
 
 bool HairlineOutline::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Resize:
-        setGeometry(static_cast<QWidget *>(watched)->rect());
+        follow(static_cast<QWidget *>(watched)->rect());
         break;
     case QEvent::ChildAdded:
         // A child the widget gains later would cover the outline.

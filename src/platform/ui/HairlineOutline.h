@@ -30,6 +30,7 @@ protected:
 
 private:
     explicit HairlineOutline(QWidget *target);
+    void follow(const QRect &area);
 
     QColor m_color;
     qreal m_cornerRadius = 0;
