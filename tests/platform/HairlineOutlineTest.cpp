@@ -85,7 +85,8 @@ private slots:
             QVERIFY(red(0, 0) < 40);
     }
 
-    // Applying it again restyles the one outline instead of stacking a second.
+    // Applying it again restyles the one outline instead of stacking a second; a disabled widget
+    // shows the disabled colour where it has one.
     void applyingAgainRestyles()
     {
         QFrame frame;
@@ -95,6 +96,14 @@ private slots:
         QCOMPARE(frame.findChildren<HairlineOutline *>().size(), 1);
         QCOMPARE(HairlineOutline::of(&frame)->color(), QColor(Qt::red));
         QCOMPARE(again->edges(), HairlineOutline::Edges::bottom);
+
+        // A disabled widget shows its disabled colour, where it has one.
+        frame.setEnabled(false);
+        QCOMPARE(again->shownColor(), QColor(Qt::red));
+        again->setDisabledColor(Qt::blue);
+        QCOMPARE(again->shownColor(), QColor(Qt::blue));
+        frame.setEnabled(true);
+        QCOMPARE(again->shownColor(), QColor(Qt::red));
     }
 };
 

@@ -36,6 +36,17 @@ HairlineOutline::HairlineOutline(QWidget *target)
     show();
 }
 
+void HairlineOutline::setDisabledColor(const QColor &color)
+{
+    m_disabledColor = color;
+    update();
+}
+
+QColor HairlineOutline::shownColor() const
+{
+    return !parentWidget()->isEnabled() && m_disabledColor.isValid() ? m_disabledColor : m_color;
+}
+
 void HairlineOutline::follow(const QRect &area)
 {
     // A single edge covers only its own pixel row, so it lies over nothing else of the widget.
@@ -63,6 +74,9 @@ bool HairlineOutline::eventFilter(QObject *watched, QEvent *event)
         if (static_cast<QChildEvent *>(event)->child() != this)
             raise();
         break;
+    case QEvent::EnabledChange:
+        update();
+        break;
     default:
         break;
     }
@@ -75,15 +89,16 @@ void HairlineOutline::paintEvent(QPaintEvent *)
     // The painter's own scale, so the line stays one device pixel wherever the widget is drawn to.
     const qreal ratio = painter.deviceTransform().m11();
     const QRectF area(rect());
+    const QColor color = shownColor();
     switch (m_edges) {
     case Edges::all:
-        paintHairlineOutline(painter, area, m_color, m_cornerRadius, ratio);
+        paintHairlineOutline(painter, area, color, m_cornerRadius, ratio);
         break;
     case Edges::top:
-        paintTopHairline(painter, area, m_color, ratio);
+        paintTopHairline(painter, area, color, ratio);
         break;
     case Edges::bottom:
-        paintBottomHairline(painter, area, m_color, ratio);
+        paintBottomHairline(painter, area, color, ratio);
         break;
     }
 }

@@ -20,7 +20,13 @@ public:
     // The outline over `target`, or null.
     static HairlineOutline *of(const QWidget *target);
 
+    // The colour while the widget is disabled; without one the outline keeps its colour.
+    void setDisabledColor(const QColor &color);
+
     QColor color() const { return m_color; }
+    QColor disabledColor() const { return m_disabledColor; }
+    // The colour as drawn now.
+    QColor shownColor() const;
     qreal cornerRadius() const { return m_cornerRadius; }
     Edges edges() const { return m_edges; }
 
@@ -33,6 +39,7 @@ private:
     void follow(const QRect &area);
 
     QColor m_color;
+    QColor m_disabledColor;
     qreal m_cornerRadius = 0;
     Edges m_edges = Edges::all;
 };
