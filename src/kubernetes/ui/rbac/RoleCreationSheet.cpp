@@ -31,7 +31,6 @@ namespace {
 // A rule card's section titles stand a little tighter than the sheet's own.
 constexpr qreal ruleTitleSpacing = 0.6;
 
-// "Add Rule": its outline is half a point wide, which a style sheet border cannot draw.
 // A quick group, verb or "*" button: orange while on.
 void styleToggle(QPushButton *button, bool on, int pixelSize, const QString &padding, int radius, double offBackground,
                  double onOutline, int weightOn, int weightOff)
