@@ -11,6 +11,7 @@
 #include "files/editor/ui/EditorWebView.h"
 #include "files/editor/ui/MonacoHost.h"
 #include "files/ui/LocalTextFileTabView.h"
+#include "platform/ui/HairlineOutline.h"
 #include "files/editor/EditorClipboardController.h"
 #include "sftp/ui/RemoteFileEditorView.h"
 
@@ -521,6 +522,12 @@ private slots:
         QVERIFY(reveal && reveal->isEnabled());
         reveal->click();
         QCOMPARE(revealed, QStringList{path});
+        // Its half-point outline: "#34373F" at 40 %, at 20 % while disabled.
+        const HairlineOutline *outline = HairlineOutline::of(reveal);
+        QVERIFY(outline && !reveal->styleSheet().contains(QStringLiteral("0.5px")));
+        QCOMPARE(outline->shownColor(), QColor(52, 55, 63, 102));
+        reveal->setEnabled(false);
+        QCOMPARE(outline->shownColor(), QColor(52, 55, 63, 51));
     }
 
     // A page made ahead of time loads while hidden, goes to the next file opened, and another

@@ -16,6 +16,7 @@
 #include "helm/releases/HelmReleaseInspectorModel.h"
 #include "helm/ui/HelmCatalogView.h"
 #include "helm/ui/HelmChartInspectorPanel.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/FlowLayout.h"
 #include "helm/ui/HelmInstallSheet.h"
 #include "helm/ui/HelmLayoutProbes.h"
@@ -224,10 +225,16 @@ private slots:
         QCOMPARE(scroll->horizontalScrollBar()->maximum(), code->width() - scroll->viewport()->width());
         const QStringList shown = shownText(view).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(shown, QStringList{line});
-        // The box is outlined in the border colour it was handed.
+        // The box carries a half-point outline in the border colour it was handed: at one device
+        // pixel per point, one pixel of it at half strength.
         auto *box = view.findChild<QWidget *>(u"HelmCodeBlock"_s);
         QVERIFY(box);
-        QCOMPARE(box->grab().toImage().pixelColor(box->width() / 2, 0), QColor(0xFF, 0x00, 0xFF));
+        QVERIFY(HairlineOutline::of(box));
+        QCOMPARE(HairlineOutline::of(box)->color(), QColor(0xFF, 0x00, 0xFF));
+        const QImage drawn = box->grab().toImage();
+        QVERIFY2(drawn.pixelColor(box->width() / 2, 0).red() > 100 && drawn.pixelColor(box->width() / 2, 0).red() < 200,
+                 qPrintable(drawn.pixelColor(box->width() / 2, 0).name()));
+        QCOMPARE(drawn.pixelColor(box->width() / 2, 1).red(), drawn.pixelColor(box->width() / 2, 2).red());
     }
 
     // Block syntax inside a run of text stays text; inline syntax is still read.

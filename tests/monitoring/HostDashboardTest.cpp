@@ -12,6 +12,7 @@
 #include "monitoring/ui/dashboard/DashboardMetricCard.h"
 #include "monitoring/ui/dashboard/HostDashboardWorkspaceView.h"
 #include "monitoring/ui/dashboard/WorkspaceIssueRow.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/DashboardEnvPill.h"
 #include "platform/ui/SymbolTextButton.h"
 #include "platform/UserDefaults.h"
@@ -721,6 +722,13 @@ private slots:
         if (!link)
             return;
         QCOMPARE(link->text(), issue.navigationTarget->actionTitle());
+        // Its chip's half-point outline: "#34373F" at 50 %.
+        const HairlineOutline *outline = HairlineOutline::of(link);
+        QVERIFY(outline);
+        QColor half(0x34, 0x37, 0x3F);
+        half.setAlphaF(0.5);
+        QCOMPARE(outline->color(), half);
+        QVERIFY(!link->styleSheet().contains(u"0.5px"_s));
         link->click();
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().navigationTarget, issue.navigationTarget);

@@ -38,6 +38,7 @@
 #include "monitoring/ui/workspace/MonitoringTunnelContentView.h"
 #include "monitoring/ui/workspace/MonitoringWorkspaceView.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Symbols.h"
 #include "terminal/ReachabilityCoordinator.h"
 
@@ -1027,6 +1028,19 @@ private slots:
         QVERIFY(sheet.findChild<QPushButton *>(u"healthFix-authenticateProd"_s) == nullptr);
         sheet.findChild<QPushButton *>(u"healthFix-openSFTP"_s)->click();
         QCOMPARE(applied, QList{HealthSuggestedFix::openSFTP});
+        // Items, the status badge and the fix carry half-point outlines, not whole-pixel borders.
+        const auto outline = [](const QWidget *widget, qreal opacity, qreal radius) {
+            const HairlineOutline *drawn = HairlineOutline::of(widget);
+            QColor expected(0x34, 0x37, 0x3F);
+            expected.setAlphaF(float(opacity));
+            return drawn && drawn->color() == expected && drawn->cornerRadius() == radius
+                && !widget->styleSheet().contains(u"0.5px"_s);
+        };
+        for (const QWidget *item : sheet.findChildren<QWidget *>(u"healthItem"_s))
+            QVERIFY(outline(item, 0.4, 5));
+        QVERIFY(outline(sheet.findChild<QPushButton *>(u"healthFix-openSFTP"_s), 1, 4));
+        const QWidget *badge = sheet.findChild<QWidget *>(u"healthStatusBadge"_s);
+        QVERIFY(badge && HairlineOutline::of(badge) && HairlineOutline::of(badge)->cornerRadius() == 4);
         sheet.resize(460, 420);
         saveShot(sheet, u"monitoring-health-check-sheet"_s);
 

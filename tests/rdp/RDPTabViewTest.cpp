@@ -14,6 +14,7 @@
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/CountingLabel.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Motion.h"
 #include "rdp/RDPSessionManager.h"
 #include "rdp/session/RDPSession.h"
@@ -50,6 +51,7 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QPointer>
 #include <QTest>
@@ -168,6 +170,18 @@ void answerNextMessageBox(QMessageBox::StandardButton button)
     });
 }
 
+} // namespace
+
+namespace {
+// A style sheet draws no rounded corners at all where the radius is over half the height.
+void expectRoundCorners(const QWidget *widget)
+{
+    const QRegularExpressionMatch radius =
+        QRegularExpression(u"border-radius: (\\d+)px"_s).match(widget->styleSheet());
+    QVERIFY2(radius.hasMatch(), qPrintable(widget->objectName()));
+    QVERIFY2(2 * radius.captured(1).toInt() <= widget->height(),
+             qPrintable(u"%1: radius %2 at height %3"_s.arg(widget->objectName(), radius.captured(1)).arg(widget->height())));
+}
 } // namespace
 
 class RDPTabViewTest : public QObject {
@@ -927,6 +941,12 @@ private slots:
                      .pixelSize(),
                  12);
         QCOMPARE(content.hintPill()->geometry().bottom() + 1, content.height() - 40);
+        // The pill, the bar and its keys carry half-point outlines in white at 14 %, 12 % and 14 %.
+        expectRoundCorners(content.hintPill());
+        QCOMPARE(HairlineOutline::of(content.hintPill())->color(), QColor(255, 255, 255, 36));
+        QCOMPARE(HairlineOutline::of(bar)->color(), QColor(255, 255, 255, 31));
+        QCOMPARE(HairlineOutline::of(key("Esc"))->color(), QColor(255, 255, 255, 36));
+        QVERIFY(!bar->styleSheet().contains(u"0.5px"_s));
         test::saveShot(*window, QStringLiteral("rdp-full-screen-bar"));
         engine.setInputCaptured(true);
         QCOMPARE(dot->toolTip(), QStringLiteral("Keyboard & mouse captured"));
@@ -1399,8 +1419,13 @@ private slots:
         QVERIFY(pill->text().endsWith(u" Click to capture"_s));
         QCOMPARE(pill->toolTip(), u"Click the remote desktop to send keyboard & mouse"_s);
         QCOMPARE(test::drawnPixelSize(*pill), 10.5);
-        // Padded 8 by 4 inside its one-pixel outline.
-        QCOMPARE(pill->contentsRect().topLeft(), QPoint(1 + 8, 1 + 4));
+        // Padded 8 by 4, its half-point outline drawn over the edge instead of taking room.
+        QCOMPARE(pill->contentsRect().topLeft(), QPoint(8, 4));
+        const HairlineOutline *outline = HairlineOutline::of(pill);
+        QVERIFY(outline);
+        QCOMPARE(outline->color(), QColor(0x34, 0x37, 0x3F));
+        QCOMPARE(outline->cornerRadius(), 10.0);
+        QVERIFY(!pill->styleSheet().contains(u"0.5px"_s));
         // The round-trip chip beside it: hidden before the first sample, then the time at the same size.
         auto *chip = rig.view->findChild<QWidget *>(QStringLiteral("RDPQualityChip"));
         QVERIFY(chip && chip->isHidden());
@@ -1415,6 +1440,8 @@ private slots:
         rig.view->window()->show();
         rig.view->window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(rig.view->window()));
+        for (const QString &name : {u"RDPCapturePill"_s, u"RDPQualityChip"_s, u"RDPFullScreenButton"_s, u"RDPDisconnectButton"_s})
+            expectRoundCorners(rig.view->findChild<QWidget *>(name));
         auto *desktop = rig.view->findChild<RDPDesktopWidget *>();
         QVERIFY(desktop);
         QSignalSpy frames(look, &MotionValue::changed);
@@ -1425,6 +1452,7 @@ private slots:
         QVERIFY2(frames.count() >= 2, "the pill eases to its captured look");
         QVERIFY(pill->text().contains(u"#34c759"_s));
         QVERIFY(pill->styleSheet().contains(u"#1f34c759"_s)); // green at 12 %
+        QCOMPARE(outline->color(), QColor(0x34, 0xC7, 0x59, 102)); // green at 40 %
         frames.clear();
         rig.find<QPushButton>(QStringLiteral("RDPInputButton"))->setFocus(Qt::OtherFocusReason);
         QTRY_VERIFY_WITH_TIMEOUT(pill->text().endsWith(u" Click to capture"_s), deadlineMs);

@@ -5,6 +5,7 @@
 #include "files/editor/ui/EditorHostView.h"
 #include "files/ui/RevealInFileManager.h"
 #include "platform/ExternalOpener.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/FilledBackground.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
@@ -52,9 +53,9 @@ QToolButton *toolbarButton(const QString &title, const QString &symbol, const QS
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(u"QToolButton { color: #E8E8E8; background: #191A1B; font-size: 11px; font-weight: 500;"
-                          " padding: 4px 8px; border-radius: 5px; border: 0.5px solid rgba(52, 55, 63, 0.4); }"
-                          "QToolButton:disabled { color: #6E6E6E; background: transparent;"
-                          " border: 0.5px solid rgba(52, 55, 63, 0.2); }"_s);
+                          " padding: 4px 8px; border-radius: 5px; border: none; }"
+                          "QToolButton:disabled { color: #6E6E6E; background: transparent; }"_s);
+    HairlineOutline::apply(button, QColor(52, 55, 63, 102), 5)->setDisabledColor(QColor(52, 55, 63, 51));
     return button;
 }
 

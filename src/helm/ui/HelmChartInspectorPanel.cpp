@@ -6,6 +6,7 @@
 #include "helm/docs/HelmChartDocumentationService.h"
 #include "helm/install/HelmInstallService.h"
 #include "helm/ui/HelmChartIcon.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/FlowLayout.h"
 #include "helm/ui/HelmMarkdownView.h"
 #include "helm/ui/HelmPanelParts.h"
@@ -38,7 +39,7 @@ namespace {
 using namespace helmParts::palette;
 
 const QString surfaceCss = u"#1C2333"_s;
-const QString borderCss = u"rgba(255,255,255,0.07)"_s;
+const QColor borderColor(255, 255, 255, 18); // white at 0.07
 
 using helmParts::text;
 
@@ -78,8 +79,9 @@ QLineEdit *field(const QString &placeholder)
     auto *edit = new QLineEdit;
     edit->setPlaceholderText(placeholder);
     edit->setFont(helmParts::font(11));
-    edit->setStyleSheet(u"QLineEdit { color: #E8E8E8; background: %1; border: 0.5px solid %2; border-radius: 6px;"
-                        " padding: 7px 9px; }"_s.arg(surfaceCss, borderCss));
+    edit->setStyleSheet(u"QLineEdit { color: #E8E8E8; background: %1; border: none; border-radius: 6px;"
+                        " padding: 7px 9px; }"_s.arg(surfaceCss));
+    HairlineOutline::apply(edit, borderColor, 6);
     return edit;
 }
 
@@ -369,9 +371,10 @@ QWidget *HelmChartInspectorPanel::deployForm()
     m_versionMenu = new QComboBox;
     m_versionMenu->setObjectName(u"HelmVersionMenu"_s);
     m_versionMenu->setFont(helmParts::font(11));
-    m_versionMenu->setStyleSheet(u"QComboBox { color: #E8E8E8; background: %1; border: 0.5px solid %2;"
+    m_versionMenu->setStyleSheet(u"QComboBox { color: #E8E8E8; background: %1; border: none;"
                                  " border-radius: 6px; padding: 5px 6px; }"
-                                 "QComboBox::drop-down { border: none; width: 14px; }"_s.arg(surfaceCss, borderCss));
+                                 "QComboBox::drop-down { border: none; width: 14px; }"_s.arg(surfaceCss));
+    HairlineOutline::apply(m_versionMenu, borderColor, 6);
     connect(m_versionMenu, &QComboBox::currentTextChanged, this, [this](const QString &value) {
         m_form.selectedVersion = value;
         updateForm();
@@ -414,8 +417,8 @@ QWidget *HelmChartInspectorPanel::deployForm()
     toggle->setFixedHeight(30);
     toggle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     toggle->setCursor(Qt::PointingHandCursor);
-    toggle->setStyleSheet(u"QToolButton { background: %1; border: 0.5px solid %2; border-radius: 7px; }"_s.arg(
-        surfaceCss, borderCss));
+    toggle->setStyleSheet(u"QToolButton { background: %1; border: none; border-radius: 7px; }"_s.arg(surfaceCss));
+    HairlineOutline::apply(toggle, borderColor, 7);
     auto *toggleRow = new QHBoxLayout(toggle);
     toggleRow->setContentsMargins(10, 0, 10, 0);
     toggleRow->setSpacing(6);
@@ -567,8 +570,8 @@ QWidget *HelmChartInspectorPanel::about()
     auto *facts = new QWidget;
     facts->setObjectName(u"HelmFacts"_s);
     facts->setAttribute(Qt::WA_StyledBackground);
-    facts->setStyleSheet(u"#HelmFacts { background: %1; border: 0.5px solid %2; border-radius: 7px; }"_s.arg(
-        surfaceCss, borderCss));
+    facts->setStyleSheet(u"#HelmFacts { background: %1; border: none; border-radius: 7px; }"_s.arg(surfaceCss));
+    HairlineOutline::apply(facts, borderColor, 7);
     auto *factRow = new QHBoxLayout(facts);
     factRow->setContentsMargins(0, 0, 0, 0);
     factRow->setSpacing(0);

@@ -1,5 +1,7 @@
 #include "helm/ui/HelmMarkdownView.h"
 
+#include "platform/ui/HairlineOutline.h"
+
 #include "helm/ui/HelmPanelParts.h"
 
 #include <QDesktopServices>
@@ -86,8 +88,8 @@ QWidget *codeBlock(const QString &source, const std::optional<QString> &lang, co
     auto *box = new QWidget;
     box->setObjectName(u"HelmCodeBlock"_s);
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(u"#HelmCodeBlock { background: rgba(0,0,0,0.35); border: 0.5px solid %1; border-radius: 6px; }"_s.arg(
-        helmParts::rgba(border)));
+    box->setStyleSheet(u"#HelmCodeBlock { background: rgba(0,0,0,0.35); border: none; border-radius: 6px; }"_s);
+    HairlineOutline::apply(box, border, 6);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -137,8 +139,11 @@ QWidget *notice(HelmNoticeKind kind, const QString &text)
     auto *box = new QWidget;
     box->setObjectName(u"HelmNotice"_s);
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(u"#HelmNotice { background: %1; border: 0.5px solid %2; border-radius: 7px; }"_s.arg(
-        helmParts::rgba(look.color, 0.08), helmParts::rgba(look.color, 0.25)));
+    box->setStyleSheet(u"#HelmNotice { background: %1; border: none; border-radius: 7px; }"_s.arg(
+        helmParts::rgba(look.color, 0.08)));
+    QColor outline = look.color;
+    outline.setAlphaF(0.25);
+    HairlineOutline::apply(box, outline, 7);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(10);

@@ -3,6 +3,7 @@
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/HealthCheckSheet.h"
 #include "monitoring/ui/MonitoringPainting.h"
+#include "platform/ui/Hairline.h"
 #include "platform/ui/Symbols.h"
 
 #include <QPainter>
@@ -100,7 +101,7 @@ void DashboardHealthCheckButton::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(box, 5, 5);
     painter.fillPath(path, withOpacity(mc::panel, 0.6 + 0.4 * m_hover));
-    painter.strokePath(path, QPen(withOpacity(mc::hairline, 0.4 + 0.3 * m_hover), 0.5));
+    paintHairlineOutline(painter, QRectF(rect()), withOpacity(mc::hairline, 0.4 + 0.3 * m_hover), 5, devicePixelRatioF());
     const QRectF icon(8, (height() - 12) / 2.0, 12, 12);
     if (m_running) {
         painter.setPen(QPen(QColor(mc::secondaryText), 1.2));

@@ -5,6 +5,7 @@
 
 #include "monitoring/MonitoringWidgetRules.h"
 #include "monitoring/ui/MonitoringPainting.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
@@ -78,8 +79,9 @@ QWidget *statusBadge(HealthStatus status, QWidget *parent)
     auto *badge = new QFrame(parent);
     badge->setObjectName(u"healthStatusBadge"_s);
     badge->setStyleSheet(
-        u"QFrame#healthStatusBadge { background: %1; border: 0.5px solid %2; border-radius: 4px; }"_s.arg(
-            withOpacity(colour, 0.12).name(QColor::HexArgb), withOpacity(colour, 0.3).name(QColor::HexArgb)));
+        u"QFrame#healthStatusBadge { background: %1; border: none; border-radius: 4px; }"_s.arg(
+            withOpacity(colour, 0.12).name(QColor::HexArgb)));
+    HairlineOutline::apply(badge, withOpacity(colour, 0.3), 4);
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(4);
@@ -246,9 +248,9 @@ void HealthCheckSheet::redraw()
         auto *rowFrame = new QFrame(content);
         rowFrame->setObjectName(u"healthItem"_s);
         rowFrame->setStyleSheet(
-            u"QFrame#healthItem { background: %1; border: 0.5px solid %2; border-radius: 5px; }"_s.arg(
-                withOpacity(mc::panel, 0.5).name(QColor::HexArgb),
-                withOpacity(mc::hairline, 0.4).name(QColor::HexArgb)));
+            u"QFrame#healthItem { background: %1; border: none; border-radius: 5px; }"_s.arg(
+                withOpacity(mc::panel, 0.5).name(QColor::HexArgb)));
+        HairlineOutline::apply(rowFrame, withOpacity(mc::hairline, 0.4), 5);
         auto *rowColumn = new QVBoxLayout(rowFrame);
         rowColumn->setContentsMargins(0, 0, 0, 0);
         rowColumn->setSpacing(0);
@@ -319,8 +321,9 @@ void HealthCheckSheet::redraw()
                 fix->setCursor(Qt::PointingHandCursor);
                 fix->setFont(monitoringFont(9, QFont::Medium));
                 fix->setStyleSheet(
-                    u"QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 4px; padding: 3px 8px; }"_s
-                        .arg(mc::primaryText, mc::panel, mc::hairline));
+                    u"QPushButton { color: %1; background: %2; border: none; border-radius: 4px; padding: 3px 8px; }"_s
+                        .arg(mc::primaryText, mc::panel));
+                HairlineOutline::apply(fix, QColor(mc::hairline), 4);
                 connect(fix, &QPushButton::clicked, this, [this, which = *item.suggestedFix] {
                     if (m_fixes.apply)
                         m_fixes.apply(which);

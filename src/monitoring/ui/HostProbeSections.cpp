@@ -6,6 +6,7 @@
 #include "monitoring/ui/HostDashboardStyle.h"
 #include "monitoring/ui/MonitoringPainting.h"
 #include "monitoring/ui/drilldown/DrilldownKit.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
@@ -58,8 +59,8 @@ QWidget *processUsageTable(const QList<ProcessUsageInfo> &rows, const QString &m
     const bool byMemory = metricTitle == u"MEM %"_s;
     auto *table = new QFrame;
     table->setObjectName(byMemory ? u"memoryProcessTable"_s : u"processTable"_s);
-    table->setStyleSheet(u"QFrame#%1 { border: 0.5px solid %2; border-radius: 8px; }"_s.arg(
-        table->objectName(), dashboardRgba(mc::hairline, 0.4)));
+    table->setStyleSheet(u"QFrame#%1 { border: none; border-radius: 8px; }"_s.arg(table->objectName()));
+    HairlineOutline::apply(table, dashboardColor(mc::hairline, 0.4), 8);
     auto *column = new QVBoxLayout(table);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -275,8 +276,8 @@ QWidget *makeHostRawOutputSection(const Session &session, DashboardDrilldownServ
                 auto *box = hostSectionScroll(text, false);
                 box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
                 box->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-                box->setStyleSheet(u"QScrollArea { background: %1; border: 0.5px solid %2; border-radius: 6px; }"_s.arg(
-                    mc::panel, dashboardRgba(mc::hairline, 0.4)));
+                box->setStyleSheet(u"QScrollArea { background: %1; border: none; border-radius: 6px; }"_s.arg(mc::panel));
+                HairlineOutline::apply(box, dashboardColor(mc::hairline, 0.4), 6);
                 box->setMinimumHeight(text->sizeHint().height() + 4);
                 entry->addWidget(box);
                 block->addLayout(entry);

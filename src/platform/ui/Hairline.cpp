@@ -1,6 +1,7 @@
 #include "platform/ui/Hairline.h"
 
 #include <QPainter>
+#include <QPen>
 
 #include <algorithm>
 #include <utility>
@@ -30,6 +31,20 @@ void paintTopHairline(QPainter &painter, const QRectF &rect, const QColor &color
 {
     const auto [height, drawn] = hairline(color, devicePixelRatio);
     painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), height), drawn);
+}
+
+void paintHairlineOutline(QPainter &painter, const QRectF &rect, const QColor &color, qreal cornerRadius,
+                          qreal devicePixelRatio)
+{
+    const auto [width, drawn] = hairline(color, devicePixelRatio);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(drawn, width));
+    painter.setBrush(Qt::NoBrush);
+    // The pen straddles its path: inset by half its width, the line covers whole device pixels.
+    const qreal inset = width / 2;
+    painter.drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), cornerRadius, cornerRadius);
+    painter.restore();
 }
 
 } // namespace obre

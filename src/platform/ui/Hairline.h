@@ -13,5 +13,9 @@ namespace obre {
 void paintBottomHairline(QPainter &painter, const QRectF &rect, const QColor &color, qreal devicePixelRatio);
 // The same rule along the top of `rect`.
 void paintTopHairline(QPainter &painter, const QRectF &rect, const QColor &color, qreal devicePixelRatio);
+// An outline half a point wide just inside `rect`, its corners rounded by `cornerRadius`, thinned
+// the same way where half a point is less than a device pixel.
+void paintHairlineOutline(QPainter &painter, const QRectF &rect, const QColor &color, qreal cornerRadius,
+                          qreal devicePixelRatio);
 
 } // namespace obre

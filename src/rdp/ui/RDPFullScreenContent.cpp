@@ -2,6 +2,7 @@
 
 #include "logging/AuditLogStore.h"
 #include "platform/ui/DesignFont.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 #include "rdp/RDPAuditEvents.h"
@@ -149,8 +150,9 @@ RDPFullScreenContent::RDPFullScreenContent(Session session, RDPSession &engine, 
     m_pill->setObjectName(u"RDPFullScreenHint"_s);
     m_pill->setAttribute(Qt::WA_TransparentForMouseEvents); // clicks reach the desktop
     m_pill->setStyleSheet(u"QFrame#RDPFullScreenHint { background: rgba(0,0,0,184);"
-                          " border: 0.5px solid rgba(255,255,255,36); border-radius: 17px; }"
+                          " border: none; border-radius: 16px; }"
                           "QLabel { color: white; background: transparent; border: none; }"_s);
+    HairlineOutline::apply(m_pill, QColor(255, 255, 255, 36), 16);
     auto *pillRow = new QHBoxLayout(m_pill);
     pillRow->setContentsMargins(14, 9, 14, 9);
     pillRow->setSpacing(7);
@@ -174,13 +176,14 @@ RDPFullScreenContent::RDPFullScreenContent(Session session, RDPSession &engine, 
     m_bar->setAttribute(Qt::WA_Hover);
     m_bar->installEventFilter(this);
     m_bar->setStyleSheet(u"QFrame#RDPFullScreenBar { background: rgba(0,0,0,209);"
-                         " border: 0.5px solid rgba(255,255,255,31); border-radius: 12px; }"
+                         " border: none; border-radius: 12px; }"
                          "QPushButton#RDPFullScreenKey { color: white; background: rgba(255,255,255,26);"
-                         " border: 0.5px solid rgba(255,255,255,36); border-radius: 5px; padding: 4px 9px;"
+                         " border: none; border-radius: 5px; padding: 4px 9px;"
                          " font-size: 11px; font-weight: 500; }"
                          "QPushButton#RDPFullScreenKey:pressed { background: rgba(255,255,255,46); }"
                          "QPushButton#RDPFullScreenExit { color: white; background: rgba(255,255,255,41);"
                          " border: none; border-radius: 6px; padding: 4px 9px; font-size: 11px; font-weight: 600; }"_s);
+    HairlineOutline::apply(m_bar, QColor(255, 255, 255, 31), 12);
     auto *row = new QHBoxLayout(m_bar);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(5);
@@ -190,6 +193,7 @@ RDPFullScreenContent::RDPFullScreenContent(Session session, RDPSession &engine, 
         key->setToolTip(u"Send "_s + barKeys().at(i).label + u" to the remote session"_s);
         key->setFocusPolicy(Qt::NoFocus); // the desktop keeps the keyboard
         key->setCursor(Qt::PointingHandCursor);
+        HairlineOutline::apply(key, QColor(255, 255, 255, 36), 5);
         connect(key, &QPushButton::clicked, this, [this, i] { sendKey(i); });
         row->addWidget(key);
     }

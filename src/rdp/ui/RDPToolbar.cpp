@@ -4,6 +4,7 @@
 #include "platform/ui/DesignFont.h"
 #include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/ElidedLabel.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
@@ -31,10 +32,9 @@ using Case = RDPConnectionState::Case;
 
 namespace {
 
-QString pillStyle(const QString &fill, const QString &outline, const QString &text)
+QString pillStyle(const QString &fill, const QString &text)
 {
-    return u"QLabel { background: %1; border: 0.5px solid %2; border-radius: 11px; color: %3; padding: 4px 8px; }"_s
-        .arg(fill, outline, text);
+    return u"QLabel { background: %1; border: none; border-radius: 10px; color: %2; padding: 4px 8px; }"_s.arg(fill, text);
 }
 
 QPushButton *barButton(const QString &text, const QString &symbol, const QString &style)
@@ -59,7 +59,8 @@ ElidedLabel *secondaryLine()
     return label;
 }
 
-const QString plainStyle = u"QPushButton { color: #E8E8E8; background: #191A1B; border: 0.5px solid #34373F; "
+const QColor outline(0x34, 0x37, 0x3F);
+const QString plainStyle = u"QPushButton { color: #E8E8E8; background: #191A1B; border: none; "
                            "border-radius: 5px; padding: 4px 9px; font-size: 11px; font-weight: 500; }"
                            "QPushButton::menu-indicator { image: none; width: 0; }"_s;
 
@@ -73,7 +74,8 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
 {
     setObjectName(u"RDPToolbar"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(u"QWidget#RDPToolbar { background: #191A1B; border-bottom: 0.5px solid #34373F; }"_s);
+    setStyleSheet(u"QWidget#RDPToolbar { background: #191A1B; border: none; }"_s);
+    HairlineOutline::apply(this, outline, 0, HairlineOutline::Edges::bottom);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(6);
@@ -81,6 +83,7 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     // The button sizes itself by its text and icon, with room on the right for the chevron.
     QPushButton *input = barButton(u"Input"_s, u"keyboard"_s, plainStyle + u"QPushButton { padding-right: 22px; }"_s);
     input->setObjectName(u"RDPInputButton"_s);
+    HairlineOutline::apply(input, outline, 5);
     input->setToolTip(u"Send a special key sequence to the remote session"_s);
     auto *inputChevron = new QHBoxLayout(input);
     inputChevron->setContentsMargins(0, 0, 9, 0);
@@ -102,6 +105,7 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     QPushButton *actions = barButton(u"Actions"_s, u"power.circle"_s, plainStyle);
     actions->setObjectName(u"RDPActionsButton"_s);
     actions->setIconSize(QSize(10, 10));
+    HairlineOutline::apply(actions, outline, 5);
     actions->setToolTip(u"Lock, sign out, restart, or shut down the remote Windows machine"_s);
     m_actionsMenu = new QMenu(actions);
     m_remote = new RDPRemoteActions(session, engine, audit, this);
@@ -125,7 +129,8 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     m_quality = new QFrame;
     m_quality->setObjectName(u"RDPQualityChip"_s);
     m_quality->setAttribute(Qt::WA_StyledBackground);
-    m_quality->setStyleSheet(u"QFrame#RDPQualityChip { background: #191A1B; border: 0.5px solid #34373F; border-radius: 9px; }"_s);
+    m_quality->setStyleSheet(u"QFrame#RDPQualityChip { background: #191A1B; border: none; border-radius: 9px; }"_s);
+    HairlineOutline::apply(m_quality, outline, 9);
     auto *chip = new QHBoxLayout(m_quality);
     chip->setContentsMargins(7, 3, 7, 3);
     chip->setSpacing(5);
@@ -157,20 +162,22 @@ RDPToolbar::RDPToolbar(const Session &session, RDPSession &engine, AuditLogStore
     QPushButton *info = barButton(u"Info"_s, u"info.circle"_s, plainStyle);
     info->setObjectName(u"RDPInfoButton"_s);
     info->setCheckable(true);
+    HairlineOutline::apply(info, outline, 5);
     info->setToolTip(u"Show the connection details"_s);
     connect(info, &QPushButton::toggled, this, &RDPToolbar::infoToggled);
     row->addWidget(info);
 
     QPushButton *full = barButton(u"Full Screen"_s, u"arrow.up.left.and.arrow.down.right"_s,
-                                  u"QPushButton { color: #E8E8E8; background: #191A1B; border: 0.5px solid #34373F; "
-                                  "border-radius: 11px; padding: 4px 10px; font-size: 11px; font-weight: 600; }"_s);
+                                  u"QPushButton { color: #E8E8E8; background: #191A1B; border: none; "
+                                  "border-radius: 10px; padding: 4px 10px; font-size: 11px; font-weight: 600; }"_s);
     full->setObjectName(u"RDPFullScreenButton"_s);
+    HairlineOutline::apply(full, outline, 10);
     full->setToolTip(u"Enter immersive full screen (Ctrl+Shift+F, F11 or Ctrl+Alt+Enter to exit)"_s);
     connect(full, &QPushButton::clicked, this, &RDPToolbar::fullScreenRequested);
     row->addWidget(full);
     QPushButton *disconnect = barButton(u"Disconnect"_s, QString(),
-                                        u"QPushButton { color: white; background: rgba(248,113,113,0.9); border: 0.5px solid transparent; "
-                                        "border-radius: 11px; padding: 4px 10px; font-size: 11px; font-weight: 600; }"_s);
+                                        u"QPushButton { color: white; background: rgba(248,113,113,0.9); border: none; "
+                                        "border-radius: 10px; padding: 4px 10px; font-size: 11px; font-weight: 600; }"_s);
     disconnect->setObjectName(u"RDPDisconnectButton"_s);
     connect(disconnect, &QPushButton::clicked, this, &RDPToolbar::disconnectRequested);
     row->addWidget(disconnect);
@@ -266,8 +273,8 @@ void RDPToolbar::refresh()
     m_captureWords = words;
     m_captureLook->setTarget(captured ? 1.0 : 0.0);
     paintCapturePill();
-    // The pill's own font, its padding (8 a side) and border: the text always fits.
-    m_capture->setFixedWidth(QFontMetrics(m_capture->font()).horizontalAdvance(u"\u25CF"_s + words) + 2 * 8 + 2 + 6);
+    // The pill's own font and its padding (8 a side): the text always fits.
+    m_capture->setFixedWidth(QFontMetrics(m_capture->font()).horizontalAdvance(u"\u25CF"_s + words) + 2 * 8 + 6);
     m_capture->setToolTip(captured ? u"Keyboard & mouse are being sent to the remote desktop"_s
                                    : u"Click the remote desktop to send keyboard & mouse"_s);
 }
@@ -298,10 +305,9 @@ void RDPToolbar::paintCapturePill()
     };
     const QString dot = mixColors(QColor(u"#6E6E6E"_s), green, t).name(QColor::HexRgb);
     m_capture->setText(u"<span style='color:%1'>\u25CF</span>"_s.arg(dot) + m_captureWords);
-    m_capture->setStyleSheet(
-        pillStyle(mixColors(QColor(u"#191A1B"_s), withAlpha(green, 0.12), t).name(QColor::HexArgb),
-                  mixColors(QColor(u"#34373F"_s), withAlpha(green, 0.4), t).name(QColor::HexArgb),
-                  mixColors(QColor(u"#A0A0A0"_s), QColor(u"#E8E8E8"_s), t).name(QColor::HexRgb)));
+    m_capture->setStyleSheet(pillStyle(mixColors(QColor(u"#191A1B"_s), withAlpha(green, 0.12), t).name(QColor::HexArgb),
+                                       mixColors(QColor(u"#A0A0A0"_s), QColor(u"#E8E8E8"_s), t).name(QColor::HexRgb)));
+    HairlineOutline::apply(m_capture, mixColors(QColor(u"#34373F"_s), withAlpha(green, 0.4), t), 10);
 }
 
 void RDPToolbar::showNotice(const QString &text, bool failed)

@@ -1,6 +1,7 @@
 #include "app/ui/toolbar/SecurityIndicator.h"
 
 #include "app/ui/toolbar/ToolbarButton.h"
+#include "platform/ui/Hairline.h"
 #include "platform/ui/PlainToolTip.h"
 #include "platform/ui/Symbols.h"
 
@@ -98,10 +99,7 @@ void SecurityIndicator::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     painter.fillPath(path, hexColor(m_look.colourHex, 0.18));
-    // The 0.5 pt edge lies inside the capsule.
-    const QRectF edge = capsule.adjusted(0.25, 0.25, -0.25, -0.25);
-    painter.setPen(QPen(hexColor(m_look.colourHex, 0.45), 0.5));
-    painter.drawRoundedRect(edge, edge.height() / 2, edge.height() / 2);
+    paintHairlineOutline(painter, capsule, hexColor(m_look.colourHex, 0.45), capsule.height() / 2, devicePixelRatioF());
     const int symbolX = int(capsule.left()) + 6;
     painter.drawPixmap(QRect(symbolX, int(capsule.center().y()) - 5, 10, 10),
                        Symbols::icon(m_look.symbol, colour).pixmap(QSize(10, 10), devicePixelRatioF()));

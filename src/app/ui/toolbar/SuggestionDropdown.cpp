@@ -2,6 +2,7 @@
 
 #include "app/AddressBarModel.h"
 #include "app/ui/toolbar/ToolbarButton.h"
+#include "platform/ui/Hairline.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ProgressArc.h"
@@ -233,8 +234,7 @@ void SuggestionDropdown::paintEvent(QPaintEvent *)
     painter.setClipPath(path);
     painter.fillRect(QRect(0, 0, width(), 30), white(0.04));
     painter.restore();
-    painter.setPen(QPen(white(0.10), 0.5));
-    painter.drawPath(path);
+    paintHairlineOutline(painter, QRectF(rect()), white(0.10), 10, devicePixelRatioF());
 }
 
 void SuggestionDropdown::sync()

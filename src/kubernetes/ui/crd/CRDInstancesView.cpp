@@ -3,6 +3,7 @@
 #include "kubernetes/ui/crd/CRDFilterField.h"
 #include "kubernetes/ui/crd/DynamicResourceRow.h"
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/HoverHighlight.h"
 #include "platform/ui/Symbols.h"
 
@@ -27,13 +28,14 @@ QLabel *columnTitle(const QString &text, QWidget *parent)
 }
 
 // A bar of the pane: a fixed height on the pane's colour, with a hairline along its bottom.
-QWidget *bar(const QString &name, int height, const QString &rule, QWidget *parent)
+QWidget *bar(const QString &name, int height, const QColor &rule, QWidget *parent)
 {
     auto *widget = new QWidget(parent);
     widget->setObjectName(name);
     widget->setAttribute(Qt::WA_StyledBackground);
     widget->setFixedHeight(height);
-    widget->setStyleSheet(u"#%1 { background: #191A1B; border-bottom: 0.5px solid %2; }"_s.arg(name, rule));
+    widget->setStyleSheet(u"#%1 { background: #191A1B; border: none; }"_s.arg(name));
+    HairlineOutline::apply(widget, rule, 0, HairlineOutline::Edges::bottom);
     return widget;
 }
 
@@ -53,7 +55,7 @@ CRDInstancesView::CRDInstancesView(QUuid clusterId, KubernetesCRDEngine &engine,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    QWidget *title = bar(u"CRDInstancesTitle"_s, 38, u"rgba(52,55,63,0.4)"_s, this);
+    QWidget *title = bar(u"CRDInstancesTitle"_s, 38, QColor(52, 55, 63, 102), this);
     auto *titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(14, 0, 14, 0);
     titleRow->setSpacing(8);
@@ -86,7 +88,7 @@ CRDInstancesView::CRDInstancesView(QUuid clusterId, KubernetesCRDEngine &engine,
     titleRow->addWidget(m_refresh);
     column->addWidget(title);
 
-    m_columns = bar(u"CRDInstancesColumns"_s, 26, u"rgba(52,55,63,0.5)"_s, this);
+    m_columns = bar(u"CRDInstancesColumns"_s, 26, QColor(52, 55, 63, 128), this);
     auto *columns = new QHBoxLayout(m_columns);
     columns->setContentsMargins(DynamicResourceRow::sidePadding, 0, DynamicResourceRow::sidePadding, 0);
     columns->setSpacing(0);

@@ -1,5 +1,7 @@
 #include "kubernetes/ui/crd/KubernetesCRDView.h"
 
+#include "platform/ui/HairlineOutline.h"
+
 #include "kubernetes/ui/crd/CRDGroupSection.h"
 #include "kubernetes/ui/crd/CRDInstancesView.h"
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
@@ -59,7 +61,8 @@ KubernetesCRDView::KubernetesCRDView(QUuid clusterId, KubernetesCRDEngine &engin
     auto *filterBar = new QWidget(left);
     filterBar->setObjectName(u"CRDFilterBar"_s);
     filterBar->setAttribute(Qt::WA_StyledBackground);
-    filterBar->setStyleSheet(u"#CRDFilterBar { background: #191A1B; border-bottom: 0.5px solid #34373F; }"_s);
+    filterBar->setStyleSheet(u"#CRDFilterBar { background: #191A1B; border: none; }"_s);
+    HairlineOutline::apply(filterBar, QColor(0x34, 0x37, 0x3F), 0, HairlineOutline::Edges::bottom);
     auto *filterRow = new QHBoxLayout(filterBar);
     filterRow->setContentsMargins(10, 6, 10, 6);
     filterRow->setSpacing(6);
@@ -112,7 +115,8 @@ KubernetesCRDView::KubernetesCRDView(QUuid clusterId, KubernetesCRDEngine &engin
     footer->setObjectName(u"CRDFooter"_s);
     footer->setAttribute(Qt::WA_StyledBackground);
     footer->setStyleSheet(
-        u"#CRDFooter { background: rgba(25,26,27,0.5); border-top: 0.5px solid rgba(52,55,63,0.4); }"_s);
+        u"#CRDFooter { background: rgba(25,26,27,0.5); border: none; }"_s);
+    HairlineOutline::apply(footer, QColor(52, 55, 63, 102), 0, HairlineOutline::Edges::top);
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(10, 5, 10, 5);
     m_footer = new QLabel(footer);

@@ -1,5 +1,6 @@
 #include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
 
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/DesignFont.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
@@ -77,11 +78,12 @@ QPushButton *symbolButton(const QString &symbol, const QString &text, const QCol
 
 namespace {
 
-QString chipStyle(const QColor &text, const QString &back, const QString &border)
+void styleChip(QPushButton *button, const QColor &text, const QString &back, const QColor &border)
 {
-    return QStringLiteral("QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 6px; "
-                          "padding: 7px 12px; }")
-        .arg(rgba(text), back, border);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 6px; "
+                                         "padding: 7px 12px; }")
+                              .arg(rgba(text), back));
+    HairlineOutline::apply(button, border, 6);
 }
 
 } // namespace
@@ -91,7 +93,7 @@ QPushButton *chipButton(const QString &symbol, const QString &text, QWidget *par
     QPushButton *button = symbolButton(symbol, text, primaryText, 11, parent);
     // An 11-point text beside a 10-point symbol.
     button->setIconSize(QSize(10, 10));
-    button->setStyleSheet(chipStyle(primaryText, rgba(background), rgba(divider)));
+    styleChip(button, primaryText, rgba(background), divider);
     return button;
 }
 
@@ -101,7 +103,9 @@ QPushButton *retryChip(QWidget *parent)
     // "Retry" (and "Checking…") in medium weight beside a 10-point arrow.
     button->setFont(font(11, QFont::Medium));
     button->setIconSize(QSize(10, 10));
-    button->setStyleSheet(chipStyle(accent, rgba(accent, 0.1), rgba(accent, 0.3)));
+    QColor outline = accent;
+    outline.setAlphaF(0.3);
+    styleChip(button, accent, rgba(accent, 0.1), outline);
     return button;
 }
 

@@ -3,6 +3,7 @@
 #include "kubernetes/runtime/K8sProviders.h"
 #include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
@@ -155,9 +156,12 @@ QWidget *K8sProviderDiagnosticsView::card()
     verdict->setFixedHeight(verdictHeight);
     verdict->setStyleSheet(
         verdict->styleSheet()
-        + QStringLiteral("background: %1; border: 0.5px solid %2; border-radius: %3px; padding: 0px 8px;")
-              .arg(rgba(status, 0.12), rgba(status, 0.3))
+        + QStringLiteral("background: %1; border: none; border-radius: %2px; padding: 0px 8px;")
+              .arg(rgba(status, 0.12))
               .arg(verdictHeight / 2));
+    QColor outline = status;
+    outline.setAlphaF(0.3);
+    HairlineOutline::apply(verdict, outline, verdictHeight / 2.0);
     headerRow->addWidget(verdict, 0, Qt::AlignVCenter);
     layout->addWidget(header);
     layout->addWidget(dividerLine());

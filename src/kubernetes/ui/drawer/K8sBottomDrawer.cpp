@@ -13,6 +13,8 @@
 #include "kubernetes/workspace/K8sInspectorStore.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
 #include "kubernetes/workspace/KubernetesPortForwardManager.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Symbols.h"
 
@@ -251,8 +253,7 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("K8sDrawerTabBar"));
     bar->setFixedHeight(28);
-    bar->setStyleSheet(QStringLiteral("#K8sDrawerTabBar { border-bottom: 0.5px solid %1; }")
-                           .arg(k8sstyle::css(k8sstyle::border, 0.5)));
+    HairlineOutline::apply(bar, Color::withOpacity(k8sstyle::border, 0.5), 0, HairlineOutline::Edges::bottom);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(0, 0, 0, 0);
     barRow->setSpacing(0);

@@ -1,6 +1,7 @@
 #include "kubernetes/ui/drawer/KubernetesExecPanel.h"
 
 #include "kubernetes/workspace/PodExecViewModel.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Symbols.h"
 
 #include <QComboBox>
@@ -42,7 +43,8 @@ KubernetesExecPanel::KubernetesExecPanel(const QUuid &clusterId, PodExecViewMode
     auto *toolbar = new QWidget(this);
     toolbar->setObjectName(u"execToolbar"_s);
     toolbar->setAttribute(Qt::WA_StyledBackground);
-    toolbar->setStyleSheet(u"#execToolbar { background: #191A1B; border-bottom: 0.5px solid #34373F; }"_s);
+    toolbar->setStyleSheet(u"#execToolbar { background: #191A1B; border: none; }"_s);
+    HairlineOutline::apply(toolbar, QColor(0x34, 0x37, 0x3F), 0, HairlineOutline::Edges::bottom);
     auto *row = new QHBoxLayout(toolbar);
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(8);
@@ -99,7 +101,8 @@ KubernetesExecPanel::KubernetesExecPanel(const QUuid &clusterId, PodExecViewMode
     inputRow->setObjectName(u"execInputRow"_s);
     inputRow->setAttribute(Qt::WA_StyledBackground);
     inputRow->setStyleSheet(
-        u"#execInputRow { background: rgba(0,0,0,0.85); border-top: 0.5px solid rgba(52,199,89,0.2); }"_s);
+        u"#execInputRow { background: rgba(0,0,0,0.85); border: none; }"_s);
+    HairlineOutline::apply(inputRow, QColor(52, 199, 89, 51), 0, HairlineOutline::Edges::top);
     auto *inputLine = new QHBoxLayout(inputRow);
     inputLine->setContentsMargins(8, 4, 8, 4);
     inputLine->setSpacing(6);

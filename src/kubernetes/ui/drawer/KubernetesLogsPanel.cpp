@@ -4,6 +4,7 @@
 #include "kubernetes/ui/drawer/K8sDrawerPanels.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/K8sLogStreamer.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
@@ -119,7 +120,8 @@ KubernetesLogsPanel::KubernetesLogsPanel(K8sLogStreamer &streamer, std::function
     toolbar->setObjectName(QStringLiteral("K8sLogsToolbar"));
     toolbar->setAttribute(Qt::WA_StyledBackground);
     toolbar->setStyleSheet(
-        QStringLiteral("#K8sLogsToolbar { background: #191A1B; border-bottom: 0.5px solid #34373F; }"));
+        QStringLiteral("#K8sLogsToolbar { background: #191A1B; border: none; }"));
+    HairlineOutline::apply(toolbar, QColor(0x34, 0x37, 0x3F), 0, HairlineOutline::Edges::bottom);
     auto *row = new QHBoxLayout(toolbar);
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(6);
@@ -155,10 +157,11 @@ KubernetesLogsPanel::KubernetesLogsPanel(K8sLogStreamer &streamer, std::function
     m_searchBar->setObjectName(QStringLiteral("K8sLogsSearchBar"));
     m_searchBar->setAttribute(Qt::WA_StyledBackground);
     m_searchBar->setStyleSheet(QStringLiteral("#K8sLogsSearchBar { background: #0D1117;"
-                                              " border-bottom: 0.5px solid rgba(52,55,63,0.3); }"
+                                              " border: none; }"
                                               "QLineEdit { background: transparent; border: none; color: #E8E8E8;"
                                               " font-size: 10px; }"
                                               "QToolButton { border: none; background: transparent; }"));
+    HairlineOutline::apply(m_searchBar, QColor(0x34, 0x37, 0x3F, 77), 0, HairlineOutline::Edges::bottom);
     auto *searchRow = new QHBoxLayout(m_searchBar);
     searchRow->setContentsMargins(10, 5, 10, 5);
     searchRow->setSpacing(4);

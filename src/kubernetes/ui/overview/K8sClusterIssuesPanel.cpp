@@ -5,6 +5,8 @@
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/K8sClusterIssueModel.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -143,9 +145,9 @@ void K8sClusterIssuesPanel::reload()
         m_diagnostics->setCursor(Qt::PointingHandCursor);
         m_diagnostics->setStyleSheet(
             QStringLiteral("QPushButton { color: #3B82F6; font-size: 11px; font-weight: 500;"
-                           " padding: 6px 12px; background: %1; border: 0.5px solid %2;"
-                           " border-radius: 6px; }")
-                .arg(k8sstyle::css(k8sstyle::accent, 0.1), k8sstyle::css(k8sstyle::accent, 0.3)));
+                           " padding: 6px 12px; background: %1; border: none; border-radius: 6px; }")
+                .arg(k8sstyle::css(k8sstyle::accent, 0.1)));
+        HairlineOutline::apply(m_diagnostics, Color::withOpacity(k8sstyle::accent, 0.3), 6);
         connect(m_diagnostics, &QPushButton::clicked, this, [this] {
             if (m_showDiagnostics)
                 m_showDiagnostics();

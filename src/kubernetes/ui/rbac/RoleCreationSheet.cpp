@@ -9,6 +9,7 @@
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/DesignFont.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -30,23 +30,6 @@ namespace {
 
 // A rule card's section titles stand a little tighter than the sheet's own.
 constexpr qreal ruleTitleSpacing = 0.6;
-
-// "Add Rule": its outline is half a point wide, which a style sheet border cannot draw.
-class AddRuleButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPushButton::paintEvent(event);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(249, 115, 22, int(0.2 * 255)), 0.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 7, 7);
-    }
-};
 
 // A quick group, verb or "*" button: orange while on.
 void styleToggle(QPushButton *button, bool on, int pixelSize, const QString &padding, int radius, double offBackground,
@@ -444,12 +427,13 @@ RoleCreationSheet::RoleCreationSheet(K8sResource resource, QUuid clusterId, RBAC
     m_cards = new QVBoxLayout;
     m_cards->setSpacing(10);
     rulesColumn->addLayout(m_cards);
-    m_addRule = new AddRuleButton;
+    m_addRule = new QPushButton;
     m_addRule->setObjectName(u"RBACAddRule"_s);
     m_addRule->setCursor(Qt::PointingHandCursor);
     m_addRule->setFixedHeight(36);
     m_addRule->setStyleSheet(u"QPushButton { background: rgba(249,115,22,0.07); border: none;"
                              " border-radius: 7px; }"_s);
+    HairlineOutline::apply(m_addRule, QColor(249, 115, 22, int(0.2 * 255)), 7);
     auto *addRow = new QHBoxLayout(m_addRule);
     addRow->setSpacing(6);
     addRow->addStretch();

@@ -3,6 +3,8 @@
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/CountingLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ProgressArc.h"
@@ -196,9 +198,9 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     // The same words for a stateful set.
     m_zeroBox = new QFrame(this);
     m_zeroBox->setObjectName(QStringLiteral("K8sScaleZeroBox"));
-    m_zeroBox->setStyleSheet(QStringLiteral("#K8sScaleZeroBox { background: %1; border: 0.5px solid %2;"
-                                            " border-radius: 7px; }")
-                                 .arg(k8sstyle::css(k8sstyle::warning, 0.07), k8sstyle::css(k8sstyle::warning, 0.2)));
+    m_zeroBox->setStyleSheet(QStringLiteral("#K8sScaleZeroBox { background: %1; border: none; border-radius: 7px; }")
+                                 .arg(k8sstyle::css(k8sstyle::warning, 0.07)));
+    HairlineOutline::apply(m_zeroBox, Color::withOpacity(k8sstyle::warning, 0.2), 7);
     auto *zeroRow = new QHBoxLayout(m_zeroBox);
     zeroRow->setContentsMargins(10, 7, 10, 7);
     zeroRow->setSpacing(6);
@@ -214,9 +216,9 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     controls->addWidget(m_zeroBox);
     m_errorBox = new QFrame(this);
     m_errorBox->setObjectName(QStringLiteral("K8sScaleErrorBox"));
-    m_errorBox->setStyleSheet(QStringLiteral("#K8sScaleErrorBox { background: %1; border: 0.5px solid %2;"
-                                             " border-radius: 8px; }")
-                                  .arg(k8sstyle::css(k8sstyle::error, 0.07), k8sstyle::css(k8sstyle::error, 0.2)));
+    m_errorBox->setStyleSheet(QStringLiteral("#K8sScaleErrorBox { background: %1; border: none; border-radius: 8px; }")
+                                  .arg(k8sstyle::css(k8sstyle::error, 0.07)));
+    HairlineOutline::apply(m_errorBox, Color::withOpacity(k8sstyle::error, 0.2), 8);
     auto *errorRow = new QHBoxLayout(m_errorBox);
     errorRow->setContentsMargins(10, 10, 10, 10);
     errorRow->setSpacing(8);

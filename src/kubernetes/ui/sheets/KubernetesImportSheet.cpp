@@ -3,6 +3,7 @@
 #include "kubernetes/ui/diagnostics/K8sDiagnosticsStyle.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "kubernetes/workspace/KubernetesImportPrerequisites.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/HairlineRule.h"
 #include "platform/ui/ProgressArc.h"
@@ -602,10 +603,13 @@ QWidget *KubernetesImportSheet::buildPrerequisites()
         copy->setObjectName(QStringLiteral("copyInstallCommand"));
         copy->setIcon(Symbols::icon(QStringLiteral("doc.on.doc"), accent));
         copy->setIconSize({9, 9});
-        copy->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: 0.5px solid %3; "
+        copy->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none; "
                                            "border-radius: 5px; padding: 3px 8px; }")
-                                .arg(rgba(accent), rgba(accent, 0.10), rgba(accent, 0.30))
+                                .arg(rgba(accent), rgba(accent, 0.10))
                             + focusRing(QStringLiteral("QPushButton")));
+        QColor outline = accent;
+        outline.setAlphaF(0.3);
+        HairlineOutline::apply(copy, outline, 5);
         connect(copy, &QPushButton::clicked, this,
                 [commands = *card.installCommands] { QApplication::clipboard()->setText(commands); });
         header->addWidget(copy);

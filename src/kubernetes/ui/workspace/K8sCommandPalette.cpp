@@ -5,6 +5,7 @@
 #include "kubernetes/ui/workspace/K8sPaletteEffect.h"
 
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -113,9 +114,10 @@ QLabel *keyCap(const QString &text, QWidget *parent, const char *color = "#6E6E6
 {
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color: %1; font-size: 9px; padding: %2px 4px; background: #191A1B;"
-                                        " border: 0.5px solid #34373F; border-radius: 3px;")
+                                        " border: none; border-radius: 3px;")
                              .arg(QLatin1StringView(color))
                              .arg(verticalInset));
+    HairlineOutline::apply(label, QColor(0x34, 0x37, 0x3F), 3);
     return label;
 }
 
@@ -145,7 +147,7 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
 
     auto *bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("K8sPaletteBar"));
-    bar->setStyleSheet(QStringLiteral("#K8sPaletteBar { border-bottom: 0.5px solid #34373F; }"));
+    HairlineOutline::apply(bar, QColor(0x34, 0x37, 0x3F), 0, HairlineOutline::Edges::bottom);
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(16, 12, 16, 12);
     barRow->setSpacing(8);
@@ -187,8 +189,9 @@ K8sCommandPalette::K8sCommandPalette(const QStringList &namespaces, QWidget *par
     auto *footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("K8sPaletteFooter"));
     footer->setStyleSheet(QStringLiteral("#K8sPaletteFooter { background: rgba(25,26,27,0.7);"
-                                         " border-top: 0.5px solid rgba(52,55,63,0.4);"
+                                         " border: none;"
                                          " border-bottom-left-radius: 12px; border-bottom-right-radius: 12px; }"));
+    HairlineOutline::apply(footer, QColor(52, 55, 63, 102), 0, HairlineOutline::Edges::top);
     auto *footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(16, 7, 16, 7);
     footerRow->setSpacing(12);

@@ -8,6 +8,8 @@
 #include "kubernetes/ui/workspace/K8sVisibility.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "kubernetes/ui/inspector/InspShapes.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
 
@@ -126,8 +128,8 @@ QLabel *separator(QWidget *parent)
 QString badgeStyle(const QColor &color)
 {
     return QStringLiteral("color: %1; font-size: 9px; font-weight: 700; padding: 1px 5px; border-radius: 7px;"
-                          " background: %2; border: 0.5px solid %3;")
-        .arg(color.name(), k8sstyle::css(color, 0.15), k8sstyle::css(color, 0.25));
+                          " background: %2; border: none;")
+        .arg(color.name(), k8sstyle::css(color, 0.15));
 }
 
 } // namespace
@@ -298,6 +300,7 @@ void K8sWorkspaceHeader::update()
         const QColor badgeColor = QColor::fromString(environmentColorHex(record->environmentId));
         m_badge->setText(displayName(record->environmentId));
         m_badge->setStyleSheet(badgeStyle(badgeColor));
+        HairlineOutline::apply(m_badge, Color::withOpacity(badgeColor, 0.25), 7);
         m_context->setFullText(record->contextName);
     }
     m_dot->setColor(color(visual));

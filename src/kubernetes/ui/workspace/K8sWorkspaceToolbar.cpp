@@ -3,6 +3,8 @@
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "kubernetes/ui/workspace/K8sVisibility.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -36,8 +38,8 @@ K8sWorkspaceToolbar::K8sWorkspaceToolbar(K8sWorkspaceState &state, QWidget *pare
     field->setAttribute(Qt::WA_StyledBackground);
     field->setMaximumWidth(200);
     field->setFixedHeight(24);
-    field->setStyleSheet(QStringLiteral("#K8sFilterBox { background: #191A1B; border: 0.5px solid #34373F;"
-                                        " border-radius: 5px; }"));
+    field->setStyleSheet(QStringLiteral("#K8sFilterBox { background: #191A1B; border: none; border-radius: 5px; }"));
+    HairlineOutline::apply(field, QColor(0x34, 0x37, 0x3F), 5);
     auto *fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(8, 0, 8, 0);
     fieldRow->setSpacing(5);
@@ -80,9 +82,9 @@ K8sWorkspaceToolbar::K8sWorkspaceToolbar(K8sWorkspaceState &state, QWidget *pare
     m_add->setIcon(Symbols::icon(QStringLiteral("plus"), k8sstyle::accent));
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setStyleSheet(QStringLiteral("QPushButton { color: #3B82F6; font-size: 10px; font-weight: 500;"
-                                        " padding: 4px 8px; background: %1; border: 0.5px solid %2;"
-                                        " border-radius: 5px; }")
-                             .arg(k8sstyle::css(k8sstyle::accent, 0.1), k8sstyle::css(k8sstyle::accent, 0.3)));
+                                        " padding: 4px 8px; background: %1; border: none; border-radius: 5px; }")
+                             .arg(k8sstyle::css(k8sstyle::accent, 0.1)));
+    HairlineOutline::apply(m_add, Color::withOpacity(k8sstyle::accent, 0.3), 5);
     row->addWidget(m_add);
 
     connect(m_filter, &QLineEdit::textEdited, &state, &K8sWorkspaceState::setFilterText);

@@ -13,6 +13,7 @@
 #include "monitoring/ui/dashboard/DashboardMetricCard.h"
 #include "monitoring/ui/dashboard/WorkspaceIssueRow.h"
 #include "monitoring/ui/drilldown/DrilldownSectionContent.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/DashboardEnvPill.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/PageLayouts.h"
@@ -147,8 +148,9 @@ QWidget *factGrid(const QList<std::pair<QString, QString>> &facts)
 {
     auto *panel = new QFrame;
     panel->setObjectName(u"factGrid"_s);
-    panel->setStyleSheet(u"QFrame#factGrid { background: %1; border: 0.5px solid %2; border-radius: 8px; }"_s.arg(
-        dashboardRgba(c::background, 0.5), dashboardRgba(c::border, 0.3)));
+    panel->setStyleSheet(u"QFrame#factGrid { background: %1; border: none; border-radius: 8px; }"_s.arg(
+        dashboardRgba(c::background, 0.5)));
+    HairlineOutline::apply(panel, dashboardColor(c::border, 0.3), 8);
     auto *grid = new QGridLayout(panel);
     grid->setContentsMargins(12, 12, 12, 12);
     grid->setVerticalSpacing(6);
@@ -467,8 +469,9 @@ void HostDashboardWorkspaceView::styleActionButton(QPushButton *button, const QS
     const QString fg = dimmed ? dashboardRgba(c::tertiary, 0.4) : c::secondary;
     button->setIcon(Symbols::icon(symbol, QColor(dimmed ? c::tertiary : c::secondary)));
     button->setIconSize(QSize(10, 10));
-    button->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 6px; padding: 6px 10px; }"_s
-                              .arg(fg, dashboardRgba(c::background, 0.6), dashboardRgba(c::border, 0.6)));
+    button->setStyleSheet(u"QPushButton { color: %1; background: %2; border: none; border-radius: 6px; padding: 6px 10px; }"_s
+                              .arg(fg, dashboardRgba(c::background, 0.6)));
+    HairlineOutline::apply(button, dashboardColor(c::border, 0.6), 6);
 }
 
 void HostDashboardWorkspaceView::rebuildSectionBar()
@@ -729,8 +732,9 @@ QWidget *HostDashboardWorkspaceView::makeOverviewBlocks(const HostDashboardInput
 QWidget *HostDashboardWorkspaceView::makeProcesses()
 {
     QLabel *source = textLabel(u"Source: ps aux (top 20 by usage)"_s, 10, QFont::Normal, c::tertiary);
-    source->setStyleSheet(u"QLabel { color: %1; background: %2; border: 0.5px solid %3; border-radius: 4px; padding: 4px 8px; }"_s
-                              .arg(c::tertiary, c::background, dashboardRgba(c::border, 0.4)));
+    source->setStyleSheet(u"QLabel { color: %1; background: %2; border: none; border-radius: 4px; padding: 4px 8px; }"_s
+                              .arg(c::tertiary, c::background));
+    HairlineOutline::apply(source, dashboardColor(c::border, 0.4), 4);
     source->setObjectName(u"processSource"_s);
     return makeHostProcessesSection(m_session, m_context.drilldowns, source);
 }

@@ -2,6 +2,7 @@
 
 #include "monitoring/dashboard/HostDashboardRules.h"
 #include "monitoring/ui/HostDashboardStyle.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -66,8 +67,9 @@ WorkspaceIssueRow::WorkspaceIssueRow(const AppIssue &issue, std::function<void(c
         linkFont.setPixelSize(10);
         linkFont.setWeight(QFont::Medium);
         link->setFont(linkFont);
-        link->setStyleSheet(u"QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 5px; padding: 4px 8px; }"_s
-                                .arg(c::secondary, c::background, dashboardRgba(c::border, 0.5)));
+        link->setStyleSheet(u"QPushButton { color: %1; background: %2; border: none; border-radius: 5px; padding: 4px 8px; }"_s
+                                .arg(c::secondary, c::background));
+        HairlineOutline::apply(link, dashboardColor(c::border, 0.5), 5);
         connect(link, &QPushButton::clicked, this, [issue, openTarget] {
             if (openTarget)
                 openTarget(issue);

@@ -7,6 +7,7 @@
 #include "monitoring/ui/MonitoringProcessTable.h"
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Symbols.h"
 
 #include <QGridLayout>
@@ -97,8 +98,9 @@ QWidget *systemCard(const QList<std::pair<QString, QString>> &rows, QWidget *par
 {
     auto *card = new QFrame(parent);
     card->setObjectName(u"hostSystemCard"_s);
-    card->setStyleSheet(u"QFrame#hostSystemCard { background: %1; border: 0.5px solid %2; border-radius: 8px; }"_s.arg(
-        withOpacity(mc::panel, 0.5).name(QColor::HexArgb), withOpacity(mc::hairline, 0.3).name(QColor::HexArgb)));
+    card->setStyleSheet(u"QFrame#hostSystemCard { background: %1; border: none; border-radius: 8px; }"_s.arg(
+        withOpacity(mc::panel, 0.5).name(QColor::HexArgb)));
+    HairlineOutline::apply(card, withOpacity(mc::hairline, 0.3), 8);
     auto *grid = new QGridLayout(card);
     grid->setContentsMargins(12, 12, 12, 12);
     grid->setVerticalSpacing(6);

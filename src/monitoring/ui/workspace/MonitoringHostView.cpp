@@ -20,6 +20,7 @@
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
 #include "platform/CoalescedCall.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/DashboardEnvPill.h"
 #include "platform/ui/PageLayouts.h"
 #include "platform/ui/Symbols.h"
@@ -57,9 +58,9 @@ void styleHeaderButton(QPushButton *button, bool busy)
     button->setEnabled(!busy);
     button->setIcon(Symbols::icon(button->property("symbol").toString(), QColor(fg)));
     button->setStyleSheet(
-        u"QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 6px; padding: 6px 10px; }"_s
-            .arg(fg, withOpacity(mc::panel, 0.6).name(QColor::HexArgb),
-                 withOpacity(mc::hairline, 0.6).name(QColor::HexArgb)));
+        u"QPushButton { color: %1; background: %2; border: none; border-radius: 6px; padding: 6px 10px; }"_s.arg(
+            fg, withOpacity(mc::panel, 0.6).name(QColor::HexArgb)));
+    HairlineOutline::apply(button, withOpacity(mc::hairline, 0.6), 6);
 }
 
 std::optional<DashboardDrilldownKind> drilldownKind(MonitoringSection section)

@@ -1,5 +1,6 @@
 #include "monitoring/ui/workspace/MonitoringPageParts.h"
 
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/FilledBackground.h"
 #include "window/WindowModel.h"
 #include "window/Navigation.h"
@@ -501,8 +502,9 @@ MonitoringIssueRow::MonitoringIssueRow(const AppIssue &issue, Open open, QWidget
             m_action->setFont(monitoringFont(10, QFont::Medium));
             m_action->setCursor(Qt::PointingHandCursor);
             m_action->setStyleSheet(
-                u"QPushButton { color: %1; background: %2; border: 0.5px solid %3; border-radius: 5px; padding: 4px 8px; }"_s
-                    .arg(mc::secondaryText, mc::panel, withOpacity(mc::hairline, 0.5).name(QColor::HexArgb)));
+                u"QPushButton { color: %1; background: %2; border: none; border-radius: 5px; padding: 4px 8px; }"_s.arg(
+                    mc::secondaryText, mc::panel));
+            HairlineOutline::apply(m_action, withOpacity(mc::hairline, 0.5), 5);
             const MonitoringSection section =
                 fromRaw<MonitoringSection>(toRaw(host->section)).value_or(MonitoringSection::overview);
             connect(m_action, &QPushButton::clicked, this, [open, hostId = host->hostId, section] {
