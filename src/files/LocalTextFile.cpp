@@ -164,6 +164,8 @@ std::expected<void, QString> write(const QString &path, const QByteArray &bytes)
 
 QString editorKey(const QString &path)
 {
+    // By the path itself, not a hash of it: two files whose hashes met would share one page,
+    // and one file's text would be shown (and saved) as the other's.
     return u"local-text-"_s + path;
 }
 

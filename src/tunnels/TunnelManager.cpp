@@ -582,7 +582,9 @@ void TunnelManager::handleExit(const QUuid &id, const QString &label, ProcessRun
     if (activeProcesses.value(id) != child)
         return; // an older child of the tunnel, or one already forgotten
     activeProcesses.remove(id);
-    setRunningFlag(id, false);
+    // A child that never started was never marked running: the saved flag stays as it was.
+    if (result.exit != ProcessExit::failedToStart)
+        setRunningFlag(id, false);
     const bool stoppedByUser = userStoppedTunnels.remove(id) || result.exit == ProcessExit::cancelled;
     if (!lifecycleStates.contains(id))
         return;

@@ -224,12 +224,12 @@ private slots:
         const QUuid gone = QUuid::createUuid();
         WorkspaceTab terminal = WorkspaceTab::make(QUuid::createUuid(), dev, TabKind::terminal);
         const QList<WorkspaceTab> tabs{web(std::nullopt, std::nullopt, gone, true),
-                                       web(std::nullopt, QUrl("http://127.0.0.1:9000/x"), gone, false),
+                                       web(std::nullopt, QUrl("http://127.0.0.1:9000/a%20b"), gone, false),
                                        web(QString(), std::nullopt, kept.id, false), terminal};
         const auto findings = s.detector().webTabFindings(tabs);
         QCOMPARE(findingTitles(findings), (QStringList{"Web Tab Tunnel Deleted", "Web Tab Tunnel Missing"}));
         QCOMPARE(findings[0].message, QStringLiteral("Web tab 'Web Tab' was linked to a tunnel that has since been deleted."));
-        QCOMPARE(findings[1].message, "Web tab 'http://127.0.0.1:9000/x' references tunnel "
+        QCOMPARE(findings[1].message, "Web tab 'http://127.0.0.1:9000/a%20b' references tunnel "
                                           + DiagnosticsDetector::idText(gone).left(8) + "… which no longer exists.");
         QCOMPARE(findings[1].issueId, "web-tab:" + DiagnosticsDetector::idText(tabs[1].id) + ":deleted-tunnel");
     }

@@ -1081,7 +1081,8 @@ private slots:
             rows << from->table().index(row, 0);
         std::unique_ptr<QMimeData> same(from->table().mimeData(rows));
         QVERIFY(same->hasFormat(QString(remoteItemMimeType)));
-        dragOnto(*from, same.get(), Qt::CopyAction | Qt::MoveAction);
+        // Not taken: the source learns the drop was refused.
+        QCOMPARE(dragOnto(*from, same.get(), Qt::CopyAction | Qt::MoveAction), Qt::IgnoreAction);
         QCOMPARE(m_coordinator->pendingRequest(), std::nullopt);
         QVERIFY(test::consoleMentions(QStringLiteral("R\u2192R drop suppressed: source and destination identical.")));
         // One of the same tab's items found deeper down (a search result): the whole drop goes

@@ -331,6 +331,53 @@ private slots:
         QVERIFY(manager.findChildren<ProcessRunner *>().isEmpty());
     }
 
+    // A PROD start goes on once the PROD gate approves it (audited as security, in PROD); an ssh
+    // that cannot be run fails the start with the classifier's reason, and leaves the saved
+    // running flag as it was.
+    void prodApprovalThenLaunchError()
+    {
+        FakeLocalAuthenticator allow(LocalAuthResult::Allowed);
+        SecurityPolicy policy(*m_defaults);
+        policy.setRequireLocalAuthForProtected(true);
+        TunnelManager::Environment e = environment();
+        e.prodGate = ProdForwardGate{&policy, &allow};
+        e.sshProgram = m_login.filePath("no-such-ssh");
+        TunnelManager manager(m_store, e);
+        TunnelConfig tunnel = saved(TunnelForwardingType::local, freePort(), 9);
+        QList<TunnelConfig> all = m_store.tunnels();
+        all.last().isRunning = true; // as the launch-time auto-start finds it
+        m_store.setTunnels(all);
+        Session prod = session();
+        prod.environment = EnvironmentID::prod;
+        manager.start(tunnel, prod);
+        QTRY_COMPARE_WITH_TIMEOUT(manager.state(tunnel.id).state, TunnelLifecycleState::Case::failed, hang);
+        QCOMPARE(allow.reasons, QStringList{"Start PROD tunnel '" + tunnel.label + "'"});
+        const auto events = m_audit->recentEvents();
+        const auto approved = std::find_if(events.cbegin(), events.cend(), [&](const AuditEvent &a) {
+            return a.action == u"prod_auth_approved" && a.targetId == tunnel.id;
+        });
+        QVERIFY(approved != events.cend());
+        QCOMPARE(approved->category, AuditCategory::security);
+        QCOMPARE(approved->environment, std::optional<QString>(QStringLiteral("PROD")));
+        QCOMPARE(approved->message, "PROD authentication approved for tunnel '" + tunnel.label + "'");
+
+        const QString reason = manager.state(tunnel.id).reason;
+        QVERIFY(!reason.isEmpty());
+        const auto told = [&] {
+            const QList<LogMessage> logs = AppLogger::shared().logs();
+            return std::any_of(logs.cbegin(), logs.cend(), [&](const LogMessage &m) {
+                return m.category == LogCategory::error && m.text == "Tunnel '" + tunnel.label + "' failed to start: " + reason;
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(told(), hang);
+        QTRY_COMPARE_WITH_TIMEOUT(auditCount("tunnel.start_failed", tunnel.id), 1, hang);
+        QCOMPARE(auditCount("tunnel.started", tunnel.id), 0);
+        QVERIFY(manager.activeProcesses.isEmpty());
+        const auto stored = std::find_if(m_store.tunnels().cbegin(), m_store.tunnels().cend(),
+                                         [&](const TunnelConfig &t) { return t.id == tunnel.id; });
+        QVERIFY(stored != m_store.tunnels().cend() && stored->isRunning);
+    }
+
     // A stop while the trust question is open ends the start: nothing is launched when it is
     // answered, and the stop is audited once.
     void stopDuringHostTrustPreventsTheStart()

@@ -7,6 +7,7 @@
 #include "model/TunnelStates.h"
 
 #include <QSet>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -236,8 +237,9 @@ QList<DiagnosticFinding> DiagnosticsDetector::webTabFindings(const QList<Workspa
         const WebTabData *web = tab.web();
         if (!web)
             continue;
+        // The address as it is written, escapes kept ("%20" stays "%20").
         const QString label = web->pageTitle ? *web->pageTitle
-                              : web->url     ? web->url->toString()
+                              : web->url     ? web->url->toString(QUrl::FullyEncoded)
                                              : QStringLiteral("Web Tab");
         DiagnosticFinding f;
         if (web->tunnelWasDeleted) {

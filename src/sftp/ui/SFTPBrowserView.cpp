@@ -1188,7 +1188,11 @@ bool SFTPBrowserView::eventFilter(QObject *watched, QEvent *event)
                 dropEvent->ignore();
                 return true;
             }
-            drop(dropEvent->mimeData());
+            // What the drop handler did not take (items already here) is refused to the source.
+            if (!drop(dropEvent->mimeData())) {
+                dropEvent->ignore();
+                return true;
+            }
             dropEvent->setDropAction(Qt::CopyAction);
             dropEvent->accept();
             return true;
