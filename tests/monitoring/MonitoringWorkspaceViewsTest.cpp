@@ -38,6 +38,7 @@
 #include "monitoring/ui/workspace/MonitoringTunnelContentView.h"
 #include "monitoring/ui/workspace/MonitoringWorkspaceView.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Symbols.h"
 #include "terminal/ReachabilityCoordinator.h"
@@ -783,6 +784,38 @@ private slots:
         QVERIFY(!overview.isShowingThresholds());
         QTest::mouseClick(thresholds, Qt::LeftButton);
         QTRY_VERIFY(overview.isShowingThresholds());
+    }
+
+    // Hosts being read replace the time of the last reading; the spinner stands 5 pt from its text.
+    void globalOverviewCountsTheHostsBeingRead()
+    {
+        MonitoringRig rig;
+        const Session a = ssh(u"a"_s, u"127.0.0.1"_s), b = ssh(u"b"_s, u"127.0.0.1"_s);
+        rig.setSessions({a, b});
+        rig.seedReading(b, 12);
+        MonitoringGlobalView overview(*rig.state, rig.stores());
+        overview.resize(1000, 650);
+        overview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overview));
+        QVERIFY(rig.metrics.beginProbe(a, true));
+        overview.redrawNow();
+        QCOMPARE(overview.statusText(), u"Updating 1 host\u2026"_s);
+        QVERIFY(rig.metrics.beginProbe(b, true));
+        overview.redrawNow();
+        QCOMPARE(overview.statusText(), u"Updating 2 hosts\u2026"_s);
+        auto *status = overview.findChild<QLabel *>(u"monitoringUpdateStatus"_s);
+        QWidget *spinner = nullptr;
+        for (QWidget *child : status->parentWidget()->findChildren<QWidget *>())
+            if (dynamic_cast<ProgressArc *>(child) && child->isVisible())
+                spinner = child;
+        QVERIFY(spinner);
+        // Laid out at once: the probes must not end before the geometry is read.
+        status->parentWidget()->layout()->activate();
+        QCOMPARE(status->x() - (spinner->geometry().right() + 1), 5);
+        saveShot(overview, u"monitoring-overview-updating"_s);
+        rig.metrics.forget(a.id);
+        rig.metrics.forget(b.id);
+        QVERIFY(rig.metrics.inFlight().isEmpty());
     }
 
     void emptyOverviewLeadsToTheSessions()
