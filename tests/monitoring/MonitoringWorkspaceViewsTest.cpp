@@ -1235,6 +1235,11 @@ private slots:
         button.setState(false, HealthStatus::unknown);
         QCOMPARE(button.iconName(), u"stethoscope"_s);
         QCOMPARE(button.toolTip(), u"Run health diagnostics for this resource"_s);
+        // The 10 pt icon gives way to the spinner's 12 pt frame; the text follows either 5 pt on.
+        const int idleWidth = button.sizeHint().width();
+        button.setState(true, HealthStatus::unknown);
+        QCOMPARE(button.sizeHint().width(), idleWidth + 2);
+        button.setState(false, HealthStatus::unknown);
 
         // The pointer over it fades the fill from 60 % to full and the label from grey to white.
         button.resize(button.sizeHint());
@@ -1255,6 +1260,7 @@ private slots:
             return brightest;
         };
         const QImage before = drawn();
+        saveShot(before.scaled(before.size() * 4), u"health-check-button"_s);
         QCOMPARE(fill(before).alpha(), qRound(255 * 0.6));
         const QColor panel(u"#191A1B"_s);
         QVERIFY2(qAbs(fill(before).red() - panel.red()) <= 1 && qAbs(fill(before).green() - panel.green()) <= 1
