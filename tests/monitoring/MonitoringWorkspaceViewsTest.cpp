@@ -786,6 +786,26 @@ private slots:
         QTRY_VERIFY(overview.isShowingThresholds());
     }
 
+    // A long page ends with the column's gap, a spacer of 20 pt and the 20 pt padding under its table.
+    void globalOverviewEndsWithRoomUnderTheTable()
+    {
+        MonitoringRig rig;
+        QList<Session> hosts;
+        for (int i = 0; i < 12; ++i)
+            hosts << ssh(u"host-%1"_s.arg(i), u"127.0.0.1"_s);
+        rig.setSessions(hosts);
+        MonitoringGlobalView overview(*rig.state, rig.stores());
+        overview.resize(1000, 300);
+        overview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overview));
+        overview.redrawNow();
+        auto *content = overview.findChild<QLabel *>(u"monitoringUpdateStatus"_s)->parentWidget();
+        QTRY_COMPARE(overview.hostRows().size(), 12);
+        QTRY_VERIFY(content->height() > 300);
+        MonitoringGlobalHostRow *last = overview.hostRows().last();
+        QTRY_COMPARE(content->height() - last->mapTo(content, QPoint(0, last->height())).y(), 18 + 20 + 20);
+    }
+
     // Hosts being read replace the time of the last reading; the spinner stands 5 pt from its text.
     void globalOverviewCountsTheHostsBeingRead()
     {

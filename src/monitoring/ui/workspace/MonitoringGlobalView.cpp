@@ -165,7 +165,8 @@ MonitoringGlobalView::MonitoringGlobalView(WindowModel &state, MonitoringStores 
     m_body = new QVBoxLayout;
     m_body->setSpacing(18);
     column->addLayout(m_body);
-    column->addStretch(1);
+    // The column's 18 pt gap, then a spacer of at least 20 pt (a spacer item gets no gap of its own).
+    column->addSpacerItem(new QSpacerItem(0, 18 + 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     m_emptyState = new MonitoringEmptyState(
         u"server.rack"_s, u"No hosts to monitor"_s,
