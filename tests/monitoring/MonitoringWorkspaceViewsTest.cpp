@@ -38,6 +38,7 @@
 #include "monitoring/ui/workspace/MonitoringTunnelContentView.h"
 #include "monitoring/ui/workspace/MonitoringWorkspaceView.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Symbols.h"
 #include "terminal/ReachabilityCoordinator.h"
@@ -785,6 +786,58 @@ private slots:
         QTRY_VERIFY(overview.isShowingThresholds());
     }
 
+    // A long page ends with the column's gap, a spacer of 20 pt and the 20 pt padding under its table.
+    void globalOverviewEndsWithRoomUnderTheTable()
+    {
+        MonitoringRig rig;
+        QList<Session> hosts;
+        for (int i = 0; i < 12; ++i)
+            hosts << ssh(u"host-%1"_s.arg(i), u"127.0.0.1"_s);
+        rig.setSessions(hosts);
+        MonitoringGlobalView overview(*rig.state, rig.stores());
+        overview.resize(1000, 300);
+        overview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overview));
+        overview.redrawNow();
+        auto *content = overview.findChild<QLabel *>(u"monitoringUpdateStatus"_s)->parentWidget();
+        QTRY_COMPARE(overview.hostRows().size(), 12);
+        QTRY_VERIFY(content->height() > 300);
+        MonitoringGlobalHostRow *last = overview.hostRows().last();
+        QTRY_COMPARE(content->height() - last->mapTo(content, QPoint(0, last->height())).y(), 18 + 20 + 20);
+    }
+
+    // Hosts being read replace the time of the last reading; the spinner stands 5 pt from its text.
+    void globalOverviewCountsTheHostsBeingRead()
+    {
+        MonitoringRig rig;
+        const Session a = ssh(u"a"_s, u"127.0.0.1"_s), b = ssh(u"b"_s, u"127.0.0.1"_s);
+        rig.setSessions({a, b});
+        rig.seedReading(b, 12);
+        MonitoringGlobalView overview(*rig.state, rig.stores());
+        overview.resize(1000, 650);
+        overview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overview));
+        QVERIFY(rig.metrics.beginProbe(a, true));
+        overview.redrawNow();
+        QCOMPARE(overview.statusText(), u"Updating 1 host\u2026"_s);
+        QVERIFY(rig.metrics.beginProbe(b, true));
+        overview.redrawNow();
+        QCOMPARE(overview.statusText(), u"Updating 2 hosts\u2026"_s);
+        auto *status = overview.findChild<QLabel *>(u"monitoringUpdateStatus"_s);
+        QWidget *spinner = nullptr;
+        for (QWidget *child : status->parentWidget()->findChildren<QWidget *>())
+            if (dynamic_cast<ProgressArc *>(child) && child->isVisible())
+                spinner = child;
+        QVERIFY(spinner);
+        // Laid out at once: the probes must not end before the geometry is read.
+        status->parentWidget()->layout()->activate();
+        QCOMPARE(status->x() - (spinner->geometry().right() + 1), 5);
+        saveShot(overview, u"monitoring-overview-updating"_s);
+        rig.metrics.forget(a.id);
+        rig.metrics.forget(b.id);
+        QVERIFY(rig.metrics.inFlight().isEmpty());
+    }
+
     void emptyOverviewLeadsToTheSessions()
     {
         MonitoringRig rig;
@@ -1202,6 +1255,11 @@ private slots:
         button.setState(false, HealthStatus::unknown);
         QCOMPARE(button.iconName(), u"stethoscope"_s);
         QCOMPARE(button.toolTip(), u"Run health diagnostics for this resource"_s);
+        // The 10 pt icon gives way to the spinner's 12 pt frame; the text follows either 5 pt on.
+        const int idleWidth = button.sizeHint().width();
+        button.setState(true, HealthStatus::unknown);
+        QCOMPARE(button.sizeHint().width(), idleWidth + 2);
+        button.setState(false, HealthStatus::unknown);
 
         // The pointer over it fades the fill from 60 % to full and the label from grey to white.
         button.resize(button.sizeHint());
@@ -1222,6 +1280,7 @@ private slots:
             return brightest;
         };
         const QImage before = drawn();
+        saveShot(before.scaled(before.size() * 4), u"health-check-button"_s);
         QCOMPARE(fill(before).alpha(), qRound(255 * 0.6));
         const QColor panel(u"#191A1B"_s);
         QVERIFY2(qAbs(fill(before).red() - panel.red()) <= 1 && qAbs(fill(before).green() - panel.green()) <= 1

@@ -41,6 +41,8 @@ void fillPoints(NodePromData::Series &series, const PromResult<PromRangeData> &a
     }
 }
 
+// A not-a-number or infinite allocatable or capacity would take the chart's scale with it:
+// such a figure counts as missing (0), as text that is no number does.
 double firstNumber(const PromResult<PromInstantData> &answer)
 {
     if (!answer || !answer->data || answer->data->result.isEmpty() || !answer->data->result.first().value)

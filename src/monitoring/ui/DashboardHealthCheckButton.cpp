@@ -46,6 +46,7 @@ void DashboardHealthCheckButton::setState(bool isRunning, std::optional<HealthSt
     m_running = isRunning;
     m_lastStatus = lastStatus;
     setEnabled(!isRunning);
+    updateGeometry();
     // A spinner that already turns goes on from where it is.
     if (isRunning && m_spinner->state() != QAbstractAnimation::Running)
         m_spinner->start();
@@ -67,10 +68,16 @@ QString DashboardHealthCheckButton::iconColor() const
     return healthStatusColour(m_lastStatus.value_or(HealthStatus::unknown));
 }
 
+// The spinner's frame is 12 pt square; the status icon is 10 pt, and the text follows either 5 pt on.
+int DashboardHealthCheckButton::leadingWidth() const
+{
+    return m_running ? 12 : 10;
+}
+
 QSize DashboardHealthCheckButton::sizeHint() const
 {
     const QFontMetrics metrics(monitoringFont(10, QFont::Medium));
-    return {8 + 12 + 5 + metrics.horizontalAdvance(text()) + 8, std::max(12, metrics.height()) + 8};
+    return {8 + leadingWidth() + 5 + metrics.horizontalAdvance(text()) + 8, std::max(12, metrics.height()) + 8};
 }
 
 void DashboardHealthCheckButton::animateHover(double to)
@@ -102,7 +109,7 @@ void DashboardHealthCheckButton::paintEvent(QPaintEvent *)
     path.addRoundedRect(box, 5, 5);
     painter.fillPath(path, withOpacity(mc::panel, 0.6 + 0.4 * m_hover));
     paintHairlineOutline(painter, QRectF(rect()), withOpacity(mc::hairline, 0.4 + 0.3 * m_hover), 5, devicePixelRatioF());
-    const QRectF icon(8, (height() - 12) / 2.0, 12, 12);
+    const QRectF icon(8, (height() - leadingWidth()) / 2.0, leadingWidth(), leadingWidth());
     if (m_running) {
         painter.setPen(QPen(QColor(mc::secondaryText), 1.2));
         painter.drawArc(icon.adjusted(3, 3, -3, -3), -m_spin * 16, 270 * 16);

@@ -33,6 +33,7 @@ protected:
 
 private:
     void animateHover(double to);
+    int leadingWidth() const;
 
     bool m_running = false;
     std::optional<HealthStatus> m_lastStatus;

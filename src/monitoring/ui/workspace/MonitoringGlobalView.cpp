@@ -143,11 +143,15 @@ MonitoringGlobalView::MonitoringGlobalView(WindowModel &state, MonitoringStores 
     header->setSpacing(10);
     header->addWidget(monitoringLabel(u"Infrastructure"_s, 15, QFont::DemiBold, mc::primaryText, content));
     header->addStretch();
+    // The spinner stands 5 pt from its text, closer than the header's items.
+    auto *status = new QHBoxLayout;
+    status->setSpacing(5);
     m_spinner = new ProgressArc(10, 8, QColor(mc::secondaryText), 80, content);
-    header->addWidget(m_spinner);
+    status->addWidget(m_spinner);
     m_status = monitoringLabel({}, 11, QFont::Normal, mc::secondaryText, content);
     m_status->setObjectName(u"monitoringUpdateStatus"_s);
-    header->addWidget(m_status);
+    status->addWidget(m_status);
+    header->addLayout(status);
     m_refresh = headerIconButton(u"arrow.clockwise"_s, u"Refresh all monitored hosts"_s, content);
     m_refresh->setObjectName(u"monitoringRefreshAll"_s);
     connect(m_refresh, &QToolButton::clicked, this, &MonitoringGlobalView::refreshAll);
@@ -161,7 +165,8 @@ MonitoringGlobalView::MonitoringGlobalView(WindowModel &state, MonitoringStores 
     m_body = new QVBoxLayout;
     m_body->setSpacing(18);
     column->addLayout(m_body);
-    column->addStretch(1);
+    // The column's 18 pt gap, then a spacer of at least 20 pt (a spacer item gets no gap of its own).
+    column->addSpacerItem(new QSpacerItem(0, 18 + 20, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
     m_emptyState = new MonitoringEmptyState(
         u"server.rack"_s, u"No hosts to monitor"_s,
