@@ -10,6 +10,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <thread>
 
 using namespace obre;
 
@@ -79,6 +82,23 @@ private slots:
                                    QStringLiteral("[K8sDebug] [K8sProbe] same"),
                                    QStringLiteral("[K8sDebug] \u2717 DECODE FAILED  pods\n  body: {}")};
         QCOMPARE(echoed, expected);
+    }
+
+    // Workers (the kubeconfig reader, the exec plug-in) log too: their lines join the list on
+    // the log's own thread, so the list is never written from two threads at once.
+    void aWorkersLineJoinsOnTheLogsThread()
+    {
+        const DiagnosticSink previous = installDiagnosticSink([](const DiagnosticLine &) {});
+        const auto restore = qScopeGuard([&] { installDiagnosticSink(previous); });
+        K8sDebugLog log;
+        QList<QThread *> changedOn;
+        connect(&log, &K8sDebugLog::entriesChanged, [&] { changedOn << QThread::currentThread(); });
+        std::thread worker([&] { log.log(QStringLiteral("from a worker"), K8sDebugLog::Level::warn); });
+        worker.join();
+        QTRY_COMPARE(log.entries().size(), 1);
+        QCOMPARE(changedOn, QList<QThread *>{QThread::currentThread()});
+        QCOMPARE(log.entries().first().message, QStringLiteral("from a worker"));
+        QCOMPARE(log.entries().first().level, K8sDebugLog::Level::warn);
     }
 
     void findsTheFirstExecutableCandidateThenThePath()

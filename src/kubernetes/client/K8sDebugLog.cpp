@@ -29,7 +29,17 @@ K8sDebugLog::K8sDebugLog(QObject *parent)
 void K8sDebugLog::log(const QString &message, Level level)
 {
     k8sTrace(QStringLiteral("[K8sDebug] ") + message);
-    m_entries.append({QUuid::createUuid(), QDateTime::currentDateTimeUtc(), level, message});
+    const Entry entry{QUuid::createUuid(), QDateTime::currentDateTimeUtc(), level, message};
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, entry] { append(entry); }, Qt::QueuedConnection);
+        return;
+    }
+    append(entry);
+}
+
+void K8sDebugLog::append(const Entry &entry)
+{
+    m_entries.append(entry);
     if (m_entries.size() > maxEntries)
         m_entries.remove(0, m_entries.size() - maxEntries);
     emit entriesChanged();

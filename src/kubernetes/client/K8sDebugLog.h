@@ -31,6 +31,8 @@ public:
     static K8sDebugLog &shared();
     explicit K8sDebugLog(QObject *parent = nullptr);
 
+    // Any thread may log; a line from another thread joins the list on the log's own thread,
+    // stamped when it was written.
     void log(const QString &message, Level level = Level::info);
     const QList<Entry> &entries() const { return m_entries; }
     void clear()
@@ -51,6 +53,8 @@ signals:
     void entriesChanged();
 
 private:
+    void append(const Entry &entry);
+
     QList<Entry> m_entries;
 };
 
