@@ -13,6 +13,7 @@
 #include "ManualMainQueue.h"
 #include "TestHome.h"
 #include "VaultTestServer.h"
+#include "kubernetes/client/K8sDebugLog.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
 #include "kubernetes/models/Lease.h"
@@ -40,8 +41,11 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <memory>
 
 #include <sys/stat.h>
 #include <csignal>
@@ -1439,6 +1443,44 @@ private slots:
         QVERIFY(runtime->isRefreshLoopRunning());
         QCOMPARE(runtime->watchCount(), 8);
         QCOMPARE(runtime->unreachableStreak(), 0);
+    }
+
+    // Every status the runtime reports is logged with the thread it came on: "main", the
+    // thread's own name, or "bg" for a thread without one.
+    void stateChangeLineNamesItsThread()
+    {
+        using K = ClusterConnectionStatus::Kind;
+        K8sServerFixture server;
+        server.server.versionStatus = 500;
+        ManualMainQueue queue;
+        StoreFixture f(server.params(), &queue);
+        f.connect();
+        QVERIFY(f.waitFor([&] { return f.state().connectionStatus.kind == K::unreachable; }));
+        ClusterRuntime *runtime = f.store.runtime(f.record.id);
+        const QString prefix = u"[UIState] onStateChange fired: thread="_s;
+        const auto fired = [&] {
+            QStringList found;
+            for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+                if (entry.message.startsWith(prefix) && entry.level == K8sDebugLog::Level::info)
+                    found << entry.message.mid(prefix.size());
+            return found;
+        };
+        const QString shortId = f.record.id.toString(QUuid::WithoutBraces).toUpper().left(8);
+        QVERIFY(fired().contains(u"main clusterId="_s + shortId + u" newState="_s
+                                 + ClusterConnectionStatus::of(K::connecting).displayText()));
+        for (const QString &name : {u"probe worker"_s, QString()}) {
+            const ClusterConnectionStatus status = ClusterConnectionStatus::unreachable(u"away on "_s + name);
+            std::unique_ptr<QThread> thread(QThread::create([&] { runtime->setState(status, u"test"_s); }));
+            thread->setObjectName(name);
+            thread->start();
+            QVERIFY(thread->wait(kDeadline));
+        }
+        const QStringList lines = fired();
+        QCOMPARE(lines.mid(lines.size() - 2),
+                 (QStringList{u"probe worker clusterId="_s + shortId + u" newState="_s
+                                  + ClusterConnectionStatus::unreachable(u"away on probe worker"_s).displayText(),
+                              u"bg clusterId="_s + shortId + u" newState="_s
+                                  + ClusterConnectionStatus::unreachable(u"away on "_s).displayText()}));
     }
 
     // The console lines of a prerequisite check: what is missing with where to read about it,
