@@ -1432,6 +1432,7 @@ private slots:
                 queue.advance(std::chrono::milliseconds(5000));
         }
         QCOMPARE(f.state().connectionStatus.kind, ClusterConnectionStatus::Kind::unreachable);
+        QVERIFY(f.diagnostics.failed(f.record.id));
 
         server.server.versionStatus = 0;
         queue.advance(std::chrono::milliseconds(1000));
@@ -1443,6 +1444,8 @@ private slots:
         QVERIFY(runtime->isRefreshLoopRunning());
         QCOMPARE(runtime->watchCount(), 8);
         QCOMPARE(runtime->unreachableStreak(), 0);
+        // Connected again: the attempt's errors no longer mark the cluster failed.
+        QVERIFY(!f.diagnostics.failed(f.record.id));
     }
 
     // Every status the runtime reports is logged with the thread it came on: "main", the
