@@ -290,8 +290,7 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QString cluster = u"Cluster=prod"_s;
         QTest::newRow("out-of-memory and image pull")
-            << u"pod"_s
-            << QByteArray(R"({"metadata":{"name":"w","namespace":"s"},"status":{"containerStatuses":[
+            << u"pod"_s << QByteArray(R"({"metadata":{"name":"w","namespace":"s"},"status":{"containerStatuses":[
                  {"name":"a","image":"reg/a:1","state":{"waiting":{"reason":"ErrImagePull"}},"lastState":{"terminated":{"reason":"OOMKilled"}}}]}})")
             << QStringList{u"pod s/w "_s + cluster + u" Container=a Namespace=s Pod=w"_s,
                            u"pod s/w "_s + cluster + u" Image=reg/a:1 Namespace=s Pod=w"_s};
@@ -304,12 +303,14 @@ private slots:
                                     << QStringList{u"cluster "_s + cluster + u" Failed=4 Namespace=b"_s};
         QTest::newRow("node with roles")
             << u"node"_s
-            << QByteArray(R"({"metadata":{"name":"n1","labels":{"node-role.kubernetes.io/worker":"","node-role.kubernetes.io/control-plane":""}}})")
+            << QByteArray(
+                   R"({"metadata":{"name":"n1","labels":{"node-role.kubernetes.io/worker":"","node-role.kubernetes.io/control-plane":""}}})")
             << QStringList{u"cluster "_s + cluster + u" Node=n1 Roles=control-plane, worker"_s};
         QTest::newRow("node without roles") << u"node"_s << QByteArray(R"({"metadata":{"name":"n2"}})")
                                             << QStringList{u"cluster "_s + cluster + u" Node=n2 Roles="_s};
         QTest::newRow("claim") << u"pvc"_s
-                               << QByteArray(R"({"metadata":{"name":"data","namespace":"db"},"status":{"phase":"Pending"}})")
+                               << QByteArray(
+                                      R"({"metadata":{"name":"data","namespace":"db"},"status":{"phase":"Pending"}})")
                                << QStringList{u"cluster "_s + cluster + u" Namespace=db Phase=Pending"_s};
     }
     void detailsAndWhereFindingsLead()

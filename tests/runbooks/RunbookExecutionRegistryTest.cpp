@@ -213,8 +213,7 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
             QVERIFY2(bytes.startsWith("{\n    \""), bytes.left(40).constData());
-            const QJsonObject initiator =
-                QJsonDocument::fromJson(bytes).object().value(u"initiator"_s).toObject();
+            const QJsonObject initiator = QJsonDocument::fromJson(bytes).object().value(u"initiator"_s).toObject();
             QCOMPARE(initiator.value(u"macUsername"_s).toString(), login);
             QVERIFY(!initiator.contains(u"email"_s));
             QVERIFY(!initiator.contains(u"displayName"_s) || !initiator.value(u"displayName"_s).toString().isEmpty());

@@ -30,17 +30,17 @@
 #include "runbooks/workbench/RunbookTargetEntries.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QJsonDocument>
-#include <QRegularExpression>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPropertyAnimation>
 #include <QPointer>
-#include <QCoreApplication>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
