@@ -281,6 +281,68 @@ private slots:
                                                           {u"Reason"_s, u"full"_s}}));
     }
 
+    // What each rule puts in the details beside "Cluster", and where the finding leads: the
+    // pod for the four pod rules, the cluster for the others.
+    void detailsAndWhereFindingsLead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("expected");
+        const QString cluster = u"Cluster=prod"_s;
+        QTest::newRow("out-of-memory and image pull")
+            << u"pod"_s << QByteArray(R"({"metadata":{"name":"w","namespace":"s"},"status":{"containerStatuses":[
+                 {"name":"a","image":"reg/a:1","state":{"waiting":{"reason":"ErrImagePull"}},"lastState":{"terminated":{"reason":"OOMKilled"}}}]}})")
+            << QStringList{u"pod s/w "_s + cluster + u" Container=a Namespace=s Pod=w"_s,
+                           u"pod s/w "_s + cluster + u" Image=reg/a:1 Namespace=s Pod=w"_s};
+        QTest::newRow("crash loop") << u"pod"_s
+                                    << QByteArray(R"({"metadata":{"name":"w"},"status":{"containerStatuses":[
+                 {"restartCount":3,"state":{"waiting":{"reason":"CrashLoopBackOff"}}}]}})")
+                                    << QStringList{u"pod default/w "_s + cluster + u" Namespace=default Restarts=3"_s};
+        QTest::newRow("failed job") << u"job"_s
+                                    << QByteArray(R"({"metadata":{"name":"j","namespace":"b"},"status":{"failed":4}})")
+                                    << QStringList{u"cluster "_s + cluster + u" Failed=4 Namespace=b"_s};
+        QTest::newRow("node with roles")
+            << u"node"_s
+            << QByteArray(
+                   R"({"metadata":{"name":"n1","labels":{"node-role.kubernetes.io/worker":"","node-role.kubernetes.io/control-plane":""}}})")
+            << QStringList{u"cluster "_s + cluster + u" Node=n1 Roles=control-plane, worker"_s};
+        QTest::newRow("node without roles") << u"node"_s << QByteArray(R"({"metadata":{"name":"n2"}})")
+                                            << QStringList{u"cluster "_s + cluster + u" Node=n2 Roles="_s};
+        QTest::newRow("claim") << u"pvc"_s
+                               << QByteArray(
+                                      R"({"metadata":{"name":"data","namespace":"db"},"status":{"phase":"Pending"}})")
+                               << QStringList{u"cluster "_s + cluster + u" Namespace=db Phase=Pending"_s};
+    }
+    void detailsAndWhereFindingsLead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, json);
+        QFETCH(QStringList, expected);
+        KubernetesStore store;
+        const KubernetesClusterRecord c = test::cluster(u"prod"_s, uuid);
+        if (kind == u"pod")
+            store.mergeListing<kube::Pod>(c.id, {test::object<kube::Pod>(json)});
+        else if (kind == u"job")
+            store.mergeListing<kube::Job>(c.id, {test::object<kube::Job>(json)});
+        else if (kind == u"node")
+            store.mergeListing<kube::Node>(c.id, {test::object<kube::Node>(json)});
+        else
+            store.mergeListing<kube::PersistentVolumeClaim>(c.id, {test::object<kube::PersistentVolumeClaim>(json)});
+        const KubernetesClusterRuntimeState &s = store.state(c.id);
+        QStringList found;
+        for (const K8sIssueFinding &f : crashLoopFindings(c, s) + oomKilledFindings(c, s) + failedJobFindings(c, s)
+                 + notReadyNodeFindings(c, s) + pvcFindings(c, s) + imagePullFindings(c, s)) {
+            QCOMPARE(f.clusterId, c.id);
+            QCOMPARE(f.source, u"kubernetes/prod"_s);
+            QCOMPARE(f.podNamespace.has_value(), f.podName.has_value());
+            QString line = f.podName ? u"pod "_s + *f.podNamespace + u'/' + *f.podName : u"cluster"_s;
+            for (auto it = f.details.cbegin(); it != f.details.cend(); ++it)
+                line += u' ' + it.key() + u'=' + it.value();
+            found << line;
+        }
+        QCOMPARE(found, expected);
+    }
+
     void connectivity()
     {
         QFETCH(ClusterConnectionStatus, status);

@@ -13,35 +13,39 @@
 #include "ManualMainQueue.h"
 #include "TestHome.h"
 #include "VaultTestServer.h"
+#include "kubernetes/client/K8sDebugLog.h"
+#include "kubernetes/models/Lease.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
-#include "kubernetes/models/Lease.h"
 #include "kubernetes/runtime/K8sProviders.h"
 #include "kubernetes/runtime/K8sTransportFailure.h"
 #include "kubernetes/runtime/K8sVaultSecretSource.h"
+#include "kubernetes/store/K8sKindRegistry.h"
+#include "kubernetes/store/KubernetesStore.h"
 #include "logging/AuditLogStore.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 #include "security/VaultKeychain.h"
 #include "security/VaultSettings.h"
-#include "kubernetes/store/K8sKindRegistry.h"
-#include "kubernetes/store/KubernetesStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QJsonArray>
-#include <QRegularExpression>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <memory>
 
 #include <sys/stat.h>
 #include <csignal>
@@ -1474,6 +1478,7 @@ private slots:
                 queue.advance(std::chrono::milliseconds(5000));
         }
         QCOMPARE(f.state().connectionStatus.kind, ClusterConnectionStatus::Kind::unreachable);
+        QVERIFY(f.diagnostics.failed(f.record.id));
 
         server.server.versionStatus = 0;
         queue.advance(std::chrono::milliseconds(1000));
@@ -1485,6 +1490,144 @@ private slots:
         QVERIFY(runtime->isRefreshLoopRunning());
         QCOMPARE(runtime->watchCount(), 8);
         QCOMPARE(runtime->unreachableStreak(), 0);
+        // Connected again: the attempt's errors no longer mark the cluster failed.
+        QVERIFY(!f.diagnostics.failed(f.record.id));
+    }
+
+    // What a connect writes before it hands over to the runtime: the provider it detected (none
+    // for a generic cluster), the server it resolved, and for a managed cluster at a raw IP
+    // address the TLS warning; a kubeconfig that does not parse ends it unreachable with the
+    // parse error, its runtime made but never connecting.
+    void connectLinesFollowTheProviderAndServer_data()
+    {
+        using P = KubernetesClusterRecord::CloudProvider;
+        QTest::addColumn<P>("provider");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("parses");
+        QTest::addColumn<QStringList>("expected");
+        const QString start = u"info Connect: Starting connection to test\u2026"_s;
+        const QString dispatch = u"debug [K8sConnect] dispatch 'test' server=https://%1 rawIP=%2 source=snapshot path="_s;
+        const QString resolved = u"info Transport: Resolved API server https://%1 (snapshot)"_s;
+        QTest::newRow("managed at a raw IP")
+            << P::gke << u"127.0.0.1"_s << true
+            << QStringList{start,
+                           u"info Provider: Detected provider: Google Kubernetes Engine (GKE)"_s,
+                           dispatch.arg(u"127.0.0.1:%1"_s, u"true"_s),
+                           resolved.arg(u"127.0.0.1:%1"_s),
+                           u"debug [K8sTLS] server https://127.0.0.1:%1 is a raw IP for gke. CA cert chain must include "
+                           u"IP SAN. Check [K8sTLS] logs for trust evaluation details."_s,
+                           u"warning Transport: API server uses a raw IP address (https://127.0.0.1:%1). TLS "
+                           u"validation relies on the cluster certificate including an IP SAN."_s};
+        QTest::newRow("generic at a raw IP")
+            << P::generic << u"127.0.0.1"_s << true
+            << QStringList{start, dispatch.arg(u"127.0.0.1:%1"_s, u"true"_s), resolved.arg(u"127.0.0.1:%1"_s)};
+        QTest::newRow("managed by name")
+            << P::eks << u"localhost"_s << true
+            << QStringList{start,
+                           u"info Provider: Detected provider: Amazon Elastic Kubernetes Service (EKS)"_s,
+                           dispatch.arg(u"localhost:%1"_s, u"false"_s), resolved.arg(u"localhost:%1"_s)};
+        QTest::newRow("not a kubeconfig")
+            << P::aks << u"127.0.0.1"_s << false
+            << QStringList{start, u"info Provider: Detected provider: Azure Kubernetes Service (AKS)"_s,
+                           u"debug [K8sConnect] kubeconfig parse failed for 'test': <D>"_s,
+                           u"error Kubeconfig: Failed to parse kubeconfig: <D>"_s};
+    }
+    void connectLinesFollowTheProviderAndServer()
+    {
+        using P = KubernetesClusterRecord::CloudProvider;
+        QFETCH(P, provider);
+        QFETCH(QString, host);
+        QFETCH(bool, parses);
+        QFETCH(QStringList, expected);
+        const quint16 port = closedPort();
+        const QString yaml = !parses ? u"clusters: [unclosed"_s
+                                     : QStringLiteral("apiVersion: v1\nkind: Config\ncurrent-context: test\n"
+                                                      "clusters:\n- name: c\n  cluster:\n    server: https://%1:%2\n"
+                                                      "contexts:\n- name: test\n  context: {cluster: c, user: u}\n"
+                                                      "users:\n- name: u\n  user: {token: t}\n")
+                                           .arg(host, QString::number(port));
+        QTemporaryDir noTools;
+        StoreFixture f({}, nullptr, [&](KubernetesStore::Environment &environment) {
+            environment.params = {};
+            environment.kubeconfig = [yaml](const KubernetesClusterRecord &) { return std::optional(yaml); };
+            environment.toolSearch = [path = noTools.path()] {
+                K8sToolSearch search;
+                search.loginShellPath = path;
+                return search;
+            };
+        });
+        f.record.cloudProvider = provider;
+        f.store.setClusters({f.record});
+        K8sDebugLog::shared().clear();
+        f.connect();
+
+        const ClusterConnectionStatus status = f.state().connectionStatus;
+        const QString parseError = status.kind == ClusterConnectionStatus::Kind::unreachable ? status.text : QString();
+        const QStringList shown{u"Connect"_s, u"Provider"_s, u"Transport"_s, u"Kubeconfig"_s};
+        const QStringList debugTags{u"[K8sConnect] dispatch"_s, u"[K8sTLS]"_s, u"[K8sConnect] kubeconfig"_s};
+        const QList<K8sDebugLog::Entry> debug = K8sDebugLog::shared().entries();
+        // Debug lines and entries are kept apart: each list is in its own order, merged by the
+        // order connect writes them (entries first where both come from one step).
+        QStringList entries, lines;
+        for (const K8sConnectionEvent &event : f.diagnostics.events(f.record.id))
+            if (shown.contains(event.stage))
+                entries << toRaw(event.severity) + u' ' + event.stage + u": "_s + event.message;
+        for (const K8sDebugLog::Entry &entry : debug)
+            if (std::ranges::any_of(debugTags, [&](const QString &tag) { return entry.message.startsWith(tag); }))
+                lines << u"debug "_s + entry.message;
+        QStringList wanted;
+        for (QString line : expected) {
+            line = line.contains(u"%1"_s) ? line.arg(port) : line;
+            wanted << (parseError.isEmpty() ? line : line.replace(u"<D>"_s, parseError));
+        }
+        QStringList wantedEntries, wantedLines;
+        for (const QString &line : std::as_const(wanted))
+            (line.startsWith(u"debug "_s) ? wantedLines : wantedEntries) << line;
+        QCOMPARE(entries, wantedEntries);
+        QCOMPARE(lines, wantedLines);
+        QVERIFY(f.store.runtime(f.record.id));
+        if (!parses) {
+            QVERIFY(!parseError.isEmpty());
+            QCOMPARE(f.store.runtime(f.record.id)->state().kind, ClusterConnectionStatus::Kind::unknown);
+        }
+    }
+
+    // Every status the runtime reports is logged with the thread it came on: "main", the
+    // thread's own name, or "bg" for a thread without one.
+    void stateChangeLineNamesItsThread()
+    {
+        using K = ClusterConnectionStatus::Kind;
+        K8sServerFixture server;
+        server.server.versionStatus = 500;
+        ManualMainQueue queue;
+        StoreFixture f(server.params(), &queue);
+        f.connect();
+        QVERIFY(f.waitFor([&] { return f.state().connectionStatus.kind == K::unreachable; }));
+        ClusterRuntime *runtime = f.store.runtime(f.record.id);
+        const QString prefix = u"[UIState] onStateChange fired: thread="_s;
+        const auto fired = [&] {
+            QStringList found;
+            for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+                if (entry.message.startsWith(prefix) && entry.level == K8sDebugLog::Level::info)
+                    found << entry.message.mid(prefix.size());
+            return found;
+        };
+        const QString shortId = f.record.id.toString(QUuid::WithoutBraces).toUpper().left(8);
+        QVERIFY(fired().contains(u"main clusterId="_s + shortId + u" newState="_s
+                                 + ClusterConnectionStatus::of(K::connecting).displayText()));
+        for (const QString &name : {u"probe worker"_s, QString()}) {
+            const ClusterConnectionStatus status = ClusterConnectionStatus::unreachable(u"away on "_s + name);
+            std::unique_ptr<QThread> thread(QThread::create([&] { runtime->setState(status, u"test"_s); }));
+            thread->setObjectName(name);
+            thread->start();
+            QVERIFY(thread->wait(kDeadline));
+        }
+        const QStringList lines = fired();
+        QCOMPARE(lines.mid(lines.size() - 2),
+                 (QStringList{u"probe worker clusterId="_s + shortId + u" newState="_s
+                                  + ClusterConnectionStatus::unreachable(u"away on probe worker"_s).displayText(),
+                              u"bg clusterId="_s + shortId + u" newState="_s
+                                  + ClusterConnectionStatus::unreachable(u"away on "_s).displayText()}));
     }
 
     // The console lines of a prerequisite check: what is missing with where to read about it,

@@ -583,7 +583,16 @@ contexts:
             s.isLoading = true;
         });
         QSignalSpy stopped(&f.store, &KubernetesStore::clusterStopped);
+        // The engines and the web UI are asked to stop before the state is written.
+        QStringList order;
+        QObject::connect(&f.store, &KubernetesStore::clusterStopped, &f.store, [&] {
+            order << (f.store.state(record.id).isLoading ? QStringLiteral("stopped while loading")
+                                                         : QStringLiteral("stopped after the write"));
+        });
+        QObject::connect(&f.store, &KubernetesStore::clusterStateChanged, &f.store,
+                         [&] { order << QStringLiteral("state"); });
         f.store.disconnectCluster(record.id);
+        QCOMPARE(order, (QStringList{QStringLiteral("stopped while loading"), QStringLiteral("state")}));
         QCOMPARE(stopped.size(), 1);
         QCOMPARE(stopped.first().at(0).toUuid(), record.id);
         QCOMPARE(stopped.first().at(1).toString(), QStringLiteral("user-initiated disconnect"));

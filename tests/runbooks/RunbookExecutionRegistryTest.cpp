@@ -178,6 +178,48 @@ private slots:
         QVERIFY(liveChanged.size() >= 2);
     }
 
+    // Two runs of one project at once are two runs: their own ids, states and executors, and
+    // a record each, pretty-printed. Started without an initiator, each records this
+    // computer's user by login name, the full name only when there is one, and no e-mail.
+    void twoRunsAtOnceKeepARecordEach()
+    {
+        const QString executions = m_work + QStringLiteral("/executions-two");
+        RunbookExecutionRegistry registry(options(executions));
+        const QString gate = m_work + QStringLiteral("/gate-two");
+        RunbookPipeline pipeline;
+        pipeline.steps << bashStep(QStringLiteral("wait"),
+                                   QStringLiteral("while [ ! -e %1 ]; do sleep 0.1; done\n").arg(gate));
+        QSignalSpy finished(&registry, &RunbookExecutionRegistry::executionFinished);
+        QSignalSpy written(&registry, &RunbookExecutionRegistry::recordWritten);
+        const RunbookProject shared = project();
+        auto first = registry.start(shared, pipeline, {target()}, {});
+        auto second = registry.start(shared, pipeline, {target()}, {});
+        QVERIFY(first != second && first->executionId != second->executionId);
+        QCOMPARE(registry.liveExecutions().size(), 2);
+        QVERIFY(registry.hasExecutor(first->executionId) && registry.hasExecutor(second->executionId));
+        QFile(gate).open(QIODevice::WriteOnly);
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 2, runDeadlineMs);
+        QCOMPARE(finished.size(), 2);
+        QVERIFY(registry.liveExecutions().isEmpty());
+
+        QStringList names{idText(first->executionId) + u".json"_s, idText(second->executionId) + u".json"_s};
+        names.sort();
+        QCOMPARE(QDir(executions).entryList(QDir::Files, QDir::Name), names);
+        const ProgramResult id = runProgram(u"/usr/bin/id"_s, {u"-un"_s});
+        QVERIFY2(id.ok(), qPrintable(id.describe()));
+        const QString login = QString::fromUtf8(id.standardOutput).trimmed();
+        for (const auto &run : {first, second}) {
+            QFile file(executions + u'/' + idText(run->executionId) + u".json"_s);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            QVERIFY2(bytes.startsWith("{\n    \""), bytes.left(40).constData());
+            const QJsonObject initiator = QJsonDocument::fromJson(bytes).object().value(u"initiator"_s).toObject();
+            QCOMPARE(initiator.value(u"macUsername"_s).toString(), login);
+            QVERIFY(!initiator.contains(u"email"_s));
+            QVERIFY(!initiator.contains(u"displayName"_s) || !initiator.value(u"displayName"_s).toString().isEmpty());
+        }
+    }
+
     // A run still going when the program ends is recorded as interrupted, never as completed,
     // even when its step reports exit 0 as everything is torn down; a run that had ended keeps
     // its own record.

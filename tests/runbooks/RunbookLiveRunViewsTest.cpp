@@ -30,16 +30,17 @@
 #include "runbooks/workbench/RunbookTargetEntries.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QJsonDocument>
-#include <QRegularExpression>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPropertyAnimation>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -487,6 +488,31 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return runs.registry->liveExecutions().isEmpty(); }, runDeadlineMs));
         QTRY_VERIFY(!view.confirmationSheet());
         QCOMPARE(run->status(), RunbookRunStatus::cancelled);
+    }
+
+    // Only a click decides: Return, Enter and Escape on either button leave the step waiting
+    // and the sheet up.
+    void confirmationSheetHasNoKeyboardDecision()
+    {
+        FedRegistry runs;
+        ThreeStepProject p;
+        auto run = runs.start(p.project, 2, true);
+        QVERIFY(QTest::qWaitFor([&] { return run->pendingConfirmation().has_value(); }, runDeadlineMs));
+        RunbookLiveRunView view(run, {runs.registry.get(), &p.store, nullptr}, {});
+        view.resize(900, 600);
+        view.show();
+        RunbookConfirmationSheet *sheet = view.confirmationSheet();
+        QVERIFY(sheet && sheet->isVisible());
+        const QUuid asked = run->pendingConfirmation()->id;
+        for (QPushButton *button : {sheet->approveButton(), sheet->cancelButton()})
+            for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+                QTest::keyClick(button, key);
+        QCoreApplication::processEvents();
+        QVERIFY(run->pendingConfirmation() && run->pendingConfirmation()->id == asked);
+        QCOMPARE(view.confirmationSheet(), sheet);
+        QVERIFY(sheet->isVisible());
+        sheet->cancelButton()->click();
+        QVERIFY(QTest::qWaitFor([&] { return runs.registry->liveExecutions().isEmpty(); }, runDeadlineMs));
     }
 
     // A step that needs a typed phrase is approved only with that phrase.

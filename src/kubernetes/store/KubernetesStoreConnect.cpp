@@ -245,8 +245,8 @@ QCoro::Task<> KubernetesStore::connectCluster(QUuid clusterId, bool userInitiate
 
 void KubernetesStore::handleStateChange(const QUuid &clusterId, const ClusterConnectionStatus &status)
 {
-    debugLog(QStringLiteral("[UIState] onStateChange fired: thread=main clusterId=%1 newState=%2")
-                 .arg(shortId(clusterId), status.displayText()));
+    debugLog(QStringLiteral("[UIState] onStateChange fired: thread=%1 clusterId=%2 newState=%3")
+                 .arg(k8sThreadWord(), shortId(clusterId), status.displayText()));
     updateState(clusterId, [&](KubernetesClusterRuntimeState &s) {
         s.connectionStatus = status;
         switch (status.kind) {
@@ -272,11 +272,12 @@ void KubernetesStore::disconnectCluster(const QUuid &clusterId)
     if (ClusterRuntime *runtime = m_runtimes.value(clusterId))
         runtime->disconnect();
     m_queue.removeIf([&](const QueuedChange &change) { return change.clusterId == clusterId; });
+    // The engines and the web UI stop before the state says the cluster is disconnected.
+    emit clusterStopped(clusterId, QStringLiteral("user-initiated disconnect"));
     updateState(clusterId, [](KubernetesClusterRuntimeState &s) {
         s.connectionStatus = ClusterConnectionStatus::of(ClusterConnectionStatus::Kind::unknown);
         s.isLoading = false;
     });
-    emit clusterStopped(clusterId, QStringLiteral("user-initiated disconnect"));
 }
 
 void KubernetesStore::retryNow(const QString &reason)
