@@ -261,6 +261,30 @@ private slots:
         QCOMPARE(rig.filters.severity(), std::nullopt);
     }
 
+    // Neighbours in the stat row stand 6 points either side of a 1 by 42 point divider.
+    void statRowDividersSitBetweenTheCards()
+    {
+        ViewsRig rig;
+        rig.report(manyIssues(6));
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        QVERIFY(shown(page));
+        auto *stats = page.findChild<QWidget *>(u"IssueStats"_s);
+        QVERIFY(stats);
+        const QImage shot = stats->grab().toImage();
+        const QStringList names{u"stat.Critical"_s, u"stat.Warning"_s, u"stat.Info"_s, u"stat.Total"_s, u"attention"_s};
+        for (qsizetype i = 1; i < names.size(); ++i) {
+            const QRect before = page.findChild<QWidget *>(names[i - 1])->geometry();
+            const QRect after = page.findChild<QWidget *>(names[i])->geometry();
+            QCOMPARE(after.top(), before.top());
+            QCOMPARE(after.left() - before.right() - 1, 13);
+            const int middle = after.top() + after.height() / 2;
+            QCOMPARE(shot.pixelColor(after.left() - 7, middle), QColor(u"#34373F"_s));
+            QCOMPARE(shot.pixelColor(after.left() - 6, middle), QColor(u"#191A1B"_s));
+            QCOMPARE(shot.pixelColor(after.left() - 8, middle), QColor(u"#191A1B"_s));
+            QCOMPARE(shot.pixelColor(after.left() - 7, after.top() + 8), QColor(u"#191A1B"_s)); // 42 points high
+        }
+    }
+
     // Off screen in a shown window, the page leaves its rows as they were through rescans and
     // shows the list as it is once it comes back.
     void pageOffScreenCatchesUpWhenShown()

@@ -97,6 +97,9 @@ private:
     MotionValue m_on{Motion::spring(0.25, 0.85)};
 };
 
+// Between two neighbours of the stat row: 6 points, the 1-point divider, 6 points.
+constexpr int statGap = 13;
+
 // The stat row's box: its cards wrap onto further lines in a narrow page, and a thin line
 // parts each card from the one before it on the same line.
 class StatsBox : public QWidget {
@@ -121,7 +124,8 @@ protected:
                     && other->geometry().left() < card->geometry().left();
             });
             if (!firstOnLine && card->isVisible())
-                p.fillRect(QRect(card->geometry().left() - 4, card->geometry().top() + 9, 1, 42), hex(border));
+                p.fillRect(QRect(card->geometry().left() - statGap / 2 - 1, card->geometry().top() + 9, 1, 42),
+                           hex(border));
         }
     }
 };
@@ -185,7 +189,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(badge);
         p.drawEllipse(circle);
-        Symbols::icon(m_icon, m_color).paint(&p, circle.adjusted(13, 13, -13, -13).toRect());
+        Symbols::icon(m_icon, m_color).paint(&p, QRectF(circle.center() - QPointF(7.5, 7.5), QSizeF(15, 15)).toRect());
         p.setFont(textFont(22, QFont::Bold));
         p.setPen(hex(primary));
         p.drawText(QRect(66, 8, width() - 70, 26), Qt::AlignLeft | Qt::AlignVCenter, QString::number(m_count));
@@ -339,7 +343,7 @@ IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, std::f
     more->setMenu(moreMenu);
 
     m_stats = new StatsBox(body);
-    auto *statsGrid = new CardGridLayout(m_stats, 8, 150);
+    auto *statsGrid = new CardGridLayout(m_stats, statGap, 150);
     statsGrid->setContentsMargins(14, 14, 14, 14);
     page->addWidget(m_stats);
     buildStats();
@@ -632,7 +636,7 @@ void IssuesMainView::buildStats()
     const Card cards[] = {
         {u"Critical"_s, u"xmark"_s, failure, IssueSeverity::critical},
         {u"Warning"_s, u"exclamationmark.triangle.fill"_s, accent, IssueSeverity::warning},
-        {u"Info"_s, u"info.circle"_s, infoBlue, IssueSeverity::info},
+        {u"Info"_s, u"info"_s, infoBlue, IssueSeverity::info},
         {u"Total"_s, u"doc.text"_s, secondary, std::nullopt},
     };
     QLayout *row = m_stats->layout();
