@@ -285,6 +285,35 @@ private slots:
         }
     }
 
+    // The attention block's percentage and "Need attention" stand on one baseline.
+    void attentionFigureAndCaptionShareABaseline()
+    {
+        ViewsRig rig;
+        rig.report(manyIssues(6));
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        QVERIFY(shown(page));
+        auto *attention = page.findChild<QWidget *>(u"attention"_s);
+        QVERIFY(attention);
+        QCOMPARE(attention->y(), page.findChild<QWidget *>(u"stat.Critical"_s)->y());
+        // Drawn over the stat row's box, as on screen.
+        const QImage shot = attention->parentWidget()->grab(attention->geometry()).toImage();
+        // The lowest row holding ink close to the colour, right of the ring.
+        const auto lowestInk = [&shot](const QColor &colour) {
+            for (int y = shot.height() - 1; y >= 0; --y)
+                for (int x = 60; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                            + std::abs(c.blue() - colour.blue()) < 60)
+                        return y;
+                }
+            return -1;
+        };
+        const int figure = lowestInk(QColor(u"#F87171"_s));
+        const int caption = lowestInk(QColor(u"#E8E8E8"_s));
+        QVERIFY(figure > 0 && caption > 0);
+        QVERIFY2(figure == caption, qPrintable(u"%1 vs %2"_s.arg(figure).arg(caption)));
+    }
+
     // Off screen in a shown window, the page leaves its rows as they were through rescans and
     // shows the list as it is once it comes back.
     void pageOffScreenCatchesUpWhenShown()
@@ -898,8 +927,8 @@ private slots:
         const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR");
         if (!shots.isEmpty())
             page.grab().save(shots + u"/issues-page.png"_s);
-        // The page as a 1000x650 and a 1600x1000 window leave it beside the sidebar.
-        for (const QSize size : {QSize(740, 650), QSize(1340, 1000)}) {
+        // The page as a 1000x650 and a 1600x1000 window leave it beside the sidebar, and alone at 1000x650.
+        for (const QSize size : {QSize(740, 650), QSize(1000, 650), QSize(1340, 1000)}) {
             page.resize(size);
             settle();
             QTest::qWait(20);
