@@ -21,9 +21,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +35,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -312,6 +316,55 @@ private slots:
         const int caption = lowestInk(QColor(u"#E8E8E8"_s));
         QVERIFY(figure > 0 && caption > 0);
         QVERIFY2(figure == caption, qPrintable(u"%1 vs %2"_s.arg(figure).arg(caption)));
+    }
+
+    // While a rescan runs its box takes the list's place, issues or not, its indicator in the
+    // secondary colour; the figures stay.
+    void scanningBoxReplacesTheList()
+    {
+        ViewsRig rig;
+        rig.report(manyIssues(3));
+        QSemaphore held;
+        std::atomic_bool hold = true;
+        rig.store.addSnapshotFeed(IssueFeedStep::hostMetrics, [&] {
+            return std::function<QList<AppIssue>()>([&] {
+                if (hold)
+                    held.acquire();
+                return QList<AppIssue>{};
+            });
+        });
+        // A failed check still lets the held rescan finish.
+        const auto release = qScopeGuard([&] {
+            hold = false;
+            held.release();
+        });
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        page.resize(1000, 650);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(rig.store.isScanning());
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY(shownIds(page).isEmpty());
+        auto *busy = page.findChild<QProgressBar *>();
+        QVERIFY(busy && busy->isVisibleTo(&page));
+        QCOMPARE(page.findChild<QAbstractButton *>(u"stat.Total"_s)->text(), u"3"_s);
+        QTest::qWait(200);
+        const QImage shot = busy->grab().toImage();
+        // Fusion shades the chunk from the tint: greys near "#A0A0A0", not the style's blue.
+        int sum = 0;
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, shot.height() / 2);
+            QVERIFY2(std::abs(c.red() - c.blue()) <= 2 && std::abs(c.green() - c.blue()) <= 2, qPrintable(c.name()));
+            sum += c.green();
+        }
+        QVERIFY(std::abs(sum / shot.width() - 0xA0) <= 0x28);
+        shootPage(page, u"issues-page-scanning"_s);
+        hold = false;
+        held.release();
+        QTRY_VERIFY(!rig.store.isScanning());
+        settle();
+        QCOMPARE(shownIds(page).size(), 3);
     }
 
     // Off screen in a shown window, the page leaves its rows as they were through rescans and

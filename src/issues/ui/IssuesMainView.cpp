@@ -486,6 +486,9 @@ IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, std::f
         busy->setRange(0, 0);
         busy->setFixedSize(80, 4);
         busy->setTextVisible(false);
+        QPalette tint = busy->palette();
+        tint.setColor(QPalette::Highlight, hex(secondary));
+        busy->setPalette(tint);
         column->addWidget(busy, 0, Qt::AlignCenter);
         column->addWidget(label(u"Scanning for issues…"_s, 13, QFont::Normal, secondary, frame), 0, Qt::AlignCenter);
         m_scanningBox = frame;
