@@ -21,9 +21,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +35,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -259,6 +263,108 @@ private slots:
         settle();
         QCOMPARE(page.effectiveSeverity(), std::nullopt);
         QCOMPARE(rig.filters.severity(), std::nullopt);
+    }
+
+    // Neighbours in the stat row stand 6 points either side of a 1 by 42 point divider.
+    void statRowDividersSitBetweenTheCards()
+    {
+        ViewsRig rig;
+        rig.report(manyIssues(6));
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        QVERIFY(shown(page));
+        auto *stats = page.findChild<QWidget *>(u"IssueStats"_s);
+        QVERIFY(stats);
+        const QImage shot = stats->grab().toImage();
+        const QStringList names{u"stat.Critical"_s, u"stat.Warning"_s, u"stat.Info"_s, u"stat.Total"_s, u"attention"_s};
+        for (qsizetype i = 1; i < names.size(); ++i) {
+            const QRect before = page.findChild<QWidget *>(names[i - 1])->geometry();
+            const QRect after = page.findChild<QWidget *>(names[i])->geometry();
+            QCOMPARE(after.top(), before.top());
+            QCOMPARE(after.left() - before.right() - 1, 13);
+            const int middle = after.top() + after.height() / 2;
+            QCOMPARE(shot.pixelColor(after.left() - 7, middle), QColor(u"#34373F"_s));
+            QCOMPARE(shot.pixelColor(after.left() - 6, middle), QColor(u"#191A1B"_s));
+            QCOMPARE(shot.pixelColor(after.left() - 8, middle), QColor(u"#191A1B"_s));
+            QCOMPARE(shot.pixelColor(after.left() - 7, after.top() + 8), QColor(u"#191A1B"_s)); // 42 points high
+        }
+    }
+
+    // The attention block's percentage and "Need attention" stand on one baseline.
+    void attentionFigureAndCaptionShareABaseline()
+    {
+        ViewsRig rig;
+        rig.report(manyIssues(6));
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        QVERIFY(shown(page));
+        auto *attention = page.findChild<QWidget *>(u"attention"_s);
+        QVERIFY(attention);
+        QCOMPARE(attention->y(), page.findChild<QWidget *>(u"stat.Critical"_s)->y());
+        // Drawn over the stat row's box, as on screen.
+        const QImage shot = attention->parentWidget()->grab(attention->geometry()).toImage();
+        // The lowest row holding ink close to the colour, right of the ring.
+        const auto lowestInk = [&shot](const QColor &colour) {
+            for (int y = shot.height() - 1; y >= 0; --y)
+                for (int x = 60; x < shot.width(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                            + std::abs(c.blue() - colour.blue()) < 60)
+                        return y;
+                }
+            return -1;
+        };
+        const int figure = lowestInk(QColor(u"#F87171"_s));
+        const int caption = lowestInk(QColor(u"#E8E8E8"_s));
+        QVERIFY(figure > 0 && caption > 0);
+        QVERIFY2(figure == caption, qPrintable(u"%1 vs %2"_s.arg(figure).arg(caption)));
+    }
+
+    // While a rescan runs its box takes the list's place, issues or not, its indicator in the
+    // secondary colour; the figures stay.
+    void scanningBoxReplacesTheList()
+    {
+        ViewsRig rig;
+        rig.report(manyIssues(3));
+        QSemaphore held;
+        std::atomic_bool hold = true;
+        rig.store.addSnapshotFeed(IssueFeedStep::hostMetrics, [&] {
+            return std::function<QList<AppIssue>()>([&] {
+                if (hold)
+                    held.acquire();
+                return QList<AppIssue>{};
+            });
+        });
+        // A failed check still lets the held rescan finish.
+        const auto release = qScopeGuard([&] {
+            hold = false;
+            held.release();
+        });
+        IssuesMainView page(rig.store, rig.filters, {}, {});
+        page.resize(1000, 650);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_VERIFY(rig.store.isScanning());
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        QVERIFY(shownIds(page).isEmpty());
+        auto *busy = page.findChild<QProgressBar *>();
+        QVERIFY(busy && busy->isVisibleTo(&page));
+        QCOMPARE(page.findChild<QAbstractButton *>(u"stat.Total"_s)->text(), u"3"_s);
+        QTest::qWait(200);
+        const QImage shot = busy->grab().toImage();
+        // Fusion shades the chunk from the tint: greys near "#A0A0A0", not the style's blue.
+        int sum = 0;
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, shot.height() / 2);
+            QVERIFY2(std::abs(c.red() - c.blue()) <= 2 && std::abs(c.green() - c.blue()) <= 2, qPrintable(c.name()));
+            sum += c.green();
+        }
+        QVERIFY(std::abs(sum / shot.width() - 0xA0) <= 0x28);
+        shootPage(page, u"issues-page-scanning"_s);
+        hold = false;
+        held.release();
+        QTRY_VERIFY(!rig.store.isScanning());
+        settle();
+        QCOMPARE(shownIds(page).size(), 3);
     }
 
     // Off screen in a shown window, the page leaves its rows as they were through rescans and
@@ -874,8 +980,8 @@ private slots:
         const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR");
         if (!shots.isEmpty())
             page.grab().save(shots + u"/issues-page.png"_s);
-        // The page as a 1000x650 and a 1600x1000 window leave it beside the sidebar.
-        for (const QSize size : {QSize(740, 650), QSize(1340, 1000)}) {
+        // The page as a 1000x650 and a 1600x1000 window leave it beside the sidebar, and alone at 1000x650.
+        for (const QSize size : {QSize(740, 650), QSize(1000, 650), QSize(1340, 1000)}) {
             page.resize(size);
             settle();
             QTest::qWait(20);

@@ -97,6 +97,9 @@ private:
     MotionValue m_on{Motion::spring(0.25, 0.85)};
 };
 
+// Between two neighbours of the stat row: 6 points, the 1-point divider, 6 points.
+constexpr int statGap = 13;
+
 // The stat row's box: its cards wrap onto further lines in a narrow page, and a thin line
 // parts each card from the one before it on the same line.
 class StatsBox : public QWidget {
@@ -121,7 +124,8 @@ protected:
                     && other->geometry().left() < card->geometry().left();
             });
             if (!firstOnLine && card->isVisible())
-                p.fillRect(QRect(card->geometry().left() - 4, card->geometry().top() + 9, 1, 42), hex(border));
+                p.fillRect(QRect(card->geometry().left() - statGap / 2 - 1, card->geometry().top() + 9, 1, 42),
+                           hex(border));
         }
     }
 };
@@ -185,7 +189,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(badge);
         p.drawEllipse(circle);
-        Symbols::icon(m_icon, m_color).paint(&p, circle.adjusted(13, 13, -13, -13).toRect());
+        Symbols::icon(m_icon, m_color).paint(&p, QRectF(circle.center() - QPointF(7.5, 7.5), QSizeF(15, 15)).toRect());
         p.setFont(textFont(22, QFont::Bold));
         p.setPen(hex(primary));
         p.drawText(QRect(66, 8, width() - 70, 26), Qt::AlignLeft | Qt::AlignVCenter, QString::number(m_count));
@@ -220,7 +224,13 @@ public:
         setMinimumWidth(130);
     }
 
-    QSize sizeHint() const override { return {150, 60}; }
+    // Wide enough for the figure and the caption on one line.
+    QSize sizeHint() const override
+    {
+        return {captionLeft + QFontMetrics(percentFont()).horizontalAdvance(u"100%"_s) + captionGap
+                    + QFontMetrics(captionFont()).horizontalAdvance(caption()) + 4,
+                60};
+    }
 
     void setAttention(IssueAttention attention)
     {
@@ -242,23 +252,30 @@ protected:
             p.setPen(QPen(hex(failure), 4, Qt::SolidLine, Qt::RoundCap));
             p.drawArc(ring, 90 * 16, -int(m_attention.ratio() * 360 * 16));
         }
-        const QFont percentFont = textFont(15, QFont::Bold);
-        const QFont captionFont = textFont(12, QFont::Medium);
         const QString percent = m_attention.percentText();
-        const QString caption = u"Need attention"_s;
-        const int percentWidth = QFontMetrics(percentFont).horizontalAdvance(percent);
+        const int percentWidth = QFontMetrics(percentFont()).horizontalAdvance(percent);
         // In a narrow card the caption takes a line of its own under the figure.
-        const bool oneLine = 64 + percentWidth + 6 + QFontMetrics(captionFont).horizontalAdvance(caption) <= width() - 4;
+        const bool oneLine = captionLeft + percentWidth + captionGap
+                + QFontMetrics(captionFont()).horizontalAdvance(caption())
+            <= width() - 4;
         const int top = oneLine ? 10 : 2;
-        p.setFont(percentFont);
+        p.setFont(percentFont());
         p.setPen(hex(failure));
-        p.drawText(QRect(64, top, 80, 22), Qt::AlignLeft | Qt::AlignVCenter, percent);
-        p.setFont(captionFont);
+        p.drawText(QRect(captionLeft, top, 80, 22), Qt::AlignLeft | Qt::AlignVCenter, percent);
+        p.setFont(captionFont());
         p.setPen(hex(primary));
-        const QRect captionRect = oneLine ? QRect(64 + percentWidth + 6, top, width() - 64 - percentWidth - 10, 22)
-                                          : QRect(64, top + 20, width() - 68, 18);
-        p.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter,
-                   p.fontMetrics().elidedText(caption, Qt::ElideRight, captionRect.width()));
+        if (oneLine) {
+            // The figure's baseline, which the smaller caption shares.
+            const QFontMetrics figure(percentFont());
+            const int baseline = top + (22 + figure.ascent() - figure.descent()) / 2;
+            const int left = captionLeft + percentWidth + captionGap;
+            p.drawText(QPoint(left, baseline),
+                       p.fontMetrics().elidedText(caption(), Qt::ElideRight, width() - left - 4));
+        } else {
+            const QRect captionRect(captionLeft, top + 20, width() - captionLeft - 4, 18);
+            p.drawText(captionRect, Qt::AlignLeft | Qt::AlignVCenter,
+                       p.fontMetrics().elidedText(caption(), Qt::ElideRight, captionRect.width()));
+        }
         p.setFont(textFont(11));
         p.setPen(hex(secondary));
         p.drawText(QRect(64, oneLine ? 32 : 40, width() - 64, 18), Qt::AlignLeft | Qt::AlignVCenter,
@@ -266,8 +283,62 @@ protected:
     }
 
 private:
+    static constexpr int captionLeft = 64;
+    static constexpr int captionGap = 6;
+    static QFont percentFont() { return textFont(15, QFont::Bold); }
+    static QFont captionFont() { return textFont(12, QFont::Medium); }
+    static QString caption() { return u"Need attention"_s; }
+
     IssueAttention m_attention;
 };
+
+namespace {
+
+// The stat row: the cards share what the attention block, at its whole caption line, leaves
+// (all five equal when that is wider); where that leaves a card too narrow, the grid wraps.
+class StatRowLayout : public CardGridLayout {
+public:
+    StatRowLayout(QWidget *parent, int spacing, int minCardWidth)
+        : CardGridLayout(parent, spacing, minCardWidth)
+        , m_minCard(minCardWidth)
+    {
+    }
+
+protected:
+    int arrange(const QRect &rect, bool apply) const override
+    {
+        const int n = int(m_items.size());
+        if (n < 2)
+            return CardGridLayout::arrange(rect, apply);
+        const int even = (rect.width() - (n - 1) * spacing()) / n;
+        const int last = m_items.last()->sizeHint().width();
+        if (even >= last)
+            return CardGridLayout::arrange(rect, apply);
+        const int card = (rect.width() - last - (n - 1) * spacing()) / (n - 1);
+        int minimum = m_minCard;
+        for (const QLayoutItem *item : m_items)
+            minimum = std::max(minimum, item->minimumSize().width());
+        if (card < minimum)
+            return CardGridLayout::arrange(rect, apply);
+        int height = 0;
+        for (const QLayoutItem *item : m_items)
+            height = std::max(height, item->sizeHint().height());
+        if (apply) {
+            int x = rect.x();
+            for (int i = 0; i < n; ++i) {
+                const int w = i == n - 1 ? rect.right() + 1 - x : card;
+                m_items[i]->setGeometry(QRect(x, rect.y(), w, height));
+                x += w + spacing();
+            }
+        }
+        return height;
+    }
+
+private:
+    int m_minCard;
+};
+
+} // namespace
 
 IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, std::function<QDateTime()> now,
                                QWidget *parent)
@@ -339,7 +410,7 @@ IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, std::f
     more->setMenu(moreMenu);
 
     m_stats = new StatsBox(body);
-    auto *statsGrid = new CardGridLayout(m_stats, 8, 150);
+    auto *statsGrid = new StatRowLayout(m_stats, statGap, 150);
     statsGrid->setContentsMargins(14, 14, 14, 14);
     page->addWidget(m_stats);
     buildStats();
@@ -415,6 +486,9 @@ IssuesMainView::IssuesMainView(IssuesStore &store, IssueFilters &filters, std::f
         busy->setRange(0, 0);
         busy->setFixedSize(80, 4);
         busy->setTextVisible(false);
+        QPalette tint = busy->palette();
+        tint.setColor(QPalette::Highlight, hex(secondary));
+        busy->setPalette(tint);
         column->addWidget(busy, 0, Qt::AlignCenter);
         column->addWidget(label(u"Scanning for issues…"_s, 13, QFont::Normal, secondary, frame), 0, Qt::AlignCenter);
         m_scanningBox = frame;
@@ -632,7 +706,7 @@ void IssuesMainView::buildStats()
     const Card cards[] = {
         {u"Critical"_s, u"xmark"_s, failure, IssueSeverity::critical},
         {u"Warning"_s, u"exclamationmark.triangle.fill"_s, accent, IssueSeverity::warning},
-        {u"Info"_s, u"info.circle"_s, infoBlue, IssueSeverity::info},
+        {u"Info"_s, u"info"_s, infoBlue, IssueSeverity::info},
         {u"Total"_s, u"doc.text"_s, secondary, std::nullopt},
     };
     QLayout *row = m_stats->layout();

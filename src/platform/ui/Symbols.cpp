@@ -166,6 +166,7 @@ const QHash<QString, QString> &symbolTable()
         {u"heart.text.square"_s, u"heartbeat"_s},
         {u"hourglass"_s, u"hourglass"_s},
         {u"house"_s, u"house"_s},
+        {u"info"_s, u"info"_s},
         {u"info.circle"_s, u"info"_s},
         {u"internaldrive"_s, u"hard-drive"_s},
         {u"key"_s, u"key"_s},
