@@ -249,6 +249,12 @@ private slots:
         const QString symbol = CRDGroupPresentation::of(group).symbol;
         QVERIFY(symbol != u"puzzlepiece.extension"_s);
         QVERIFY2(QFile::exists(Symbols::resourcePath(symbol)), qPrintable(symbol));
+        QPalette dark = section.palette();
+        dark.setColor(QPalette::Window, QColor(0x19, 0x1A, 0x1B));
+        section.setPalette(dark);
+        section.setAutoFillBackground(true);
+        section.resize(240, section.sizeHint().height());
+        saveShot(section, u"crd-group-header-"_s + group);
     }
 
     // A line is titled by its kind, else its name, else nothing, and is selected by name alone:
