@@ -14,6 +14,9 @@
 #include "kubernetes/ui/crd/KubernetesCRDView.h"
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
 #include "platform/ui/HoverHighlight.h"
+#include "platform/ui/Symbols.h"
+
+#include <QFile>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -207,6 +210,51 @@ private slots:
         QTRY_VERIFY(!example->isFolding());
         QVERIFY(firstLine->isVisibleTo(example));
         QVERIFY(example->lines().first()->property("selected").toBool());
+    }
+
+    // Each well-known API group heads its section with its own name and an icon of its own
+    // symbol, never the placeholder of a symbol without an icon.
+    void wellKnownGroupHeaders_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("shown");
+        const std::pair<const char *, const char *> groups[] = {
+            {"argoproj.io", "ArgoCD"},
+            {"networking.istio.io", "Istio"},
+            {"cert-manager.io", "cert-manager"},
+            {"monitoring.coreos.com", "Prometheus"},
+            {"kubeflow.org", "Kubeflow"},
+            {"serving.kserve.io", "KServe"},
+            {"gateway.networking.k8s.io", "Gateway API"},
+            {"fluxcd.io", "Flux"},
+            {"kustomize.toolkit.fluxcd.io", "Flux Kustomize"},
+            {"source.toolkit.fluxcd.io", "Flux Source"},
+            {"helm.toolkit.fluxcd.io", "Flux Helm"},
+            {"velero.io", "Velero"},
+            {"longhorn.io", "Longhorn"},
+        };
+        for (const auto &[group, shown] : groups)
+            QTest::newRow(group) << QString::fromLatin1(group) << QString::fromLatin1(shown);
+    }
+    void wellKnownGroupHeaders()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, shown);
+        QVERIFY(Symbols::registerIconResource());
+        CRDGroupSection section(CRDGroup{group, {}});
+        QStringList texts;
+        for (const QLabel *label : section.header()->findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY2(texts.contains(shown), qPrintable(texts.join(u'|')));
+        const QString symbol = CRDGroupPresentation::of(group).symbol;
+        QVERIFY(symbol != u"puzzlepiece.extension"_s);
+        QVERIFY2(QFile::exists(Symbols::resourcePath(symbol)), qPrintable(symbol));
+        QPalette dark = section.palette();
+        dark.setColor(QPalette::Window, QColor(0x19, 0x1A, 0x1B));
+        section.setPalette(dark);
+        section.setAutoFillBackground(true);
+        section.resize(240, section.sizeHint().height());
+        saveShot(section, u"crd-group-header-"_s + group);
     }
 
     // A line is titled by its kind, else its name, else nothing, and is selected by name alone:

@@ -179,8 +179,9 @@ private slots:
         QCOMPARE(hex(row.styles.at(at).color), color);
         if (column == u"phase")
             QCOMPARE(row.statusColor, color);
-        // Too long for its column, it keeps its kind and the end that tells controllers apart.
-        if (column == u"controller")
+        // Too long for its column, it keeps its kind and the end that tells controllers apart;
+        // a namespace keeps its head and its tail too.
+        if (column == u"controller" || column == u"namespace")
             QVERIFY(row.styles.at(at).elideMiddle);
     }
 
@@ -665,6 +666,12 @@ private slots:
         }
         const K8sRow none = rowOf<kube::LimitRange>(kind, "{}");
         QCOMPARE(none.styles.at(columnOf(kind, "maxRatio")), missing);
+        // The namespace link: medium 10.5 in the link colour, shortened in its middle.
+        K8sCellStyle link{kinds::cell::link, 100, 105, K8sCellStyle::medium};
+        link.isLink = true;
+        link.elideMiddle = true;
+        QCOMPARE(none.texts.at(columnOf(kind, "namespace")), u"default"_s);
+        QCOMPARE(none.styles.at(columnOf(kind, "namespace")), link);
     }
 
     // What the hint chips of budgets and quotas explain, one line per chip.

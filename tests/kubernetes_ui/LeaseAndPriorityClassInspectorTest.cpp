@@ -10,8 +10,12 @@
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
+#include "kubernetes/ui/inspector/K8sNavLinks.h"
+#include "kubernetes/workspace/K8sNavigation.h"
+#include "platform/NotificationCenter.h"
 #include "console/AppLogger.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace obre;
@@ -190,6 +194,48 @@ private slots:
                  u"node-a"_s);
     }
 
+    // In the workspace (a navigator at hand) a holder or owner node is a node link: greyed with
+    // its note while the node is not listed, live as soon as the node list has it, and a click
+    // opens the node through the navigator, which reveals the inspector.
+    void holderNodeLinkFollowsTheNodeList()
+    {
+        WorkspaceFixture f;
+        NotificationCenter center;
+        K8sNavigator navigator(f.store, f.inspector, center);
+        QSignalSpy reveals(&center, &NotificationCenter::posted);
+        K8sInspectorContext context;
+        context.clusterId = f.record.id;
+        context.store = &f.store;
+        context.navigator = &navigator;
+        const InspectorContent content = contentOfJson<kube::Lease>(
+            K8sResource::leases,
+            R"({"metadata":{"name":"node-a","namespace":"kube-node-lease","ownerReferences":[{"kind":"Node","name":"node-new","controller":true}]},
+                "spec":{"holderIdentity":"node-a"}})",
+            context);
+        QWidget parent;
+        const QList<NodeLink *> links = drawnOf<NodeLink>(content, parent);
+        QCOMPARE(links.size(), 2);
+        NodeLink *owner = links.at(0);
+        NodeLink *holder = links.at(1);
+        QCOMPARE(qobject_cast<InspNavRow *>(owner->parentWidget())->labelPart()->text(), u"Controlled By"_s);
+        QCOMPARE(qobject_cast<InspNavRow *>(holder->parentWidget())->labelPart()->text(), u"Holder Identity"_s);
+        QVERIFY(holder->isLive());
+        QVERIFY(!owner->isLive());
+        QCOMPARE(owner->toolTip(), u"Node 'node-new' not present in cluster state"_s);
+        QCOMPARE(owner->palette().color(QPalette::WindowText).alphaF(), 0.65f);
+
+        QList<kube::Node> nodes = f.store.state(f.record.id).list<kube::Node>().items();
+        nodes.append(decodedObject<kube::Node>(R"({"metadata":{"name":"node-new","uid":"n-new"}})"));
+        f.store.mergeListing(f.record.id, nodes);
+        QVERIFY(owner->isLive());
+        QCOMPARE(owner->toolTip(), u"View node 'node-new'"_s);
+        parent.show();
+        QTest::mouseClick(owner, Qt::LeftButton);
+        QCOMPARE(reveals.count(), 1);
+        QCOMPARE(kube::nameOrEmpty(f.inspector.object<kube::Node>()->metadata), u"node-new"_s);
+        QCOMPARE(f.inspector.selectedId(), u"n-new"_s);
+    }
+
     void priorityClassActions_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -334,7 +380,9 @@ private slots:
         InspectorPanel *panel = view.inspectorPane()->panel();
         QVERIFY(panel);
         QVERIFY(panel->notice().contains(u"Not connected"_s));
-        QCOMPARE(panel->findChildren<InspLinkRow *>().size(), 2);
+        QCOMPARE(panel->findChildren<NodeLink *>().size(), 2); // owner and holder, both listed nodes
+        for (const NodeLink *link : panel->findChildren<NodeLink *>())
+            QVERIFY(link->isLive());
         saveShot(*view.inspectorPane(), u"inspector-lease"_s);
 
         // The served cluster has no such lease: the DELETE fails and the panel says why.

@@ -275,6 +275,25 @@ private slots:
         QCOMPARE(kube::nameOrEmpty(n.f.inspector.object<kube::Node>()->metadata), "node-c");
     }
 
+    // An inspector in the window's right column may outlive the workspace and its navigator:
+    // its node link still follows the node list, and a click then opens nothing.
+    void nodeLinkOutlivesItsNavigator()
+    {
+        NavFixture n;
+        NotificationCenter center;
+        auto navigator = std::make_unique<K8sNavigator>(n.f.store, n.f.inspector, center);
+        QSignalSpy reveals(&center, &NotificationCenter::posted);
+        NodeLink link(QStringLiteral("node-late"), n.f.record.id, *navigator, n.f.store);
+        link.show();
+        QVERIFY(!link.isLive());
+        navigator.reset();
+        addNode(n, "node-late");
+        QVERIFY(link.isLive());
+        QTest::mouseClick(&link, Qt::LeftButton);
+        QCOMPARE(reveals.count(), 0);
+        QVERIFY(!n.f.inspector.inspected());
+    }
+
     // An autoscaler's target names a workload or pod: its link opens the object through the
     // navigator, which shows the inspector; another kind or a missing name is no link.
     void targetLinks()

@@ -483,6 +483,33 @@ private slots:
         QCOMPARE(ruleDeviceRows(*header), 1);
     }
 
+    // An opened "Command" lists every element whole: a long script wraps over as many lines as
+    // it needs, with nothing cut off.
+    void commandLinesWrapWhole()
+    {
+        QStringList words;
+        for (int i = 0; i < 400; ++i)
+            words << u"step%1"_s.arg(i);
+        kube::Container job = container(u"job"_s);
+        job.seldom = kube::ContainerSeldom{};
+        job.seldom->command = QStringList{u"sh"_s, u"-c"_s, words.join(u"; "_s)};
+        QWidget host;
+        InspBuild build;
+        build.parent = &host;
+        build.isOpen = [](const QString &) { return true; };
+        auto *card = new PodContainerCard({podWithContainers({job}), job, {}, {}, {}, {}}, build);
+        auto *command = card->findChild<InspExpandableRow *>(u"Command"_s);
+        QVERIFY(command && command->isExpanded());
+        const QList<InspText *> lines = command->contentArea()->findChildren<InspText *>();
+        QCOMPARE(lines.size(), 3);
+        InspText *script = lines.last();
+        script->resize(236, script->heightForWidth(236)); // the value column of a 360-wide panel
+        const QStringList shown = script->shownLines();
+        QVERIFY(shown.size() > 20);
+        QVERIFY(shown.last().endsWith(u"step399"_s));
+        QVERIFY(!shown.join(QString()).contains(u'\u2026'));
+    }
+
     void containerCards()
     {
         kube::Container web = container(u"web"_s, {port(80, {}, u"TCP"_s), port(53, {}, u"UDP"_s), port(8080)});

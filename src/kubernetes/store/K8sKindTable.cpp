@@ -127,6 +127,8 @@ void styleLink(K8sRow &row)
     }
     style(row, cell::link, 105, K8sCellStyle::medium);
     row.styles.last().isLink = true;
+    // Namespaces of one cluster often share a long prefix: their ends tell them apart.
+    row.styles.last().elideMiddle = true;
 }
 
 void styleAge(K8sRow &row)

@@ -4,6 +4,7 @@
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
+#include "kubernetes/ui/inspector/K8sNavLinks.h"
 #include "kubernetes/ui/inspector/K8sInspectorRegistry.h"
 #include "kubernetes/workspace/K8sNavigation.h"
 
@@ -90,6 +91,21 @@ std::function<void()> nodeLink(const K8sInspectorContext &context, const QString
     if (!isKnownNode(context, name))
         return {};
     return liveLink<kube::Node>(context, K8sResource::nodes, {}, name);
+}
+
+InspBlock nodeLinkRow(const K8sInspectorContext &context, const QString &label, const QString &name)
+{
+    if (!context.navigator || !context.store)
+        return linkRow(label, name, false, nodeLink(context, name), InspLinkLabel::property);
+    return InspWidgetBlock{[label, name, clusterId = context.clusterId, navigator = QPointer(context.navigator),
+                            store = context.store](const InspBuild &build) -> QWidget * {
+        if (!navigator)
+            return nullptr;
+        auto *row = new InspNavRow(label, new NodeLink(name, clusterId, *navigator, *store), build.parent);
+        row->setLabelColor(InspStyle::labelColor);
+        row->setObjectName(QStringLiteral("link:") + label);
+        return row;
+    }};
 }
 
 std::function<void()> objectLink(const K8sInspectorContext &context, const QString &kind, const QString &namespaceName,

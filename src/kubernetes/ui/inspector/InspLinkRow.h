@@ -34,6 +34,10 @@ bool isKnownNode(const K8sInspectorContext &context, const QString &name);
 // Shows the named node in the inspector when the cluster's live state has it at the time of
 // the click; none when there is nothing to show it with.
 std::function<void()> nodeLink(const K8sInspectorContext &context, const QString &name);
+// A property row whose value is a `NodeLink` of the name: live while the cluster's state lists
+// the node, greyed with its note otherwise, and following the node list as it changes. The
+// link row above when the inspector has no navigator or store to build one with.
+InspBlock nodeLinkRow(const K8sInspectorContext &context, const QString &label, const QString &name);
 // Opens the named workload or pod of the namespace through the window's navigator (which
 // reveals the inspector); none without a navigator or a name, or for a kind that is not a
 // workload or pod.

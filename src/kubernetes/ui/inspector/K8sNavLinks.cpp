@@ -192,9 +192,13 @@ NodeLink::NodeLink(const QString &nodeName, const QUuid &clusterId, K8sNavigator
     : K8sLinkLabel(nodeName, QColor(0x3B, 0x82, 0xF6), parent)
     , m_nodeName(nodeName)
     , m_clusterId(clusterId)
-    , m_navigator(navigator)
+    , m_navigator(&navigator)
+    , m_store(store)
 {
-    connect(this, &K8sLinkLabel::activated, this, [this] { m_navigator.openNodeReference(m_nodeName, m_clusterId); });
+    connect(this, &K8sLinkLabel::activated, this, [this] {
+        if (m_navigator)
+            m_navigator->openNodeReference(m_nodeName, m_clusterId);
+    });
     connect(&store, &KubernetesStore::kindRowsChanged, this, [this](const QUuid &id, K8sResource kind) {
         if (id == m_clusterId && kind == K8sResource::nodes)
             refresh();
@@ -208,7 +212,7 @@ NodeLink::NodeLink(const QString &nodeName, const QUuid &clusterId, K8sNavigator
 
 void NodeLink::refresh()
 {
-    const bool exists = m_navigator.nodeExists(m_nodeName, m_clusterId);
+    const bool exists = k8sref::nodeNamed(m_store.state(m_clusterId), m_clusterId, m_nodeName).has_value();
     QColor dead = greyed;
     dead.setAlphaF(0.65f);
     setLive(exists, dead);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QPointer>
 #include <QUuid>
 #include <QWidget>
 
@@ -80,7 +81,9 @@ public:
 };
 
 // A node name inside an inspector: a link while the cluster's live state lists the node,
-// greyed with a note otherwise; it follows the node list as it changes.
+// greyed with a note otherwise; it follows the node list as it changes. An inspector may
+// outlive the workspace whose navigator opens the node: the link then still follows the
+// store, and a click does nothing.
 class NodeLink : public K8sLinkLabel {
     Q_OBJECT
 public:
@@ -91,7 +94,8 @@ public:
 private:
     QString m_nodeName;
     QUuid m_clusterId;
-    K8sNavigator &m_navigator;
+    QPointer<K8sNavigator> m_navigator;
+    const KubernetesStore &m_store;
 };
 
 } // namespace obre

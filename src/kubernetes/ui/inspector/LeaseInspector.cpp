@@ -53,8 +53,7 @@ InspectorContent leaseContent(const Lease &lease, const K8sInspectorContext &con
     if (const auto owner = ownerOf(lease)) {
         const QString ownerName = owner->name.value_or(QString());
         if (owner->kind == u"Node" || insp::isKnownNode(context, ownerName))
-            blocks.append(insp::linkRow(QStringLiteral("Controlled By"), ownerName, false,
-                                        insp::nodeLink(context, ownerName), InspLinkLabel::property));
+            blocks.append(insp::nodeLinkRow(context, QStringLiteral("Controlled By"), ownerName));
         else
             blocks.append(insp::row(QStringLiteral("Controlled By"), owner->kind.value_or(QString()) + u' ' + ownerName));
     }
@@ -62,8 +61,7 @@ InspectorContent leaseContent(const Lease &lease, const K8sInspectorContext &con
     if (holder.isEmpty())
         blocks.append(insp::row(QStringLiteral("Holder Identity"), QStringLiteral("—")));
     else if (insp::isKnownNode(context, holder))
-        blocks.append(insp::linkRow(QStringLiteral("Holder Identity"), holder, false, insp::nodeLink(context, holder),
-                                    InspLinkLabel::property));
+        blocks.append(insp::nodeLinkRow(context, QStringLiteral("Holder Identity"), holder));
     else
         blocks.append(insp::monoRow(QStringLiteral("Holder Identity"), holder));
     const qint64 duration = spec ? spec->leaseDurationSeconds.value_or(0) : 0;

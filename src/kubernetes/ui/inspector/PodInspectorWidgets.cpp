@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace obre {
 
 namespace {
@@ -306,7 +308,8 @@ PodContainerCard::PodContainerCard(const Input &input, const InspBuild &build)
                        stack->setSpacing(2);
                        for (const QString &text : lines) {
                            InspText *lineText = listText(text, block);
-                           lineText->setMaxLines(20);
+                           // A script given as one argument is shown whole, however many lines it wraps to.
+                           lineText->setMaxLines(std::numeric_limits<int>::max());
                            stack->addWidget(lineText);
                        }
                        list->addWidget(block);
