@@ -445,6 +445,13 @@ private slots:
         QCOMPARE(tab->session.id, bastion.id);
         QCOMPARE(w.state->navigation().selectedSessionIds(), QSet<QUuid>{bastion.id});
 
+        // A hop is a button over its caption too.
+        const auto caption = [&](int hop) { return QPoint(row->discRect(hop).center().x(), row->discRect(hop).bottom() + 20); };
+        QTest::mouseClick(row.get(), Qt::LeftButton, {}, caption(0));
+        QCOMPARE(w.state->tabs().selectedTab()->session.id, local.id);
+        QTest::mouseClick(row.get(), Qt::LeftButton, {}, caption(1));
+        QCOMPARE(w.state->tabs().selectedTab()->session.id, bastion.id);
+
         // Without the window's model the hops are not buttons.
         row.reset(makeSshTopologyRow(web, TopologyHealth::unverified, nullptr, {}, nullptr));
         row->resize(row->sizeHint());

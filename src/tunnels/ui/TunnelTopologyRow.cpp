@@ -236,8 +236,9 @@ void TunnelTopologyRow::setNodeAction(int index, std::function<void()> action)
 
 int TunnelTopologyRow::actionAt(const QPoint &point) const
 {
+    // A node is a button over its whole column: the disc and the caption under it.
     for (int i = 0; i < 3; ++i)
-        if (m_actions[i] && discRect(i).contains(point))
+        if (m_actions[i] && nodeRect(i).contains(point))
             return i;
     return -1;
 }
@@ -452,7 +453,7 @@ void TunnelTopologyRow::leaveEvent(QEvent *event)
 
 void TunnelTopologyRow::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (!m_menu || !targetRect().contains(event->pos()))
+    if (!m_menu || !nodeRect(2).contains(event->pos()))
         return;
     QMenu menu(this);
     m_menu(menu);

@@ -91,7 +91,7 @@ public:
     // 1 … 1.06: how far a node has grown.
     const MotionValue &nodeGrowth(int index) const { return *m_growth[index]; }
     QRect targetRect() const { return discRect(2); }
-    // The disc of a hop, where it takes clicks.
+    // The disc of a hop; the hop takes clicks over its disc and its caption.
     QRect discRect(int index) const;
 
     QSize sizeHint() const override;
