@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QListView>
 #include <QScrollArea>
@@ -495,6 +496,31 @@ private slots:
                 }
             QVERIFY2(grey, "the logo is drawn in grey");
         }
+    }
+
+    // A row's category badge: the Kubernetes logo fills the badge to 4 points from its edges, in
+    // its own colours; another category's symbol stays near the middle.
+    void categoryBadgeInsetsTheLogoFourPoints()
+    {
+        const auto drawnBox = [](AuditCategory category) {
+            QImage badge(30, 30, QImage::Format_ARGB32_Premultiplied);
+            badge.fill(Qt::transparent);
+            QPainter p(&badge);
+            ActivityStyle::paintCategoryBadge(p, QRect(0, 0, 30, 30), category);
+            p.end();
+            QRect box;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 30; ++x)
+                    if (badge.pixelColor(x, y).alpha() > 200) // above the tint, which is translucent
+                        box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const QRect logo = drawnBox(AuditCategory::kubernetes);
+        QVERIFY2(QRect(4, 4, 22, 22).contains(logo), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(logo.x()).arg(logo.y()).arg(logo.width()).arg(logo.height())));
+        QVERIFY2(std::max(logo.width(), logo.height()) >= 21, qPrintable(QStringLiteral("%1x%2").arg(logo.width()).arg(logo.height())));
+        const QRect symbol = drawnBox(AuditCategory::session);
+        QVERIFY(!symbol.isEmpty());
+        QVERIFY(QRect(7, 7, 16, 16).contains(symbol));
     }
 
     // Under the pointer a selected row keeps its amber tint; another row shows the hover fill,

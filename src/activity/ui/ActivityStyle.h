@@ -1,5 +1,7 @@
 #pragma once
 
+#include "logging/AuditEvent.h"
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>
@@ -36,6 +38,10 @@ inline QFont textFont(qreal points, QFont::Weight weight = QFont::Normal)
 // The image of the Kubernetes category: the bundled logo where the resources have one, else
 // the Kubernetes section's symbol in `tint`.
 QIcon kubernetesMark(const QColor &tint);
+
+// A row's 30-point category badge in `rect`: the category's symbol on an 18 % tint, or for
+// Kubernetes the logo in its own colours, 4 points in from every edge, on a 15 % tint.
+void paintCategoryBadge(QPainter &p, const QRect &rect, AuditCategory category);
 
 // A rounded rectangle filled with `fill` and, when `line` is valid, outlined inside its edge.
 void paintRounded(QPainter &p, const QRectF &rect, qreal radius, const QColor &fill, const QColor &line = {},

@@ -63,7 +63,9 @@ QString timestampText(const QDateTime &time)
     return QLocale().toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ") + clock;
 }
 
-void paintBadge(QPainter &p, const QRect &r, AuditCategory category)
+} // namespace
+
+void ActivityStyle::paintCategoryBadge(QPainter &p, const QRect &r, AuditCategory category)
 {
     const QColor tint = color(category);
     QColor fill = tint;
@@ -71,11 +73,10 @@ void paintBadge(QPainter &p, const QRect &r, AuditCategory category)
     fill.setAlphaF(kubernetes ? 0.15f : 0.18f);
     paintRounded(p, r, 6, fill);
     if (kubernetes)
-        kubernetesMark(tint).paint(&p, r.adjusted(6, 6, -6, -6));
+        kubernetesMark(tint).paint(&p, r.adjusted(4, 4, -4, -4));
     else
         Symbols::icon(iconName(category), tint).paint(&p, r.adjusted(8, 8, -8, -8));
 }
-} // namespace
 
 void ActivityStyle::paintRounded(QPainter &p, const QRectF &rect, qreal radius, const QColor &fill, const QColor &line,
                                  qreal lineWidth)
@@ -387,7 +388,7 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     p.setPen(hex(muted));
     p.drawText(date, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(f).elidedText(timestampText(e.timestamp), Qt::ElideRight, date.width()));
-    paintBadge(p, badge, e.category);
+    paintCategoryBadge(p, badge, e.category);
 
     // Subject: action, the redaction mark, the age.
     int x = subject.left();
