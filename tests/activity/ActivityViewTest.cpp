@@ -687,6 +687,55 @@ private slots:
         }
     }
 
+    // A details key longer than the key column's 90 points is drawn whole before its value.
+    void openedRowShowsALongDetailKeyWhole()
+    {
+        Fixture f;
+        const QString key = QStringLiteral("replication.controller.observedGeneration");
+        {
+            QFile file(f.logPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            AuditEvent e = obre::test::fixtureEvent(0, AuditCategory::kubernetes, AuditResult::success,
+                                                    QStringLiteral("kubernetes.deployment.scaled"), QStringLiteral("alice"),
+                                                    QStringLiteral("payments/api"), QStringLiteral("Scaled"));
+            e.timestamp = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60, Qt::UTC);
+            e.details = {{key, QStringLiteral("7")}};
+            file.write(e.toJsonLine() + '\n');
+        }
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        view.resize(1200, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(settled(view.log(), 1));
+        auto *list = view.findChild<QListView *>();
+        EventListModel &model = view.model();
+        int row = 0;
+        while (row < model.rowCount() && !model.event(row))
+            ++row;
+        model.toggleSelection(row);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, list->viewport()->width(), 0);
+        option.widget = list;
+        option.rect.setHeight(list->itemDelegate()->sizeHint(option, model.index(row)).height());
+        QImage drawn(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(QColor(0x19, 0x1A, 0x1B));
+        {
+            QPainter p(&drawn);
+            list->itemDelegate()->paint(&p, option, model.index(row));
+        }
+        const int keyWidth = QFontMetrics(ActivityStyle::textFont(11, QFont::Medium)).horizontalAdvance(key + u':');
+        QVERIFY(keyWidth > 200);
+        // The details line stands above the copy buttons (24 high, 10 below, 4 + 8 above them).
+        const int bottom = option.rect.height() - 34 - 12 - 3;
+        const QColor box = drawn.pixelColor(16, bottom - 8); // inside the box's padding
+        int ink = 0;
+        for (int y = bottom - 17; y < bottom; ++y)
+            for (int x = 14 + 8 + 130; x < 14 + 8 + keyWidth - 20; ++x)
+                ink += drawn.pixelColor(x, y) != box;
+        QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
+    }
+
     void clearingRecordsWhoClearedAndTheCollectorHearsIt()
     {
         RsyslogFixture collector;

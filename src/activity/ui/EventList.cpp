@@ -477,8 +477,9 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                 p.setFont(textFont(11, QFont::Medium));
                 p.setPen(hex(muted));
                 const QString key = it.key() + QLatin1Char(':');
-                p.drawText(QRect(d.detailsRect.left() + 8, y, 120, 17), Qt::AlignVCenter | Qt::AlignLeft, key);
+                // At least 90 wide, and as wide as a longer key: the value starts after it.
                 const int keyWidth = std::max(90, QFontMetrics(textFont(11, QFont::Medium)).horizontalAdvance(key));
+                p.drawText(QRect(d.detailsRect.left() + 8, y, keyWidth, 17), Qt::AlignVCenter | Qt::AlignLeft, key);
                 p.setFont(textFont(11));
                 p.setPen(hex(primary, 0.85));
                 p.drawText(QRect(d.detailsRect.left() + 16 + keyWidth, y, d.detailsRect.width() - keyWidth - 24,
