@@ -687,6 +687,30 @@ private slots:
         }
     }
 
+    // The facts grid: the first and third columns flex within 120 ... 220, the second and fourth
+    // take the rest (at least 10), 8 points apart.
+    void factColumnsKeepTheirBounds_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("label");
+        QTest::addColumn<int>("value");
+        QTest::newRow("wide: labels capped") << 1572 << 220 << 554;
+        QTest::newRow("1000-point row") << 972 << 220 << 254;
+        QTest::newRow("even shares") << 600 << 144 << 144;
+        QTest::newRow("narrow: labels at their least") << 400 << 120 << 68;
+        QTest::newRow("narrower: values at their least") << 200 << 120 << 10;
+    }
+    void factColumnsKeepTheirBounds()
+    {
+        QFETCH(int, width);
+        QFETCH(int, label);
+        QFETCH(int, value);
+        const auto columns = ActivityStyle::factColumns(width);
+        const std::array<std::pair<int, int>, 4> expected{
+            {{0, label}, {label + 8, value}, {label + value + 16, label}, {2 * label + value + 24, value}}};
+        QCOMPARE(columns, expected);
+    }
+
     // A details key longer than the key column's 90 points is drawn whole before its value.
     void openedRowShowsALongDetailKeyWhole()
     {

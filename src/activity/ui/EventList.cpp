@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace obre {
 
 using namespace ActivityStyle;
@@ -76,6 +78,22 @@ void ActivityStyle::paintCategoryBadge(QPainter &p, const QRect &r, AuditCategor
         kubernetesMark(tint).paint(&p, r.adjusted(4, 4, -4, -4));
     else
         Symbols::icon(iconName(category), tint).paint(&p, r.adjusted(8, 8, -8, -8));
+}
+
+std::array<std::pair<int, int>, 4> ActivityStyle::factColumns(int width)
+{
+    constexpr int spacing = 8;
+    const int available = std::max(0, width - 3 * spacing);
+    const int label = std::clamp(available / 4, 120, 220);
+    const int value = std::max(10, (available - 2 * label) / 2);
+    std::array<std::pair<int, int>, 4> columns;
+    int x = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int w = i % 2 == 0 ? label : value;
+        columns[i] = {x, w};
+        x += w + spacing;
+    }
+    return columns;
 }
 
 void ActivityStyle::paintRounded(QPainter &p, const QRectF &rect, qreal radius, const QColor &fill, const QColor &line,
@@ -449,10 +467,10 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         p.setFont(textFont(12));
         p.setPen(hex(primary, 0.85));
         p.drawText(d.message, Qt::TextWordWrap, e.message);
-        const int cellWidth = d.factsRect.width() / 4;
+        const auto columns = factColumns(d.factsRect.width());
         for (qsizetype i = 0; i < d.facts.size(); ++i) {
-            const QRect cell(d.factsRect.left() + int(i % 4) * cellWidth, d.factsRect.top() + int(i / 4) * 22,
-                             cellWidth - 8, 16);
+            const auto [columnLeft, columnWidth] = columns[std::size_t(i % 4)];
+            const QRect cell(d.factsRect.left() + columnLeft, d.factsRect.top() + int(i / 4) * 22, columnWidth, 16);
             const QFont labelFont = textFont(11, QFont::Medium);
             p.setFont(labelFont);
             p.setPen(hex(muted));
