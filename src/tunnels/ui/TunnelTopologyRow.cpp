@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace obre {
 
@@ -429,14 +430,26 @@ void TunnelTopologyRow::setHovered(int index)
     update();
 }
 
+// As a button does: a hop acts when the press that went down on it is released over it.
 void TunnelTopologyRow::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         if (const int index = actionAt(event->position().toPoint()); index >= 0) {
-            m_actions[index]();
+            m_pressed = index;
             return;
         }
     QWidget::mousePressEvent(event);
+}
+
+void TunnelTopologyRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_pressed >= 0) {
+        const int pressed = std::exchange(m_pressed, -1);
+        if (actionAt(event->position().toPoint()) == pressed)
+            m_actions[pressed]();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void TunnelTopologyRow::mouseMoveEvent(QMouseEvent *event)
