@@ -555,6 +555,34 @@ private slots:
         }
     }
 
+    // An event row under the pointer takes the hover fill, and loses it once the pointer has left.
+    void eventRowTakesTheHoverFill()
+    {
+        Fixture f;
+        f.writeLog();
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(settled(view.log(), 6));
+        auto *list = view.findChild<QListView *>("eventList");
+        EventListModel &model = view.model();
+        int row = 0;
+        while (row < model.rowCount() && !model.event(row))
+            ++row;
+        const QRect rect = list->visualRect(model.index(row));
+        QVERIFY(rect.isValid());
+        // Between the date and its column separator: the card's own fill.
+        const QPoint fill(rect.left() + 4, rect.center().y());
+        const auto drawn = [&] { return list->viewport()->grab().toImage().pixelColor(fill).name(); };
+        QCOMPARE(drawn(), QStringLiteral("#191a1b"));
+        QTest::mouseMove(list->viewport(), rect.center());
+        QTRY_COMPARE(drawn(), QStringLiteral("#23262c"));
+        QTest::mouseMove(list->viewport(), list->visualRect(model.index(row + 1)).center());
+        QTRY_COMPARE(drawn(), QStringLiteral("#191a1b"));
+    }
+
     // Page Down, End and Home glide the list to their row rather than jump there.
     void pageKeysScrollTheListToTheirRowInMotion()
     {
