@@ -555,6 +555,25 @@ private slots:
         }
     }
 
+    // The Export and more menus stand 10 apart at the header's trailing edge, centred on each other.
+    void headerMenusStandTenApart()
+    {
+        Fixture f;
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *exportMenu = view.findChild<QToolButton *>("export");
+        auto *more = view.findChild<QToolButton *>("more");
+        QVERIFY(exportMenu && more);
+        const QRect e(exportMenu->mapTo(&view, QPoint()), exportMenu->size());
+        const QRect m(more->mapTo(&view, QPoint()), more->size());
+        QCOMPARE(m.left() - (e.right() + 1), 10);
+        QVERIFY2(std::abs((e.top() + e.bottom()) - (m.top() + m.bottom())) <= 1,
+                 qPrintable(QStringLiteral("%1..%2 vs %3..%4").arg(e.top()).arg(e.bottom()).arg(m.top()).arg(m.bottom())));
+    }
+
     // An event row under the pointer takes the hover fill, and loses it once the pointer has left.
     void eventRowTakesTheHoverFill()
     {
