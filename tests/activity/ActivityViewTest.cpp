@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QListView>
 #include <QScrollArea>
@@ -497,6 +498,31 @@ private slots:
         }
     }
 
+    // A row's category badge: the Kubernetes logo fills the badge to 4 points from its edges, in
+    // its own colours; another category's symbol stays near the middle.
+    void categoryBadgeInsetsTheLogoFourPoints()
+    {
+        const auto drawnBox = [](AuditCategory category) {
+            QImage badge(30, 30, QImage::Format_ARGB32_Premultiplied);
+            badge.fill(Qt::transparent);
+            QPainter p(&badge);
+            ActivityStyle::paintCategoryBadge(p, QRect(0, 0, 30, 30), category);
+            p.end();
+            QRect box;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 30; ++x)
+                    if (badge.pixelColor(x, y).alpha() > 200) // above the tint, which is translucent
+                        box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const QRect logo = drawnBox(AuditCategory::kubernetes);
+        QVERIFY2(QRect(4, 4, 22, 22).contains(logo), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(logo.x()).arg(logo.y()).arg(logo.width()).arg(logo.height())));
+        QVERIFY2(std::max(logo.width(), logo.height()) >= 21, qPrintable(QStringLiteral("%1x%2").arg(logo.width()).arg(logo.height())));
+        const QRect symbol = drawnBox(AuditCategory::session);
+        QVERIFY(!symbol.isEmpty());
+        QVERIFY(QRect(7, 7, 16, 16).contains(symbol));
+    }
+
     // Under the pointer a selected row keeps its amber tint; another row shows the hover fill,
     // and nothing once the pointer has left.
     void categoryRowHighlightFollowsSelectionThenPointer()
@@ -527,6 +553,53 @@ private slots:
             }
             QCOMPARE(drawnAt(row), idle);
         }
+    }
+
+    // The Export and more menus stand 10 apart at the header's trailing edge, centred on each other.
+    void headerMenusStandTenApart()
+    {
+        Fixture f;
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *exportMenu = view.findChild<QToolButton *>("export");
+        auto *more = view.findChild<QToolButton *>("more");
+        QVERIFY(exportMenu && more);
+        const QRect e(exportMenu->mapTo(&view, QPoint()), exportMenu->size());
+        const QRect m(more->mapTo(&view, QPoint()), more->size());
+        QCOMPARE(m.left() - (e.right() + 1), 10);
+        QVERIFY2(std::abs((e.top() + e.bottom()) - (m.top() + m.bottom())) <= 1,
+                 qPrintable(QStringLiteral("%1..%2 vs %3..%4").arg(e.top()).arg(e.bottom()).arg(m.top()).arg(m.bottom())));
+    }
+
+    // An event row under the pointer takes the hover fill, and loses it once the pointer has left.
+    void eventRowTakesTheHoverFill()
+    {
+        Fixture f;
+        f.writeLog();
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(settled(view.log(), 6));
+        auto *list = view.findChild<QListView *>("eventList");
+        EventListModel &model = view.model();
+        int row = 0;
+        while (row < model.rowCount() && !model.event(row))
+            ++row;
+        const QRect rect = list->visualRect(model.index(row));
+        QVERIFY(rect.isValid());
+        // Between the date and its column separator: the card's own fill.
+        const QPoint fill(rect.left() + 4, rect.center().y());
+        const auto drawn = [&] { return list->viewport()->grab().toImage().pixelColor(fill).name(); };
+        QCOMPARE(drawn(), QStringLiteral("#191a1b"));
+        QTest::mouseMove(list->viewport(), rect.center());
+        QTRY_COMPARE(drawn(), QStringLiteral("#23262c"));
+        QTest::mouseMove(list->viewport(), list->visualRect(model.index(row + 1)).center());
+        QTRY_COMPARE(drawn(), QStringLiteral("#191a1b"));
     }
 
     // Page Down, End and Home glide the list to their row rather than jump there.
@@ -659,6 +732,79 @@ private slots:
             QTest::qWait(50);
             obre::test::saveShot(view, QStringLiteral("activity-detail-wrapped-%1x%2").arg(size.width()).arg(size.height()));
         }
+    }
+
+    // The facts grid: the first and third columns flex within 120 ... 220, the second and fourth
+    // take the rest (at least 10), 8 points apart.
+    void factColumnsKeepTheirBounds_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("label");
+        QTest::addColumn<int>("value");
+        QTest::newRow("wide: labels capped") << 1572 << 220 << 554;
+        QTest::newRow("1000-point row") << 972 << 220 << 254;
+        QTest::newRow("even shares") << 600 << 144 << 144;
+        QTest::newRow("narrow: labels at their least") << 400 << 120 << 68;
+        QTest::newRow("narrower: values at their least") << 200 << 120 << 10;
+    }
+    void factColumnsKeepTheirBounds()
+    {
+        QFETCH(int, width);
+        QFETCH(int, label);
+        QFETCH(int, value);
+        const auto columns = ActivityStyle::factColumns(width);
+        const std::array<std::pair<int, int>, 4> expected{
+            {{0, label}, {label + 8, value}, {label + value + 16, label}, {2 * label + value + 24, value}}};
+        QCOMPARE(columns, expected);
+    }
+
+    // A details key longer than the key column's 90 points is drawn whole before its value.
+    void openedRowShowsALongDetailKeyWhole()
+    {
+        Fixture f;
+        const QString key = QStringLiteral("replication.controller.observedGeneration");
+        {
+            QFile file(f.logPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            AuditEvent e = obre::test::fixtureEvent(0, AuditCategory::kubernetes, AuditResult::success,
+                                                    QStringLiteral("kubernetes.deployment.scaled"), QStringLiteral("alice"),
+                                                    QStringLiteral("payments/api"), QStringLiteral("Scaled"));
+            e.timestamp = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() - 60, Qt::UTC);
+            e.details = {{key, QStringLiteral("7")}};
+            file.write(e.toJsonLine() + '\n');
+        }
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        view.resize(1200, 800);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(settled(view.log(), 1));
+        auto *list = view.findChild<QListView *>();
+        EventListModel &model = view.model();
+        int row = 0;
+        while (row < model.rowCount() && !model.event(row))
+            ++row;
+        model.toggleSelection(row);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, list->viewport()->width(), 0);
+        option.widget = list;
+        option.rect.setHeight(list->itemDelegate()->sizeHint(option, model.index(row)).height());
+        QImage drawn(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(QColor(0x19, 0x1A, 0x1B));
+        {
+            QPainter p(&drawn);
+            list->itemDelegate()->paint(&p, option, model.index(row));
+        }
+        const int keyWidth = QFontMetrics(ActivityStyle::textFont(11, QFont::Medium)).horizontalAdvance(key + u':');
+        QVERIFY(keyWidth > 200);
+        // The details line stands above the copy buttons (24 high, 10 below, 4 + 8 above them).
+        const int bottom = option.rect.height() - 34 - 12 - 3;
+        const QColor box = drawn.pixelColor(16, bottom - 8); // inside the box's padding
+        int ink = 0;
+        for (int y = bottom - 17; y < bottom; ++y)
+            for (int x = 14 + 8 + 130; x < 14 + 8 + keyWidth - 20; ++x)
+                ink += drawn.pixelColor(x, y) != box;
+        QVERIFY2(ink > 20, qPrintable(QString::number(ink)));
     }
 
     void clearingRecordsWhoClearedAndTheCollectorHearsIt()

@@ -445,6 +445,21 @@ private slots:
         QCOMPARE(tab->session.id, bastion.id);
         QCOMPARE(w.state->navigation().selectedSessionIds(), QSet<QUuid>{bastion.id});
 
+        // A hop is a button over its caption too.
+        const auto caption = [&](int hop) { return QPoint(row->discRect(hop).center().x(), row->discRect(hop).bottom() + 20); };
+        QTest::mouseClick(row.get(), Qt::LeftButton, {}, caption(0));
+        QCOMPARE(w.state->tabs().selectedTab()->session.id, local.id);
+        QTest::mouseClick(row.get(), Qt::LeftButton, {}, caption(1));
+        QCOMPARE(w.state->tabs().selectedTab()->session.id, bastion.id);
+        // It acts when the press is released over it: not on the press, nor on a release elsewhere.
+        QTest::mousePress(row.get(), Qt::LeftButton, {}, caption(0));
+        QCOMPARE(w.state->tabs().selectedTab()->session.id, bastion.id);
+        QTest::mouseRelease(row.get(), Qt::LeftButton, {}, caption(0));
+        QCOMPARE(w.state->tabs().selectedTab()->session.id, local.id);
+        QTest::mousePress(row.get(), Qt::LeftButton, {}, caption(1));
+        QTest::mouseRelease(row.get(), Qt::LeftButton, {}, caption(0));
+        QCOMPARE(w.state->tabs().selectedTab()->session.id, local.id);
+
         // Without the window's model the hops are not buttons.
         row.reset(makeSshTopologyRow(web, TopologyHealth::unverified, nullptr, {}, nullptr));
         row->resize(row->sizeHint());

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "logging/AuditEvent.h"
+
 #include <QColor>
 #include <QFont>
 #include <QIcon>
 #include <QString>
+
+#include <array>
+#include <utility>
 
 class QPainter;
 
@@ -36,6 +41,15 @@ inline QFont textFont(qreal points, QFont::Weight weight = QFont::Normal)
 // The image of the Kubernetes category: the bundled logo where the resources have one, else
 // the Kubernetes section's symbol in `tint`.
 QIcon kubernetesMark(const QColor &tint);
+
+// A row's 30-point category badge in `rect`: the category's symbol on an 18 % tint, or for
+// Kubernetes the logo in its own colours, 4 points in from every edge, on a 15 % tint.
+void paintCategoryBadge(QPainter &p, const QRect &rect, AuditCategory category);
+
+// The four columns of a details panel's facts grid in `width` (left edge and width of each,
+// 8 points apart): the first and third flexible within 120 ... 220, the second and fourth
+// sharing the rest, at least 10 each.
+std::array<std::pair<int, int>, 4> factColumns(int width);
 
 // A rounded rectangle filled with `fill` and, when `line` is valid, outlined inside its edge.
 void paintRounded(QPainter &p, const QRectF &rect, qreal radius, const QColor &fill, const QColor &line = {},

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace obre {
 
 using namespace ActivityStyle;
@@ -63,7 +65,9 @@ QString timestampText(const QDateTime &time)
     return QLocale().toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ") + clock;
 }
 
-void paintBadge(QPainter &p, const QRect &r, AuditCategory category)
+} // namespace
+
+void ActivityStyle::paintCategoryBadge(QPainter &p, const QRect &r, AuditCategory category)
 {
     const QColor tint = color(category);
     QColor fill = tint;
@@ -71,11 +75,26 @@ void paintBadge(QPainter &p, const QRect &r, AuditCategory category)
     fill.setAlphaF(kubernetes ? 0.15f : 0.18f);
     paintRounded(p, r, 6, fill);
     if (kubernetes)
-        kubernetesMark(tint).paint(&p, r.adjusted(6, 6, -6, -6));
+        kubernetesMark(tint).paint(&p, r.adjusted(4, 4, -4, -4));
     else
         Symbols::icon(iconName(category), tint).paint(&p, r.adjusted(8, 8, -8, -8));
 }
-} // namespace
+
+std::array<std::pair<int, int>, 4> ActivityStyle::factColumns(int width)
+{
+    constexpr int spacing = 8;
+    const int available = std::max(0, width - 3 * spacing);
+    const int label = std::clamp(available / 4, 120, 220);
+    const int value = std::max(10, (available - 2 * label) / 2);
+    std::array<std::pair<int, int>, 4> columns;
+    int x = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int w = i % 2 == 0 ? label : value;
+        columns[i] = {x, w};
+        x += w + spacing;
+    }
+    return columns;
+}
 
 void ActivityStyle::paintRounded(QPainter &p, const QRectF &rect, qreal radius, const QColor &fill, const QColor &line,
                                  qreal lineWidth)
@@ -387,7 +406,7 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     p.setPen(hex(muted));
     p.drawText(date, Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(f).elidedText(timestampText(e.timestamp), Qt::ElideRight, date.width()));
-    paintBadge(p, badge, e.category);
+    paintCategoryBadge(p, badge, e.category);
 
     // Subject: action, the redaction mark, the age.
     int x = subject.left();
@@ -448,10 +467,10 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         p.setFont(textFont(12));
         p.setPen(hex(primary, 0.85));
         p.drawText(d.message, Qt::TextWordWrap, e.message);
-        const int cellWidth = d.factsRect.width() / 4;
+        const auto columns = factColumns(d.factsRect.width());
         for (qsizetype i = 0; i < d.facts.size(); ++i) {
-            const QRect cell(d.factsRect.left() + int(i % 4) * cellWidth, d.factsRect.top() + int(i / 4) * 22,
-                             cellWidth - 8, 16);
+            const auto [columnLeft, columnWidth] = columns[std::size_t(i % 4)];
+            const QRect cell(d.factsRect.left() + columnLeft, d.factsRect.top() + int(i / 4) * 22, columnWidth, 16);
             const QFont labelFont = textFont(11, QFont::Medium);
             p.setFont(labelFont);
             p.setPen(hex(muted));
@@ -476,8 +495,9 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
                 p.setFont(textFont(11, QFont::Medium));
                 p.setPen(hex(muted));
                 const QString key = it.key() + QLatin1Char(':');
-                p.drawText(QRect(d.detailsRect.left() + 8, y, 120, 17), Qt::AlignVCenter | Qt::AlignLeft, key);
+                // At least 90 wide, and as wide as a longer key: the value starts after it.
                 const int keyWidth = std::max(90, QFontMetrics(textFont(11, QFont::Medium)).horizontalAdvance(key));
+                p.drawText(QRect(d.detailsRect.left() + 8, y, keyWidth, 17), Qt::AlignVCenter | Qt::AlignLeft, key);
                 p.setFont(textFont(11));
                 p.setPen(hex(primary, 0.85));
                 p.drawText(QRect(d.detailsRect.left() + 16 + keyWidth, y, d.detailsRect.width() - keyWidth - 24,

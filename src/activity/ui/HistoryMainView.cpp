@@ -422,7 +422,10 @@ QWidget *HistoryMainView::buildHeader()
                        [this] { chooseExport(ActivityExportFormat::csv); });
     exports->addAction(Symbols::icon(QStringLiteral("doc.on.doc")), QStringLiteral("Copy All as JSON"), this,
                        &HistoryMainView::copyAllAsJSON);
-    row->addWidget(exportButton, 0, Qt::AlignTop);
+    // The two menus: a row of their own, 10 apart and centred on each other.
+    auto *menus = new QHBoxLayout;
+    menus->setSpacing(10);
+    menus->addWidget(exportButton, 0, Qt::AlignVCenter);
 
     auto *more = menuButton(QStringLiteral("more"), header);
     more->setIcon(Symbols::icon(QStringLiteral("ellipsis"), hex(secondary)));
@@ -437,7 +440,9 @@ QWidget *HistoryMainView::buildHeader()
     more->menu()->addSeparator();
     more->menu()->addAction(Symbols::icon(QStringLiteral("trash"), hex(failure)), QStringLiteral("Clear History\u2026"),
                             this, &HistoryMainView::confirmClear);
-    row->addWidget(more, 0, Qt::AlignTop);
+    menus->addWidget(more, 0, Qt::AlignVCenter);
+    row->addLayout(menus);
+    row->setAlignment(menus, Qt::AlignTop);
     return header;
 }
 

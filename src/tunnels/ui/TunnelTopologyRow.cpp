@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace obre {
 
@@ -236,8 +237,9 @@ void TunnelTopologyRow::setNodeAction(int index, std::function<void()> action)
 
 int TunnelTopologyRow::actionAt(const QPoint &point) const
 {
+    // A node is a button over its whole column: the disc and the caption under it.
     for (int i = 0; i < 3; ++i)
-        if (m_actions[i] && discRect(i).contains(point))
+        if (m_actions[i] && nodeRect(i).contains(point))
             return i;
     return -1;
 }
@@ -428,14 +430,26 @@ void TunnelTopologyRow::setHovered(int index)
     update();
 }
 
+// As a button does: a hop acts when the press that went down on it is released over it.
 void TunnelTopologyRow::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         if (const int index = actionAt(event->position().toPoint()); index >= 0) {
-            m_actions[index]();
+            m_pressed = index;
             return;
         }
     QWidget::mousePressEvent(event);
+}
+
+void TunnelTopologyRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_pressed >= 0) {
+        const int pressed = std::exchange(m_pressed, -1);
+        if (actionAt(event->position().toPoint()) == pressed)
+            m_actions[pressed]();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 void TunnelTopologyRow::mouseMoveEvent(QMouseEvent *event)
@@ -452,7 +466,7 @@ void TunnelTopologyRow::leaveEvent(QEvent *event)
 
 void TunnelTopologyRow::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (!m_menu || !targetRect().contains(event->pos()))
+    if (!m_menu || !nodeRect(2).contains(event->pos()))
         return;
     QMenu menu(this);
     m_menu(menu);

@@ -91,7 +91,7 @@ public:
     // 1 … 1.06: how far a node has grown.
     const MotionValue &nodeGrowth(int index) const { return *m_growth[index]; }
     QRect targetRect() const { return discRect(2); }
-    // The disc of a hop, where it takes clicks.
+    // The disc of a hop; the hop takes clicks over its disc and its caption.
     QRect discRect(int index) const;
 
     QSize sizeHint() const override;
@@ -100,6 +100,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
@@ -134,6 +135,7 @@ private:
     void setHovered(int index);
 
     int m_hovered = -1;
+    int m_pressed = -1; // the hop a left press went down on, until its release
     bool m_growOnHover = false;
     bool m_dotShown = true;
     bool m_highlighted = false;
