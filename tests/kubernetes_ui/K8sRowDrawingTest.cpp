@@ -1070,6 +1070,11 @@ private slots:
         mine.updateNode(QStringLiteral("node-a"), [](kube::NodeMetricState &state) {
             state.cpuRaw = QStringLiteral("1.20 cores");
             state.cpuPercent = 0.3;
+            // Fractions beside no usable text: still no figure.
+            state.memoryRaw = QString();
+            state.memPercent = 0.4;
+            state.diskRaw = QStringLiteral("12 GiB");
+            state.diskPercent = 0.5;
         });
         other.updateNode(QStringLiteral("node-a"), [](kube::NodeMetricState &state) {
             state.cpuRaw = QStringLiteral("3.80 cores");

@@ -205,6 +205,29 @@ private slots:
         QCOMPARE(below->target().replicas, 100);
     }
 
+    // Each symbol at its own size: tile 15, close 10, stepper 13, zero warning 10, error 11,
+    // arrow 11.
+    void scaleSheetSymbolSizes()
+    {
+        K8sScaleSheet sheet({QUuid::createUuid(), QStringLiteral("Deployment"), QStringLiteral("shop"),
+                             QStringLiteral("web"), 0},
+                            QUuid::createUuid(), {});
+        QCOMPARE(sheet.minusButton()->iconSize(), QSize(13, 13));
+        QCOMPARE(sheet.plusButton()->iconSize(), QSize(13, 13));
+        QCOMPARE(sheet.findChild<QToolButton *>(QStringLiteral("K8sScaleClose"))->iconSize(), QSize(10, 10));
+        const auto pixmapSizes = [](QWidget *under) {
+            QList<QSizeF> sizes;
+            for (const QLabel *label : under->findChildren<QLabel *>())
+                if (!label->pixmap().isNull())
+                    sizes << label->pixmap().deviceIndependentSize();
+            return sizes;
+        };
+        QVERIFY(pixmapSizes(&sheet).contains(QSizeF(15, 15)));
+        QCOMPARE(pixmapSizes(sheet.findChild<QWidget *>(QStringLiteral("K8sScaleZeroBox"))), QList<QSizeF>{QSizeF(10, 10)});
+        QCOMPARE(pixmapSizes(sheet.findChild<QWidget *>(QStringLiteral("K8sScaleErrorBox"))), QList<QSizeF>{QSizeF(11, 11)});
+        QCOMPARE(sheet.arrow()->width(), 11 + 24);
+    }
+
     // On PROD the typed confirmation comes first; refused, nothing is written. Confirmed, the
     // "/scale" subresource gets the merge patch, the operation is tracked and the sheet goes.
     void scaleOnProdAsksThenWrites()

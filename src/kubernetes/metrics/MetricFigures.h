@@ -48,8 +48,9 @@ struct NodeMetricState {
         state.id = name;
         return state;
     }
-    bool hasCpu() const { return cpuRaw != kNoFigure; }
-    bool hasMemory() const { return memoryRaw != kNoFigure; }
+    // An empty text is no figure either, whatever fraction stands beside it.
+    bool hasCpu() const { return !cpuRaw.isEmpty() && cpuRaw != kNoFigure; }
+    bool hasMemory() const { return !memoryRaw.isEmpty() && memoryRaw != kNoFigure; }
 };
 
 struct ContainerMetricState {

@@ -5,6 +5,7 @@
 #include "kubernetes/workspace/KubernetesActionService.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/HairlineOutline.h"
+#include "platform/ui/HairlineRule.h"
 #include "platform/ui/CountingLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ProgressArc.h"
@@ -31,10 +32,7 @@ QLabel *label(const QString &text, const QString &style, QWidget *parent)
 
 QWidget *divider(QWidget *parent)
 {
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(k8sstyle::css(k8sstyle::border, 0.5)));
-    return line;
+    return new HairlineRule(Color::withOpacity(k8sstyle::border, 0.5), parent);
 }
 
 } // namespace
@@ -97,7 +95,7 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     auto *tile = new QLabel(this);
     tile->setFixedSize(36, 36);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(Symbols::icon(QStringLiteral("slider.horizontal.3"), k8sstyle::accent).pixmap(16, 16));
+    tile->setPixmap(Symbols::icon(QStringLiteral("slider.horizontal.3"), k8sstyle::accent).pixmap(15, 15));
     tile->setStyleSheet(
         QStringLiteral("background: %1; border-radius: 9px;").arg(k8sstyle::css(k8sstyle::accent, 0.18)));
     header->addWidget(tile);
@@ -115,6 +113,7 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     close->setObjectName(QStringLiteral("K8sScaleClose"));
     close->setIcon(Symbols::icon(QStringLiteral("xmark"), k8sstyle::secondary));
     close->setFixedSize(22, 22);
+    close->setIconSize({10, 10});
     close->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 11px; background: %1; }")
                              .arg(k8sstyle::css(k8sstyle::border, 0.6)));
     header->addWidget(close, 0, Qt::AlignVCenter);
@@ -142,7 +141,7 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     currentColumn->addWidget(label(QString::number(m_pending.current),
                                    QStringLiteral("color: #A0A0A0; font-size: 26px; font-weight: 700;"), m_figures));
     figures->addLayout(currentColumn, 1);
-    m_arrow = new K8sScaleArrow(Symbols::icon(QStringLiteral("arrow.right"), QColor(0x3B, 0x82, 0xF6, 140)).pixmap(12, 12),
+    m_arrow = new K8sScaleArrow(Symbols::icon(QStringLiteral("arrow.right"), QColor(0x3B, 0x82, 0xF6, 140)).pixmap(11, 11),
                                 Motion::easeInOut(0.15), m_figures);
     figures->addWidget(m_arrow);
     auto *targetColumn = new QVBoxLayout;
@@ -169,7 +168,7 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
         auto *button = new QToolButton(m_stepper);
         button->setObjectName(name);
         button->setFixedSize(48, 52);
-        button->setIconSize({14, 14});
+        button->setIconSize({13, 13});
         button->setProperty("symbol", symbol);
         button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
                                              "QToolButton:hover:enabled { background: rgba(255,255,255,0.04); }"));
@@ -207,7 +206,7 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     zeroRow->addStretch(1);
     auto *zeroSymbol = new QLabel(m_zeroBox);
     zeroSymbol->setPixmap(
-        Symbols::icon(QStringLiteral("exclamationmark.triangle.fill"), k8sstyle::warning).pixmap(11, 11));
+        Symbols::icon(QStringLiteral("exclamationmark.triangle.fill"), k8sstyle::warning).pixmap(10, 10));
     zeroRow->addWidget(zeroSymbol);
     m_zeroWarning = label(QStringLiteral("No traffic will be served — deployment scales to zero"),
                           QStringLiteral("color: #F59E0B; font-size: 10px; background: transparent;"), m_zeroBox);
@@ -224,7 +223,7 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     errorRow->setSpacing(8);
     auto *errorSymbol = new QLabel(m_errorBox);
     errorSymbol->setPixmap(Symbols::icon(QStringLiteral("exclamationmark.triangle.fill"), QColor(0xF8, 0x71, 0x71))
-                               .pixmap(12, 12));
+                               .pixmap(11, 11));
     errorRow->addWidget(errorSymbol, 0, Qt::AlignTop);
     m_errorLabel = label({}, QStringLiteral("color: #F87171; font-size: 11px; background: transparent;"), m_errorBox);
     m_errorLabel->setObjectName(QStringLiteral("K8sScaleError"));
