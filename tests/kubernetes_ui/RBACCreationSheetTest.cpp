@@ -361,6 +361,7 @@ private slots:
         sheet.createButton()->click();
         QTRY_COMPARE(sheet.failureText(), answer);
         QVERIFY(sheet.isVisible());
+        QCOMPARE(operations.operations().first().kind, QStringLiteral("RoleBinding"));
         QCOMPARE(applied.size(), 1);
         QCOMPARE(applied.first(), sheet.manifest());
         QVERIFY(applied.first().contains(QStringLiteral("\"jane #ops\"")) || applied.first().contains(QStringLiteral("'jane #ops'")));
@@ -410,6 +411,23 @@ private slots:
         sheet.previewButton()->click();
         QCOMPARE(previewed, manifest);
         QVERIFY(!sheet.isVisible());
+
+        // Created, it stands in the operations list as the kind it made.
+        K8sOperations operations;
+        services.operations = &operations;
+        services.apply = [](QString) -> QCoro::Task<QString> { co_return QString(); };
+        RBACCreationSheet created(K8sResource::clusterRoleBindings, w.record.id, services);
+        created.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&created));
+        created.rolePicker()->click();
+        QTRY_VERIFY(created.rolePicker()->popover()->isVisible());
+        created.rolePicker()->popover()->findChild<QPushButton *>(QStringLiteral("RBACRoleRow:ClusterRole/admin"))->click();
+        created.groups()->field()->setText(QStringLiteral("ops"));
+        QTest::keyClick(created.groups()->field(), Qt::Key_Return);
+        QVERIFY(created.createButton()->isEnabled());
+        created.createButton()->click();
+        QTRY_COMPARE(operations.operations().size(), 1);
+        QCOMPARE(operations.operations().first().kind, QStringLiteral("ClusterRoleBinding"));
     }
 };
 

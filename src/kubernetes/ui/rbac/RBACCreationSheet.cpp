@@ -197,7 +197,7 @@ void RBACCreationSheet::create()
 {
     const QString title = (m_clusterScoped ? u"Create ClusterRoleBinding "_s : u"Create RoleBinding "_s)
         + m_form.bindingName.trimmed();
-    runRBACApply(this, m_services, manifest(), title, u"RoleBinding"_s);
+    runRBACApply(this, m_services, manifest(), title, m_clusterScoped ? u"ClusterRoleBinding"_s : u"RoleBinding"_s);
 }
 
 void runRBACPreview(RBACSheetFrame *sheet, const RBACSheetServices &services, const QString &yaml)
