@@ -880,6 +880,12 @@ private slots:
             stroke = std::max(stroke, qAlpha(two.pixel(50, y)));
         QVERIFY(stroke > 200);
         QCOMPARE(qAlpha(two.pixel(20, 20)), qRound(0.15 * 255));
+
+        // A value below 0 lies under the bottom edge and is cut off, not laid on the edge: the
+        // line from (0, 2h) to (w, 0) enters only halfway across.
+        const QImage below = render({-2.0, 2.0});
+        QCOMPARE(qAlpha(below.pixel(25, 20)), 0);
+        QCOMPARE(qAlpha(below.pixel(90, 20)), qRound(0.15 * 255));
     }
 };
 

@@ -384,6 +384,30 @@ private slots:
         QVERIFY(previewed.isEmpty());
     }
 
+    // The subjects' own sections are headed like every other section of the sheet.
+    void subjectSectionsAreHeadedLikeTheOthers()
+    {
+        WorkspaceFixture w;
+        seed(w.store, w.record.id);
+        RBACSheetServices services;
+        services.store = &w.store;
+        RBACCreationSheet sheet(K8sResource::roleBindings, w.record.id, services);
+        const auto heading = [&](const QString &title) -> QLabel * {
+            for (QLabel *label : sheet.findChildren<QLabel *>())
+                if (label->text() == title)
+                    return label;
+            return nullptr;
+        };
+        const QLabel *reference = heading(QStringLiteral("NAMESPACE"));
+        QVERIFY(reference);
+        for (const QString &title : {QStringLiteral("USERS"), QStringLiteral("GROUPS"), QStringLiteral("SERVICE ACCOUNTS")}) {
+            const QLabel *label = heading(title);
+            QVERIFY2(label, qPrintable(title));
+            QCOMPARE(label->font(), reference->font());
+            QCOMPARE(label->styleSheet(), reference->styleSheet());
+        }
+    }
+
     // A cluster-wide binding has no namespace and offers no "system:" roles; the preview hands
     // the very text Create would apply to the drawer and closes the sheet.
     void aClusterBindingPreviews()

@@ -30,7 +30,7 @@ void InspSparkline::paintEvent(QPaintEvent *)
     const double step = w / double(m_values.size() - 1);
     QPainterPath line;
     for (qsizetype i = 0; i < m_values.size(); ++i) {
-        const QPointF point(double(i) * step, h - std::clamp(m_values.at(i), 0.0, 1.0) * h);
+        const QPointF point(double(i) * step, h - m_values.at(i) * h);
         if (i == 0)
             line.moveTo(point);
         else

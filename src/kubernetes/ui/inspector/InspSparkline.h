@@ -7,7 +7,8 @@
 namespace obre {
 
 // A small line of a series scaled to its own largest value (zero on the bottom edge), with
-// the area under it tinted; fewer than two samples draw a faint bar instead.
+// the area under it tinted; fewer than two samples draw a faint bar instead. A value outside
+// 0…1 is not pulled in: it lies beyond the edge and is cut off there.
 class InspSparkline : public QWidget {
     Q_OBJECT
 public:

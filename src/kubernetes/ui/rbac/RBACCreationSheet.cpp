@@ -92,13 +92,7 @@ RBACCreationSheet::RBACCreationSheet(K8sResource resource, QUuid clusterId, RBAC
     message->addStretch();
     subjectColumn->addWidget(messageRow);
     const auto subsection = [&](const QString &title, QWidget *content) {
-        auto *block = new QWidget;
-        auto *column = new QVBoxLayout(block);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(5);
-        column->addWidget(capsText(title, 10, u"#A0A0A0"_s));
-        column->addWidget(content);
-        subjectColumn->addWidget(block);
+        subjectColumn->addWidget(section(title, content));
     };
     m_users = new RBACTokenizedInput(u"Type username, press Return to add\u2026"_s);
     m_users->setObjectName(u"RBACUsers"_s);

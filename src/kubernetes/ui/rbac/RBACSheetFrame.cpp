@@ -154,6 +154,13 @@ RBACSheetFrame::RBACSheetFrame(const QString &symbol, const QString &title, int 
 
 QLabel *RBACSheetFrame::addSection(const QString &title, QWidget *content)
 {
+    QLabel *message = nullptr;
+    addBlock(section(title, content, &message));
+    return message;
+}
+
+QWidget *RBACSheetFrame::section(const QString &title, QWidget *content, QLabel **messageLabel)
+{
     auto *section = new QWidget;
     auto *stack = new QVBoxLayout(section);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -168,8 +175,9 @@ QLabel *RBACSheetFrame::addSection(const QString &title, QWidget *content)
     heading->addStretch();
     stack->addLayout(heading);
     stack->addWidget(content);
-    addBlock(section);
-    return message;
+    if (messageLabel)
+        *messageLabel = message;
+    return section;
 }
 
 void RBACSheetFrame::addBlock(QWidget *block)

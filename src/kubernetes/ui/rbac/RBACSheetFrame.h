@@ -20,6 +20,9 @@ public:
 
     // A section: its upper-case title, a message beside it, its content. Returns the message label.
     QLabel *addSection(const QString &title, QWidget *content);
+    // The same section, not yet placed, for a block that holds sections of its own; `message`,
+    // when given, receives its message label.
+    static QWidget *section(const QString &title, QWidget *content, QLabel **message = nullptr);
     void addBlock(QWidget *block);
     // Marks a section's message ("— message" in red) or clears it.
     static void setMessage(QLabel *message, const std::optional<QString> &text);
