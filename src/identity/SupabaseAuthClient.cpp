@@ -92,8 +92,7 @@ QCoro::Task<SupabaseAuthClient::Answer> SupabaseAuthClient::perform(QNetworkRequ
     if (!status.isValid()) {
         if (reply->error() != QNetworkReply::NoError)
             co_return Answer{SupabaseAuthError::network(reply->errorString()), 0, {}};
-        qCCritical(lcSupabaseAuth).noquote()
-            << QStringLiteral("supabase %1 %2 — invalid response object").arg(QString::fromLatin1(verb), request.url().path());
+        // Logged by the caller that judges the answer: sign-out reports it without a line.
         co_return Answer{SupabaseAuthError::invalid(), 0, {}};
     }
     co_return Answer{std::nullopt, status.toInt(), reply->readAll()};
@@ -111,9 +110,13 @@ SupabaseAuthClient::send(QByteArray verb, QUrl url, QString accessToken, QByteAr
 std::optional<SupabaseAuthError> SupabaseAuthClient::check(const Answer &answer, const QByteArray &verb,
                                                             const QUrl &url) const
 {
-    if (answer.failure)
-        return answer.failure;
     const QString path = url.path();
+    if (answer.failure) {
+        if (answer.failure->kind == SupabaseAuthError::Kind::invalidResponse)
+            qCCritical(lcSupabaseAuth).noquote()
+                << QStringLiteral("supabase %1 %2 — invalid response object").arg(QString::fromLatin1(verb), path);
+        return answer.failure;
+    }
     qCInfo(lcSupabaseAuth).noquote() << QStringLiteral("supabase %1 %2 status=%3 response_keys=[%4]")
                                             .arg(QString::fromLatin1(verb), path, QString::number(answer.status),
                                                  responseKeySummary(answer.body).join(QLatin1Char(',')));

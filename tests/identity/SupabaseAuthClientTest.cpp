@@ -24,6 +24,37 @@ class SupabaseAuthClientTest : public QObject {
         return QUrlQuery(QUrl::fromEncoded(reply->rawHeader("Location"))).queryItemValue("code");
     }
 
+    // A network whose answers come from no HTTP server: finished, without error or status.
+    class NonHTTPReply : public QNetworkReply {
+    public:
+        NonHTTPReply(QNetworkAccessManager::Operation operation, const QNetworkRequest &request, QObject *parent)
+            : QNetworkReply(parent)
+        {
+            setRequest(request);
+            setUrl(request.url());
+            setOperation(operation);
+            open(QIODevice::ReadOnly);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    setFinished(true);
+                    emit finished();
+                },
+                Qt::QueuedConnection);
+        }
+        void abort() override {}
+
+    protected:
+        qint64 readData(char *, qint64) override { return -1; }
+    };
+    class NonHTTPNetwork : public QNetworkAccessManager {
+    protected:
+        QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request, QIODevice *) override
+        {
+            return new NonHTTPReply(operation, request, this);
+        }
+    };
+
     static HttpRequest last(IdentityBackendFixture &backend) { return backend.server.http().requests().last(); }
 
     // The client's own log lines while one lives, as "info: text" or "critical: text".
@@ -184,6 +215,20 @@ private slots:
         const auto signOut = IdentityBackendFixture::run(client->signOut("a-1"));
         QCOMPARE(signOut.error().description(), QString("Unexpected response from authentication server."));
         QCOMPARE(log.lines().size(), 8);
+    }
+
+    // A non-HTTP answer is an unexpected response; only the calls that read a body log it.
+    void nonHTTPAnswers()
+    {
+        auto backend = IdentityBackendFixture::create();
+        NonHTTPNetwork network;
+        SupabaseAuthClient client(backend->configuration(), &network);
+        LogCapture log;
+        const auto user = IdentityBackendFixture::run(client.fetchCurrentUser("a-1"));
+        QCOMPARE(user.error().kind, SupabaseAuthError::Kind::invalidResponse);
+        const auto signOut = IdentityBackendFixture::run(client.signOut("a-1"));
+        QCOMPARE(signOut.error().kind, SupabaseAuthError::Kind::invalidResponse);
+        QCOMPARE(log.lines(), QStringList{QString("critical: supabase GET /auth/v1/user \u2014 invalid response object")});
     }
 
     void transportFailures()
