@@ -222,6 +222,17 @@ private slots:
         tappable.resize(300, 140);
         QTest::mouseClick(&tappable, Qt::LeftButton, {}, QPoint(280, 120));
         QCOMPARE(taps, 1);
+        // The whole card is the button: a click on its reading or footer text taps it too.
+        tappable.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tappable));
+        for (QLabel *text : {tappable.findChild<QLabel *>(QStringLiteral("MetricReading")),
+                             tappable.findChild<QLabel *>(QStringLiteral("MetricFooterLine"))}) {
+            QVERIFY(text);
+            const QPoint at = text->mapTo(&tappable, text->rect().center());
+            QWidget *hit = tappable.childAt(at);
+            QTest::mouseClick(hit ? hit : &tappable, Qt::LeftButton, {}, hit ? hit->mapFrom(&tappable, at) : at);
+        }
+        QCOMPARE(taps, 3);
         MonitoringMetricRow plain(MonitoringMetricKind::disk, 50, std::nullopt, thresholds, coverage);
         plain.resize(300, 140);
         QTest::mouseClick(&plain, Qt::LeftButton, {}, QPoint(150, 70)); // no action: nothing happens

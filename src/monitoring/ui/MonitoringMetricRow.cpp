@@ -71,6 +71,11 @@ MonitoringMetricRow::MonitoringMetricRow(MonitoringMetricKind kind, std::optiona
         footer->addWidget(line);
     }
     column->addLayout(footer);
+
+    // A tappable card is one button: its selectable texts must not take the click.
+    if (m_onTap)
+        for (QWidget *child : findChildren<QWidget *>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void MonitoringMetricRow::mouseReleaseEvent(QMouseEvent *event)
