@@ -238,6 +238,34 @@ private slots:
         QTest::mouseClick(&plain, Qt::LeftButton, {}, QPoint(150, 70)); // no action: nothing happens
     }
 
+    // The reading keeps to one line: in a narrow card it shrinks, but not under 70 % of its size.
+    void metricReadingShrinksBeforeItIsCut()
+    {
+        const MonitoringThresholds thresholds;
+        for (const std::optional<double> percent : {std::optional<double>(50), std::optional<double>()}) {
+            const int full = percent ? 22 : 13;
+            MonitoringMetricRow row(MonitoringMetricKind::cpu, percent, std::nullopt, thresholds, {});
+            row.resize(400, row.sizeHint().height());
+            row.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&row));
+            auto *reading = row.findChild<QLabel *>(QStringLiteral("MetricReading"));
+            QVERIFY(reading);
+            QCOMPARE(reading->font().pixelSize(), full);
+            QCOMPARE(reading->text(), percent ? QStringLiteral("50%") : QStringLiteral("Not collected"));
+
+            const int wide = reading->width();
+            row.resize(28 + wide * 8 / 10, row.height());
+            QTRY_VERIFY(reading->font().pixelSize() < full);
+            QVERIFY(reading->font().pixelSize() >= qRound(full * 0.7));
+            QVERIFY(!reading->text().contains(QChar(0x2026)));
+            if (percent)
+                continue;
+            row.resize(28 + wide / 3, row.height());
+            QTRY_COMPARE(reading->font().pixelSize(), qRound(full * 0.7));
+            QVERIFY(reading->text().endsWith(QChar(0x2026)));
+        }
+    }
+
     void sparklineGeometry()
     {
         const QRectF rect(10, 0, 100, 50);
