@@ -61,14 +61,14 @@ bool SessionListModel::toggleClusterExpanded(const QUuid &clusterId)
     if (expand)
         m_expandedClusters.insert(clusterId);
     else
-        m_expandedSections.remove(clusterId);
+        m_expandedSections.removeIf([&](const auto &entry) { return entry.key().second == clusterId; });
     rebuild();
     return expand;
 }
 
-void SessionListModel::toggleTreeSection(const QUuid &clusterId, K8sSection section)
+void SessionListModel::toggleTreeSection(const QString &entryKey, const QUuid &clusterId, K8sSection section)
 {
-    QSet<K8sSection> &sections = m_expandedSections[clusterId];
+    QSet<K8sSection> &sections = m_expandedSections[{entryKey, clusterId}];
     if (!sections.remove(section))
         sections.insert(section);
     rebuild();
@@ -249,7 +249,7 @@ void SessionListModel::appendCluster(const QString &key, const QString &color, i
         return;
     row.kind = RowKind::clusterTree;
     for (const InlineTreeRow &tree :
-         inlineTreeRows(cluster.id, m_expandedSections.value(cluster.id), m_inputs.navSelection)) {
+         inlineTreeRows(cluster.id, m_expandedSections.value({key, cluster.id}), m_inputs.navSelection)) {
         row.tree = tree;
         m_rows.append(row);
     }

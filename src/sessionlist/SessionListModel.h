@@ -78,11 +78,12 @@ public:
     const QSet<QString> &collapsedSections() const { return m_collapsed; }
     QList<Session> visibleSessionsInOrder() const { return obre::visibleSessionsInOrder(m_inputs, m_collapsed); }
 
-    // Shows or hides the cluster's tree; true when it is shown now. A hidden tree forgets
-    // which of its sections were expanded.
+    // Shows or hides the cluster's tree in every entry of it; true when it is shown now. A
+    // hidden tree forgets which of its sections were expanded.
     bool toggleClusterExpanded(const QUuid &clusterId);
     bool isClusterExpanded(const QUuid &clusterId) const { return m_expandedClusters.contains(clusterId); }
-    void toggleTreeSection(const QUuid &clusterId, K8sSection section);
+    // `entryKey`: the section key of the cluster's entry; each entry's tree opens its own.
+    void toggleTreeSection(const QString &entryKey, const QUuid &clusterId, K8sSection section);
 
     const Session *sessionAt(int row) const;
     const KubernetesClusterRecord *clusterAt(int row) const;
@@ -130,7 +131,7 @@ private:
     QString m_filterText;
     QSet<QString> m_collapsed;
     QSet<QUuid> m_expandedClusters;
-    QHash<QUuid, QSet<K8sSection>> m_expandedSections;
+    QHash<std::pair<QString, QUuid>, QSet<K8sSection>> m_expandedSections; // by entry key and cluster
     QList<Row> m_rows;
 };
 

@@ -149,6 +149,15 @@ private slots:
         QVERIFY(!shared.sharedSSHHostIDs().contains(QUuid("11111111-0000-4000-8000-000000000002")));
         QCOMPARE(shared.sharedK8sClusterIDs(), QSet<QUuid>{QUuid("22222222-0000-4000-8000-000000000001")});
         QVERIFY(shared.sharedTunnelIDs().isEmpty());
+        // Each table is read whole, oldest first, in one request.
+        QSet<QByteArray> reads;
+        for (const HttpRequest &request : backend->server.http().requests())
+            if (request.method == "GET" && request.path.startsWith("/rest/v1/") && !request.path.endsWith("users")
+                && !request.path.endsWith("memberships"))
+                reads.insert(request.target);
+        QCOMPARE(reads, (QSet<QByteArray>{"/rest/v1/ssh_hosts?select=*&order=created_at.asc",
+                                          "/rest/v1/k8s_clusters?select=*&order=created_at.asc",
+                                          "/rest/v1/tunnels?select=*&order=created_at.asc"}));
 
         // The colleague's PROD host stays PROD; the one with an option for a host is refused.
         const auto prod = SharedInventoryState::localSession(shared.sharedSSHHostsFromOthers().at(0));
@@ -270,6 +279,10 @@ private slots:
         QVERIFY(IdentityBackendFixture::run(shared.unshareSSHHost(session)));
         QVERIFY(!shared.sharedSSHHostIDs().contains(session.id));
         QVERIFY(storedRow(session.id).isEmpty());
+        const HttpRequest withdrawal = backend->server.http().requests().last();
+        QCOMPARE(withdrawal.method, QByteArray("DELETE"));
+        QCOMPARE(withdrawal.target, "/rest/v1/ssh_hosts?id=eq." + SupabaseInventoryClient::canonicalUUID(session.id).toUtf8());
+        QVERIFY(withdrawal.body.isEmpty());
 
         // Sharing another user's row id is refused by the backend and rolled back.
         Session foreign = session;

@@ -222,9 +222,48 @@ private slots:
         tappable.resize(300, 140);
         QTest::mouseClick(&tappable, Qt::LeftButton, {}, QPoint(280, 120));
         QCOMPARE(taps, 1);
+        // The whole card is the button: a click on its reading or footer text taps it too.
+        tappable.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tappable));
+        for (QLabel *text : {tappable.findChild<QLabel *>(QStringLiteral("MetricReading")),
+                             tappable.findChild<QLabel *>(QStringLiteral("MetricFooterLine"))}) {
+            QVERIFY(text);
+            const QPoint at = text->mapTo(&tappable, text->rect().center());
+            QWidget *hit = tappable.childAt(at);
+            QTest::mouseClick(hit ? hit : &tappable, Qt::LeftButton, {}, hit ? hit->mapFrom(&tappable, at) : at);
+        }
+        QCOMPARE(taps, 3);
         MonitoringMetricRow plain(MonitoringMetricKind::disk, 50, std::nullopt, thresholds, coverage);
         plain.resize(300, 140);
         QTest::mouseClick(&plain, Qt::LeftButton, {}, QPoint(150, 70)); // no action: nothing happens
+    }
+
+    // The reading keeps to one line: in a narrow card it shrinks, but not under 70 % of its size.
+    void metricReadingShrinksBeforeItIsCut()
+    {
+        const MonitoringThresholds thresholds;
+        for (const std::optional<double> percent : {std::optional<double>(50), std::optional<double>()}) {
+            const int full = percent ? 22 : 13;
+            MonitoringMetricRow row(MonitoringMetricKind::cpu, percent, std::nullopt, thresholds, {});
+            row.resize(400, row.sizeHint().height());
+            row.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&row));
+            auto *reading = row.findChild<QLabel *>(QStringLiteral("MetricReading"));
+            QVERIFY(reading);
+            QCOMPARE(reading->font().pixelSize(), full);
+            QCOMPARE(reading->text(), percent ? QStringLiteral("50%") : QStringLiteral("Not collected"));
+
+            const int wide = reading->width();
+            row.resize(28 + wide * 8 / 10, row.height());
+            QTRY_VERIFY(reading->font().pixelSize() < full);
+            QVERIFY(reading->font().pixelSize() >= qRound(full * 0.7));
+            QVERIFY(!reading->text().contains(QChar(0x2026)));
+            if (percent)
+                continue;
+            row.resize(28 + wide / 3, row.height());
+            QTRY_COMPARE(reading->font().pixelSize(), qRound(full * 0.7));
+            QVERIFY(reading->text().endsWith(QChar(0x2026)));
+        }
     }
 
     void sparklineGeometry()

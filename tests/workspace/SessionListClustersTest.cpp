@@ -345,6 +345,27 @@ private slots:
             QCOMPARE(ClusterRowPainter::clusterNameFont(name, c.width, false).pixelSize(), c.size);
     }
 
+    // A starred cluster stands twice, both entries expanded together; each entry's tree keeps
+    // its own open sections.
+    void bothEntriesOfAStarredClusterExpandTogetherWithTheirOwnSections()
+    {
+        const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev, {}, true);
+        ShownList list({lab});
+        SessionListModel &model = list.panel.model();
+        const QList<int> entries = model.rowsOfCluster(lab.id);
+        QCOMPARE(entries.size(), 2);
+        list.panel.clickRow(entries.last(), {});
+        QCOMPARE(rows(model).count("  t Workloads"), 2);
+
+        // Workloads opened in the favourites' tree only.
+        const int favouritesWorkloads = model.rowsOfCluster(lab.id).first() + 4;
+        QCOMPARE(rows(model)[favouritesWorkloads], QStringLiteral("  t Workloads"));
+        list.panel.clickRow(favouritesWorkloads, {});
+        const QStringList lines = rows(model);
+        QCOMPARE(lines.count("  t Pods"), 1);
+        QCOMPARE(lines[favouritesWorkloads + 2], QStringLiteral("  t Pods"));
+    }
+
     void theStarTogglesTheFavouriteWithoutOpening()
     {
         const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);

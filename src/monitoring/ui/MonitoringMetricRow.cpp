@@ -1,6 +1,7 @@
 #include "monitoring/ui/MonitoringMetricRow.h"
 
 #include "monitoring/ui/MonitoringSparkline.h"
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
@@ -42,8 +43,11 @@ MonitoringMetricRow::MonitoringMetricRow(MonitoringMetricKind kind, std::optiona
 
     auto *value = new QHBoxLayout;
     value->setSpacing(8);
-    QLabel *reading = percent ? monitoringLabel(m_face.reading, 22, QFont::DemiBold, MonitoringColors::primaryText, this)
-                              : monitoringLabel(m_face.reading, 13, QFont::DemiBold, MonitoringColors::mutedText, this);
+    // One line, shrinking to 70 % of its size before it is cut.
+    auto *reading = new FittedLabel(m_face.reading, 1, this);
+    styleMonitoringLabel(reading, percent ? 22 : 13, QFont::DemiBold,
+                         percent ? MonitoringColors::primaryText : MonitoringColors::mutedText);
+    reading->shrinkFrom(reading->font(), 0.7);
     reading->setObjectName(QStringLiteral("MetricReading"));
     reading->setTextInteractionFlags(Qt::TextSelectableByMouse);
     value->addWidget(reading, 0, Qt::AlignBottom);
@@ -71,6 +75,11 @@ MonitoringMetricRow::MonitoringMetricRow(MonitoringMetricKind kind, std::optiona
         footer->addWidget(line);
     }
     column->addLayout(footer);
+
+    // A tappable card is one button: its selectable texts must not take the click.
+    if (m_onTap)
+        for (QWidget *child : findChildren<QWidget *>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void MonitoringMetricRow::mouseReleaseEvent(QMouseEvent *event)

@@ -914,7 +914,8 @@ void SessionListPanel::clickRow(int row, Qt::KeyboardModifiers modifiers, std::o
         clickCluster(*m_model.clusterAt(row), rect, point);
         return;
     case Kind::clusterTree:
-        clickTreeRow(index.data(SessionListModel::ClusterIdRole).toUuid(),
+        clickTreeRow(index.data(SessionListModel::SectionKeyRole).toString(),
+                     index.data(SessionListModel::ClusterIdRole).toUuid(),
                      index.data(SessionListModel::TreeRowRole).value<InlineTreeRow>());
         return;
     case Kind::clusterConnectivity:
@@ -1035,13 +1036,13 @@ void SessionListPanel::openClusterConnectivity(const QUuid &clusterId)
     }
 }
 
-void SessionListPanel::clickTreeRow(const QUuid &clusterId, const InlineTreeRow &row)
+void SessionListPanel::clickTreeRow(const QString &entryKey, const QUuid &clusterId, const InlineTreeRow &row)
 {
     switch (row.kind) {
     case InlineTreeRow::Kind::gap:
         return;
     case InlineTreeRow::Kind::expander:
-        m_model.toggleTreeSection(clusterId, row.section);
+        m_model.toggleTreeSection(entryKey, clusterId, row.section);
         return;
     case InlineTreeRow::Kind::flat:
     case InlineTreeRow::Kind::child:

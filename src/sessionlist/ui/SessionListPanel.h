@@ -106,7 +106,7 @@ private:
     void refreshInputs();
     void updateShownHosts();
     void clickCluster(const KubernetesClusterRecord &cluster, const QRect &rowRect, const QPoint &at);
-    void clickTreeRow(const QUuid &clusterId, const InlineTreeRow &row);
+    void clickTreeRow(const QString &entryKey, const QUuid &clusterId, const InlineTreeRow &row);
     // The cluster's Connectivity row: its one forward shown in the tunnels
     // section, or with several (or none) the cluster's workspace on its port forwards.
     void openClusterConnectivity(const QUuid &clusterId);
