@@ -168,6 +168,17 @@ private slots:
             QVERIFY(backdrop && backdrop->autoFillBackground());
             QCOMPARE(backdrop->palette().color(QPalette::Window).name(QColor::HexArgb), u"#59000000"_s);
         }
+        // The rules under the headers and between the panes are half a point thick: one pixel of
+        // "#34373F" at half strength over the pane's background.
+        const QImage whole = pane->grab().toImage();
+        const QList<QWidget *> rules = pane->findChildren<QWidget *>(u"paneRule"_s);
+        QCOMPARE(std::ranges::count_if(rules, [](QWidget *r) { return r->width() == 1; }), 1);
+        QCOMPARE(std::ranges::count_if(rules, [](QWidget *r) { return r->height() == 1; }), 2);
+        for (QWidget *r : rules) {
+            const QColor drawn = whole.pixelColor(r->mapTo(pane.get(), QPoint(r->width() / 2, r->height() / 2)));
+            QVERIFY2(qAbs(drawn.red() - 38.5) <= 1 && qAbs(drawn.green() - 40.5) <= 1 && qAbs(drawn.blue() - 45) <= 1,
+                     qPrintable(drawn.name()));
+        }
         saveShot(*pane, u"runbook-ssh-two"_s);
 
         // The terminals outlive the pane: showing it again starts nothing new.

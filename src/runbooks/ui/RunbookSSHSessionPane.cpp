@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookSSHSessionPane.h"
 
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/HairlineRule.h"
 #include "window/Inventory.h"
 #include "runbooks/ui/StatusDot.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -73,12 +74,8 @@ private:
 
 QWidget *rule(QWidget *parent, Qt::Orientation orientation)
 {
-    auto *line = new QWidget(parent);
-    if (orientation == Qt::Horizontal)
-        line->setFixedHeight(1);
-    else
-        line->setFixedWidth(1);
-    fillBackground(line, P::line);
+    auto *line = new HairlineRule(P::line, orientation, parent);
+    line->setObjectName(QStringLiteral("paneRule"));
     return line;
 }
 
