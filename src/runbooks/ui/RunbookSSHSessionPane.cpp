@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookSSHSessionPane.h"
 
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/FilledBackground.h"
 #include "platform/ui/HairlineRule.h"
 #include "window/Inventory.h"
@@ -168,6 +169,8 @@ QWidget *RunbookSSHSessionPane::sessionPane(const Session &session, bool active,
         },
         m_content);
     pane->setObjectName(QStringLiteral("sshSessionPane"));
+    // The panes share the row equally, whatever their contents would ask for.
+    pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     pane->setProperty("sessionId", session.id);
     auto *column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 0, 0, 0);
@@ -203,9 +206,9 @@ QWidget *RunbookSSHSessionPane::sessionPane(const Session &session, bool active,
         line->setContentsMargins(10, 5, 10, 5);
         line->setSpacing(8);
         line->addWidget(P::symbol(QStringLiteral("hand.raised.fill"), reauthAmber, 10, banner));
-        line->addWidget(P::label(QStringLiteral("Re-authenticate in the terminal below, then:"), 11, QFont::Normal,
-                                 P::secondary, banner));
-        line->addStretch(1);
+        line->addWidget(P::oneLineLabel(QStringLiteral("Re-authenticate in the terminal below, then:"), 11,
+                                        QFont::Normal, P::secondary, banner),
+                        1); // its room past the text is the free space before the buttons
         auto *retry = new QPushButton(QStringLiteral("Retry Step"), banner);
         retry->setObjectName(QStringLiteral("retryStep"));
         retry->setFont(P::font(11, QFont::DemiBold));
