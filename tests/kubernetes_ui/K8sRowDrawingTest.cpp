@@ -46,6 +46,7 @@
 #include <QPainter>
 #include <QProxyStyle>
 #include <QLabel>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -1215,6 +1216,10 @@ private slots:
         QCOMPARE(picker.searchField()->placeholderText(), QStringLiteral("Search namespaces…"));
         QCOMPARE(picker.searchField()->palette().color(QPalette::PlaceholderText), QColor::fromRgbF(1, 1, 1, 0.40f));
         QCOMPARE(picker.searchField()->palette().color(QPalette::Text), QColor::fromRgbF(1, 1, 1, 0.92f));
+        // The search bar's symbols are drawn at the size of their 10-point font.
+        QCOMPARE(picker.findChild<QLabel *>(QStringLiteral("searchGlass"))->pixmap().deviceIndependentSize(),
+                 QSizeF(10, 10));
+        QCOMPARE(picker.findChild<QToolButton *>()->iconSize(), QSize(10, 10));
         QTest::keyClicks(picker.searchField(), QStringLiteral("AL"));
         QCOMPARE(picker.shown(), (QStringList{"", "all", "tall"}));
         QCOMPARE(picker.list()->item(0)->text(), QStringLiteral("All Namespaces"));

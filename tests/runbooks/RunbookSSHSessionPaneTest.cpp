@@ -168,6 +168,17 @@ private slots:
             QVERIFY(backdrop && backdrop->autoFillBackground());
             QCOMPARE(backdrop->palette().color(QPalette::Window).name(QColor::HexArgb), u"#59000000"_s);
         }
+        // The rules under the headers and between the panes are half a point thick: one pixel of
+        // "#34373F" at half strength over the pane's background.
+        const QImage whole = pane->grab().toImage();
+        const QList<QWidget *> rules = pane->findChildren<QWidget *>(u"paneRule"_s);
+        QCOMPARE(std::ranges::count_if(rules, [](QWidget *r) { return r->width() == 1; }), 1);
+        QCOMPARE(std::ranges::count_if(rules, [](QWidget *r) { return r->height() == 1; }), 2);
+        for (QWidget *r : rules) {
+            const QColor drawn = whole.pixelColor(r->mapTo(pane.get(), QPoint(r->width() / 2, r->height() / 2)));
+            QVERIFY2(qAbs(drawn.red() - 38.5) <= 1 && qAbs(drawn.green() - 40.5) <= 1 && qAbs(drawn.blue() - 45) <= 1,
+                     qPrintable(drawn.name()));
+        }
         saveShot(*pane, u"runbook-ssh-two"_s);
 
         // The terminals outlive the pane: showing it again starts nothing new.
@@ -238,6 +249,23 @@ private slots:
         pane.setPendingRetry(context);
         QCOMPARE(sshHeaders(pane), (QStringList{u"ops@a.corp"_s, u"ops@b.corp AUTH banner"_s, u"ops@c.corp"_s}));
         saveShot(pane, u"runbook-ssh-banner"_s);
+        // The banner's pane takes no more of the row than the others: its sentence gives way.
+        for (int width : {1100, 700}) {
+            pane.resize(width, 320);
+            QCoreApplication::processEvents();
+            const QList<QWidget *> panes = pane.sessionPanes();
+            QVERIFY2(qAbs(panes[1]->width() - panes[0]->width()) <= 1 && qAbs(panes[2]->width() - panes[0]->width()) <= 1,
+                     qPrintable(u"%1 %2 %3"_s.arg(panes[0]->width()).arg(panes[1]->width()).arg(panes[2]->width())));
+            const QWidget *dismiss = pane.findChild<QPushButton *>(u"dismissRetry"_s);
+            QVERIFY(dismiss->mapTo(panes[1], QPoint(dismiss->width(), 0)).x() <= panes[1]->width());
+            const QList<QLabel *> labels = panes[1]->findChildren<QLabel *>();
+            const auto sentence = std::ranges::find(labels, u"Re-authenticate in the terminal below, then:"_s,
+                                                    &QLabel::toolTip);
+            QVERIFY(sentence != labels.end());
+            QVERIFY2((*sentence)->text().startsWith(u"Re-"_s), qPrintable((*sentence)->text()));
+        }
+        saveShot(pane, u"runbook-ssh-banner-narrow"_s);
+        pane.resize(1100, 320);
 
         QSignalSpy cleared(&pane, &RunbookSSHSessionPane::retryCleared);
         QSignalSpy retried(&pane, &RunbookSSHSessionPane::retryRequested);

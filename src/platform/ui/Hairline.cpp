@@ -33,6 +33,12 @@ void paintTopHairline(QPainter &painter, const QRectF &rect, const QColor &color
     painter.fillRect(QRectF(rect.left(), rect.top(), rect.width(), height), drawn);
 }
 
+void paintLeftHairline(QPainter &painter, const QRectF &rect, const QColor &color, qreal devicePixelRatio)
+{
+    const auto [width, drawn] = hairline(color, devicePixelRatio);
+    painter.fillRect(QRectF(rect.left(), rect.top(), width, rect.height()), drawn);
+}
+
 void paintHairlineOutline(QPainter &painter, const QRectF &rect, const QColor &color, qreal cornerRadius,
                           qreal devicePixelRatio)
 {

@@ -5,10 +5,12 @@
 
 namespace obre {
 
-// A rule half a point high in its colour, as a widget one pixel high that a layout can place.
+// A rule half a point thick in its colour, as a widget one pixel high (or, upright, one pixel
+// wide) that a layout can place.
 class HairlineRule : public QWidget {
 public:
     explicit HairlineRule(const QColor &color, QWidget *parent = nullptr);
+    HairlineRule(const QColor &color, Qt::Orientation orientation, QWidget *parent = nullptr);
 
     QColor color() const { return m_color; }
 
@@ -17,6 +19,7 @@ protected:
 
 private:
     QColor m_color;
+    Qt::Orientation m_orientation = Qt::Horizontal;
 };
 
 } // namespace obre

@@ -1,6 +1,8 @@
 #include "runbooks/ui/RunbookSSHSessionPane.h"
 
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/HairlineRule.h"
 #include "window/Inventory.h"
 #include "runbooks/ui/StatusDot.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -73,12 +75,8 @@ private:
 
 QWidget *rule(QWidget *parent, Qt::Orientation orientation)
 {
-    auto *line = new QWidget(parent);
-    if (orientation == Qt::Horizontal)
-        line->setFixedHeight(1);
-    else
-        line->setFixedWidth(1);
-    fillBackground(line, P::line);
+    auto *line = new HairlineRule(P::line, orientation, parent);
+    line->setObjectName(QStringLiteral("paneRule"));
     return line;
 }
 
@@ -171,6 +169,8 @@ QWidget *RunbookSSHSessionPane::sessionPane(const Session &session, bool active,
         },
         m_content);
     pane->setObjectName(QStringLiteral("sshSessionPane"));
+    // The panes share the row equally, whatever their contents would ask for.
+    pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     pane->setProperty("sessionId", session.id);
     auto *column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 0, 0, 0);
@@ -206,9 +206,9 @@ QWidget *RunbookSSHSessionPane::sessionPane(const Session &session, bool active,
         line->setContentsMargins(10, 5, 10, 5);
         line->setSpacing(8);
         line->addWidget(P::symbol(QStringLiteral("hand.raised.fill"), reauthAmber, 10, banner));
-        line->addWidget(P::label(QStringLiteral("Re-authenticate in the terminal below, then:"), 11, QFont::Normal,
-                                 P::secondary, banner));
-        line->addStretch(1);
+        line->addWidget(P::oneLineLabel(QStringLiteral("Re-authenticate in the terminal below, then:"), 11,
+                                        QFont::Normal, P::secondary, banner),
+                        1); // its room past the text is the free space before the buttons
         auto *retry = new QPushButton(QStringLiteral("Retry Step"), banner);
         retry->setObjectName(QStringLiteral("retryStep"));
         retry->setFont(P::font(11, QFont::DemiBold));

@@ -148,7 +148,8 @@ NamespacePickerPopover::NamespacePickerPopover(const QStringList &choices, const
     searchRow->setContentsMargins(10, 8, 10, 8);
     searchRow->setSpacing(6);
     auto *glass = new QLabel(bar);
-    glass->setPixmap(Symbols::icon(QStringLiteral("magnifyingglass"), white(0.55)).pixmap(11, 11));
+    glass->setObjectName(QStringLiteral("searchGlass"));
+    glass->setPixmap(Symbols::icon(QStringLiteral("magnifyingglass"), white(0.55)).pixmap(10, 10));
     searchRow->addWidget(glass);
     m_search->setPlaceholderText(QStringLiteral("Search namespaces…"));
     // By the palette: a style sheet's text colour would give the placeholder half its alpha.
@@ -158,7 +159,7 @@ NamespacePickerPopover::NamespacePickerPopover(const QStringList &choices, const
     m_search->setPalette(searchColours);
     searchRow->addWidget(m_search, 1);
     m_clear->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), white(0.55)));
-    m_clear->setIconSize(QSize(11, 11));
+    m_clear->setIconSize(QSize(10, 10));
     m_clear->setCursor(Qt::PointingHandCursor);
     m_clear->hide();
     searchRow->addWidget(m_clear);
