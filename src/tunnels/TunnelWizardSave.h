@@ -28,7 +28,8 @@ std::expected<TunnelConfig, TunnelWizardError>
 saveTunnelForm(const TunnelWizardForm &form, const std::optional<QUuid> &editingId, TunnelWizardServices &services);
 
 // One audit event for a change to the saved tunnels: "tunnel.created", "tunnel.updated",
-// "tunnel.duplicated" or "tunnel.deleted".
+// "tunnel.duplicated" or "tunnel.deleted". Recorded as every other user action is: a tunnel
+// opens a way into a network, which a security review must be able to see.
 void auditTunnelChange(AuditLogStore &audit, const QString &action, const TunnelConfig &tunnel);
 
 } // namespace obre
