@@ -64,3 +64,5 @@ void ElidedLabel::elide()
 }
 
 } // namespace obre
+
+#include "moc_ElidedLabel.cpp"

@@ -7,6 +7,8 @@ namespace obre {
 // One line that gives way to the room its layout leaves it, shortened with "…" when it must
 // (at its end unless told otherwise); the whole text is its tooltip.
 class ElidedLabel : public QLabel {
+    Q_OBJECT
+
 public:
     using QLabel::QLabel;
     void setFullText(const QString &text);

@@ -32,3 +32,5 @@ void HairlineRule::paintEvent(QPaintEvent *)
 }
 
 } // namespace obre
+
+#include "moc_HairlineRule.cpp"

@@ -8,6 +8,8 @@ namespace obre {
 // A rule half a point thick in its colour, as a widget one pixel high (or, upright, one pixel
 // wide) that a layout can place.
 class HairlineRule : public QWidget {
+    Q_OBJECT
+
 public:
     explicit HairlineRule(const QColor &color, QWidget *parent = nullptr);
     HairlineRule(const QColor &color, Qt::Orientation orientation, QWidget *parent = nullptr);
