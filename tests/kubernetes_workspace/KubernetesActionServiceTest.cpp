@@ -399,6 +399,51 @@ private slots:
         QVERIFY(!list.find(oldest));
     }
 
+    // The operations that change one object in a namespace name its namespace and its saved
+    // cluster; the others name neither. A client no saved cluster matches gives no cluster name.
+    void operationsNameTheirPlace_data()
+    {
+        QTest::addColumn<Run>("action");
+        QTest::addColumn<bool>("placed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("scale")
+            << Run([](auto &s, const QUuid &c) { return s.scale(target(c, "Deployment", "shop", "web"), 2); }) << true
+            << true;
+        QTest::newRow("delete pod") << Run([](auto &s, const QUuid &c) { return s.deletePod(c, "shop", "db-0"); })
+                                    << true << true;
+        QTest::newRow("restart")
+            << Run([](auto &s, const QUuid &c) { return s.restart(target(c, "Deployment", "shop", "web")); }) << true
+            << true;
+        QTest::newRow("delete deployment")
+            << Run([](auto &s, const QUuid &c) { return s.deleteObject(target(c, "Deployment", "shop", "web")); })
+            << true << true;
+        QTest::newRow("delete, no saved cluster")
+            << Run([](auto &s, const QUuid &c) { return s.deleteObject(target(c, "ConfigMap", "shop", "web-config")); })
+            << true << false;
+        QTest::newRow("evict") << Run([](auto &s, const QUuid &c) { return s.evictPod(c, "shop", "db-0"); }) << false
+                               << true;
+        QTest::newRow("pause")
+            << Run([](auto &s, const QUuid &c) { return s.pause(target(c, "Deployment", "shop", "cart")); }) << false
+            << true;
+        QTest::newRow("cordon") << Run([](auto &s, const QUuid &c) { return s.cordon(c, "node-a"); }) << false
+                                << true;
+    }
+    void operationsNameTheirPlace()
+    {
+        QFETCH(Run, action);
+        QFETCH(bool, placed);
+        QFETCH(bool, saved);
+        ActionWorld w;
+        if (!saved)
+            w.store.setClusters({});
+        QVERIFY(w.run(action));
+        const K8sOperation operation = w.operations.operations().first();
+        QCOMPARE(operation.namespaceName, placed ? std::optional<QString>(QStringLiteral("shop")) : std::nullopt);
+        QCOMPARE(operation.clusterName,
+                 placed && saved ? std::optional<QString>(QStringLiteral("shop-east")) : std::nullopt);
+        QVERIFY(operation.auditAction && !operation.auditAction->isEmpty());
+    }
+
     // An operation pushed out of the bounded list before it ends still gets its log line and
     // audit record; a finished one leaves the list after the linger time.
     void pushedOutOperationIsStillAudited()

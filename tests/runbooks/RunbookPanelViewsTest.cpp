@@ -570,6 +570,25 @@ private slots:
     // A run row at any width: every text it draws lies inside the row, whole (the name may end
     // in "…"), and no two texts meet; the status line keeps clear of the time column. Narrow,
     // the counts give way first, then the time column; the status stays.
+    // A live row counts what its targets report: none begun yet is zero targets and zero
+    // steps, whatever the pipeline holds; then the first target's step total.
+    void liveRowCountsItsTargetsSteps()
+    {
+        const QUuid project = QUuid::createUuid();
+        auto run = std::make_shared<RunbookExecutionState>(QUuid::createUuid(), project, QStringLiteral("p"),
+                                                           QDateTime::currentDateTimeUtc());
+        run->setStepCount(4);
+        const QMap<QUuid, std::shared_ptr<RunbookExecutionState>> live{{run->executionId, run}};
+        RunbookRunRow row = mergeRunRows(live, project, {}).value(0);
+        QCOMPARE(row.targetCount, 0);
+        QCOMPARE(row.stepCount, 0);
+        QCOMPARE(runCountsText(row.targetCount, row.stepCount), QStringLiteral("0 targets \u00b7 0 steps"));
+        run->beginTarget(QUuid::createUuid(), QStringLiteral("web-1"), 3);
+        row = mergeRunRows(live, project, {}).value(0);
+        QCOMPARE(row.targetCount, 1);
+        QCOMPARE(row.stepCount, 3);
+    }
+
     void runRowTextsNeverOverlap_data()
     {
         QTest::addColumn<int>("width");

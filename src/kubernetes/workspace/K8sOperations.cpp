@@ -5,12 +5,17 @@
 
 namespace obre {
 
-QUuid K8sOperations::begin(const QString &title, const QString &kind, const QString &target)
+QUuid K8sOperations::begin(const QString &title, const QString &kind, const QString &target,
+                           std::optional<QString> auditAction, std::optional<QString> namespaceName,
+                           std::optional<QString> clusterName)
 {
     K8sOperation operation;
     operation.title = title;
     operation.kind = kind;
     operation.target = target;
+    operation.auditAction = std::move(auditAction);
+    operation.namespaceName = std::move(namespaceName);
+    operation.clusterName = std::move(clusterName);
     m_operations.prepend(operation);
     // The oldest drop out whatever their state; their runner still finishes them.
     if (m_operations.size() > maxKept)

@@ -21,6 +21,11 @@ struct K8sOperation {
     Status status = Status::running;
     QString error; // why it failed
     QDateTime startedAt = QDateTime::currentDateTimeUtc();
+    std::optional<QString> auditAction; // the action word its audit record is written under
+    // Where the object lives, for the operations that change one object in a namespace
+    // (scale, pod deletion, restart, delete); absent for the others.
+    std::optional<QString> namespaceName;
+    std::optional<QString> clusterName; // the saved cluster's context name; absent when none matches
 };
 
 // The recent cluster operations, newest first, at most `maxKept`; a finished one leaves the
@@ -35,7 +40,9 @@ public:
 
     using QObject::QObject;
 
-    QUuid begin(const QString &title, const QString &kind = {}, const QString &target = {});
+    QUuid begin(const QString &title, const QString &kind = {}, const QString &target = {},
+                std::optional<QString> auditAction = {}, std::optional<QString> namespaceName = {},
+                std::optional<QString> clusterName = {});
     // Marks a running operation done; an empty error means it succeeded. Either way it leaves
     // the list `lingerMs` later.
     void finish(const QUuid &id, const QString &error = {});

@@ -195,6 +195,7 @@ QCoro::Task<K8sActionResult> KubernetesActionService::scale(K8sActionTarget targ
     request.auditAction = u"resource_scaled"_s;
     request.path = apiPath(target.kind, target.namespaceName, target.name) + u"/scale"_s;
     request.body = nested({u"spec"_s, u"replicas"_s}, replicas);
+    request.placed = true;
     // Scaling to nothing stops the workload serving: asked like any destructive action.
     if (replicas == 0) {
         request.destructive = true;
@@ -241,6 +242,7 @@ QCoro::Task<K8sActionResult> KubernetesActionService::restart(K8sActionTarget ta
     request.body = nested({u"spec"_s, u"template"_s, u"metadata"_s, u"annotations"_s,
                            u"kubectl.kubernetes.io/restartedAt"_s},
                           now().toUTC().toString(Qt::ISODate));
+    request.placed = true;
     request.target = std::move(target);
     QCoro::Task<K8sActionResult> task = perform(std::move(request));
     const K8sActionResult result = co_await task;
@@ -284,6 +286,7 @@ QCoro::Task<K8sActionResult> KubernetesActionService::deleteObject(K8sActionTarg
     request.destructive = true;
     request.write = Write::remove;
     request.path = apiPath(target.kind, target.namespaceName, target.name);
+    request.placed = true;
     request.target = std::move(target);
     QCoro::Task<K8sActionResult> task = perform(std::move(request));
     const K8sActionResult result = co_await task;
@@ -364,7 +367,7 @@ QCoro::Task<std::optional<K8sActionError>> KubernetesActionService::admit(Reques
             audit(request, AuditResult::denied, denied.description());
             // Shown where the workspace shows its operations: an action started from a menu
             // has no sheet of its own to tell that it did not happen.
-            operations().finish(operations().begin(request.title, request.target.kind, request.target.name),
+            operations().finish(beginOperation(request),
                                 denied.description());
             co_return std::optional<K8sActionError>(denied);
         }
@@ -383,7 +386,7 @@ QCoro::Task<K8sActionResult> KubernetesActionService::perform(Request request)
     if (!client)
         co_return refuse(request, {K8sActionError::Kind::notConnected, {}});
 
-    const QUuid operation = operations().begin(request.title, request.target.kind, request.target.name);
+    const QUuid operation = beginOperation(request);
     const K8sWrite what{request.path, request.target.kind, request.target.namespaceName, request.target.name};
     std::optional<KubernetesError> failure;
     switch (request.write) {
@@ -452,7 +455,7 @@ QCoro::Task<K8sActionResult> KubernetesActionService::drain(QUuid clusterId, QSt
 
     m_draining.insert(key);
     const QPointer<KubernetesActionService> self = this;
-    const QUuid operation = operations().begin(request.title, request.target.kind, request.target.name);
+    const QUuid operation = beginOperation(request);
     std::optional<K8sActionError> error;
     K8sDrainStats stats;
 
@@ -518,9 +521,23 @@ QCoro::Task<K8sActionResult> KubernetesActionService::drain(QUuid clusterId, QSt
     co_return K8sActionResult();
 }
 
+QUuid KubernetesActionService::beginOperation(const Request &request)
+{
+    std::optional<QString> namespaceName;
+    std::optional<QString> clusterName;
+    if (request.placed) {
+        namespaceName = request.target.namespaceName;
+        if (const auto record = savedCluster(request.target.clusterId))
+            clusterName = record->contextName;
+    }
+    return operations().begin(request.title, request.target.kind, request.target.name,
+                              request.auditAction.isEmpty() ? std::nullopt : std::optional<QString>(request.auditAction),
+                              std::move(namespaceName), std::move(clusterName));
+}
+
 K8sActionResult KubernetesActionService::refuse(const Request &request, K8sActionError error)
 {
-    const QUuid operation = operations().begin(request.title, request.target.kind, request.target.name);
+    const QUuid operation = beginOperation(request);
     conclude(request, operation, error);
     return K8sActionResult(std::unexpect, std::move(error));
 }

@@ -199,6 +199,7 @@ private:
         QString auditAction; // "resource_deleted"
         bool destructive = false;
         bool needsClient = true; // refused at once when the cluster has no live connection
+        bool placed = false;     // its operation names the object's namespace and cluster
         Write write = Write::mergePatch;
         QString path;
         QJsonObject body;
@@ -216,6 +217,9 @@ private:
     Context context(const QUuid &clusterId) const;
     std::optional<KubernetesClusterRecord> savedCluster(const QUuid &clusterId) const;
     KubernetesAPIClient *client(const QUuid &clusterId) const;
+    // Lists a request's operation as running: its title, kind, name, audit action and, for one
+    // placed in a namespace, the namespace and the saved cluster's name.
+    QUuid beginOperation(const Request &request);
     // Lists a refused action as failed, with its log line and audit record.
     K8sActionResult refuse(const Request &request, K8sActionError error);
     void conclude(const Request &request, const QUuid &operation, const std::optional<K8sActionError> &error);

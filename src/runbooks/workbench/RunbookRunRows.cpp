@@ -22,7 +22,8 @@ RunbookRunRow RunbookRunRow::live(const RunbookExecutionState &run)
     row.startedAt = run.startedAt;
     row.status = run.status();
     row.targetCount = run.perTargetState().size();
-    row.stepCount = run.stepCount();
+    // What the targets under way report; a run no target has begun yet counts no steps.
+    row.stepCount = run.perTargetState().isEmpty() ? 0 : run.perTargetState().first().totalStepCount;
     row.isLive = true;
     return row;
 }
