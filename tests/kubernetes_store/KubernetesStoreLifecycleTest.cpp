@@ -770,6 +770,14 @@ contexts:
                                    << "Resource"
                                    << "pods"
                                    << "";
+        QTest::newRow("empty namespace") << "/apis/rbac.authorization.k8s.io/v1/namespaces//rolebindings/rb"
+                                         << "RoleBinding"
+                                         << "rb"
+                                         << "";
+        QTest::newRow("empty name") << "/apis/rbac.authorization.k8s.io/v1/namespaces/default/rolebindings/"
+                                    << "RoleBinding"
+                                    << ""
+                                    << "default";
         QTest::newRow("slashes") << "///"
                                  << "Resource"
                                  << "///"

@@ -2,7 +2,9 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
+#include "kubernetes/models/ClusterRoleBinding.h"
 #include "kubernetes/models/HorizontalPodAutoscaler.h"
+#include "kubernetes/models/RoleBinding.h"
 #include "kubernetes/ui/drawer/K8sBottomDrawer.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
 #include "kubernetes/ui/inspector/InspChips.h"
@@ -181,6 +183,21 @@ private slots:
         QTest::newRow("autoscaler") << K8sResource::hpas << u"web-hpa"_s
                                     << u"/apis/autoscaling/v2/namespaces/shop/horizontalpodautoscalers/web-hpa"_s
                                     << u"HorizontalPodAutoscaler"_s << u"shop"_s;
+        // A binding's path keeps its empty parts: "default" for a binding that names no
+        // namespace, an empty segment for an empty namespace or name.
+        QTest::newRow("role binding") << K8sResource::roleBindings << u"rb"_s
+                                      << u"/apis/rbac.authorization.k8s.io/v1/namespaces/team-a/rolebindings/rb"_s
+                                      << u"RoleBinding"_s << u"team-a"_s;
+        QTest::newRow("role binding in the empty namespace")
+            << K8sResource::roleBindings << u"rb"_s
+            << u"/apis/rbac.authorization.k8s.io/v1/namespaces//rolebindings/rb"_s << u"RoleBinding"_s << QString();
+        QTest::newRow("role binding without metadata")
+            << K8sResource::roleBindings << QString()
+            << u"/apis/rbac.authorization.k8s.io/v1/namespaces/default/rolebindings/"_s << u"RoleBinding"_s
+            << u"default"_s;
+        QTest::newRow("cluster role binding")
+            << K8sResource::clusterRoleBindings << u"crb"_s
+            << u"/apis/rbac.authorization.k8s.io/v1/clusterrolebindings/crb"_s << u"ClusterRoleBinding"_s << QString();
     }
     void yamlOpensTheInspectedObject()
     {
@@ -199,8 +216,20 @@ private slots:
                                      {u"metadata"_s, QJsonObject{{u"name"_s, name},
                                                                  {u"namespace"_s, u"shop"_s},
                                                                  {u"uid"_s, u"hpa-uid-1"_s}}}}}));
+        // The bindings under test: a name in the row's namespace; none at all without a name.
+        QJsonObject binding{{u"kind"_s, resource == K8sResource::roleBindings ? u"RoleBinding"_s : u"ClusterRoleBinding"_s}};
+        if (!name.isEmpty())
+            binding[u"metadata"_s] = resource == K8sResource::roleBindings
+                ? QJsonObject{{u"name"_s, name}, {u"namespace"_s, namespaceName}}
+                : QJsonObject{{u"name"_s, name}};
+        if (resource == K8sResource::roleBindings)
+            f.store.mergeListing(f.record.id, fixtureObjects<kube::RoleBinding>(QJsonArray{binding}));
+        if (resource == K8sResource::clusterRoleBindings)
+            f.store.mergeListing(f.record.id, fixtureObjects<kube::ClusterRoleBinding>(QJsonArray{binding}));
         const QString id = resource == K8sResource::nodes  ? named<kube::Node>(f, name).id()
             : resource == K8sResource::hpas                ? named<kube::HorizontalPodAutoscaler>(f, name).id()
+            : resource == K8sResource::roleBindings        ? named<kube::RoleBinding>(f, name).id()
+            : resource == K8sResource::clusterRoleBindings ? named<kube::ClusterRoleBinding>(f, name).id()
                                                            : named<kube::Deployment>(f, name).id();
         view.openInInspector(resource, id);
         InspectorPanel *panel = view.inspectorPane()->panel();

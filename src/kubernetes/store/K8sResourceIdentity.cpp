@@ -20,9 +20,13 @@ QString k8sKindForPlural(const QString &plural)
 
 K8sResourceIdentityParts k8sResourceIdentity(const QString &path)
 {
-    const QStringList pieces = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (pieces.size() < 2)
+    if (path.split(QLatin1Char('/'), Qt::SkipEmptyParts).size() < 2)
         return {QStringLiteral("Resource"), path, {}};
+    // Empty segments keep their places: ".../namespaces//rolebindings/rb" is in the empty
+    // namespace, ".../rolebindings/" names the empty name, not the plural.
+    QStringList pieces = path.split(QLatin1Char('/'));
+    if (pieces.first().isEmpty())
+        pieces.removeFirst();
     K8sResourceIdentityParts parts;
     parts.name = pieces.last();
     parts.kind = k8sKindForPlural(pieces.at(pieces.size() - 2));
