@@ -1095,6 +1095,11 @@ private slots:
         QVERIFY(panel.isValuesEditorFading());
         QTRY_VERIFY(!panel.isValuesEditorFading());
         QVERIFY(shownText(panel).contains(u"• edited"_s));
+        // The editor sits in the form's rounded, hairline-outlined frame.
+        const HairlineOutline *editorOutline = HairlineOutline::of(panel.findChild<EditorHostView *>());
+        QVERIFY(editorOutline);
+        QCOMPARE(editorOutline->cornerRadius(), 7.0);
+        QCOMPARE(editorOutline->color(), QColor(255, 255, 255, 18));
         saveShot(panel, u"helm-chart-inspector-values"_s);
 
         // Defaults that arrive once another chart is shown are not that chart's.

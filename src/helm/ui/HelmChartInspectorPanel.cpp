@@ -544,6 +544,7 @@ void HelmChartInspectorPanel::setValuesEditorShown(bool shown)
     if (shown && !m_editor) {
         m_editor = m_services.makeEditor ? m_services.makeEditor() : new OBRECodeEditor;
         m_editor->setFixedHeight(220);
+        HairlineOutline::apply(m_editor, borderColor, 7);
         m_editorText = m_form.customValues;
         m_editor->setDocument({m_editorText, EditorLanguage::yaml, true, std::nullopt});
         connect(m_editor, &EditorHostView::contentChanged, this, [this](const QString &value) {
