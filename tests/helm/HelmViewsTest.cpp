@@ -1056,6 +1056,19 @@ private slots:
         QVERIFY(shown.contains(u"yaml"_s));
         QVERIFY(shown.contains(u"helm install nginx bitnami/nginx"_s));
         saveShot(panel, u"helm-chart-inspector"_s);
+        // Install: the symbol, 7 points, then the label, the pair centred in the button.
+        {
+            auto *button = panel.findChild<QToolButton *>(u"HelmInstallButton"_s);
+            auto *symbol = button->findChild<QLabel *>(u"HelmInstallSymbol"_s);
+            auto *label = button->findChild<QLabel *>(u"HelmInstallLabel"_s);
+            QVERIFY(symbol && label);
+            QCOMPARE(label->text(), u"Install"_s);
+            QCOMPARE(button->height(), 38);
+            QCOMPARE(label->x() - (symbol->x() + symbol->width()), 7);
+            const int before = symbol->x();
+            const int after = button->width() - (label->x() + label->width());
+            QVERIFY2(qAbs(before - after) <= 1, qPrintable(u"%1 %2"_s.arg(before).arg(after)));
+        }
         // Too narrow for the whole address, a link is cut in its middle; its tooltip keeps it all.
         QLabel *home = nullptr;
         for (QLabel *label : panel.findChildren<QLabel *>(u"HelmLink"_s))
@@ -1095,6 +1108,11 @@ private slots:
         QVERIFY(panel.isValuesEditorFading());
         QTRY_VERIFY(!panel.isValuesEditorFading());
         QVERIFY(shownText(panel).contains(u"• edited"_s));
+        // The editor sits in the form's rounded, hairline-outlined frame.
+        const HairlineOutline *editorOutline = HairlineOutline::of(panel.findChild<EditorHostView *>());
+        QVERIFY(editorOutline);
+        QCOMPARE(editorOutline->cornerRadius(), 7.0);
+        QCOMPARE(editorOutline->color(), QColor(255, 255, 255, 18));
         saveShot(panel, u"helm-chart-inspector-values"_s);
 
         // Defaults that arrive once another chart is shown are not that chart's.

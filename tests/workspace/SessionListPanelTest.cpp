@@ -181,6 +181,43 @@ private slots:
         QCOMPARE(SessionRowDelegate::sessionNameFont(name, widthAt(13), true).weight(), QFont::DemiBold);
     }
 
+    // A session row is its 28-point icon frame with 6 above and below; its hover fill covers
+    // the whole padded row, and the 20-point icon sits in the middle of the frame.
+    void sessionRowIsItsIconFramePadded()
+    {
+        InventoryWindow w;
+        const Session dev = sessionIn(QStringLiteral("web-1"), "DEV");
+        w.seed({dev});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QModelIndex index = panel.model().index(panel.model().rowOfSession(dev.id), 0);
+        const QRect rect = panel.listView()->visualRect(index);
+        QCOMPARE(rect.height(), 40);
+        QStyleOptionViewItem option;
+        option.rect = QRect(QPoint(0, 0), rect.size());
+        option.state = QStyle::State_Enabled | QStyle::State_MouseOver;
+        test::PaintRecording recording(option.rect.size());
+        QPainter painter(&recording);
+        panel.listView()->itemDelegate()->paint(&painter, option, index);
+        painter.end();
+        QRectF hover;
+        for (const auto &item : recording.of(test::PaintedItem::Kind::fill))
+            if (item.color.name().toUpper() == u"#33373E")
+                hover = item.bounds;
+        QCOMPARE(hover.top(), 0.0);
+        QCOMPARE(hover.height(), 40.0);
+        const QRectF frame = SessionRowDelegate::sessionIconFrame(
+            SessionRowDelegate::sessionBody(option.rect, index.data(SessionListModel::IndentRole).toInt()));
+        QCOMPARE(frame.top(), 6.0);
+        QCOMPARE(frame.bottom(), 34.0);
+        const QList<test::PaintedItem> pictures = recording.of(test::PaintedItem::Kind::pixmap);
+        QVERIFY(!pictures.isEmpty());
+        QVERIFY2(qAbs(pictures.first().bounds.center().y() - 20) <= 1,
+                 qPrintable(QString::number(pictures.first().bounds.center().y())));
+    }
+
     // The rows look the same in an active and an inactive window: the window gaining or losing
     // the focus repaints none of them.
     void windowActivationRepaintsNoRow()

@@ -390,11 +390,20 @@ QWidget *HelmChartInspectorPanel::deployForm()
 
     auto *install = new QToolButton;
     install->setObjectName(u"HelmInstallButton"_s);
-    install->setText(u"Install"_s);
-    install->setIcon(Symbols::icon(u"arrow.down.circle.fill"_s, Qt::white));
-    install->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    install->setFont(helmParts::font(13, QFont::DemiBold));
+    install->setAccessibleName(u"Install"_s);
     install->setFixedHeight(38);
+    // The symbol and the label sit together in the middle of the full-width button.
+    auto *installRow = new QHBoxLayout(install);
+    installRow->setContentsMargins(0, 0, 0, 0);
+    installRow->setSpacing(7);
+    installRow->addStretch(1);
+    auto *installSymbol = helmParts::symbol(u"arrow.down.circle.fill"_s, 13, Qt::white);
+    installSymbol->setObjectName(u"HelmInstallSymbol"_s);
+    installRow->addWidget(installSymbol);
+    auto *installLabel = text(u"Install"_s, 13, Qt::white, QFont::DemiBold);
+    installLabel->setObjectName(u"HelmInstallLabel"_s);
+    installRow->addWidget(installLabel);
+    installRow->addStretch(1);
     install->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     install->setCursor(Qt::PointingHandCursor);
     install->setStyleSheet(u"QToolButton { color: white; background: #F97316; border: none; border-radius: 8px; }"_s);
@@ -544,6 +553,7 @@ void HelmChartInspectorPanel::setValuesEditorShown(bool shown)
     if (shown && !m_editor) {
         m_editor = m_services.makeEditor ? m_services.makeEditor() : new OBRECodeEditor;
         m_editor->setFixedHeight(220);
+        HairlineOutline::apply(m_editor, borderColor, 7);
         m_editorText = m_form.customValues;
         m_editor->setDocument({m_editorText, EditorLanguage::yaml, true, std::nullopt});
         connect(m_editor, &EditorHostView::contentChanged, this, [this](const QString &value) {

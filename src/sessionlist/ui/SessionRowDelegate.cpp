@@ -160,6 +160,7 @@ int SessionRowDelegate::rowHeight(int kind)
     case Kind::subgroupHeader:
         return 28;
     case Kind::session:
+        return 6 + iconFrameSide + 6; // the icon's frame with 6 above and below
     case Kind::clusterTree: // by its own row, in sizeHint()
         return 30;
     case Kind::sessionFiles:
@@ -311,12 +312,12 @@ ClusterConnectionVisualState SessionRowDelegate::clusterStatus(const QModelIndex
 QRect SessionRowDelegate::sessionBody(const QRect &rowRect, int indent)
 {
     const int left = indent < 0 ? 4 : contentLeft(indent);
-    return rowRect.adjusted(left, 1, -bodyRightInset, -1);
+    return rowRect.adjusted(left, 0, -bodyRightInset, 0);
 }
 
 QRectF SessionRowDelegate::sessionIconFrame(const QRect &body)
 {
-    return QRectF(body.left() + 12, body.center().y() - iconFrameSide / 2.0, iconFrameSide, iconFrameSide);
+    return QRectF(body.left() + 12, QRectF(body).center().y() - iconFrameSide / 2.0, iconFrameSide, iconFrameSide);
 }
 
 bool SessionRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
