@@ -371,6 +371,38 @@ private slots:
         test::saveShot(window, QStringLiteral("address-bar-web"));
     }
 
+    // Opened by its button, the zoom popover stays until dismissed: its button closes it, a
+    // press inside it keeps it, a press anywhere else closes it.
+    void zoomPopoverClosesOnAPressOutside()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *bar = new SessionAddressBar(&window);
+        auto *elsewhere = new QPushButton(QStringLiteral("elsewhere"), &window);
+        layout->addWidget(bar);
+        layout->addWidget(elsewhere);
+        window.resize(700, 160);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        AddressBarInputs terminal;
+        terminal.session = apptest::sshSession("web", "web.example", 22, "ops");
+        bar->setInputs(terminal);
+        auto *zoom = bar->findChild<QWidget *>("ZoomButton");
+
+        QTest::mouseClick(zoom, Qt::LeftButton);
+        QVERIFY(bar->isZoomPopupShown());
+        QTest::mouseClick(zoom, Qt::LeftButton);
+        QVERIFY(!bar->isZoomPopupShown());
+
+        QTest::mouseClick(zoom, Qt::LeftButton);
+        auto *popup = window.findChild<QWidget *>("ZoomPopup");
+        QVERIFY(popup);
+        QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(bar->isZoomPopupShown());
+        QTest::mouseClick(elsewhere, Qt::LeftButton);
+        QVERIFY(!bar->isZoomPopupShown());
+    }
+
     // The capsule lights while the pointer rests on the bar or the address is edited, and
     // fades between its two fills instead of switching.
     void capsuleLightsWhileHoveredOrEditing()

@@ -1021,6 +1021,15 @@ private slots:
         QTest::qWait(K8sWorkspaceWidthWatcher::debounceMs + K8sWorkspaceWidthWatcher::reportDelayMs + 100);
         QCOMPARE(watcher->passes(), 2);
         QVERIFY(texts("GEOMETRY").last().startsWith(QStringLiteral("workspaceFrame=(0,0 1070x650)")));
+        // A workspace that goes away while a pass waits writes nothing; shown again, it runs one.
+        const qsizetype reports = texts("GEOMETRY").size();
+        view.resize(1100, 650);
+        view.hide();
+        QTest::qWait(K8sWorkspaceWidthWatcher::debounceMs + K8sWorkspaceWidthWatcher::reportDelayMs + 100);
+        QCOMPARE(watcher->passes(), 2);
+        QCOMPARE(texts("GEOMETRY").size(), reports);
+        view.show();
+        QTRY_COMPARE(watcher->passes(), 3);
         // Another kind's table draws; the build line is not written again, nor the table
         // body's first layout, however many widths it was laid out at.
         view.state().select(K8sResource::deployments);

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSysInfo>
@@ -273,6 +274,7 @@ SessionAddressBar::SessionAddressBar(QWidget *parent)
 
 SessionAddressBar::~SessionAddressBar()
 {
+    qApp->removeEventFilter(this);
     delete m_dropdown;
     delete m_zoomPopup;
 }
@@ -356,6 +358,18 @@ void SessionAddressBar::leaveEvent(QEvent *event)
 
 bool SessionAddressBar::eventFilter(QObject *watched, QEvent *event)
 {
+    // A press anywhere but on the popover or its button dismisses the open popover; the
+    // button toggles it itself.
+    // A press that a widget passes on reaches its parents too, so the place decides.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && isZoomPopupShown()) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        const auto inside = [at](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(at); };
+        if (!inside(m_zoomPopup) && !inside(m_zoom)) {
+            m_zoomPopup->hide();
+            m_zoom->update();
+        }
+        return false;
+    }
     if (watched != m_field)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::FocusOut && m_model.isEditing()) {
@@ -449,6 +463,7 @@ void SessionAddressBar::toggleZoomPopup()
             m_zoomControl = new ZoomControl(Zoom::defaultSize, m_zoomPopup);
             m_zoomControl->onChange = [](double size) { UserDefaults::standard().setValue(terminalFontSizeKey, size); };
             layout->addWidget(m_zoomControl);
+            qApp->installEventFilter(this);
         }
         m_zoomControl->setFontSize(UserDefaults::standard().doubleOr(terminalFontSizeKey, Zoom::defaultSize));
         placeZoomPopup();

@@ -161,7 +161,15 @@ int K8sWorkspaceWidthWatcher::widthBucket(double width)
 
 bool K8sWorkspaceWidthWatcher::eventFilter(QObject *, QEvent *event)
 {
-    if (event->type() != QEvent::Resize || !m_workspace)
+    if (!m_workspace)
+        return false;
+    // A workspace that leaves the screen drops its waiting pass; back on screen it runs one.
+    if (event->type() == QEvent::Hide) {
+        m_debounce->stop();
+        m_bucket.reset();
+        return false;
+    }
+    if (event->type() != QEvent::Resize && event->type() != QEvent::Show)
         return false;
     const int bucket = widthBucket(m_workspace->width());
     if (m_bucket == bucket)
