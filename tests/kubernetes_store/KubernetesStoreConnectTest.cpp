@@ -1622,12 +1622,16 @@ private slots:
             thread->start();
             QVERIFY(thread->wait(kDeadline));
         }
-        const QStringList lines = fired();
-        QCOMPARE(lines.mid(lines.size() - 2),
-                 (QStringList{u"probe worker clusterId="_s + shortId + u" newState="_s
-                                  + ClusterConnectionStatus::unreachable(u"away on probe worker"_s).displayText(),
-                              u"bg clusterId="_s + shortId + u" newState="_s
-                                  + ClusterConnectionStatus::unreachable(u"away on "_s).displayText()}));
+        // A worker's line joins the debug log on the main thread, a turn later.
+        const auto lastTwo = [&] {
+            const QStringList lines = fired();
+            return lines.mid(lines.size() - 2);
+        };
+        QTRY_COMPARE(lastTwo(),
+                     (QStringList{u"probe worker clusterId="_s + shortId + u" newState="_s
+                                      + ClusterConnectionStatus::unreachable(u"away on probe worker"_s).displayText(),
+                                  u"bg clusterId="_s + shortId + u" newState="_s
+                                      + ClusterConnectionStatus::unreachable(u"away on "_s).displayText()}));
     }
 
     // The console lines of a prerequisite check: what is missing with where to read about it,

@@ -202,9 +202,11 @@ private slots:
         QWidget *table = body->findChild<QWidget *>(u"processTable"_s);
         QVERIFY(table);
         QStringList pids;
+        // The table's rows are its laid-out children (its outline layer is not a row).
         for (QWidget *row : table->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (auto *first = qobject_cast<QLabel *>(row->layout()->itemAt(0)->widget()))
-                pids << first->text();
+            if (QLayout *line = row->layout(); line && line->count() > 0)
+                if (auto *first = qobject_cast<QLabel *>(line->itemAt(0)->widget()))
+                    pids << first->text();
         QStringList expected{u"PID"_s};
         for (const ProcessUsageInfo &process : listed)
             expected << process.pid;

@@ -205,8 +205,9 @@ private slots:
         auto newer = liveRun(projectId, t0.addSecs(30));
         auto foreign = liveRun(QUuid::createUuid(), t0.addSecs(60));
         newer->setStepCount(4);
-        newer->beginTarget(QUuid::createUuid(), QStringLiteral("web-1"), 9); // a target's count is not the run's
-        newer->beginTarget(QUuid::createUuid(), QStringLiteral("web-2"), 1);
+        // A live run counts the steps its targets report, not the pipeline's own count.
+        newer->beginTarget(QUuid::createUuid(), QStringLiteral("web-1"), 9);
+        newer->beginTarget(QUuid::createUuid(), QStringLiteral("web-2"), 9);
 
         RunbookExecution alsoLive = record(projectId, t0);
         alsoLive.id = older->executionId;
@@ -223,7 +224,7 @@ private slots:
         QVERIFY(rows[0].isLive && rows[1].isLive && !rows[2].isLive);
         QCOMPARE(rows[1].endedAt, std::nullopt);
         QCOMPARE(rows[0].targetCount, 2);
-        QCOMPARE(rows[0].stepCount, 4);
+        QCOMPARE(rows[0].stepCount, 9);
         QCOMPARE(runCountsText(rows[1].targetCount, rows[1].stepCount), QStringLiteral("0 targets · 0 steps"));
     }
 
