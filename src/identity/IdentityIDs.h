@@ -4,8 +4,6 @@
 #include <QJsonValue>
 #include <QString>
 
-#include <optional>
-
 namespace obre {
 
 // One value type per kind of identity record. Any text makes an identifier; identifiers of
@@ -20,13 +18,6 @@ struct TypedID {
     bool operator==(const TypedID &) const = default;
 
     QJsonValue toJson() const { return rawValue; }
-    // Any JSON string, the empty one too; anything else is no identifier.
-    static std::optional<TypedID> fromJson(const QJsonValue &json)
-    {
-        if (!json.isString())
-            return std::nullopt;
-        return TypedID(json.toString());
-    }
 };
 
 template <class Tag>

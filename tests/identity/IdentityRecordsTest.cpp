@@ -207,11 +207,6 @@ private slots:
         session.membership->role = OBRERole::viewer;
         QCOMPARE(session.role(), OBRERole::viewer);
         QCOMPARE(UserID(""), UserID(""));
-        // A bare JSON string, any string, reads back as an identifier; nothing else does.
-        QCOMPARE(UserID::fromJson(UserID("u-1").toJson()), std::optional(UserID("u-1")));
-        QCOMPARE(OrganizationID::fromJson(QJsonValue("")), std::optional(OrganizationID("")));
-        for (const QJsonValue &other : {QJsonValue(7), QJsonValue(QJsonValue::Null), QJsonValue(QJsonArray{"u"})})
-            QVERIFY(!UserID::fromJson(other));
         static_assert(!std::equality_comparable_with<UserID, OrganizationID>);
         OBREUser a, b;
         b.lastSeenAt = QDateTime::currentDateTimeUtc();
