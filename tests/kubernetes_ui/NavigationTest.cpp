@@ -159,8 +159,6 @@ private slots:
         QVERIFY(navigator.openNamespaceReference(QStringLiteral("shop"), n.f.record.id));
         QCOMPARE(n.f.inspector.object<kube::KubeNamespace>(),
                  n.state().list<kube::KubeNamespace>().find(n.f.inspector.inspected()->id));
-        QVERIFY(navigator.nodeExists(QStringLiteral("node-a"), n.f.record.id));
-        QVERIFY(!navigator.nodeExists(QStringLiteral("node-z"), n.f.record.id));
 
         // A workload, role, account or service reference opens its object but leaves the
         // highlighted row (here the namespace's) as it is.
@@ -256,6 +254,9 @@ private slots:
         QCOMPARE(reveals.count(), 1);
         QCOMPARE(kube::nameOrEmpty(n.f.inspector.object<kube::KubeNamespace>()->metadata), "shop");
 
+        QVERIFY(present->nodeExists() && !absent->nodeExists());
+        // A cluster without state has no nodes.
+        QVERIFY(!NodeLink(QStringLiteral("node-a"), QUuid::createUuid(), navigator, n.f.store).nodeExists());
         QVERIFY(present->isLive());
         QCOMPARE(present->toolTip(), "View node 'node-a'");
         QVERIFY(!absent->isLive());
@@ -269,6 +270,7 @@ private slots:
         // The node arrives: the link comes alive.
         addNode(n, "node-c");
         QTRY_VERIFY_WITH_TIMEOUT(absent->isLive(), hang);
+        QVERIFY(absent->nodeExists());
         QCOMPARE(absent->accessibleDescription(), "link");
         QTest::mouseClick(absent, Qt::LeftButton);
         QCOMPARE(reveals.count(), 2);

@@ -191,11 +191,6 @@ bool K8sNavigator::openEndpointSliceReference(const QString &name, const QString
     return open(k8sref::endpointSlice(m_store.state(clusterId), clusterId, name, namespaceName));
 }
 
-bool K8sNavigator::nodeExists(const QString &nodeName, const QUuid &clusterId) const
-{
-    return k8sref::nodeNamed(m_store.state(clusterId), clusterId, nodeName).has_value();
-}
-
 } // namespace obre
 
 #include "moc_K8sNavigation.cpp"

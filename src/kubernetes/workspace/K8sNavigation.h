@@ -60,9 +60,6 @@ public:
     bool openServiceReference(const QString &name, const QString &namespaceName, const QUuid &clusterId);
     bool openEndpointSliceReference(const QString &name, const QString &namespaceName, const QUuid &clusterId);
 
-    // Whether the node is in the cluster's live state (a node link is live only then).
-    bool nodeExists(const QString &nodeName, const QUuid &clusterId) const;
-
 private:
     // The inspector holds the object a link named: the workspace shows its inspector panel.
     void revealInspector();

@@ -100,7 +100,10 @@ QStringList telling(const Secrets &secrets)
             if (piece.size() < 6)
                 continue;
             const auto within = [&](const QString &text) { return text.contains(piece); };
-            if (std::ranges::any_of(secrets.keys, within) || std::ranges::any_of(marks, within))
+            // A single word and its colon is how the record shows a key, and the summary may
+            // read a key where yaml-cpp reads a plain or an open quoted value.
+            const bool keyLike = piece.endsWith(u':') && !piece.chopped(1).contains(u' ');
+            if (keyLike || std::ranges::any_of(secrets.keys, within) || std::ranges::any_of(marks, within))
                 continue;
             pieces << piece;
         }

@@ -210,9 +210,14 @@ NodeLink::NodeLink(const QString &nodeName, const QUuid &clusterId, K8sNavigator
     refresh();
 }
 
+bool NodeLink::nodeExists() const
+{
+    return k8sref::nodeNamed(m_store.state(m_clusterId), m_clusterId, m_nodeName).has_value();
+}
+
 void NodeLink::refresh()
 {
-    const bool exists = k8sref::nodeNamed(m_store.state(m_clusterId), m_clusterId, m_nodeName).has_value();
+    const bool exists = nodeExists();
     QColor dead = greyed;
     dead.setAlphaF(0.65f);
     setLive(exists, dead);

@@ -90,6 +90,8 @@ public:
     NodeLink(const QString &nodeName, const QUuid &clusterId, K8sNavigator &navigator, const KubernetesStore &store,
              QWidget *parent = nullptr);
     void refresh();
+    // Whether the node is in the cluster's live state now (the link is live only then).
+    bool nodeExists() const;
 
 private:
     QString m_nodeName;
