@@ -1,4 +1,5 @@
 #include "../kubernetes_client/KubernetesClientFixture.h"
+#include "DiagnosticsSettle.h"
 #include "ManualMainQueue.h"
 #include "TestRegistry.h"
 #include "kubernetes/client/K8sDebugLog.h"
@@ -96,7 +97,7 @@ struct RuntimeFixture {
 
     bool eventSays(const QString &start) const
     {
-        const auto events = diagnostics.events(runtime->clusterId());
+        const auto events = test::settle(diagnostics).events(runtime->clusterId());
         return std::ranges::any_of(events, [&](const K8sConnectionEvent &e) { return e.message.startsWith(start); });
     }
 };
@@ -172,7 +173,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.runtime->state().kind, ClusterConnectionStatus::Kind::unreachable, hang);
         const ClusterConnectionStatus failed = f.runtime->state();
         QVERIFY(RuntimeFixture::stateLines().last().startsWith(u"source=connect.probe.fail "_s));
-        const auto events = f.diagnostics.events(f.runtime->clusterId());
+        const auto events = test::settle(f.diagnostics).events(f.runtime->clusterId());
         QCOMPARE(std::ranges::count_if(events, [](const K8sConnectionEvent &e) { return e.severity == K8sConnectionEventSeverity::error; }), 1);
         QVERIFY(f.eventSays(u"Connection failed: "_s + failed.text + u". Cluster connection aborted."_s));
         QCOMPARE(f.postConnects, 0);
@@ -261,8 +262,8 @@ private slots:
                                      && f.runtime->state().kind != ClusterConnectionStatus::Kind::unknown,
                                  hang);
         QCOMPARE(int(f.runtime->state().kind), status);
-        QVERIFY2(f.eventSays(event), qPrintable(f.diagnostics.diagnosticsText(f.runtime->clusterId())));
-        const auto events = f.diagnostics.events(f.runtime->clusterId());
+        QVERIFY2(f.eventSays(event), qPrintable(test::settle(f.diagnostics).diagnosticsText(f.runtime->clusterId())));
+        const auto events = test::settle(f.diagnostics).events(f.runtime->clusterId());
         const auto tls = std::ranges::find_if(events, [](const K8sConnectionEvent &e) { return e.stage == u"TLS"_s; });
         QCOMPARE(tls != events.end(), setup == u"exec"_s);
         if (tls != events.end()) {

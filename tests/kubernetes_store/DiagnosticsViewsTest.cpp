@@ -1,3 +1,4 @@
+#include "DiagnosticsSettle.h"
 #include "TestRegistry.h"
 
 #include "kubernetes/runtime/K8sConnectionDiagnostics.h"
@@ -79,6 +80,9 @@ private slots:
         log.beginAttempt(id, QStringLiteral("prod-eu"), true);
         for (int i = 1; i <= 250; ++i)
             log.record(id, S::warning, QStringLiteral("Transport"), QString::number(i));
+        // Even on the main thread a step joins the list a turn later, in the order recorded.
+        QVERIFY(log.events(id).isEmpty());
+        test::settle(log);
         QCOMPARE(log.events(id).size(), 250);
         QCOMPARE(log.events(id).first().message, QStringLiteral("1"));
         QCOMPARE(log.events(id).last().message, QStringLiteral("250"));
@@ -87,24 +91,35 @@ private slots:
 
         for (int i = 0; i < 3; ++i)
             log.record(id, S::error, QStringLiteral("API"), QStringLiteral("refused"));
+        test::settle(log);
         QCOMPARE(log.events(id).size(), 250);
         QCOMPARE(log.events(id).first().message, QStringLiteral("4"));
         QVERIFY(log.failed(id));
         QCOMPARE(log.autoPresentClusterId(), std::optional(id));
         log.clearAutoPresent();
         log.record(id, S::error, QStringLiteral("API"), QStringLiteral("refused"));
+        test::settle(log);
         QVERIFY(!log.autoPresentClusterId());
 
+        // A new attempt empties the list at once; a step recorded just before it whose turn had
+        // not come yet lands in the new attempt, before its own first step.
+        log.record(id, S::info, QStringLiteral("API"), QStringLiteral("late"));
         log.beginAttempt(id, QStringLiteral("prod-eu"), true);
-        QCOMPARE(log.events(id).size(), 1);
+        QVERIFY(log.events(id).isEmpty());
         QVERIFY(!log.failed(id));
+        test::settle(log);
+        QCOMPARE(log.events(id).size(), 2);
+        QCOMPARE(log.events(id).at(0).message, QStringLiteral("late"));
+        QCOMPARE(log.events(id).at(1).stage, QStringLiteral("Connect"));
         log.record(id, S::error, QStringLiteral("TLS"), QStringLiteral("unknown authority"));
+        test::settle(log);
         QCOMPARE(log.autoPresentClusterId(), std::optional(id));
         log.clearAutoPresent();
 
         const QUuid background = QUuid::createUuid();
         log.beginAttempt(background, QStringLiteral("staging"), false);
         log.record(background, S::error, QStringLiteral("API"), QStringLiteral("refused"));
+        test::settle(log);
         QVERIFY(log.failed(background));
         QVERIFY(!log.autoPresentClusterId());
 
@@ -126,6 +141,7 @@ private slots:
         log.record(id, K8sConnectionEventSeverity::warning, QStringLiteral("Auth"),
                    QStringLiteral("Application Default Credentials not configured"), std::nullopt,
                    QStringLiteral("gcloud auth application-default login"));
+        test::settle(log);
         int retried = 0;
         K8sConnectionDiagnosticsView view(
             id, log, [] {}, [&] { ++retried; });
@@ -174,6 +190,7 @@ private slots:
                    QStringLiteral("https://example.org/tls"));
         log.record(id, K8sConnectionEventSeverity::warning, QStringLiteral("Auth"), QStringLiteral("Step two"),
                    std::nullopt, std::nullopt, QStringLiteral("https://example.org/auth"));
+        test::settle(log);
         K8sConnectionDiagnosticsView view(id, log, [] {}, {});
         view.show();
         const QStringList messages{"Step-one", "certificate refused", "Step two"};
@@ -207,6 +224,7 @@ private slots:
         log.beginAttempt(id, longName, true);
         const QString markup = QStringLiteral("refused by <b>admission</b> webhook <none>");
         log.record(id, K8sConnectionEventSeverity::error, QStringLiteral("API"), markup);
+        test::settle(log);
         K8sConnectionDiagnosticsView view(id, log, [] {}, {});
         view.show();
         QCoreApplication::processEvents();
@@ -240,6 +258,7 @@ private slots:
         log.beginAttempt(id, QStringLiteral("prod-eu"), true);
         for (int i = 0; i < 40; ++i)
             log.record(id, K8sConnectionEventSeverity::info, QStringLiteral("Connect"), QStringLiteral("Step %1").arg(i));
+        test::settle(log);
         K8sConnectionDiagnosticsView view(id, log, [] {}, {});
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -276,6 +295,7 @@ private slots:
         K8sConnectionDiagnostics log;
         const QUuid id = QUuid::createUuid();
         log.beginAttempt(id, QStringLiteral("prod-eu"), false);
+        test::settle(log);
         const auto at = [](int second) { return QDateTime(QDate(2024, 5, 1), QTime(21, 5, second), Qt::LocalTime); };
         K8sConnectionEvent warning;
         warning.timestamp = at(8).toUTC();
@@ -327,6 +347,7 @@ private slots:
         log.beginAttempt(id, QStringLiteral("prod-eu"), true);
         log.record(id, K8sConnectionEventSeverity::warning, QStringLiteral("Auth"), QStringLiteral("no credentials"),
                    std::nullopt, QStringLiteral("gcloud auth login"));
+        test::settle(log);
         K8sConnectionDiagnosticsView view(id, log, [] {}, {});
         view.show();
         QPushButton *copy = nullptr;
@@ -345,6 +366,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("gcloud auth login"));
         QVERIFY(showing(QStringLiteral("checkmark"), QColor(0x34, 0xC7, 0x59)));
         log.record(id, K8sConnectionEventSeverity::info, QStringLiteral("Connect"), QStringLiteral("next step"));
+        test::settle(log);
         QVERIFY(texts(view).contains(QStringLiteral("next step")));
         test::saveShot(view, QStringLiteral("connection-updates-copied"));
         if (clock.elapsed() < 1000) // a loaded machine may already be past the reset

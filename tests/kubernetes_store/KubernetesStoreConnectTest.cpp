@@ -1,3 +1,4 @@
+#include "DiagnosticsSettle.h"
 #include "TestRegistry.h"
 #include "TurnProbe.h"
 #include "console/AppLogger.h"
@@ -322,7 +323,7 @@ private slots:
         store->setEnvironment(std::move(environment));
         const QUuid cluster = QUuid::createUuid();
         store->validateProviderDependencies(cluster, KubernetesClusterRecord::CloudProvider::gke);
-        const K8sConnectionDiagnostics &log = store->diagnostics();
+        const K8sConnectionDiagnostics &log = test::settle(store->diagnostics());
         QCOMPARE(log.events(cluster).size(), 1); // "Validating provider dependencies…"
         store.reset();
         {
@@ -339,7 +340,7 @@ private slots:
         if (!sharedLog)
             return;
         QStringList messages;
-        for (const K8sConnectionEvent &event : diagnostics.events(cluster))
+        for (const K8sConnectionEvent &event : test::settle(diagnostics).events(cluster))
             messages << event.message;
         QVERIFY2(messages.contains("No active Google Cloud account"), qPrintable(messages.join(" | ")));
     }
@@ -395,7 +396,7 @@ private slots:
                                                      "configmaps=\\d+ pvs=\\d+$"));
         QVERIFY2(core.match(refreshLines.at(1)).hasMatch(), qPrintable(refreshLines.at(1)));
         QVERIFY2(done.match(refreshLines.at(2)).hasMatch(), qPrintable(refreshLines.at(2)));
-        const auto events = f.diagnostics.events(f.record.id);
+        const auto events = test::settle(f.diagnostics).events(f.record.id);
         QVERIFY(
             std::ranges::any_of(events, [](const auto &e) { return e.message.startsWith("Connected to Kubernetes"); }));
     }
@@ -1141,13 +1142,13 @@ private slots:
         f.connect();
         QVERIFY(f.waitFor(
             [&] { return f.state().connectionStatus.kind == ClusterConnectionStatus::Kind::unauthorized; }));
-        const auto events = f.diagnostics.events(f.record.id);
+        const auto events = test::settle(f.diagnostics).events(f.record.id);
         QVERIFY2(std::ranges::any_of(events,
                                      [](const K8sConnectionEvent &e) {
                                          return e.message.contains(
                                              "Vault is not configured (set the server URL and token in Settings).");
                                      }),
-                 qPrintable(f.diagnostics.diagnosticsText(f.record.id)));
+                 qPrintable(test::settle(f.diagnostics).diagnosticsText(f.record.id)));
     }
 
     // A plug-in named bare is found on the login shell's PATH (through env); one that fails, or
@@ -1194,14 +1195,14 @@ private slots:
             const auto kind = f.state().connectionStatus.kind;
             return kind != ClusterConnectionStatus::Kind::connecting && kind != ClusterConnectionStatus::Kind::unknown;
         }));
-        const auto events = f.diagnostics.events(f.record.id);
+        const auto events = test::settle(f.diagnostics).events(f.record.id);
         const auto execEvent = std::ranges::find_if(events, [](const auto &e) { return e.stage == "Exec Auth"; });
         if (event.isEmpty()) {
             QCOMPARE(f.state().connectionStatus.kind, ClusterConnectionStatus::Kind::connected);
             QVERIFY(execEvent == events.end());
             return;
         }
-        QVERIFY2(execEvent != events.end(), qPrintable(f.diagnostics.diagnosticsText(f.record.id)));
+        QVERIFY2(execEvent != events.end(), qPrintable(test::settle(f.diagnostics).diagnosticsText(f.record.id)));
         QCOMPARE(execEvent->severity, K8sConnectionEventSeverity::error);
         QVERIFY2(execEvent->message.startsWith(event), qPrintable(execEvent->message));
     }
@@ -1316,7 +1317,7 @@ private slots:
             return kind != ClusterConnectionStatus::Kind::connecting && kind != ClusterConnectionStatus::Kind::unknown;
         }));
         QCOMPARE(int(f.state().connectionStatus.kind), status);
-        const auto events = f.diagnostics.events(f.record.id);
+        const auto events = test::settle(f.diagnostics).events(f.record.id);
         // Refused credentials and a refused request are told apart.
         const QString expected = setup == "403"
             ? QStringLiteral("Kubernetes API returned 401/403 Unauthorized. Cluster connection aborted.")
@@ -1328,12 +1329,12 @@ private slots:
                                          return e.severity == K8sConnectionEventSeverity::error && e.stage == "API"
                                              && e.message.startsWith(expected);
                                      }),
-                 qPrintable(f.diagnostics.diagnosticsText(f.record.id)));
+                 qPrintable(test::settle(f.diagnostics).diagnosticsText(f.record.id)));
         if (status == int(ClusterConnectionStatus::Kind::unreachable))
             QVERIFY2(f.state().connectionStatus.displayText().contains(summary),
                      qPrintable(f.state().connectionStatus.displayText()));
-        QVERIFY(f.diagnostics.failed(f.record.id));
-        QCOMPARE(f.diagnostics.autoPresentClusterId(), f.record.id);
+        QVERIFY(test::settle(f.diagnostics).failed(f.record.id));
+        QCOMPARE(test::settle(f.diagnostics).autoPresentClusterId(), f.record.id);
         if (setup == "ca")
             QVERIFY(std::ranges::any_of(events, [](const auto &e) { return e.stage == "TLS"; }));
         // The raw probe's log line: the address asked, the class and summary, how long it took
@@ -1478,7 +1479,7 @@ private slots:
                 queue.advance(std::chrono::milliseconds(5000));
         }
         QCOMPARE(f.state().connectionStatus.kind, ClusterConnectionStatus::Kind::unreachable);
-        QVERIFY(f.diagnostics.failed(f.record.id));
+        QVERIFY(test::settle(f.diagnostics).failed(f.record.id));
 
         server.server.versionStatus = 0;
         queue.advance(std::chrono::milliseconds(1000));
@@ -1491,7 +1492,7 @@ private slots:
         QCOMPARE(runtime->watchCount(), 8);
         QCOMPARE(runtime->unreachableStreak(), 0);
         // Connected again: the attempt's errors no longer mark the cluster failed.
-        QVERIFY(!f.diagnostics.failed(f.record.id));
+        QVERIFY(!test::settle(f.diagnostics).failed(f.record.id));
     }
 
     // What a connect writes before it hands over to the runtime: the provider it detected (none
@@ -1569,7 +1570,7 @@ private slots:
         // Debug lines and entries are kept apart: each list is in its own order, merged by the
         // order connect writes them (entries first where both come from one step).
         QStringList entries, lines;
-        for (const K8sConnectionEvent &event : f.diagnostics.events(f.record.id))
+        for (const K8sConnectionEvent &event : test::settle(f.diagnostics).events(f.record.id))
             if (shown.contains(event.stage))
                 entries << toRaw(event.severity) + u' ' + event.stage + u": "_s + event.message;
         for (const K8sDebugLog::Entry &entry : debug)
@@ -1812,11 +1813,11 @@ private slots:
         QVERIFY(!report.isBlocking());
         QCOMPARE(report.gcpAuthState->accounts, QStringList({"ada@example.com", "bob@example.com"}));
         QVERIFY(f.waitFor([&] {
-            const auto events = f.diagnostics.events(id);
+            const auto events = test::settle(f.diagnostics).events(id);
             return std::ranges::any_of(
                 events, [](const auto &e) { return e.message == "Signed in to Google Cloud as ada@example.com"; });
         }));
-        QVERIFY(!f.diagnostics.failed(id));
+        QVERIFY(!test::settle(f.diagnostics).failed(id));
 
         // Signed out, and no application default credentials: the error says how to sign in,
         // the warning follows it.
@@ -1826,7 +1827,7 @@ private slots:
         f.store.validateProviderDependencies(id, KubernetesClusterRecord::CloudProvider::gke);
         QVERIFY(f.waitFor([&] { return f.state().providerDiagnostic.has_value(); }));
         QStringList auth;
-        for (const auto &e : f.diagnostics.events(id))
+        for (const auto &e : test::settle(f.diagnostics).events(id))
             if (e.stage == QStringLiteral("Auth"))
                 auth << e.message + u'|' + e.remediation.value_or(QString()) + u'|' + e.command.value_or(QString());
         QCOMPARE(auth, QStringList({"No active Google Cloud account|Authenticate, then Retry:|gcloud auth login",
@@ -1840,8 +1841,8 @@ private slots:
         f.store.validateProviderDependencies(id, KubernetesClusterRecord::CloudProvider::gke);
         QVERIFY(f.waitFor([&] { return f.state().providerDiagnostic.has_value(); }));
         QVERIFY(f.state().providerDiagnostic->isBlocking());
-        QVERIFY(f.diagnostics.failed(id));
-        const auto events = f.diagnostics.events(id);
+        QVERIFY(test::settle(f.diagnostics).failed(id));
+        const auto events = test::settle(f.diagnostics).events(id);
         QVERIFY(std::ranges::any_of(events, [](const auto &e) {
             return e.message.startsWith("gcloud not installed — ")
                 && e.command == QStringLiteral("sudo apt-get install google-cloud-cli")
@@ -1849,9 +1850,9 @@ private slots:
         }));
 
         // OpenShift and generic clusters have nothing to check.
-        const qsizetype before = f.diagnostics.events(id).size();
+        const qsizetype before = test::settle(f.diagnostics).events(id).size();
         f.store.validateProviderDependencies(id, KubernetesClusterRecord::CloudProvider::openshift);
-        QCOMPARE(f.diagnostics.events(id).size(), before);
+        QCOMPARE(test::settle(f.diagnostics).events(id).size(), before);
     }
 
     // An Azure cluster: a tool found is resolved with its path, a missing optional one is a
@@ -1878,7 +1879,7 @@ private slots:
             QStringList entries;
             if (!f.waitFor([&] { return f.state().providerDiagnostic.has_value(); }))
                 return QStringList{u"no report"_s};
-            for (const K8sConnectionEvent &e : f.diagnostics.events(id))
+            for (const K8sConnectionEvent &e : test::settle(f.diagnostics).events(id))
                 if (e.stage != QStringLiteral("Connect"))
                     entries << QStringList{toRaw(e.severity), e.stage, e.message, e.remediation.value_or(u"-"_s),
                                            e.command.value_or(u"-"_s), e.docsURL.value_or(u"-"_s)}
@@ -1892,7 +1893,7 @@ private slots:
         QCOMPARE(checkEntries(), (QStringList{validating,
                                               u"info|Dependencies|Resolved kubelogin|-|"_s + kubelogin.fileName() + u"|-"_s,
                                               azMissing}));
-        QVERIFY(!f.diagnostics.failed(id));
+        QVERIFY(!test::settle(f.diagnostics).failed(id));
 
         QVERIFY(kubelogin.remove());
         QCOMPARE(checkEntries(),
@@ -1900,7 +1901,7 @@ private slots:
                               u"error|Dependencies|kubelogin not installed — Azure AD authentication for AKS clusters|-|-|"
                               "https://azure.github.io/kubelogin/install.html"_s,
                               azMissing}));
-        QVERIFY(f.diagnostics.failed(id));
+        QVERIFY(test::settle(f.diagnostics).failed(id));
     }
 };
 

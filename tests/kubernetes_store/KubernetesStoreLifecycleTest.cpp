@@ -1,3 +1,4 @@
+#include "DiagnosticsSettle.h"
 #include "LiveKubeconfigHome.h"
 #include "TestRegistry.h"
 #include "core/BackgroundPool.h"
@@ -417,7 +418,7 @@ contexts:
         QVERIFY(moved.server.http().requests().isEmpty());
         QCOMPARE(f.store.cluster(id)->serverURL, imported);
         QCOMPARE(KubeconfigSnapshot::server(*f.store.cluster(id), *KubeconfigSnapshot::read(id)), imported);
-        const auto events = f.diagnostics.events(id);
+        const auto events = test::settle(f.diagnostics).events(id);
         QVERIFY(std::ranges::any_of(events, [](const K8sConnectionEvent &e) {
             return e.severity == K8sConnectionEventSeverity::warning && e.message.contains("now points at");
         }));
@@ -465,7 +466,7 @@ contexts:
 
         // The stages this attempt logged (an attempt begins with an empty log).
         const auto transportEvents = [&] {
-            const QList<K8sConnectionEvent> events = f.diagnostics.events(id);
+            const QList<K8sConnectionEvent> events = test::settle(f.diagnostics).events(id);
             return std::count_if(events.cbegin(), events.cend(),
                                  [](const K8sConnectionEvent &e) { return e.stage == QStringLiteral("Transport"); });
         };
@@ -599,7 +600,7 @@ contexts:
         QVERIFY(!f.store.runtime(record.id));
         QCOMPARE(f.store.state(record.id).connectionStatus.kind, ClusterConnectionStatus::Kind::unknown);
         QVERIFY(!f.store.state(record.id).isLoading);
-        QVERIFY(f.diagnostics.events(record.id).isEmpty());
+        QVERIFY(test::settle(f.diagnostics).events(record.id).isEmpty());
     }
 
     // A YAML session opened in the drawer goes on in a tab as a one-shot request: a create form
@@ -663,7 +664,7 @@ contexts:
         auto report = f.store.state(record.id).providerDiagnostic;
         QVERIFY(report && report->isBlocking());
         QVERIFY(!f.store.runtime(record.id));
-        QVERIFY(f.diagnostics.events(record.id).isEmpty()); // no attempt began
+        QVERIFY(test::settle(f.diagnostics).events(record.id).isEmpty()); // no attempt began
 
         QFile kubelogin(tools.filePath(QStringLiteral("kubelogin")));
         QVERIFY(kubelogin.open(QIODevice::WriteOnly));
@@ -674,7 +675,7 @@ contexts:
         report = f.store.state(record.id).providerDiagnostic;
         QVERIFY(report && !report->isBlocking());
         QVERIFY(f.store.runtime(record.id));
-        const QList<K8sConnectionEvent> events = f.diagnostics.events(record.id);
+        const QList<K8sConnectionEvent> events = test::settle(f.diagnostics).events(record.id);
         QVERIFY(!events.isEmpty());
         QCOMPARE(events.first().message, QStringLiteral("Starting connection to aks-shop\u2026"));
         QVERIFY(f.connected(record.id));

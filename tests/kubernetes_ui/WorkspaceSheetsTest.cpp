@@ -1,3 +1,4 @@
+#include "DiagnosticsSettle.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 #include "platform/ui/Motion.h"
@@ -592,6 +593,7 @@ private slots:
         s.diagnostics.beginAttempt(other, QStringLiteral("other"), true);
         s.diagnostics.record(other, K8sConnectionEventSeverity::error, QStringLiteral("Connect"),
                              QStringLiteral("refused"));
+        test::settle(s.diagnostics);
         QCOMPARE(s.diagnostics.autoPresentClusterId(), other);
         QVERIFY(!s.view->diagnosticsSheet());
         s.diagnostics.clearAutoPresent();
@@ -599,6 +601,7 @@ private slots:
         s.diagnostics.beginAttempt(s.f.record.id, QStringLiteral("prod"), true);
         s.diagnostics.record(s.f.record.id, K8sConnectionEventSeverity::error, QStringLiteral("TLS"),
                              QStringLiteral("certificate signed by unknown authority"));
+        test::settle(s.diagnostics);
         K8sConnectionDiagnosticsSheet *sheet = s.view->diagnosticsSheet();
         QVERIFY(sheet);
         saveShot(*sheet, QStringLiteral("diagnostics-sheet"));
@@ -625,6 +628,7 @@ private slots:
         QVERIFY(first);
         first->retry();
         QTRY_COMPARE_WITH_TIMEOUT(s.reconnects.size(), 2, hang);
+        test::settle(s.diagnostics);
         QCOMPARE(s.diagnostics.autoPresentClusterId(), s.f.record.id);
         QTRY_VERIFY_WITH_TIMEOUT(!first, hang);
         QVERIFY(s.view->diagnosticsSheet());

@@ -2,7 +2,6 @@
 
 #include <QMetaObject>
 #include <QPointer>
-#include <QThread>
 
 namespace obre {
 
@@ -57,10 +56,8 @@ void K8sConnectionDiagnostics::record(const QUuid &clusterId, K8sConnectionEvent
     event.remediation = remediation;
     event.command = command;
     event.docsURL = docsURL;
-    if (QThread::currentThread() == thread()) {
-        append(event, clusterId);
-        return;
-    }
+    // Even on the main thread the event joins the list a turn later, so that the appends run in
+    // the order they were queued whichever thread recorded them.
     QMetaObject::invokeMethod(
         this, [this, event, clusterId] { append(event, clusterId); }, Qt::QueuedConnection);
 }
