@@ -87,6 +87,8 @@ QString OBREBackendConfiguration::ConfigurationError::description() const
     switch (kind) {
     case Kind::malformedSupabaseURL:
         return QStringLiteral("OBRESupabaseURL is not a valid URL: ") + text;
+    // The settings come from the environment and OBRE.conf (there is no application bundle with
+    // a property list here), so the texts name those places and the README's setup section.
     case Kind::missingSupabaseURL:
         return QStringLiteral("OBRESupabaseURL is not set in the environment or OBRE.conf. Add your Supabase project "
                               "URL (see README.md, \u201CThe two commands\u201D).");

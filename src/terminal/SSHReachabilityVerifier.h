@@ -30,6 +30,9 @@ public:
 
     void verify(std::stop_token stop, std::function<void(ProbeOutcome)> done) override;
 
+    // The error of a connection that failed with this system error code (errno).
+    static ReachabilityError errorForConnectFailure(int code);
+
 private:
     struct Endpoint {
         HostName host;

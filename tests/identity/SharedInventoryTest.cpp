@@ -196,6 +196,26 @@ private slots:
         QCOMPARE(shared.sharedSSHHostsFromOthers().size(), 3);
     }
 
+    // Signed out, a refresh reads nothing and keeps what the last one read: the views hide it
+    // by the phase themselves.
+    void refreshWhileSignedOutKeepsTheLists()
+    {
+        signIn();
+        SharedInventoryState shared(*identity);
+        QTRY_COMPARE_WITH_TIMEOUT(shared.sharedSSHHostsFromOthers().size(), 2, 60000);
+        const QSet<QUuid> hosts = shared.sharedSSHHostIDs();
+        const QSet<QUuid> clusters = shared.sharedK8sClusterIDs();
+        IdentityBackendFixture::run(identity->signOut());
+        QVERIFY(!identity->isAuthenticated());
+        const qsizetype requests = backend->server.http().requests().size();
+        IdentityBackendFixture::run(shared.refresh());
+        QCOMPARE(shared.refreshState().kind, SharedInventoryState::RefreshState::Kind::idle);
+        QCOMPARE(backend->server.http().requests().size(), requests);
+        QCOMPARE(shared.sharedSSHHostIDs(), hosts);
+        QCOMPARE(shared.sharedK8sClusterIDs(), clusters);
+        QCOMPARE(shared.sharedSSHHostsFromOthers().size(), 2);
+    }
+
     // A row lacking a column fails its whole table: no partial list reads as rows withdrawn.
     void oneUnreadableRowFailsTheRefresh_data()
     {

@@ -11,6 +11,12 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace obre;
 using namespace obre::test;
 
@@ -100,6 +106,13 @@ private slots:
             << "-oProxyCommand=x" << qint64(22) << false << "DNS lookup failed (-oProxyCommand=x)";
         QTest::newRow("port -1") << "127.0.0.1" << qint64(-1) << false << "DNS lookup failed (127.0.0.1)";
         QTest::newRow("port 65536") << "127.0.0.1" << qint64(65536) << false << "DNS lookup failed (127.0.0.1)";
+        // The system refuses these before any packet leaves: the probe reports its own code.
+        QTest::newRow("multicast address") << "224.0.0.1" << qint64(22) << false << "Host unreachable";
+        if (const int v6 = ::socket(AF_INET6, SOCK_STREAM, 0); v6 >= 0) { // a machine without IPv6 has no such row
+            ::close(v6);
+            QTest::newRow("link-local address without its interface")
+                << "fe80::1" << qint64(22) << false << QString::fromLocal8Bit(strerror(EINVAL));
+        }
         QTest::newRow("stopped while connecting") << "127.0.0.1" << closedPort << true << "Probe cancelled";
     }
 
@@ -113,6 +126,32 @@ private slots:
         session.host = host;
         session.port = port;
         QCOMPARE(probe(*SSHReachabilityVerifier::forSession(session), stopAtOnce), expected);
+    }
+
+    // A failed connect reads as the system's error code says.
+    void connectFailureByErrorCode_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        using K = ReachabilityError::Kind;
+        QTest::newRow("network unreachable") << ENETUNREACH << int(K::hostUnreachable) << "Host unreachable";
+        QTest::newRow("host unreachable") << EHOSTUNREACH << int(K::hostUnreachable) << "Host unreachable";
+        QTest::newRow("timed out") << ETIMEDOUT << int(K::timeout) << "Connection timed out";
+        QTest::newRow("refused") << ECONNREFUSED << int(K::connectionRefused) << "Connection refused";
+        QTest::newRow("other code keeps it") << EACCES << int(K::posix) << QString::fromLocal8Bit(strerror(EACCES));
+    }
+
+    void connectFailureByErrorCode()
+    {
+        QFETCH(int, code);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        const ReachabilityError error = SSHReachabilityVerifier::errorForConnectFailure(code);
+        QCOMPARE(int(error.kind), kind);
+        QCOMPARE(error.reasonText(), text);
+        if (error.kind == ReachabilityError::Kind::posix)
+            QCOMPARE(error.code, code);
     }
 
     void listeningPortIsReachedAndTheConnectionClosed()
