@@ -236,6 +236,25 @@ private slots:
         QVERIFY(qHash(loki) != qHash(emptyIcon));
     }
 
+    // The nine repositories the catalog loads, in the order every consumer walks them, each
+    // over HTTPS with its index under the repository's own path.
+    void builtInRepositories()
+    {
+        QStringList shown;
+        for (const HelmRepository &repository : HelmRepository::builtIn()) {
+            QCOMPARE(repository.url.scheme(), u"https"_s);
+            QCOMPARE(repository.indexUrl().path(), repository.url.path() + u"/index.yaml"_s);
+            shown << repository.id + u'|' + repository.displayName + u'|' + repository.url.path();
+        }
+        QCOMPARE(shown, (QStringList{u"bitnami|Bitnami|/bitnami"_s, u"grafana|Grafana|/helm-charts"_s,
+                                     u"prometheus-community|Prometheus Community|/helm-charts"_s,
+                                     u"ingress-nginx|Ingress NGINX|/ingress-nginx"_s, u"cert-manager|Cert Manager|"_s,
+                                     u"argo|Argo|/argo-helm"_s, u"hashicorp|HashiCorp|"_s, u"istio|Istio|/charts"_s,
+                                     u"datadoghq|Datadog|"_s}));
+        QCOMPARE(HelmRepository::find(HelmRepository::builtIn(), u"datadoghq"_s)->displayName, u"Datadog"_s);
+        QVERIFY(!HelmRepository::find(HelmRepository::builtIn(), u"datadog"_s));
+    }
+
     void brands()
     {
         QCOMPARE(HelmRepositoryBrand::brand(u"bitnami"_s).accentColor, u"#0FA9E6"_s);

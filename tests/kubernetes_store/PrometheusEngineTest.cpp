@@ -260,6 +260,29 @@ private slots:
         QVERIFY(!f.logged(QStringLiteral("NODE LABEL SELECTED")));
     }
 
+    // A cluster whose node list is empty: the detection says so in two lines, probes nothing
+    // and leaves the label "node"; discovery goes on to the sanity probe and polling.
+    void nodeLabelWithoutNodesProbesNothing()
+    {
+        MetricsFixture f(1, false);
+        f.cluster().server.server.unservedResource.insert(QStringLiteral("nodes"));
+        f.cluster().servePrometheusAt(kService);
+        f.connect();
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+        QCOMPARE(f.prometheus.nodeLabel(f.id()), "node");
+        const QString prefix =
+            QStringLiteral("[Prometheus] [") + f.id().toString(QUuid::WithoutBraces).toUpper().left(8);
+        const qsizetype start = f.lines.indexOf(prefix + QStringLiteral("] NODE LABEL DETECT — k8s nodes: []"));
+        QVERIFY(start >= 0);
+        QCOMPARE(f.lines.value(start + 1),
+                 prefix + QStringLiteral("] NODE LABEL DETECT — no nodes loaded yet, defaulting to 'node'"));
+        QVERIFY(!f.logged(QStringLiteral("probe label '")));
+        for (const QString &query : f.cluster().prometheus.queries)
+            QVERIFY2(!query.startsWith(QStringLiteral("count(container_cpu_usage_seconds_total"))
+                         && !query.startsWith(QStringLiteral("topk(3,")),
+                     qPrintable(query));
+    }
+
     // Every poll appends one sample to each list; this engine keeps the newest 60 (the
     // metrics-server engine cuts to 20), oldest first, each sample carrying the raw text.
     void pollsKeepTheNewestSixtySamples()

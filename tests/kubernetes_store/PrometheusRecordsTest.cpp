@@ -37,6 +37,14 @@ private slots:
         QTest::newRow("sample of one element")
             << QByteArray(R"({"status":"success","data":{"result":[{"metric":{},"value":[12.5]}]}})") << false
             << false << 0;
+        QTest::newRow("null result type")
+            << QByteArray(R"({"status":"success","data":{"resultType":null,"result":[]}})") << true << true << 0;
+        QTest::newRow("result type of another type")
+            << QByteArray(R"({"status":"success","data":{"resultType":3,"result":[]}})") << false << false << 0;
+        QTest::newRow("status of another type") << QByteArray(R"({"status":1,"data":{"result":[]}})") << false << false
+                                                << 0;
+        QTest::newRow("scalar result") << QByteArray(R"({"status":"success","data":{"resultType":"scalar","result":[1,"2"]}})")
+                                       << false << false << 0;
         QTest::newRow("web page") << QByteArray("<html><body>Grafana</body></html>") << false << false << 0;
     }
 

@@ -287,6 +287,16 @@ private slots:
             K8sResource::pdbs, R"({"metadata":{"name":"all"},"spec":)" + spec + "}");
         QCOMPARE(sectionTitles(content).contains(u"SELECTOR"_s), !selector.isEmpty());
         QCOMPARE(rowsUnder(content, u"SELECTOR"_s), selector);
+        // Key-value entries in the fixed-width face; the placeholder takes two lines.
+        bool inSection = false;
+        for (const InspBlock &block : content.blocks) {
+            if (const auto *title = std::get_if<InspSectionTitle>(&block))
+                inSection = title->title == u"SELECTOR";
+            else if (const auto *row = std::get_if<InspRowData>(&block); row && inSection) {
+                QVERIFY2(row->entry && row->monospaced, qPrintable(row->label));
+                QCOMPARE(row->valueLines, row->label == u"—" ? 2 : 1);
+            }
+        }
     }
 
     void quotaGrades_data()

@@ -114,8 +114,10 @@ std::expected<PromResponse<Data>, QString> decodeEnvelope(const QByteArray &body
         return std::unexpected(QStringLiteral("the answer is not a JSON object"));
     PromResponse<Data> response;
     const auto status = root.member("status");
-    if (!status || !status->isString())
+    if (!status || status->isNull())
         return std::unexpected(missing(QStringLiteral("status")));
+    if (!status->isString())
+        return std::unexpected(QStringLiteral("\"status\" is not a string"));
     response.status = *status->toString();
     const auto data = root.member("data");
     if (!data || data->isNull())
@@ -123,8 +125,12 @@ std::expected<PromResponse<Data>, QString> decodeEnvelope(const QByteArray &body
     if (!data->isObject())
         return std::unexpected(QStringLiteral("\"data\" is not an object"));
     Data decoded;
-    if (const auto type = data->member("resultType"); type && type->isString())
+    // Optional, but a result type of another JSON type fails the answer like any other field.
+    if (const auto type = data->member("resultType"); type && !type->isNull()) {
+        if (!type->isString())
+            return std::unexpected(QStringLiteral("\"resultType\" is not a string"));
         decoded.resultType = type->toString();
+    }
     const auto result = data->member("result");
     if (!result || result->isNull())
         return std::unexpected(missing(QStringLiteral("result")));

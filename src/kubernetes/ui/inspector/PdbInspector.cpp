@@ -18,17 +18,17 @@ void appendSelector(QList<InspBlock> &blocks, const PodDisruptionBudget &budget)
     if (selector && selector->matchLabels && !selector->matchLabels->isEmpty()) {
         blocks.append(InspSectionTitle{QStringLiteral("SELECTOR")});
         for (auto it = selector->matchLabels->cbegin(); it != selector->matchLabels->cend(); ++it)
-            blocks.append(insp::monoRow(it.key(), it.value()));
+            blocks.append(insp::entryRow(it.key(), it.value()));
         return;
     }
     switch (budget.reach()) {
     case PodDisruptionBudget::Reach::everyPod:
         blocks.append(InspSectionTitle{QStringLiteral("SELECTOR")});
-        blocks.append(insp::monoRow(QStringLiteral("—"), QStringLiteral("<empty selector — matches every pod in the namespace>"), 2));
+        blocks.append(insp::entryRow(QStringLiteral("—"), QStringLiteral("<empty selector — matches every pod in the namespace>"), 2));
         break;
     case PodDisruptionBudget::Reach::noPods:
         blocks.append(InspSectionTitle{QStringLiteral("SELECTOR")});
-        blocks.append(insp::monoRow(QStringLiteral("—"), QStringLiteral("<no selector — matches no pods>"), 2));
+        blocks.append(insp::entryRow(QStringLiteral("—"), QStringLiteral("<no selector — matches no pods>"), 2));
         break;
     case PodDisruptionBudget::Reach::selected:
         break;
