@@ -216,6 +216,28 @@ private slots:
         QCOMPARE(footer[1]->geometry().top() - footer[0]->geometry().bottom() - 1, 2);
         QWidget *bar = warned.findChild<MonitoringUsageBar *>();
         QCOMPARE(footer[0]->geometry().top() - bar->geometry().bottom() - 1, 7);
+        // The value line stands on the reading's baseline, the sparkline at least 20 from the
+        // reading however narrow the card; the kind's symbol is drawn at the title's 12.
+        auto *reading = warned.findChild<QLabel *>(QStringLiteral("MetricReading"));
+        auto *trend = warned.findChild<MonitoringSparklineView *>();
+        QVERIFY(reading && trend && trend->isVisible());
+        for (const int width : {300, 170}) {
+            warned.resize(width, warned.sizeHint().height());
+            QTRY_COMPARE(warned.width(), width);
+            QCoreApplication::processEvents();
+            const QFontMetrics metrics(reading->font());
+            const int baseline = reading->y() + (reading->height() - metrics.height()) / 2 + metrics.ascent();
+            QVERIFY2(std::abs(trend->geometry().bottom() + 1 - baseline) <= 1,
+                     qPrintable(u"%1 %2"_s.arg(trend->geometry().bottom() + 1).arg(baseline)));
+            QVERIFY(trend->x() - (reading->x() + reading->width()) >= 20);
+        }
+        QCOMPARE(trend->x() - (reading->x() + reading->width()), 20);
+        QLabel *symbol = nullptr;
+        for (QLabel *label : warned.findChildren<QLabel *>())
+            if (!symbol && !label->pixmap().isNull())
+                symbol = label;
+        QVERIFY(symbol);
+        QCOMPARE(symbol->pixmap().deviceIndependentSize(), QSizeF(12, 12));
 
         int taps = 0;
         MonitoringMetricRow tappable(MonitoringMetricKind::disk, 50, std::nullopt, thresholds, coverage, [&] { ++taps; });
@@ -253,14 +275,15 @@ private slots:
             QCOMPARE(reading->font().pixelSize(), full);
             QCOMPARE(reading->text(), percent ? QStringLiteral("50%") : QStringLiteral("Not collected"));
 
+            // The card's padding and the space of at least 12 after the reading.
             const int wide = reading->width();
-            row.resize(28 + wide * 8 / 10, row.height());
+            row.resize(28 + 12 + wide * 8 / 10, row.height());
             QTRY_VERIFY(reading->font().pixelSize() < full);
             QVERIFY(reading->font().pixelSize() >= qRound(full * 0.7));
             QVERIFY(!reading->text().contains(QChar(0x2026)));
             if (percent)
                 continue;
-            row.resize(28 + wide / 3, row.height());
+            row.resize(28 + 12 + wide / 3, row.height());
             QTRY_COMPARE(reading->font().pixelSize(), qRound(full * 0.7));
             QVERIFY(reading->text().endsWith(QChar(0x2026)));
         }

@@ -4,6 +4,7 @@
 #include "platform/ui/FittedLabel.h"
 #include "platform/ui/Symbols.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -32,7 +33,7 @@ MonitoringMetricRow::MonitoringMetricRow(MonitoringMetricKind kind, std::optiona
     auto *title = new QHBoxLayout;
     title->setSpacing(6);
     auto *symbol = new QLabel(this);
-    symbol->setPixmap(Symbols::icon(symbolName(kind), QColor(MonitoringColors::secondaryText)).pixmap(14, 14));
+    symbol->setPixmap(Symbols::icon(symbolName(kind), QColor(MonitoringColors::secondaryText)).pixmap(12, 12));
     title->addWidget(symbol);
     title->addWidget(monitoringLabel(obre::title(kind).toUpper(), 11, QFont::DemiBold, MonitoringColors::secondaryText,
                                      this, 0.4));
@@ -51,11 +52,17 @@ MonitoringMetricRow::MonitoringMetricRow(MonitoringMetricKind kind, std::optiona
     reading->setObjectName(QStringLiteral("MetricReading"));
     reading->setTextInteractionFlags(Qt::TextSelectableByMouse);
     value->addWidget(reading, 0, Qt::AlignBottom);
-    value->addSpacing(4);
+    // A flexible space of at least 4 with the line's 8 on either side: 12 here, and the
+    // layout's spacing before the sparkline when there is one.
+    value->addSpacing(12);
     value->addStretch();
     auto *sparkline = new MonitoringSparklineView(points, QColor(m_face.tint), 22, true, this);
     sparkline->setMaximumWidth(92);
-    value->addWidget(sparkline, 1, Qt::AlignBottom);
+    // The line is aligned on the reading's baseline: the sparkline's bottom edge sits on it.
+    auto *onBaseline = new QVBoxLayout;
+    onBaseline->setContentsMargins(0, 0, 0, QFontMetrics(reading->font()).descent());
+    onBaseline->addWidget(sparkline, 0, Qt::AlignBottom);
+    value->addLayout(onBaseline, 1);
     column->addLayout(value);
 
     column->addWidget(new MonitoringUsageBar(m_face.barFraction, QColor(m_face.tint), 5, this));
