@@ -282,7 +282,7 @@ private slots:
         auto form = validBinding();
         form.groups = {QStringLiteral("ops"), QString()};
         form.serviceAccounts = {{QStringLiteral("builder"), QStringLiteral("ci")}};
-        const auto manifest = bindingManifest(form, false);
+        const auto manifest = RBACManifestBuilder::roleBindingYAML(form);
         QVERIFY2(manifest, qPrintable(manifest.error()));
         const auto documents = yamlDocuments(*manifest);
         QCOMPARE(documents.size(), 1u);
@@ -298,7 +298,7 @@ private slots:
         QVERIFY(!doc["subjects"][2]["apiGroup"]);
         QCOMPARE(scalar(doc["roleRef"]["name"]), "pod-reader");
 
-        const auto cluster = bindingManifest(form, true);
+        const auto cluster = RBACManifestBuilder::clusterRoleBindingYAML(form);
         QVERIFY(cluster);
         const YAML::Node clusterDoc = yamlDocuments(*cluster).front();
         QCOMPARE(scalar(clusterDoc["kind"]), "ClusterRoleBinding");
@@ -313,14 +313,14 @@ private slots:
             auto form = validBinding();
             if (text.contains(u'\n')) {
                 form.users = {text};
-                QCOMPARE(bindingManifest(form, false).error(),
+                QCOMPARE(RBACManifestBuilder::roleBindingYAML(form).error(),
                          "User and group names cannot contain control characters");
                 continue;
             }
             form.users = {text};
             form.groups = {text};
             form.roleRef->name = text;
-            const auto manifest = bindingManifest(form, false);
+            const auto manifest = RBACManifestBuilder::roleBindingYAML(form);
             QVERIFY2(manifest, qPrintable(text));
             const auto documents = yamlDocuments(*manifest);
             QCOMPARE(documents.size(), 1u);
@@ -342,19 +342,19 @@ private slots:
         for (const QString &text : injections()) {
             auto binding = validBinding();
             binding.bindingName = text;
-            QVERIFY2(!bindingManifest(binding, false), qPrintable(text));
+            QVERIFY2(!RBACManifestBuilder::roleBindingYAML(binding), qPrintable(text));
             binding = validBinding();
             binding.namespaceName = text;
-            QVERIFY2(!bindingManifest(binding, false), qPrintable(text));
+            QVERIFY2(!RBACManifestBuilder::roleBindingYAML(binding), qPrintable(text));
             binding = validBinding();
             binding.serviceAccounts = {{text, QStringLiteral("ci")}};
-            QVERIFY2(!bindingManifest(binding, false), qPrintable(text));
+            QVERIFY2(!RBACManifestBuilder::roleBindingYAML(binding), qPrintable(text));
             auto role = validRole();
             role.name = text;
-            QVERIFY2(!roleManifest(role, true), qPrintable(text));
+            QVERIFY2(!RBACManifestBuilder::clusterRoleYAML(role.name, role.rules), qPrintable(text));
             role = validRole();
             role.namespaceName = text;
-            QVERIFY2(!roleManifest(role, false), qPrintable(text));
+            QVERIFY2(!RBACManifestBuilder::roleYAML(role), qPrintable(text));
         }
     }
 
@@ -365,9 +365,9 @@ private slots:
         account.name = QStringLiteral("ci-bot");
         account.automountServiceAccountToken = false;
         const QList<std::expected<QString, QString>> manifests{
-            bindingManifest(validBinding(), false), bindingManifest(validBinding(), true),
-            roleManifest(validRole(), false), roleManifest(validRole(), true),
-            obre::kube::serviceAccountManifest(account)};
+            RBACManifestBuilder::roleBindingYAML(validBinding()), RBACManifestBuilder::clusterRoleBindingYAML(validBinding()),
+            RBACManifestBuilder::roleYAML(validRole()), RBACManifestBuilder::clusterRoleYAML(validRole().name, validRole().rules),
+            RBACManifestBuilder::serviceAccountYAML(account)};
         for (const auto &manifest : manifests) {
             QVERIFY2(manifest, qPrintable(manifest.error()));
             QVERIFY2(manifest->endsWith(u'\n') && !manifest->endsWith(QStringLiteral("\n\n")), qPrintable(*manifest));
@@ -398,7 +398,7 @@ private slots:
             binding.groups = {text};
             binding.serviceAccounts = {{text, text}};
             binding.roleRef->name = text;
-            const auto manifest = bindingManifest(binding, false);
+            const auto manifest = RBACManifestBuilder::roleBindingYAML(binding);
             QVERIFY2(manifest, qPrintable(text));
             const YAML::Node doc = yamlDocuments(*manifest).front();
             allQuoted(doc, text);
@@ -409,7 +409,7 @@ private slots:
             role.name = text;
             role.namespaceName = text;
             role.rules.first().resourceNames = {text};
-            const auto roleText = roleManifest(role, false);
+            const auto roleText = RBACManifestBuilder::roleYAML(role);
             QVERIFY2(roleText, qPrintable(text));
             allQuoted(yamlDocuments(*roleText).front(), text);
             if (QTest::currentTestFailed())
@@ -427,10 +427,10 @@ private slots:
                      std::optional<QString>("User and group names cannot contain control characters"));
             form = validBinding();
             form.groups = {QStringLiteral("ops"), name};
-            QVERIFY(!bindingManifest(form, false));
+            QVERIFY(!RBACManifestBuilder::roleBindingYAML(form));
             form = validBinding();
             form.roleRef->name = name;
-            QCOMPARE(bindingManifest(form, false).error(), "Role names cannot contain control characters");
+            QCOMPARE(RBACManifestBuilder::roleBindingYAML(form).error(), "Role names cannot contain control characters");
         }
     }
 
@@ -445,7 +445,7 @@ private slots:
         form.annotations = {{{}, QStringLiteral("team"), QStringLiteral("{\"a\": \"b\\c\"}\nkind: Secret")}};
         form.imagePullSecrets = {QStringLiteral(" regcred"), QStringLiteral(" \t"), QStringLiteral("true")};
         form.automountServiceAccountToken = false;
-        const auto manifest = obre::kube::serviceAccountManifest(form);
+        const auto manifest = RBACManifestBuilder::serviceAccountYAML(form);
         QVERIFY2(manifest, qPrintable(manifest.error()));
         const auto documents = yamlDocuments(*manifest);
         QCOMPARE(documents.size(), 1u);
@@ -468,7 +468,7 @@ private slots:
         form.labels = {{{}, QStringLiteral(" "), QStringLiteral("x")}};
         form.annotations.clear();
         form.imagePullSecrets = {QStringLiteral("  ")};
-        const YAML::Node plain = yamlDocuments(*obre::kube::serviceAccountManifest(form)).front();
+        const YAML::Node plain = yamlDocuments(*RBACManifestBuilder::serviceAccountYAML(form)).front();
         QCOMPARE(mapKeys(plain), QStringList({"apiVersion", "kind", "metadata"}));
         QCOMPARE(mapKeys(plain["metadata"]), QStringList({"name", "namespace"}));
     }
@@ -504,7 +504,7 @@ private slots:
         const auto result = form.validate();
         QCOMPARE(result.nameError, nameError);
         QCOMPARE(result.namespaceError, namespaceError);
-        const auto manifest = obre::kube::serviceAccountManifest(form);
+        const auto manifest = RBACManifestBuilder::serviceAccountYAML(form);
         QCOMPARE(manifest.has_value(), result.isValid());
         if (!manifest)
             QCOMPARE(manifest.error(), nameError ? *nameError : *namespaceError);
@@ -562,7 +562,7 @@ private slots:
         second.verbs = {QStringLiteral("*")};
         second.resourceNames = {QStringLiteral("web")};
         form.rules.append(second);
-        const auto manifest = roleManifest(form, false);
+        const auto manifest = RBACManifestBuilder::roleYAML(form);
         QVERIFY2(manifest, qPrintable(manifest.error()));
         const auto documents = yamlDocuments(*manifest);
         QCOMPARE(documents.size(), 1u);
@@ -581,7 +581,7 @@ private slots:
                                  R"(resourceNames: ["web"])"})
             QVERIFY2(std::ranges::any_of(lines, [&](const QString &l) { return l.endsWith(QLatin1StringView(line)); }),
                      qPrintable(*manifest));
-        QCOMPARE(scalar(yamlDocuments(*roleManifest(form, true)).front()["kind"]), "ClusterRole");
+        QCOMPARE(scalar(yamlDocuments(*RBACManifestBuilder::clusterRoleYAML(form.name, form.rules)).front()["kind"]), "ClusterRole");
     }
 
     // An empty list is refused, never widened to every resource or a default verb.
@@ -589,13 +589,13 @@ private slots:
     {
         auto form = validRole();
         form.rules.first().resources.clear();
-        QCOMPARE(roleManifest(form, false).error(), "Add at least one resource");
+        QCOMPARE(RBACManifestBuilder::roleYAML(form).error(), "Add at least one resource");
         form = validRole();
         form.rules.first().verbs.clear();
-        QCOMPARE(roleManifest(form, false).error(), "Add at least one verb");
+        QCOMPARE(RBACManifestBuilder::roleYAML(form).error(), "Add at least one verb");
         form = validRole();
         form.rules.clear();
-        QCOMPARE(roleManifest(form, false).error(), "At least one rule is required");
+        QCOMPARE(RBACManifestBuilder::roleYAML(form).error(), "At least one rule is required");
     }
 
     void roleManifestKeepsRuleTextsWhole()
@@ -607,7 +607,7 @@ private slots:
             rule.resources = {text};
             rule.verbs = {text};
             rule.resourceNames = {text};
-            const auto manifest = roleManifest(form, false);
+            const auto manifest = RBACManifestBuilder::roleYAML(form);
             QVERIFY2(manifest, qPrintable(text));
             const auto documents = yamlDocuments(*manifest);
             QCOMPARE(documents.size(), 1u);

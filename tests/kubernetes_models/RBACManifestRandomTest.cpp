@@ -90,7 +90,7 @@ std::expected<YAML::Node, QString> oneDocument(const std::expected<QString, QStr
 
 QString checkBinding(const RBACCreationFormModel &form, bool clusterScoped)
 {
-    const auto document = oneDocument(bindingManifest(form, clusterScoped), form.validate(clusterScoped).isValid());
+    const auto document = oneDocument((clusterScoped ? RBACManifestBuilder::clusterRoleBindingYAML(form) : RBACManifestBuilder::roleBindingYAML(form)), form.validate(clusterScoped).isValid());
     if (!document)
         return document.error();
     const YAML::Node &doc = *document;
@@ -123,7 +123,7 @@ QString checkBinding(const RBACCreationFormModel &form, bool clusterScoped)
 QString checkRole(const RoleCreationFormModel &form, bool clusterScoped)
 {
     const auto document =
-        oneDocument(roleManifest(form, clusterScoped), RoleCreationValidation::validate(form, clusterScoped).isValid());
+        oneDocument((clusterScoped ? RBACManifestBuilder::clusterRoleYAML(form.name, form.rules) : RBACManifestBuilder::roleYAML(form)), RoleCreationValidation::validate(form, clusterScoped).isValid());
     if (!document)
         return document.error();
     Reader read;

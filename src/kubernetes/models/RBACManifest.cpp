@@ -63,8 +63,6 @@ std::optional<QString> firstOf(std::initializer_list<const std::optional<QString
     return std::nullopt;
 }
 
-} // namespace
-
 std::expected<QString, QString> bindingManifest(const RBACCreationFormModel &form, bool clusterScoped)
 {
     const auto validation = form.validate(clusterScoped);
@@ -107,7 +105,63 @@ std::expected<QString, QString> bindingManifest(const RBACCreationFormModel &for
     return finish(out);
 }
 
-std::expected<QString, QString> serviceAccountManifest(const ServiceAccountCreationFormModel &form)
+std::expected<QString, QString> roleManifest(const RoleCreationFormModel &form, bool clusterScoped)
+{
+    const auto validation = RoleCreationValidation::validate(form, clusterScoped);
+    if (const auto message = firstOf({&validation.nameError, &validation.namespaceError, &validation.rulesError}))
+        return std::unexpected(*message);
+    for (const auto &rule : validation.ruleResults)
+        if (const auto message = firstOf({&rule.resourcesError, &rule.verbsError}))
+            return std::unexpected(*message);
+
+    YAML::Emitter out;
+    out.SetIndent(2);
+    out << YAML::BeginMap;
+    header(out, clusterScoped ? "ClusterRole" : "Role", trimBlanks(form.name),
+           clusterScoped ? std::nullopt : std::optional(trimBlanks(form.namespaceName)));
+    out << YAML::Key << "rules" << YAML::Value << YAML::BeginSeq;
+    for (const auto &rule : form.rules) {
+        out << YAML::BeginMap;
+        list(out, "apiGroups", rule.apiGroups);
+        list(out, "resources", rule.resources);
+        list(out, "verbs", rule.verbs);
+        if (!rule.resourceNames.isEmpty())
+            list(out, "resourceNames", rule.resourceNames);
+        out << YAML::EndMap;
+    }
+    out << YAML::EndSeq << YAML::EndMap;
+    return finish(out);
+}
+
+} // namespace
+
+namespace RBACManifestBuilder {
+
+std::expected<QString, QString> roleBindingYAML(const RBACCreationFormModel &form)
+{
+    return bindingManifest(form, false);
+}
+
+std::expected<QString, QString> clusterRoleBindingYAML(const RBACCreationFormModel &form)
+{
+    return bindingManifest(form, true);
+}
+
+std::expected<QString, QString> roleYAML(const RoleCreationFormModel &form)
+{
+    return roleManifest(form, false);
+}
+
+std::expected<QString, QString> clusterRoleYAML(const QString &name,
+                                                const QList<RoleCreationFormModel::PolicyRuleEntry> &rules)
+{
+    RoleCreationFormModel form;
+    form.name = name;
+    form.rules = rules;
+    return roleManifest(form, true);
+}
+
+std::expected<QString, QString> serviceAccountYAML(const ServiceAccountCreationFormModel &form)
 {
     const auto validation = form.validate();
     if (const auto message = firstOf({&validation.nameError, &validation.namespaceError}))
@@ -151,32 +205,6 @@ std::expected<QString, QString> serviceAccountManifest(const ServiceAccountCreat
     return finish(out);
 }
 
-std::expected<QString, QString> roleManifest(const RoleCreationFormModel &form, bool clusterScoped)
-{
-    const auto validation = RoleCreationValidation::validate(form, clusterScoped);
-    if (const auto message = firstOf({&validation.nameError, &validation.namespaceError, &validation.rulesError}))
-        return std::unexpected(*message);
-    for (const auto &rule : validation.ruleResults)
-        if (const auto message = firstOf({&rule.resourcesError, &rule.verbsError}))
-            return std::unexpected(*message);
-
-    YAML::Emitter out;
-    out.SetIndent(2);
-    out << YAML::BeginMap;
-    header(out, clusterScoped ? "ClusterRole" : "Role", trimBlanks(form.name),
-           clusterScoped ? std::nullopt : std::optional(trimBlanks(form.namespaceName)));
-    out << YAML::Key << "rules" << YAML::Value << YAML::BeginSeq;
-    for (const auto &rule : form.rules) {
-        out << YAML::BeginMap;
-        list(out, "apiGroups", rule.apiGroups);
-        list(out, "resources", rule.resources);
-        list(out, "verbs", rule.verbs);
-        if (!rule.resourceNames.isEmpty())
-            list(out, "resourceNames", rule.resourceNames);
-        out << YAML::EndMap;
-    }
-    out << YAML::EndSeq << YAML::EndMap;
-    return finish(out);
-}
+} // namespace RBACManifestBuilder
 
 } // namespace obre::kube

@@ -133,7 +133,7 @@ RBACCreationSheet::RBACCreationSheet(K8sResource resource, QUuid clusterId, RBAC
 
 QString RBACCreationSheet::manifest() const
 {
-    return kube::bindingManifest(m_form, m_clusterScoped).value_or(QString());
+    return (m_clusterScoped ? kube::RBACManifestBuilder::clusterRoleBindingYAML(m_form) : kube::RBACManifestBuilder::roleBindingYAML(m_form)).value_or(QString());
 }
 
 bool RBACCreationSheet::showsNameHint() const

@@ -470,7 +470,7 @@ RoleCreationSheet::RoleCreationSheet(K8sResource resource, QUuid clusterId, RBAC
 
 QString RoleCreationSheet::manifest() const
 {
-    return kube::roleManifest(m_form, m_clusterScoped).value_or(QString());
+    return (m_clusterScoped ? kube::RBACManifestBuilder::clusterRoleYAML(m_form.name, m_form.rules) : kube::RBACManifestBuilder::roleYAML(m_form)).value_or(QString());
 }
 
 QList<RBACRuleEditor *> RoleCreationSheet::cards() const

@@ -169,7 +169,7 @@ ServiceAccountCreationSheet::ServiceAccountCreationSheet(K8sResource resource, Q
 
 QString ServiceAccountCreationSheet::manifest() const
 {
-    return kube::serviceAccountManifest(m_form).value_or(QString());
+    return kube::RBACManifestBuilder::serviceAccountYAML(m_form).value_or(QString());
 }
 
 QPushButton *ServiceAccountCreationSheet::suggestion(const QString &secret) const
