@@ -1469,6 +1469,23 @@ private slots:
         QVERIFY(!QFileInfo::exists(dir + "/notes.txt"));
     }
 
+    // A tab not on screen keeps its rows as they were; shown again, it takes the new listing.
+    void hiddenTabKeepsItsRowsUntilShown()
+    {
+        const QString dir = f.folder("hidden");
+        QVERIFY(writeFile(dir + "/one.txt", "1\n", 0644));
+        auto view = makeView(dir);
+        QVERIFY(waitListed(*view, dir));
+        QCOMPARE(names(view->table().items()), QStringList{"one.txt"});
+        view->hide();
+        QVERIFY(writeFile(dir + "/two.txt", "2\n", 0644));
+        view->refresh();
+        QVERIFY(waitUntil([&] { return view->browser().items().size() == 2; }));
+        QCOMPARE(names(view->table().items()), QStringList{"one.txt"});
+        view->show();
+        QCOMPARE(names(view->table().items()), QStringList({"one.txt", "two.txt"}));
+    }
+
     void remoteEditorSavesBeforeExit()
     {
         const QString dir = f.folder("edit");
