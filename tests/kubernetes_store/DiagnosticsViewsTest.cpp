@@ -134,6 +134,9 @@ private slots:
         QVERIFY(texts(view).contains(QStringLiteral("prod-eu")));
         QVERIFY(texts(view).contains(QStringLiteral("Starting connection to prod-eu…")));
         QVERIFY(texts(view).contains(QStringLiteral("Open docs")));
+        for (QPushButton *b : view.findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Open docs"))
+                QCOMPARE(b->iconSize(), QSize(9, 9));
         shoot(view, QStringLiteral("connection-updates"));
 
         view.setSearch(QStringLiteral("APT-GET"));

@@ -96,6 +96,7 @@ QWidget *eventRow(const K8sConnectionEvent &event)
         if (url.isValid() && !url.scheme().isEmpty()) {
             QPushButton *docs =
                 symbolButton(QStringLiteral("arrow.up.right.square"), QStringLiteral("Open docs"), accent, 10);
+            docs->setIconSize(QSize(9, 9)); // a 9-point symbol beside the 10-point text
             QObject::connect(docs, &QPushButton::clicked, docs, [url] { QDesktopServices::openUrl(url); });
             column->addWidget(docs, 0, Qt::AlignLeft);
         }
