@@ -471,6 +471,9 @@ QCoro::Task<bool> SFTPBrowser::sudoDownload(SFTPItem item, QString localPath, QS
     const QString partial = partialPathFor(localPath, QUuid::createUuid());
     std::optional<QString> failure = createPartial(partial, localPath);
     const bool made = !failure;
+    // A local file that cannot be written fails the download as sudo's own failures do, for the item.
+    if (failure)
+        failure = sudoFailureMessage(SFTPError{SFTPError::Kind::refused, -1, *failure}, item.name);
     Outcome outcome;
     if (made) {
         outcome = co_await m_connection->runSudo(remote::sudoReadCommand(item.path), password, partial);

@@ -150,6 +150,9 @@ private slots:
         QVERIFY(texts(view).contains(QStringLiteral("prod-eu")));
         QVERIFY(texts(view).contains(QStringLiteral("Starting connection to prod-eu…")));
         QVERIFY(texts(view).contains(QStringLiteral("Open docs")));
+        for (QPushButton *b : view.findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("Open docs"))
+                QCOMPARE(b->iconSize(), QSize(9, 9));
         shoot(view, QStringLiteral("connection-updates"));
 
         view.setSearch(QStringLiteral("APT-GET"));
@@ -285,6 +288,30 @@ private slots:
         QVERIFY(fading());
         QTRY_VERIFY(!fading());
         QTRY_COMPARE_WITH_TIMEOUT(copy->text(), QStringLiteral("Copy diagnostics"), 10000);
+    }
+
+    // A step the filter hides still counts as news: the list goes back to the last row shown,
+    // though nothing was added to it.
+    void hiddenNewStepMovesTheListToTheLastShownRow()
+    {
+        K8sConnectionDiagnostics log;
+        const QUuid id = QUuid::createUuid();
+        log.beginAttempt(id, QStringLiteral("prod-eu"), true);
+        for (int i = 0; i < 40; ++i)
+            log.record(id, K8sConnectionEventSeverity::info, QStringLiteral("Connect"), QStringLiteral("Step %1").arg(i));
+        K8sConnectionDiagnosticsView view(id, log, [] {}, {});
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setSearch(QStringLiteral("step"));
+        QScrollBar *bar = view.findChild<QScrollArea *>()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QCoreApplication::processEvents(); // the filtered list laid out again
+        bar->setValue(0);
+        const int maximum = bar->maximum();
+        log.record(id, K8sConnectionEventSeverity::warning, QStringLiteral("Auth"), QStringLiteral("hidden by the filter"));
+        QVERIFY(!texts(view).contains(QStringLiteral("hidden by the filter")));
+        QTRY_VERIFY(bar->value() >= maximum - 8); // the last row's bottom, short of the list's padding
+        QCOMPARE(bar->maximum(), maximum);
     }
 
     // "Copy diagnostics" puts the attempt on the clipboard: the header with the cluster's name,

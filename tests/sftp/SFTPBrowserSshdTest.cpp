@@ -463,6 +463,11 @@ private slots:
         QVERIFY(!QCoro::waitFor(browser->sudoDownload(itemFor(home + "/missing.conf"), local + "/missing.conf", password)));
         QVERIFY2(browser->lastError()->startsWith("File not found: "), qPrintable(*browser->lastError()));
         QCOMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden), QStringList{"copy.conf"});
+        // A local file that cannot be written is told for the item, as sudo's failures are.
+        QVERIFY(!QCoro::waitFor(browser->sudoDownload(item, local + "/no-folder/copy.conf", password)));
+        QVERIFY2(browser->lastError()->startsWith("Could not open '" + item.name + "': Could not write the local file '"),
+                 qPrintable(*browser->lastError()));
+        QVERIFY(!browser->isTransferring());
 
         QTRY_VERIFY_WITH_TIMEOUT(!AppLogger::shared().logs().isEmpty(), hang);
         QCoreApplication::processEvents();

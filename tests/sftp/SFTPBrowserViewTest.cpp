@@ -1424,6 +1424,68 @@ private slots:
         view.sudoSheet()->cancelButton()->click();
     }
 
+    // The name dialogs' answers are trimmed; an empty answer, a cancel or a rename to the same
+    // name asks nothing of the host, and the other answers make exactly the trimmed name.
+    void nameDialogsTrimAndSkipWhatChangesNothing()
+    {
+        const QString dir = f.folder("names");
+        QVERIFY(writeFile(dir + "/notes.txt", "n\n", 0644));
+        auto view = makeView(dir);
+        QVERIFY(waitListed(*view, dir));
+        const SFTPItem notes = view->table().items().first();
+        std::optional<QString> answer;
+        view->askName = [&](QWidget *, SFTPBrowserView::NameDialog, const QString &) { return answer; };
+        const qsizetype renamed = f.auditCount("file_renamed", AuditResult::success);
+        const qsizetype renameFailures = f.auditCount("file_renamed", AuditResult::failure);
+        const qsizetype created = f.auditCount("file_created", AuditResult::success);
+        const qsizetype folders = f.auditCount("folder_created", AuditResult::success);
+        for (const std::optional<QString> &nothing : {std::optional<QString>(), std::optional<QString>("  notes.txt \n"),
+                                                      std::optional<QString>("   ")}) {
+            answer = nothing;
+            view->promptRename(notes);
+        }
+        for (const std::optional<QString> &nothing : {std::optional<QString>(), std::optional<QString>(" \t ")}) {
+            answer = nothing;
+            view->promptNewFile();
+            view->promptNewFolder();
+        }
+        answer = QStringLiteral("  it's new.txt \n");
+        view->promptNewFile();
+        QVERIFY(waitUntil([&] { return QFileInfo::exists(dir + "/it's new.txt"); }));
+        answer = QStringLiteral(" a/b ");
+        view->promptNewFolder();
+        QVERIFY(waitUntil([&] { return QFileInfo(dir + "/a/b").isDir(); }));
+        answer = QStringLiteral("\trenamed.txt  ");
+        view->promptRename(notes);
+        QVERIFY(waitUntil([&] { return QFileInfo::exists(dir + "/renamed.txt"); }));
+        // Each change is on record once it has been listed again.
+        QVERIFY(waitUntil([&] {
+            return f.auditCount("file_renamed", AuditResult::success) == renamed + 1
+                && f.auditCount("file_created", AuditResult::success) == created + 1
+                && f.auditCount("folder_created", AuditResult::success) == folders + 1 && !view->browser().isLoading();
+        }));
+        QCOMPARE(f.auditCount("file_renamed", AuditResult::failure), renameFailures);
+        QCOMPARE(view->browser().lastError(), std::nullopt);
+        QVERIFY(!QFileInfo::exists(dir + "/notes.txt"));
+    }
+
+    // A tab not on screen keeps its rows as they were; shown again, it takes the new listing.
+    void hiddenTabKeepsItsRowsUntilShown()
+    {
+        const QString dir = f.folder("hidden");
+        QVERIFY(writeFile(dir + "/one.txt", "1\n", 0644));
+        auto view = makeView(dir);
+        QVERIFY(waitListed(*view, dir));
+        QCOMPARE(names(view->table().items()), QStringList{"one.txt"});
+        view->hide();
+        QVERIFY(writeFile(dir + "/two.txt", "2\n", 0644));
+        view->refresh();
+        QVERIFY(waitUntil([&] { return view->browser().items().size() == 2; }));
+        QCOMPARE(names(view->table().items()), QStringList{"one.txt"});
+        view->show();
+        QCOMPARE(names(view->table().items()), QStringList({"one.txt", "two.txt"}));
+    }
+
     void remoteEditorSavesBeforeExit()
     {
         const QString dir = f.folder("edit");

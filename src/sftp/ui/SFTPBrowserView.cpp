@@ -667,6 +667,12 @@ void SFTPBrowserView::setSortOrder(SFTPSortOrder order)
 
 void SFTPBrowserView::refreshRows()
 {
+    // A tab not on screen keeps its last rows and takes the new ones when it is shown again.
+    if (m_shown && !isVisible()) {
+        m_rowsStale = true;
+        return;
+    }
+    m_rowsStale = false;
     const QList<SFTPItem> rows = displayedItems(m_browser->items(), m_filter->text(), m_sortOrder, m_browser->folderSizes());
     const bool samePaths = rows.size() == m_model->items().size()
         && std::equal(rows.cbegin(), rows.cend(), m_model->items().cbegin(),
@@ -1248,6 +1254,8 @@ void SFTPBrowserView::showEvent(QShowEvent *event)
     // The list takes the keyboard when the tab first shows.
     if (!std::exchange(m_shown, true) && !m_editor)
         m_table->setFocus(Qt::OtherFocusReason);
+    if (m_rowsStale)
+        refreshRows();
 }
 
 void SFTPBrowserView::hideEvent(QHideEvent *event)

@@ -189,6 +189,7 @@ private:
     RemoteFileEditorView *m_editor = nullptr;
     QList<QPointer<SFTPDragStaging>> m_stagings;
     bool m_shown = false;
+    bool m_rowsStale = false; // the rows changed while the view was hidden
     CoalescedCall m_busyRefresh{nullptr, [this] { refreshBusy(); }};
     CoalescedCall m_nameFit{nullptr, [this] { fitNameColumn(); }};
 };

@@ -21,6 +21,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace obre {
 
 using namespace k8sdiag;
@@ -94,6 +96,7 @@ QWidget *eventRow(const K8sConnectionEvent &event)
         if (url.isValid() && !url.scheme().isEmpty()) {
             QPushButton *docs =
                 symbolButton(QStringLiteral("arrow.up.right.square"), QStringLiteral("Open docs"), accent, 10);
+            docs->setIconSize(QSize(9, 9)); // a 9-point symbol beside the 10-point text
             QObject::connect(docs, &QPushButton::clicked, docs, [url] { QDesktopServices::openUrl(url); });
             column->addWidget(docs, 0, Qt::AlignLeft);
         }
@@ -286,9 +289,36 @@ void K8sConnectionDiagnosticsView::rebuild()
     m_empty->setVisible(shown.isEmpty());
     m_rowsLayout->addWidget(m_empty);
     m_rowsLayout->addStretch();
-    // Follow the newest step when one arrives.
+    m_lastShownRow = shown.isEmpty() ? nullptr : m_rowById.value(shown.last()->id);
+    QList<QUuid> shownOrder;
+    shownOrder.reserve(shown.size());
+    for (const K8sConnectionEvent *event : std::as_const(shown))
+        shownOrder.append(event->id);
+    const bool sameRows = shownOrder == m_shownOrder;
+    m_shownOrder = std::move(shownOrder);
+    // Follow the newest step when the count changes. New rows grow the list, and the range
+    // change glides to its end; a step the filter hides changes no range, so the list goes
+    // to the last row shown from here.
     m_followPending = m_lastCount >= 0 && events.size() != m_lastCount && !shown.isEmpty();
     m_lastCount = events.size();
+    if (m_followPending && sameRows)
+        QMetaObject::invokeMethod(this, &K8sConnectionDiagnosticsView::followLastShownRow, Qt::QueuedConnection);
+}
+
+void K8sConnectionDiagnosticsView::followLastShownRow()
+{
+    if (!m_followPending || !m_lastShownRow)
+        return;
+    m_followPending = false;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int target = std::clamp(m_lastShownRow->geometry().bottom() + 1 - m_scroll->viewport()->height(),
+                                  bar->minimum(), bar->maximum());
+    if (target == bar->value())
+        return;
+    m_follow->stop();
+    m_follow->setStartValue(bar->value());
+    m_follow->setEndValue(target);
+    m_follow->start();
 }
 
 } // namespace obre

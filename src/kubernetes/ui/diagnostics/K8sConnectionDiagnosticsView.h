@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QUuid>
 #include <QWidget>
@@ -32,6 +33,8 @@ public:
 
 private:
     void rebuild();
+    // Moves the list so that the last shown row stands at its bottom edge.
+    void followLastShownRow();
 
     QUuid m_clusterId;
     std::function<void()> m_onClose;
@@ -49,6 +52,8 @@ private:
     // Each shown event's row (with its divider) by the event's id: a row that stays shown
     // keeps its state (a copied command's check mark, a text selection) across changes.
     QHash<QUuid, QPointer<QWidget>> m_rowById;
+    QList<QUuid> m_shownOrder; // the ids of the rows shown, in order
+    QPointer<QWidget> m_lastShownRow;
     QLabel *m_empty = nullptr;
     qsizetype m_lastCount = -1;
 };
