@@ -14,6 +14,7 @@
 #include "kubernetes/ui/drawer/K8sDrawerPanels.h"
 #include "kubernetes/ui/workspace/K8sOperationsToast.h"
 #include "kubernetes/ui/sheets/K8sScaleSheet.h"
+#include "platform/ui/HairlineRule.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceState.h"
 #include "kubernetes/workspace/ClusterHealth.h"
 #include "kubernetes/workspace/K8sClusterIssueModel.h"
@@ -227,6 +228,14 @@ private slots:
         QCOMPARE(pixmapSizes(sheet.findChild<QWidget *>(QStringLiteral("K8sScaleZeroBox"))), QList<QSizeF>{QSizeF(10, 10)});
         QCOMPARE(pixmapSizes(sheet.findChild<QWidget *>(QStringLiteral("K8sScaleErrorBox"))), QList<QSizeF>{QSizeF(11, 11)});
         QCOMPARE(sheet.arrow()->width(), 11 + 24);
+        // The stepper's count stands between two upright half-point separators 28 high.
+        const QList<HairlineRule *> separators = sheet.findChild<QWidget *>(QStringLiteral("K8sScaleStepper"))
+                                                      ->findChildren<HairlineRule *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(separators.size(), 2);
+        for (const HairlineRule *line : separators) {
+            QCOMPARE(line->color(), QColor(0x34, 0x37, 0x3F));
+            QCOMPARE(line->maximumSize(), QSize(1, 28));
+        }
     }
 
     // On PROD the typed confirmation comes first; refused, nothing is written. Confirmed, the

@@ -182,9 +182,8 @@ K8sScaleSheet::K8sScaleSheet(PendingScale pending, const QUuid &clusterId, Servi
     m_count->setAlignment(Qt::AlignCenter);
     m_count->setAccessibleName(QStringLiteral("Target replicas"));
     auto separator = [this] {
-        auto *line = new QWidget(m_stepper);
-        line->setFixedSize(1, 28);
-        line->setStyleSheet(QStringLiteral("background: #34373F;"));
+        auto *line = new HairlineRule(QColor(0x34, 0x37, 0x3F), Qt::Vertical, m_stepper);
+        line->setFixedHeight(28);
         return line;
     };
     stepper->addWidget(m_minus);
