@@ -28,7 +28,8 @@ struct HelmRun {
     QString standardError;
 
     // Standard output, a line feed, standard error (the non-empty ones), line breaks trimmed:
-    // what the user is shown of a run.
+    // what the user is shown of a run. The line feed keeps helm's last line of output and its
+    // first warning apart when the output lacks its final line break.
     QString combined() const;
 };
 

@@ -324,6 +324,14 @@ private slots:
                 const QStringList cut = cutWords(view, *column);
                 QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u" | "_s)));
             }
+            // The search over every runbook covers the whole workbench, its status bar too.
+            RunbookWorkspaceState &workspace = apptest::root().runbookWorkspace();
+            workspace.setGlobalSearchVisible(true);
+            const auto closeSearch = qScopeGuard([&workspace] { workspace.setGlobalSearchVisible(false); });
+            QWidget *search = workbench->globalSearch();
+            QVERIFY(search && search->parentWidget());
+            QCOMPARE(search->parentWidget()->objectName(), u"RunbookWorkbenchFrame"_s);
+            QCOMPARE(search->geometry(), search->parentWidget()->rect());
             return;
         }
         QVERIFY(!explorer->isVisible() && !targets->isVisible());

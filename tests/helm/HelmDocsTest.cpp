@@ -8,11 +8,15 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 using namespace obre;
 using namespace obre::test;
@@ -292,6 +296,51 @@ private slots:
         QVERIFY(document);
         QCOMPARE(document->sections.constFirst().heading, u"TL;DR"_s);
         QCOMPARE(m_server.requestCount(u"/api/v1/packages/helm/bitnami/nginx"_s), before + 1);
+    }
+
+    // The session's two limits: a server that stays silent is given up after the request
+    // time-out, one that keeps trickling its answer after the resource time-out.
+    void slowAnswersAreNothing_data()
+    {
+        QTest::addColumn<bool>("trickles");
+        QTest::newRow("silent") << false;
+        QTest::newRow("trickling") << true;
+    }
+    void slowAnswersAreNothing()
+    {
+        QFETCH(bool, trickles);
+        const QByteArray body = R"({"readme":"## Usage\nRun"})";
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QList<QTcpSocket *> peers;
+        connect(&server, &QTcpServer::newConnection, &server, [&] {
+            QTcpSocket *peer = server.nextPendingConnection();
+            peers << peer;
+            if (!trickles)
+                return;
+            peer->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                        + QByteArray::number(body.size()) + "\r\n\r\n");
+            // One byte every 50 ms: never silent for long, done after about 1.3 s.
+            auto *drip = new QTimer(peer);
+            connect(drip, &QTimer::timeout, peer, [peer, drip, body, sent = qsizetype(0)]() mutable {
+                peer->write(body.mid(sent++, 1));
+                if (sent == body.size())
+                    drip->stop();
+            });
+            drip->start(50);
+        });
+        HelmChartDocumentationService::Options options;
+        const QUrl base(u"http://127.0.0.1:%1"_s.arg(server.serverPort()));
+        options.baseUrl = [base] { return base; };
+        options.requestTimeout = std::chrono::milliseconds(trickles ? 15000 : 300);
+        options.resourceTimeout = std::chrono::milliseconds(trickles ? 400 : 15000);
+        HelmChartDocumentationService docs(options);
+        QElapsedTimer clock;
+        clock.start();
+        const auto document = QCoro::waitFor(docs.documentation(chart(u"bitnami"_s, u"slow"_s)));
+        QVERIFY(!document);
+        QVERIFY2(clock.elapsed() < 1200, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(peers.size(), 1);
     }
 
     void hostIsASetting()

@@ -45,6 +45,9 @@
 #include "runbooks/ui/RunbookTargetsPanel.h"
 #include "runbooks/ui/RunbookWorkbenchActionBar.h"
 #include "runbooks/ui/RunbookWorkspaceView.h"
+#include "runbooks/ui/RunbookQuickOpen.h"
+#include "runbooks/ui/RunbookStatusBar.h"
+#include "runbooks/ui/RunbookWorkbenchFrame.h"
 #include "runbooks/ui/RunRowLayout.h"
 #include "runbooks/ui/RunsPane.h"
 #include "runbooks/workbench/RunbookAuditRows.h"
@@ -2292,6 +2295,44 @@ private slots:
         bench.workspace.setActiveStepId(std::nullopt);
         view->model().handlePaletteCommand(u"runbookLanguage"_s);
         QVERIFY(!view->languagePicker());
+    }
+
+    // In the workbench's frame the quick open, the search over every runbook and the language
+    // picker cover the status bar too and lie in that order, a later one above an earlier one,
+    // whichever was opened first.
+    void overlaysCoverTheFrameInTheirOrder()
+    {
+        Bench bench({RunbookPipelineStep::make(u"one"_s, RunbookRuntime::bash, u"true\n"_s)});
+        bench.app->navigation().setSelectedRunbookProjectId(bench.project.id);
+        auto *view = new RunbookWorkspaceView({bench.app.get(), &bench.workspace, &bench.layout, &bench.store,
+                                               bench.registry.get(), bench.coordinator.get(), &bench.editors,
+                                               bench.panes},
+                                              [](std::shared_ptr<RunbookExecutionState>) {});
+        RunbookWorkbenchFrame frame(view, {&bench.workspace, &bench.app->navigation(), &bench.store, bench.registry.get()});
+        view->setOverlayHost(&frame);
+        frame.resize(1000, 650);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const auto stackedAt = [&](QWidget *overlay) { return frame.children().indexOf(overlay); };
+
+        bench.workspace.setGlobalSearchVisible(true);
+        QVERIFY(view->globalSearch());
+        QCOMPARE(view->globalSearch()->geometry(), frame.rect());
+        bench.workspace.setQuickOpenVisible(true);
+        QVERIFY(frame.quickOpen()->isVisible());
+        QTRY_VERIFY(stackedAt(view->globalSearch()) > stackedAt(frame.quickOpen()));
+        QTest::qWait(50);
+        QVERIFY(stackedAt(view->globalSearch()) > stackedAt(frame.quickOpen()));
+        bench.workspace.setLanguagePickerTargetStepId(bench.workspace.activeStepId());
+        bench.workspace.setLanguagePickerVisible(true);
+        QVERIFY(view->languagePicker());
+        QTRY_VERIFY(stackedAt(view->languagePicker()) > stackedAt(view->globalSearch()));
+        frame.resize(1100, 700);
+        QTRY_COMPARE(view->languagePicker()->geometry(), frame.rect());
+        QCOMPARE(view->globalSearch()->geometry(), frame.rect());
+        frame.resize(1000, 650);
+        QTest::qWait(400); // the fades have ended
+        shot(frame, u"workbench-overlays-over-status-bar"_s);
     }
 
     // A step over SSH waits for a new login: the workbench opens its runbook, chooses the

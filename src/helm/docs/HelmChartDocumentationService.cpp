@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtConcurrent>
 
 namespace obre {
@@ -174,8 +175,10 @@ QCoro::Task<std::optional<QString>> HelmChartDocumentationService::fetchReadme(Q
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("User-Agent", "OBRE Linux/1.0");
-    request.setTransferTimeout(int(m_options.timeout.count()));
+    request.setTransferTimeout(int(m_options.requestTimeout.count()));
     QNetworkReply *reply = m_network->get(request);
+    // A transfer timeout counts silence only: an answer that keeps trickling is cut here.
+    QTimer::singleShot(m_options.resourceTimeout, reply, &QNetworkReply::abort);
     co_await qCoro(reply).waitForFinished();
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError

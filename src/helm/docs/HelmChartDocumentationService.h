@@ -33,7 +33,10 @@ public:
     struct Options {
         std::function<QUrl()> baseUrl; // scheme and host the API paths are appended to
         QString cacheDirectory;        // empty: memory only
-        std::chrono::milliseconds timeout{30000};
+        // The session's limits: a silence longer than the first, or a whole answer longer than
+        // the second, ends the request with nothing.
+        std::chrono::milliseconds requestTimeout{15000};
+        std::chrono::milliseconds resourceTimeout{30000};
         std::function<QDateTime()> now; // none: the clock
     };
 

@@ -193,7 +193,37 @@ RunbookWorkspaceView::RunbookWorkspaceView(Services services, RunbooksV2Root::La
     m_searchIndex->refresh();
 }
 
-RunbookWorkspaceView::~RunbookWorkspaceView() = default;
+RunbookWorkspaceView::~RunbookWorkspaceView()
+{
+    // Held by the host while they show: they go with the workbench.
+    delete m_globalSearch.data();
+    delete m_languagePicker.data();
+}
+
+void RunbookWorkspaceView::setOverlayHost(QWidget *host)
+{
+    if (m_overlayHost)
+        m_overlayHost->removeEventFilter(this);
+    m_overlayHost = host;
+    if (host)
+        host->installEventFilter(this);
+    for (QWidget *overlay : {m_globalSearch.data(), m_languagePicker.data()})
+        if (overlay) {
+            overlay->setParent(overlayHost());
+            overlay->setGeometry(overlayHost()->rect());
+            overlay->show();
+        }
+    restackOverlays();
+}
+
+// The host's own overlays raise themselves as they show: the workbench's go above them, each
+// time any of them may have changed.
+void RunbookWorkspaceView::restackOverlays()
+{
+    for (QWidget *overlay : {m_globalSearch.data(), m_languagePicker.data()})
+        if (overlay)
+            overlay->raise();
+}
 
 void RunbookWorkspaceView::installShortcuts()
 {
@@ -241,9 +271,10 @@ void RunbookWorkspaceView::showEvent(QShowEvent *event)
 void RunbookWorkspaceView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    for (QWidget *overlay : {m_globalSearch.data(), m_languagePicker.data()})
-        if (overlay)
-            overlay->setGeometry(rect());
+    if (!m_overlayHost)
+        for (QWidget *overlay : {m_globalSearch.data(), m_languagePicker.data()})
+            if (overlay)
+                overlay->setGeometry(rect());
     followWidth();
     if (m_folded)
         placeUnfolded();
@@ -290,6 +321,10 @@ void RunbookWorkspaceView::placeUnfolded()
 
 bool RunbookWorkspaceView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_overlayHost && watched == m_overlayHost && event->type() == QEvent::Resize)
+        for (QWidget *overlay : {m_globalSearch.data(), m_languagePicker.data()})
+            if (overlay)
+                overlay->setGeometry(m_overlayHost->rect());
     if (m_folded && watched == m_editorArea && event->type() == QEvent::Resize)
         placeUnfolded();
     return QWidget::eventFilter(watched, event);
@@ -376,14 +411,15 @@ void RunbookWorkspaceView::followOverlays()
         }
         auto *overlay = make();
         slot = overlay;
-        overlay->setGeometry(rect());
+        overlay->setGeometry(overlayHost()->rect());
         overlay->show();
         overlay->raise();
         fadeIn(overlay, P::overlayFade);
         overlay->field()->setFocus();
     };
     present(m_globalSearch, workspace.isGlobalSearchVisible(), [&] {
-        return new RunbookGlobalSearchView(*m_searchIndex, workspace, m_services.appState->navigation(), this);
+        return new RunbookGlobalSearchView(*m_searchIndex, workspace, m_services.appState->navigation(),
+                                           overlayHost());
     });
     present(m_languagePicker, workspace.isLanguagePickerVisible(), [&] {
         const auto target = workspace.languagePickerTargetStepId();
@@ -391,8 +427,11 @@ void RunbookWorkspaceView::followOverlays()
         return new RunbookLanguageQuickPick(
             step ? std::optional(step->runtime) : std::nullopt,
             [&workspace](RunbookRuntime runtime) { workspace.setPickedLanguage(runtime); },
-            [&workspace] { workspace.setLanguagePickerVisible(false); }, this);
+            [&workspace] { workspace.setLanguagePickerVisible(false); }, overlayHost());
     });
+    restackOverlays();
+    // The host's quick open follows the same change after this and raises itself.
+    QMetaObject::invokeMethod(this, &RunbookWorkspaceView::restackOverlays, Qt::QueuedConnection);
 }
 
 // Shown from the moment it is asked for, gone once it has slid out.

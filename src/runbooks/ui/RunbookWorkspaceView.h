@@ -85,6 +85,11 @@ public:
     int explorerWidth() const { return m_explorerWidth; }
     void setExplorerWidth(int width);
 
+    // The widget the global search and the language picker cover, beside the overlays it holds
+    // already (the frame's quick open): they lie above those, the language picker topmost.
+    // None: the workbench itself.
+    void setOverlayHost(QWidget *host);
+
     void showNewRunbookPage();
     void closeOverlay();
     // A step over SSH waits for a new login: open its runbook, choose its session and show the
@@ -107,6 +112,8 @@ private:
     void foldColumns(bool folded);
     void placeUnfolded();
     void followOverlays();
+    QWidget *overlayHost() const { return m_overlayHost ? m_overlayHost.data() : const_cast<RunbookWorkspaceView *>(this); }
+    void restackOverlays();
     void retryStep(const RunbookSSHRetryContext &context);
     void askRunInputs(bool dryRun);
     QWidget *makePage(const QString &key);
@@ -133,6 +140,7 @@ private:
     MotionValue m_targetsOpen{Motion::easeInOut(0.18)}; // the targets panel slides in and out
     RunbookCommandPalette *m_palette = nullptr;
     RunbookSearchIndex *m_searchIndex = nullptr;
+    QPointer<QWidget> m_overlayHost;
     QPointer<QWidget> m_globalSearch;
     QPointer<QWidget> m_languagePicker;
     QPointer<QWidget> m_inputsSheet;

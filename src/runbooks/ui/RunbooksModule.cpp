@@ -115,6 +115,9 @@ void addViews(ViewRegistry &r, WindowModelOf windowModel)
                     view,
                     {state->services().runbookWorkspace, &state->navigation(), services.projects, services.registry},
                     p);
+                // The search over every runbook and the language picker cover the status bar
+                // too, above the frame's quick open.
+                view->setOverlayHost(frame);
                 // The status bar counts the workbench's working copy, unsaved edits included.
                 QObject::connect(&view->model(), &RunbookWorkbenchModel::pipelineChanged, frame,
                                  [frame, view] { frame->statusBar()->setPipeline(view->model().pipeline()); });
