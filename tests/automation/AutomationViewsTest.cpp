@@ -257,6 +257,18 @@ private slots:
         for (const char *name : {"nextAction0", "nextAction1", "nextAction2"})
             actions << surface->findChild<QPushButton *>(name);
         QCOMPARE(fillsOf(actions), (QStringList{"#252525", "#1E1E1E", "#252525"}));
+        // The feed is one framed list: the rows are cut to its rounded corners, which show the
+        // page, and its hairline is drawn over them.
+        auto *feed = surface->findChild<QWidget *>("findingsFeed");
+        QVERIFY(feed);
+        const QImage page = surface->widget()->grab().toImage();
+        const QPoint topLeft = feed->mapTo(surface->widget(), QPoint(0, 0));
+        const QPoint bottomRight = feed->mapTo(surface->widget(), QPoint(feed->width() - 1, feed->height() - 1));
+        QCOMPARE(page.pixelColor(topLeft).name().toUpper(), "#191A1B");
+        QCOMPARE(page.pixelColor(bottomRight).name().toUpper(), "#191A1B");
+        const QColor topEdge = page.pixelColor(topLeft + QPoint(feed->width() / 2, 0));
+        QVERIFY2(topEdge.name().toUpper() != "#252525" && topEdge.name().toUpper() != "#191A1B",
+                 qPrintable(topEdge.name()));
         // A message takes at most two lines, the row growing to them.
         view.resize(760, 820);
         QTRY_VERIFY(std::ranges::any_of(surface->findChildren<FittedLabel *>("findingMessage"),
