@@ -526,6 +526,11 @@ void TunnelWizardView::setType(TunnelForwardingType type)
     refreshFromForm();
 }
 
+void TunnelWizardView::refreshSessions()
+{
+    refreshFromForm();
+}
+
 void TunnelWizardView::rebuildPresetsMenu()
 {
     QMenu *menu = m_presetsButton->menu();
