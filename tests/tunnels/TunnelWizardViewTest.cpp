@@ -504,6 +504,19 @@ private slots:
         // Faded in (the lit segment, quicker, has moved to the chosen type by then).
         QTRY_VERIFY_WITH_TIMEOUT(!view.graphicsEffect(), 20000);
         test::saveShot(view, QStringLiteral("tunnel-wizard-") + QString::fromLatin1(QTest::currentDataTag()));
+
+        // The lit type fills its whole share of the rounded row: square where it meets another
+        // type, rounded only at the row's ends.
+        QPushButton *lit = nullptr;
+        for (QPushButton *button : view.findChildren<QPushButton *>())
+            if (button->text() == toRaw(TunnelForwardingType(type)))
+                lit = button;
+        QVERIFY(lit);
+        const QImage row = lit->parentWidget()->grab().toImage();
+        const auto isAccent = [&row](QPoint at) { return row.pixelColor(at).name() == QStringLiteral("#f59e0b"); };
+        QCOMPARE(isAccent(lit->geometry().topLeft()), type != int(TunnelForwardingType::local));
+        QCOMPARE(isAccent(lit->geometry().bottomRight()), type != int(TunnelForwardingType::dynamic));
+        QVERIFY(isAccent(QPoint(lit->geometry().center().x(), lit->geometry().top() + 1)));
     }
 };
 

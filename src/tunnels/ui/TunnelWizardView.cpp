@@ -77,14 +77,21 @@ void styleSegments(const QList<QPushButton *> &buttons, int selected, double pos
     for (int i = 0; i < buttons.size(); ++i) {
         const bool on = i == selected;
         const double light = std::max(0.0, 1.0 - std::abs(position - i));
+        // The row is a rounded rectangle: a lit segment is square where it meets another and
+        // rounded only at the row's ends.
+        QString corners;
+        if (i == 0)
+            corners += QStringLiteral("border-top-left-radius: 6px; border-bottom-left-radius: 6px; ");
+        if (i == buttons.size() - 1)
+            corners += QStringLiteral("border-top-right-radius: 6px; border-bottom-right-radius: 6px; ");
         buttons[i]->setChecked(on);
         buttons[i]->setFont(pixelFont(fontSize, on ? litWeight : plainWeight));
-        buttons[i]->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 6px; padding: %1px 0; "
+        buttons[i]->setStyleSheet(QStringLiteral("QPushButton { border: none; %4padding: %1px 0; "
                                                  "color: %2; background: %3; }"
                                                  "QPushButton:focus { outline: none; text-decoration: underline; }")
                                       .arg(QString::number(padding),
                                            on ? QStringLiteral("white") : QStringLiteral("#8E8E93"),
-                                           withAlpha(lit, lit.alphaF() * light).name(QColor::HexArgb)));
+                                           withAlpha(lit, lit.alphaF() * light).name(QColor::HexArgb), corners));
     }
 }
 
