@@ -237,6 +237,16 @@ private slots:
         QVERIFY(texts.contains("Job/nightly-backup"));
         QVERIFY(texts.contains("Inspected prod-eu-1"));
         QVERIFY(texts.contains("8 probes completed"));
+        // The severity chips, in their fixed order and colours, count the findings received.
+        auto *progress = view.centre()->findChild<QWidget *>("progressRow");
+        QVERIFY(progress);
+        QCOMPARE(labelTexts(*progress), (QStringList{"8 probes completed", "\u00b7", "1 critical", "1 warning", "6 healthy"}));
+        QStringList chipColours;
+        for (const QLabel *label : progress->findChildren<QLabel *>())
+            if (label->text().contains(' ') && !label->text().contains("probes"))
+                chipColours << label->styleSheet().section(';', 0, 0);
+        QCOMPARE(chipColours, (QStringList{"color: rgba(248,113,113,1)", "color: rgba(245,158,11,1)",
+                                           "color: rgba(52,211,153,1)"}));
         QVERIFY(std::ranges::any_of(texts, [](const QString &t) { return t.startsWith("Inspection complete · 2 findings in"); }));
         QVERIFY(texts.contains("Run Inspect again"));
         QTest::qWait(20); // let the page take its new height before the picture
@@ -518,7 +528,9 @@ private slots:
         QPushButton *stop = surface.findChild<QPushButton *>("stopButton");
         QVERIFY(stop);
         QCOMPARE(stop->toolTip(), "Stop (Ctrl+Shift+.)");
-        QVERIFY(labelTexts(surface).contains("0 probes complete so far"));
+        // Nothing received yet: the separator stands alone, a zero count shows no chip.
+        QCOMPARE(labelTexts(*surface.findChild<QWidget *>("progressRow")),
+                 (QStringList{"0 probes complete so far", "\u00b7"}));
         QVERIFY(labelTexts(surface).contains("Listening for findings…"));
         stop->click();
         QCoreApplication::processEvents();

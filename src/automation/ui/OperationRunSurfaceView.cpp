@@ -277,6 +277,7 @@ QWidget *OperationRunSurfaceView::progressRow()
     const QList<OperationFinding> &findings = m_store.liveFindings();
     const bool inFlight = m_store.runStatus().kind == OperationRunStatus::Kind::running;
     auto *widget = new QWidget;
+    widget->setObjectName(u"progressRow"_s);
     auto *row = new QHBoxLayout(widget);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
