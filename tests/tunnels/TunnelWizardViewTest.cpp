@@ -517,6 +517,34 @@ private slots:
         QCOMPARE(isAccent(lit->geometry().topLeft()), type != int(TunnelForwardingType::local));
         QCOMPARE(isAccent(lit->geometry().bottomRight()), type != int(TunnelForwardingType::dynamic));
         QVERIFY(isAccent(QPoint(lit->geometry().center().x(), lit->geometry().top() + 1)));
+
+        // The delete button's symbol and title stand 6 apart: from the symbol's box (its drawn
+        // pixels with the icon's even margin around them) to where the title's first letter
+        // begins.
+        if (editing) {
+            QPushButton *remove = nullptr;
+            for (QPushButton *button : view.findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("Delete Tunnel"))
+                    remove = button;
+            QVERIFY(remove);
+            const QImage drawn = remove->grab().toImage();
+            QList<bool> red;
+            for (int x = 0; x < drawn.width(); ++x) {
+                bool any = false;
+                // The border and its corners are left out.
+                for (int y = 3; x >= 3 && x < drawn.width() - 3 && y < drawn.height() - 3 && !any; ++y) {
+                    const QColor c = drawn.pixelColor(x, y);
+                    any = c.alphaF() * (c.red() - c.green()) > 60;
+                }
+                red << any;
+            }
+            const qsizetype iconStart = red.indexOf(true);
+            const qsizetype iconEnd = red.indexOf(false, iconStart);
+            const qsizetype titleStart = red.indexOf(true, iconEnd);
+            const qsizetype margin = (remove->iconSize().width() - (iconEnd - iconStart)) / 2;
+            const qsizetype gap = titleStart - (iconEnd + margin) - remove->fontMetrics().leftBearing(u'D');
+            QVERIFY2(std::abs(gap - 6) <= 1, qPrintable(QString::number(gap)));
+        }
     }
 };
 

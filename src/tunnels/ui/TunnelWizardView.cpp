@@ -6,6 +6,7 @@
 #include "model/TunnelsStore.h"
 #include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/PlainTextMessageBox.h"
+#include "platform/ui/SymbolTextButton.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/SshTunnelCommand.h"
 #include "tunnels/TunnelPresetStore.h"
@@ -459,8 +460,12 @@ void TunnelWizardView::addSaveButtons(QVBoxLayout *column, QWidget *host)
     connect(m_save, &QPushButton::clicked, this, [this] { saveTunnel(); });
     column->addWidget(m_save);
     if (m_editingId) {
-        m_delete = new QPushButton(Symbols::icon(QStringLiteral("trash"), QColor(0xFC, 0x81, 0x81)),
-                                   QStringLiteral("Delete Tunnel"), host);
+        // The symbol and the title stand 6 apart.
+        auto *deleteButton = new SymbolTextButton(QStringLiteral("Delete Tunnel"), 6, host);
+        deleteButton->setIcon(Symbols::icon(QStringLiteral("trash"), QColor(0xFC, 0x81, 0x81)));
+        deleteButton->setIconSize(QSize(13, 13));
+        deleteButton->setLabelColor(QColor(0xFC, 0x81, 0x81));
+        m_delete = deleteButton;
         m_delete->setFont(pixelFont(13, QFont::DemiBold));
         m_delete->setCursor(Qt::PointingHandCursor);
         m_delete->setStyleSheet(QStringLiteral("QPushButton { color: #FC8181; background: rgba(252,129,129,0.1); "
