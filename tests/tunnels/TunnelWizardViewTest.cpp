@@ -471,6 +471,7 @@ private slots:
         QTest::newRow("remote") << int(TunnelForwardingType::remote) << false << false << QSize(900, 700);
         QTest::newRow("edit-dynamic-direct") << int(TunnelForwardingType::dynamic) << true << true << QSize(900, 820);
         QTest::newRow("small-window") << int(TunnelForwardingType::local) << false << false << QSize(640, 500);
+        QTest::newRow("edit-remote-1000x650") << int(TunnelForwardingType::remote) << false << true << QSize(1000, 650);
     }
     void screenshots()
     {
