@@ -874,11 +874,12 @@ private slots:
         found.suggestedSubgroup = QStringLiteral("web");
         state.applyRecognitionResult(found);
         state.setStep(ImageImportStep::details);
-        wizard.resize(840, 640);
+        wizard.resize(1000, 650);
         wizard.show();
         QVERIFY(QTest::qWaitForWindowExposed(&wizard));
         auto *details = qobject_cast<DetailsStepView *>(wizard.stepView());
         QVERIFY(details);
+        shot(wizard, QStringLiteral("screenshot-import-3-details-suggestion"));
         QTest::keyClicks(details->subgroupField(), QStringLiteral("db"));
         details->findChild<QPushButton *>(QStringLiteral("ignoreSuggestion"))->click();
         QVERIFY(state.subgroupAccepted());
