@@ -146,12 +146,13 @@ QString TunnelWizardForm::nextFreeLocalPort(int preferred, const QList<TunnelCon
                                             const std::optional<QUuid> &editingId)
 {
     QSet<int> used;
-    for (const TunnelConfig &tunnel : tunnels) {
-        if (editingId && tunnel.id == *editingId)
-            continue;
+    for (const TunnelConfig &tunnel : tunnels)
         if (const auto port = readPortNumber(tunnel.localPort))
             used.insert(*port);
-    }
+    // The edited tunnel's own port is free, even where another saved tunnel shares it.
+    if (const TunnelConfig *edited = tunnelWithId(tunnels, editingId))
+        if (const auto own = readPortNumber(edited->localPort))
+            used.remove(*own);
     int port = preferred;
     while (used.contains(port) && port < 65535)
         ++port;

@@ -49,7 +49,7 @@ struct TunnelWizardForm {
     TunnelPreset asPreset(const QString &name) const;
 
     // The local port a service preset suggests: the preferred one, or the next that no saved
-    // tunnel (but the edited one) listens on.
+    // tunnel listens on; the edited tunnel's own port counts as free.
     static QString nextFreeLocalPort(int preferred, const QList<TunnelConfig> &tunnels,
                                      const std::optional<QUuid> &editingId);
     void applyServicePreset(const QString &localPortText, const QString &servicePort,

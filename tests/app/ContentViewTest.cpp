@@ -1183,6 +1183,13 @@ private slots:
         QTRY_VERIFY(view->findChild<TunnelWizardView *>());
         TunnelWizardView *wizard = view->findChild<TunnelWizardView *>();
         wizard->ask = [](const QString &, const QString &, const QStringList &) { return QStringLiteral("OK"); };
+        // A session saved while the wizard shows is offered by its drop-downs at once.
+        state.inventory().setSessions({bastion, apptest::sshSession("jump", "jump.example", 22, "ops")});
+        QStringList offered;
+        for (auto *field : wizard->findChildren<FormDropdownField *>())
+            offered << field->caption() + ": " + field->menuEntries().join(", ");
+        offered.sort();
+        QCOMPARE(offered, (QStringList{"Intermediate SSH Session *: bastion, jump", "Remote host *: bastion, jump"}));
         for (auto *port : wizard->findChildren<ServicePresetComboBox *>())
             if (port->caption() == QStringLiteral("Local port number *"))
                 port->choose(ServicePresetComboBox::services().at(3));

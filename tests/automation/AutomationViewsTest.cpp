@@ -237,6 +237,16 @@ private slots:
         QVERIFY(texts.contains("Job/nightly-backup"));
         QVERIFY(texts.contains("Inspected prod-eu-1"));
         QVERIFY(texts.contains("8 probes completed"));
+        // The severity chips, in their fixed order and colours, count the findings received.
+        auto *progress = view.centre()->findChild<QWidget *>("progressRow");
+        QVERIFY(progress);
+        QCOMPARE(labelTexts(*progress), (QStringList{"8 probes completed", "\u00b7", "1 critical", "1 warning", "6 healthy"}));
+        QStringList chipColours;
+        for (const QLabel *label : progress->findChildren<QLabel *>())
+            if (label->text().contains(' ') && !label->text().contains("probes"))
+                chipColours << label->styleSheet().section(';', 0, 0);
+        QCOMPARE(chipColours, (QStringList{"color: rgba(248,113,113,1)", "color: rgba(245,158,11,1)",
+                                           "color: rgba(52,211,153,1)"}));
         QVERIFY(std::ranges::any_of(texts, [](const QString &t) { return t.startsWith("Inspection complete · 2 findings in"); }));
         QVERIFY(texts.contains("Run Inspect again"));
         QTest::qWait(20); // let the page take its new height before the picture
@@ -257,6 +267,18 @@ private slots:
         for (const char *name : {"nextAction0", "nextAction1", "nextAction2"})
             actions << surface->findChild<QPushButton *>(name);
         QCOMPARE(fillsOf(actions), (QStringList{"#252525", "#1E1E1E", "#252525"}));
+        // The feed is one framed list: the rows are cut to its rounded corners, which show the
+        // page, and its hairline is drawn over them.
+        auto *feed = surface->findChild<QWidget *>("findingsFeed");
+        QVERIFY(feed);
+        const QImage page = surface->widget()->grab().toImage();
+        const QPoint topLeft = feed->mapTo(surface->widget(), QPoint(0, 0));
+        const QPoint bottomRight = feed->mapTo(surface->widget(), QPoint(feed->width() - 1, feed->height() - 1));
+        QCOMPARE(page.pixelColor(topLeft).name().toUpper(), "#191A1B");
+        QCOMPARE(page.pixelColor(bottomRight).name().toUpper(), "#191A1B");
+        const QColor topEdge = page.pixelColor(topLeft + QPoint(feed->width() / 2, 0));
+        QVERIFY2(topEdge.name().toUpper() != "#252525" && topEdge.name().toUpper() != "#191A1B",
+                 qPrintable(topEdge.name()));
         // A message takes at most two lines, the row growing to them.
         view.resize(760, 820);
         QTRY_VERIFY(std::ranges::any_of(surface->findChildren<FittedLabel *>("findingMessage"),
@@ -506,7 +528,9 @@ private slots:
         QPushButton *stop = surface.findChild<QPushButton *>("stopButton");
         QVERIFY(stop);
         QCOMPARE(stop->toolTip(), "Stop (Ctrl+Shift+.)");
-        QVERIFY(labelTexts(surface).contains("0 probes complete so far"));
+        // Nothing received yet: the separator stands alone, a zero count shows no chip.
+        QCOMPARE(labelTexts(*surface.findChild<QWidget *>("progressRow")),
+                 (QStringList{"0 probes complete so far", "\u00b7"}));
         QVERIFY(labelTexts(surface).contains("Listening for findings…"));
         stop->click();
         QCoreApplication::processEvents();

@@ -862,6 +862,54 @@ private slots:
         QCOMPARE(state.details().port.right(2), QStringLiteral("ab"));
     }
 
+    // "Ignore" keeps the user's own subgroup and hides the card for good; the duplicate cards,
+    // in their order, each set the handling, and only the chosen one shows its check.
+    void detailsIgnoreAndDuplicateCards()
+    {
+        InventoryWindow w;
+        SSHScreenshotImportWizard wizard(*w.state, [] {});
+        SSHImageImportState &state = wizard.state();
+        HostRecognition found;
+        found.hosts = {QStringLiteral("web-01"), QStringLiteral("web-02")};
+        found.suggestedSubgroup = QStringLiteral("web");
+        state.applyRecognitionResult(found);
+        state.setStep(ImageImportStep::details);
+        wizard.resize(1000, 650);
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        auto *details = qobject_cast<DetailsStepView *>(wizard.stepView());
+        QVERIFY(details);
+        shot(wizard, QStringLiteral("screenshot-import-3-details-suggestion"));
+        QTest::keyClicks(details->subgroupField(), QStringLiteral("db"));
+        details->findChild<QPushButton *>(QStringLiteral("ignoreSuggestion"))->click();
+        QVERIFY(state.subgroupAccepted());
+        QCOMPARE(state.details().subgroup, QStringLiteral("db"));
+        QVERIFY(!details->suggestionCard()->isVisibleTo(details));
+        QVERIFY(!details->suggestedBadge()->isVisibleTo(details));
+
+        const QStringList titles{QStringLiteral("Skip Duplicates"), QStringLiteral("Create New"),
+                                 QStringLiteral("Update Existing")};
+        QList<QPushButton *> cards;
+        for (const QString &title : titles)
+            cards << details->findChild<QPushButton *>(QStringLiteral("duplicate-") + title);
+        QVERIFY(!cards.contains(nullptr));
+        QVERIFY(cards[0]->y() < cards[1]->y() && cards[1]->y() < cards[2]->y());
+        QVERIFY(showsText(cards[1], QStringLiteral("Always create a new session, even if a match exists.")));
+        const auto checked = [&] {
+            QStringList shown;
+            for (qsizetype i = 0; i < cards.size(); ++i)
+                if (cards[i]->findChild<QLabel *>(QStringLiteral("check"))->isVisibleTo(cards[i]))
+                    shown << titles[i];
+            return shown;
+        };
+        QCOMPARE(checked(), QStringList{titles[0]});
+        for (const DuplicateHandling mode : {DuplicateHandling::update, DuplicateHandling::createNew}) {
+            cards[int(mode)]->click();
+            QCOMPARE(state.duplicateMode(), mode);
+            QCOMPARE(checked(), QStringList{titles[int(mode)]});
+        }
+    }
+
     // A picture that cannot be read shows the failure and "Retry with new image" back to the upload.
     // While a picture is read the step shows how far it got and offers Cancel, which
     // returns to the upload step with the picture, ready to be read again.

@@ -278,6 +278,11 @@ private slots:
         QCOMPARE(form.destinationPort, QStringLiteral("5432"));
         form.applyServicePreset(QStringLiteral("15432"), QStringLiteral("5432"), {used, next}, used.id);
         QCOMPARE(form.localPort, QStringLiteral("15432")); // the edited tunnel's own port is free
+        // ... even where another saved tunnel listens on it too.
+        TunnelConfig twin;
+        twin.localPort = QStringLiteral("15432");
+        form.applyServicePreset(QStringLiteral("15432"), QStringLiteral("5432"), {twin, used, next}, used.id);
+        QCOMPARE(form.localPort, QStringLiteral("15432"));
         form.applyServicePreset(QStringLiteral("nope"), QStringLiteral("80"), {}, std::nullopt);
         QCOMPARE(form.localPort, QStringLiteral("8000"));
         TunnelConfig top;

@@ -471,6 +471,7 @@ private slots:
         QTest::newRow("remote") << int(TunnelForwardingType::remote) << false << false << QSize(900, 700);
         QTest::newRow("edit-dynamic-direct") << int(TunnelForwardingType::dynamic) << true << true << QSize(900, 820);
         QTest::newRow("small-window") << int(TunnelForwardingType::local) << false << false << QSize(640, 500);
+        QTest::newRow("edit-remote-1000x650") << int(TunnelForwardingType::remote) << false << true << QSize(1000, 650);
     }
     void screenshots()
     {
@@ -504,6 +505,47 @@ private slots:
         // Faded in (the lit segment, quicker, has moved to the chosen type by then).
         QTRY_VERIFY_WITH_TIMEOUT(!view.graphicsEffect(), 20000);
         test::saveShot(view, QStringLiteral("tunnel-wizard-") + QString::fromLatin1(QTest::currentDataTag()));
+
+        // The lit type fills its whole share of the rounded row: square where it meets another
+        // type, rounded only at the row's ends.
+        QPushButton *lit = nullptr;
+        for (QPushButton *button : view.findChildren<QPushButton *>())
+            if (button->text() == toRaw(TunnelForwardingType(type)))
+                lit = button;
+        QVERIFY(lit);
+        const QImage row = lit->parentWidget()->grab().toImage();
+        const auto isAccent = [&row](QPoint at) { return row.pixelColor(at).name() == QStringLiteral("#f59e0b"); };
+        QCOMPARE(isAccent(lit->geometry().topLeft()), type != int(TunnelForwardingType::local));
+        QCOMPARE(isAccent(lit->geometry().bottomRight()), type != int(TunnelForwardingType::dynamic));
+        QVERIFY(isAccent(QPoint(lit->geometry().center().x(), lit->geometry().top() + 1)));
+
+        // The delete button's symbol and title stand 6 apart: from the symbol's box (its drawn
+        // pixels with the icon's even margin around them) to where the title's first letter
+        // begins.
+        if (editing) {
+            QPushButton *remove = nullptr;
+            for (QPushButton *button : view.findChildren<QPushButton *>())
+                if (button->text() == QStringLiteral("Delete Tunnel"))
+                    remove = button;
+            QVERIFY(remove);
+            const QImage drawn = remove->grab().toImage();
+            QList<bool> red;
+            for (int x = 0; x < drawn.width(); ++x) {
+                bool any = false;
+                // The border and its corners are left out.
+                for (int y = 3; x >= 3 && x < drawn.width() - 3 && y < drawn.height() - 3 && !any; ++y) {
+                    const QColor c = drawn.pixelColor(x, y);
+                    any = c.alphaF() * (c.red() - c.green()) > 60;
+                }
+                red << any;
+            }
+            const qsizetype iconStart = red.indexOf(true);
+            const qsizetype iconEnd = red.indexOf(false, iconStart);
+            const qsizetype titleStart = red.indexOf(true, iconEnd);
+            const qsizetype margin = (remove->iconSize().width() - (iconEnd - iconStart)) / 2;
+            const qsizetype gap = titleStart - (iconEnd + margin) - remove->fontMetrics().leftBearing(u'D');
+            QVERIFY2(std::abs(gap - 6) <= 1, qPrintable(QString::number(gap)));
+        }
     }
 };
 

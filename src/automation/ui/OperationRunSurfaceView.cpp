@@ -5,6 +5,8 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/RevealArea.h"
 #include "platform/ui/FittedLabel.h"
+#include "platform/ui/HairlineOutline.h"
+#include "platform/ui/RoundedClip.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -275,6 +277,7 @@ QWidget *OperationRunSurfaceView::progressRow()
     const QList<OperationFinding> &findings = m_store.liveFindings();
     const bool inFlight = m_store.runStatus().kind == OperationRunStatus::Kind::running;
     auto *widget = new QWidget;
+    widget->setObjectName(u"progressRow"_s);
     auto *row = new QHBoxLayout(widget);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -323,7 +326,14 @@ QWidget *OperationRunSurfaceView::feed()
         list->addWidget(arriving);
         arriving->reveal();
     }
-    return card(list, background, 0, 8, hairline, 0.4, 1);
+    // One framed list: the rows are cut to the frame's rounded corners, its hairline over them.
+    auto *frame = new QWidget;
+    frame->setObjectName(u"findingsFeed"_s);
+    frame->setLayout(list);
+    frame->setMinimumHeight(frame->sizeHint().height());
+    clipToRoundedRect(frame, 8);
+    HairlineOutline::apply(frame, withAlpha(hairline, 0.4), 8);
+    return frame;
 }
 
 QWidget *OperationRunSurfaceView::findingRow(int position, const OperationFinding &finding)

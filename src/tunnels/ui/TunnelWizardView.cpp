@@ -6,6 +6,7 @@
 #include "model/TunnelsStore.h"
 #include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/PlainTextMessageBox.h"
+#include "platform/ui/SymbolTextButton.h"
 #include "platform/ui/Symbols.h"
 #include "tunnels/SshTunnelCommand.h"
 #include "tunnels/TunnelPresetStore.h"
@@ -77,14 +78,21 @@ void styleSegments(const QList<QPushButton *> &buttons, int selected, double pos
     for (int i = 0; i < buttons.size(); ++i) {
         const bool on = i == selected;
         const double light = std::max(0.0, 1.0 - std::abs(position - i));
+        // The row is a rounded rectangle: a lit segment is square where it meets another and
+        // rounded only at the row's ends.
+        QString corners;
+        if (i == 0)
+            corners += QStringLiteral("border-top-left-radius: 6px; border-bottom-left-radius: 6px; ");
+        if (i == buttons.size() - 1)
+            corners += QStringLiteral("border-top-right-radius: 6px; border-bottom-right-radius: 6px; ");
         buttons[i]->setChecked(on);
         buttons[i]->setFont(pixelFont(fontSize, on ? litWeight : plainWeight));
-        buttons[i]->setStyleSheet(QStringLiteral("QPushButton { border: none; border-radius: 6px; padding: %1px 0; "
+        buttons[i]->setStyleSheet(QStringLiteral("QPushButton { border: none; %4padding: %1px 0; "
                                                  "color: %2; background: %3; }"
                                                  "QPushButton:focus { outline: none; text-decoration: underline; }")
                                       .arg(QString::number(padding),
                                            on ? QStringLiteral("white") : QStringLiteral("#8E8E93"),
-                                           withAlpha(lit, lit.alphaF() * light).name(QColor::HexArgb)));
+                                           withAlpha(lit, lit.alphaF() * light).name(QColor::HexArgb), corners));
     }
 }
 
@@ -452,8 +460,12 @@ void TunnelWizardView::addSaveButtons(QVBoxLayout *column, QWidget *host)
     connect(m_save, &QPushButton::clicked, this, [this] { saveTunnel(); });
     column->addWidget(m_save);
     if (m_editingId) {
-        m_delete = new QPushButton(Symbols::icon(QStringLiteral("trash"), QColor(0xFC, 0x81, 0x81)),
-                                   QStringLiteral("Delete Tunnel"), host);
+        // The symbol and the title stand 6 apart.
+        auto *deleteButton = new SymbolTextButton(QStringLiteral("Delete Tunnel"), 6, host);
+        deleteButton->setIcon(Symbols::icon(QStringLiteral("trash"), QColor(0xFC, 0x81, 0x81)));
+        deleteButton->setIconSize(QSize(13, 13));
+        deleteButton->setLabelColor(QColor(0xFC, 0x81, 0x81));
+        m_delete = deleteButton;
         m_delete->setFont(pixelFont(13, QFont::DemiBold));
         m_delete->setCursor(Qt::PointingHandCursor);
         m_delete->setStyleSheet(QStringLiteral("QPushButton { color: #FC8181; background: rgba(252,129,129,0.1); "
@@ -523,6 +535,11 @@ void TunnelWizardView::updateVisibility()
 void TunnelWizardView::setType(TunnelForwardingType type)
 {
     m_form.type = type;
+    refreshFromForm();
+}
+
+void TunnelWizardView::refreshSessions()
+{
     refreshFromForm();
 }
 

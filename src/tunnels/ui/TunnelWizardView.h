@@ -61,6 +61,8 @@ public:
     void saveCurrentAsPreset();
     void deletePreset(const TunnelPreset &preset);
     void setType(TunnelForwardingType type);
+    // The saved sessions changed: the session drop-downs offer them as they now stand.
+    void refreshSessions();
 
     // Alerts are asked through this; tests answer them. Returns the button pressed (its text).
     std::function<QString(const QString &title, const QString &message, const QStringList &buttons)> ask;

@@ -15,6 +15,7 @@
 #include "tunnels/ui/TunnelLiveDashboardView.h"
 #include "tunnels/ui/TunnelWizardView.h"
 #include "tunnels/ui/TunnelsSidebarPanel.h"
+#include "window/Inventory.h"
 #include "window/Navigation.h"
 #include "window/WindowModel.h"
 
@@ -103,6 +104,7 @@ QWidget *makeTunnelWizard(WindowModel &state, QWidget *parent)
             if (const std::optional<TunnelPresetRequest> preset = navigation.take<TunnelPresetRequest>())
                 wizard->loadPreset(preset->preset);
         });
+    QObject::connect(&state.inventory(), &Inventory::sessionsChanged, wizard, &TunnelWizardView::refreshSessions);
     // The details pane that follows shows the tunnel just saved, not the one selected before.
     QObject::connect(wizard, &TunnelWizardView::saved, &navigation, [&navigation](const QUuid &id) {
         navigation.setSelectedConnectivity(ConnectivitySelection{ConnectivitySelection::Kind::ssh, id});
