@@ -18,6 +18,7 @@
 #include "monitoring/ui/workspace/MonitoringRowStack.h"
 #include "platform/CoalescedCall.h"
 #include "platform/ui/ProgressArc.h"
+#include "platform/ui/RoundedClip.h"
 #include "platform/ui/Symbols.h"
 #include "model/TunnelStates.h"
 
@@ -26,7 +27,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -107,19 +107,13 @@ private:
     QString m_age;
 };
 
-// The list's rows clipped to a rounded rectangle.
-class RoundedList : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 8, 8);
-        setMask(QRegion(path.toFillPolygon().toPolygon()));
-    }
-};
+// A list whose rows are clipped to a rounded rectangle.
+QWidget *roundedList(QWidget *parent)
+{
+    auto *list = new QWidget(parent);
+    clipToRoundedRect(list, 8);
+    return list;
+}
 
 } // namespace monitoringglobalview_detail
 
@@ -193,7 +187,7 @@ MonitoringGlobalView::MonitoringGlobalView(WindowModel &state, MonitoringStores 
     hostsHeader->addWidget(monitoringSectionTitle(u"Hosts"_s, m_hostsSection));
     hostsHeader->addStretch();
     hosts->addLayout(hostsHeader);
-    auto *tableFrame = new RoundedList(m_hostsSection);
+    auto *tableFrame = roundedList(m_hostsSection);
     auto *tableFrameLayout = new QVBoxLayout(tableFrame);
     tableFrameLayout->setContentsMargins(0, 0, 0, 0);
     m_table = new MonitoringRowStack(0, 0, tableFrame);
@@ -419,7 +413,7 @@ void MonitoringGlobalView::redrawRecentChanges(const QList<Session> &hosts, cons
             column->setContentsMargins(0, 0, 0, 0);
             column->setSpacing(12);
             column->addWidget(monitoringSectionTitle(u"Recently Changed"_s, recent));
-            auto *list = new RoundedList(recent);
+            auto *list = roundedList(recent);
             auto *rows = new QVBoxLayout(list);
             rows->setContentsMargins(0, 0, 0, 0);
             rows->setSpacing(0);
