@@ -7,6 +7,7 @@
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/ui/inspector/ConfigMapKeyRow.h"
 #include "kubernetes/ui/inspector/ConfigMapPreview.h"
+#include "kubernetes/ui/inspector/InspChips.h"
 #include "kubernetes/ui/inspector/InspRows.h"
 #include "kubernetes/ui/inspector/InspShapes.h"
 #include "kubernetes/ui/inspector/InspText.h"
@@ -21,7 +22,7 @@
 #include <QClipboard>
 #include <QEnterEvent>
 #include <QGuiApplication>
-#include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 using namespace obre;
@@ -182,6 +183,30 @@ private slots:
         QCOMPARE(outcome->error().kind, K8sActionError::Kind::notConfirmed);
         QCOMPARE(actions.asked.size(), 1);
         QVERIFY(actions.asked.first().contains(u"web-config"_s));
+    }
+
+    // A key's kind reads on a faint capsule: grey text, white at 6 %, its corners rounded off.
+    void keyBadgeIsACapsule()
+    {
+        ConfigMapKeyRow row(u"app.yaml"_s, u"a: 1"_s, false, false, {});
+        row.resize(360, 30);
+        row.show();
+        InspStatusChip *badge = row.badge();
+        QCOMPARE(badge->text(), u"yaml"_s);
+        QCOMPARE(badge->color(), QColor(0x6E, 0x6E, 0x6E));
+        QCOMPARE(badge->font().pixelSize(), inspFont(9, QFont::Medium).pixelSize());
+        QCOMPARE(badge->font().weight(), QFont::Medium);
+        QImage drawn(badge->size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::black);
+        {
+            QPainter painter(&drawn);
+            badge->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        const int level = qRound(255 * 0.06);
+        // The plate's leading edge halfway down is filled; its corners keep what lies beneath.
+        QVERIFY(qAbs(qRed(drawn.pixel(1, badge->height() / 2)) - level) <= 2);
+        QCOMPARE(drawn.pixel(0, 0), QColor(Qt::black).rgb());
+        QCOMPARE(drawn.pixel(badge->width() - 1, badge->height() - 1), QColor(Qt::black).rgb());
     }
 
     void previewText_data()
