@@ -297,6 +297,32 @@ private slots:
         QVERIFY(w.preview()->emptyLayer()->isHidden());
     }
 
+    // A ConfigMap without a uid remembers nothing, yet a click still selects and previews
+    // the key, and the panel keeps it while it redraws.
+    void keyOfAConfigMapWithoutUidFollowsTheClick()
+    {
+        QVERIFY(engineReady);
+        kube::ConfigMap map = settingsMap();
+        map.metadata->uid.reset();
+        PreviewWorkspace w({map});
+        w.inspect(map);
+        QVERIFY(w.panel() && w.preview() && w.preview()->editor());
+        QCOMPARE(keyRows(w.panel()->body()).filter(u"*"_s), QStringList{u"Banner=text · 5 chars*"_s});
+        QTest::mouseClick(keyRow(w.panel()->body(), u"app.conf"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(keyRow(w.panel()->body(), u"app.conf"_s)
+                                     && keyRow(w.panel()->body(), u"app.conf"_s)->isSelected(),
+                                 hang);
+        QCOMPARE(keyRows(w.panel()->body()).filter(u"*"_s).size(), 1);
+        QCOMPARE(w.preview()->editor()->document().text, u"a: 1\nb: 2"_s);
+        QVERIFY(w.keys.selectedKeys().isEmpty());
+        // A newer copy of the same ConfigMap keeps the chosen key.
+        map.data->insert(u"extra"_s, u"x"_s);
+        w.f.store.queueUpsert(w.f.record.id, map);
+        w.f.store.flushQueuedChanges();
+        QTRY_VERIFY_WITH_TIMEOUT(keyRow(w.panel()->body(), u"extra"_s), hang);
+        QCOMPARE(keyRows(w.panel()->body()).filter(u"*"_s), QStringList{u"app.conf=yaml · 9 chars · 2 lines*"_s});
+    }
+
     void panelInTheWorkspace()
     {
         WorkspaceFixture f;

@@ -69,9 +69,16 @@ InspectorContent configMapContent(const kube::ConfigMap &configMap, const K8sIns
         : ConfigMapInspectorState().keyToShow(configMap, shown);
     if (context.panelState)
         context.panelState->insert(shownKeyEntry, selected);
-    const auto select = [keys = QPointer(context.configMapKeys), uid](const QString &key) {
-        if (keys)
+    // The choice is remembered by the uid, which draws the panel again; a ConfigMap without
+    // one has nothing remembered, so the panel keeps the choice and is drawn again itself.
+    const auto select = [keys = QPointer(context.configMapKeys), uid, state = context.panelState,
+                         redraw = context.redraw](const QString &key) {
+        if (state)
+            state->insert(shownKeyEntry, key);
+        if (keys && !uid.isEmpty())
             keys->setSelectedKey(uid, key);
+        else if (redraw)
+            redraw();
     };
 
     QList<InspBlock> &blocks = content.blocks;
