@@ -185,6 +185,42 @@ private slots:
         QVERIFY(actions.asked.first().contains(u"web-config"_s));
     }
 
+    // Keys sort code point by code point after canonical composition: a decomposed é sorts as
+    // the é it composes to, after f; a character beyond the 16-bit range after every one in it.
+    void keyOrder_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("capitals first") << QStringList{u"alpha"_s, u"Zeta"_s} << QStringList{u"Zeta"_s, u"alpha"_s};
+        QTest::newRow("composed before compared")
+            << QStringList{u"e\u0301"_s, u"f"_s} << QStringList{u"f"_s, u"e\u0301"_s};
+        QTest::newRow("code points, not 16-bit units")
+            << QStringList{u"\U0001F600"_s, u"\uFF21"_s} << QStringList{u"\uFF21"_s, u"\U0001F600"_s};
+    }
+    void keyOrder()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, order);
+        kube::Labels data;
+        for (const QString &key : keys)
+            data.insert(key, u"v"_s);
+        const kube::ConfigMap map = mapOf(u"ordered"_s, data, data);
+        for (const bool binary : {false, true}) {
+            QStringList sorted;
+            for (const auto &[key, value] : configMapPairs(map, binary))
+                sorted << key;
+            QCOMPARE(sorted, order);
+        }
+        QCOMPARE(ConfigMapInspectorState().keyToShow(map, QString()), order.first());
+        K8sInspectorContext context;
+        InspectorPanel panel({});
+        panel.show(K8sInspectorRegistry::builtIn().find(K8sResource::configMaps)->content(&map, context), false);
+        QStringList rows;
+        for (const ConfigMapKeyRow *row : panel.body()->findChildren<ConfigMapKeyRow *>())
+            rows << row->keyName();
+        QCOMPARE(rows, order + order);
+    }
+
     // A key's kind reads on a faint capsule: grey text, white at 6 %, its corners rounded off.
     void keyBadgeIsACapsule()
     {

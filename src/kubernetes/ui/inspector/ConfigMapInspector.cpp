@@ -83,16 +83,16 @@ InspectorContent configMapContent(const kube::ConfigMap &configMap, const K8sIns
 
     QList<InspBlock> &blocks = content.blocks;
     insp::appendLinkedIdentityRows(blocks, configMap.metadata, context.now, context.clusterId, context.navigator);
-    // QMap keeps the keys in plain code-point order.
-    const auto appendKeys = [&](const QString &title, const std::optional<kube::Labels> &pairs, bool isBinary) {
-        if (!pairs || pairs->isEmpty())
+    const auto appendKeys = [&](const QString &title, bool isBinary) {
+        const QList<std::pair<QString, QString>> pairs = configMapPairs(configMap, isBinary);
+        if (pairs.isEmpty())
             return;
         blocks.append(InspSectionTitle{title});
-        for (auto it = pairs->cbegin(); it != pairs->cend(); ++it)
-            blocks.append(keyRow(it.key(), it.value(), isBinary, it.key() == selected, select));
+        for (const auto &[key, value] : pairs)
+            blocks.append(keyRow(key, value, isBinary, key == selected, select));
     };
-    appendKeys(QStringLiteral("DATA"), configMap.data, false);
-    appendKeys(QStringLiteral("BINARY DATA"), configMap.binaryData, true);
+    appendKeys(QStringLiteral("DATA"), false);
+    appendKeys(QStringLiteral("BINARY DATA"), true);
     insp::appendMetadataMaps(blocks, configMap.metadata);
     InspEventsQuery events = insp::eventsOf(kube::ConfigMap::kind, configMap.metadata);
     events.showEmptyState = true;
