@@ -7,6 +7,7 @@
 #include "kubernetes/models/ConfigMap.h"
 #include "kubernetes/ui/inspector/ConfigMapKeyRow.h"
 #include "kubernetes/ui/inspector/ConfigMapPreview.h"
+#include "kubernetes/ui/inspector/InspChips.h"
 #include "kubernetes/ui/inspector/InspRows.h"
 #include "kubernetes/ui/inspector/InspShapes.h"
 #include "kubernetes/ui/inspector/InspText.h"
@@ -21,7 +22,7 @@
 #include <QClipboard>
 #include <QEnterEvent>
 #include <QGuiApplication>
-#include <QLabel>
+#include <QPainter>
 #include <QTest>
 
 using namespace obre;
@@ -184,6 +185,66 @@ private slots:
         QVERIFY(actions.asked.first().contains(u"web-config"_s));
     }
 
+    // Keys sort code point by code point after canonical composition: a decomposed é sorts as
+    // the é it composes to, after f; a character beyond the 16-bit range after every one in it.
+    void keyOrder_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("capitals first") << QStringList{u"alpha"_s, u"Zeta"_s} << QStringList{u"Zeta"_s, u"alpha"_s};
+        QTest::newRow("composed before compared")
+            << QStringList{u"e\u0301"_s, u"f"_s} << QStringList{u"f"_s, u"e\u0301"_s};
+        QTest::newRow("code points, not 16-bit units")
+            << QStringList{u"\U0001F600"_s, u"\uFF21"_s} << QStringList{u"\uFF21"_s, u"\U0001F600"_s};
+    }
+    void keyOrder()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, order);
+        kube::Labels data;
+        for (const QString &key : keys)
+            data.insert(key, u"v"_s);
+        const kube::ConfigMap map = mapOf(u"ordered"_s, data, data);
+        for (const bool binary : {false, true}) {
+            QStringList sorted;
+            for (const auto &[key, value] : configMapPairs(map, binary))
+                sorted << key;
+            QCOMPARE(sorted, order);
+        }
+        QCOMPARE(ConfigMapInspectorState().keyToShow(map, QString()), order.first());
+        K8sInspectorContext context;
+        InspectorPanel panel({});
+        panel.show(K8sInspectorRegistry::builtIn().find(K8sResource::configMaps)->content(&map, context), false);
+        QStringList rows;
+        for (const ConfigMapKeyRow *row : panel.body()->findChildren<ConfigMapKeyRow *>())
+            rows << row->keyName();
+        QCOMPARE(rows, order + order);
+    }
+
+    // A key's kind reads on a faint capsule: grey text, white at 6 %, its corners rounded off.
+    void keyBadgeIsACapsule()
+    {
+        ConfigMapKeyRow row(u"app.yaml"_s, u"a: 1"_s, false, false, {});
+        row.resize(360, 30);
+        row.show();
+        InspStatusChip *badge = row.badge();
+        QCOMPARE(badge->text(), u"yaml"_s);
+        QCOMPARE(badge->color(), QColor(0x6E, 0x6E, 0x6E));
+        QCOMPARE(badge->font().pixelSize(), inspFont(9, QFont::Medium).pixelSize());
+        QCOMPARE(badge->font().weight(), QFont::Medium);
+        QImage drawn(badge->size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::black);
+        {
+            QPainter painter(&drawn);
+            badge->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        }
+        const int level = qRound(255 * 0.06);
+        // The plate's leading edge halfway down is filled; its corners keep what lies beneath.
+        QVERIFY(qAbs(qRed(drawn.pixel(1, badge->height() / 2)) - level) <= 2);
+        QCOMPARE(drawn.pixel(0, 0), QColor(Qt::black).rgb());
+        QCOMPARE(drawn.pixel(badge->width() - 1, badge->height() - 1), QColor(Qt::black).rgb());
+    }
+
     void previewText_data()
     {
         QTest::addColumn<QString>("key");
@@ -270,6 +331,32 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(keyRows(w.panel()->body()).filter(u"*"_s).isEmpty(), hang);
         QCOMPARE(w.preview()->editor()->document().text, QString());
         QVERIFY(w.preview()->emptyLayer()->isHidden());
+    }
+
+    // A ConfigMap without a uid remembers nothing, yet a click still selects and previews
+    // the key, and the panel keeps it while it redraws.
+    void keyOfAConfigMapWithoutUidFollowsTheClick()
+    {
+        QVERIFY(engineReady);
+        kube::ConfigMap map = settingsMap();
+        map.metadata->uid.reset();
+        PreviewWorkspace w({map});
+        w.inspect(map);
+        QVERIFY(w.panel() && w.preview() && w.preview()->editor());
+        QCOMPARE(keyRows(w.panel()->body()).filter(u"*"_s), QStringList{u"Banner=text · 5 chars*"_s});
+        QTest::mouseClick(keyRow(w.panel()->body(), u"app.conf"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(keyRow(w.panel()->body(), u"app.conf"_s)
+                                     && keyRow(w.panel()->body(), u"app.conf"_s)->isSelected(),
+                                 hang);
+        QCOMPARE(keyRows(w.panel()->body()).filter(u"*"_s).size(), 1);
+        QCOMPARE(w.preview()->editor()->document().text, u"a: 1\nb: 2"_s);
+        QVERIFY(w.keys.selectedKeys().isEmpty());
+        // A newer copy of the same ConfigMap keeps the chosen key.
+        map.data->insert(u"extra"_s, u"x"_s);
+        w.f.store.queueUpsert(w.f.record.id, map);
+        w.f.store.flushQueuedChanges();
+        QTRY_VERIFY_WITH_TIMEOUT(keyRow(w.panel()->body(), u"extra"_s), hang);
+        QCOMPARE(keyRows(w.panel()->body()).filter(u"*"_s), QStringList{u"app.conf=yaml · 9 chars · 2 lines*"_s});
     }
 
     void panelInTheWorkspace()

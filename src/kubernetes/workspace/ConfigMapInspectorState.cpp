@@ -6,6 +6,25 @@
 
 namespace obre {
 
+QList<std::pair<QString, QString>> configMapPairs(const kube::ConfigMap &configMap, bool binary)
+{
+    const std::optional<kube::Labels> &map = binary ? configMap.binaryData : configMap.data;
+    struct Entry {
+        QList<uint> order;
+        std::pair<QString, QString> pair;
+    };
+    QList<Entry> entries;
+    if (map)
+        for (auto it = map->cbegin(); it != map->cend(); ++it)
+            entries.append({it.key().normalized(QString::NormalizationForm_C).toUcs4(), {it.key(), it.value()}});
+    std::ranges::stable_sort(entries, {}, &Entry::order);
+    QList<std::pair<QString, QString>> pairs;
+    pairs.reserve(entries.size());
+    for (Entry &entry : entries)
+        pairs.append(std::move(entry.pair));
+    return pairs;
+}
+
 void ConfigMapInspectorState::setSelectedKeys(const QHash<QString, QString> &keys)
 {
     if (keys == m_selectedKeys)
@@ -37,8 +56,9 @@ QString ConfigMapInspectorState::keyToShow(const kube::ConfigMap &configMap, con
     const QString uid = configMap.metadata ? configMap.metadata->uid.value_or(QString()) : QString();
     if (const auto remembered = selectedKey(uid))
         return *remembered;
-    const auto firstKey = [](const auto &map) {
-        return map && !map->isEmpty() ? *std::min_element(map->keyBegin(), map->keyEnd()) : QString();
+    const auto firstKey = [&configMap](bool binary) {
+        const auto pairs = configMapPairs(configMap, binary);
+        return pairs.isEmpty() ? QString() : pairs.first().first;
     };
     const bool hasCurrent = !current.isEmpty()
         && ((configMap.data && configMap.data->contains(current))
@@ -46,8 +66,8 @@ QString ConfigMapInspectorState::keyToShow(const kube::ConfigMap &configMap, con
     if (hasCurrent)
         return current;
     if (configMap.data && !configMap.data->isEmpty())
-        return firstKey(configMap.data);
-    return firstKey(configMap.binaryData);
+        return firstKey(false);
+    return firstKey(true);
 }
 
 } // namespace obre

@@ -4,13 +4,20 @@
 #include <QObject>
 #include <QString>
 
+#include <QList>
+
 #include <optional>
+#include <utility>
 
 namespace obre {
 
 namespace kube {
 struct ConfigMap;
 }
+
+// The entries of a ConfigMap's `data` (or, with `binary`, its `binaryData`) by key: code point
+// by code point after canonical composition, capitals before small letters.
+QList<std::pair<QString, QString>> configMapPairs(const kube::ConfigMap &configMap, bool binary);
 
 // The key the user last chose in each ConfigMap's inspector, by the ConfigMap's uid, so that
 // coming back to a ConfigMap shows the same key. Held for the run only, entries of ConfigMaps

@@ -69,23 +69,30 @@ InspectorContent configMapContent(const kube::ConfigMap &configMap, const K8sIns
         : ConfigMapInspectorState().keyToShow(configMap, shown);
     if (context.panelState)
         context.panelState->insert(shownKeyEntry, selected);
-    const auto select = [keys = QPointer(context.configMapKeys), uid](const QString &key) {
-        if (keys)
+    // The choice is remembered by the uid, which draws the panel again; a ConfigMap without
+    // one has nothing remembered, so the panel keeps the choice and is drawn again itself.
+    const auto select = [keys = QPointer(context.configMapKeys), uid, state = context.panelState,
+                         redraw = context.redraw](const QString &key) {
+        if (state)
+            state->insert(shownKeyEntry, key);
+        if (keys && !uid.isEmpty())
             keys->setSelectedKey(uid, key);
+        else if (redraw)
+            redraw();
     };
 
     QList<InspBlock> &blocks = content.blocks;
     insp::appendLinkedIdentityRows(blocks, configMap.metadata, context.now, context.clusterId, context.navigator);
-    // QMap keeps the keys in plain code-point order.
-    const auto appendKeys = [&](const QString &title, const std::optional<kube::Labels> &pairs, bool isBinary) {
-        if (!pairs || pairs->isEmpty())
+    const auto appendKeys = [&](const QString &title, bool isBinary) {
+        const QList<std::pair<QString, QString>> pairs = configMapPairs(configMap, isBinary);
+        if (pairs.isEmpty())
             return;
         blocks.append(InspSectionTitle{title});
-        for (auto it = pairs->cbegin(); it != pairs->cend(); ++it)
-            blocks.append(keyRow(it.key(), it.value(), isBinary, it.key() == selected, select));
+        for (const auto &[key, value] : pairs)
+            blocks.append(keyRow(key, value, isBinary, key == selected, select));
     };
-    appendKeys(QStringLiteral("DATA"), configMap.data, false);
-    appendKeys(QStringLiteral("BINARY DATA"), configMap.binaryData, true);
+    appendKeys(QStringLiteral("DATA"), false);
+    appendKeys(QStringLiteral("BINARY DATA"), true);
     insp::appendMetadataMaps(blocks, configMap.metadata);
     InspEventsQuery events = insp::eventsOf(kube::ConfigMap::kind, configMap.metadata);
     events.showEmptyState = true;

@@ -1,11 +1,11 @@
 #include "kubernetes/ui/inspector/ConfigMapKeyRow.h"
 
+#include "kubernetes/ui/inspector/InspChips.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/workspace/ConfigMapLanguage.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -19,9 +19,9 @@ ConfigMapKeyRow::ConfigMapKeyRow(const QString &keyName, const QString &value, b
     , m_onSelect(std::move(onSelect))
     , m_name(new InspText(keyName, inspFont(11.5, isSelected ? QFont::DemiBold : QFont::Normal),
                           InspStyle::valueColor, this))
-    , m_badge(new QLabel(isBinary ? QStringLiteral("binary")
-                                  : languageBadgeText(detectConfigMapLanguage(keyName, value)),
-                         this))
+    , m_badge(new InspStatusChip(isBinary ? QStringLiteral("binary")
+                                          : languageBadgeText(detectConfigMapLanguage(keyName, value)),
+                                 InspStyle::tertiary, QFont::Medium, QMargins(5, 1, 5, 1), this))
     , m_size(new InspText(configMapValueSizeText(value), inspFont(10.5), InspStyle::secondary, this))
 {
     setObjectName(QStringLiteral("ConfigMapKeyRow"));
@@ -30,9 +30,7 @@ ConfigMapKeyRow::ConfigMapKeyRow(const QString &keyName, const QString &value, b
     m_name->setElideMode(Qt::ElideMiddle);
     m_size->setElideMode(Qt::ElideRight);
     m_badge->setFont(inspFont(9, QFont::Medium));
-    m_badge->setContentsMargins(5, 1, 5, 1);
-    m_badge->setStyleSheet(QStringLiteral("color: #6E6E6E; background: rgba(255, 255, 255, 0.06);"
-                                          " border-radius: 7px;"));
+    m_badge->setFill(QColor::fromRgbF(1, 1, 1, 0.06));
     auto *layout = new QHBoxLayout(this);
     // The selection bar (2 wide, painted) and the gap after it.
     layout->setContentsMargins(2 + 8, 0, 12, 0);

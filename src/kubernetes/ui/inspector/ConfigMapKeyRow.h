@@ -4,10 +4,9 @@
 
 #include <functional>
 
-class QLabel;
-
 namespace obre {
 
+class InspStatusChip;
 class InspText;
 
 // One key of a ConfigMap: a selection bar, the key name, its kind badge and the value's size.
@@ -21,7 +20,7 @@ public:
     const QString &keyName() const { return m_keyName; }
     bool isSelected() const { return m_selected; }
     InspText *name() const { return m_name; }
-    QLabel *badge() const { return m_badge; }
+    InspStatusChip *badge() const { return m_badge; }
     InspText *size() const { return m_size; }
 
 protected:
@@ -38,7 +37,7 @@ private:
     bool m_hovered = false;
     std::function<void()> m_onSelect;
     InspText *m_name;
-    QLabel *m_badge;
+    InspStatusChip *m_badge;
     InspText *m_size;
 };
 

@@ -24,6 +24,12 @@ InspStatusChip::InspStatusChip(const QString &text, const QColor &color, QFont::
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void InspStatusChip::setFill(const QColor &fill)
+{
+    m_fill = fill;
+    update();
+}
+
 QSize InspStatusChip::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -36,7 +42,7 @@ void InspStatusChip::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withOpacity(m_color, 0.12));
+    painter.setBrush(m_fill.isValid() ? m_fill : withOpacity(m_color, 0.12));
     const QRectF capsule(rect());
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     painter.setPen(m_color);

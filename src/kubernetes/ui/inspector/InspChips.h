@@ -18,6 +18,8 @@ public:
                    QWidget *parent = nullptr);
     const QString &text() const { return m_text; }
     const QColor &color() const { return m_color; }
+    // The capsule's own fill in place of the text's colour at 12 % (a grey badge on a light plate).
+    void setFill(const QColor &fill);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -27,6 +29,7 @@ protected:
 private:
     QString m_text;
     QColor m_color;
+    QColor m_fill;
     QMargins m_padding;
 };
 

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace obre {
@@ -155,6 +156,12 @@ K8sInspectorContext K8sInspectorPane::context() const
     context.configMapKeys = m_services.configMapKeys;
     context.editorHosts = m_services.editorHosts;
     context.panelState = const_cast<QVariantHash *>(&m_panelState);
+    context.redraw = [self = QPointer(const_cast<K8sInspectorPane *>(this))] {
+        QTimer::singleShot(0, self, [self] {
+            if (self && self->m_panel)
+                self->reload(true);
+        });
+    };
     return context;
 }
 

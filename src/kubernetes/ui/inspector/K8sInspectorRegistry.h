@@ -64,6 +64,9 @@ struct K8sInspectorContext {
     // the next (the ConfigMap's shown key); empty when the panel opens or turns to another
     // kind. None when the caller keeps nothing.
     QVariantHash *panelState = nullptr;
+    // Draws the panel again, once the current event is done, for a choice kept only in
+    // `panelState`; unset when the caller redraws nothing.
+    std::function<void()> redraw;
 };
 
 // One kind's inspector: its content for a live object of the kind.
