@@ -541,6 +541,44 @@ private slots:
         QCOMPARE(bodyEntry->level, level);
     }
 
+    // The logged previews of a body are cut at a byte count: a cut that splits a character is
+    // no readable text, and the preview says so rather than showing the text before it.
+    void previewsCutInsideACharacterAreUnreadable_data()
+    {
+        QTest::addColumn<QByteArray>("errorBody");
+        QTest::addColumn<QString>("bodyLine");
+        QTest::addColumn<QByteArray>("undecodable");
+        QTest::addColumn<QString>("preview");
+        const QByteArray e = "\xc3\xa9"; // é, two bytes
+        QTest::newRow("character ends at the cut") << QByteArray(798, 'a') + e + "z" << QString(798, u'a') + u"\u00e9"_s
+                                                   << QByteArray(2998, 'a') + e + "z" << QString(2998, u'a') + u"\u00e9"_s;
+        QTest::newRow("cut inside a character") << QByteArray(799, 'a') + e << u"<binary>"_s
+                                                << QByteArray(2999, 'a') + e << u"<non-UTF8, 3001 bytes>"_s;
+    }
+    void previewsCutInsideACharacterAreUnreadable()
+    {
+        QFETCH(QByteArray, errorBody);
+        QFETCH(QString, bodyLine);
+        QFETCH(QByteArray, undecodable);
+        QFETCH(QString, preview);
+        K8sServerFixture fixture;
+        fixture.server.services.insert(u"monitoring/prometheus-operated:9090"_s,
+                                       [errorBody](const HttpRequest &, const QString &, HttpResponder *responder) {
+                                           responder->respond(HttpResponse::text(errorBody, 500));
+                                       });
+        auto client = fixture.client();
+        K8sDebugLog::shared().clear();
+        QVERIFY(!run(client->proxyGet(u"/api/v1/namespaces/monitoring/services/prometheus-operated:9090/proxy/x"_s, {})));
+        QStringList bodyLines;
+        for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+            if (entry.message.startsWith(u"   body: "_s))
+                bodyLines << entry.message;
+        QCOMPARE(bodyLines, QStringList{u"   body: "_s + bodyLine});
+
+        client->reportDecodeFailure(u"/api/v1/pods"_s, u"KubeList<Pod>"_s, u"bad"_s, undecodable);
+        QVERIFY(K8sDebugLog::shared().entries().last().message.endsWith(u"  json\u2193\n"_s + preview));
+    }
+
     void errorBodySummaries_data()
     {
         QTest::addColumn<QByteArray>("body");

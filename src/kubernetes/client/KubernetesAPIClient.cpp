@@ -51,10 +51,11 @@ QString encodeQueryPart(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-// Whether a UTF-8 prefix of the body can be shown; "<binary>" otherwise.
+// Whether a UTF-8 prefix of the body can be shown; "<binary>" otherwise. Stateless: a cut
+// inside a character is an error, not a character left for more bytes.
 QString utf8Prefix(const QByteArray &body, qsizetype bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(body.left(bytes));
     return utf8.hasError() ? QString() : text;
 }

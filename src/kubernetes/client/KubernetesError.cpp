@@ -20,7 +20,7 @@ QString summarizeErrorBody(const QByteArray &body, const K8sRedaction &redact)
         if (!summary.isEmpty())
             return summary.left(kMaxSummary);
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(body);
     if (utf8.hasError())
         return QString(noBodyText);
