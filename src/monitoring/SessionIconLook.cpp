@@ -101,7 +101,7 @@ QString distroIconTint(const QString &assetName)
 }
 
 SessionIconLook sessionIconLook(const Session &session, const SessionFingerprint *fingerprint,
-                                const HostInventory *inventory, const std::optional<QString> &defaultTint)
+                                const HostInventory *inventory)
 {
     using K = SessionIconLook::Kind;
     if (session.type == SessionType::rdp)
@@ -115,9 +115,7 @@ SessionIconLook sessionIconLook(const Session &session, const SessionFingerprint
         if (const std::optional<QString> distro = distroIconAssetName(inventory))
             return {K::distroAsset, *distro, distroIconTint(*distro), {}};
     }
-    const QString tint =
-        defaultTint ? sessionIconTint(session, *defaultTint, fingerprint) : QStringLiteral("#A0A0A0");
-    return {K::symbol, sessionSymbolName(session, fingerprint, inventory), tint, {}};
+    return {K::symbol, sessionSymbolName(session, fingerprint, inventory), QStringLiteral("#A0A0A0"), {}};
 }
 
 } // namespace obre

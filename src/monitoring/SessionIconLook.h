@@ -41,9 +41,9 @@ struct SessionIconLook {
     bool operator==(const SessionIconLook &) const = default;
 };
 
-// `defaultTint`: the symbol takes the session's own icon colour (sessionIconTint, without the
-// inventory), this colour where the session has none; without it the symbol is grey.
+// A symbol is always drawn grey: a caller's colour (a group's, an environment's, a guessed
+// device's) never reaches the session icon.
 SessionIconLook sessionIconLook(const Session &session, const SessionFingerprint *fingerprint,
-                                const HostInventory *inventory, const std::optional<QString> &defaultTint = {});
+                                const HostInventory *inventory);
 
 } // namespace obre

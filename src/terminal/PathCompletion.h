@@ -38,11 +38,13 @@ QString shellQuoted(const QString &path);
 // begin with its prefix (ignoring case), as full paths ending in "/", sorted by name. Rides
 // on the terminal's master connection through the shared control socket, or becomes the
 // master itself for a minute. Never fails: every problem gives an empty list. Cancelling the
-// future drops the result but lets the ssh process finish; the time-out ends it.
+// future drops the result but lets the ssh process finish.
 struct RemoteListingOptions {
     QStringList leadingOptions; // ssh options placed first (ssh keeps the first value)
     QString knownHostsPath;     // empty: the program's known-hosts file
-    int timeoutMs = 20000;
+    // 0: none. The listing waits for ssh to end: its connect time-out bounds a dead host, and a
+    // host that connects but never answers keeps the listing waiting.
+    int timeoutMs = 0;
 };
 QFuture<QStringList> listRemoteDirectories(const Session &session, const QString &query,
                                            const RemoteListingOptions &options = {});

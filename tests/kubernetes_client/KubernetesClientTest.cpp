@@ -57,13 +57,14 @@ private slots:
         QCOMPARE(missing.error(), KubernetesError::notFound("/api/v1/namespaces/shop/pods/missing"));
         QCOMPARE(missing.error().description(), QString("Not found: /api/v1/namespaces/shop/pods/missing"));
 
-        // The error text summarises the Status body; the JSON itself never reaches it.
+        // The error text carries the Status body as it came.
         fixture.server.failResource.insert("pods", 403);
         const auto forbidden = run(client->getJson("/api/v1/pods"));
         QCOMPARE(forbidden.error().kind, KubernetesError::Kind::forbidden);
-        QCOMPARE(forbidden.error().description(),
-                 QString("Forbidden: /api/v1/pods: Forbidden: pods is forbidden: User \"test-user\" cannot list "
-                         "resource \"pods\" in API group \"\" at the cluster scope"));
+        const QString refusal = forbidden.error().description();
+        QVERIFY2(refusal.startsWith(u"Forbidden: /api/v1/pods: {"_s) && refusal.contains(u"\"kind\":\"Status\""_s)
+                     && refusal.contains(u"pods is forbidden: User \\\"test-user\\\" cannot list"_s),
+                 qPrintable(refusal));
 
         // A static token is not renewed: a 401 is one request and an auth failure.
         fixture.server.failResource.insert("pods", 401);
@@ -232,10 +233,11 @@ private slots:
         QVERIFY(!fixture.server.object("pods", "default", "debug-shell"));
 
         const auto conflict = run(client->send("POST", "/api/v1/namespaces/shop/configmaps", configMap));
-        QCOMPARE(conflict.error(),
-                 KubernetesError::httpError(409,
-                                            "/api/v1/namespaces/shop/configmaps: AlreadyExists: "
-                                            "configmaps \"flags\" already exists"));
+        QCOMPARE(conflict.error().kind, KubernetesError::Kind::httpError);
+        QCOMPARE(conflict.error().status, 409);
+        QVERIFY2(conflict.error().text.startsWith(u"/api/v1/namespaces/shop/configmaps: {"_s)
+                     && conflict.error().text.contains(u"configmaps \\\"flags\\\" already exists"_s),
+                 qPrintable(conflict.error().text));
         const auto unsupported = run(client->send("PATCH", "/apis/apps/v1/namespaces/shop/deployments/web", "{}",
                                                   "application/apply-patch+yaml"));
         QCOMPARE(unsupported.error().status, 415);
@@ -541,45 +543,73 @@ private slots:
         QCOMPARE(bodyEntry->level, level);
     }
 
-    void errorBodySummaries_data()
+    // The logged previews of a body are cut at a byte count: a cut that splits a character is
+    // no readable text, and the preview says so rather than showing the text before it.
+    void previewsCutInsideACharacterAreUnreadable_data()
     {
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("summary");
-        QTest::newRow("status") << QByteArray(
-            R"({"kind":"Status","reason":"Conflict","message":"the object\n has been modified"})")
-                                << "Conflict: the object has been modified";
-        QTest::newRow("status without reason") << QByteArray(R"({"kind":"Status","message":"boom"})") << "boom";
-        QTest::newRow("html") << QByteArray("<html>\n<body>bad gateway</body></html>") << "<html>";
-        QTest::newRow("empty") << QByteArray() << "no body";
-        QTest::newRow("binary") << QByteArray("\xff\xfe\x00\x01", 4) << "no body";
-        QTest::newRow("long") << QByteArray(300, 'x') << QString(200, 'x') + "…";
+        QTest::addColumn<QByteArray>("errorBody");
+        QTest::addColumn<QString>("bodyLine");
+        QTest::addColumn<QByteArray>("undecodable");
+        QTest::addColumn<QString>("preview");
+        const QByteArray e = "\xc3\xa9"; // é, two bytes
+        QTest::newRow("character ends at the cut") << QByteArray(798, 'a') + e + "z" << QString(798, u'a') + u"\u00e9"_s
+                                                   << QByteArray(2998, 'a') + e + "z" << QString(2998, u'a') + u"\u00e9"_s;
+        QTest::newRow("cut inside a character") << QByteArray(799, 'a') + e << u"<binary>"_s
+                                                << QByteArray(2999, 'a') + e << u"<non-UTF8, 3001 bytes>"_s;
     }
-    void errorBodySummaries()
+    void previewsCutInsideACharacterAreUnreadable()
     {
-        QFETCH(QByteArray, body);
-        QFETCH(QString, summary);
-        QCOMPARE(summarizeErrorBody(body), summary);
+        QFETCH(QByteArray, errorBody);
+        QFETCH(QString, bodyLine);
+        QFETCH(QByteArray, undecodable);
+        QFETCH(QString, preview);
+        K8sServerFixture fixture;
+        fixture.server.services.insert(u"monitoring/prometheus-operated:9090"_s,
+                                       [errorBody](const HttpRequest &, const QString &, HttpResponder *responder) {
+                                           responder->respond(HttpResponse::text(errorBody, 500));
+                                       });
+        auto client = fixture.client();
+        K8sDebugLog::shared().clear();
+        QVERIFY(!run(client->proxyGet(u"/api/v1/namespaces/monitoring/services/prometheus-operated:9090/proxy/x"_s, {})));
+        QStringList bodyLines;
+        for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+            if (entry.message.startsWith(u"   body: "_s))
+                bodyLines << entry.message;
+        QCOMPARE(bodyLines, QStringList{u"   body: "_s + bodyLine});
+
+        client->reportDecodeFailure(u"/api/v1/pods"_s, u"KubeList<Pod>"_s, u"bad"_s, undecodable);
+        QVERIFY(K8sDebugLog::shared().entries().last().message.endsWith(u"  json\u2193\n"_s + preview));
     }
 
-    // A body with no readable text: a refusal says nothing after the path, any other status
-    // says "no body"; the debug line and the error carry the same text.
-    void errorsOfUnreadableBodies_data()
+    // The error's text and the check's line carry the whole body, however long, a Status
+    // object as it came; a body with no readable text: a refusal says nothing after the path,
+    // any other status says "no body". An empty body is readable, and empty.
+    void errorTextsCarryTheWholeBody_data()
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("description");
         const QByteArray binary("\xff\xfe\x00\x01", 4);
+        const QByteArray conflict(R"({"kind":"Status","reason":"Conflict","message":"the object\n has been modified"})");
+        QTest::newRow("409 Status") << 409 << conflict << "HTTP 409 — /api/v1/secrets: " + QString::fromUtf8(conflict)
+                                    << "HTTP 409: /api/v1/secrets: " + QString::fromUtf8(conflict);
+        QTest::newRow("500 long, two lines") << 500 << QByteArray(3000, 'x') + "\nmore"
+                                             << "HTTP 500 — /api/v1/secrets: " + QString(3000, 'x') + "\nmore"
+                                             << "HTTP 500: /api/v1/secrets: " + QString(3000, 'x') + "\nmore";
+        QTest::newRow("403 text") << 403 << QByteArray("pods is forbidden")
+                                  << "FORBIDDEN 403 — /api/v1/secrets: pods is forbidden"
+                                  << "Forbidden: /api/v1/secrets: pods is forbidden";
         QTest::newRow("403 binary") << 403 << binary << "FORBIDDEN 403 — /api/v1/secrets: "
                                     << "Forbidden: /api/v1/secrets: ";
         QTest::newRow("403 empty") << 403 << QByteArray() << "FORBIDDEN 403 — /api/v1/secrets: "
                                    << "Forbidden: /api/v1/secrets: ";
         QTest::newRow("500 binary") << 500 << binary << "HTTP 500 — /api/v1/secrets: no body"
                                     << "HTTP 500: /api/v1/secrets: no body";
-        QTest::newRow("302 empty") << 302 << QByteArray() << "HTTP 302 — /api/v1/secrets: no body"
-                                   << "HTTP 302: /api/v1/secrets: no body";
+        QTest::newRow("302 empty") << 302 << QByteArray() << "HTTP 302 — /api/v1/secrets: "
+                                   << "HTTP 302: /api/v1/secrets: ";
     }
-    void errorsOfUnreadableBodies()
+    void errorTextsCarryTheWholeBody()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);

@@ -84,6 +84,30 @@ private slots:
         QCOMPARE(streamer.lines().size(), 5);
     }
 
+    // Lines that arrive in one piece are still taken one by one: each line is one change of the
+    // list, told in its order, and the cap drops one line before the line that overflows it.
+    void linesArrivingTogetherAreTakenOneByOne()
+    {
+        test::K8sServerFixture served;
+        const auto client = served.client();
+        K8sLogStreamer streamer;
+        streamer.setLineCap(2);
+        QStringList changes;
+        connect(&streamer, &K8sLogStreamer::linesAppended, this,
+                [&](qsizetype from) { changes << u"append %1 %2"_s.arg(from).arg(streamer.lines().last()); });
+        connect(&streamer, &K8sLogStreamer::linesDropping, this,
+                [&](qsizetype count) { changes << u"drop %1 %2"_s.arg(count).arg(streamer.lines().first()); });
+        streamer.start(*client, u"shop"_s, u"db-0"_s, std::nullopt, 500);
+        // The pod's one line so far comes first, as the tail.
+        QTRY_VERIFY_WITH_TIMEOUT(streamer.isStreaming() && streamer.lines().size() == 1, hang);
+        const QString tail = streamer.lines().first();
+        changes.clear();
+        served.server.writeToLogFollows("2026-03-01T09:15:42Z one\n2026-03-01T09:15:43Z two\nthree\n");
+        QTRY_COMPARE_WITH_TIMEOUT(streamer.lines(), (QStringList{u"two"_s, u"three"_s}), hang);
+        QCOMPARE(changes, (QStringList{u"append 1 one"_s, u"drop 1 "_s + tail, u"append 1 two"_s, u"drop 1 one"_s,
+                                       u"append 1 three"_s}));
+    }
+
     // A stream cut after it opened keeps its lines and names the failure, with no second audit
     // event for that stream; a server out of reach fails the start, audited with the same text.
     // Each start begins with no lines and no error.

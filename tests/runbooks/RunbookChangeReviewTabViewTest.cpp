@@ -199,13 +199,11 @@ private slots:
         for (const QString &expected : {u"ops@db1.lab"_s, u"web1.lab"_s, u"kubernetes cluster"_s, u"PROD"_s, u"LOCAL"_s})
             QVERIFY2(shown.contains(expected), qPrintable(expected));
         QVERIFY(!shown.contains(u"@"_s));
-        // Each session's symbol wears its environment's colour.
-        QStringList tints, environments;
+        // Each session's symbol is grey, whatever its environment's colour.
+        QStringList tints;
         for (const SessionIconView *icon : card->findChildren<SessionIconView *>())
             tints << icon->look().colourHex;
-        for (const Session &session : saved)
-            environments << session.environmentColorHex();
-        QCOMPARE(tints, environments);
+        QCOMPARE(tints, QStringList(saved.size(), u"#A0A0A0"_s));
         QVERIFY(!shown.contains(u"@web1.lab"_s));
         QCOMPARE(shown.count(u"PROD"_s), 1); // the cluster's environment makes no badge
         QCOMPARE(shown.count(u"DEV"_s), 2);

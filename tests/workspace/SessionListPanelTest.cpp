@@ -1069,9 +1069,9 @@ private slots:
         QVERIFY(tips.contains("Duplicate 1.200 sessions"));
     }
 
-    // A row's symbol takes the colour of its guessed device kind, SSH hosts only; everything
-    // else wears its group's colour.
-    void rowSymbolsWearTheirDeviceOrGroupColour()
+    // A row's symbol is grey whatever its group's colour or its guessed device kind: the
+    // symbol still follows the guess (a telnet router shows the router).
+    void rowSymbolsAreGreyWhateverTheirDeviceOrGroupColour()
     {
         InventoryWindow w;
         const Session firewall = sessionIn("edge-fw", "Apps");
@@ -1081,13 +1081,12 @@ private slots:
         w.state->inventory().setGroupColors({{"Apps", "#FB923C"}});
         SessionListPanel panel(*w.state);
         auto *delegate = static_cast<SessionRowDelegate *>(panel.listView()->itemDelegate());
-        const std::pair<Session, QString> cases[] = {
-            {firewall, "#B87878"}, {server, "#FB923C"}, {telnetRouter, "#FB923C"}};
-        for (const auto &[session, tint] : cases) {
+        for (const Session &session : {firewall, server, telnetRouter}) {
             const SessionIconLook look = delegate->iconLook(session);
             QCOMPARE(look.kind, SessionIconLook::Kind::symbol);
-            QCOMPARE(look.colourHex, tint);
+            QCOMPARE(look.colourHex, QStringLiteral("#A0A0A0"));
         }
+        QCOMPARE(delegate->iconLook(firewall).name, QStringLiteral("lock.shield.fill"));
         QCOMPARE(delegate->iconLook(telnetRouter).name, QStringLiteral("wifi.router.fill"));
     }
 

@@ -51,10 +51,11 @@ QString encodeQueryPart(const QString &text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-// Whether a UTF-8 prefix of the body can be shown; "<binary>" otherwise.
+// Whether a UTF-8 prefix of the body can be shown; "<binary>" otherwise. Stateless: a cut
+// inside a character is an error, not a character left for more bytes.
 QString utf8Prefix(const QByteArray &body, qsizetype bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8.decode(body.left(bytes));
     return utf8.hasError() ? QString() : text;
 }
@@ -547,23 +548,26 @@ std::optional<KubernetesError> KubernetesAPIClient::checkResponse(int status, co
 {
     if (status >= 200 && status <= 299)
         return std::nullopt;
-    const QString summary = summarizeErrorBody(body, redact);
+    // The whole body goes into the texts, without a length limit.
+    const std::optional<QString> text = errorBodyText(body, redact);
     switch (status) {
     case 404:
         debugLog(QStringLiteral("NOT FOUND 404 — ") + path, Level::warn);
         return KubernetesError::notFound(path);
     case 403: {
         // A refusal without readable text says nothing after the path.
-        const QString reason = summary == noBodyText ? QString() : summary;
+        const QString reason = text.value_or(QString());
         debugLog(QStringLiteral("FORBIDDEN 403 — %1: %2").arg(path, reason), Level::error);
         return KubernetesError{KubernetesError::Kind::forbidden, 403, path + QStringLiteral(": ") + reason};
     }
     case 401:
         debugLog(QStringLiteral("AUTH FAILED 401 — ") + path, Level::error);
         return KubernetesError{KubernetesError::Kind::authFailed, 401, QStringLiteral("HTTP 401 Unauthorized — ") + path};
-    default:
-        debugLog(QStringLiteral("HTTP %1 — %2: %3").arg(status).arg(path, summary), Level::error);
-        return KubernetesError::httpError(status, path + QStringLiteral(": ") + summary);
+    default: {
+        const QString shown = text.value_or(QString(noBodyText));
+        debugLog(QStringLiteral("HTTP %1 — %2: %3").arg(status).arg(path, shown), Level::error);
+        return KubernetesError::httpError(status, path + QStringLiteral(": ") + shown);
+    }
     }
 }
 

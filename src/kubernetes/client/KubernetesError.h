@@ -7,6 +7,7 @@
 
 #include <expected>
 #include <functional>
+#include <optional>
 
 namespace obre {
 
@@ -18,12 +19,12 @@ struct K8sBody {
     QByteArray data;
 };
 
-// One short line for an error body: a Kubernetes Status object gives its reason and message,
-// any other body its first line, cut to 200 characters; "no body" when there is nothing
-// readable. Error texts carry this summary, never the body itself.
 // What a text may show of what it quotes (a written Secret's values masked); none: all of it.
 using K8sRedaction = std::function<QString(const QString &)>;
+// Said in an error's text in place of a body that is not UTF-8.
 inline constexpr QLatin1StringView noBodyText("no body");
-QString summarizeErrorBody(const QByteArray &body, const K8sRedaction &redact = {});
+// The whole body as text for an error's text (masked by `redact` when given); nothing when the
+// body is not UTF-8.
+std::optional<QString> errorBodyText(const QByteArray &body, const K8sRedaction &redact = {});
 
 } // namespace obre

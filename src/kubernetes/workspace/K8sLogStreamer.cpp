@@ -198,19 +198,18 @@ void K8sLogStreamer::stop()
 
 void K8sLogStreamer::append(const QList<QByteArray> &lines)
 {
-    const qsizetype from = m_lines.size();
+    // One change per line, also for lines that arrived together.
     for (const QByteArray &line : lines) {
         K8sLogLine entry = K8sLogLine::fromRaw(QString::fromUtf8(line));
         m_lines.append(entry.text);
         m_entries.append(std::move(entry));
+        if (m_lines.size() > m_lineCap) {
+            emit linesDropping(1);
+            m_lines.removeFirst();
+            m_entries.removeFirst();
+        }
+        emit linesAppended(m_lines.size() - 1);
     }
-    const qsizetype dropped = std::max<qsizetype>(m_lines.size() - m_lineCap, 0);
-    if (dropped > 0) {
-        emit linesDropping(dropped);
-        m_lines.remove(0, dropped);
-        m_entries.remove(0, dropped);
-    }
-    emit linesAppended(std::max<qsizetype>(from - dropped, 0));
 }
 
 void K8sLogStreamer::setState(bool loading, bool streaming)

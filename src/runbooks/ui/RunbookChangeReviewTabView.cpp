@@ -418,8 +418,7 @@ QWidget *RunbookChangeReviewTabView::targetIcon(const RunbookChangeTarget &targe
                 const auto found = inventories.constFind(session->id);
                 inventory = found == inventories.cend() ? nullptr : &*found;
             }
-            const SessionIconLook look = sessionIconLook(*session, fingerprint ? &*fingerprint : nullptr, inventory,
-                                                         session->environmentColorHex());
+            const SessionIconLook look = sessionIconLook(*session, fingerprint ? &*fingerprint : nullptr, inventory);
             layout->addWidget(new SessionIconView(look, 20), 0, Qt::AlignCenter);
         } else {
             layout->addWidget(m_looks->symbol(QStringLiteral("server.rack"), dimColour, 18), 0, Qt::AlignCenter);

@@ -424,9 +424,7 @@ QWidget *RunbookTargetPickerView::buildRow(const TargetEntry &entry, bool select
                 inventory = &*found;
         }
         iconLayout->addWidget(
-            new SessionIconView(sessionIconLook(session, fingerprint ? &*fingerprint : nullptr, inventory,
-                                                session.environmentColorHex()),
-                                16, icon),
+            new SessionIconView(sessionIconLook(session, fingerprint ? &*fingerprint : nullptr, inventory), 16, icon),
             0, Qt::AlignCenter);
         break;
     }

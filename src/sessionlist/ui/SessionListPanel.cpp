@@ -569,8 +569,7 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
             if (const auto found = inventories.constFind(session.id); found != inventories.cend())
                 inventory = &*found;
         }
-        return sessionIconLook(session, fingerprint ? &*fingerprint : nullptr, inventory,
-                               m_appState.inventory().groupColorHex(session));
+        return sessionIconLook(session, fingerprint ? &*fingerprint : nullptr, inventory);
     });
     const auto clusterStatusOf = [this](const QUuid &id) { return visualState(m_kubernetes->state(id).connectionStatus); };
     delegate->setClusterStatusOf(clusterStatusOf);
