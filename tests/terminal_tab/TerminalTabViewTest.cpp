@@ -5,6 +5,7 @@
 #include "TestRegistry.h"
 #include "SaveShot.h"
 #include "console/AppLogger.h"
+#include "core/SidebarPerfTrace.h"
 #include "platform/UserDefaults.h"
 #include "security/AskpassSetup.h"
 #include "terminal/SudoPromptDetector.h"
@@ -640,6 +641,16 @@ private slots:
                      qPrintable(frames.last()));
             QVERIFY(view.columns() > columnsBefore);
         }
+
+        // While the sidebar trace records, each frame change counts once.
+        SidebarPerfTrace &perf = SidebarPerfTrace::shared();
+        perf.setLogEnabled(false);
+        perf.begin(QStringLiteral("zoom test"));
+        view.resize(view.width() - 100, view.height());
+        view.resize(view.width(), view.height() - 50);
+        QCOMPARE(perf.counters().tvResize.count, 2);
+        perf.end();
+        perf.setLogEnabled(true);
     }
 
     void tabFollowsTheFontSettingAndFocusesOnce()

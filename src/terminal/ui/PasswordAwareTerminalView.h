@@ -78,6 +78,7 @@ private:
     static bool isCommandKey(const QKeyEvent *event);
     void zoomBy(double step);
     void trace(const QString &label);
+    void traceFrameChange(QResizeEvent *event);
     QString traceIdentity() const;
     void layoutFindBar();
 
