@@ -625,6 +625,15 @@ private slots:
         const QStringList scrolled = labels();
         QCOMPARE(scrolled.first(), QString("SCROLL.entry step=-1.0 phase=0 momentum=0"));
         QCOMPARE(scrolled.last(), QString("SCROLL.exit"));
+        // A touchpad's gesture names its phase; its coasting after the fingers lift, the momentum.
+        QWheelEvent swipe(at, view.mapToGlobal(at), QPoint(0, 2), QPoint(0, 16), Qt::NoButton, Qt::ControlModifier,
+                          Qt::ScrollUpdate, false);
+        QApplication::sendEvent(view.viewport(), &swipe);
+        QCOMPARE(labels().first(), QString("SCROLL.entry step=0.5 phase=%1 momentum=0").arg(int(Qt::ScrollUpdate)));
+        QWheelEvent coast(at, view.mapToGlobal(at), QPoint(0, 1), QPoint(0, 8), Qt::NoButton, Qt::ControlModifier,
+                          Qt::ScrollMomentum, false);
+        QApplication::sendEvent(view.viewport(), &coast);
+        QCOMPARE(labels().first(), QString("SCROLL.entry step=0.5 phase=0 momentum=%1").arg(int(Qt::ScrollMomentum)));
 
         // A frame change writes its pair of lines, the grid before and after.
         QStringList frames;

@@ -219,10 +219,14 @@ void PasswordAwareTerminalView::wheelEvent(QWheelEvent *event)
     if (step == 0)
         return;
     zoomStartMs = QDateTime::currentMSecsSinceEpoch();
-    // The step as a decimal even when whole ("1.0"), as the other zoom lines write it.
-    trace(QStringLiteral("SCROLL.entry step=%1 phase=%2 momentum=0")
+    // The step as a decimal even when whole ("1.0"), as the other zoom lines write it. Qt
+    // reports a touchpad's coasting as one more phase: it goes in the momentum field, with no
+    // phase of its own, so that the two fields read as the gesture's and the coasting's.
+    const bool coasting = event->phase() == Qt::ScrollMomentum;
+    trace(QStringLiteral("SCROLL.entry step=%1 phase=%2 momentum=%3")
               .arg(QString::number(step, 'f', 1))
-              .arg(int(event->phase())));
+              .arg(coasting ? 0 : uint(event->phase()))
+              .arg(coasting ? uint(event->phase()) : 0));
     zoomBy(step);
     trace(QStringLiteral("SCROLL.exit"));
 }
