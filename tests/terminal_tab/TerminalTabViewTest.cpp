@@ -466,6 +466,13 @@ private slots:
         QCOMPARE(view.selection()->start.line, matches[(current + 1) % 3]);
         QVERIFY(bar->matchLabel()->text().isEmpty());
 
+        // The zoom keys are the terminal's own: typed in the find field they change nothing.
+        const double size = view.fontPointSize();
+        for (const Qt::Key key : {Qt::Key_Plus, Qt::Key_Equal, Qt::Key_Underscore, Qt::Key_ParenRight})
+            QTest::keyClick(bar->searchField(), key, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.fontPointSize(), size);
+        QVERIFY(bar->searchField()->hasFocus());
+
         // Resized, the view lays out its scroll bar again: the bar stays over it, right end
         // and close button included.
         view.resize(1000, 650);

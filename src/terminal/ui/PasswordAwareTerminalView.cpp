@@ -180,6 +180,11 @@ void PasswordAwareTerminalView::keyPressEvent(QKeyEvent *event)
             return;
         }
         const ZoomKey zoom = zoomKeyOf(event);
+        if (zoom != ZoomKey::none && findFieldHasFocus()) {
+            // Left by the find field, which has the keyboard: not the terminal's to zoom.
+            event->ignore();
+            return;
+        }
         if (zoom != ZoomKey::none) {
             zoomStartMs = QDateTime::currentMSecsSinceEpoch();
             // The key's own character: with Control held the event's text is often a control
@@ -203,6 +208,12 @@ void PasswordAwareTerminalView::keyPressEvent(QKeyEvent *event)
 }
 
 // ---- font zoom ----
+
+bool PasswordAwareTerminalView::findFieldHasFocus() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return m_searchBar && focus && m_searchBar->isAncestorOf(focus);
+}
 
 void PasswordAwareTerminalView::wheelEvent(QWheelEvent *event)
 {
