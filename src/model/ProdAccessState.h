@@ -7,8 +7,9 @@
 
 namespace obre {
 
-// Whether PROD access is open. The program's instance starts open; PROD safeguards and
-// dashboards read and observe it. A successful "Authenticate PROD" opens it again.
+// Whether PROD access is open. The program's instance starts open and stays so for the whole
+// run (no end time, generation 0): nothing in the program changes it. PROD safeguards and
+// dashboards read and observe it.
 class ProdAccessState : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isProdUnlocked READ isProdUnlocked NOTIFY isProdUnlockedChanged)
@@ -17,10 +18,6 @@ public:
     bool isProdUnlocked() const { return m_isProdUnlocked; }
     std::optional<QDateTime> prodUnlockedUntil() const { return m_prodUnlockedUntil; }
     int authGeneration() const { return m_authGeneration; }
-
-    // Records a successful PROD authentication: access is open, without an end time, and
-    // the generation moves on so that views depending on it probe again.
-    void grant();
 
     // The program's is made by AppServices; a window model may be given its own (tests start one locked).
     explicit ProdAccessState(bool unlocked, QObject *parent = nullptr)

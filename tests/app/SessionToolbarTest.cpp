@@ -9,7 +9,7 @@
 #include "app/ui/toolbar/SessionAddressBar.h"
 #include "app/ui/toolbar/SuggestionDropdown.h"
 #include "app/ui/toolbar/ToolbarButton.h"
-#include "app/ui/toolbar/ZoomControl.h"
+#include "app/ui/toolbar/ZoomControlView.h"
 #include "platform/UserDefaults.h"
 #include "terminal/ShellPrompts.h"
 #include "terminal/TerminalContextDetector.h"
@@ -312,11 +312,7 @@ private slots:
         QCOMPARE(Zoom::percentText(40, 13), QString("308%"));
         QCOMPARE(Zoom::percentText(13.5, 13), QString("104%"));
         QCOMPARE(Zoom::percentText(19.5, 13), QString("150%"));
-        QCOMPARE(Zoom::zoomOut(6), 6.0);
-        QCOMPARE(Zoom::zoomIn(40), 40.0);
-        QCOMPARE(Zoom::zoomOut(45), 44.0);
-
-        ZoomControl control(13);
+        ZoomControlView control(13);
         QList<double> sizes;
         control.onChange = [&](double size) { sizes << size; };
         auto *plus = control.findChild<QAbstractButton *>("ZoomIn");
@@ -332,9 +328,17 @@ private slots:
         QCOMPARE(sizes, (QList<double>{14, 13, 13}));
         control.setFontSize(6);
         QVERIFY(!minus->isEnabled());
-        control.setFontSize(41);
+        control.zoomOut();
+        QCOMPARE(control.fontSize(), 6.0);
+        control.setFontSize(40);
+        control.zoomIn();
+        QCOMPARE(control.fontSize(), 40.0);
+        // A stored size above the largest keeps plus off and steps down by one.
+        control.setFontSize(45);
         QVERIFY(!plus->isEnabled());
         QVERIFY(minus->isEnabled());
+        minus->click();
+        QCOMPARE(control.fontSize(), 44.0);
     }
 
     // The size changed from anywhere opens the zoom popover on a terminal tab, which closes

@@ -1,6 +1,7 @@
 #include "SaveShot.h"
 #include "AppTestSupport.h"
 #include "TestRegistry.h"
+#include "app/SessionBookmarks.h"
 #include "app/SessionToolbarValues.h"
 #include "app/WorkspaceBreadcrumbs.h"
 #include "app/ui/ContentView.h"
@@ -206,7 +207,7 @@ private slots:
 
         SessionBookmarksBar bar(*state);
         QVERIFY(bar.groups().contains("Databases"));
-        auto *chip = bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Databases");
+        auto *chip = bar.findChild<SessionBookmarkFolderMenu *>("BookmarkFolder:Databases");
         QVERIFY(chip);
         // The hover look fades in and out rather than switching.
         QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
@@ -242,7 +243,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(!bar.groups().contains("Databases"), chromeDeadlineMs);
         }
 
-        auto *backend = bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Backend");
+        auto *backend = bar.findChild<SessionBookmarkFolderMenu *>("BookmarkFolder:Backend");
         QVERIFY(backend);
         ChromeDialogAnswerer answerer("");
         backend->deleteFolder();
@@ -259,7 +260,7 @@ private slots:
         web.group = "Backend";
         state->addSession(web);
         SessionBookmarksBar bar(*state);
-        const QPointer<BookmarkFolderChip> chip = bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Backend");
+        const QPointer<SessionBookmarkFolderMenu> chip = bar.findChild<SessionBookmarkFolderMenu *>("BookmarkFolder:Backend");
         QVERIFY(chip);
         QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
         QApplication::sendEvent(chip, &enter);
@@ -269,7 +270,7 @@ private slots:
         api.group = "Backend";
         state->addSession(api);
         QVERIFY(chip);
-        QCOMPARE(bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Backend"), chip.data());
+        QCOMPARE(bar.findChild<SessionBookmarkFolderMenu *>("BookmarkFolder:Backend"), chip.data());
         QCOMPARE(chip->count(), 2);
         QCOMPARE(chip->hoverAmount(), 1.0);
 
@@ -291,7 +292,7 @@ private slots:
         state->addSession(staging);
         state->addSession(backend);
         SessionBookmarksBar bar(*state);
-        bar.findChild<BookmarkFolderChip *>("BookmarkFolder:STAGING")->addNewSession();
+        bar.findChild<SessionBookmarkFolderMenu *>("BookmarkFolder:STAGING")->addNewSession();
         QVERIFY(state->navigation().isAddingSession());
         {
             NewSessionSheet sheet(*state, std::nullopt, [] {});
@@ -299,9 +300,98 @@ private slots:
             QCOMPARE(sheet.form().colorHex, QString("#4A90D9")); // saved in the folder's colour
         }
         QVERIFY(!state->navigation().isWaiting<NewSessionInEnvironment>());
-        bar.findChild<BookmarkFolderChip *>("BookmarkFolder:Staging")->addNewSession();
+        bar.findChild<SessionBookmarkFolderMenu *>("BookmarkFolder:Staging")->addNewSession();
         NewSessionSheet sheet(*state, std::nullopt, [] {});
         QCOMPARE(sheet.form().environment, EnvironmentID::dev);
+    }
+
+    // A folder lists its sessions by name ignoring case, opens them all in that order (the last
+    // one selected, a session with a tab focusing it), offers "Delete Folder" only outside the
+    // built-in folders, and adds a subgroup without the blanks and line breaks around it.
+    void folderMenuOpensListsAndAddsSubgroups()
+    {
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        QList<QUuid> ids;
+        for (const char *name : {"beta", "Alpha", "Gamma"}) {
+            Session session = apptest::sshSession(name, QString(name).toLower() + ".example", 22, "ops");
+            session.group = "Rack 7";
+            session.subgroup = QString(name) == "Gamma" ? "api" : QString();
+            state->addSession(session);
+            ids << session.id;
+        }
+        Session elsewhere = apptest::sshSession("Aardvark", "aa.example", 22, "ops");
+        elsewhere.group = "rack 7"; // another folder: the name is compared exactly
+        state->addSession(elsewhere);
+        SessionBookmarksBar bar(*state);
+        auto *chip = bar.findChild<SessionBookmarkFolderMenu *>("BookmarkFolder:Rack 7");
+        QVERIFY(chip);
+        QCOMPARE(chip->count(), 3);
+        std::unique_ptr<QMenu> menu(chip->makeFolderMenu(nullptr));
+        QCOMPARE(menuTexts(menu.get()).mid(0, 3), (QStringList{"Alpha", "beta", "Gamma"}));
+
+        state->openSession(ids[0]); // beta already has a tab
+        chip->openAllSessions();
+        QList<QUuid> opened;
+        for (const WorkspaceTab &tab : state->tabs().activeTabs())
+            opened << tab.session.id;
+        QCOMPARE(opened, (QList<QUuid>{ids[0], ids[1], ids[2]}));
+        const auto selected = std::find_if(state->tabs().activeTabs().cbegin(), state->tabs().activeTabs().cend(),
+                                           [&](const WorkspaceTab &tab) { return tab.id == state->tabs().selectedTabId(); });
+        QVERIFY(selected != state->tabs().activeTabs().cend());
+        QCOMPARE(selected->session.name, QString("Gamma"));
+
+        QStringList startedWith;
+        const auto answerPrompt = [&](const QString &text) {
+            QTimer poll;
+            poll.setInterval(10);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                QWidget *dialog = QApplication::activeModalWidget();
+                auto *field = dialog ? dialog->findChild<QLineEdit *>("promptField") : nullptr;
+                if (!field)
+                    return;
+                poll.stop();
+                startedWith << field->text();
+                field->setText(text);
+                for (QPushButton *button : dialog->findChildren<QPushButton *>())
+                    if (button->text() == "Add")
+                        button->click();
+            });
+            poll.start();
+            chip->addSubgroup();
+        };
+        const QStringList before = state->inventory().customSubgroups().value("Rack 7");
+        answerPrompt(" \t db \n");
+        QCOMPARE(state->inventory().customSubgroups().value("Rack 7"), before + QStringList{"db"});
+        answerPrompt("  \n ");
+        QCOMPARE(state->inventory().customSubgroups().value("Rack 7"), before + QStringList{"db"});
+        QCOMPARE(startedWith, (QStringList{QString(), QString()}));
+    }
+
+    void whichFoldersCanBeDeleted_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("deletable");
+        QTest::addColumn<EnvironmentID>("proposed");
+        QTest::newRow("LOCAL") << "LOCAL" << false << EnvironmentID::dev;
+        QTest::newRow("Local") << "Local" << true << EnvironmentID::dev;
+        QTest::newRow("DEV") << "DEV" << false << EnvironmentID::dev;
+        QTest::newRow("dev") << "dev" << false << EnvironmentID::dev;
+        QTest::newRow("STAGING") << "STAGING" << false << EnvironmentID::staging;
+        QTest::newRow("Staging") << "Staging" << false << EnvironmentID::dev;
+        QTest::newRow("PROD") << "PROD" << false << EnvironmentID::prod;
+        QTest::newRow("prod") << "prod" << false << EnvironmentID::dev;
+        QTest::newRow("Backend") << "Backend" << true << EnvironmentID::dev;
+    }
+
+    // Built-in folders in any case stay; the environment is proposed only for an exact name.
+    void whichFoldersCanBeDeleted()
+    {
+        QFETCH(QString, group);
+        QFETCH(bool, deletable);
+        QFETCH(EnvironmentID, proposed);
+        QCOMPARE(SessionBookmarks::canDeleteGroup(group), deletable);
+        QCOMPARE(SessionBookmarks::environmentForGroup(group), proposed);
     }
 
     // The bookmarks bar and the breadcrumbs end on their half-point rule, also on a screen of

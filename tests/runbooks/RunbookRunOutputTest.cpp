@@ -9,6 +9,7 @@
 #include "SshdFixture.h"
 #include "TestExpected.h"
 #include "TestRegistry.h"
+#include "core/BackgroundPool.h"
 
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
@@ -24,6 +25,7 @@
 #include "runbooks/workbench/RunbookRecordRun.h"
 
 #include <QListView>
+#include <QThreadPool>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -164,6 +166,15 @@ private slots:
         QVERIFY2(reopened.contains(u"kernel Linux"_s) && reopened.contains(u"no space left"_s)
                      && reopened.contains(u"disk: failed with exit status 3"_s),
                  qPrintable(reopened.join(u" | "_s)));
+        // Asked again for the run it shows, the page keeps it: the request is cleared, nothing is read.
+        const std::shared_ptr<RunbookExecutionState> shownRun = root.focusedExecution();
+        opened.clear();
+        app->navigation().request(RunbookLiveRunFocus{run->executionId});
+        QVERIFY(!app->navigation().isWaiting<RunbookLiveRunFocus>());
+        QVERIFY(backgroundPool()->waitForDone(runDeadlineMs));
+        QCoreApplication::processEvents();
+        QCOMPARE(root.focusedExecution(), shownRun);
+        QVERIFY(opened.isEmpty());
         if (!overSSH)
             saveShot(root, u"runbooks-run-record"_s);
         root.dismiss();

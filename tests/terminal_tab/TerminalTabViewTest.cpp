@@ -5,6 +5,7 @@
 #include "TestRegistry.h"
 #include "SaveShot.h"
 #include "console/AppLogger.h"
+#include "core/SidebarPerfTrace.h"
 #include "platform/UserDefaults.h"
 #include "security/AskpassSetup.h"
 #include "terminal/SudoPromptDetector.h"
@@ -465,6 +466,13 @@ private slots:
         QCOMPARE(view.selection()->start.line, matches[(current + 1) % 3]);
         QVERIFY(bar->matchLabel()->text().isEmpty());
 
+        // The zoom keys are the terminal's own: typed in the find field they change nothing.
+        const double size = view.fontPointSize();
+        for (const Qt::Key key : {Qt::Key_Plus, Qt::Key_Equal, Qt::Key_Underscore, Qt::Key_ParenRight})
+            QTest::keyClick(bar->searchField(), key, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.fontPointSize(), size);
+        QVERIFY(bar->searchField()->hasFocus());
+
         // Resized, the view lays out its scroll bar again: the bar stays over it, right end
         // and close button included.
         view.resize(1000, 650);
@@ -624,6 +632,15 @@ private slots:
         const QStringList scrolled = labels();
         QCOMPARE(scrolled.first(), QString("SCROLL.entry step=-1.0 phase=0 momentum=0"));
         QCOMPARE(scrolled.last(), QString("SCROLL.exit"));
+        // A touchpad's gesture names its phase; its coasting after the fingers lift, the momentum.
+        QWheelEvent swipe(at, view.mapToGlobal(at), QPoint(0, 2), QPoint(0, 16), Qt::NoButton, Qt::ControlModifier,
+                          Qt::ScrollUpdate, false);
+        QApplication::sendEvent(view.viewport(), &swipe);
+        QCOMPARE(labels().first(), QString("SCROLL.entry step=0.5 phase=%1 momentum=0").arg(int(Qt::ScrollUpdate)));
+        QWheelEvent coast(at, view.mapToGlobal(at), QPoint(0, 1), QPoint(0, 8), Qt::NoButton, Qt::ControlModifier,
+                          Qt::ScrollMomentum, false);
+        QApplication::sendEvent(view.viewport(), &coast);
+        QCOMPARE(labels().first(), QString("SCROLL.entry step=0.5 phase=0 momentum=%1").arg(int(Qt::ScrollMomentum)));
 
         // A frame change writes its pair of lines, the grid before and after.
         QStringList frames;
@@ -640,6 +657,16 @@ private slots:
                      qPrintable(frames.last()));
             QVERIFY(view.columns() > columnsBefore);
         }
+
+        // While the sidebar trace records, each frame change counts once.
+        SidebarPerfTrace &perf = SidebarPerfTrace::shared();
+        perf.setLogEnabled(false);
+        perf.begin(QStringLiteral("zoom test"));
+        view.resize(view.width() - 100, view.height());
+        view.resize(view.width(), view.height() - 50);
+        QCOMPARE(perf.counters().tvResize.count, 2);
+        perf.end();
+        perf.setLogEnabled(true);
     }
 
     void tabFollowsTheFontSettingAndFocusesOnce()

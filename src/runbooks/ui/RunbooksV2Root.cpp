@@ -47,6 +47,9 @@ void RunbooksV2Root::consumePendingLiveRunFocus()
     const std::optional<RunbookLiveRunFocus> request = m_services.navigation->take<RunbookLiveRunFocus>();
     if (!request)
         return;
+    // The run on screen stays as it is, also one the registry no longer keeps.
+    if (m_focused && m_focused->executionId == request->runId)
+        return;
     if (const auto run = m_services.registry->liveExecutions().value(request->runId)) {
         focus(run);
         return;

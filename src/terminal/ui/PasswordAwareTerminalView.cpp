@@ -180,6 +180,11 @@ void PasswordAwareTerminalView::keyPressEvent(QKeyEvent *event)
             return;
         }
         const ZoomKey zoom = zoomKeyOf(event);
+        if (zoom != ZoomKey::none && findFieldHasFocus()) {
+            // Left by the find field, which has the keyboard: not the terminal's to zoom.
+            event->ignore();
+            return;
+        }
         if (zoom != ZoomKey::none) {
             zoomStartMs = QDateTime::currentMSecsSinceEpoch();
             // The key's own character: with Control held the event's text is often a control
@@ -204,6 +209,12 @@ void PasswordAwareTerminalView::keyPressEvent(QKeyEvent *event)
 
 // ---- font zoom ----
 
+bool PasswordAwareTerminalView::findFieldHasFocus() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return m_searchBar && focus && m_searchBar->isAncestorOf(focus);
+}
+
 void PasswordAwareTerminalView::wheelEvent(QWheelEvent *event)
 {
     if (!(event->modifiers() & Qt::ControlModifier)) {
@@ -219,10 +230,14 @@ void PasswordAwareTerminalView::wheelEvent(QWheelEvent *event)
     if (step == 0)
         return;
     zoomStartMs = QDateTime::currentMSecsSinceEpoch();
-    // The step as a decimal even when whole ("1.0"), as the other zoom lines write it.
-    trace(QStringLiteral("SCROLL.entry step=%1 phase=%2 momentum=0")
+    // The step as a decimal even when whole ("1.0"), as the other zoom lines write it. Qt
+    // reports a touchpad's coasting as one more phase: it goes in the momentum field, with no
+    // phase of its own, so that the two fields read as the gesture's and the coasting's.
+    const bool coasting = event->phase() == Qt::ScrollMomentum;
+    trace(QStringLiteral("SCROLL.entry step=%1 phase=%2 momentum=%3")
               .arg(QString::number(step, 'f', 1))
-              .arg(int(event->phase())));
+              .arg(coasting ? 0 : uint(event->phase()))
+              .arg(coasting ? uint(event->phase()) : 0));
     zoomBy(step);
     trace(QStringLiteral("SCROLL.exit"));
 }
@@ -283,6 +298,15 @@ void PasswordAwareTerminalView::trace(const QString &label)
 
 void PasswordAwareTerminalView::resizeEvent(QResizeEvent *event)
 {
+    traceFrameChange(event);
+    layoutFindBar();
+    placeSession();
+}
+
+// The frame change with its two lines; the sidebar trace times this much of it, not the
+// start of a child that waited for the size.
+void PasswordAwareTerminalView::traceFrameChange(QResizeEvent *event)
+{
     const SidebarPerfScope perf(&SidebarPerfTrace::Counters::tvResize);
     const int columnsBefore = columns();
     const int rowsBefore = rows();
@@ -304,8 +328,6 @@ void PasswordAwareTerminalView::resizeEvent(QResizeEvent *event)
                    .arg(columns())
                    .arg(rowsBefore)
                    .arg(rows()));
-    layoutFindBar();
-    placeSession();
 }
 
 // ---- find bar and context menu ----

@@ -77,7 +77,10 @@ private:
     static ZoomKey zoomKeyOf(const QKeyEvent *event);
     static bool isCommandKey(const QKeyEvent *event);
     void zoomBy(double step);
+    // The zoom keys are the terminal's only while it, not its find bar, has the keyboard.
+    bool findFieldHasFocus() const;
     void trace(const QString &label);
+    void traceFrameChange(QResizeEvent *event);
     QString traceIdentity() const;
     void layoutFindBar();
 

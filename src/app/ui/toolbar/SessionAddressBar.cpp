@@ -3,7 +3,7 @@
 #include "app/ui/toolbar/SecurityIndicator.h"
 #include "app/ui/toolbar/SuggestionDropdown.h"
 #include "app/ui/toolbar/ToolbarButton.h"
-#include "app/ui/toolbar/ZoomControl.h"
+#include "app/ui/toolbar/ZoomControlView.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Symbols.h"
 #include "terminal/TerminalPreferences.h"
@@ -460,7 +460,7 @@ void SessionAddressBar::toggleZoomPopup()
                                                       "rgba(255,255,255,0.15); border-radius: 8px; }"));
             auto *layout = new QHBoxLayout(m_zoomPopup);
             layout->setContentsMargins(0, 0, 0, 0);
-            m_zoomControl = new ZoomControl(Zoom::defaultSize, m_zoomPopup);
+            m_zoomControl = new ZoomControlView(Zoom::defaultSize, m_zoomPopup);
             m_zoomControl->onChange = [](double size) { UserDefaults::standard().setValue(terminalFontSizeKey, size); };
             layout->addWidget(m_zoomControl);
             qApp->installEventFilter(this);

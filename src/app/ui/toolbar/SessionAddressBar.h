@@ -18,7 +18,7 @@ namespace obre {
 class SecurityIndicator;
 class SuggestionDropdown;
 class ToolbarButton;
-class ZoomControl;
+class ZoomControlView;
 
 // What the toolbar hands the address bar for the selected tab.
 struct AddressBarInputs {
@@ -105,7 +105,7 @@ private:
     QWidget *m_gap;
     SuggestionDropdown *m_dropdown = nullptr;
     QWidget *m_zoomPopup = nullptr;
-    ZoomControl *m_zoomControl = nullptr;
+    ZoomControlView *m_zoomControl = nullptr;
     QTimer m_zoomDismiss;
 };
 

@@ -34,7 +34,7 @@ QList<Session> membersOf(const AppState &state, const QString &group)
 
 } // namespace
 
-BookmarkFolderChip::BookmarkFolderChip(AppState &state, const QString &group, QWidget *parent)
+SessionBookmarkFolderMenu::SessionBookmarkFolderMenu(AppState &state, const QString &group, QWidget *parent)
     : QAbstractButton(parent)
     , m_state(&state)
     , m_group(group)
@@ -51,19 +51,19 @@ BookmarkFolderChip::BookmarkFolderChip(AppState &state, const QString &group, QW
     });
 }
 
-int BookmarkFolderChip::count() const
+int SessionBookmarkFolderMenu::count() const
 {
     return m_state ? int(membersOf(*m_state, m_group).size()) : 0;
 }
 
-QSize BookmarkFolderChip::sizeHint() const
+QSize SessionBookmarkFolderMenu::sizeHint() const
 {
     const int name = QFontMetrics(chromeFont(11, QFont::Medium)).horizontalAdvance(m_group);
     const int badge = QFontMetrics(chromeFont(9, QFont::Medium)).horizontalAdvance(QString::number(count())) + 8;
     return {7 + 10 + 4 + name + 4 + badge + 7, 22};
 }
 
-void BookmarkFolderChip::paintEvent(QPaintEvent *)
+void SessionBookmarkFolderMenu::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -100,14 +100,14 @@ void BookmarkFolderChip::paintEvent(QPaintEvent *)
     painter.drawText(badge, Qt::AlignCenter, number);
 }
 
-void BookmarkFolderChip::enterEvent(QEnterEvent *event)
+void SessionBookmarkFolderMenu::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
     m_hover.setTarget(1.0);
     QAbstractButton::enterEvent(event);
 }
 
-void BookmarkFolderChip::leaveEvent(QEvent *event)
+void SessionBookmarkFolderMenu::leaveEvent(QEvent *event)
 {
     m_hovered = false;
     m_hover.setTarget(0.0);
@@ -115,21 +115,21 @@ void BookmarkFolderChip::leaveEvent(QEvent *event)
 }
 
 // A bar turned off and on again shows its chips at rest.
-void BookmarkFolderChip::hideEvent(QHideEvent *event)
+void SessionBookmarkFolderMenu::hideEvent(QHideEvent *event)
 {
     m_hovered = false;
     m_hover.jumpTo(0.0);
     QAbstractButton::hideEvent(event);
 }
 
-void BookmarkFolderChip::contextMenuEvent(QContextMenuEvent *event)
+void SessionBookmarkFolderMenu::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = makeContextMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
 
-QMenu *BookmarkFolderChip::makeFolderMenu(QWidget *parent)
+QMenu *SessionBookmarkFolderMenu::makeFolderMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
     const QList<Session> members = m_state ? membersOf(*m_state, m_group) : QList<Session>{};
@@ -144,36 +144,36 @@ QMenu *BookmarkFolderChip::makeFolderMenu(QWidget *parent)
             });
         }
         menu->addSeparator();
-        menu->addAction(QStringLiteral("Open All Sessions"), this, &BookmarkFolderChip::openAllSessions);
+        menu->addAction(QStringLiteral("Open All Sessions"), this, &SessionBookmarkFolderMenu::openAllSessions);
     }
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Add New Session…"), this, &BookmarkFolderChip::addNewSession);
-    menu->addAction(QStringLiteral("Add Subgroup…"), this, &BookmarkFolderChip::addSubgroup);
+    menu->addAction(QStringLiteral("Add New Session…"), this, &SessionBookmarkFolderMenu::addNewSession);
+    menu->addAction(QStringLiteral("Add Subgroup…"), this, &SessionBookmarkFolderMenu::addSubgroup);
     if (SessionBookmarks::canDeleteGroup(m_group)) {
         menu->addSeparator();
         connect(addDestructiveAction(*menu, QStringLiteral("Delete Folder")), &QAction::triggered, this,
-                &BookmarkFolderChip::deleteFolder);
+                &SessionBookmarkFolderMenu::deleteFolder);
     }
     return menu;
 }
 
-QMenu *BookmarkFolderChip::makeContextMenu(QWidget *parent)
+QMenu *SessionBookmarkFolderMenu::makeContextMenu(QWidget *parent)
 {
     auto *menu = new QMenu(parent);
-    menu->addAction(QStringLiteral("Add New Session…"), this, &BookmarkFolderChip::addNewSession);
+    menu->addAction(QStringLiteral("Add New Session…"), this, &SessionBookmarkFolderMenu::addNewSession);
     menu->addAction(QStringLiteral("Add New Tunnel…"), this, [this] {
         if (m_state)
             m_state->navigation().setAddingTunnel(true);
     });
     menu->addSeparator();
-    QAction *openAll = menu->addAction(QStringLiteral("Open All Sessions"), this, &BookmarkFolderChip::openAllSessions);
+    QAction *openAll = menu->addAction(QStringLiteral("Open All Sessions"), this, &SessionBookmarkFolderMenu::openAllSessions);
     openAll->setEnabled(m_state && !membersOf(*m_state, m_group).isEmpty());
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Add Subgroup…"), this, &BookmarkFolderChip::addSubgroup);
+    menu->addAction(QStringLiteral("Add Subgroup…"), this, &SessionBookmarkFolderMenu::addSubgroup);
     if (SessionBookmarks::canDeleteGroup(m_group)) {
         menu->addSeparator();
         connect(addDestructiveAction(*menu, QStringLiteral("Delete Folder")), &QAction::triggered, this,
-                &BookmarkFolderChip::deleteFolder);
+                &SessionBookmarkFolderMenu::deleteFolder);
     }
     menu->addSeparator();
     const bool shown = UserDefaults::standard().boolOr(visibleKey, true);
@@ -184,7 +184,7 @@ QMenu *BookmarkFolderChip::makeContextMenu(QWidget *parent)
     return menu;
 }
 
-void BookmarkFolderChip::openAllSessions()
+void SessionBookmarkFolderMenu::openAllSessions()
 {
     if (!m_state)
         return;
@@ -193,7 +193,7 @@ void BookmarkFolderChip::openAllSessions()
             m_state->openSession(session.id);
 }
 
-void BookmarkFolderChip::addNewSession()
+void SessionBookmarkFolderMenu::addNewSession()
 {
     if (!m_state)
         return;
@@ -201,7 +201,7 @@ void BookmarkFolderChip::addNewSession()
     m_state->navigation().setAddingSession(true);
 }
 
-void BookmarkFolderChip::addSubgroup()
+void SessionBookmarkFolderMenu::addSubgroup()
 {
     const std::optional<QString> name =
         promptForText(window(), QStringLiteral("Add Subgroup to ") + m_group,
@@ -210,10 +210,13 @@ void BookmarkFolderChip::addSubgroup()
                       QString(), QStringLiteral("Subgroup name"), QStringLiteral("Add"));
     if (!name || !m_state)
         return;
-    m_state->inventory().addSubgroup(*name, m_group); // trims, registers and saves
+    // The model trims only spaces and tabs; a name pasted with a line break loses it here too.
+    const QString trimmed = name->trimmed();
+    if (!trimmed.isEmpty())
+        m_state->inventory().addSubgroup(trimmed, m_group);
 }
 
-void BookmarkFolderChip::deleteFolder()
+void SessionBookmarkFolderMenu::deleteFolder()
 {
     if (!m_state)
         return;
@@ -272,18 +275,18 @@ void SessionBookmarksBar::refresh()
     m_counts = counts;
     // A folder keeps its chip, and with it the chip's hover and dialogs, for as long as it is
     // shown: only the order and the counts change.
-    QHash<QString, BookmarkFolderChip *> kept;
+    QHash<QString, SessionBookmarkFolderMenu *> kept;
     while (QLayoutItem *child = m_layout->takeAt(0)) {
-        if (auto *chip = qobject_cast<BookmarkFolderChip *>(child->widget()); chip && groups.contains(chip->group()))
+        if (auto *chip = qobject_cast<SessionBookmarkFolderMenu *>(child->widget()); chip && groups.contains(chip->group()))
             kept.insert(chip->group(), chip);
         else
             delete child->widget();
         delete child;
     }
     for (const QString &group : groups) {
-        BookmarkFolderChip *chip = kept.value(group);
+        SessionBookmarkFolderMenu *chip = kept.value(group);
         if (!chip)
-            chip = new BookmarkFolderChip(*m_state, group, m_row);
+            chip = new SessionBookmarkFolderMenu(*m_state, group, m_row);
         m_layout->addWidget(chip);
         chip->updateGeometry();
         chip->update();

@@ -15,10 +15,10 @@ class AppState;
 
 // One folder of the bookmarks bar: its name and session count; a click opens the folder's
 // menu, a secondary click the folder actions.
-class BookmarkFolderChip : public QAbstractButton {
+class SessionBookmarkFolderMenu : public QAbstractButton {
     Q_OBJECT
 public:
-    BookmarkFolderChip(AppState &state, const QString &group, QWidget *parent = nullptr);
+    SessionBookmarkFolderMenu(AppState &state, const QString &group, QWidget *parent = nullptr);
     QString group() const { return m_group; }
     // The number its badge shows: every session of the folder, whatever its subgroup.
     int count() const;

@@ -17,18 +17,21 @@ namespace Zoom {
 inline constexpr double smallest = 6;
 inline constexpr double largest = 40;
 inline constexpr double defaultSize = 13;
-double zoomIn(double size);
-double zoomOut(double size);
 QString percentText(double size, double defaultSize);
 } // namespace Zoom
 
 // Minus, the percentage, plus, and "Reset" while the size differs from the default.
-class ZoomControl : public QWidget {
+class ZoomControlView : public QWidget {
     Q_OBJECT
 public:
-    explicit ZoomControl(double defaultSize, QWidget *parent = nullptr);
+    explicit ZoomControlView(double defaultSize, QWidget *parent = nullptr);
     void setFontSize(double size);
     double fontSize() const { return m_size; }
+    // Minus: one point smaller, down to the smallest size; plus: one point larger, up to the
+    // largest; reset: the default size.
+    void zoomOut();
+    void zoomIn();
+    void resetZoom();
     // Every size the control sets.
     std::function<void(double size)> onChange;
 

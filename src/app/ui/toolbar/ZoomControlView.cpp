@@ -1,4 +1,4 @@
-#include "app/ui/toolbar/ZoomControl.h"
+#include "app/ui/toolbar/ZoomControlView.h"
 
 #include "app/ui/toolbar/ToolbarButton.h"
 
@@ -6,19 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace obre {
-
-double Zoom::zoomIn(double size)
-{
-    return std::min(size + 1, largest);
-}
-
-double Zoom::zoomOut(double size)
-{
-    return std::max(size - 1, smallest);
-}
 
 QString Zoom::percentText(double size, double defaultSize)
 {
@@ -36,7 +27,7 @@ ToolbarButton::LookFor stepLook(const QString &symbol, const std::function<bool(
 
 } // namespace
 
-ZoomControl::ZoomControl(double defaultSize, QWidget *parent)
+ZoomControlView::ZoomControlView(double defaultSize, QWidget *parent)
     : QWidget(parent)
     , m_default(defaultSize)
     , m_size(defaultSize)
@@ -66,19 +57,34 @@ ZoomControl::ZoomControl(double defaultSize, QWidget *parent)
     for (QWidget *w : {static_cast<QWidget *>(m_minus), static_cast<QWidget *>(m_percent),
                        static_cast<QWidget *>(m_plus), m_divider, static_cast<QWidget *>(m_reset)})
         row->addWidget(w, 0, Qt::AlignVCenter);
-    connect(m_minus, &QAbstractButton::clicked, this, [this] { change(Zoom::zoomOut(m_size)); });
-    connect(m_plus, &QAbstractButton::clicked, this, [this] { change(Zoom::zoomIn(m_size)); });
-    connect(m_reset, &QPushButton::clicked, this, [this] { change(m_default); });
+    connect(m_minus, &QAbstractButton::clicked, this, &ZoomControlView::zoomOut);
+    connect(m_plus, &QAbstractButton::clicked, this, &ZoomControlView::zoomIn);
+    connect(m_reset, &QPushButton::clicked, this, &ZoomControlView::resetZoom);
     refresh();
 }
 
-void ZoomControl::setFontSize(double size)
+void ZoomControlView::setFontSize(double size)
 {
     m_size = size;
     refresh();
 }
 
-void ZoomControl::change(double size)
+void ZoomControlView::zoomOut()
+{
+    change(std::max(m_size - 1, Zoom::smallest));
+}
+
+void ZoomControlView::zoomIn()
+{
+    change(std::min(m_size + 1, Zoom::largest));
+}
+
+void ZoomControlView::resetZoom()
+{
+    change(m_default);
+}
+
+void ZoomControlView::change(double size)
 {
     m_size = size;
     refresh();
@@ -86,7 +92,7 @@ void ZoomControl::change(double size)
         onChange(size);
 }
 
-void ZoomControl::refresh()
+void ZoomControlView::refresh()
 {
     m_minus->setEnabled(m_size > Zoom::smallest);
     m_plus->setEnabled(m_size < Zoom::largest);
@@ -101,4 +107,4 @@ void ZoomControl::refresh()
 
 } // namespace obre
 
-#include "moc_ZoomControl.cpp"
+#include "moc_ZoomControlView.cpp"
