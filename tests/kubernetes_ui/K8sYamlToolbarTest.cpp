@@ -1,5 +1,6 @@
 #include "SaveShot.h"
 #include "EditorPageScript.h"
+#include "RunProgram.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -439,6 +441,56 @@ private slots:
         QVERIFY(panel->yaml().isEmpty());
         f.view.reset();
         f.store.setDrawerOpen(false);
+    }
+    // Another object shown while an apply is under way, or while its toast stands, starts free:
+    // no toast of the other object, an Apply of its own, and the old result lands nowhere.
+    void anotherObjectIsFreeOfTheLastApply()
+    {
+        WorkspaceFixture f;
+        FixtureActions actions(f.store, [] { return nullptr; });
+        const QString folder = makeTestFolder(u"yaml-switch"_s);
+        const QString kubectl = folder + u"/kubectl"_s;
+        const QString go = folder + u"/go"_s;
+        // Answers once the test lets it through.
+        QVERIFY(writeExecutable(kubectl, "#!/bin/sh\ncat > /dev/null\nwhile [ ! -e \"$(dirname \"$0\")/go\" ]; do "
+                                         "sleep 0.05; done\necho 'deployment.apps/web created'\n"));
+        actions.useKubectl(kubectl, folder + u"/snapshot.yaml"_s);
+        YAMLDocumentCache cache;
+        const QString podPath = u"/api/v1/namespaces/shop/pods/db-1"_s;
+        const QString pod = u"apiVersion: v1\nkind: Pod\nmetadata:\n  name: db-1\n"_s;
+        cache.store(pod, f.record.id, podPath);
+        K8sYamlPanel panel({});
+        panel.setActions(&actions.service, f.record.id);
+        panel.setDocumentCache(&cache);
+        const K8sWrite web{QString(), u"Deployment"_s, u"shop"_s, QString()};
+        const K8sWrite db1{podPath, u"Pod"_s, u"shop"_s, u"db-1"_s};
+        const QString deployment = u"apiVersion: apps/v1\nkind: Deployment\nmetadata:\n  name: web\n"_s;
+
+        QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+        QSignalSpy applied(&panel, &K8sYamlPanel::applied);
+        panel.showText(nullptr, web, deployment, true, false);
+        panel.apply();
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, hang);
+        QVERIFY(panel.toast()->isVisibleTo(&panel));
+        panel.show(nullptr, db1, false);
+        QCOMPARE(panel.yaml(), pod);
+        QVERIFY(panel.toast()->isHidden());
+        QCOMPARE(panel.applyButton()->text(), u"Apply"_s);
+
+        QVERIFY(QFile::remove(go));
+        panel.showText(nullptr, web, deployment, true, false);
+        panel.apply();
+        QTRY_COMPARE_WITH_TIMEOUT(panel.applyButton()->text(), u"Creating…"_s, hang);
+        panel.show(nullptr, db1, false);
+        QVERIFY(!panel.isBusy());
+        QCOMPARE(panel.applyButton()->text(), u"Apply"_s);
+        QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+        QTRY_COMPARE_WITH_TIMEOUT(actions.audit.recentEvents().size(), 2, hang);
+        QTest::qWait(100);
+        QCOMPARE(applied.size(), 1);
+        QVERIFY(panel.toast()->isHidden());
+        QVERIFY(!panel.isBusy());
+        QCOMPARE(panel.applyButton()->text(), u"Apply"_s);
     }
 };
 

@@ -271,16 +271,14 @@ void K8sYamlPanel::setClose(std::function<void()> close)
 
 void K8sYamlPanel::clear()
 {
-    ++m_generation;
     m_client = nullptr;
     m_object = {};
     m_create = false;
-    m_applyAskedAt.reset();
+    startAnotherObject();
     m_loadedText.clear();
     m_editedText.clear();
     m_error.clear();
     m_title->setFullText({});
-    hideToast();
     setStatus({}, false);
     setLoading(false);
     m_editing = false;
@@ -432,12 +430,27 @@ void K8sYamlPanel::showText(KubernetesAPIClient *client, const K8sWrite &object,
     m_object = object;
     m_production = isProduction;
     m_create = create;
-    ++m_generation;
+    startAnotherObject();
     m_title->setFullText(panelTitle(object.kind, object.name, create));
     updateApplyLabel();
     m_editing = create;
     showLoaded(text);
     setEditing(create);
+}
+
+void K8sYamlPanel::startAnotherObject()
+{
+    // The previous object's load or apply may still be under way: its result is dropped when it
+    // comes, so nothing of it may hold this object's buttons or show its toast here.
+    ++m_generation;
+    ++m_objectSerial;
+    m_applyAskedAt.reset();
+    m_busy = false;
+    m_applying = false;
+    m_turn->stop();
+    m_reload->setIcon(Symbols::icon(u"arrow.clockwise"_s, toolGrey));
+    hideToast();
+    updateApplyLabel();
 }
 
 QString K8sYamlPanel::panelTitle(const QString &kind, const QString &name, bool create)
@@ -456,7 +469,7 @@ void K8sYamlPanel::show(KubernetesAPIClient *client, const K8sWrite &object, boo
     m_object = object;
     m_production = isProduction;
     m_create = false;
-    updateApplyLabel();
+    startAnotherObject();
     m_title->setFullText(panelTitle(object.kind, object.name, false));
     m_editing = false;
     m_loadedText.clear();
@@ -464,7 +477,6 @@ void K8sYamlPanel::show(KubernetesAPIClient *client, const K8sWrite &object, boo
     setEditing(false);
     m_apply->setEnabled(false);
     m_error.clear();
-    ++m_generation;
     if (m_cache) {
         if (const std::optional<QString> kept = m_cache->document(m_clusterId, object.path)) {
             showLoaded(*kept);
@@ -638,7 +650,10 @@ void K8sYamlPanel::finishApply(const std::expected<QString, QString> &outcome)
     updateCover();
     // The toast goes after a while unless something newer replaced it; only then may the
     // next apply start.
-    QTimer::singleShot(3000, this, [this, shown = m_toast->text()] {
+    QTimer::singleShot(3000, this, [this, shown = m_toast->text(), object = m_objectSerial] {
+        // Another object shown meanwhile has its own Apply.
+        if (object != m_objectSerial)
+            return;
         if (m_toast->text() == shown)
             hideToast();
         m_applying = false;

@@ -120,6 +120,7 @@ private:
     void setStatus(const QString &text, bool isError);
     void hideToast();
     void setLoading(bool loading);
+    void startAnotherObject();
     void showLoaded(const QString &text);
     void updateCover();
     void updateApplyEnabled();
@@ -168,6 +169,8 @@ private:
     // From an apply's start until its toast has had its time: the Apply button stays off.
     bool m_applying = false;
     quint64 m_generation = 0;
+    // Counts the objects shown: an apply's toast timer belongs to the object it applied.
+    quint64 m_objectSerial = 0;
     ElidedLabel *m_title;
     EditorHostView *m_editor;
     QLabel *m_status;
