@@ -285,9 +285,16 @@ private slots:
         WorkspaceFixture f;
         KubernetesYAMLTabView view(tabOf(f.record.id, u"ghost"_s),
                                    {&f.store, nullptr, {}, [&](const QUuid &) { return served.client.get(); }});
-        view.resize(700, 400);
+        view.resize(1000, 650);
         view.show();
         K8sYamlPanel *panel = view.panel();
+        // Until the answer comes, the loading cover: a small spinner over "Loading YAML…".
+        QCOMPARE(panel->content()->currentIndex(), 1);
+        const QWidget *spinner = panel->content()->currentWidget()->findChild<QWidget *>(u"yamlLoadingSpinner"_s);
+        QVERIFY(spinner);
+        QCOMPARE(spinner->size(), QSize(11, 11));
+        QVERIFY(panel->content()->currentWidget()->findChild<QLabel *>()->text() == u"Loading YAML…"_s);
+        saveShot(view, u"yaml-loading-cover"_s);
         QTRY_COMPARE_WITH_TIMEOUT(panel->content()->currentIndex(), 2, hang);
         QVERIFY(!panel->coverError()->text().isEmpty());
         QCOMPARE(panel->retryButton()->text(), u"Retry"_s);

@@ -6,13 +6,13 @@
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Hairline.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -186,10 +186,9 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
         updateCover();
     });
     m_content->addWidget(editorLayer);
-    auto *spinner = new QProgressBar(this);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(60, 3);
+    // The small spinner at 70 %: 11 points across.
+    auto *spinner = new ProgressArc(11, 9, toolGrey, 80, this);
+    spinner->setObjectName(u"yamlLoadingSpinner"_s);
     auto *loadingText = new QLabel(u"Loading YAML…"_s, this);
     loadingText->setStyleSheet(u"color: #A0A0A0; font-size: 11px; background: transparent;"_s);
     m_content->addWidget(k8sCentredPane(u"#0D1117"_s, {spinner, loadingText}, 8, m_content));
