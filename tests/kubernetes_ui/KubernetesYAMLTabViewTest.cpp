@@ -235,6 +235,23 @@ private slots:
         QCOMPARE(view.panel()->applyButton()->text(), u"Create"_s);
         view.panel()->reload();
         QCOMPARE(view.panel()->editor()->document().text, *tab.templateText);
+
+        // The toggle is there as for any object: Cancel leaves the template read-only without
+        // Create, Edit takes it up again.
+        K8sYamlPanel *panel = view.panel();
+        QToolButton *toggle = panel->editButton();
+        QVERIFY(toggle->isVisibleTo(panel));
+        QCOMPARE(toggle->text(), u"Cancel"_s);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(!panel->isEditing());
+        QVERIFY(!panel->editor()->document().isEditable);
+        QVERIFY(!panel->applyButton()->isVisibleTo(panel));
+        QCOMPARE(toggle->text(), u"Edit"_s);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(panel->editor()->document().isEditable);
+        QVERIFY(panel->applyButton()->isVisibleTo(panel));
+        QCOMPARE(panel->applyButton()->text(), u"Create"_s);
+        QCOMPARE(panel->editedYAML(), *tab.templateText);
     }
 
     // The header's path and the body follow the tab's fields: a tab without a cluster, or with

@@ -318,15 +318,12 @@ void K8sYamlPanel::setOpenInTab(std::function<void(const K8sWrite &object, const
 
 void K8sYamlPanel::setEditing(bool editing)
 {
-    // A new object's template is always being edited.
-    editing = editing || m_create;
     // Entering starts from the loaded text; leaving throws the working copy away.
     if (editing != m_editing)
         m_editedText = m_loadedText;
     m_editing = editing;
     m_apply->setVisible(editing);
     updateApplyEnabled();
-    m_edit->setVisible(!m_create);
     m_edit->setText(editing ? u"Cancel"_s : u"Edit"_s);
     m_edit->setIcon(Symbols::icon(editing ? u"xmark"_s : u"pencil"_s, editing ? cancelRed : toolGrey));
     m_edit->setStyleSheet(toolButtonStyle(editing ? cancelRed : toolGrey, 500));
