@@ -131,6 +131,11 @@ private slots:
         QVERIFY(panel->editButton()->styleSheet().contains(u"#F87171"_s, Qt::CaseInsensitive));
         QVERIFY(typeInEditor(*panel->editor(), text + u"  labels:\n    app: db\n"_s));
         QTRY_VERIFY_WITH_TIMEOUT(panel->applyButton()->isEnabled(), hang);
+        // Borderless like every button of the toolbar: only its label lies on the band.
+        const QRect button = panel->applyButton()->geometry();
+        const QImage band = panel->applyButton()->parentWidget()->grab().toImage();
+        QCOMPARE(band.pixelColor(button.left() + 1, button.center().y()).name(), u"#191a1b"_s);
+        QCOMPARE(band.pixelColor(button.center().x(), button.top()).name(), u"#191a1b"_s);
         served.server.failResource.insert(u"pods"_s, 403);
 
         QSignalSpy applied(panel, &K8sYamlPanel::applied);

@@ -133,9 +133,9 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
     bar->addWidget(m_edit);
     m_apply->setEnabled(false);
     m_apply->setIconSize({10, 10});
+    m_apply->setCursor(Qt::PointingHandCursor);
     m_apply->setStyleSheet(QStringLiteral("QPushButton { color: #34C759; font-size: 10px; font-weight: 600;"
-                                          " padding: 3px 10px; background: rgba(52,199,89,0.1); border: 0.5px solid"
-                                          " rgba(52,199,89,0.3); border-radius: 5px; }"
+                                          " padding: 2px 4px; background: transparent; border: none; }"
                                           "QPushButton:disabled { color: #6E6E6E; }"));
     updateApplyLabel();
     bar->addWidget(m_apply);
