@@ -8,6 +8,7 @@
 #include "kubernetes/ui/drawer/K8sBottomDrawer.h"
 #include "kubernetes/ui/tabs/KubernetesYAMLTabView.h"
 #include "platform/ui/ElidedLabel.h"
+#include "platform/ui/Motion.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -270,12 +271,21 @@ private slots:
         QCOMPARE(reads(served.server, u"db-0"_s), 1);
 
         QSignalSpy loaded(second.panel(), &K8sYamlPanel::loaded);
+        served.server.slowObjectMs.insert(u"pods"_s, 300);
         QTest::mouseClick(second.panel()->reloadButton(), Qt::LeftButton);
         // While it reloads, the text stays shown without a cover or a status line.
         QCOMPARE(second.panel()->content()->currentIndex(), 0);
         QCOMPARE(second.panel()->status()->text(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, hang);
         QCOMPARE(reads(served.server, u"db-0"_s), 2);
+        // The arrow, turned while loading, eases back upright.
+        const auto *settle = second.panel()->findChild<MotionValue *>(u"yamlReloadSettle"_s);
+        QVERIFY(settle);
+        QVERIFY(settle->isMoving());
+        QCOMPARE(settle->target().toDouble(), 0.0);
+        QVERIFY(settle->number() > 0.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!settle->isMoving(), hang);
+        QCOMPARE(settle->number(), 0.0);
     }
 
     // A first load that fails shows the error cover; Retry asks again.

@@ -110,18 +110,13 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
     m_turn->setEndValue(360.0);
     m_turn->setDuration(1000);
     m_turn->setLoopCount(-1);
-    connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &angle) {
-        const QPixmap still = Symbols::icon(u"arrow.clockwise"_s, loadingAmber).pixmap(20, 20);
-        QPixmap turned(still.size());
-        turned.fill(Qt::transparent);
-        QPainter painter(&turned);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(still.width() / 2.0, still.height() / 2.0);
-        painter.rotate(angle.toDouble());
-        painter.drawPixmap(-still.width() / 2, -still.height() / 2, still);
-        painter.end();
-        m_reload->setIcon(QIcon(turned));
-    });
+    connect(m_turn, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &angle) { showReloadIcon(angle.toDouble(), loadingAmber); });
+    // When loading ends the arrow turns back upright with the default motion.
+    m_settle = new MotionValue(Motion::easeInOut(0.35), this);
+    m_settle->setObjectName(u"yamlReloadSettle"_s);
+    m_settle->jumpTo(0.0);
+    connect(m_settle, &MotionValue::changed, this, [this] { showReloadIcon(m_settle->number(), toolGrey); });
     bar->addWidget(m_reload);
     bar->addWidget(toolbarDivider(toolbar));
     m_edit = toolButton(u"pencil"_s, toolGrey, u"Edit YAML"_s, toolbar);
@@ -359,12 +354,34 @@ void K8sYamlPanel::setLoading(bool loading)
 {
     m_busy = loading;
     if (loading) {
+        m_settle->jumpTo(0.0);
         m_turn->start();
-    } else {
+    } else if (m_turn->state() == QAbstractAnimation::Running) {
+        const double angle = m_turn->currentValue().toDouble();
         m_turn->stop();
-        m_reload->setIcon(Symbols::icon(u"arrow.clockwise"_s, toolGrey));
+        m_settle->jumpTo(angle);
+        showReloadIcon(angle, toolGrey);
+        m_settle->setTarget(0.0);
     }
     updateCover();
+}
+
+void K8sYamlPanel::showReloadIcon(double angle, const QColor &colour)
+{
+    if (angle == 0.0) {
+        m_reload->setIcon(Symbols::icon(u"arrow.clockwise"_s, colour));
+        return;
+    }
+    const QPixmap still = Symbols::icon(u"arrow.clockwise"_s, colour).pixmap(20, 20);
+    QPixmap turned(still.size());
+    turned.fill(Qt::transparent);
+    QPainter painter(&turned);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(still.width() / 2.0, still.height() / 2.0);
+    painter.rotate(angle);
+    painter.drawPixmap(-still.width() / 2, -still.height() / 2, still);
+    painter.end();
+    m_reload->setIcon(QIcon(turned));
 }
 
 void K8sYamlPanel::updateCover()
@@ -444,7 +461,8 @@ void K8sYamlPanel::startAnotherObject()
     m_busy = false;
     m_applying = false;
     m_turn->stop();
-    m_reload->setIcon(Symbols::icon(u"arrow.clockwise"_s, toolGrey));
+    m_settle->jumpTo(0.0);
+    showReloadIcon(0.0, toolGrey);
     hideToast();
     updateApplyLabel();
 }

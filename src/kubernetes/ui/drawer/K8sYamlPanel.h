@@ -3,6 +3,7 @@
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,6 +20,7 @@ namespace obre {
 class EditorHostView;
 class ElidedLabel;
 class MonacoHostStore;
+class MotionValue;
 class YAMLDocumentCache;
 
 // An object's YAML as the server has it, editable; "Apply" replaces the object with the
@@ -121,6 +123,8 @@ private:
     void hideToast();
     void setLoading(bool loading);
     void startAnotherObject();
+    // The reload arrow turned by `angle` degrees, in `colour`.
+    void showReloadIcon(double angle, const QColor &colour);
     void showLoaded(const QString &text);
     void updateCover();
     void updateApplyEnabled();
@@ -146,6 +150,7 @@ private:
     QWidget *m_toolbar = nullptr;
     QToolButton *m_reload;
     QVariantAnimation *m_turn;
+    MotionValue *m_settle;
     QToolButton *m_edit;
     QToolButton *m_copy;
     QLabel *m_lines;
