@@ -486,6 +486,8 @@ void K8sYamlPanel::show(KubernetesAPIClient *client, const K8sWrite &object, boo
     startAnotherObject();
     m_title->setFullText(panelTitle(object.kind, object.name, false));
     m_editing = false;
+    // The last object's text goes at once, the loading cover taking its place: left under this
+    // object's title, an Edit and Apply would send it to this object's path.
     m_loadedText.clear();
     m_editedText.clear();
     setEditing(false);
