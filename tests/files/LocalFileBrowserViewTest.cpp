@@ -335,6 +335,12 @@ private slots:
         QVERIFY(badge);
         const int inner = std::max(14, badge->layout()->itemAt(1)->sizeHint().height());
         QCOMPARE(badge->sizeHint().height(), inner + 2 * 4);
+        // The filter field beside it: padded 6 above and below its line.
+        auto *field = view.findChild<QWidget *>(u"localFilesFilter"_qs);
+        QVERIFY(field);
+        const int line = std::max(field->layout()->itemAt(0)->sizeHint().height(),
+                                  field->layout()->itemAt(1)->sizeHint().height());
+        QCOMPARE(field->sizeHint().height(), line + 2 * 6);
     }
 
     // The path bar: black at 15 % over the pane, crumbs padded 8 by 4, the current folder's crumb

@@ -1,5 +1,6 @@
 #include "SaveShot.h"
 #include "EditorPageScript.h"
+#include "RunProgram.h"
 #include "TestRegistry.h"
 #include "WorkspaceFixture.h"
 
@@ -7,9 +8,11 @@
 #include "kubernetes/ui/drawer/K8sBottomDrawer.h"
 #include "kubernetes/ui/tabs/KubernetesYAMLTabView.h"
 #include "platform/ui/ElidedLabel.h"
+#include "platform/ui/Motion.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -268,12 +271,21 @@ private slots:
         QCOMPARE(reads(served.server, u"db-0"_s), 1);
 
         QSignalSpy loaded(second.panel(), &K8sYamlPanel::loaded);
+        served.server.slowObjectMs.insert(u"pods"_s, 300);
         QTest::mouseClick(second.panel()->reloadButton(), Qt::LeftButton);
         // While it reloads, the text stays shown without a cover or a status line.
         QCOMPARE(second.panel()->content()->currentIndex(), 0);
         QCOMPARE(second.panel()->status()->text(), QString());
         QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, hang);
         QCOMPARE(reads(served.server, u"db-0"_s), 2);
+        // The arrow, turned while loading, eases back upright.
+        const auto *settle = second.panel()->findChild<MotionValue *>(u"yamlReloadSettle"_s);
+        QVERIFY(settle);
+        QVERIFY(settle->isMoving());
+        QCOMPARE(settle->target().toDouble(), 0.0);
+        QVERIFY(settle->number() > 0.0);
+        QTRY_VERIFY_WITH_TIMEOUT(!settle->isMoving(), hang);
+        QCOMPARE(settle->number(), 0.0);
     }
 
     // A first load that fails shows the error cover; Retry asks again.
@@ -283,9 +295,16 @@ private slots:
         WorkspaceFixture f;
         KubernetesYAMLTabView view(tabOf(f.record.id, u"ghost"_s),
                                    {&f.store, nullptr, {}, [&](const QUuid &) { return served.client.get(); }});
-        view.resize(700, 400);
+        view.resize(1000, 650);
         view.show();
         K8sYamlPanel *panel = view.panel();
+        // Until the answer comes, the loading cover: a small spinner over "Loading YAML…".
+        QCOMPARE(panel->content()->currentIndex(), 1);
+        const QWidget *spinner = panel->content()->currentWidget()->findChild<QWidget *>(u"yamlLoadingSpinner"_s);
+        QVERIFY(spinner);
+        QCOMPARE(spinner->size(), QSize(11, 11));
+        QVERIFY(panel->content()->currentWidget()->findChild<QLabel *>()->text() == u"Loading YAML…"_s);
+        saveShot(view, u"yaml-loading-cover"_s);
         QTRY_COMPARE_WITH_TIMEOUT(panel->content()->currentIndex(), 2, hang);
         QVERIFY(!panel->coverError()->text().isEmpty());
         QCOMPARE(panel->retryButton()->text(), u"Retry"_s);
@@ -439,6 +458,56 @@ private slots:
         QVERIFY(panel->yaml().isEmpty());
         f.view.reset();
         f.store.setDrawerOpen(false);
+    }
+    // Another object shown while an apply is under way, or while its toast stands, starts free:
+    // no toast of the other object, an Apply of its own, and the old result lands nowhere.
+    void anotherObjectIsFreeOfTheLastApply()
+    {
+        WorkspaceFixture f;
+        FixtureActions actions(f.store, [] { return nullptr; });
+        const QString folder = makeTestFolder(u"yaml-switch"_s);
+        const QString kubectl = folder + u"/kubectl"_s;
+        const QString go = folder + u"/go"_s;
+        // Answers once the test lets it through.
+        QVERIFY(writeExecutable(kubectl, "#!/bin/sh\ncat > /dev/null\nwhile [ ! -e \"$(dirname \"$0\")/go\" ]; do "
+                                         "sleep 0.05; done\necho 'deployment.apps/web created'\n"));
+        actions.useKubectl(kubectl, folder + u"/snapshot.yaml"_s);
+        YAMLDocumentCache cache;
+        const QString podPath = u"/api/v1/namespaces/shop/pods/db-1"_s;
+        const QString pod = u"apiVersion: v1\nkind: Pod\nmetadata:\n  name: db-1\n"_s;
+        cache.store(pod, f.record.id, podPath);
+        K8sYamlPanel panel({});
+        panel.setActions(&actions.service, f.record.id);
+        panel.setDocumentCache(&cache);
+        const K8sWrite web{QString(), u"Deployment"_s, u"shop"_s, QString()};
+        const K8sWrite db1{podPath, u"Pod"_s, u"shop"_s, u"db-1"_s};
+        const QString deployment = u"apiVersion: apps/v1\nkind: Deployment\nmetadata:\n  name: web\n"_s;
+
+        QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+        QSignalSpy applied(&panel, &K8sYamlPanel::applied);
+        panel.showText(nullptr, web, deployment, true, false);
+        panel.apply();
+        QTRY_COMPARE_WITH_TIMEOUT(applied.size(), 1, hang);
+        QVERIFY(panel.toast()->isVisibleTo(&panel));
+        panel.show(nullptr, db1, false);
+        QCOMPARE(panel.yaml(), pod);
+        QVERIFY(panel.toast()->isHidden());
+        QCOMPARE(panel.applyButton()->text(), u"Apply"_s);
+
+        QVERIFY(QFile::remove(go));
+        panel.showText(nullptr, web, deployment, true, false);
+        panel.apply();
+        QTRY_COMPARE_WITH_TIMEOUT(panel.applyButton()->text(), u"Creating…"_s, hang);
+        panel.show(nullptr, db1, false);
+        QVERIFY(!panel.isBusy());
+        QCOMPARE(panel.applyButton()->text(), u"Apply"_s);
+        QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+        QTRY_COMPARE_WITH_TIMEOUT(actions.audit.recentEvents().size(), 2, hang);
+        QTest::qWait(100);
+        QCOMPARE(applied.size(), 1);
+        QVERIFY(panel.toast()->isHidden());
+        QVERIFY(!panel.isBusy());
+        QCOMPARE(panel.applyButton()->text(), u"Apply"_s);
     }
 };
 

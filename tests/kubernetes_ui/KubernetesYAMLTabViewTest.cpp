@@ -131,6 +131,11 @@ private slots:
         QVERIFY(panel->editButton()->styleSheet().contains(u"#F87171"_s, Qt::CaseInsensitive));
         QVERIFY(typeInEditor(*panel->editor(), text + u"  labels:\n    app: db\n"_s));
         QTRY_VERIFY_WITH_TIMEOUT(panel->applyButton()->isEnabled(), hang);
+        // Borderless like every button of the toolbar: only its label lies on the band.
+        const QRect button = panel->applyButton()->geometry();
+        const QImage band = panel->applyButton()->parentWidget()->grab().toImage();
+        QCOMPARE(band.pixelColor(button.left() + 1, button.center().y()).name(), u"#191a1b"_s);
+        QCOMPARE(band.pixelColor(button.center().x(), button.top()).name(), u"#191a1b"_s);
         served.server.failResource.insert(u"pods"_s, 403);
 
         QSignalSpy applied(panel, &K8sYamlPanel::applied);
@@ -235,6 +240,23 @@ private slots:
         QCOMPARE(view.panel()->applyButton()->text(), u"Create"_s);
         view.panel()->reload();
         QCOMPARE(view.panel()->editor()->document().text, *tab.templateText);
+
+        // The toggle is there as for any object: Cancel leaves the template read-only without
+        // Create, Edit takes it up again.
+        K8sYamlPanel *panel = view.panel();
+        QToolButton *toggle = panel->editButton();
+        QVERIFY(toggle->isVisibleTo(panel));
+        QCOMPARE(toggle->text(), u"Cancel"_s);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(!panel->isEditing());
+        QVERIFY(!panel->editor()->document().isEditable);
+        QVERIFY(!panel->applyButton()->isVisibleTo(panel));
+        QCOMPARE(toggle->text(), u"Edit"_s);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(panel->editor()->document().isEditable);
+        QVERIFY(panel->applyButton()->isVisibleTo(panel));
+        QCOMPARE(panel->applyButton()->text(), u"Create"_s);
+        QCOMPARE(panel->editedYAML(), *tab.templateText);
     }
 
     // The header's path and the body follow the tab's fields: a tab without a cluster, or with

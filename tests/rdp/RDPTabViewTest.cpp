@@ -188,6 +188,19 @@ class RDPTabViewTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Cards, toolbar and details name the saved port as it stands, 0 as 3389; the port
+    // connected to may be another (out of range: clamped).
+    void endpointNamesTheSavedPort()
+    {
+        for (const auto &[port, shown] : {std::pair<qint64, const char *>{0, "web01:3389"}, {3390, "web01:3390"},
+                                          {70000, "web01:70000"}, {-5, "web01:-5"}}) {
+            Session session;
+            session.host = QStringLiteral("web01");
+            session.port = port;
+            QCOMPARE(rdpCard::endpoint(session), QString::fromLatin1(shown));
+        }
+    }
+
     void everyStateShowsItsCard_data()
     {
         QTest::addColumn<QString>("scenario");

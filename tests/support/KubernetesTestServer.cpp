@@ -955,7 +955,12 @@ void KubernetesTestServer::serveResource(const QString &groupVersion, const Http
         return;
     }
     if (method == "GET" && path->subresource.isEmpty()) {
-        responder->respond(request.header("Accept") == "application/yaml" ? getYaml(*path) : get(*path));
+        const HttpResponse answer = request.header("Accept") == "application/yaml" ? getYaml(*path) : get(*path);
+        if (const int delay = slowObjectMs.value(resource); delay > 0) {
+            QTimer::singleShot(delay, responder, [responder, answer] { responder->respond(answer); });
+            return;
+        }
+        responder->respond(answer);
         return;
     }
     if (method == "POST" && path->name.isEmpty()) {

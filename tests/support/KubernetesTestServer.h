@@ -70,6 +70,7 @@ public:
     // Knobs, by resource name ("pods", "deployments.apps").
     QHash<QString, int> failResource;   // answer every request of it with this status (401, 403)
     QHash<QString, int> slowResourceMs; // answer its lists after this delay
+    QHash<QString, int> slowObjectMs;   // answer a read of one of its objects after this delay
     // A delay no test outlives: the list only ends by the client's time-out or going away.
     static constexpr int neverAnswerMs = 3'600'000;
     QSet<QString> malformedResource;    // its lists carry one item whose metadata is not an object

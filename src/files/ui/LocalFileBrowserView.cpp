@@ -170,6 +170,8 @@ QWidget *LocalFileBrowserView::makeToolbar()
                                                          u"line.3.horizontal.decrease"_s, QColor(0x6E, 0x6E, 0x6E),
                                                          u"Filter"_s, true, m_toolbar);
     m_filterBox = filter.box;
+    // This pane's field stands 6 points above and below its line.
+    m_filterBox->layout()->setContentsMargins(8, 6, 8, 6);
     m_filter = filter.edit;
     m_clearFilter = filter.clear;
     m_filter->installEventFilter(this);

@@ -6,7 +6,7 @@
 #include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
-#include "rdp/RDPConnectPlan.h"
+#include "rdp/RDPAuditEvents.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -32,7 +32,9 @@ namespace rdpCard {
 
 QString endpoint(const Session &session)
 {
-    return session.host + u':' + QString::number(rdpPort(session.port));
+    // The saved port as it stands (0 as 3389), like the audit records: the views name the
+    // session, not the port the connection falls back to.
+    return RDPAuditEvents::endpoint(session);
 }
 
 QLabel *title(const QString &text)

@@ -6,13 +6,13 @@
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Hairline.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QClipboard>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -110,18 +110,13 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
     m_turn->setEndValue(360.0);
     m_turn->setDuration(1000);
     m_turn->setLoopCount(-1);
-    connect(m_turn, &QVariantAnimation::valueChanged, this, [this](const QVariant &angle) {
-        const QPixmap still = Symbols::icon(u"arrow.clockwise"_s, loadingAmber).pixmap(20, 20);
-        QPixmap turned(still.size());
-        turned.fill(Qt::transparent);
-        QPainter painter(&turned);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(still.width() / 2.0, still.height() / 2.0);
-        painter.rotate(angle.toDouble());
-        painter.drawPixmap(-still.width() / 2, -still.height() / 2, still);
-        painter.end();
-        m_reload->setIcon(QIcon(turned));
-    });
+    connect(m_turn, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &angle) { showReloadIcon(angle.toDouble(), loadingAmber); });
+    // When loading ends the arrow turns back upright with the default motion.
+    m_settle = new MotionValue(Motion::easeInOut(0.35), this);
+    m_settle->setObjectName(u"yamlReloadSettle"_s);
+    m_settle->jumpTo(0.0);
+    connect(m_settle, &MotionValue::changed, this, [this] { showReloadIcon(m_settle->number(), toolGrey); });
     bar->addWidget(m_reload);
     bar->addWidget(toolbarDivider(toolbar));
     m_edit = toolButton(u"pencil"_s, toolGrey, u"Edit YAML"_s, toolbar);
@@ -133,9 +128,9 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
     bar->addWidget(m_edit);
     m_apply->setEnabled(false);
     m_apply->setIconSize({10, 10});
+    m_apply->setCursor(Qt::PointingHandCursor);
     m_apply->setStyleSheet(QStringLiteral("QPushButton { color: #34C759; font-size: 10px; font-weight: 600;"
-                                          " padding: 3px 10px; background: rgba(52,199,89,0.1); border: 0.5px solid"
-                                          " rgba(52,199,89,0.3); border-radius: 5px; }"
+                                          " padding: 2px 4px; background: transparent; border: none; }"
                                           "QPushButton:disabled { color: #6E6E6E; }"));
     updateApplyLabel();
     bar->addWidget(m_apply);
@@ -186,10 +181,9 @@ K8sYamlPanel::K8sYamlPanel(TypedConfirmation confirm, QWidget *parent, MonacoHos
         updateCover();
     });
     m_content->addWidget(editorLayer);
-    auto *spinner = new QProgressBar(this);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(60, 3);
+    // The small spinner at 70 %: 11 points across.
+    auto *spinner = new ProgressArc(11, 9, toolGrey, 80, this);
+    spinner->setObjectName(u"yamlLoadingSpinner"_s);
     auto *loadingText = new QLabel(u"Loading YAML…"_s, this);
     loadingText->setStyleSheet(u"color: #A0A0A0; font-size: 11px; background: transparent;"_s);
     m_content->addWidget(k8sCentredPane(u"#0D1117"_s, {spinner, loadingText}, 8, m_content));
@@ -271,16 +265,14 @@ void K8sYamlPanel::setClose(std::function<void()> close)
 
 void K8sYamlPanel::clear()
 {
-    ++m_generation;
     m_client = nullptr;
     m_object = {};
     m_create = false;
-    m_applyAskedAt.reset();
+    startAnotherObject();
     m_loadedText.clear();
     m_editedText.clear();
     m_error.clear();
     m_title->setFullText({});
-    hideToast();
     setStatus({}, false);
     setLoading(false);
     m_editing = false;
@@ -321,15 +313,12 @@ void K8sYamlPanel::setOpenInTab(std::function<void(const K8sWrite &object, const
 
 void K8sYamlPanel::setEditing(bool editing)
 {
-    // A new object's template is always being edited.
-    editing = editing || m_create;
     // Entering starts from the loaded text; leaving throws the working copy away.
     if (editing != m_editing)
         m_editedText = m_loadedText;
     m_editing = editing;
     m_apply->setVisible(editing);
     updateApplyEnabled();
-    m_edit->setVisible(!m_create);
     m_edit->setText(editing ? u"Cancel"_s : u"Edit"_s);
     m_edit->setIcon(Symbols::icon(editing ? u"xmark"_s : u"pencil"_s, editing ? cancelRed : toolGrey));
     m_edit->setStyleSheet(toolButtonStyle(editing ? cancelRed : toolGrey, 500));
@@ -365,12 +354,34 @@ void K8sYamlPanel::setLoading(bool loading)
 {
     m_busy = loading;
     if (loading) {
+        m_settle->jumpTo(0.0);
         m_turn->start();
-    } else {
+    } else if (m_turn->state() == QAbstractAnimation::Running) {
+        const double angle = m_turn->currentValue().toDouble();
         m_turn->stop();
-        m_reload->setIcon(Symbols::icon(u"arrow.clockwise"_s, toolGrey));
+        m_settle->jumpTo(angle);
+        showReloadIcon(angle, toolGrey);
+        m_settle->setTarget(0.0);
     }
     updateCover();
+}
+
+void K8sYamlPanel::showReloadIcon(double angle, const QColor &colour)
+{
+    if (angle == 0.0) {
+        m_reload->setIcon(Symbols::icon(u"arrow.clockwise"_s, colour));
+        return;
+    }
+    const QPixmap still = Symbols::icon(u"arrow.clockwise"_s, colour).pixmap(20, 20);
+    QPixmap turned(still.size());
+    turned.fill(Qt::transparent);
+    QPainter painter(&turned);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(still.width() / 2.0, still.height() / 2.0);
+    painter.rotate(angle);
+    painter.drawPixmap(-still.width() / 2, -still.height() / 2, still);
+    painter.end();
+    m_reload->setIcon(QIcon(turned));
 }
 
 void K8sYamlPanel::updateCover()
@@ -432,12 +443,28 @@ void K8sYamlPanel::showText(KubernetesAPIClient *client, const K8sWrite &object,
     m_object = object;
     m_production = isProduction;
     m_create = create;
-    ++m_generation;
+    startAnotherObject();
     m_title->setFullText(panelTitle(object.kind, object.name, create));
     updateApplyLabel();
     m_editing = create;
     showLoaded(text);
     setEditing(create);
+}
+
+void K8sYamlPanel::startAnotherObject()
+{
+    // The previous object's load or apply may still be under way: its result is dropped when it
+    // comes, so nothing of it may hold this object's buttons or show its toast here.
+    ++m_generation;
+    ++m_objectSerial;
+    m_applyAskedAt.reset();
+    m_busy = false;
+    m_applying = false;
+    m_turn->stop();
+    m_settle->jumpTo(0.0);
+    showReloadIcon(0.0, toolGrey);
+    hideToast();
+    updateApplyLabel();
 }
 
 QString K8sYamlPanel::panelTitle(const QString &kind, const QString &name, bool create)
@@ -456,15 +483,16 @@ void K8sYamlPanel::show(KubernetesAPIClient *client, const K8sWrite &object, boo
     m_object = object;
     m_production = isProduction;
     m_create = false;
-    updateApplyLabel();
+    startAnotherObject();
     m_title->setFullText(panelTitle(object.kind, object.name, false));
     m_editing = false;
+    // The last object's text goes at once, the loading cover taking its place: left under this
+    // object's title, an Edit and Apply would send it to this object's path.
     m_loadedText.clear();
     m_editedText.clear();
     setEditing(false);
     m_apply->setEnabled(false);
     m_error.clear();
-    ++m_generation;
     if (m_cache) {
         if (const std::optional<QString> kept = m_cache->document(m_clusterId, object.path)) {
             showLoaded(*kept);
@@ -638,7 +666,10 @@ void K8sYamlPanel::finishApply(const std::expected<QString, QString> &outcome)
     updateCover();
     // The toast goes after a while unless something newer replaced it; only then may the
     // next apply start.
-    QTimer::singleShot(3000, this, [this, shown = m_toast->text()] {
+    QTimer::singleShot(3000, this, [this, shown = m_toast->text(), object = m_objectSerial] {
+        // Another object shown meanwhile has its own Apply.
+        if (object != m_objectSerial)
+            return;
         if (m_toast->text() == shown)
             hideToast();
         m_applying = false;

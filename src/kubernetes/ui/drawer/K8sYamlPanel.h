@@ -3,6 +3,7 @@
 #include "kubernetes/client/KubernetesAPIClient.h"
 #include "kubernetes/workspace/KubernetesActionService.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,6 +20,7 @@ namespace obre {
 class EditorHostView;
 class ElidedLabel;
 class MonacoHostStore;
+class MotionValue;
 class YAMLDocumentCache;
 
 // An object's YAML as the server has it, editable; "Apply" replaces the object with the
@@ -120,6 +122,9 @@ private:
     void setStatus(const QString &text, bool isError);
     void hideToast();
     void setLoading(bool loading);
+    void startAnotherObject();
+    // The reload arrow turned by `angle` degrees, in `colour`.
+    void showReloadIcon(double angle, const QColor &colour);
     void showLoaded(const QString &text);
     void updateCover();
     void updateApplyEnabled();
@@ -145,6 +150,7 @@ private:
     QWidget *m_toolbar = nullptr;
     QToolButton *m_reload;
     QVariantAnimation *m_turn;
+    MotionValue *m_settle;
     QToolButton *m_edit;
     QToolButton *m_copy;
     QLabel *m_lines;
@@ -168,6 +174,8 @@ private:
     // From an apply's start until its toast has had its time: the Apply button stays off.
     bool m_applying = false;
     quint64 m_generation = 0;
+    // Counts the objects shown: an apply's toast timer belongs to the object it applied.
+    quint64 m_objectSerial = 0;
     ElidedLabel *m_title;
     EditorHostView *m_editor;
     QLabel *m_status;
