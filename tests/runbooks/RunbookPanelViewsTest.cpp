@@ -26,7 +26,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QSignalSpy>
 #include <QScrollBar>
 #include <QApplication>
@@ -425,6 +427,58 @@ private slots:
         QCOMPARE(pane.outputView()->toPlainText(), fresh.outputView()->toPlainText());
         QCOMPARE(pane.outputView()->document()->blockCount(), 201);
         QVERIFY(pane.outputView()->toPlainText().endsWith(QStringLiteral("! burst 5 line 44")));
+        runs.registry->cancel(run->executionId);
+    }
+
+    // A target's placeholder and lines sit 14 in from its header; each line's text follows a
+    // marker column 10 wide and a gap of 6, so "»" and "!" lines start their texts at one edge.
+    void outputLinesSitInAMarkerColumn()
+    {
+        FedRegistry runs;
+        RunbookWorkspaceState workspace;
+        const RunbookProject mine = projectNamed(QStringLiteral("Restart web"));
+        OutputPane pane(workspace, mine, *runs.registry);
+        pane.resize(1000, 650);
+        pane.show();
+        auto run = runs.start(mine);
+        QPlainTextEdit *view = pane.outputView();
+        const auto xOf = [view](const QString &text) {
+            const QTextCursor found = view->document()->find(text);
+            if (found.isNull())
+                return -1000;
+            QTextCursor at(view->document());
+            at.setPosition(found.selectionStart());
+            return view->cursorRect(at).left() - view->cursorRect(QTextCursor(view->document())).left();
+        };
+        pane.refreshNow();
+        QCOMPARE(xOf(QStringLiteral("no output")), 14);
+        // The header's icon, name and progress stand 6 apart.
+        QTextCursor icon(view->document());
+        icon.setPosition(1);
+        const int nameAt = xOf(QStringLiteral("this computer"));
+        const int iconGap =
+            nameAt - view->cursorRect(icon).left() + view->cursorRect(QTextCursor(view->document())).left();
+        QVERIFY2(qAbs(iconGap - 6) <= 1, qPrintable(QString::number(iconGap)));
+        QFont name = view->document()->defaultFont();
+        name.setPointSizeF(10 * 0.75);
+        name.setWeight(QFont::DemiBold);
+        const int nameGap =
+            xOf(QStringLiteral("0/1")) - nameAt - qRound(QFontMetricsF(name).horizontalAdvance(QStringLiteral("this computer")));
+        QVERIFY2(qAbs(nameGap - 6) <= 1, qPrintable(QString::number(nameGap)));
+
+        auto emitter = runs.driver->emitters.last();
+        emitter->emitEvent(RunbookDriverEvent::stdOut("plain\n"));
+        emitter->emitEvent(RunbookDriverEvent::stdErr("warned\n"));
+        QVERIFY(QTest::qWaitFor([&] {
+            const auto lines = run->streamingLines();
+            return !lines.isEmpty() && lines.first().size() == 2;
+        }, runDeadlineMs));
+        pane.refreshNow();
+        QCOMPARE(xOf(QStringLiteral("»")), 14);
+        QCOMPARE(xOf(QStringLiteral("!")), 14);
+        QCOMPARE(xOf(QStringLiteral("plain")), 30);
+        QCOMPARE(xOf(QStringLiteral("warned")), 30);
+        saveShot(pane, QStringLiteral("runbooks-output-columns"));
         runs.registry->cancel(run->executionId);
     }
 
