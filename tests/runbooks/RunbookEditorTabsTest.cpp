@@ -188,6 +188,39 @@ private slots:
         QTRY_VERIFY(strip.chips().isEmpty());
     }
 
+    // A long title is cut with "…" inside the 260-point tab, its extension still whole beside
+    // it; a short one keeps its text in a tab 170 wide.
+    void longTitlesAreCutWithinTheTab()
+    {
+        const RunbookPipelineStep step = RunbookPipelineStep::make(
+            u"rotate the nightly logs of every web server"_s, RunbookRuntime::bash, QString());
+        RunbookEditorTabChip chip(step, true, false, [] {}, [] {});
+        chip.resize(chip.sizeHint());
+        chip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chip));
+        QCOMPARE(chip.width(), 260);
+        QCOMPARE(chip.titleText(), u"rotate the nightly logs of every web server.sh"_s);
+        QLabel *title = nullptr;
+        QLabel *extension = nullptr;
+        for (QLabel *label : chip.findChildren<QLabel *>()) {
+            if (label->text() == u".sh"_s)
+                extension = label;
+            else if (label->text().startsWith(u"rotate"_s))
+                title = label;
+        }
+        QVERIFY(title && extension);
+        QVERIFY2(title->text().endsWith(u'\u2026'), qPrintable(title->text()));
+        QVERIFY(title->geometry().right() < extension->geometry().left());
+        QVERIFY(extension->geometry().right() < chip.closeButton()->geometry().left());
+        // The title takes what the tab leaves it, not a share fixed beforehand.
+        QVERIFY2(title->width() > 150, qPrintable(QString::number(title->width())));
+        saveShot(chip, u"runbook-editor-tab-long-title"_s);
+
+        RunbookEditorTabChip shortChip(RunbookPipelineStep::make(u"df"_s, RunbookRuntime::bash, QString()), false,
+                                       false, [] {}, [] {});
+        QCOMPARE(shortChip.sizeHint().width(), 170);
+    }
+
     // Only the selected project's steps that its pipeline has get a chip; a pipeline that does
     // not read, or no selected project, leaves the strip empty.
     void chipsFollowTheSelectedProjectsPipeline()
