@@ -479,6 +479,14 @@ private slots:
         QCOMPARE(xOf(QStringLiteral("plain")), 30);
         QCOMPARE(xOf(QStringLiteral("warned")), 30);
         saveShot(pane, QStringLiteral("runbooks-output-columns"));
+        // The header's rule is half a point of "#34373F": on this screen a pixel at half strength.
+        QWidget *rule = pane.findChild<QWidget *>(QStringLiteral("outputRule"));
+        QVERIFY(rule);
+        QCOMPARE(rule->height(), 1);
+        const QColor drawn = rule->grab().toImage().pixelColor(rule->width() / 2, 0);
+        const QColor half((0x19 + 0x34) / 2, (0x1A + 0x37) / 2, (0x1B + 0x3F) / 2);
+        QVERIFY2(qAbs(drawn.red() - half.red()) <= 1 && qAbs(drawn.blue() - half.blue()) <= 1,
+                 qPrintable(drawn.name()));
         runs.registry->cancel(run->executionId);
     }
 

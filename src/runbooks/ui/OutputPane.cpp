@@ -1,6 +1,7 @@
 #include "runbooks/ui/OutputPane.h"
 
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/Hairline.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/MarkerFreeCopy.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -10,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -105,6 +107,25 @@ constexpr qreal lineIndent = 14;
 constexpr qreal markerWidth = 10;
 constexpr qreal markerGap = 6;
 
+// The rule under the header: half a point high, which on a screen of one pixel to the point is
+// a pixel at half strength.
+class HeaderRule : public QWidget {
+public:
+    explicit HeaderRule(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("outputRule"));
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), P::background);
+        paintTopHairline(painter, QRectF(rect()), P::line, devicePixelRatioF());
+    }
+};
+
 void setLabelColor(QLabel *label, const QColor &color)
 {
     QPalette p = label->palette();
@@ -150,10 +171,7 @@ OutputPane::OutputPane(RunbookWorkspaceState &workspace, std::optional<RunbookPr
     m_counts = P::label(QString(), 9, QFont::Normal, P::muted, header);
     row->addWidget(m_counts);
     column->addWidget(header);
-    auto *rule = new QWidget(m_run);
-    rule->setFixedHeight(1);
-    fillBackground(rule, P::line);
-    column->addWidget(rule);
+    column->addWidget(new HeaderRule(m_run));
     m_view = new MarkerFreeCopy<QPlainTextEdit>(m_run);
     m_view->setObjectName(QStringLiteral("outputLines"));
     m_view->setReadOnly(true);
