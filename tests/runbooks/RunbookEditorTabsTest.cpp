@@ -51,8 +51,10 @@ struct TabsFixture {
     QList<RunbookPipelineStep> steps{RunbookPipelineStep::make(u"check disk"_s, RunbookRuntime::bash, u"df -h\n"_s),
                                      RunbookPipelineStep::make(QString(), RunbookRuntime::helm, u"replicas: 2\n"_s)};
 
-    TabsFixture()
+    explicit TabsFixture(std::optional<QString> firstTitle = std::nullopt)
     {
+        if (firstTitle)
+            steps[0].title = *firstTitle;
         project = *store.createProject(u"Disk cleanup"_s, QString(), RunbookCategory::custom, RunbookRiskLevel::safe,
                                        RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
         RunbookPipeline pipeline;
@@ -249,6 +251,36 @@ private slots:
 
     // Typing in the page makes a draft and the dirty mark; typing back the saved text keeps a
     // draft that is no longer dirty; the saved script is never written from here.
+    // A title longer than the bar is cut with "…" and the extension stays in sight; the bar
+    // never asks the window for the whole title's width.
+    void breadcrumbCutsALongTitle()
+    {
+        TabsFixture f(u"rotate the nightly logs of every web server in the shop and then check the disks"_s);
+        RunbookEditorTabsView view(f.model, f.editors);
+        view.resize(420, 300);
+        view.show();
+        f.workspace.openStep(f.steps[0].id);
+        QTRY_VERIFY(view.breadcrumb()->findChild<QLabel *>(u"breadcrumbTitle"_s));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(view.breadcrumb()->minimumSizeHint().width() < 420,
+                 qPrintable(QString::number(view.breadcrumb()->minimumSizeHint().width())));
+        QCOMPARE(view.width(), 420);
+        const QLabel *title = view.breadcrumb()->findChild<QLabel *>(u"breadcrumbTitle"_s);
+        QVERIFY2(title->text().endsWith(u'\u2026'), qPrintable(title->text()));
+        const QLabel *extension = nullptr;
+        for (const QLabel *label : view.breadcrumb()->findChildren<QLabel *>())
+            if (label->text() == u".sh"_s)
+                extension = label;
+        QVERIFY(extension);
+        QVERIFY(extension->geometry().right() <= view.breadcrumb()->width() - 12);
+        // The project's name, short enough, stays whole.
+        bool projectWhole = false;
+        for (const QLabel *label : view.breadcrumb()->findChildren<QLabel *>())
+            projectWhole |= label->text() == u"Disk cleanup"_s;
+        QVERIFY(projectWhole);
+        saveShot(view, u"runbook-editor-breadcrumb-long-title"_s);
+    }
+
     // The breadcrumb is built again only when what it names moves: a run's output leaves it.
     void breadcrumbFollowsOnlyWhatItNames()
     {
