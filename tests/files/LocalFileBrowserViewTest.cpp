@@ -904,6 +904,13 @@ private slots:
         QVERIFY(path->mapTo(&sheet, QPoint(path->fontMetrics().horizontalAdvance(path->text()), 0)).x()
                 <= sheet.width() - 20);
         test::saveShot(sheet, u"transfer-sheet-"_qs + (prodDestination ? u"prod"_qs : u"dev"_qs));
+        // The source and destination boxes are "#191A1B" at half strength on the sheet's own
+        // "#191A1B", with no outline of their own.
+        const QImage drawn = sheet.grab().toImage();
+        for (const QWidget *box : sheet.findChildren<QWidget *>(u"transferBox"_qs)) {
+            const QPoint edge = box->mapTo(&sheet, QPoint(0, box->height() / 2));
+            QCOMPARE(drawn.pixelColor(edge).name(), u"#191a1b"_qs);
+        }
         QTest::keyClick(&sheet, confirm ? Qt::Key_Return : Qt::Key_Escape);
         QVERIFY(!coordinator.pendingRequest());
         QCOMPARE(ran, prodDestination ? 1 : 1);

@@ -51,8 +51,10 @@ struct TabsFixture {
     QList<RunbookPipelineStep> steps{RunbookPipelineStep::make(u"check disk"_s, RunbookRuntime::bash, u"df -h\n"_s),
                                      RunbookPipelineStep::make(QString(), RunbookRuntime::helm, u"replicas: 2\n"_s)};
 
-    TabsFixture()
+    explicit TabsFixture(std::optional<QString> firstTitle = std::nullopt)
     {
+        if (firstTitle)
+            steps[0].title = *firstTitle;
         project = *store.createProject(u"Disk cleanup"_s, QString(), RunbookCategory::custom, RunbookRiskLevel::safe,
                                        RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
         RunbookPipeline pipeline;
@@ -188,6 +190,39 @@ private slots:
         QTRY_VERIFY(strip.chips().isEmpty());
     }
 
+    // A long title is cut with "…" inside the 260-point tab, its extension still whole beside
+    // it; a short one keeps its text in a tab 170 wide.
+    void longTitlesAreCutWithinTheTab()
+    {
+        const RunbookPipelineStep step = RunbookPipelineStep::make(
+            u"rotate the nightly logs of every web server"_s, RunbookRuntime::bash, QString());
+        RunbookEditorTabChip chip(step, true, false, [] {}, [] {});
+        chip.resize(chip.sizeHint());
+        chip.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chip));
+        QCOMPARE(chip.width(), 260);
+        QCOMPARE(chip.titleText(), u"rotate the nightly logs of every web server.sh"_s);
+        QLabel *title = nullptr;
+        QLabel *extension = nullptr;
+        for (QLabel *label : chip.findChildren<QLabel *>()) {
+            if (label->text() == u".sh"_s)
+                extension = label;
+            else if (label->text().startsWith(u"rotate"_s))
+                title = label;
+        }
+        QVERIFY(title && extension);
+        QVERIFY2(title->text().endsWith(u'\u2026'), qPrintable(title->text()));
+        QVERIFY(title->geometry().right() < extension->geometry().left());
+        QVERIFY(extension->geometry().right() < chip.closeButton()->geometry().left());
+        // The title takes what the tab leaves it, not a share fixed beforehand.
+        QVERIFY2(title->width() > 150, qPrintable(QString::number(title->width())));
+        saveShot(chip, u"runbook-editor-tab-long-title"_s);
+
+        RunbookEditorTabChip shortChip(RunbookPipelineStep::make(u"df"_s, RunbookRuntime::bash, QString()), false,
+                                       false, [] {}, [] {});
+        QCOMPARE(shortChip.sizeHint().width(), 170);
+    }
+
     // Only the selected project's steps that its pipeline has get a chip; a pipeline that does
     // not read, or no selected project, leaves the strip empty.
     void chipsFollowTheSelectedProjectsPipeline()
@@ -216,6 +251,36 @@ private slots:
 
     // Typing in the page makes a draft and the dirty mark; typing back the saved text keeps a
     // draft that is no longer dirty; the saved script is never written from here.
+    // A title longer than the bar is cut with "…" and the extension stays in sight; the bar
+    // never asks the window for the whole title's width.
+    void breadcrumbCutsALongTitle()
+    {
+        TabsFixture f(u"rotate the nightly logs of every web server in the shop and then check the disks"_s);
+        RunbookEditorTabsView view(f.model, f.editors);
+        view.resize(420, 300);
+        view.show();
+        f.workspace.openStep(f.steps[0].id);
+        QTRY_VERIFY(view.breadcrumb()->findChild<QLabel *>(u"breadcrumbTitle"_s));
+        QCoreApplication::sendPostedEvents();
+        QVERIFY2(view.breadcrumb()->minimumSizeHint().width() < 420,
+                 qPrintable(QString::number(view.breadcrumb()->minimumSizeHint().width())));
+        QCOMPARE(view.width(), 420);
+        const QLabel *title = view.breadcrumb()->findChild<QLabel *>(u"breadcrumbTitle"_s);
+        QVERIFY2(title->text().endsWith(u'\u2026'), qPrintable(title->text()));
+        const QLabel *extension = nullptr;
+        for (const QLabel *label : view.breadcrumb()->findChildren<QLabel *>())
+            if (label->text() == u".sh"_s)
+                extension = label;
+        QVERIFY(extension);
+        QVERIFY(extension->geometry().right() <= view.breadcrumb()->width() - 12);
+        // The project's name, short enough, stays whole.
+        bool projectWhole = false;
+        for (const QLabel *label : view.breadcrumb()->findChildren<QLabel *>())
+            projectWhole |= label->text() == u"Disk cleanup"_s;
+        QVERIFY(projectWhole);
+        saveShot(view, u"runbook-editor-breadcrumb-long-title"_s);
+    }
+
     // The breadcrumb is built again only when what it names moves: a run's output leaves it.
     void breadcrumbFollowsOnlyWhatItNames()
     {

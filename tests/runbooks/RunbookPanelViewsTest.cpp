@@ -26,7 +26,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QSignalSpy>
 #include <QScrollBar>
 #include <QApplication>
@@ -425,6 +427,66 @@ private slots:
         QCOMPARE(pane.outputView()->toPlainText(), fresh.outputView()->toPlainText());
         QCOMPARE(pane.outputView()->document()->blockCount(), 201);
         QVERIFY(pane.outputView()->toPlainText().endsWith(QStringLiteral("! burst 5 line 44")));
+        runs.registry->cancel(run->executionId);
+    }
+
+    // A target's placeholder and lines sit 14 in from its header; each line's text follows a
+    // marker column 10 wide and a gap of 6, so "»" and "!" lines start their texts at one edge.
+    void outputLinesSitInAMarkerColumn()
+    {
+        FedRegistry runs;
+        RunbookWorkspaceState workspace;
+        const RunbookProject mine = projectNamed(QStringLiteral("Restart web"));
+        OutputPane pane(workspace, mine, *runs.registry);
+        pane.resize(1000, 650);
+        pane.show();
+        auto run = runs.start(mine);
+        QPlainTextEdit *view = pane.outputView();
+        const auto xOf = [view](const QString &text) {
+            const QTextCursor found = view->document()->find(text);
+            if (found.isNull())
+                return -1000;
+            QTextCursor at(view->document());
+            at.setPosition(found.selectionStart());
+            return view->cursorRect(at).left() - view->cursorRect(QTextCursor(view->document())).left();
+        };
+        pane.refreshNow();
+        QCOMPARE(xOf(QStringLiteral("no output")), 14);
+        // The header's icon, name and progress stand 6 apart.
+        QTextCursor icon(view->document());
+        icon.setPosition(1);
+        const int nameAt = xOf(QStringLiteral("this computer"));
+        const int iconGap =
+            nameAt - view->cursorRect(icon).left() + view->cursorRect(QTextCursor(view->document())).left();
+        QVERIFY2(qAbs(iconGap - 6) <= 1, qPrintable(QString::number(iconGap)));
+        QFont name = view->document()->defaultFont();
+        name.setPointSizeF(10 * 0.75);
+        name.setWeight(QFont::DemiBold);
+        const int nameGap =
+            xOf(QStringLiteral("0/1")) - nameAt - qRound(QFontMetricsF(name).horizontalAdvance(QStringLiteral("this computer")));
+        QVERIFY2(qAbs(nameGap - 6) <= 1, qPrintable(QString::number(nameGap)));
+
+        auto emitter = runs.driver->emitters.last();
+        emitter->emitEvent(RunbookDriverEvent::stdOut("plain\n"));
+        emitter->emitEvent(RunbookDriverEvent::stdErr("warned\n"));
+        QVERIFY(QTest::qWaitFor([&] {
+            const auto lines = run->streamingLines();
+            return !lines.isEmpty() && lines.first().size() == 2;
+        }, runDeadlineMs));
+        pane.refreshNow();
+        QCOMPARE(xOf(QStringLiteral("»")), 14);
+        QCOMPARE(xOf(QStringLiteral("!")), 14);
+        QCOMPARE(xOf(QStringLiteral("plain")), 30);
+        QCOMPARE(xOf(QStringLiteral("warned")), 30);
+        saveShot(pane, QStringLiteral("runbooks-output-columns"));
+        // The header's rule is half a point of "#34373F": on this screen a pixel at half strength.
+        QWidget *rule = pane.findChild<QWidget *>(QStringLiteral("outputRule"));
+        QVERIFY(rule);
+        QCOMPARE(rule->height(), 1);
+        const QColor drawn = rule->grab().toImage().pixelColor(rule->width() / 2, 0);
+        const QColor half((0x19 + 0x34) / 2, (0x1A + 0x37) / 2, (0x1B + 0x3F) / 2);
+        QVERIFY2(qAbs(drawn.red() - half.red()) <= 1 && qAbs(drawn.blue() - half.blue()) <= 1,
+                 qPrintable(drawn.name()));
         runs.registry->cancel(run->executionId);
     }
 

@@ -39,8 +39,7 @@ QLabel *prodPill(QWidget *parent)
 QWidget *endpointBox(const QString &caption, bool production, const QString &host, const QString &lines,
                      bool middleElide, QWidget *parent)
 {
-    auto *box = styledBox(u"transferBox"_s, u"#transferBox { background: rgba(25, 26, 27, 0.5); border: 1px solid rgba(52, 55, 63, 0.6);"
-                       " border-radius: 6px; }"_s, parent);
+    auto *box = styledBox(u"transferBox"_s, u"#transferBox { background: rgba(25, 26, 27, 0.5); border-radius: 6px; }"_s, parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(12, 9, 12, 9);
     column->setSpacing(4);

@@ -1,14 +1,17 @@
 #include "runbooks/ui/OutputPane.h"
 
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/Hairline.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/MarkerFreeCopy.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunStatusStyle.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -72,6 +75,57 @@ QTextCharFormat format(const QColor &color, qreal size, QFont::Weight weight = Q
     return f;
 }
 
+// The plain text view lays every block out from the same left edge and ignores block margins:
+// a gap is a blank stretched to its width, carrying the marker property so that no copy holds it.
+QTextCharFormat gap(const QFont &base, qreal width, bool copied = false)
+{
+    QTextCharFormat look = format(Qt::transparent, 9);
+    if (!copied)
+        look.setProperty(lineMarkerProperty, true);
+    QFont font = base;
+    font.setPointSizeF(look.fontPointSize());
+    look.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    look.setFontLetterSpacing(width - QFontMetricsF(font).horizontalAdvance(u' '));
+    return look;
+}
+
+// The marker in a column `width` wide.
+QTextCharFormat markerColumn(const QFont &base, const QString &marker, qreal width)
+{
+    QTextCharFormat look = format(P::muted, 9, QFont::DemiBold);
+    look.setProperty(lineMarkerProperty, true);
+    QFont font = base;
+    font.setPointSizeF(look.fontPointSize());
+    font.setWeight(QFont::DemiBold);
+    look.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+    look.setFontLetterSpacing(width - QFontMetricsF(font).horizontalAdvance(marker));
+    return look;
+}
+
+// The lines' indent under their target, and the marker column and the gap before a line's text.
+constexpr qreal lineIndent = 14;
+constexpr qreal markerWidth = 10;
+constexpr qreal markerGap = 6;
+
+// The rule under the header: half a point high, which on a screen of one pixel to the point is
+// a pixel at half strength.
+class HeaderRule : public QWidget {
+public:
+    explicit HeaderRule(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("outputRule"));
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), P::background);
+        paintTopHairline(painter, QRectF(rect()), P::line, devicePixelRatioF());
+    }
+};
+
 void setLabelColor(QLabel *label, const QColor &color)
 {
     QPalette p = label->palette();
@@ -117,10 +171,7 @@ OutputPane::OutputPane(RunbookWorkspaceState &workspace, std::optional<RunbookPr
     m_counts = P::label(QString(), 9, QFont::Normal, P::muted, header);
     row->addWidget(m_counts);
     column->addWidget(header);
-    auto *rule = new QWidget(m_run);
-    rule->setFixedHeight(1);
-    fillBackground(rule, P::line);
-    column->addWidget(rule);
+    column->addWidget(new HeaderRule(m_run));
     m_view = new MarkerFreeCopy<QPlainTextEdit>(m_run);
     m_view->setObjectName(QStringLiteral("outputLines"));
     m_view->setReadOnly(true);
@@ -341,15 +392,20 @@ void OutputPane::writeHeader(QTextCursor &cursor, const RunbookTargetLiveState &
 void OutputPane::writeHeaderText(QTextCursor &cursor, const RunbookTargetLiveState &target)
 {
     const RunStatusStyle style = RunStatusStyle::of(target.status);
-    cursor.insertText(statusGlyph(target.status) + u' ', format(P::hex(style.colorHex), 9, QFont::DemiBold));
+    // The header's parts stand 6 apart; a copy keeps a blank between them.
+    const QTextCharFormat between = gap(cursor.document()->defaultFont(), 6, true);
+    cursor.insertText(statusGlyph(target.status), format(P::hex(style.colorHex), 9, QFont::DemiBold));
+    cursor.insertText(QStringLiteral(" "), between);
     cursor.insertText(target.targetName, format(P::primary, 10, QFont::DemiBold));
-    cursor.insertText(QStringLiteral("   %1/%2").arg(target.completedStepCount).arg(target.totalStepCount),
+    cursor.insertText(QStringLiteral(" "), between);
+    cursor.insertText(QStringLiteral("%1/%2").arg(target.completedStepCount).arg(target.totalStepCount),
                       format(P::muted, 9));
 }
 
 void OutputPane::writePlaceholder(QTextCursor &cursor, const RunbookTargetLiveState &target)
 {
-    cursor.insertBlock(indentedBlock());
+    cursor.insertBlock(QTextBlockFormat());
+    cursor.insertText(QStringLiteral(" "), gap(cursor.document()->defaultFont(), lineIndent));
     cursor.insertText(target.status == RunbookRunStatus::running ? QStringLiteral("no output yet…")
                                                                  : QStringLiteral("no output produced"),
                       format(P::withOpacity(P::muted, 0.7), 10));
@@ -357,23 +413,27 @@ void OutputPane::writePlaceholder(QTextCursor &cursor, const RunbookTargetLiveSt
 
 void OutputPane::writeLine(QTextCursor &cursor, const RunbookStreamLine &line)
 {
-    static const QTextCharFormat marker = [] {
-        QTextCharFormat look = format(P::muted, 9, QFont::DemiBold);
-        look.setProperty(lineMarkerProperty, true);
-        return look;
-    }();
     static const QTextCharFormat texts[3] = {format(P::primary, 11), format(P::hex(QStringLiteral("#F87171")), 11),
                                              format(P::hex(QStringLiteral("#818CF8")), 11)};
-    cursor.insertBlock(indentedBlock());
-    cursor.insertText(streamLook(line.stream).marker + u' ', marker);
+    // Measured once for the view's font: a flood of lines would otherwise measure each.
+    struct Columns {
+        QFont font;
+        QTextCharFormat indent, markerGap;
+        QTextCharFormat markers[3];
+    };
+    static std::optional<Columns> columns;
+    const QFont &font = cursor.document()->defaultFont();
+    if (!columns || columns->font != font) {
+        columns = Columns{font, gap(font, lineIndent), gap(font, markerGap), {}};
+        for (int stream = 0; stream < 3; ++stream)
+            columns->markers[stream] = markerColumn(
+                font, streamLook(RunbookStreamLine::Stream(stream)).marker, markerWidth);
+    }
+    cursor.insertBlock(QTextBlockFormat());
+    cursor.insertText(QStringLiteral(" "), columns->indent);
+    cursor.insertText(streamLook(line.stream).marker, columns->markers[int(line.stream)]);
+    cursor.insertText(QStringLiteral(" "), columns->markerGap);
     cursor.insertText(line.line, texts[int(line.stream)]);
-}
-
-QTextBlockFormat OutputPane::indentedBlock()
-{
-    QTextBlockFormat indented;
-    indented.setLeftMargin(14);
-    return indented;
 }
 
 void OutputPane::scrollToLine(const QUuid &lineId)

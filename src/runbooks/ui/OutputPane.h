@@ -67,7 +67,6 @@ private:
     static void writeHeaderText(QTextCursor &cursor, const RunbookTargetLiveState &target);
     static void writePlaceholder(QTextCursor &cursor, const RunbookTargetLiveState &target);
     static void writeLine(QTextCursor &cursor, const RunbookStreamLine &line);
-    static QTextBlockFormat indentedBlock();
     void scrollToLine(const QUuid &lineId);
 
     RunbookExecutionRegistry &m_registry;

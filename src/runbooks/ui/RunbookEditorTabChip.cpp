@@ -2,6 +2,7 @@
 #include "modules/ChipFill.h"
 
 #include "platform/ui/ChromeTabShape.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -42,12 +43,10 @@ RunbookEditorTabChip::RunbookEditorTabChip(const RunbookPipelineStep &step, bool
     row->addWidget(P::symbol(runtimeSymbolName(step.runtime), P::hex(colorHex(step.runtime)), 12, this));
     auto *name = new QHBoxLayout;
     name->setSpacing(0);
-    m_title = P::label(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title, 13,
-                       isActive ? QFont::DemiBold : QFont::Normal, isActive ? P::primary : P::secondary, this);
-    m_title->setMinimumWidth(20);
-    // A long title is cut to what the 260-point tab leaves beside its extension.
-    m_title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    m_title->setMaximumWidth(150);
+    m_title = P::oneLineLabel(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title, 13,
+                              isActive ? QFont::DemiBold : QFont::Normal, isActive ? P::primary : P::secondary, this);
+    // A long title is cut with "…" to what the 260-point tab leaves beside its extension.
+    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     m_extension = P::label(u'.' + scriptExtension(step.runtime), 13, QFont::Normal, P::muted, this);
     name->addWidget(m_title);
     name->addWidget(m_extension);
@@ -69,7 +68,7 @@ RunbookEditorTabChip::RunbookEditorTabChip(const RunbookPipelineStep &step, bool
 
 QString RunbookEditorTabChip::titleText() const
 {
-    return m_title->text() + m_extension->text();
+    return m_title->fullText() + m_extension->text();
 }
 
 QSize RunbookEditorTabChip::sizeHint() const

@@ -11,6 +11,8 @@ class QToolButton;
 
 namespace obre {
 
+class ElidedLabel;
+
 // The tab of one open step: runtime symbol, title with extension, and a close control that
 // shows the amber unsaved mark until the pointer is over it. A click selects the tab; the
 // close control or a middle click anywhere on it closes it.
@@ -44,7 +46,7 @@ private:
     bool m_closeHovered = false;
     std::function<void()> m_onSelect;
     std::function<void()> m_onClose;
-    QLabel *m_title = nullptr;
+    ElidedLabel *m_title = nullptr;
     QLabel *m_extension = nullptr;
     QToolButton *m_close = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "files/editor/ui/EditorHostView.h"
 #include "platform/ui/DesignFont.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/FilledBackground.h"
 #include "platform/ui/Hairline.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
@@ -13,6 +14,8 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -39,6 +42,15 @@ QLabel *breadcrumbText(const QString &text, QFont::Weight weight, const QColor &
 {
     QLabel *label = P::label(text, 11.5, weight, color, parent);
     label->setFont(designFont(11.5, weight));
+    return label;
+}
+
+// A name the bar cuts with "…" when its one line is short, rather than widening the window.
+QLabel *breadcrumbName(const QString &text, QFont::Weight weight, const QColor &color, QWidget *parent)
+{
+    ElidedLabel *label = P::oneLineLabel(text, 11.5, weight, color, parent);
+    label->setFont(designFont(11.5, weight));
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     return label;
 }
 
@@ -174,10 +186,14 @@ void RunbookEditorTabsView::rebuildBreadcrumb(const RunbookPipelineStep &step)
     row->setSpacing(4);
     row->addWidget(P::symbol(QStringLiteral("folder.fill"), P::withOpacity(P::hex(QStringLiteral("#3B82F6")), 0.75), 10,
                              m_breadcrumb));
-    row->addWidget(breadcrumbText(project ? project->metadata.name : QString(), QFont::Normal, P::secondary, m_breadcrumb));
+    QLabel *projectName =
+        breadcrumbName(project ? project->metadata.name : QString(), QFont::Normal, P::secondary, m_breadcrumb);
+    // The step's title gives way first; the project's name keeps a readable start.
+    projectName->setMinimumWidth(std::min(projectName->sizeHint().width(), 120));
+    row->addWidget(projectName);
     row->addWidget(P::symbol(QStringLiteral("chevron.right"), P::muted, 8, m_breadcrumb));
     row->addWidget(P::symbol(runtimeSymbolName(step.runtime), P::hex(colorHex(step.runtime)), 10, m_breadcrumb));
-    QLabel *title = breadcrumbText(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title, QFont::Medium,
+    QLabel *title = breadcrumbName(step.title.isEmpty() ? QStringLiteral("Untitled") : step.title, QFont::Medium,
                                    P::primary, m_breadcrumb);
     title->setObjectName(QStringLiteral("breadcrumbTitle"));
     row->addWidget(title);

@@ -14,9 +14,9 @@ namespace obre {
 
 using LiveRuns = QMap<QUuid, std::shared_ptr<RunbookExecutionState>>;
 
-// Which run the output shows. With a project open, only that project's runs: its newest live
-// run, else the last one of its runs seen live (kept after the registry has let it go).
-// Without a project, the newest live run of any project, else the last one seen.
+// Which run the output shows: the open project's newest live run; while it has none (or no
+// project is open), the newest live run of any project; else the last run seen live (kept
+// after the registry has let it go).
 class RunbookOutputFollow {
 public:
     static std::shared_ptr<RunbookExecutionState> newestLive(const LiveRuns &live, std::optional<QUuid> projectId);
