@@ -8,7 +8,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -168,22 +167,6 @@ void SFTPTransferConfirmationSheet::done(int result)
         m_coordinator.confirm();
     else
         m_coordinator.cancel();
-}
-
-void SFTPTransferConfirmationSheet::presentOnRequest(SFTPTransferCoordinator &coordinator, QWidget *parent)
-{
-    QObject::connect(&coordinator, &SFTPTransferCoordinator::pendingRequestChanged, parent, [&coordinator, parent] {
-        static QPointer<SFTPTransferConfirmationSheet> shown;
-        if (shown) {
-            shown->disconnect();
-            shown->deleteLater();
-        }
-        if (!coordinator.pendingRequest())
-            return;
-        shown = new SFTPTransferConfirmationSheet(coordinator, parent);
-        shown->setAttribute(Qt::WA_DeleteOnClose);
-        shown->open();
-    });
 }
 
 } // namespace obre

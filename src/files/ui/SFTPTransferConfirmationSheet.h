@@ -14,9 +14,6 @@ class SFTPTransferConfirmationSheet : public QDialog {
 public:
     SFTPTransferConfirmationSheet(SFTPTransferCoordinator &coordinator, QWidget *parent = nullptr);
 
-    // Shows the sheet window-modally over the parent whenever a transfer waits.
-    static void presentOnRequest(SFTPTransferCoordinator &coordinator, QWidget *parent);
-
 protected:
     void done(int result) override;
 
