@@ -848,6 +848,8 @@ private slots:
         QTest::addColumn<bool>("confirm");
         QTest::newRow("prod destination, Return confirms") << true << true;
         QTest::newRow("dev destination, Escape cancels") << false << false;
+        QTest::newRow("prod destination, Escape cancels") << true << false;
+        QTest::newRow("dev destination, Return confirms") << false << true;
     }
     void transferSheet()
     {
@@ -913,7 +915,8 @@ private slots:
         }
         QTest::keyClick(&sheet, confirm ? Qt::Key_Return : Qt::Key_Escape);
         QVERIFY(!coordinator.pendingRequest());
-        QCOMPARE(ran, prodDestination ? 1 : 1);
+        // A dev upload from the toolbar ran at once; the sheet's own transfer runs only when confirmed.
+        QCOMPARE(ran, (prodDestination ? 0 : 1) + (confirm ? 1 : 0));
         QCOMPARE(audit.recentEvents().first().result, confirm ? AuditResult::started : AuditResult::cancelled);
     }
 };
