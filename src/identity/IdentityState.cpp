@@ -113,17 +113,20 @@ std::expected<void, OBREAuthSessionKeychainError> removeOnWorker(OBREAuthSession
 
 QCoro::Task<std::expected<std::optional<StoredAuthSession>, OBREAuthSessionKeychainError>> OBREIdentityState::loadStored()
 {
-    co_return co_await QtConcurrent::run(backgroundPool(), &loadOnWorker, m_keychain);
+    auto awaited = co_await QtConcurrent::run(backgroundPool(), &loadOnWorker, m_keychain);
+    co_return awaited;
 }
 
 QCoro::Task<std::expected<void, OBREAuthSessionKeychainError>> OBREIdentityState::saveStored(StoredAuthSession session)
 {
-    co_return co_await QtConcurrent::run(backgroundPool(), &saveOnWorker, m_keychain, session);
+    auto awaited = co_await QtConcurrent::run(backgroundPool(), &saveOnWorker, m_keychain, session);
+    co_return awaited;
 }
 
 QCoro::Task<std::expected<void, OBREAuthSessionKeychainError>> OBREIdentityState::removeStored()
 {
-    co_return co_await QtConcurrent::run(backgroundPool(), &removeOnWorker, m_keychain);
+    auto awaited = co_await QtConcurrent::run(backgroundPool(), &removeOnWorker, m_keychain);
+    co_return awaited;
 }
 
 QCoro::Task<> OBREIdentityState::restoreSession()
@@ -218,12 +221,14 @@ QCoro::Task<std::optional<QString>> OBREIdentityState::validAccessToken()
         co_return std::nullopt;
     if (now().msecsTo(m_stored->expiresAt) > 30'000)
         co_return std::optional<QString>(m_stored->accessToken);
-    co_return co_await refreshNow(false);
+    auto awaited = co_await refreshNow(false);
+    co_return awaited;
 }
 
 QCoro::Task<std::optional<QString>> OBREIdentityState::accessTokenRejected()
 {
-    co_return co_await refreshNow(true);
+    auto awaited = co_await refreshNow(true);
+    co_return awaited;
 }
 
 QCoro::Task<std::optional<QString>> OBREIdentityState::refreshNow(bool force)

@@ -158,14 +158,16 @@ QCoro::Task<SupabaseResult<SupabaseTokenResponse>> SupabaseAuthClient::exchangeC
     QJsonObject body;
     body.insert(QStringLiteral("auth_code"), authCode);
     body.insert(QStringLiteral("code_verifier"), codeVerifier);
-    co_return co_await token(QStringLiteral("pkce"), body);
+    auto awaited = co_await token(QStringLiteral("pkce"), body);
+    co_return awaited;
 }
 
 QCoro::Task<SupabaseResult<SupabaseTokenResponse>> SupabaseAuthClient::refreshSession(QString refreshToken)
 {
     QJsonObject body;
     body.insert(QStringLiteral("refresh_token"), refreshToken);
-    co_return co_await token(QStringLiteral("refresh_token"), body);
+    auto awaited = co_await token(QStringLiteral("refresh_token"), body);
+    co_return awaited;
 }
 
 QCoro::Task<SupabaseResult<SupabaseAuthUser>> SupabaseAuthClient::fetchCurrentUser(QString accessToken)

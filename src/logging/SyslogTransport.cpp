@@ -367,14 +367,16 @@ QCoro::Task<SyslogResult> TCPTransport::connect()
 {
     if (!m_channel)
         co_return transportError(SyslogTransportError::Kind::invalidEndpoint);
-    co_return co_await m_channel->connect();
+    auto awaited = co_await m_channel->connect();
+    co_return awaited;
 }
 
 QCoro::Task<SyslogResult> TCPTransport::send(QByteArray bytes)
 {
     if (!m_channel)
         co_return transportError(SyslogTransportError::Kind::invalidEndpoint);
-    co_return co_await m_channel->send(std::move(bytes));
+    auto awaited = co_await m_channel->send(std::move(bytes));
+    co_return awaited;
 }
 
 void TCPTransport::close()
@@ -430,14 +432,16 @@ QCoro::Task<SyslogResult> TLSTransport::connect()
 {
     if (!m_channel)
         co_return transportError(SyslogTransportError::Kind::invalidEndpoint);
-    co_return co_await m_channel->connect();
+    auto awaited = co_await m_channel->connect();
+    co_return awaited;
 }
 
 QCoro::Task<SyslogResult> TLSTransport::send(QByteArray bytes)
 {
     if (!m_channel)
         co_return transportError(SyslogTransportError::Kind::invalidEndpoint);
-    co_return co_await m_channel->send(std::move(bytes));
+    auto awaited = co_await m_channel->send(std::move(bytes));
+    co_return awaited;
 }
 
 void TLSTransport::close()

@@ -212,7 +212,8 @@ QCoro::Task<std::optional<VaultResult<VaultSecretValue>>> VaultClient::resolvePa
 {
     if (!session.secretRef || trimmedOf(*session.secretRef, u" \t").isEmpty())
         co_return std::nullopt;
-    co_return co_await resolve(*session.secretRef, session.host, session.id, context);
+    auto awaited = co_await resolve(*session.secretRef, session.host, session.id, context);
+    co_return std::optional<VaultResult<VaultSecretValue>>(std::move(awaited));
 }
 
 QString VaultClient::missingFieldReason(const QString &field)

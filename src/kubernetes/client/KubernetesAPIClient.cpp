@@ -308,7 +308,8 @@ QCoro::Task<K8sResult<K8sToken>> KubernetesAPIClient::fetchToken()
         m_expiryFromPlugin = false;
         co_return K8sToken{*secret, true};
     }
-    co_return co_await runPlugin(std::get<KubernetesAuth::Exec>(m_params.auth.value));
+    auto awaited = co_await runPlugin(std::get<KubernetesAuth::Exec>(m_params.auth.value));
+    co_return awaited;
 }
 
 QCoro::Task<K8sResult<K8sToken>> KubernetesAPIClient::runPlugin(KubernetesAuth::Exec exec)

@@ -104,7 +104,8 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::patchMerge(K8sWrite what, Q
     const QString line = QStringLiteral("→ PATCH(merge) ") + what.path;
     QCoro::Task<K8sResult<K8sBody>> task =
         write(std::move(what), "PATCH", line, compactJson(body), "application/merge-patch+json");
-    co_return co_await task;
+    auto awaited = co_await task;
+    co_return awaited;
 }
 
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::patchStrategic(K8sWrite what, QJsonObject body)
@@ -114,7 +115,8 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::patchStrategic(K8sWrite wha
     const QString line = QStringLiteral("→ PATCH(strategic) ") + what.path;
     QCoro::Task<K8sResult<K8sBody>> task =
         write(std::move(what), "PATCH", line, compactJson(body), "application/strategic-merge-patch+json");
-    co_return co_await task;
+    auto awaited = co_await task;
+    co_return awaited;
 }
 
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::post(K8sWrite what, QByteArray body, QByteArray contentType)
@@ -122,14 +124,16 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::post(K8sWrite what, QByteAr
     const QString line = QStringLiteral("→ POST ") + what.path;
     QCoro::Task<K8sResult<K8sBody>> task =
         write(std::move(what), "POST", line, std::move(body), std::move(contentType));
-    co_return co_await task;
+    auto awaited = co_await task;
+    co_return awaited;
 }
 
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::putYAML(K8sWrite what, QByteArray body, QByteArray contentType)
 {
     const QString line = QStringLiteral("→ PUT ") + what.path;
     QCoro::Task<K8sResult<K8sBody>> task = write(std::move(what), "PUT", line, std::move(body), std::move(contentType));
-    co_return co_await task;
+    auto awaited = co_await task;
+    co_return awaited;
 }
 
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::evictPod(QString namespaceName, QString pod)
@@ -143,7 +147,8 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::evictPod(QString namespaceN
     K8sWrite what{QStringLiteral("/api/v1/namespaces/%1/pods/%2/eviction").arg(namespaceName, pod),
                   QStringLiteral("Eviction"), namespaceName, pod};
     QCoro::Task<K8sResult<K8sBody>> task = post(std::move(what), compactJson(eviction), "application/json");
-    co_return co_await task;
+    auto awaited = co_await task;
+    co_return awaited;
 }
 
 QCoro::Task<K8sResult<QString>> KubernetesAPIClient::getYAML(QString path)
@@ -180,7 +185,8 @@ QCoro::Task<K8sResult<K8sOpenStream>> KubernetesAPIClient::followPodLog(QString 
         query.append({QStringLiteral("container"), *container});
     QCoro::Task<K8sResult<K8sOpenStream>> task =
         streamLines(QStringLiteral("/api/v1/namespaces/%1/pods/%2/log").arg(namespaceName, pod), query, 0);
-    co_return co_await task;
+    auto awaited = co_await task;
+    co_return awaited;
 }
 
 namespace {

@@ -86,7 +86,8 @@ KubernetesWebUISessions::Environment webUIEnvironment(KubernetesStore &store, Lo
             if (!client)
                 co_return std::unexpected(kube::WebUIError{kube::WebUIError::Case::ingressBackendUnresolvable,
                                                            KubernetesError::noConnection().description(), 0});
-            co_return co_await resolveIngressForwardTarget(ingress, *client);
+            auto awaited = co_await resolveIngressForwardTarget(ingress, *client);
+            co_return awaited;
         };
     };
     webUI.snapshotPath = [](const QUuid &id) -> std::optional<QString> {

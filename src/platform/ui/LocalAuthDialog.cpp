@@ -200,7 +200,8 @@ QCoro::Task<LocalAuthResult> PasswordAuthenticator::authenticate(QString reason)
         promise->finish();
     });
     dialog->open();
-    co_return co_await answer;
+    auto awaited = co_await answer;
+    co_return awaited;
 }
 
 } // namespace obre

@@ -509,7 +509,8 @@ RunbookChangeCoordinator::executeThroughGate(QUuid changeId, RunbookProject proj
         && policyOf(*change, project) == RunbookEnvironmentPolicy::requireProdAuth && touchesProd(*change)) {
         QPointer<RunbookChangeCoordinator> alive(this);
         auto gate = m_options.prodGate ? m_options.prodGate : [](QString reason) -> QCoro::Task<bool> {
-            co_return co_await LocalAuthenticator::shared().authenticate(std::move(reason)) == LocalAuthResult::Allowed;
+            auto awaited = co_await LocalAuthenticator::shared().authenticate(std::move(reason)) == LocalAuthResult::Allowed;
+            co_return awaited;
         };
         consent.prodAuthenticated = co_await gate(prodGateReason(*change));
         if (!alive)

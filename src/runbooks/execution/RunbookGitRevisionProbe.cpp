@@ -12,7 +12,8 @@ QCoro::Task<std::optional<QString>> commit(RunbookProject project)
 {
     if (!project.metadata.gitEnabled)
         co_return std::nullopt;
-    co_return co_await shortHead(project.folderPath);
+    auto awaited = co_await shortHead(project.folderPath);
+    co_return awaited;
 }
 
 QCoro::Task<std::optional<QString>> shortHead(QString folder, QString git, std::chrono::milliseconds limit)

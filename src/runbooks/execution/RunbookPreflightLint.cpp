@@ -261,7 +261,8 @@ QCoro::Task<QList<std::optional<QString>>> pythonCheck(QStringList scripts, Chec
     spec.input = input;
     spec.timeout = batchTimeout(checkers, scripts.size());
     spec.killGrace = std::chrono::milliseconds(500);
-    co_return co_await checkAll(std::move(spec), scripts.size(), QStringLiteral("python: syntax error"), false);
+    auto awaited = co_await checkAll(std::move(spec), scripts.size(), QStringLiteral("python: syntax error"), false);
+    co_return awaited;
 }
 
 } // namespace
