@@ -698,8 +698,9 @@ QCoro::Task<std::optional<QString>> SFTPTransfers::downloadFolder(QUuid id, SFTP
     m_tarKeys.remove(id);
     const int tarStatus = unpacked.exit == ProcessExit::exited ? unpacked.exitCode : -1;
     const QString tarError = QString::fromUtf8(unpacked.standardError).trimmed();
-    logTarDownloadExit(outcome.error ? outcome.error->exitStatus : 0,
-                       outcome.error ? outcome.error->message : outcome.errorText, tarStatus, tarError);
+    // ssh's own status and words, not what the failure tells the user (a lost connection
+    // names the host, a refused login says what to do).
+    logTarDownloadExit(outcome.exitStatus, outcome.errorText, tarStatus, tarError);
     std::optional<QString> failure;
     const QString folder = fresh + QLatin1Char('/') + name;
     const QFileInfo folderInfo(folder);

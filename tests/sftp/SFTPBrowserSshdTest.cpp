@@ -640,6 +640,24 @@ private slots:
         QCoro::waitFor(browser->openItem(itemFor(f.m_tree + "/a.txt")));
         QVERIFY(browser->lastError()->contains("SSH key needs its passphrase"));
         QVERIFY(!browser->permissionDeniedItem());
+
+        // A folder download's exit line carries ssh's own status and words, not the advice the
+        // user is shown.
+        SFTPItem folder = itemFor(f.m_tree);
+        folder.isDirectory = true;
+        QSignalSpy finished(browser.get(), &SFTPBrowser::transferFinished);
+        browser->downloadItem(folder, f.m_login.filePath("refused-folder"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QVERIFY(!finished[0][1].toBool());
+        QVERIFY2(finished[0][2].toString().contains("SSH key needs its passphrase"), qPrintable(finished[0][2].toString()));
+        QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(LogCategory::info, "[tar-download.exit] ssh=255 tar="),
+                                  qPrintable(tarExitLines()), hang);
+        const QList<LogMessage> &logs = AppLogger::shared().logs();
+        const auto line = std::find_if(logs.crbegin(), logs.crend(),
+                                       [](const LogMessage &m) { return m.text.startsWith("[tar-download.exit]"); });
+        QVERIFY2(line->text.contains(" sshStderr=") && !line->text.contains("needs its passphrase")
+                     && line->text.contains("Permission denied"),
+                 qPrintable(line->text));
     }
 
     // A host or user that could be read as an option never reaches the trust question, and no
