@@ -710,8 +710,7 @@ QCoro::Task<std::optional<QString>> SFTPTransfers::downloadFolder(QUuid id, SFTP
         failure = m_stalled.contains(id) ? QStringLiteral("No data arrived for too long; the transfer was stopped.")
                                          : transferFailureMessage(*outcome.error, silentFailure);
     } else if (tarStatus != 0) {
-        failure = QStringLiteral("The folder archive could not be unpacked: ")
-            + (tarError.isEmpty() ? QStringLiteral("local tar failed") : tarError);
+        failure = tarError.isEmpty() ? QStringLiteral("local tar failed") : tarError;
     } else if (!folderInfo.isDir() || folderInfo.isSymLink()) {
         failure = QStringLiteral("The folder archive did not hold '") + name + QStringLiteral("'.");
     } else if (std::rename(QFile::encodeName(folder).constData(), QFile::encodeName(destination).constData()) != 0) {

@@ -941,6 +941,30 @@ private slots:
         QVERIFY2(line->text.contains("socket ignored") && line->text.endsWith(" tarStderr=<empty>"), qPrintable(line->text));
     }
 
+    // A local tar that refuses the stream fails the download with its own words and status
+    // (ssh's stream was fine); its exit line says so.
+    void localTarFailureIsToldInItsOwnWords()
+    {
+        const QString top = f.folder("tar refused/kept");
+        QVERIFY(writeFile(top + "/kept.txt", "kept"));
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(f.m_tree + "/tar refused"));
+        QCOMPARE(browser->items().size(), 1);
+        // GNU tar takes extra options from its environment: the local one inherits ours.
+        qputenv("TAR_OPTIONS", "--obre-no-such-option");
+        const auto restore = qScopeGuard([] { qunsetenv("TAR_OPTIONS"); });
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
+        browser->downloadItem(browser->items().first(), f.m_login.filePath("refused"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QVERIFY(!finished[0][1].toBool());
+        QCOMPARE(finished[0][2].toString().section('\n', 0, 0), "/usr/bin/tar: unrecognized option '--obre-no-such-option'");
+        // ssh ended by itself or was stopped for the tar that gave up first: either way it said nothing.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            tarExitLines().contains(" tar=64 sshStderr=<empty> tarStderr=/usr/bin/tar: unrecognized option"),
+            qPrintable(tarExitLines()), hang);
+        QVERIFY(!QFileInfo::exists(f.m_login.filePath("refused")));
+    }
+
     // leaves the remote file as it was and no staging file behind.
     void cancelledTransfersChangeNothing()
     {
