@@ -477,6 +477,7 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QStri
             m_environment.sshFailed(m_session, failed->cause);
     outcome.output = result.standardOutput;
     outcome.errorText = withoutSshDebugLines(QString::fromUtf8(result.standardError));
+    outcome.exitStatus = result.exit == ProcessExit::exited ? result.exitCode : -1;
     co_return outcome;
 }
 

@@ -71,6 +71,7 @@ public:
         QByteArray output;
         std::optional<SFTPError> error;
         QString errorText; // ssh's standard error without its debug lines, however the run ended
+        int exitStatus = -1; // the child's own exit status; -1 when it did not exit by itself
     };
     enum class AuditOutcome { success, failure, denied };
 

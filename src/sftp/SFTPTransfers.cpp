@@ -698,8 +698,9 @@ QCoro::Task<std::optional<QString>> SFTPTransfers::downloadFolder(QUuid id, SFTP
     m_tarKeys.remove(id);
     const int tarStatus = unpacked.exit == ProcessExit::exited ? unpacked.exitCode : -1;
     const QString tarError = QString::fromUtf8(unpacked.standardError).trimmed();
-    logTarDownloadExit(outcome.error ? outcome.error->exitStatus : 0,
-                       outcome.error ? outcome.error->message : outcome.errorText, tarStatus, tarError);
+    // ssh's own status and words, not what the failure tells the user (a lost connection
+    // names the host, a refused login says what to do).
+    logTarDownloadExit(outcome.exitStatus, outcome.errorText, tarStatus, tarError);
     std::optional<QString> failure;
     const QString folder = fresh + QLatin1Char('/') + name;
     const QFileInfo folderInfo(folder);
@@ -709,8 +710,7 @@ QCoro::Task<std::optional<QString>> SFTPTransfers::downloadFolder(QUuid id, SFTP
         failure = m_stalled.contains(id) ? QStringLiteral("No data arrived for too long; the transfer was stopped.")
                                          : transferFailureMessage(*outcome.error, silentFailure);
     } else if (tarStatus != 0) {
-        failure = QStringLiteral("The folder archive could not be unpacked: ")
-            + (tarError.isEmpty() ? QStringLiteral("local tar failed") : tarError);
+        failure = tarError.isEmpty() ? QStringLiteral("local tar failed") : tarError;
     } else if (!folderInfo.isDir() || folderInfo.isSymLink()) {
         failure = QStringLiteral("The folder archive did not hold '") + name + QStringLiteral("'.");
     } else if (std::rename(QFile::encodeName(folder).constData(), QFile::encodeName(destination).constData()) != 0) {

@@ -615,8 +615,19 @@ private slots:
         slow.optional = true;
         pipe.pipeline = QList<RunbookPipelineCommand>{key, slow};
         const QString hostile = u"$(touch "_s + marker + u")"_s;
+        AppLogger::shared().clear();
         const RunbookRun run = f.runToEnd(runbookOf({echo, pipe}), RunbookExecutionTarget::host(fixtureSession()),
                                           RunbookTrigger::manual, {{u"msg"_s, hostile}});
+        // Each command's login materials are made under the host's label alone.
+        QCoreApplication::processEvents();
+        const QString label = u"[rb["_s + fixtureSession().host + u"]] "_s;
+        QStringList askpass;
+        for (const LogMessage &m : AppLogger::shared().logs())
+            if (m.source == LogSource::security && m.text.startsWith(u"[rb["_s))
+                askpass << m.text;
+        QVERIFY2(!askpass.isEmpty() && std::ranges::all_of(askpass, [&](const QString &t) { return t.startsWith(label); }),
+                 qPrintable(askpass.join(u'\n')));
+        QCOMPARE(askpass.filter(u"authMode=key-only(no-askpass)"_s).size(), 3);
         QCOMPARE(run.stepResults[0].status, S::success);
         QCOMPARE(run.stepResults[0].output, std::optional<QString>(hostile + u'\n'));
         QCOMPARE(run.stepResults[0].error, std::optional<QString>(u"[redacted]\n"_s));

@@ -640,6 +640,24 @@ private slots:
         QCoro::waitFor(browser->openItem(itemFor(f.m_tree + "/a.txt")));
         QVERIFY(browser->lastError()->contains("SSH key needs its passphrase"));
         QVERIFY(!browser->permissionDeniedItem());
+
+        // A folder download's exit line carries ssh's own status and words, not the advice the
+        // user is shown.
+        SFTPItem folder = itemFor(f.m_tree);
+        folder.isDirectory = true;
+        QSignalSpy finished(browser.get(), &SFTPBrowser::transferFinished);
+        browser->downloadItem(folder, f.m_login.filePath("refused-folder"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QVERIFY(!finished[0][1].toBool());
+        QVERIFY2(finished[0][2].toString().contains("SSH key needs its passphrase"), qPrintable(finished[0][2].toString()));
+        QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(LogCategory::info, "[tar-download.exit] ssh=255 tar="),
+                                  qPrintable(tarExitLines()), hang);
+        const QList<LogMessage> &logs = AppLogger::shared().logs();
+        const auto line = std::find_if(logs.crbegin(), logs.crend(),
+                                       [](const LogMessage &m) { return m.text.startsWith("[tar-download.exit]"); });
+        QVERIFY2(line->text.contains(" sshStderr=") && !line->text.contains("needs its passphrase")
+                     && line->text.contains("Permission denied"),
+                 qPrintable(line->text));
     }
 
     // A host or user that could be read as an option never reaches the trust question, and no
@@ -921,6 +939,30 @@ private slots:
             return m.text.startsWith("[tar-download.exit] ssh=0 tar=0 sshStderr=tar: ");
         });
         QVERIFY2(line->text.contains("socket ignored") && line->text.endsWith(" tarStderr=<empty>"), qPrintable(line->text));
+    }
+
+    // A local tar that refuses the stream fails the download with its own words and status
+    // (ssh's stream was fine); its exit line says so.
+    void localTarFailureIsToldInItsOwnWords()
+    {
+        const QString top = f.folder("tar refused/kept");
+        QVERIFY(writeFile(top + "/kept.txt", "kept"));
+        SFTPBrowser *browser = &f.browser();
+        QCoro::waitFor(browser->navigate(f.m_tree + "/tar refused"));
+        QCOMPARE(browser->items().size(), 1);
+        // GNU tar takes extra options from its environment: the local one inherits ours.
+        qputenv("TAR_OPTIONS", "--obre-no-such-option");
+        const auto restore = qScopeGuard([] { qunsetenv("TAR_OPTIONS"); });
+        QSignalSpy finished(browser, &SFTPBrowser::transferFinished);
+        browser->downloadItem(browser->items().first(), f.m_login.filePath("refused"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
+        QVERIFY(!finished[0][1].toBool());
+        QCOMPARE(finished[0][2].toString().section('\n', 0, 0), "/usr/bin/tar: unrecognized option '--obre-no-such-option'");
+        // ssh ended by itself or was stopped for the tar that gave up first: either way it said nothing.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            tarExitLines().contains(" tar=64 sshStderr=<empty> tarStderr=/usr/bin/tar: unrecognized option"),
+            qPrintable(tarExitLines()), hang);
+        QVERIFY(!QFileInfo::exists(f.m_login.filePath("refused")));
     }
 
     // leaves the remote file as it was and no staging file behind.

@@ -290,6 +290,13 @@ QString BashSSHDriver::logLabel(const RunbookDriverRequest &request)
     return QStringLiteral("rb[") + request.target.session.host + u'|' + id.left(8) + u']';
 }
 
+QString BashSSHDriver::labelFor(const RunbookDriverRequest &request) const
+{
+    if (m_options.labelsByHostOnly)
+        return QStringLiteral("rb[") + request.target.session.host + u']';
+    return logLabel(request);
+}
+
 std::shared_ptr<RunbookDriverSession> BashSSHDriver::openSession(const RunbookDriverRequest &first)
 {
     if (first.target.kind != RunbookResolvedTarget::Kind::session || validate(first))
@@ -304,7 +311,7 @@ std::shared_ptr<RunbookDriverSession> BashSSHDriver::openSession(const RunbookDr
     BashSSHSession::Launch launch;
     launch.program = m_options.program;
     launch.arguments = arguments(*target, connectTimeoutFor(first.step.timeoutSeconds));
-    launch.environment = AskpassSetup::make(QString(), logLabel(first)).processEnvironment();
+    launch.environment = AskpassSetup::make(QString(), labelFor(first)).processEnvironment();
     launch.killGrace = m_options.killGrace;
     launch.host = first.target.session.host;
     return std::make_shared<BashSSHSession>(std::move(launch));
@@ -313,7 +320,7 @@ std::shared_ptr<RunbookDriverSession> BashSSHDriver::openSession(const RunbookDr
 std::shared_ptr<RunbookDriverRun> BashSSHDriver::run(const RunbookDriverRequest &request, RunbookDriverSink sink)
 {
     const Session &session = request.target.session;
-    auto run = std::make_shared<BashSSHRun>(std::move(sink), logLabel(request), session.host);
+    auto run = std::make_shared<BashSSHRun>(std::move(sink), labelFor(request), session.host);
     if (request.target.kind != RunbookResolvedTarget::Kind::session) {
         run->refuse(QStringLiteral("BashSSHDriver requires a session target"));
         return run;
@@ -338,7 +345,7 @@ std::shared_ptr<RunbookDriverRun> BashSSHDriver::run(const RunbookDriverRequest 
         run->failBeforeLaunch(command, input.error());
         return run;
     }
-    AskpassSetup askpass = AskpassSetup::make(password, logLabel(request));
+    AskpassSetup askpass = AskpassSetup::make(password, labelFor(request));
 
     ProcessSpec spec;
     spec.program = m_options.program;

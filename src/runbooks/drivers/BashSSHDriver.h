@@ -31,6 +31,8 @@ public:
         // ssh is stopped only `overtime` after the time limit (first-generation commands).
         bool connectTimeoutWithoutFloor = false;
         std::chrono::seconds overtime{0};
+        // Log lines labelled "rb[" host "]" alone (first-generation commands, one at a time).
+        bool labelsByHostOnly = false;
     };
 
     BashSSHDriver();
@@ -71,6 +73,9 @@ public:
     static QString logLabel(const RunbookDriverRequest &request);
 
 private:
+    // The label these options give a request's log lines.
+    QString labelFor(const RunbookDriverRequest &request) const;
+
     Options m_options;
 };
 

@@ -37,6 +37,7 @@ BashSSHDriver::Options strict(BashSSHDriver::Options options)
     // stopped five seconds after the limit.
     options.connectTimeoutWithoutFloor = true;
     options.overtime = std::chrono::seconds(5);
+    options.labelsByHostOnly = true;
     return options;
 }
 
