@@ -270,6 +270,41 @@ private slots:
         model.setItems({listed(u"b"_qs, false), listed(u"c"_qs, false), listed(u"a"_qs, false)});
         QCOMPARE(names(), (QStringList{u"b"_qs, u"c"_qs, u"a"_qs}));
     }
+
+    // New folder sizes re-sort the rows only while they are sorted by size; under another key
+    // the rows stay and only the Size cells are told of it.
+    void folderSizesResortOnlyBySize()
+    {
+        const QList<LocalFileItem> folders{listed(u"x"_qs, true), listed(u"y"_qs, true)};
+        const auto measured = [&](qint64 x, qint64 y) {
+            return QHash<QString, FolderSizeState>{
+                {folders[0].path(), FolderSizeState{FolderSizeState::Case::calculated, x}},
+                {folders[1].path(), FolderSizeState{FolderSizeState::Case::calculated, y}}};
+        };
+        LocalFileTableModel model;
+        const auto names = [&model] {
+            QStringList out;
+            for (const LocalFileItem &item : model.items())
+                out << item.name();
+            return out;
+        };
+        model.setItems(folders);
+        model.setFolderSizes(measured(5, 500), {});
+        model.sort(LocalFileTableModel::size, Qt::AscendingOrder);
+        QCOMPARE(names(), (QStringList{u"x"_qs, u"y"_qs}));
+        model.setFolderSizes(measured(900, 500), {});
+        QCOMPARE(names(), (QStringList{u"y"_qs, u"x"_qs}));
+
+        model.sort(LocalFileTableModel::name, Qt::AscendingOrder);
+        QSignalSpy moved(&model, &QAbstractItemModel::layoutChanged);
+        QSignalSpy cells(&model, &QAbstractItemModel::dataChanged);
+        model.setFolderSizes(measured(5, 500), {});
+        QCOMPARE(names(), (QStringList{u"x"_qs, u"y"_qs}));
+        QCOMPARE(moved.count(), 0);
+        QCOMPARE(cells.count(), 1);
+        QCOMPARE(cells.first().at(0).toModelIndex().column(), int(LocalFileTableModel::size));
+        QCOMPARE(cells.first().at(1).toModelIndex().column(), int(LocalFileTableModel::size));
+    }
 };
 
 class LocalFileBrowserViewTest : public QObject {

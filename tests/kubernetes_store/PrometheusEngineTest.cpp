@@ -3,6 +3,7 @@
 #include "DiagnosticCapture.h"
 #include "MetricsFixture.h"
 #include "PrometheusFixture.h"
+#include "kubernetes/runtime/ClusterRuntime.h"
 
 using namespace obre;
 using namespace obre::test;
@@ -388,6 +389,24 @@ private slots:
         QVERIFY(f.figures().nodeMetrics().isEmpty());
         QCOMPARE(f.cluster().prometheus.queries.size(), asked);
         QVERIFY(!f.prometheus.isPolling(f.id()));
+    }
+
+    // A disconnect during the pause between polls ends the loop at once: it lets go of the
+    // cluster's client then, not when the pause would have run out.
+    void disconnectDuringThePauseEndsTheLoopAtOnce()
+    {
+        MetricsFixture f(1, false);
+        answerByInstance(f.cluster().prometheus, QStringLiteral("0.25"), QStringLiteral("1073741824"));
+        f.cluster().servePrometheusAt(kService);
+        f.prometheus.setPollInterval(std::chrono::minutes(10));
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.logged(QStringLiteral("] DISK poll — ")); }));
+        QTest::qWait(200); // the disk pass ends and the pause begins
+        const std::weak_ptr<KubernetesAPIClient> client = f.store.runtime(f.id())->sharedApiClient();
+        QVERIFY(!client.expired());
+        f.store.disconnectCluster(f.id());
+        QVERIFY(QTest::qWaitFor([&] { return client.expired(); }, 5000));
+        QCOMPARE(f.loggedCount(QStringLiteral("] POLL datasource=")), 1);
     }
 
     // A node's hour of CPU: four queries, the points of the first series (texts that are no

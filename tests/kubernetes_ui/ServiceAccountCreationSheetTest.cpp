@@ -2,6 +2,7 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
+#include "kubernetes/ui/rbac/K8sNamespacePicker.h"
 #include "kubernetes/ui/rbac/KVPairEditor.h"
 #include "kubernetes/ui/rbac/RBACSheetChoices.h"
 #include "kubernetes/ui/rbac/RBACSheetFrame.h"
@@ -186,7 +187,7 @@ private slots:
         auto *column = new QVBoxLayout(&host);
         auto *editor = new KVPairEditor(u"LABELS"_s, u"app"_s, u"my-app"_s, QColor::fromRgbF(1, 1, 1, 0.4f), &host);
         column->addWidget(editor);
-        QComboBox *picker = RBACSheetFrame::namespacePickerControl();
+        auto *picker = new K8sNamespacePicker;
         picker->addItem(u"shop"_s);
         column->addWidget(picker);
         editor->addButton()->click();
@@ -220,7 +221,7 @@ private slots:
     {
         WorkspaceFixture w;
         seed(w.store, w.record.id);
-        const std::unique_ptr<QComboBox> picker(RBACSheetFrame::namespacePickerControl());
+        const auto picker = std::make_unique<K8sNamespacePicker>();
         QStringList written;
         connect(picker.get(), &QComboBox::currentTextChanged, this, [&written](const QString &text) { written << text; });
         rbacChoices::fillNamespaceChoices(picker.get(), w.store.state(w.record.id), u"gone"_s);

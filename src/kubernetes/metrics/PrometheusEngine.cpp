@@ -148,7 +148,7 @@ QList<QString> PrometheusEngine::nodeNames(const QUuid &clusterId) const
 
 void PrometheusEngine::start(const QUuid &clusterId)
 {
-    m_contexts.remove(clusterId); // its tasks see that they are stale and end
+    cancelContext(clusterId);
     const ClusterRuntime *runtime = m_store.runtime(clusterId);
     std::shared_ptr<KubernetesAPIClient> client = runtime ? runtime->sharedApiClient() : nullptr;
     if (!client) {
@@ -156,7 +156,7 @@ void PrometheusEngine::start(const QUuid &clusterId)
         return;
     }
     const quint64 generation = ++m_nextGeneration;
-    m_contexts.insert(clusterId, ClusterContext{QStringLiteral("node"), client, generation, false});
+    m_contexts.insert(clusterId, ClusterContext{QStringLiteral("node"), client, generation, false, {}});
     m_clusters.insert(clusterId, PromClusterState{std::nullopt, false, kSearching, {}});
     emit clusterChanged(clusterId);
     log(clusterId, QStringLiteral("] start — apiClient ready, nodes-already-loaded=%1, will probe %2 candidates")
@@ -165,9 +165,20 @@ void PrometheusEngine::start(const QUuid &clusterId)
     runDiscovery(clusterId, generation);
 }
 
+void PrometheusEngine::cancelContext(const QUuid &clusterId)
+{
+    const auto context = m_contexts.constFind(clusterId);
+    if (context == m_contexts.cend())
+        return;
+    const std::shared_ptr<QPromise<void>> pause = context->pause;
+    m_contexts.erase(context); // its tasks see that they are stale and end
+    if (pause && !pause->future().isFinished())
+        pause->finish();
+}
+
 void PrometheusEngine::stop(const QUuid &clusterId)
 {
-    m_contexts.remove(clusterId);
+    cancelContext(clusterId);
     if (m_clusters.remove(clusterId))
         emit clusterChanged(clusterId);
 }

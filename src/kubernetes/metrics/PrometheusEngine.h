@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QObject>
 #include <QPair>
+#include <QPromise>
 #include <QString>
 #include <QUuid>
 
@@ -131,7 +132,13 @@ private:
         std::shared_ptr<KubernetesAPIClient> apiClient;
         quint64 generation = 0;
         bool polling = false;
+        // The pause between two polls while it runs; finished early when the context goes.
+        std::shared_ptr<QPromise<void>> pause;
     };
+
+    // Ends the cluster's discovery and poll loop (a pause under way ends at once) and forgets
+    // the context.
+    void cancelContext(const QUuid &clusterId);
 
     bool isCurrent(const QUuid &clusterId, quint64 generation) const;
     void changeState(const QUuid &clusterId, const std::function<void(PromClusterState &)> &change);
@@ -145,6 +152,7 @@ private:
     void startPolling(const QUuid &clusterId, quint64 generation, const PromEndpoint &endpoint);
     QCoro::Task<> pollLoop(QUuid clusterId, quint64 generation, PromEndpoint endpoint,
                            std::shared_ptr<KubernetesAPIClient> client);
+    QCoro::Task<> pauseBetweenPolls(QUuid clusterId);
     QCoro::Task<> pollOnce(QUuid clusterId, quint64 generation, PromEndpoint endpoint,
                            std::shared_ptr<KubernetesAPIClient> client);
     void applyRows(const QUuid &clusterId, bool cpu, const prom::PromResult<prom::PromInstantData> &answer,

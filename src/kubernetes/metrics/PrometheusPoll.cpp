@@ -6,7 +6,8 @@
 #include "kubernetes/models/Node.h"
 #include "kubernetes/store/KubernetesStore.h"
 
-#include <QCoroTimer>
+#include <QCoroFuture>
+#include <QTimer>
 
 // The poll loop: per-node CPU and memory from two instant queries and per-node disk from the
 // kubelet statistics, written into the cluster's figures of the metrics engine.
@@ -42,8 +43,25 @@ QCoro::Task<> PrometheusEngine::pollLoop(QUuid clusterId, quint64 generation, Pr
         co_await self->pollOnce(clusterId, generation, endpoint, client);
         if (!self || !self->isCurrent(clusterId, generation))
             co_return;
-        co_await QCoro::sleepFor(self->m_pollInterval);
+        co_await self->pauseBetweenPolls(clusterId);
     }
+}
+
+QCoro::Task<> PrometheusEngine::pauseBetweenPolls(QUuid clusterId)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QTimer::singleShot(m_pollInterval, this, [promise] {
+        if (!promise->future().isFinished())
+            promise->finish();
+    });
+    const auto context = m_contexts.find(clusterId);
+    if (context == m_contexts.end())
+        co_return;
+    context->pause = promise;
+    QFuture<void> done = promise->future();
+    promise.reset();
+    co_await done;
 }
 
 QCoro::Task<> PrometheusEngine::pollOnce(QUuid clusterId, quint64 generation, PromEndpoint endpoint,

@@ -551,13 +551,17 @@ void HostDashboardPanel::updateResourceUsage()
     qDeleteAll(m_usage.cards);
     m_usage.cards.clear();
     for (int i = 0; i < cards.size(); ++i) {
-        auto *card = new DashUsageCard(cards[i], [this, section = cards[i].section] {
-            if (m_services.appState)
-                m_services.appState->openMonitoring(m_session.id, section);
-        }, m_usage.cardArea);
+        auto *card = new DashUsageCard(cards[i], [this, section = cards[i].section] { openMonitoringSection(section); },
+                                       m_usage.cardArea);
         m_usage.grid->addWidget(card, i / 2, i % 2);
         m_usage.cards.append(card);
     }
+}
+
+void HostDashboardPanel::openMonitoringSection(DashboardSection section)
+{
+    if (m_services.appState)
+        m_services.appState->openMonitoring(m_session.id, section);
 }
 
 void HostDashboardPanel::addIssues(QVBoxLayout *column)

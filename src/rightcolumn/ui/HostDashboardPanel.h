@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Session.h"
+#include "model/WorkspacePlaces.h"
 #include "monitoring/AppIssue.h"
 #include "rightcolumn/ui/DashboardBlocks.h"
 
@@ -64,6 +65,9 @@ public:
 
     void refreshMetrics();
     void openInMonitoring();
+    // Opens the host's monitoring page at the section of a usage card; without a window's
+    // model, nothing.
+    void openMonitoringSection(DashboardSection section);
     void runHealthCheck();
     bool isRunningHealthCheck() const { return m_isRunningHealthCheck; }
     bool isShowingHealthCheck() const { return m_isShowingHealthCheck; }

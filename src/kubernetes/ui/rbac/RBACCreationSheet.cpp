@@ -29,7 +29,7 @@ RBACCreationSheet::RBACCreationSheet(K8sResource resource, QUuid clusterId, RBAC
     , m_clusterScoped(resource == K8sResource::clusterRoleBindings)
 {
     if (!m_clusterScoped) {
-        m_namespace = namespacePickerControl();
+        m_namespace = new K8sNamespacePicker;
         connect(m_namespace, &QComboBox::currentTextChanged, this, [this](const QString &name) {
             m_form.namespaceName = name;
             // The Roles on offer are those of the binding's namespace: a Role chosen in another

@@ -2,6 +2,7 @@
 
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/RBACCreationForm.h"
+#include "kubernetes/ui/rbac/K8sNamespacePicker.h"
 #include "kubernetes/ui/rbac/RBACSheetChoices.h"
 #include "kubernetes/ui/rbac/RBACSheetFrame.h"
 
@@ -76,7 +77,7 @@ private:
     bool m_clusterScoped;
     kube::RBACCreationFormModel m_form;
     RBACBindingNameProposal m_proposal;
-    QComboBox *m_namespace = nullptr;
+    K8sNamespacePicker *m_namespace = nullptr;
     RBACRolePicker *m_rolePicker = nullptr;
     QList<kube::RBACCreationFormModel::RoleRefEntry> m_roleChoices;
     QLineEdit *m_name = nullptr;

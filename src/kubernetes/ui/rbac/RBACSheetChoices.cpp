@@ -7,10 +7,9 @@
 #include "kubernetes/models/ServiceAccount.h"
 #include "kubernetes/store/KubernetesClusterRuntimeState.h"
 #include "kubernetes/store/KubernetesStore.h"
+#include "kubernetes/ui/rbac/K8sNamespacePicker.h"
 
-#include <QComboBox>
 #include <QLayout>
-#include <QSignalBlocker>
 #include <QWidget>
 
 #include <algorithm>
@@ -37,14 +36,9 @@ const KubernetesClusterRuntimeState &clusterState(const KubernetesStore *store, 
     return store && store->hasState(cluster) ? store->state(cluster) : none;
 }
 
-void fillNamespaceChoices(QComboBox *picker, const KubernetesClusterRuntimeState &state, const QString &current)
+void fillNamespaceChoices(K8sNamespacePicker *picker, const KubernetesClusterRuntimeState &state, const QString &current)
 {
-    const QSignalBlocker quiet(picker);
-    picker->clear();
-    picker->addItems(namespaceOptions(state));
-    // A namespace the cluster no longer offers shows as no choice: the first item would read as
-    // chosen while the form still holds the old one.
-    picker->setCurrentIndex(picker->findText(current));
+    picker->setNamespaces(namespaceOptions(state), current);
 }
 
 QStringList namespaceOptions(const KubernetesClusterRuntimeState &state)

@@ -4,12 +4,12 @@
 
 #include <QStringList>
 
-class QComboBox;
 class QUuid;
 class QWidget;
 
 namespace obre {
 
+class K8sNamespacePicker;
 class KubernetesStore;
 struct KubernetesClusterRuntimeState;
 
@@ -20,7 +20,7 @@ namespace rbacChoices {
 const KubernetesClusterRuntimeState &clusterState(const KubernetesStore *store, const QUuid &cluster);
 // Fills a namespace picker with the cluster's choices, `current` chosen (no choice when it is not
 // among them), without telling of it.
-void fillNamespaceChoices(QComboBox *picker, const KubernetesClusterRuntimeState &state, const QString &current);
+void fillNamespaceChoices(K8sNamespacePicker *picker, const KubernetesClusterRuntimeState &state, const QString &current);
 // The active namespaces by name in code-point order; "default" alone when there is none.
 QStringList namespaceOptions(const KubernetesClusterRuntimeState &state);
 // The Roles of the binding's namespace (a binding can only name a Role of its own namespace;

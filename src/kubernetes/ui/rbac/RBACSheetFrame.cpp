@@ -6,7 +6,6 @@
 #include "platform/ui/Symbols.h"
 
 #include <QFrame>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -199,16 +198,6 @@ QPushButton *RBACSheetFrame::flatButton(const QString &objectName)
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(u"QPushButton { border: none; background: transparent; }"_s);
     return button;
-}
-
-QComboBox *RBACSheetFrame::namespacePickerControl()
-{
-    auto *picker = new QComboBox;
-    picker->setObjectName(u"RBACNamespacePicker"_s);
-    // A half-point outline: one pixel at half the strength of white at 0.07.
-    picker->setStyleSheet(u"QComboBox { background: rgba(255,255,255,0.06); color: #E8E8E8; font-size: 12px;"
-                          " border: 1px solid rgba(255,255,255,0.035); border-radius: 6px; padding: 5px 6px; }"_s);
-    return picker;
 }
 
 QString RBACSheetFrame::textFieldStyle(bool invalid)

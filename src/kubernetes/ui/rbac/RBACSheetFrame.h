@@ -2,7 +2,6 @@
 
 #include <QDialog>
 
-class QComboBox;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -29,8 +28,6 @@ public:
 
     // A borderless button on a clear background, for labels drawn in its own layout.
     static QPushButton *flatButton(const QString &objectName);
-    // The namespace picker of the sheets.
-    static QComboBox *namespacePickerControl();
     // The style of a sheet's text field, outlined red while its section shows a message.
     static QString textFieldStyle(bool invalid);
     // A caption between two hairlines that share the width left over.

@@ -403,7 +403,7 @@ RoleCreationSheet::RoleCreationSheet(K8sResource resource, QUuid clusterId, RBAC
     });
 
     if (!m_clusterScoped) {
-        m_namespace = namespacePickerControl();
+        m_namespace = new K8sNamespacePicker;
         m_namespaceMessage = addSection(u"NAMESPACE"_s, m_namespace);
         connect(m_namespace, &QComboBox::currentTextChanged, this, [this](const QString &name) {
             m_form.namespaceName = name;

@@ -2,6 +2,7 @@
 
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/RBACCreationForm.h"
+#include "kubernetes/ui/rbac/K8sNamespacePicker.h"
 #include "kubernetes/ui/rbac/RBACCreationSheet.h"
 
 #include <QFrame>
@@ -117,7 +118,7 @@ private:
     QLineEdit *m_name = nullptr;
     QLabel *m_nameMessage = nullptr;
     QLabel *m_namespaceMessage = nullptr;
-    QComboBox *m_namespace = nullptr;
+    K8sNamespacePicker *m_namespace = nullptr;
     QLabel *m_rulesMessage = nullptr;
     QVBoxLayout *m_cards = nullptr;
     QHash<QUuid, RBACRuleEditor *> m_cardById;

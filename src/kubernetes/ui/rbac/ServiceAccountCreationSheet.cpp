@@ -51,7 +51,7 @@ ServiceAccountCreationSheet::ServiceAccountCreationSheet(K8sResource resource, Q
         revalidate();
     });
 
-    m_namespace = namespacePickerControl();
+    m_namespace = new K8sNamespacePicker;
     m_namespaceMessage = addSection(u"NAMESPACE"_s, m_namespace);
     connect(m_namespace, &QComboBox::currentTextChanged, this, [this](const QString &name) {
         m_form.namespaceName = name;

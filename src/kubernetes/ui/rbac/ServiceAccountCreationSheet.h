@@ -2,6 +2,7 @@
 
 #include "kubernetes/models/K8sResource.h"
 #include "kubernetes/models/RBACCreationForm.h"
+#include "kubernetes/ui/rbac/K8sNamespacePicker.h"
 #include "kubernetes/ui/rbac/RBACCreationSheet.h"
 
 class QComboBox;
@@ -59,7 +60,7 @@ private:
     QLineEdit *m_name = nullptr;
     QLabel *m_nameMessage = nullptr;
     QLabel *m_namespaceMessage = nullptr;
-    QComboBox *m_namespace = nullptr;
+    K8sNamespacePicker *m_namespace = nullptr;
     QPushButton *m_advancedButton = nullptr;
     QLabel *m_chevron = nullptr;
     RevealArea *m_advanced = nullptr;
