@@ -11,8 +11,11 @@
 #include "terminal/ui/PasswordAwareTerminalView.h"
 #include "terminal/ui/TerminalSearchBarView.h"
 #include "sessionimport/SSHImageImportState.h"
+#include "sessionimport/SSHImportState.h"
 #include "sessionimport/ui/ImageUploadStepView.h"
 #include "sessionimport/ui/ScreenshotImportWizard.h"
+#include "sessionimport/ui/SSHImportWizard.h"
+#include "sessionimport/ui/UploadStepView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,6 +88,27 @@ private slots:
         QCOMPARE(wizard->state().step(), ImageImportStep::detect);
         QCOMPARE(wizard->state().imageName(), QString("clipboard"));
         QTRY_VERIFY_WITH_TIMEOUT(!wizard->state().isProcessing(), 120000);
+    }
+
+    // On the CSV import's upload step the Edit menu's Paste loads the clipboard's text.
+    void editPasteReachesTheCsvUpload()
+    {
+        std::unique_ptr<AppState> state = apptest::makeAppState();
+        QMainWindow window;
+        buildMenuBar(*window.menuBar(), NotificationCenter::shared(), [] {}, [] {});
+        auto *wizard = new SSHImportWizard(*state, [] {});
+        window.setCentralWidget(wizard);
+        window.resize(900, 720);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        wizard->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), wizard);
+        QVERIFY(qobject_cast<UploadStepView *>(wizard->stepView()));
+        QGuiApplication::clipboard()->setText("host,port\nweb-01,22\n");
+        action(*window.menuBar(), "Paste")->trigger();
+        QCOMPARE(wizard->state().fileName(), QString("clipboard.csv"));
+        QVERIFY(wizard->state().parseResult());
     }
 
     // Every shortcut leaves plain Ctrl keys to a focused terminal.

@@ -5,6 +5,7 @@
 #include "automation/ui/AutomationPages.h"
 #include "automation/ui/AutomationWorkspaceView.h"
 #include "automation/ui/OperationRunSurfaceView.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/RevealArea.h"
 #include "platform/ui/FittedLabel.h"
@@ -539,6 +540,16 @@ private slots:
         QVERIFY(texts.contains("Inspect stopped at prod-eu-1"));
         QVERIFY(texts.contains("0 probes completed"));
         QVERIFY(std::ranges::any_of(texts, [](const QString &t) { return t.startsWith("Inspection stopped at 0 of 8 checks"); }));
+        // The next actions are cut to the list's rounded corners, under a faint hairline: the
+        // page shows at a corner where the first row's fill would stand.
+        QWidget *actions = surface.findChild<QWidget *>("nextActions");
+        QVERIFY(actions);
+        QVERIFY(HairlineOutline::of(actions));
+        QCOMPARE(HairlineOutline::of(actions)->color(), QColor::fromRgbF(0x34 / 255.0, 0x37 / 255.0, 0x3F / 255.0, 0.4));
+        const QImage page = surface.widget()->grab().toImage();
+        const QPoint corner = actions->mapTo(surface.widget(), QPoint(0, 0));
+        QCOMPARE(page.pixelColor(corner).name(), page.pixelColor(corner - QPoint(4, 4)).name());
+        QCOMPARE(page.pixelColor(corner + QPoint(12, 12)).name(), "#252525");
         saveShot(surface, "automation-run-stopped");
     }
 

@@ -5,6 +5,7 @@
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "runbooks/ui/RunbookChangeReviewTabView.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/RevealArea.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
@@ -208,6 +209,18 @@ private slots:
         QCOMPARE(shown.count(u"PROD"_s), 1); // the cluster's environment makes no badge
         QCOMPARE(shown.count(u"DEV"_s), 2);
         QVERIFY(texts(tab).contains(u"TARGETS \u00B7 5"_s));
+        // The card and the title strip are edged by half-point lines, which a whole-pixel
+        // screen draws one pixel high at part strength.
+        const HairlineOutline *outline = HairlineOutline::of(card);
+        QVERIFY(outline);
+        QCOMPARE(outline->color().name(), u"#34373f"_s);
+        QCOMPARE(outline->cornerRadius(), 5.0);
+        QCOMPARE(card->findChildren<QWidget *>(u"rowRule"_s).size(), 4);
+        QWidget *title = tab.findChild<QWidget *>(u"reviewTitleBar"_s);
+        const QImage strip = title->grab().toImage();
+        const QColor edge = strip.pixelColor(strip.width() / 2, strip.height() - 1);
+        QVERIFY2(edge.red() > 0x19 && edge.red() < 0x34, qPrintable(edge.name()));
+        QCOMPARE(strip.pixelColor(strip.width() / 2, strip.height() - 2).name(), u"#191a1b"_s);
 
         const QWidget *steps = tab.findChild<QWidget *>(u"reviewSteps"_s);
         QVERIFY(steps);

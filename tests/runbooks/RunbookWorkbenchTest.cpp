@@ -1408,6 +1408,20 @@ private slots:
         for (const QLabel *label : row->findChildren<QLabel *>())
             rowTexts << label->text();
         QVERIFY2(rowTexts.contains(u"Validated"_s), qPrintable(rowTexts.join(u", "_s)));
+        // The section keeps 8 above and below its items and 6 between them; the divider and
+        // the footer follow it without spacing.
+        const auto top = [&](const QWidget *w) { return w->mapTo(&tab, QPoint(0, 0)).y(); };
+        const auto bottom = [&](const QWidget *w) { return top(w) + w->height(); };
+        const QLabel *header = nullptr;
+        for (const QLabel *label : tab.findChildren<QLabel *>())
+            if (label->text() == u"AVAILABLE"_s)
+                header = label;
+        QVERIFY(header);
+        const QWidget *divider = tab.findChild<QWidget *>(u"sectionDivider"_s);
+        QTRY_COMPARE(top(header), 8);
+        QCOMPARE(top(row) - bottom(header), 6);
+        QCOMPARE(top(divider) - bottom(row), 8);
+        QCOMPARE(top(button(tab, u"openLibrary"_s)), bottom(divider));
 
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
         QCOMPARE(bench.app->navigation().selectedRunbookProjectId(), bench.project.id);

@@ -449,7 +449,14 @@ QWidget *OperationRunSurfaceView::nextActionsSection()
             connect(button, &QPushButton::clicked, this, [run = action.run] { QTimer::singleShot(0, run); });
         list->addWidget(button);
     }
-    column->addWidget(card(list, background, 0, 8, hairline, 0.4, 1));
+    // The rows are cut to the list's rounded corners, its half-point hairline over them.
+    auto *frame = new QWidget;
+    frame->setObjectName(u"nextActions"_s);
+    frame->setLayout(list);
+    frame->setMinimumHeight(frame->sizeHint().height());
+    clipToRoundedRect(frame, 8);
+    HairlineOutline::apply(frame, withAlpha(hairline, 0.4), 8);
+    column->addWidget(frame);
     return widget;
 }
 

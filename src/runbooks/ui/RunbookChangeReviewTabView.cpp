@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookChangeReviewTabView.h"
 #include "platform/ui/ElidedLabel.h"
+#include "platform/ui/HairlineOutline.h"
 #include "platform/ui/RevealArea.h"
 
 #include "runbooks/model/RunbookRuntimeTraits.h"
@@ -106,6 +107,16 @@ public:
                          .arg(rgba(fieldColour, 0.35), borderColour));
     }
 
+    // The section card: its rows on a faint fill, under a half-point outline.
+    QFrame *sectionCard(const QString &name)
+    {
+        auto *frame = new QFrame;
+        frame->setObjectName(name);
+        apply(frame, "QFrame", QStringLiteral("background: %1; border: none; border-radius: 5px;").arg(rgba(fieldColour, 0.35)));
+        HairlineOutline::apply(frame, QColor(borderColour), 5);
+        return frame;
+    }
+
     QFrame *hairline(double opacity)
     {
         auto *line = new QFrame;
@@ -113,16 +124,28 @@ public:
         return apply(line, "QFrame", QStringLiteral("background: %1; border: none;").arg(rgba(borderColour, opacity)));
     }
 
+    // The half-point line between two rows of a card.
+    static QWidget *rowRule()
+    {
+        auto *rule = new QWidget;
+        rule->setObjectName(QStringLiteral("rowRule"));
+        rule->setFixedHeight(1);
+        QColor colour(borderColour);
+        colour.setAlphaF(0.5);
+        HairlineOutline::apply(rule, colour, 0, HairlineOutline::Edges::bottom);
+        return rule;
+    }
+
     // A card of rows with a hairline between consecutive rows.
     QFrame *card(const QString &name, const QList<QWidget *> &rows)
     {
-        QFrame *frame = framed(name);
+        QFrame *frame = sectionCard(name);
         auto *layout = new QVBoxLayout(frame);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         for (qsizetype i = 0; i < rows.size(); ++i) {
             if (i > 0)
-                layout->addWidget(hairline(0.5));
+                layout->addWidget(rowRule());
             layout->addWidget(rows[i]);
         }
         if (rows.isEmpty())
@@ -217,9 +240,9 @@ RunbookChangeReviewTabView::RunbookChangeReviewTabView(QUuid changeId, QString p
     titleText->setObjectName(QStringLiteral("reviewTitle"));
     titleLayout->addWidget(titleText);
     titleLayout->addStretch();
-    title->setStyleSheet(QStringLiteral("QFrame#reviewTitleBar { background: %1; border-bottom: 1px solid %2; }\n")
-                             .arg(fieldColour, borderColour)
+    title->setStyleSheet(QStringLiteral("QFrame#reviewTitleBar { background: %1; }\n").arg(fieldColour)
                          + titleLooks.sheet());
+    HairlineOutline::apply(title, QColor(borderColour), 0, HairlineOutline::Edges::bottom);
     outer->addWidget(title);
 
     auto *scroll = new QScrollArea;

@@ -40,6 +40,17 @@ QLayout *sectionDivider(QWidget *parent)
     return row;
 }
 
+// A section of the tab: its header and items 6 apart, 8 above and below; the tab's column
+// itself stacks its sections, dividers and footer without spacing.
+QVBoxLayout *section(QVBoxLayout *column)
+{
+    auto *stack = new QVBoxLayout;
+    stack->setContentsMargins(0, 8, 0, 8);
+    stack->setSpacing(6);
+    column->addLayout(stack);
+    return stack;
+}
+
 QLabel *sectionHeader(const QString &text, QWidget *parent)
 {
     auto *label = P::label(text, 9, QFont::DemiBold, P::muted, parent);
@@ -84,18 +95,19 @@ void RunbookRightPanelTab::rebuild()
     auto *body = new QWidget;
     fillBackground(body, P::hex(QStringLiteral("#1E1E1E")));
     auto *stack = new QVBoxLayout(body);
-    stack->setContentsMargins(0, 8, 0, 8);
-    stack->setSpacing(6);
-    stack->addWidget(sectionHeader(QStringLiteral("AVAILABLE"), body));
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    QVBoxLayout *available = section(stack);
+    available->addWidget(sectionHeader(QStringLiteral("AVAILABLE"), body));
     const QList<RunbookProject> projects = RunbookHostRunbooks::listed(m_services.projects->projects(), m_host);
     for (const RunbookProject &project : projects)
-        stack->addWidget(projectRow(project));
+        available->addWidget(projectRow(project));
     if (projects.isEmpty()) {
         auto *none = P::label(QStringLiteral("No Runbooks compatible with this target."), 11, QFont::Normal, P::muted, body);
         none->setObjectName(QStringLiteral("noRunbooks"));
         none->setWordWrap(true);
         none->setContentsMargins(12, 8, 12, 8);
-        stack->addWidget(none);
+        available->addWidget(none);
     }
     stack->addLayout(sectionDivider(body));
 
@@ -103,9 +115,10 @@ void RunbookRightPanelTab::rebuild()
         const QList<Runbook> builtIns =
             RunbookHostRunbooks::firstGenerationFor(m_services.firstGenerationStore->allRunbooks(), m_host);
         if (!builtIns.isEmpty()) {
-            stack->addWidget(sectionHeader(QStringLiteral("BUILT-IN"), body));
+            QVBoxLayout *builtIn = section(stack);
+            builtIn->addWidget(sectionHeader(QStringLiteral("BUILT-IN"), body));
             for (const Runbook &runbook : builtIns)
-                stack->addWidget(firstGenerationRow(runbook));
+                builtIn->addWidget(firstGenerationRow(runbook));
             stack->addLayout(sectionDivider(body));
         }
     }
@@ -115,7 +128,8 @@ void RunbookRightPanelTab::rebuild()
         if (run->perTargetState().contains(m_host.id))
             inFlight << run;
     if (!inFlight.isEmpty()) {
-        stack->addWidget(sectionHeader(QStringLiteral("IN FLIGHT"), body));
+        QVBoxLayout *running = section(stack);
+        running->addWidget(sectionHeader(QStringLiteral("IN FLIGHT"), body));
         for (const auto &run : inFlight) {
             auto *card = new RoundedBox(P::withOpacity(P::hex(QStringLiteral("#64B5F6")), 0.08), Qt::transparent, 8, body);
             card->setObjectName(QStringLiteral("inFlightRun"));
@@ -135,7 +149,7 @@ void RunbookRightPanelTab::rebuild()
             auto *inset = new QHBoxLayout;
             inset->setContentsMargins(12, 4, 12, 0);
             inset->addWidget(card);
-            stack->addLayout(inset);
+            running->addLayout(inset);
         }
         stack->addLayout(sectionDivider(body));
     }
@@ -179,7 +193,7 @@ QWidget *RunbookRightPanelTab::projectRow(const RunbookProject &project)
     auto *meta = new QHBoxLayout;
     meta->setSpacing(6);
     const QColor stage = RunbookHostRunbooks::lifecycleColor(project.metadata.lifecycleStage);
-    auto *badge = new RoundedBox(P::withOpacity(stage, 0.12), Qt::transparent, 6, row);
+    auto *badge = new RoundedBox(P::withOpacity(stage, 0.12), Qt::transparent, 100, row); // a capsule
     auto *badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(5, 1, 5, 1);
     badgeRow->addWidget(P::label(RunbookHostRunbooks::lifecycleLabel(project.metadata.lifecycleStage), 9,
@@ -192,7 +206,7 @@ QWidget *RunbookRightPanelTab::projectRow(const RunbookProject &project)
     texts->addLayout(meta);
     line->addLayout(texts, 1);
     line->addSpacing(6);
-    auto *run = new BoxButton(P::actionOrange, Qt::transparent, 9, row);
+    auto *run = new BoxButton(P::actionOrange, Qt::transparent, 100, row); // a capsule
     run->setObjectName(QStringLiteral("runPill"));
     run->setAccessibleText(QStringLiteral("Run"));
     run->setToolTip(QStringLiteral("Run against this target"));
@@ -228,7 +242,7 @@ QWidget *RunbookRightPanelTab::firstGenerationRow(const Runbook &runbook)
     }
     line->addLayout(texts, 1);
     line->addSpacing(6);
-    auto *run = new BoxButton(P::actionOrange, Qt::transparent, 9, row);
+    auto *run = new BoxButton(P::actionOrange, Qt::transparent, 100, row); // a capsule
     run->setObjectName(QStringLiteral("builtInRunPill"));
     run->setAccessibleText(QStringLiteral("Run"));
     run->setToolTip(QStringLiteral("Run against this target"));

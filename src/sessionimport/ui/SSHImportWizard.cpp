@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <utility>
@@ -34,13 +35,7 @@ SSHImportWizard::SSHImportWizard(AppState &appState, std::function<void()> dismi
     connect(indicator, &ImportStepIndicator::stepChosen, this,
             [this] { m_nextMotion = Motion::easeInOut(0.35); });
     m_header->addWidget(indicator);
-    installWizardKeys(
-        this,
-        [this] {
-            if (auto *upload = qobject_cast<UploadStepView *>(stepView()))
-                upload->paste();
-        },
-        m_forward);
+    installWizardKeys(this, [this] { paste(); }, m_forward);
 
     connect(m_state, &SSHImportState::changed, this, [this] {
         if (int(m_state->step()) != m_shownStep)
@@ -52,6 +47,12 @@ SSHImportWizard::SSHImportWizard(AppState &appState, std::function<void()> dismi
 }
 
 SSHImportWizard::~SSHImportWizard() = default;
+
+void SSHImportWizard::paste()
+{
+    if (auto *upload = qobject_cast<UploadStepView *>(stepView()))
+        upload->paste();
+}
 
 void SSHImportWizard::showStep()
 {

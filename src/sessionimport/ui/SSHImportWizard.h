@@ -22,6 +22,8 @@ public:
     ~SSHImportWizard() override;
 
     SSHImportState &state() { return *m_state; }
+    // The Edit menu's Paste (and the wizard's own key): the clipboard's text, on the upload step.
+    Q_INVOKABLE void paste();
     QPushButton *primaryButton() const { return m_forward; }
 
 private:
