@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookChangeReviewTabView.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/HairlineOutline.h"
+#include "platform/ui/HairlineRule.h"
 #include "platform/ui/RevealArea.h"
 
 #include "runbooks/model/RunbookRuntimeTraits.h"
@@ -127,12 +128,10 @@ public:
     // The half-point line between two rows of a card.
     static QWidget *rowRule()
     {
-        auto *rule = new QWidget;
-        rule->setObjectName(QStringLiteral("rowRule"));
-        rule->setFixedHeight(1);
         QColor colour(borderColour);
         colour.setAlphaF(0.5);
-        HairlineOutline::apply(rule, colour, 0, HairlineOutline::Edges::bottom);
+        auto *rule = new HairlineRule(colour);
+        rule->setObjectName(QStringLiteral("rowRule"));
         return rule;
     }
 
