@@ -1059,8 +1059,15 @@ private slots:
         QVERIFY(f.waitForRefresh());
         QVERIFY(f.waitFor([&] { return server.server.openWatches(QStringLiteral("pods")) > 0; }));
         QSignalSpy rows(&f.store, &KubernetesStore::kindRowsChanged);
+        const int podCount = f.state().summary.podCount;
+        const qsizetype deployments = f.state().list<kube::Deployment>().size();
         server.server.upsert(podJson(QStringLiteral("new-pod"), QStringLiteral("uid-new")));
         QVERIFY(f.waitFor([&] { return f.state().list<kube::Pod>().find(QStringLiteral("uid-new")) != nullptr; }));
+        // An event changes its own kind's list only: the counts stay those of the last refresh.
+        QCOMPARE(f.state().summary.podCount, podCount);
+        QCOMPARE(f.state().list<kube::Deployment>().size(), deployments);
+        for (const QList<QVariant> &args : std::as_const(rows))
+            QCOMPARE(args.at(1).value<K8sResource>(), K8sResource::pods);
         QJsonObject changed = podJson(QStringLiteral("new-pod"), QStringLiteral("uid-new"));
         changed.insert("status", QJsonObject{{"phase", "Failed"}});
         server.server.upsert(changed);

@@ -874,6 +874,58 @@ private slots:
         engine.stopMetrics(true);
     }
 
+    // The middle and side buttons, the focus-in event and a held key's repeats.
+    void desktopButtonsFocusAndRepeats()
+    {
+        auto owned = std::make_unique<FakeRDPDriver>();
+        FakeRDPDriver &driver = *owned;
+        RDPSession engine(std::move(owned));
+        driver.frame = RDPFrameSnapshot{1280, 800, 1280 * 4, QByteArray(1280 * 800 * 4, char(0x40)), {}};
+        RDPDesktopWidget desktop(engine);
+        desktop.resize(640, 800);
+        desktop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
+        RDPConnectionConfig config;
+        config.host = QStringLiteral("web01");
+        engine.connect(config, QString());
+        driver.onEvent(RDPSessionEvent::of(K::connected));
+
+        using P = FakeRDPDriver::Pointer;
+        driver.pointers.clear();
+        for (const Qt::MouseButton button : {Qt::MiddleButton, Qt::BackButton, Qt::ForwardButton})
+            QTest::mouseClick(&desktop, button, {}, QPoint(320, 400));
+        QCOMPARE(driver.pointers, (QList<P>{{0xC000, 640, 400, false},
+                                            {0x4000, 640, 400, false},
+                                            {0x8001, 640, 400, true},
+                                            {0x0001, 640, 400, true},
+                                            {0x8002, 640, 400, true},
+                                            {0x0002, 640, 400, true}}));
+
+        // Taking the focus tells the remote side, while connected.
+        desktop.clearFocus();
+        const int focusIns = driver.focusIns;
+        desktop.activateWindow();
+        desktop.setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(desktop.hasFocus());
+        QCOMPARE(driver.focusIns, focusIns + 1);
+
+        // A held key repeats its press; the repeats' releases are not sent, the last one is.
+        driver.keys.clear();
+        for (const bool repeat : {false, true, true}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, {}, 38, 0, 0, QStringLiteral("a"), repeat);
+            QApplication::sendEvent(&desktop, &press);
+            if (repeat) {
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, {}, 38, 0, 0, QStringLiteral("a"), true);
+                QApplication::sendEvent(&desktop, &release);
+            }
+        }
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, {}, 38, 0, 0, QStringLiteral("a"));
+        QApplication::sendEvent(&desktop, &release);
+        QCOMPARE(driver.keys, (QList<std::pair<int, int>>{{0, 0x1E}, {0, 0x1E}, {0, 0x1E}, {0x8000, 0x1E}}));
+
+        engine.stopMetrics(true);
+    }
+
     // Full screen: the floating bar sends its keys (two of them audited), shows the capture
     // state beside the hint pill, hides itself after a while and comes back from the top
     // edge; Exit and Ctrl+Shift+F leave, and Ctrl+Shift+F never reaches the remote desktop.

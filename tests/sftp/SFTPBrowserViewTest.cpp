@@ -956,7 +956,7 @@ private slots:
         QVERIFY(view->table().canDropMimeData(&files, Qt::CopyAction, -1, -1, {}));
         QVERIFY(view->table().dropMimeData(&files, Qt::CopyAction, -1, -1, {}));
         QVERIFY(m_coordinator->pendingRequest());
-        QCOMPARE(m_coordinator->pendingRequest()->destination.remote->path, target);
+        QCOMPARE(m_coordinator->pendingRequest()->destination.remote()->path, target);
         m_coordinator->cancel();
         QTest::qWait(100);
         QVERIFY(entries(target).isEmpty());

@@ -14,7 +14,7 @@ private slots:
         const auto a = SFTPTransferEndpoint::local(file);
         const auto b = SFTPTransferEndpoint::local(file);
         QVERIFY(a != b);
-        QCOMPARE(a.localFile, b.localFile);
+        QVERIFY(a.kind == b.kind);
 
         const QUuid session = QUuid::createUuid();
         const SFTPTransferEndpoint::Remote dev{session, "web", "/srv/App", EnvironmentID::dev};
@@ -23,6 +23,8 @@ private slots:
         SFTPTransferEndpoint::Remote lower = dev;
         lower.path = "/srv/app";
         QVERIFY(dev != prod && dev != lower);
+        // Same session, host and environment on both sides still differ by where the item lives.
+        QVERIFY(SFTPTransferEndpoint::Kind(QUrl::fromLocalFile("/srv/App")) != SFTPTransferEndpoint::Kind(dev));
 
         SFTPTransferRequest request{QUuid::createUuid(),
                                     {SFTPTransferEndpoint::onHost(prod)},

@@ -45,12 +45,12 @@ bool anySourceIsProduction(const SFTPTransferRequest &request)
 // The remote end the audit names: the destination's host, else the first remote source's.
 const SFTPTransferEndpoint::Remote *auditedRemote(const SFTPTransferRequest &request)
 {
-    if (request.destination.isProduction() || (request.destination.remote && !anySourceIsProduction(request)))
-        return &*request.destination.remote;
+    if (request.destination.isProduction() || (request.destination.remote() && !anySourceIsProduction(request)))
+        return request.destination.remote();
     for (const SFTPTransferEndpoint &source : request.sources)
-        if (source.remote && (source.isProduction() || !request.destination.remote))
-            return &*source.remote;
-    return request.destination.remote ? &*request.destination.remote : nullptr;
+        if (source.remote() && (source.isProduction() || !request.destination.remote()))
+            return source.remote();
+    return request.destination.remote();
 }
 
 } // namespace
@@ -149,14 +149,14 @@ void SFTPTransferCoordinator::audit(const SFTPTransferRequest &request, Transfer
 
 QString endpointHostText(const SFTPTransferEndpoint &endpoint)
 {
-    return endpoint.remote ? endpoint.remote->host : u"Local"_s;
+    return endpoint.remote() ? endpoint.remote()->host : u"Local"_s;
 }
 
 QString endpointPathText(const SFTPTransferEndpoint &endpoint)
 {
-    if (endpoint.remote)
-        return endpoint.remote->path;
-    return endpoint.localFile ? endpoint.localFile->toLocalFile() : QString();
+    if (const SFTPTransferEndpoint::Remote *remote = endpoint.remote())
+        return remote->path;
+    return endpoint.localFile()->toLocalFile();
 }
 
 QString sourcesSummary(const QList<SFTPTransferEndpoint> &sources)

@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <variant>
 
 namespace obre {
 
@@ -21,14 +22,21 @@ struct SFTPTransferEndpoint {
         bool operator==(const Remote &) const = default;
     };
 
+    // Where the item lives: a file URL on this computer, or an item on a saved session's host.
+    // One or the other: a local file never equals a remote item.
+    using Kind = std::variant<QUrl, Remote>;
+
     QUuid id = QUuid::createUuid(); // fresh per endpoint, also for the same file
-    std::optional<QUrl> localFile;  // set for a local endpoint
-    std::optional<Remote> remote;   // set for a remote endpoint
+    Kind kind;
 
-    static SFTPTransferEndpoint local(const QUrl &url) { return {QUuid::createUuid(), url, std::nullopt}; }
-    static SFTPTransferEndpoint onHost(Remote remote) { return {QUuid::createUuid(), std::nullopt, std::move(remote)}; }
+    static SFTPTransferEndpoint local(const QUrl &url) { return {QUuid::createUuid(), url}; }
+    static SFTPTransferEndpoint onHost(Remote remote) { return {QUuid::createUuid(), std::move(remote)}; }
 
-    bool isProduction() const { return remote && remote->environment == EnvironmentID::prod; }
+    // The payload of the kind, or null for the other kind.
+    const QUrl *localFile() const { return std::get_if<QUrl>(&kind); }
+    const Remote *remote() const { return std::get_if<Remote>(&kind); }
+
+    bool isProduction() const { return remote() && remote()->environment == EnvironmentID::prod; }
     bool operator==(const SFTPTransferEndpoint &) const = default;
 };
 
