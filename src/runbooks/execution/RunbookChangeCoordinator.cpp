@@ -137,7 +137,8 @@ QString RunbookChangeError::description() const
     return fileError ? fileError->description() : QString();
 }
 
-QList<RunbookExecution> RunbookExecutionHistory::loadCompleted(const QUuid &projectId, const QString &folder)
+QList<RunbookExecution> DefaultHistoryLoader::loadCompletedExecutions(const QUuid &projectId,
+                                                                    const QString &folder) const
 {
     QString path = folder;
     if (path.isEmpty()) {
@@ -391,7 +392,7 @@ RunbookChangeResult<RunbookChange> RunbookChangeCoordinator::computeBlastRadius(
     if (metadata == m_lastMetadataById.cend())
         return std::unexpected(RunbookChangeError::of(RunbookChangeError::Case::metadataUnavailable, changeId));
     if (!history)
-        history = [](const QUuid &projectId) { return RunbookExecutionHistory::loadCompleted(projectId); };
+        history = DefaultHistoryLoader{};
     const QDateTime at = now();
     change->blastRadius = RunbookBlastRadius::compute(radiusTargets(*change), change->pipelineSnapshot,
                                                       change->projectId, *metadata,
