@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runbooks/execution/RunbookBlastRadiusCalculator.h"
 #include "runbooks/execution/RunbookChange.h"
 #include "runbooks/execution/RunbookChangeWriter.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
@@ -62,18 +63,6 @@ struct RunbookChangeError {
 
 template<typename T>
 using RunbookChangeResult = std::expected<T, RunbookChangeError>;
-
-// A project's earlier runs that ended completed, for the duration estimate.
-using RunbookExecutionHistoryLoader = std::function<QList<RunbookExecution>(const QUuid &projectId)>;
-
-// The history loader the coordinator uses when given none: it reads the records anew on every
-// call, nothing is kept between calls.
-struct DefaultHistoryLoader {
-    // The completed runs of the project among the records in `folder` ("executions" under the
-    // runbooks root when empty). Never fails: what can't be read is left out.
-    QList<RunbookExecution> loadCompletedExecutions(const QUuid &projectId, const QString &folder = {}) const;
-    QList<RunbookExecution> operator()(const QUuid &projectId) const { return loadCompletedExecutions(projectId); }
-};
 
 // Who reviews: the signed-in identity (its e-mail as the account name) with its role in the
 // organisation, or this computer's user when nobody is signed in.
