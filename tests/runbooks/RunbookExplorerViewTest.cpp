@@ -405,6 +405,9 @@ private slots:
                 mark = label;
         QVERIFY(mark);
         QCOMPARE(mark->geometry().x(), 25);
+        f.view->resize(1000, 650);
+        f.settle();
+        saveShot(*f.view, u"runbook-explorer-lower-rows"_s);
     }
 
     void doubleClickRenamesAndEscapeKeepsTheTitle()
