@@ -589,7 +589,7 @@ private slots:
         QList<RunbookExecution> records;
         QVERIFY(QTest::qWaitFor(
             [&] {
-                records = RunbookExecutionHistory::loadCompleted(m_project.id, m_registry->executionsFolder());
+                records = DefaultHistoryLoader{}.loadCompletedExecutions(m_project.id, m_registry->executionsFolder());
                 return !records.isEmpty();
             },
             60000));
@@ -772,14 +772,14 @@ private slots:
         QFile garbage(folder + u"/broken.json"_s);
         QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write("{") == 1);
         garbage.close();
-        const auto history = RunbookExecutionHistory::loadCompleted(m_project.id, folder);
+        const auto history = DefaultHistoryLoader{}.loadCompletedExecutions(m_project.id, folder);
         QSet<QUuid> ids;
         for (const RunbookExecution &execution : history) {
             QCOMPARE(execution.status, RunbookRunStatus::completed);
             ids.insert(execution.id);
         }
         QCOMPARE(ids, (QSet<QUuid>{lowerCase, upperCase}));
-        QVERIFY(RunbookExecutionHistory::loadCompleted(m_project.id, folder + u"/missing"_s).isEmpty());
+        QVERIFY(DefaultHistoryLoader{}.loadCompletedExecutions(m_project.id, folder + u"/missing"_s).isEmpty());
     }
 };
 

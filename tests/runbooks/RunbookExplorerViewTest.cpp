@@ -349,6 +349,67 @@ private slots:
         saveShot(*f.view, u"runbook-explorer-rename"_s);
     }
 
+    // Each row's stack begins with a blank indent that its spacing follows like any child: the
+    // step's icon and the add row's plus stand at 6 + 20 + 6, the lower rows' dot or symbol at
+    // 8 + 12 + 5, and an empty section's line at 8 + 22 and the line's own spacing.
+    void rowIndentsAreFollowedByTheirStacksSpacing()
+    {
+        ExplorerFixture f;
+        const RunbookProject p = f.create(u"Disk"_s, {RunbookPipelineStep::make(u"check"_s, RunbookRuntime::bash, u"df\n"_s)});
+        QDir().mkpath(f.runs());
+        RunbookExecution run;
+        run.id = QUuid::createUuid();
+        run.projectId = p.id;
+        run.projectName = u"Disk"_s;
+        run.startedAt = QDateTime::currentDateTimeUtc().addSecs(-120);
+        QVERIFY(writeRunbookFile(f.runs() + u'/' + run.id.toString(QUuid::WithoutBraces) + u".json"_s, run.encode()));
+        RunbookResolvedTarget local;
+        local.id = QUuid::createUuid();
+        local.displayName = u"this computer"_s;
+        QVERIFY(f.changes->openChange(p, *f.store.loadPipeline(p), {local}).has_value());
+        f.app->navigation().setSelectedRunbookProjectId(p.id);
+        f.workspace.setCollapsedExplorerSections({});
+        f.makeView();
+        QTRY_COMPARE(f.view->stepRows().size(), 1);
+        QTRY_VERIFY(f.view->findChild<QWidget *>(u"historyRow"_s));
+        f.settle();
+        const auto firstLabelX = [](QWidget *row) {
+            return row ? row->findChildren<QLabel *>().value(0)->geometry().x() : -1;
+        };
+        QLabel *fileIcon = nullptr;
+        for (QLabel *label : f.view->stepRows()[0]->findChildren<QLabel *>())
+            if (label->property("fileIcon").toBool())
+                fileIcon = label;
+        QVERIFY(fileIcon);
+        QCOMPARE(fileIcon->geometry().x(), 32);
+        QCOMPARE(firstLabelX(f.view->findChild<QWidget *>(u"addScriptRow"_s)), 32);
+        QCOMPARE(firstLabelX(f.view->findChild<QWidget *>(u"changeRow"_s)), 25);
+        QCOMPARE(firstLabelX(f.view->findChild<QWidget *>(u"historyRow"_s)), 25);
+        const auto labelNamed = [&](const QString &text) -> QLabel * {
+            for (QLabel *each : f.view->findChildren<QLabel *>())
+                if (each->text() == text && each->isVisibleTo(f.view.get()))
+                    return each;
+            return nullptr;
+        };
+        QLabel *empty = labelNamed(u"No problems."_s);
+        QVERIFY(empty);
+        QCOMPARE(empty->geometry().x(), 8 + 22 + empty->parentWidget()->layout()->spacing());
+
+        f.workspace.appendProblem({QUuid::createUuid(), RunbookWorkspaceState::Problem::Severity::error, u"p"_s,
+                                   std::nullopt, std::nullopt});
+        QTRY_VERIFY(!labelNamed(u"No problems."_s));
+        f.settle();
+        QLabel *mark = nullptr;
+        for (QLabel *label : f.view->findChildren<QLabel *>())
+            if (label->property("symbolName").isValid() && label->isVisibleTo(f.view.get()))
+                mark = label;
+        QVERIFY(mark);
+        QCOMPARE(mark->geometry().x(), 25);
+        f.view->resize(1000, 650);
+        f.settle();
+        saveShot(*f.view, u"runbook-explorer-lower-rows"_s);
+    }
+
     void doubleClickRenamesAndEscapeKeepsTheTitle()
     {
         ExplorerFixture f;

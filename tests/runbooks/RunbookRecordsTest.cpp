@@ -681,7 +681,8 @@ private slots:
         metadata.requiresApprovalFor = declared;
 
         const RunbookBlastRadius radius =
-            RunbookBlastRadius::compute(targets, pipeline, projectId, metadata, history, start);
+            RunbookBlastRadius::compute(targets, pipeline, metadata,
+                                        RunbookBlastRadius::estimateDuration(projectId, history), start);
         QCOMPARE(radius.requiresApprovalFor, approval);
         QCOMPARE(radius.estimatedDurationMs, estimate);
         QCOMPARE(radius.durationConfidence, confidence);

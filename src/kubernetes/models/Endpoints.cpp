@@ -44,7 +44,7 @@ QStringList Endpoints::notReadyAddressList() const
     return ipsOf(subsets, &EndpointSubset::notReadyAddresses);
 }
 
-QString Endpoints::portSummary() const
+QString Endpoints::portsText() const
 {
     QList<EndpointPort> ports;
     if (subsets)

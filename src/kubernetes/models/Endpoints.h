@@ -72,8 +72,8 @@ struct Endpoints {
     QStringList addressList() const;
     QStringList notReadyAddressList() const;
     // The first three, then " +" and the rest.
-    QString addressSummary() const { return shortListText(addressList(), 3); }
-    QString portSummary() const;
+    QString endpointsText() const { return shortListText(addressList(), 3); }
+    QString portsText() const;
 
     static constexpr auto fields()
     {

@@ -14,7 +14,7 @@ QStringList Ingress::hosts() const
     return hosts;
 }
 
-QString Ingress::addressesText() const
+QString Ingress::addressText() const
 {
     QStringList addresses;
     if (status && status->loadBalancer && status->loadBalancer->ingress)

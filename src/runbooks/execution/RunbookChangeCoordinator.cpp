@@ -37,22 +37,6 @@ QString defaultChangeName(const QString &projectName, const QList<RunbookResolve
     return projectName;
 }
 
-QList<RunbookBlastRadius::PriorRun> priorRuns(const QList<RunbookExecution> &executions)
-{
-    QList<RunbookBlastRadius::PriorRun> runs;
-    for (const RunbookExecution &execution : executions)
-        runs << RunbookBlastRadius::PriorRun{execution.projectId, execution.status, execution.startedAt, execution.endedAt};
-    return runs;
-}
-
-QList<RunbookBlastRadius::Target> radiusTargets(const RunbookChange &change)
-{
-    QList<RunbookBlastRadius::Target> targets;
-    for (const RunbookChangeTarget &target : change.targetSnapshot)
-        targets << RunbookBlastRadius::Target{target.displayName, target.environment};
-    return targets;
-}
-
 struct Ending {
     RunbookChangeState state;
     std::optional<QString> note;
@@ -135,28 +119,6 @@ QString RunbookChangeError::description() const
         break;
     }
     return fileError ? fileError->description() : QString();
-}
-
-QList<RunbookExecution> RunbookExecutionHistory::loadCompleted(const QUuid &projectId, const QString &folder)
-{
-    QString path = folder;
-    if (path.isEmpty()) {
-        const auto root = RunbookProjectIO::runbooksRoot();
-        if (!root)
-            return {};
-        path = *root + QStringLiteral("/executions");
-    }
-    QList<RunbookExecution> completed;
-    const QDir dir(path);
-    for (const QString &name : dir.entryList({QStringLiteral("*.json")}, QDir::Files)) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const auto execution = RunbookExecution::decode(file.readAll());
-        if (execution && execution->projectId == projectId && execution->status == RunbookRunStatus::completed)
-            completed << *execution;
-    }
-    return completed;
 }
 
 RunbookChangeCoordinator::RunbookChangeCoordinator()
@@ -391,11 +353,9 @@ RunbookChangeResult<RunbookChange> RunbookChangeCoordinator::computeBlastRadius(
     if (metadata == m_lastMetadataById.cend())
         return std::unexpected(RunbookChangeError::of(RunbookChangeError::Case::metadataUnavailable, changeId));
     if (!history)
-        history = [](const QUuid &projectId) { return RunbookExecutionHistory::loadCompleted(projectId); };
+        history = DefaultHistoryLoader{};
     const QDateTime at = now();
-    change->blastRadius = RunbookBlastRadius::compute(radiusTargets(*change), change->pipelineSnapshot,
-                                                      change->projectId, *metadata,
-                                                      priorRuns(history(change->projectId)), at);
+    change->blastRadius = RunbookBlastRadiusCalculator::compute(*change, *metadata, history, at);
     // A recomputation saves the new radius without a move.
     RunbookChangeResult<void> saved;
     if (change->state == RunbookChangeState::draft) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runbooks/execution/RunbookBlastRadiusCalculator.h"
 #include "runbooks/execution/RunbookChange.h"
 #include "runbooks/execution/RunbookChangeWriter.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
@@ -62,17 +63,6 @@ struct RunbookChangeError {
 
 template<typename T>
 using RunbookChangeResult = std::expected<T, RunbookChangeError>;
-
-// A project's earlier runs that ended completed, for the duration estimate.
-using RunbookExecutionHistoryLoader = std::function<QList<RunbookExecution>(const QUuid &projectId)>;
-
-namespace RunbookExecutionHistory {
-
-// The completed runs of the project among the records in `folder` ("executions" under the
-// runbooks root when empty). Never fails: what can't be read is left out.
-QList<RunbookExecution> loadCompleted(const QUuid &projectId, const QString &folder = {});
-
-} // namespace RunbookExecutionHistory
 
 // Who reviews: the signed-in identity (its e-mail as the account name) with its role in the
 // organisation, or this computer's user when nobody is signed in.

@@ -10,9 +10,29 @@
 
 namespace obre {
 
+RunbookBlastRadius::DurationEstimate RunbookBlastRadius::estimateDuration(const QUuid &projectId,
+                                                                         const QList<PriorRun> &history)
+{
+    QList<qint64> durations;
+    for (const PriorRun &run : history)
+        if (run.projectId == projectId && run.status == RunbookRunStatus::completed && run.endedAt)
+            durations << run.startedAt.msecsTo(*run.endedAt);
+    std::sort(durations.begin(), durations.end());
+    const qsizetype n = durations.size();
+    DurationEstimate estimate;
+    if (n > 0) {
+        estimate.estimatedDurationMs = durations[n / 2];
+        estimate.priorSuccessfulRuns = n;
+        estimate.durationConfidence = n <= 2 ? DurationConfidence::low
+                                      : n <= 9 ? DurationConfidence::medium
+                                               : DurationConfidence::high;
+    }
+    return estimate;
+}
+
 RunbookBlastRadius RunbookBlastRadius::compute(const QList<Target> &targets, const RunbookPipeline &pipeline,
-                                               const QUuid &projectId, const RunbookMetadata &metadata,
-                                               const QList<PriorRun> &history, const QDateTime &now)
+                                               const RunbookMetadata &metadata, const DurationEstimate &duration,
+                                               const QDateTime &now)
 {
     RunbookBlastRadius radius;
     radius.targetCount = targets.size();
@@ -32,19 +52,9 @@ RunbookBlastRadius RunbookBlastRadius::compute(const QList<Target> &targets, con
     radius.environmentPolicy = metadata.environmentPolicy;
     radius.requiresApprovalFor = metadata.requiresApprovalFor & reached;
 
-    QList<qint64> durations;
-    for (const PriorRun &run : history)
-        if (run.projectId == projectId && run.status == RunbookRunStatus::completed && run.endedAt)
-            durations << run.startedAt.msecsTo(*run.endedAt);
-    std::sort(durations.begin(), durations.end());
-    const qsizetype n = durations.size();
-    if (n > 0) {
-        radius.estimatedDurationMs = durations[n / 2];
-        radius.priorSuccessfulRuns = n;
-        radius.durationConfidence = n <= 2 ? DurationConfidence::low
-                                    : n <= 9 ? DurationConfidence::medium
-                                             : DurationConfidence::high;
-    }
+    radius.estimatedDurationMs = duration.estimatedDurationMs;
+    radius.durationConfidence = duration.durationConfidence;
+    radius.priorSuccessfulRuns = duration.priorSuccessfulRuns;
     radius.computedAt = now;
     return radius;
 }

@@ -52,12 +52,19 @@ struct RunbookBlastRadius {
     QStringList declaredWarnings;
     QDateTime computedAt;
 
+    // How long the project's runs take: the upper median of its completed runs that have an end.
+    struct DurationEstimate {
+        std::optional<qint64> estimatedDurationMs;
+        DurationConfidence durationConfidence = DurationConfidence::unknown;
+        qint64 priorSuccessfulRuns = 0;
+    };
+    static DurationEstimate estimateDuration(const QUuid &projectId, const QList<PriorRun> &history);
+
     // The approval environments are the project's declared ones that the targets are in;
-    // targets without an environment never need approval. The estimate is the upper median
-    // of the completed runs of the project that have an end.
+    // targets without an environment never need approval.
     static RunbookBlastRadius compute(const QList<Target> &targets, const RunbookPipeline &pipeline,
-                                      const QUuid &projectId, const RunbookMetadata &metadata,
-                                      const QList<PriorRun> &history, const QDateTime &now);
+                                      const RunbookMetadata &metadata, const DurationEstimate &duration,
+                                      const QDateTime &now);
 
     bool operator==(const RunbookBlastRadius &) const = default;
 

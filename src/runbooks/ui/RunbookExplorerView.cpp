@@ -110,6 +110,16 @@ QLabel *inFrame(QLabel *symbol, int width)
     return symbol;
 }
 
+// The blank a row's stack begins with. A widget, not a layout's spacing: the stack's spacing
+// follows it as it follows every other child, where a spacer item takes none.
+QWidget *indent(int width, QWidget *parent)
+{
+    auto *blank = new QWidget(parent);
+    blank->setObjectName(QStringLiteral("indent"));
+    blank->setFixedWidth(width);
+    return blank;
+}
+
 // The desktop's own folder icon where its theme has one.
 QLabel *folderIcon(QWidget *parent)
 {
@@ -547,7 +557,7 @@ QWidget *RunbookExplorerView::stepRow(const RunbookPipelineStep &step, int index
     row->setActive(active, true);
     row->setPointingCursor(true);
     row->content()->setContentsMargins(6, 3, 2, 3);
-    row->content()->addSpacing(20);
+    row->content()->addWidget(indent(20, row));
     const ScriptFileIcon icon =
         scriptFileIcon(step.title, scriptExtension(step.runtime), runtimeSymbolName(step.runtime), colorHex(step.runtime));
     // The language's own image where it is bundled, else its symbol; either in a 16-point frame.
@@ -624,7 +634,7 @@ QWidget *RunbookExplorerView::addScriptRow()
 {
     auto *row = new RunbookExplorerRow(addScriptRowHeight, m_list);
     row->setObjectName(QStringLiteral("addScriptRow"));
-    row->content()->addSpacing(20);
+    row->content()->addWidget(indent(20, row));
     row->content()->addWidget(inFrame(P::symbol(QStringLiteral("plus"), P::muted, 10, row), 15));
     row->content()->addWidget(P::label(QStringLiteral("Add script"), 11, QFont::Normal, P::muted, row), 1);
     connect(row, &RunbookExplorerRow::clicked, this, [this] {
@@ -666,7 +676,8 @@ QWidget *RunbookExplorerView::emptyLine(const QString &text)
     auto *row = new QWidget(m_lower);
     row->setFixedHeight(24);
     auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(30, 0, 8, 0);
+    line->setContentsMargins(8, 0, 8, 0);
+    line->addWidget(indent(22, row));
     line->addWidget(P::label(text, 13, QFont::Normal, P::withOpacity(P::muted, 0.7), row), 1);
     return row;
 }
@@ -686,8 +697,9 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
                                 const QColor &trailingColor, int symbolSize, qreal trailingSize,
                                 QFont::Weight trailingWeight) {
         auto *row = new RunbookExplorerRow(26, m_lower);
-        row->content()->setContentsMargins(20, 0, 8, 0);
+        row->content()->setContentsMargins(8, 0, 8, 0);
         row->content()->setSpacing(5);
+        row->content()->addWidget(indent(12, row));
         if (symbolSize > 0)
             row->content()->addWidget(P::symbol(symbol, tint, symbolSize, row));
         else
@@ -764,8 +776,9 @@ void RunbookExplorerView::addLowerSections(QVBoxLayout *column)
                 auto *row = new QWidget(m_lower);
                 row->setFixedHeight(26);
                 auto *line = new QHBoxLayout(row);
-                line->setContentsMargins(20, 0, 8, 0);
+                line->setContentsMargins(8, 0, 8, 0);
                 line->setSpacing(5);
+                line->addWidget(indent(12, row));
                 // Notes are marked like warnings here.
                 const bool isError = problem.severity == RunbookWorkspaceState::Problem::Severity::error;
                 const QString symbol =
