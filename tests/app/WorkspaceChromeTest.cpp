@@ -9,6 +9,7 @@
 #include "app/ui/toolbar/SessionAddressBar.h"
 #include "app/ui/toolbar/SessionBookmarksBar.h"
 #include "app/ui/toolbar/SessionToolbar.h"
+#include "app/ui/toolbar/ToolbarButton.h"
 #include "appstate/AppState.h"
 #include "model/ui/TypedConfirmationDialog.h"
 #include "monitoring/HostInventoryService.h"
@@ -24,9 +25,11 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace obre;
 
@@ -279,6 +282,65 @@ private slots:
         bar.hide();
         bar.show();
         QCOMPARE(chip->hoverAmount(), 0.0);
+    }
+
+    // Chips that do not fit keep their size and whole names: the strip scrolls sideways, also
+    // under a wheel turned down. A chip is its padded row, and clicks count inside its rounded
+    // shape only.
+    void chipsKeepTheirSizeAndTheStripScrolls()
+    {
+        auto state = apptest::makeAppState();
+        for (int i = 0; i < 12; ++i) {
+            Session s = apptest::sshSession(QString("host-%1").arg(i), "h.example", 22, "ops");
+            s.group = QString("Datacenter rack number %1").arg(i);
+            state->addSession(s);
+        }
+        SessionBookmarksBar bar(*state);
+        bar.resize(400, 28);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCOMPARE(bar.height(), 28);
+        const QList<SessionBookmarkFolderMenu *> chips = bar.findChildren<SessionBookmarkFolderMenu *>();
+        QCOMPARE(chips.size(), bar.groups().size());
+        QVERIFY(chips.size() >= 12);
+        const QFontMetrics name(chromeFont(11, QFont::Medium));
+        const QFontMetrics badge(chromeFont(9, QFont::Medium));
+        for (const SessionBookmarkFolderMenu *chip : chips) {
+            QCOMPARE(chip->width(), chip->sizeHint().width());
+            QVERIFY(chip->width() > 7 + 10 + 4 + name.horizontalAdvance(chip->group()) + 4 + 8 + 7 - 1);
+            QCOMPARE(chip->height(), 3 + std::max(name.height(), badge.height() + 2) + 3);
+            QCOMPARE(chip->geometry().center().y(), 13); // centred in the 28-point strip
+        }
+
+        QScrollBar *sideways = bar.horizontalScrollBar();
+        QVERIFY(sideways->maximum() > 0);
+        QVERIFY(!sideways->isVisible() && !bar.verticalScrollBar()->isVisible());
+        QCOMPARE(sideways->value(), 0);
+        const QPointF at(20, 14);
+        QWheelEvent down(at, bar.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar.viewport(), &down);
+        QVERIFY(sideways->value() > 0);
+        const int scrolled = sideways->value();
+        QWheelEvent left(at, bar.viewport()->mapToGlobal(at), QPoint(), QPoint(120, 0), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar.viewport(), &left);
+        QVERIFY(sideways->value() < scrolled);
+
+        SessionBookmarkFolderMenu *chip = chips.first();
+        int clicks = 0;
+        // Counted only: the menu a click opens is not wanted here.
+        QObject::disconnect(chip, &QAbstractButton::clicked, nullptr, nullptr);
+        connect(chip, &QAbstractButton::clicked, this, [&clicks] { ++clicks; });
+        // (Not 0,0: a null point stands for the centre.)
+        QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(1, 0));
+        QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(chip->width() - 1, chip->height() - 1));
+        QCOMPARE(clicks, 0);
+        QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(1, chip->height() / 2));
+        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        QCOMPARE(clicks, 2);
+        for (int i = 0; i < 12; ++i)
+            state->deleteGroup(QString("Datacenter rack number %1").arg(i));
     }
 
     // "Add New Session…" proposes the folder's environment to the sheet, once.

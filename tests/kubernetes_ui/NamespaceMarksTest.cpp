@@ -5,11 +5,13 @@
 #include "WorkspaceFixture.h"
 #include "kubernetes/models/ResourceQuota.h"
 #include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/ui/workspace/K8sCellPainter.h"
 #include "kubernetes/ui/workspace/K8sKindPage.h"
 #include "kubernetes/ui/workspace/K8sResourceTableView.h"
 #include "kubernetes/workspace/K8sCountFigures.h"
 #include "platform/UserDefaults.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +66,35 @@ private slots:
         }
         QCOMPARE(shown, symbols);
         QCOMPARE(marks->runTooltips, tooltips);
+    }
+
+    // Laid out in a cell, the name, the unhealthy mark and the quota mark stand 6 apart.
+    void marksStandSixApart()
+    {
+        NamespaceOperationalCounts counts;
+        counts.unhealthyWorkloads = 2;
+        counts.quotaPressurePercent = 0.97;
+        QList<K8sCellRun> runs{{QStringLiteral("shop"), kinds::cell::name}};
+        runs << namespaceMarks(counts)->runs;
+        const K8sCellPainter cells(QApplication::font());
+        const QRect rect(0, 0, 300, 36);
+        K8sCellStyle style;
+        style.size = 110;
+        style.weight = K8sCellStyle::medium;
+        // Where each run starts and ends, found by the pointer's positions a quarter point apart.
+        QList<std::pair<qreal, qreal>> spans(runs.size(), {-1, -1});
+        for (qreal x = 0; x < rect.width(); x += 0.25) {
+            const int at = cells.runAt(rect, runs, style, Qt::AlignLeft, x);
+            if (at < 0)
+                continue;
+            if (spans[at].first < 0)
+                spans[at].first = x;
+            spans[at].second = x + 0.25;
+        }
+        QCOMPARE(spans.first().first, 0.0);
+        for (qsizetype i = 1; i < spans.size(); ++i)
+            QVERIFY2(std::abs(spans[i].first - spans[i - 1].second - 6) < 0.5,
+                     qPrintable(QStringLiteral("gap before run %1: %2").arg(i).arg(spans[i].first - spans[i - 1].second)));
     }
 
     // In the namespaces table: the marked name keeps its text and sort key, shows the marks

@@ -90,6 +90,8 @@ private slots:
         InspectorContent content = nodeInspector().content(&plain, context);
         QCOMPARE(nodeChips(content), QStringList{u"worker"_s});
         QCOMPARE(actionIds(content), (QStringList{u"yaml:YAML"_s, u"cordon:Cordon"_s, u"drain:Drain"_s}));
+        QCOMPARE(content.header.actions.at(1).tooltip, std::optional<QString>(u"Mark worker-1 unschedulable"_s));
+        QCOMPARE(content.header.actions.at(1).icon, std::optional<QString>(u"pause.fill"_s));
         QCOMPARE(content.header.statusDotColor->name().toUpper(), u"#F87171"_s);
 
         kube::Node busy = node(u"worker-1"_s);
@@ -123,6 +125,12 @@ private slots:
         for (const InspectorAction &action : content.header.actions)
             icons << action.icon.value_or(QString());
         QCOMPARE(icons, (QStringList{u"doc.text"_s, u"terminal"_s, u"play.fill"_s, u"arrow.down.circle"_s}));
+        // What each action says on hover.
+        QStringList tooltips;
+        for (const InspectorAction &action : content.header.actions)
+            tooltips << action.tooltip.value_or(u"-"_s);
+        QCOMPARE(tooltips, (QStringList{u"-"_s, u"Open debug shell on worker-1"_s, u"Mark worker-1 schedulable again"_s,
+                                        u"Evict workloads from worker-1"_s}));
         QCOMPARE(content.header.statusDotColor->name().toUpper(), u"#34C759"_s);
         // Cordon and drain are changes for the action service, never handlers of their own.
         QVERIFY(content.header.actions.at(2).change && !content.header.actions.at(2).handler);

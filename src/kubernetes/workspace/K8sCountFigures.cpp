@@ -23,15 +23,19 @@ Figure count(qint64 value, bool alert = false)
 
 std::optional<Figure> namespaceMarks(const NamespaceOperationalCounts &counts)
 {
+    // The name and its marks stand 6 apart, the marks from each other too.
+    constexpr quint8 markSpacing = 6;
     Figure marks;
     if (counts.unhealthyWorkloads >= 1) {
         marks.runs.append(
-            {QStringLiteral("exclamationmark.circle.fill"), kinds::cell::error, 100, K8sCellRun::symbol, 90});
+            {QStringLiteral("exclamationmark.circle.fill"), kinds::cell::error, 100, K8sCellRun::symbol, 90,
+             K8sCellStyle::regular, markSpacing});
         marks.runTooltips << QString::number(counts.unhealthyWorkloads) + QStringLiteral(" unhealthy workload(s)");
     }
     if (counts.quotaPressurePercent && *counts.quotaPressurePercent >= 0.95) {
         marks.runs.append(
-            {QStringLiteral("gauge.with.dots.needle.67percent"), kinds::cell::error, 100, K8sCellRun::symbol, 90});
+            {QStringLiteral("gauge.with.dots.needle.67percent"), kinds::cell::error, 100, K8sCellRun::symbol, 90,
+             K8sCellStyle::regular, markSpacing});
         marks.runTooltips << QStringLiteral("ResourceQuota at %1% utilisation")
                                  .arg(quotaFigure::percent(*counts.quotaPressurePercent));
     }

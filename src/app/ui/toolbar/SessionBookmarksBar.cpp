@@ -15,11 +15,17 @@
 #include "sessionlist/ui/TextPrompt.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
 
 namespace obre {
 
@@ -56,44 +62,76 @@ int SessionBookmarkFolderMenu::count() const
     return m_state ? int(membersOf(*m_state, m_group).size()) : 0;
 }
 
+namespace {
+
+constexpr int chipPaddingX = 7;
+constexpr int chipPaddingY = 3;
+constexpr int chipSpacing = 4;
+constexpr int iconSide = 10;
+
+// The count badge: the number with 4 points beside it and 1 above and below.
+QSizeF badgeSize(const QString &number)
+{
+    const QFontMetricsF metrics(chromeFont(9, QFont::Medium));
+    return {metrics.horizontalAdvance(number) + 8, metrics.height() + 2};
+}
+
+} // namespace
+
 QSize SessionBookmarkFolderMenu::sizeHint() const
 {
-    const int name = QFontMetrics(chromeFont(11, QFont::Medium)).horizontalAdvance(m_group);
-    const int badge = QFontMetrics(chromeFont(9, QFont::Medium)).horizontalAdvance(QString::number(count())) + 8;
-    return {7 + 10 + 4 + name + 4 + badge + 7, 22};
+    const QFontMetrics nameMetrics(chromeFont(11, QFont::Medium));
+    const QSizeF badge = badgeSize(QString::number(count()));
+    const int content = std::max({iconSide, nameMetrics.height(), int(std::ceil(badge.height()))});
+    return {chipPaddingX + iconSide + chipSpacing + nameMetrics.horizontalAdvance(m_group) + chipSpacing
+                + int(std::ceil(badge.width())) + chipPaddingX,
+            chipPaddingY + content + chipPaddingY};
+}
+
+QPainterPath SessionBookmarkFolderMenu::shape() const
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    return path;
+}
+
+// Clicks count inside the rounded chip only, not in the corners outside it.
+bool SessionBookmarkFolderMenu::hitButton(const QPoint &pos) const
+{
+    return shape().contains(QPointF(pos) + QPointF(0.5, 0.5));
 }
 
 void SessionBookmarkFolderMenu::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    const QPainterPath outline = shape();
     // The hover look fades in and out.
     const double hover = hoverAmount();
     if (hover > 0) {
-        painter.fillPath(shape, white(0.45 * hover));
+        painter.fillPath(outline, white(0.45 * hover));
         painter.setPen(QPen(white(0.35 * hover), 1));
-        painter.drawPath(shape);
+        painter.drawPath(outline);
     }
     const double opacity = 0.85 + 0.15 * hover;
-    int x = 7;
+    int x = chipPaddingX;
     const QString symbol = m_group == u"LOCAL" ? QStringLiteral("applelogo") : QStringLiteral("folder");
-    painter.drawPixmap(
-        QRect(x, (height() - 10) / 2, 10, 10),
-        Symbols::icon(symbol, hexColor(QStringLiteral("#B5BAC1"), opacity)).pixmap(QSize(10, 10), devicePixelRatioF()));
-    x += 14;
+    painter.drawPixmap(QRect(x, (height() - iconSide) / 2, iconSide, iconSide),
+                       Symbols::icon(symbol, hexColor(QStringLiteral("#B5BAC1"), opacity))
+                           .pixmap(QSize(iconSide, iconSide), devicePixelRatioF()));
+    x += iconSide + chipSpacing;
     const QFont nameFont = chromeFont(11, QFont::Medium);
     painter.setFont(nameFont);
     painter.setPen(hexColor(QStringLiteral("#E8E8E8"), opacity));
     const int nameWidth = QFontMetrics(nameFont).horizontalAdvance(m_group);
     painter.drawText(QRect(x, 0, nameWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, m_group);
-    x += nameWidth + 4;
+    x += nameWidth + chipSpacing;
     const QFont badgeFont = chromeFont(9, QFont::Medium);
     const QString number = QString::number(count());
-    const QRectF badge(x, (height() - 13) / 2.0, QFontMetrics(badgeFont).horizontalAdvance(number) + 8, 13);
+    const QSizeF badgeArea = badgeSize(number);
+    const QRectF badge(QPointF(x, (height() - badgeArea.height()) / 2.0), badgeArea);
     QPainterPath capsule;
-    capsule.addRoundedRect(badge, 6.5, 6.5);
+    capsule.addRoundedRect(badge, badge.height() / 2, badge.height() / 2);
     painter.fillPath(capsule, white(0.05 + 0.25 * hover));
     painter.setFont(badgeFont);
     painter.setPen(QColor(QStringLiteral("#6E6E6E")));
@@ -293,6 +331,22 @@ void SessionBookmarksBar::refresh()
         chip->show();
     }
     m_layout->addStretch(1);
+}
+
+// The strip only scrolls sideways: a wheel turned up or down moves it too, as a sideways turn would.
+void SessionBookmarksBar::wheelEvent(QWheelEvent *event)
+{
+    const QPoint angle = event->angleDelta();
+    if (std::abs(angle.y()) <= std::abs(angle.x())) {
+        QScrollArea::wheelEvent(event);
+        return;
+    }
+    const QPoint pixels = event->pixelDelta();
+    QWheelEvent sideways(event->position(), event->globalPosition(), QPoint(pixels.y(), pixels.x()),
+                         QPoint(angle.y(), angle.x()), event->buttons(), event->modifiers(), event->phase(),
+                         event->inverted(), event->source(), event->pointingDevice());
+    QCoreApplication::sendEvent(horizontalScrollBar(), &sideways);
+    event->setAccepted(sideways.isAccepted());
 }
 
 void SessionBookmarksBar::paintEvent(QPaintEvent *event)

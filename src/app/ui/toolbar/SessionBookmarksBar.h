@@ -3,6 +3,7 @@
 #include "platform/ui/Motion.h"
 
 #include <QAbstractButton>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -37,6 +38,7 @@ public:
     void deleteFolder();
 
 protected:
+    bool hitButton(const QPoint &pos) const override;
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -44,6 +46,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    QPainterPath shape() const;
     QPointer<AppState> m_state;
     QString m_group;
     bool m_hovered = false;
@@ -60,6 +63,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     QPointer<AppState> m_state;
