@@ -385,6 +385,8 @@ private slots:
         const QPoint pastTabs(runbookStrip->geometry().right() + 10, bar->height() / 2);
         QVERIFY2(qobject_cast<WindowDragRegion *>(bar->childAt(pastTabs)),
                  bar->childAt(pastTabs) ? bar->childAt(pastTabs)->metaObject()->className() : "nothing");
+        const QPoint beforeToggles(bar->bottomToggle()->geometry().left() - 2, bar->height() / 2);
+        QVERIFY(qobject_cast<WindowDragRegion *>(bar->childAt(beforeToggles)));
         QCOMPARE(bar->bottomToggle()->toolTip(), "Toggle Runbook bottom panel (Ctrl+J)");
         RunbookDrawerLayoutState &drawer = *state.services().runbookDrawerLayout;
         const bool bottom = drawer.isBottomPanelOpen();
