@@ -110,23 +110,25 @@ void SIEMSettings::removeCustomCA()
 
 QList<QSslCertificate> SIEMSettings::parseCertificates(const QByteArray &bytes)
 {
-    static const QByteArray begin = "-----BEGIN CERTIFICATE-----";
-    static const QByteArray end = "-----END CERTIFICATE-----";
+    static const QString begin = QStringLiteral("-----BEGIN CERTIFICATE-----");
+    static const QString end = QStringLiteral("-----END CERTIFICATE-----");
     QList<QSslCertificate> certificates;
     const QString text = QString::fromUtf8(bytes);
     const bool isText = text.toUtf8() == bytes;
-    if (isText && bytes.contains("BEGIN CERTIFICATE")) {
+    if (isText && text.contains(QLatin1String("BEGIN CERTIFICATE"))) {
         qsizetype from = 0;
         while (true) {
-            const qsizetype start = bytes.indexOf(begin, from);
+            const qsizetype start = text.indexOf(begin, from);
             if (start < 0)
                 break;
-            const qsizetype stop = bytes.indexOf(end, start + begin.size());
+            const qsizetype stop = text.indexOf(end, start + begin.size());
             if (stop < 0)
                 break;
-            QByteArray body = bytes.mid(start + begin.size(), stop - start - begin.size()).simplified();
-            body.replace(' ', QByteArray());
-            if (auto der = QByteArray::fromBase64Encoding(body, QByteArray::AbortOnBase64DecodingErrors);
+            // Every white-space and line-break character goes, not only ASCII's (a PEM pasted
+            // through a document can carry no-break spaces).
+            QString body = text.mid(start + begin.size(), stop - start - begin.size());
+            body.removeIf([](QChar c) { return c.isSpace(); });
+            if (auto der = QByteArray::fromBase64Encoding(body.toUtf8(), QByteArray::AbortOnBase64DecodingErrors);
                 der && !(*der).isEmpty()) {
                 QSslCertificate certificate(*der, QSsl::Der);
                 if (!certificate.isNull())

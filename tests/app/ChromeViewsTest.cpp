@@ -359,6 +359,13 @@ private slots:
 
         state.navigation().setSidebarSection(SidebarSection::tunnels);
         QCOMPARE(strip(), QString());
+        // Without a strip the whole stretch between the header slot and the toggles moves the window.
+        const int stretchFrom = bar->headerSlot()->geometry().right() + 1;
+        const int stretchTo = bar->bottomToggle()->geometry().left() - 1;
+        for (const int x : {stretchFrom + 2, (stretchFrom + stretchTo) / 2, stretchTo - 2}) {
+            const QWidget *hit = bar->childAt(QPoint(x, bar->height() / 2));
+            QVERIFY2(qobject_cast<const WindowDragRegion *>(hit), qPrintable(QString("%1 of %2..%3: %4").arg(x).arg(stretchFrom).arg(stretchTo).arg(hit ? hit->metaObject()->className() : "nothing")));
+        }
         QVERIFY(!bar->rightToggle()->isVisible());
         QVERIFY(bar->headerTools()->findChild<UtilButton *>("newTunnel"));
         QTest::mouseClick(bar->headerTools()->findChild<UtilButton *>("newTunnel"), Qt::LeftButton);
@@ -378,6 +385,8 @@ private slots:
         const QPoint pastTabs(runbookStrip->geometry().right() + 10, bar->height() / 2);
         QVERIFY2(qobject_cast<WindowDragRegion *>(bar->childAt(pastTabs)),
                  bar->childAt(pastTabs) ? bar->childAt(pastTabs)->metaObject()->className() : "nothing");
+        const QPoint beforeToggles(bar->bottomToggle()->geometry().left() - 2, bar->height() / 2);
+        QVERIFY(qobject_cast<WindowDragRegion *>(bar->childAt(beforeToggles)));
         QCOMPARE(bar->bottomToggle()->toolTip(), "Toggle Runbook bottom panel (Ctrl+J)");
         RunbookDrawerLayoutState &drawer = *state.services().runbookDrawerLayout;
         const bool bottom = drawer.isBottomPanelOpen();

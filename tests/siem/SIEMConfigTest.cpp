@@ -112,6 +112,9 @@ private slots:
         const QString caName = QSslCertificate(ca).subjectInfo(QSslCertificate::CommonName).join(',');
         const QByteArray body = ca.mid(ca.indexOf('\n') + 1, ca.indexOf("-----END") - ca.indexOf('\n') - 1);
 
+        QByteArray unicodeSpaces = ca;
+        unicodeSpaces.replace(unicodeSpaces.indexOf('\n', 30) + 8, 0, "\u00a0\u2028");
+        QTest::newRow("no-break space and line separator in a block") << unicodeSpaces << QStringList{caName};
         QTest::newRow("two blocks in file order") << ca + "\n" + other << QStringList{caName, "localhost"};
         QTest::newRow("damaged block skipped") << damaged + other << QStringList{"localhost"};
         QTest::newRow("BEGIN without END") << ca.left(ca.indexOf("-----END")) << QStringList{};

@@ -116,6 +116,8 @@ AppTitleBar::AppTitleBar(AppState &state, QWidget *parent)
 
     m_stripHolder = new QHBoxLayout;
     m_stripHolder->setSpacing(0);
+    m_striplessStretch = new WindowDragRegion(this);
+    m_stripHolder->addWidget(m_striplessStretch, 1);
     row->addLayout(m_stripHolder, 1);
     auto *spacer = new WindowDragRegion(this);
     spacer->setMinimumWidth(24);
@@ -193,6 +195,7 @@ void AppTitleBar::showStrip(TitleBarStrip strip)
     m_strip = view && views.hasContent(*view) ? views.make(*view, nullptr, this) : nullptr;
     if (m_strip)
         m_stripHolder->addWidget(m_strip, 1);
+    m_striplessStretch->setVisible(!m_strip);
 }
 
 void AppTitleBar::setDashboardToggle(std::function<bool()> isShown, std::function<void()> toggle)

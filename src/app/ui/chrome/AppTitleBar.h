@@ -54,6 +54,8 @@ private:
     QWidget *m_headerSlot;
     SidebarHeaderTools *m_tools;
     QHBoxLayout *m_stripHolder;
+    // Takes the strip's place in the sections that have none, so that stretch moves the window too.
+    QWidget *m_striplessStretch;
     QPointer<QWidget> m_strip;
     std::optional<TitleBarStrip> m_stripKind;
     UtilButton *m_bottomToggle;
