@@ -120,6 +120,8 @@ private slots:
         bridge.detach();
         bridge.detach();
         QCOMPARE(bridge.pendingCount(), 0);
+        bridge.receive(ready()); // a detached bridge hears nothing
+        QVERIFY(!bridge.isReady());
         bridge.attach(page.runner(), page.taker());
         bridge.receive(ready());
         QVERIFY(page.kinds.isEmpty()); // the commands from before the detach are gone

@@ -26,6 +26,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QtMath>
+
+#include <algorithm>
 
 using namespace obre;
 using namespace obre::test;
@@ -773,9 +776,28 @@ private slots:
         QCOMPARE(row(K8sResource::secrets)->height(), oneLine);
         const int twoLines = row(K8sResource::hpas)->height();
         QVERIFY(twoLines < 2 * oneLine);
+        // The rows hold their title's lines and their insets, at least their own height.
+        const auto lineHeight = [](const QWidget *r, qreal pixels) {
+            QFont font = r->font();
+            font.setPointSizeF(pixels * 0.75);
+            font.setWeight(QFont::Medium);
+            return QFontMetricsF(font).height();
+        };
+        QCOMPARE(oneLine, 32);
+        QCOMPARE(twoLines, std::max(32, 6 + qCeil(2 * lineHeight(row(K8sResource::hpas), 12)) + 6));
         saveShot(*w.panel, u"kubernetes-sidebar-narrow"_s);
         w.panel->resize(110, 900);
         QTRY_COMPARE(row(K8sResource::hpas)->height(), twoLines);
+        QTRY_VERIFY(std::ranges::any_of(w.panel->findChildren<K8sSectionHeaderRow *>(),
+                                        [](const QWidget *r) { return r->height() > 30; }));
+        for (const K8sSectionHeaderRow *header : w.panel->findChildren<K8sSectionHeaderRow *>()) {
+            QFont font = header->font();
+            font.setPointSizeF(12.5 * 0.75);
+            font.setWeight(QFont::DemiBold);
+            const int twoLineHeader = std::max(30, qCeil(2 * QFontMetricsF(font).height()));
+            QVERIFY2(header->height() == 30 || header->height() == twoLineHeader,
+                     qPrintable(title(header->section()) + u' ' + QString::number(header->height())));
+        }
 
         w.panel->resize(280, 900);
         QTRY_COMPARE(row(K8sResource::hpas)->height(), oneLine);

@@ -111,9 +111,13 @@ private slots:
         QVERIFY(rdp_bridge_frame_info(session.get(), &width, nullptr, nullptr, nullptr));
         QCOMPARE(width, 2u);
         std::vector<uint8_t> target(16);
+        session->frameNotifyArmed.store(false); // told of a paint, not yet read
         QCOMPARE(rdp_bridge_copy_frame(session.get(), target.data(), 15, nullptr, nullptr, nullptr), size_t(0));
+        QVERIFY(!session->frameNotifyArmed.load());
         QCOMPARE(rdp_bridge_copy_frame(session.get(), target.data(), 16, nullptr, nullptr, nullptr), size_t(16));
         QCOMPARE(target.back(), uint8_t(0xAB));
+        // Read in one call, the frame's next paint is told again.
+        QVERIFY(session->frameNotifyArmed.load());
     }
 
     // The desktop asked for at start: an initial size outside 640…8192 by 480…8192 gives

@@ -55,6 +55,10 @@
 #include <QSignalSpy>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QProcess>
 #include <QVariantAnimation>
 #include <QTimeZone>
 #include <tuple>
@@ -1103,6 +1107,31 @@ private slots:
         QVERIFY(fullScreenWindows().isEmpty());
     }
 
+    // Full screen takes the screen of the tab's own window, not always the primary one: seen in
+    // a second run of these tests on two screens.
+    void fullScreenTakesTheTabsScreen()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile config(dir.filePath(QStringLiteral("screens.json")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(R"({"screens":[{"name":"left","x":0,"y":0,"width":1280,"height":800,"logicalDpi":96},)"
+                     R"({"name":"right","x":1280,"y":0,"width":1000,"height":650,"logicalDpi":96}]})");
+        config.close();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config.fileName());
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("RDPFullScreenScreensTest")});
+        const bool finished = child.waitForFinished(120000);
+        if (!finished)
+            child.kill();
+        QVERIFY(finished);
+        const QByteArray output = child.readAllStandardOutput();
+        QVERIFY2(output.contains("PASS   : RDPFullScreenScreensTest::opensOnTheTabsScreen()"), output.constData());
+        QCOMPARE(child.exitCode(), 0);
+    }
+
     void desktopRepaintsOnlyWhatChangedAndFollowsItsSize()
     {
         auto owned = std::make_unique<FakeRDPDriver>();
@@ -1729,5 +1758,42 @@ private slots:
 };
 
 OBRE_TEST(RDPTabViewTest)
+
+// Run by RDPTabViewTest::fullScreenTakesTheTabsScreen with two screens; skipped with one.
+class RDPFullScreenScreensTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensOnTheTabsScreen()
+    {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        if (screens.size() < 2)
+            QSKIP("needs two screens");
+        QScreen *other = screens.at(0) == QGuiApplication::primaryScreen() ? screens.at(1) : screens.at(0);
+        TabRig rig;
+        rig.open();
+        rig.view->windowHandle()->setScreen(other);
+        rig.view->move(other->geometry().topLeft() + QPoint(20, 20));
+        QCOMPARE(rig.view->screen(), other);
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(K::connected));
+        QPushButton *button = rig.find<QPushButton>(QStringLiteral("RDPFullScreenButton"));
+        QVERIFY(button);
+        button->click();
+        const auto shown = [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *found = qobject_cast<RDPFullScreenWindow *>(top); found && found->isVisible())
+                    return found;
+            return static_cast<RDPFullScreenWindow *>(nullptr);
+        };
+        QTRY_VERIFY(shown());
+        RDPFullScreenWindow *window = shown();
+        QCOMPARE(window->screen(), other);
+        QCOMPARE(window->geometry(), other->geometry());
+        window->close();
+    }
+};
+
+OBRE_TEST(RDPFullScreenScreensTest)
 
 #include "RDPTabViewTest.moc"

@@ -111,6 +111,9 @@ void EditorBridge::deliver(const OutboundCommand &command)
 
 void EditorBridge::receive(const QVariant &body)
 {
+    // Detached, the bridge is no longer the page's listener: what the page posts goes unheard.
+    if (!m_attached)
+        return;
     m_inbound.append(readInboundMessage(body));
     if (!m_taking)
         processInbound();

@@ -54,8 +54,8 @@ public:
 
     // Evaluated now when the page listens, held back before that, dropped when detached.
     void send(const OutboundCommand &command);
-    // One message body the page posted. Events reach the handlers in the order posted; one
-    // naming a held text waits, with those after it, until the text is taken.
+    // One message body the page posted; unheard while detached. Events reach the handlers in
+    // the order posted; one naming a held text waits, with those after it, until the text is taken.
     void receive(const QVariant &body);
     // The page is loading again (a reload, or after its process died): what is sent from now
     // waits for the new page's ready message instead of reaching a page that cannot run it.

@@ -100,7 +100,7 @@ void rdp_bridge_monitor_layout_size(uint32_t wanted_width, uint32_t wanted_heigh
 int rdp_bridge_get_desktop_size(rdp_bridge_session *session, uint32_t *width, uint32_t *height);
 
 // Frames. The frame callback is called once per batch of paints: after it, the bridge calls it
-// again only once the caller copied the frame (rdp_bridge_copy_frame_damage).
+// again only once the caller copied the frame (rdp_bridge_copy_frame or _damage).
 void rdp_bridge_set_event_callback(rdp_bridge_session *session, rdp_bridge_frame_fn callback, void *user);
 int rdp_bridge_frame_info(rdp_bridge_session *session, uint32_t *width, uint32_t *height, uint32_t *stride,
                           uint64_t *counter);

@@ -839,6 +839,8 @@ size_t rdp_bridge_copy_frame(rdp_bridge_session *s, uint8_t *destination, size_t
         *height = uint32_t(s->frameHeight);
     if (stride)
         *stride = s->frameStride;
+    // A reader of the whole frame hears of the next paint as well.
+    s->frameNotifyArmed.store(true);
     return size;
 }
 

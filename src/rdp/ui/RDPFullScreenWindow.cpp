@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace obre {
 
@@ -44,8 +45,11 @@ RDPFullScreenWindow::~RDPFullScreenWindow()
     stopKeyMonitor();
 }
 
-QScreen *RDPFullScreenWindow::targetScreen()
+QScreen *RDPFullScreenWindow::targetScreen(const QWidget *owner)
 {
+    if (owner && owner->window()->windowHandle())
+        if (QScreen *own = owner->window()->windowHandle()->screen())
+            return own;
     if (QScreen *primary = QGuiApplication::primaryScreen())
         return primary;
     const QList<QScreen *> screens = QGuiApplication::screens();

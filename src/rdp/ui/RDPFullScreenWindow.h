@@ -26,8 +26,9 @@ public:
 
     RDPFullScreenContent *content() const { return m_content; }
 
-    // The screen full screen takes: the primary one, else the first; none without a screen.
-    static QScreen *targetScreen();
+    // The screen full screen takes: the one `owner`'s window is on (the window the button was
+    // pressed in), else the primary one, else the first; none without a screen.
+    static QScreen *targetScreen(const QWidget *owner = nullptr);
     // Whether a key press is the one that leaves full screen: F with Control and Shift, other
     // modifiers allowed.
     static bool isExitChord(const QKeyEvent &key);

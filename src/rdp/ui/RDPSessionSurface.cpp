@@ -750,7 +750,7 @@ void RDPSessionSurface::enterFullScreen()
     if (m_fullScreen || !m_desktop || !m_engine || m_engine->state().state != Case::connected)
         return;
     // Without a screen there is nothing to fill: the tab stays as it is.
-    QScreen *screen = RDPFullScreenWindow::targetScreen();
+    QScreen *screen = RDPFullScreenWindow::targetScreen(this);
     if (!screen)
         return;
     QWidget *area = m_desktop->parentWidget();

@@ -368,9 +368,10 @@ qreal K8sSectionHeaderRow::titleWidth(int rowWidth, qsizetype count) const
     return std::max<qreal>(0, rowWidth - 10 - capsule - 6 - 47);
 }
 
+// The title's lines, centred, with at least the row's own height.
 int K8sSectionHeaderRow::heightOf(qsizetype lines) const
 {
-    return 30 + qCeil(QFontMetricsF(titleFont()).height() * qreal(lines - 1));
+    return std::max(30, qCeil(QFontMetricsF(titleFont()).height() * qreal(lines)));
 }
 
 int K8sSectionHeaderRow::heightFor(int width) const
@@ -445,9 +446,10 @@ qreal K8sResourceItemRow::titleWidth(int rowWidth, qsizetype count) const
     return std::max<qreal>(0, rowWidth - 10 - capsule - 4 - 33);
 }
 
+// The title's lines with 6 above and below, and at least the row's own height.
 int K8sResourceItemRow::heightOf(qsizetype lines) const
 {
-    return 32 + qCeil(QFontMetricsF(titleFont()).height() * qreal(lines - 1));
+    return std::max(32, 6 + qCeil(QFontMetricsF(titleFont()).height() * qreal(lines)) + 6);
 }
 
 int K8sResourceItemRow::heightFor(int width) const
@@ -522,9 +524,10 @@ qreal K8sFlatNavRow::titleWidth(int rowWidth, qsizetype count) const
     return std::max<qreal>(0, rowWidth - 10 - capsule - 6 - 47);
 }
 
+// The blank line, then the title's lines centred in a row at least 28 high.
 int K8sFlatNavRow::heightOf(qsizetype lines) const
 {
-    return 6 + 28 + qCeil(QFontMetricsF(titleFont()).height() * qreal(lines - 1));
+    return 6 + std::max(28, qCeil(QFontMetricsF(titleFont()).height() * qreal(lines)));
 }
 
 int K8sFlatNavRow::heightFor(int width) const

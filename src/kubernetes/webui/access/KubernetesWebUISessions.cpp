@@ -122,7 +122,9 @@ std::optional<QUuid> KubernetesWebUISessions::open(const kube::Ingress &ingress,
         error(QStringLiteral("[webui.open] cluster not found id=") + shortId(clusterId));
         return std::nullopt;
     }
-    // The cluster's saved exposure is what the address is derived from, as it is stored.
+    // The cluster's saved exposure is what the address is derived from, as it is stored: it is
+    // the operator's own setting, and a fixed HTTPS port 30443 put in its place would send every
+    // cluster whose ingress does not listen there to an address that never answers.
     info(QStringLiteral("[webui.resolve] ingress=%1/%2 cluster=%3 preferFallback=%4")
              .arg(namespaceOf(ingress), nameOf(ingress), cluster->contextName,
                   preferFallback ? QStringLiteral("true") : QStringLiteral("false")));
