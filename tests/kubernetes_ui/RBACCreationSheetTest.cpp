@@ -5,6 +5,7 @@
 
 #include "kubernetes/ui/rbac/RBACCreationSheet.h"
 #include "kubernetes/ui/rbac/RBACPickers.h"
+#include "kubernetes/ui/rbac/RBACSheetFrame.h"
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 #include "kubernetes/workspace/K8sOperations.h"
 
@@ -382,6 +383,33 @@ private slots:
         QCOMPARE(relists, 1);
         QCOMPARE(applied.size(), 2);
         QVERIFY(previewed.isEmpty());
+    }
+
+    // A failure too long for the banner shows its first three lines, the last one cut at its
+    // end; the banner is as tall as those three lines.
+    void aLongFailureShowsItsFirstThreeLines()
+    {
+        RBACSheetFrame sheet(QStringLiteral("link"), QStringLiteral("Create RoleBinding"), 520);
+        QString message;
+        for (int i = 1; i <= 12; ++i)
+            message += QStringLiteral("line%1 of the refusal that the cluster sent back ").arg(i);
+        sheet.showFailure(message.trimmed());
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCoreApplication::processEvents();
+        saveShot(sheet, QStringLiteral("rbac-sheet-long-failure"));
+        QCOMPARE(sheet.failureText(), message.trimmed());
+        auto *banner = sheet.findChild<QLabel *>(QStringLiteral("RBACSheetBannerText"));
+        QVERIFY(banner);
+        const QStringList shown = banner->text().split(u'\n');
+        QCOMPARE(shown.size(), 3);
+        QVERIFY2(shown.first().startsWith(QStringLiteral("line1 of the refusal")), qPrintable(shown.first()));
+        QVERIFY2(shown.last().endsWith(QChar(0x2026)), qPrintable(shown.last()));
+        QVERIFY(banner->height() >= 3 * banner->fontMetrics().lineSpacing());
+
+        // A short one stands whole on its line.
+        sheet.showFailure(QStringLiteral("kubectl exited 1"));
+        QCOMPARE(banner->text(), QStringLiteral("kubectl exited 1"));
     }
 
     // The subjects' own sections are headed like every other section of the sheet.

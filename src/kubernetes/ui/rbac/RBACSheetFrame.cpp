@@ -1,6 +1,7 @@
 #include "kubernetes/ui/rbac/RBACSheetFrame.h"
 
 #include "platform/ui/DesignFont.h"
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/HairlineRule.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
@@ -97,11 +98,17 @@ RBACSheetFrame::RBACSheetFrame(const QString &symbol, const QString &title, int 
     auto *bannerRow = new QHBoxLayout;
     bannerRow->setContentsMargins(16, 10, 16, 10);
     bannerRow->setSpacing(8);
-    bannerRow->addWidget(sheetParts::symbol(u"xmark.circle.fill"_s, u"#F87171"_s, 11), 0, Qt::AlignTop);
-    m_bannerText = sheetParts::text(QString(), 11, u"#F87171"_s);
-    m_bannerText->setWordWrap(true);
-    m_bannerText->setTextFormat(Qt::PlainText);
-    m_bannerText->setMaximumHeight(m_bannerText->fontMetrics().lineSpacing() * 3 + 2); // three lines at most
+    bannerRow->addWidget(sheetParts::symbol(u"xmark.circle.fill"_s, u"#F87171"_s, 11));
+    // Three lines at most, from the message's start: the last one cut at its end.
+    m_bannerText = new FittedLabel(QString(), 3);
+    m_bannerText->setObjectName(u"RBACSheetBannerText"_s);
+    QFont bannerFont = m_bannerText->font();
+    bannerFont.setPixelSize(11);
+    m_bannerText->setFont(bannerFont);
+    m_bannerText->setStyleSheet(u"color: #F87171; background: transparent; border: none;"_s);
+    QSizePolicy bannerPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bannerPolicy.setHeightForWidth(true);
+    m_bannerText->setSizePolicy(bannerPolicy);
     bannerRow->addWidget(m_bannerText, 1);
     bannerColumn->addLayout(bannerRow);
     bannerColumn->addWidget(divider());
@@ -263,7 +270,7 @@ void RBACSheetFrame::setApplying(bool applying)
 
 void RBACSheetFrame::showFailure(const QString &message)
 {
-    m_bannerText->setText(message);
+    m_bannerText->setFullText(message);
     m_banner->show();
 }
 
@@ -279,7 +286,7 @@ void RBACSheetFrame::keyPressEvent(QKeyEvent *event)
 
 QString RBACSheetFrame::failureText() const
 {
-    return m_banner->isHidden() ? QString() : m_bannerText->text();
+    return m_banner->isHidden() ? QString() : m_bannerText->fullText();
 }
 
 } // namespace obre

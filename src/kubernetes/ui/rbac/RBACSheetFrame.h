@@ -9,6 +9,8 @@ class QWidget;
 
 namespace obre {
 
+class FittedLabel;
+
 // The frame the creation sheets share: a header with the symbol, the title and a close button,
 // a scrolling form of sections, the failure banner of the last apply, and a footer with
 // "Cancel", "Preview YAML" and "Create" ("Creating…" while an apply runs).
@@ -56,7 +58,7 @@ private:
     QVBoxLayout *m_form = nullptr;
     QWidget *m_scroll = nullptr;
     QWidget *m_banner = nullptr;
-    QLabel *m_bannerText = nullptr;
+    FittedLabel *m_bannerText = nullptr;
     QPushButton *m_preview = nullptr;
     QPushButton *m_create = nullptr;
     QWidget *m_creating = nullptr;
