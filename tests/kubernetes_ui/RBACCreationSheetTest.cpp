@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -410,6 +411,35 @@ private slots:
         // A short one stands whole on its line.
         sheet.showFailure(QStringLiteral("kubectl exited 1"));
         QCOMPARE(banner->text(), QStringLiteral("kubectl exited 1"));
+    }
+
+    // The name field's outline is half a point: a pixel at half the colour's strength, red
+    // while its section shows a message.
+    void theNameFieldIsOutlinedByHalfAPoint()
+    {
+        QWidget host;
+        QPalette black = host.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        host.setPalette(black);
+        host.setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(&host);
+        auto *plain = new QLineEdit;
+        plain->setStyleSheet(RBACSheetFrame::textFieldStyle(false));
+        auto *invalid = new QLineEdit;
+        invalid->setStyleSheet(RBACSheetFrame::textFieldStyle(true));
+        column->addWidget(plain);
+        column->addWidget(invalid);
+        host.resize(300, 120);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QImage shot = host.grab().toImage();
+        const auto topEdge = [&](QWidget *field) { return shot.pixelColor(field->mapTo(&host, QPoint(field->width() / 2, 0))); };
+        // Red at 0.55 halved over the dark ground; at a whole point it would be twice as strong.
+        const QColor red = topEdge(invalid);
+        QVERIFY2(red.red() >= qRound(0.22 * 255) && red.red() <= qRound(0.36 * 255), qPrintable(red.name()));
+        // White at 0.07 halved: barely above the field's own ground of white at 0.06.
+        const QColor faint = topEdge(plain);
+        QVERIFY2(faint.green() <= qRound(0.09 * 255), qPrintable(faint.name()));
     }
 
     // The subjects' own sections are headed like every other section of the sheet.

@@ -209,9 +209,10 @@ QPushButton *RBACSheetFrame::flatButton(const QString &objectName)
 
 QString RBACSheetFrame::textFieldStyle(bool invalid)
 {
+    // Half a point: one pixel at half the colour's strength.
     return u"QLineEdit { background: rgba(255,255,255,0.06); color: #E8E8E8; font-size: 12px;"
            " border-radius: 6px; padding: 8px 9px; border: 1px solid %1; }"_s.arg(
-               invalid ? u"rgba(248,113,113,0.55)"_s : u"rgba(255,255,255,0.07)"_s);
+               invalid ? u"rgba(248,113,113,0.275)"_s : u"rgba(255,255,255,0.035)"_s);
 }
 
 QWidget *RBACSheetFrame::hairlineCaption(QWidget *middle)

@@ -30,7 +30,7 @@ public:
 
     // A borderless button on a clear background, for labels drawn in its own layout.
     static QPushButton *flatButton(const QString &objectName);
-    // The style of a sheet's text field, outlined red while its section shows a message.
+    // The style of a sheet's text field, outlined by half a point, red while its section shows a message.
     static QString textFieldStyle(bool invalid);
     // A caption between two hairlines that share the width left over.
     static QWidget *hairlineCaption(QWidget *middle);
