@@ -3,6 +3,7 @@
 #include "platform/ui/DesignFont.h"
 #include "platform/ui/FittedLabel.h"
 #include "platform/ui/HairlineRule.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -146,11 +146,8 @@ RBACSheetFrame::RBACSheetFrame(const QString &symbol, const QString &title, int 
     auto *creating = new QHBoxLayout(m_creating);
     creating->setContentsMargins(12, 7, 12, 7);
     creating->setSpacing(6);
-    auto *spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setFixedSize(24, 6);
-    spinner->setTextVisible(false);
-    creating->addWidget(spinner);
+    // The small turning mark at 0.65 of its size.
+    creating->addWidget(new ProgressArc(10, 8, QColor(u"#A0A0A0"_s), 80));
     creating->addWidget(sheetParts::text(u"Creating\u2026"_s, 12, u"#6E6E6E"_s));
     m_creating->hide();
     footer->addWidget(m_creating);
