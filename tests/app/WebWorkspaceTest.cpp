@@ -472,6 +472,11 @@ private slots:
             return line.startsWith(QLatin1StringView("[web.debug] didReceive challenge"));
         });
         QVERIFY(asked != told.cend());
+        // Holding answers an older challenge only when one waits: no release is told for the first.
+        qsizetype releases = 0;
+        for (const DiagnosticLine &line : diagnostics.lines())
+            releases += line.tag == QLatin1StringView("TLS-CRASH-DIAG-R01") ? 1 : 0;
+        QCOMPARE(releases, told.filter(QStringLiteral("discarding stale held handler")).size());
         QVERIFY2(asked->contains(QStringLiteral(" method=NSURLAuthenticationMethodServerTrust host=") + where
                                  + QStringLiteral(" port=%1 protocol=https realm=nil hasTrust=true hasSender=true "
                                                   "previousFailureCount=0").arg(server->port())),

@@ -16,6 +16,8 @@
 #include "platform/ui/HoverHighlight.h"
 #include "platform/ui/Symbols.h"
 
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QFile>
 
 #include <QLabel>
@@ -172,6 +174,33 @@ private slots:
         QCOMPARE(bare.nameText(), QString());
         QCOMPARE(bare.namespaceText(), u"default"_s);
         QCOMPARE(bare.ageText(), u"—"_s);
+    }
+
+    // The row is as high as the tables' rows, and the pointer anywhere on it, its side margins
+    // included, lights the whole row until it leaves.
+    void rowLightsUnderThePointer()
+    {
+        kube::CustomResourceDefinition crd;
+        crd.spec = kube::CRDSpec{};
+        crd.spec->scope = u"Namespaced"_s;
+        DynamicResource resource;
+        resource.metadata = kube::ObjectMeta{};
+        resource.metadata->name = u"blue"_s;
+        DynamicResourceRow row(resource, crd, {});
+        row.resize(500, row.height());
+        QCOMPARE(row.height(), 36);
+        const QColor hover(0x2E, 0x2E, 0x2E);
+        const auto pixel = [&row](int x) { return row.grab().toImage().pixelColor(x, row.height() / 2); };
+        QVERIFY(pixel(3) != hover);
+        QEnterEvent enter(QPointF(3, 18), QPointF(3, 18), QPointF(3, 18));
+        QCoreApplication::sendEvent(&row, &enter);
+        QVERIFY(row.isHovered());
+        QCOMPARE(pixel(3), hover);
+        QCOMPARE(pixel(row.width() - 3), hover);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(&row, &leave);
+        QVERIFY(!row.isHovered());
+        QVERIFY(pixel(3) != hover);
     }
 
     // The filter keeps a group whose name matches with all its definitions, and of the others

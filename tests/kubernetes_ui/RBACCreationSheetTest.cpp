@@ -5,6 +5,7 @@
 
 #include "kubernetes/ui/rbac/RBACCreationSheet.h"
 #include "kubernetes/ui/rbac/RBACPickers.h"
+#include "kubernetes/ui/rbac/RBACSheetFrame.h"
 #include "kubernetes/ui/rbac/RBACTokenizedInput.h"
 #include "kubernetes/workspace/K8sOperations.h"
 
@@ -19,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -382,6 +384,62 @@ private slots:
         QCOMPARE(relists, 1);
         QCOMPARE(applied.size(), 2);
         QVERIFY(previewed.isEmpty());
+    }
+
+    // A failure too long for the banner shows its first three lines, the last one cut at its
+    // end; the banner is as tall as those three lines.
+    void aLongFailureShowsItsFirstThreeLines()
+    {
+        RBACSheetFrame sheet(QStringLiteral("link"), QStringLiteral("Create RoleBinding"), 520);
+        QString message;
+        for (int i = 1; i <= 12; ++i)
+            message += QStringLiteral("line%1 of the refusal that the cluster sent back ").arg(i);
+        sheet.showFailure(message.trimmed());
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&sheet));
+        QCoreApplication::processEvents();
+        saveShot(sheet, QStringLiteral("rbac-sheet-long-failure"));
+        QCOMPARE(sheet.failureText(), message.trimmed());
+        auto *banner = sheet.findChild<QLabel *>(QStringLiteral("RBACSheetBannerText"));
+        QVERIFY(banner);
+        const QStringList shown = banner->text().split(u'\n');
+        QCOMPARE(shown.size(), 3);
+        QVERIFY2(shown.first().startsWith(QStringLiteral("line1 of the refusal")), qPrintable(shown.first()));
+        QVERIFY2(shown.last().endsWith(QChar(0x2026)), qPrintable(shown.last()));
+        QVERIFY(banner->height() >= 3 * banner->fontMetrics().lineSpacing());
+
+        // A short one stands whole on its line.
+        sheet.showFailure(QStringLiteral("kubectl exited 1"));
+        QCOMPARE(banner->text(), QStringLiteral("kubectl exited 1"));
+    }
+
+    // The name field's outline is half a point: a pixel at half the colour's strength, red
+    // while its section shows a message.
+    void theNameFieldIsOutlinedByHalfAPoint()
+    {
+        QWidget host;
+        QPalette black = host.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        host.setPalette(black);
+        host.setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(&host);
+        auto *plain = new QLineEdit;
+        plain->setStyleSheet(RBACSheetFrame::textFieldStyle(false));
+        auto *invalid = new QLineEdit;
+        invalid->setStyleSheet(RBACSheetFrame::textFieldStyle(true));
+        column->addWidget(plain);
+        column->addWidget(invalid);
+        host.resize(300, 120);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const QImage shot = host.grab().toImage();
+        const auto topEdge = [&](QWidget *field) { return shot.pixelColor(field->mapTo(&host, QPoint(field->width() / 2, 0))); };
+        // Red at 0.55 halved over the dark ground; at a whole point it would be twice as strong.
+        const QColor red = topEdge(invalid);
+        QVERIFY2(red.red() >= qRound(0.22 * 255) && red.red() <= qRound(0.36 * 255), qPrintable(red.name()));
+        // White at 0.07 halved: barely above the field's own ground of white at 0.06.
+        const QColor faint = topEdge(plain);
+        QVERIFY2(faint.green() <= qRound(0.09 * 255), qPrintable(faint.name()));
     }
 
     // The subjects' own sections are headed like every other section of the sheet.

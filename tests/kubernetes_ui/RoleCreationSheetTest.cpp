@@ -241,6 +241,8 @@ private slots:
         auto *creating = sheet.findChild<QWidget *>(QStringLiteral("RBACCreating"));
         QVERIFY(creating && creating->isVisibleTo(&sheet));
         QCOMPARE(applied.size(), 1);
+        QCoreApplication::processEvents();
+        saveShot(*creating, QStringLiteral("rbac-role-sheet-creating"));
 
         QVERIFY(sheet.nameField()->isEnabled() && sheet.addRuleButton()->isEnabled());
         sheet.addRuleButton()->click();

@@ -52,7 +52,7 @@ std::optional<QStringList> wholeLines(const QString &text, const QFont &font, in
 FittedLabel::FittedLabel(const QString &text, int maxLines, QWidget *parent)
     : QLabel(parent)
     , m_full(text)
-    , m_maxLines(std::clamp(maxLines, 1, 2))
+    , m_maxLines(std::max(maxLines, 1))
 {
     setTextFormat(Qt::PlainText);
     setText(text);
@@ -96,9 +96,7 @@ FittedLabel::Fit FittedLabel::fitTo(int width) const
     }
     if (std::optional<QStringList> lines = wholeLines(m_full, floor, width, m_maxLines))
         return {floor, *lines};
-    if (m_maxLines == 1)
-        return {floor, {QFontMetricsF(floor).elidedText(m_full, Qt::ElideRight, width)}};
-    return {floor, twoLineText(m_full, floor, width)};
+    return {floor, limitedLines(m_full, floor, width, m_maxLines)};
 }
 
 void FittedLabel::relayout()

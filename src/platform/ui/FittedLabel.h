@@ -6,10 +6,10 @@
 
 namespace obre {
 
-// A text on one or two lines at the width its layout gives it. A label made to shrink draws
-// it at the largest pixel size that fits it whole, down to its floor; at the floor two lines
-// break between words where they can and anywhere otherwise, and the last line is cut at its
-// end when the rest still does not fit. A label not made to shrink keeps its own font.
+// A text on at most its number of lines at the width its layout gives it. A label made to
+// shrink draws it at the largest pixel size that fits it whole, down to its floor; at the floor
+// the lines break between words where they can and anywhere otherwise, and the last line is
+// cut at its end when the rest still does not fit. A label not made to shrink keeps its own font.
 class FittedLabel : public QLabel {
 public:
     FittedLabel(const QString &text, int maxLines, QWidget *parent = nullptr);

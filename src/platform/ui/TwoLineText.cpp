@@ -29,13 +29,27 @@ std::pair<QString, QString> firstLineAndRest(const QString &text, const QFont &f
 
 QStringList twoLineText(const QString &text, const QFont &font, qreal width)
 {
+    return limitedLines(text, font, width, 2);
+}
+
+QStringList limitedLines(const QString &text, const QFont &font, qreal width, int maxLines)
+{
     const QFontMetricsF metrics(font);
-    if (width <= 0 || metrics.horizontalAdvance(text) <= width)
+    if (width <= 0)
         return {text};
-    const auto [first, rest] = firstLineAndRest(text, font, width);
-    if (rest.isEmpty())
-        return {text};
-    return {first, metrics.elidedText(rest, Qt::ElideRight, width)};
+    QStringList lines;
+    QString left = text;
+    while (true) {
+        if (metrics.horizontalAdvance(left) <= width)
+            return lines << left;
+        if (lines.size() + 1 >= maxLines)
+            return lines << metrics.elidedText(left, Qt::ElideRight, width);
+        auto [first, rest] = firstLineAndRest(left, font, width);
+        if (rest.isEmpty())
+            return lines << left;
+        lines << first;
+        left = std::move(rest);
+    }
 }
 
 QStringList twoLineMiddleText(const QString &text, const QFont &font, qreal width)

@@ -9,6 +9,8 @@ namespace obre {
 // between words where it can and anywhere otherwise, the second cut at its end when the rest
 // does not fit. A third line is never made.
 QStringList twoLineText(const QString &text, const QFont &font, qreal width);
+// The same in at most `maxLines` lines (one at least), the last cut at its end.
+QStringList limitedLines(const QString &text, const QFont &font, qreal width, int maxLines);
 // The same lines, but a text too long for two loses its middle instead of its end: its start
 // and its end stay, "…" between them.
 QStringList twoLineMiddleText(const QString &text, const QFont &font, qreal width);

@@ -400,10 +400,12 @@ void WebPageHost::onCertificateError(const QWebEngineCertificateError &engineErr
     }
     diagnostic(u"web.tls", u"\nhost=%1\nreason=%2\ntrusted=false"_s.arg(where, tlsFailureCategories.toRaw(failure.category)));
     diagnostic(u"web.debug", u"challenge HELD (awaiting operator decision) tab=%1 host=%2"_s.arg(tab(), where));
-    // A newer failure replaces an older one still waiting: that one is refused.
-    if (m_state.holdsTLSChallenge())
+    // A newer failure replaces an older one still waiting: that one is refused. With none
+    // waiting there is nothing to answer, and the release's steps are not told.
+    if (m_state.holdsTLSChallenge()) {
         diagnostic(u"web.debug", u"discarding stale held handler tab="_s + tab());
-    m_state.releaseHeldTLSChallenge(AuthChallengeDisposition::cancelAuthenticationChallenge);
+        m_state.releaseHeldTLSChallenge(AuthChallengeDisposition::cancelAuthenticationChallenge);
+    }
     const bool overridable = error.isOverridable();
     m_state.holdTLSChallenge([error, overridable](AuthChallengeDisposition disposition,
                                                   std::optional<ServerTrustCredential>) mutable {

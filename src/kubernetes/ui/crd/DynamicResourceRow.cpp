@@ -103,7 +103,7 @@ void DynamicResourceRow::paintEvent(QPaintEvent *)
     if (!m_hovered)
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x2E, 0x2E, 0x2E));
+    painter.fillRect(rect(), QColor::fromRgb(K8sRowStyle::hoverBackground));
 }
 
 } // namespace obre

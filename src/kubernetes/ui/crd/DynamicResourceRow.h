@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kubernetes/ui/workspace/K8sCellPainter.h"
 #include "kubernetes/workspace/CustomResourceValues.h"
 
 #include <QWidget>
@@ -16,8 +17,9 @@ namespace obre {
 class DynamicResourceRow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int rowHeight = 36;
-    static constexpr int sidePadding = 14;
+    // The metrics of the resource tables' rows.
+    static constexpr int rowHeight = K8sRowStyle::rowHeight;
+    static constexpr int sidePadding = K8sRowStyle::horizontalPadding;
     static constexpr int namespaceWidth = 120;
     static constexpr int ageWidth = 60;
 

@@ -1,7 +1,9 @@
 #include "kubernetes/ui/rbac/RBACSheetFrame.h"
 
 #include "platform/ui/DesignFont.h"
+#include "platform/ui/FittedLabel.h"
 #include "platform/ui/HairlineRule.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/SheetParts.h"
 #include "platform/ui/Symbols.h"
 
@@ -9,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -97,11 +98,17 @@ RBACSheetFrame::RBACSheetFrame(const QString &symbol, const QString &title, int 
     auto *bannerRow = new QHBoxLayout;
     bannerRow->setContentsMargins(16, 10, 16, 10);
     bannerRow->setSpacing(8);
-    bannerRow->addWidget(sheetParts::symbol(u"xmark.circle.fill"_s, u"#F87171"_s, 11), 0, Qt::AlignTop);
-    m_bannerText = sheetParts::text(QString(), 11, u"#F87171"_s);
-    m_bannerText->setWordWrap(true);
-    m_bannerText->setTextFormat(Qt::PlainText);
-    m_bannerText->setMaximumHeight(m_bannerText->fontMetrics().lineSpacing() * 3 + 2); // three lines at most
+    bannerRow->addWidget(sheetParts::symbol(u"xmark.circle.fill"_s, u"#F87171"_s, 11));
+    // Three lines at most, from the message's start: the last one cut at its end.
+    m_bannerText = new FittedLabel(QString(), 3);
+    m_bannerText->setObjectName(u"RBACSheetBannerText"_s);
+    QFont bannerFont = m_bannerText->font();
+    bannerFont.setPixelSize(11);
+    m_bannerText->setFont(bannerFont);
+    m_bannerText->setStyleSheet(u"color: #F87171; background: transparent; border: none;"_s);
+    QSizePolicy bannerPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bannerPolicy.setHeightForWidth(true);
+    m_bannerText->setSizePolicy(bannerPolicy);
     bannerRow->addWidget(m_bannerText, 1);
     bannerColumn->addLayout(bannerRow);
     bannerColumn->addWidget(divider());
@@ -139,11 +146,8 @@ RBACSheetFrame::RBACSheetFrame(const QString &symbol, const QString &title, int 
     auto *creating = new QHBoxLayout(m_creating);
     creating->setContentsMargins(12, 7, 12, 7);
     creating->setSpacing(6);
-    auto *spinner = new QProgressBar;
-    spinner->setRange(0, 0);
-    spinner->setFixedSize(24, 6);
-    spinner->setTextVisible(false);
-    creating->addWidget(spinner);
+    // The small turning mark at 0.65 of its size.
+    creating->addWidget(new ProgressArc(10, 8, QColor(u"#A0A0A0"_s), 80));
     creating->addWidget(sheetParts::text(u"Creating\u2026"_s, 12, u"#6E6E6E"_s));
     m_creating->hide();
     footer->addWidget(m_creating);
@@ -202,9 +206,10 @@ QPushButton *RBACSheetFrame::flatButton(const QString &objectName)
 
 QString RBACSheetFrame::textFieldStyle(bool invalid)
 {
+    // Half a point: one pixel at half the colour's strength.
     return u"QLineEdit { background: rgba(255,255,255,0.06); color: #E8E8E8; font-size: 12px;"
            " border-radius: 6px; padding: 8px 9px; border: 1px solid %1; }"_s.arg(
-               invalid ? u"rgba(248,113,113,0.55)"_s : u"rgba(255,255,255,0.07)"_s);
+               invalid ? u"rgba(248,113,113,0.275)"_s : u"rgba(255,255,255,0.035)"_s);
 }
 
 QWidget *RBACSheetFrame::hairlineCaption(QWidget *middle)
@@ -263,7 +268,7 @@ void RBACSheetFrame::setApplying(bool applying)
 
 void RBACSheetFrame::showFailure(const QString &message)
 {
-    m_bannerText->setText(message);
+    m_bannerText->setFullText(message);
     m_banner->show();
 }
 
@@ -279,7 +284,7 @@ void RBACSheetFrame::keyPressEvent(QKeyEvent *event)
 
 QString RBACSheetFrame::failureText() const
 {
-    return m_banner->isHidden() ? QString() : m_bannerText->text();
+    return m_banner->isHidden() ? QString() : m_bannerText->fullText();
 }
 
 } // namespace obre

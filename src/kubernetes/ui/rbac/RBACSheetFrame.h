@@ -9,6 +9,8 @@ class QWidget;
 
 namespace obre {
 
+class FittedLabel;
+
 // The frame the creation sheets share: a header with the symbol, the title and a close button,
 // a scrolling form of sections, the failure banner of the last apply, and a footer with
 // "Cancel", "Preview YAML" and "Create" ("Creating…" while an apply runs).
@@ -28,7 +30,7 @@ public:
 
     // A borderless button on a clear background, for labels drawn in its own layout.
     static QPushButton *flatButton(const QString &objectName);
-    // The style of a sheet's text field, outlined red while its section shows a message.
+    // The style of a sheet's text field, outlined by half a point, red while its section shows a message.
     static QString textFieldStyle(bool invalid);
     // A caption between two hairlines that share the width left over.
     static QWidget *hairlineCaption(QWidget *middle);
@@ -56,7 +58,7 @@ private:
     QVBoxLayout *m_form = nullptr;
     QWidget *m_scroll = nullptr;
     QWidget *m_banner = nullptr;
-    QLabel *m_bannerText = nullptr;
+    FittedLabel *m_bannerText = nullptr;
     QPushButton *m_preview = nullptr;
     QPushButton *m_create = nullptr;
     QWidget *m_creating = nullptr;

@@ -92,6 +92,8 @@ private:
 // The metrics and colours every row shares.
 struct K8sRowStyle {
     static constexpr int rowHeight = 36;
+    // The column-header band above the rows.
+    static constexpr int headerHeight = 26;
     static constexpr int cellInset = 6;
     // Before the first column and after the last one, in the header and every row.
     static constexpr int horizontalPadding = int(K8sColumnLayout::rowPadding);

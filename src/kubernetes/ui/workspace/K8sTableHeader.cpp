@@ -2,6 +2,7 @@
 
 #include "core/SidebarPerfTrace.h"
 #include "kubernetes/store/K8sColumnLayout.h"
+#include "kubernetes/ui/workspace/K8sCellPainter.h"
 #include "kubernetes/workspace/K8sPerfMonitor.h"
 #include "platform/ui/Hairline.h"
 
@@ -52,7 +53,7 @@ K8sTableHeader::K8sTableHeader(K8sColumnLayout &layout, QList<K8sColumn> modelCo
     setHighlightSections(false);
     setStretchLastSection(false);
     setMinimumSectionSize(1);
-    setFixedHeight(26);
+    setFixedHeight(K8sRowStyle::headerHeight);
     connect(&m_layout, &K8sColumnLayout::columnsChanged, this, &K8sTableHeader::applyLayout);
     connect(&m_layout, &K8sColumnLayout::flexWidthChanged, this, &K8sTableHeader::applyLayout);
     connect(&m_layout, &K8sColumnLayout::sortChanged, this, [this] { viewport()->update(); });
