@@ -31,6 +31,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLayout>
@@ -632,6 +633,16 @@ private slots:
         QCOMPARE(labelOf(picker, u"selectedCount"_s), u"3 selected"_s);
         QCOMPARE(picker.selectAllButton()->text(), u"Deselect all"_s);
         shot(picker, u"runbook-target-picker"_s);
+        // Both hairlines are the border colour at half strength over the background.
+        const QImage drawn = picker.grab().toImage();
+        const QList<QWidget *> hairlines = shown(picker, u"pickerHairline"_s);
+        QCOMPARE(hairlines.size(), 2);
+        for (QWidget *line : hairlines) {
+            const QPoint at = line->mapTo(&picker, line->rect().center()) * drawn.devicePixelRatio();
+            const QColor c = drawn.pixelColor(at);
+            QVERIFY2(std::abs(c.red() - 0x27) <= 1 && std::abs(c.green() - 0x29) <= 1 && std::abs(c.blue() - 0x2D) <= 1,
+                     qPrintable(c.name()));
+        }
 
         // A cluster has no environment: PROD hides it, even one whose record says PROD.
         one<QAbstractButton>(picker, u"chip:PROD"_s)->click();

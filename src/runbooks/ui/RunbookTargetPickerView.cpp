@@ -171,7 +171,14 @@ RunbookTargetPickerView::RunbookTargetPickerView(Services services, RunbookCapab
     m_chips = new QWidget(this);
     header->addWidget(m_chips);
     column->addLayout(header);
-    column->addWidget(RunViewParts::hairline(Qt::Horizontal, this));
+    // The picker's hairlines are fainter than the workbench's: the border colour at half strength.
+    const auto hairline = [this] {
+        QWidget *line = RunViewParts::hairline(Qt::Horizontal, this);
+        line->setObjectName(QStringLiteral("pickerHairline"));
+        fillBackground(line, P::withOpacity(P::line, 0.5));
+        return line;
+    };
+    column->addWidget(hairline());
 
     auto *list = new QWidget;
     fillBackground(list, P::background);
@@ -183,7 +190,7 @@ RunbookTargetPickerView::RunbookTargetPickerView(Services services, RunbookCapab
     scroll->setWidgetResizable(true);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
-    column->addWidget(RunViewParts::hairline(Qt::Horizontal, this));
+    column->addWidget(hairline());
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(8, 4, 8, 4);
