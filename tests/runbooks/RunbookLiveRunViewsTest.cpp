@@ -694,6 +694,48 @@ private slots:
         }
     }
 
+    // Many saved sessions: the rows are made as the list is scrolled towards them, and a tick
+    // far down keeps the rows made and the list where it is.
+    void targetPickerMakesRowsAsTheyComeIntoView()
+    {
+        AppStateHarness harness;
+        auto app = harness.make();
+        QList<Session> sessions;
+        for (int i = 0; i < 300; ++i) {
+            Session s;
+            s.name = u"host-%1"_s.arg(i, 3, 10, QChar(u'0'));
+            s.type = SessionType::ssh;
+            s.host = u"10.0.0.1"_s;
+            sessions << s;
+        }
+        app->inventory().setSessions(sessions);
+        RunbookWorkspaceState workspace;
+        RunbookTargetPickerView picker({&app->inventory(), &workspace, &harness.kubernetes, nullptr, nullptr}, {});
+        picker.resize(340, 420);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        const qsizetype entries = picker.visibleEntries().size();
+        QVERIFY(entries > 300);
+        const auto made = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return picker.findChildren<QAbstractButton *>(u"targetRow"_s).size();
+        };
+        QVERIFY(made() < entries);
+        QScrollBar *bar = picker.findChild<QScrollArea *>()->verticalScrollBar();
+        for (int i = 0; i < 20 && made() < entries; ++i) {
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(made(), entries);
+
+        const int at = bar->value();
+        picker.toggleEntry(picker.visibleEntries().last());
+        QCoreApplication::processEvents();
+        QCOMPARE(made(), entries);
+        QCOMPARE(bar->value(), at);
+        QVERIFY(workspace.selectedTargets().contains(TargetIdent::session(sessions.last().id)));
+    }
+
     // The targets column's header counts the chosen targets and hides the count without one;
     // its hide button only asks to close the column. The picker offers what any step can run on.
     void targetsPanelHeader()

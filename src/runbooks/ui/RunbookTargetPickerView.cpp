@@ -21,7 +21,10 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -189,6 +192,12 @@ RunbookTargetPickerView::RunbookTargetPickerView(Services services, RunbookCapab
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(list);
+    m_scroll = scroll;
+    // Thousands of saved sessions make as many rows: only those near the view are made.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_built < m_visible.size() && value >= m_scroll->verticalScrollBar()->maximum() - 36 * 4)
+            buildRowsUpTo(m_built + rowsPerBatch);
+    });
     column->addWidget(scroll, 1);
     column->addWidget(hairline());
 
@@ -368,11 +377,10 @@ void RunbookTargetPickerView::redraw()
         delete item;
     }
     const QList<TargetEntry> visible = visibleEntries();
-    for (const TargetEntry &entry : visible) {
-        QWidget *row = buildRow(entry, selected.contains(entry.id), RunbookTargets::isCompatible(entry, m_needs));
-        m_rows->addWidget(row);
-        row->show();
-    }
+    // As many rows as were made before, so that a click does not pull the list back up.
+    const qsizetype keep = std::max(m_built, rowsPerBatch);
+    m_visible = visible;
+    m_built = 0;
     if (visible.isEmpty()) {
         QLabel *empty = P::label(QStringLiteral("No targets match the filters."), 12, QFont::Normal, P::muted);
         empty->setObjectName(QStringLiteral("noTargets"));
@@ -381,6 +389,7 @@ void RunbookTargetPickerView::redraw()
         empty->show();
     }
     m_rows->addStretch();
+    buildRowsUpTo(keep);
 
     m_count->setText(QStringLiteral("%1 selected").arg(QLocale().toString(qlonglong(selected.size()))));
     const QList<TargetEntry> selectable = selectableEntries();
@@ -390,6 +399,17 @@ void RunbookTargetPickerView::redraw()
     m_selectAll->setText(allTicked ? QStringLiteral("Deselect all") : QStringLiteral("Select all"));
     m_selectAll->setEnabled(!selectable.isEmpty());
     m_clear->setEnabled(!selected.isEmpty());
+}
+
+void RunbookTargetPickerView::buildRowsUpTo(qsizetype count)
+{
+    const QSet<TargetIdent> &selected = m_services.workspace->selectedTargets();
+    for (const qsizetype until = std::min(count, m_visible.size()); m_built < until; ++m_built) {
+        const TargetEntry &entry = m_visible.at(m_built);
+        QWidget *row = buildRow(entry, selected.contains(entry.id), RunbookTargets::isCompatible(entry, m_needs));
+        m_rows->insertWidget(int(m_built), row); // before the closing stretch
+        row->show();
+    }
 }
 
 QString RunbookTargetPickerView::rowTitleLines(const QString &title, const QFont &font, int width)
