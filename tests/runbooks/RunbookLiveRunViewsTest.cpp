@@ -225,6 +225,40 @@ private slots:
         QCOMPARE(dismissed, 1);
     }
 
+    // A run on many targets makes the column's rows as it is scrolled towards them; a rebuild
+    // of the view keeps the rows made.
+    void targetsColumnMakesRowsAsTheyComeIntoView()
+    {
+        ThreeStepProject p;
+        auto run = p.run();
+        RunbookLiveRunView view(run, {m_registry.get(), &p.store, nullptr}, [] {});
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QList<QUuid> ids;
+        for (int i = 0; i < 150; ++i) {
+            ids << QUuid::createUuid();
+            run->beginTarget(ids.last(), u"host-%1"_s.arg(i, 3, 10, QChar(u'0')), 3);
+        }
+        view.refresh();
+        const auto made = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return view.findChildren<QAbstractButton *>(u"targetRow"_s).size();
+        };
+        QVERIFY(made() < 150);
+        QCOMPARE(view.focusedTargetId(), ids.first());
+        const auto bar = [&] { return one(view, u"targetsColumn"_s)->findChild<QScrollArea *>()->verticalScrollBar(); };
+        for (int i = 0; i < 20 && made() < 150; ++i) {
+            bar()->setValue(bar()->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(made(), 150);
+        run->endTarget(ids.last(), RunbookRunStatus::completed);
+        view.refresh();
+        QCOMPARE(made(), 150);
+        QCOMPARE(chipValue(view, u"doneCounter"_s), u"1"_s);
+    }
+
     // Lines streaming in refill the focused target's log and its counts where they are; the
     // rest of the view is built again only when more than the lines changed (building it all
     // on each burst of output held the window for tens of ms, many times a second).
