@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -761,6 +762,17 @@ private slots:
             QCoreApplication::processEvents();
         }
         QCOMPARE(made(), entries);
+
+        // The count is a plain decimal, without the locale's group separators.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        QSet<TargetIdent> many;
+        for (int i = 0; i < 1234; ++i)
+            many.insert(TargetIdent::session(QUuid::createUuid()));
+        workspace.setSelectedTargets(many);
+        QCOMPARE(labelOf(picker, u"selectedCount"_s), u"1234 selected"_s);
+        workspace.setSelectedTargets({});
 
         const int at = bar->value();
         picker.toggleEntry(picker.visibleEntries().last());

@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -391,7 +390,8 @@ void RunbookTargetPickerView::redraw()
     m_rows->addStretch();
     buildRowsUpTo(keep);
 
-    m_count->setText(QStringLiteral("%1 selected").arg(QLocale().toString(qlonglong(selected.size()))));
+    // A plain decimal, as the "%lld selected" format writes it: no group separators.
+    m_count->setText(QStringLiteral("%1 selected").arg(qlonglong(selected.size())));
     const QList<TargetEntry> selectable = selectableEntries();
     const bool allTicked = !selectable.isEmpty() && std::ranges::all_of(selectable, [&](const TargetEntry &e) {
         return selected.contains(e.id);
