@@ -782,6 +782,36 @@ private slots:
         QVERIFY(workspace.selectedTargets().contains(TargetIdent::session(sessions.last().id)));
     }
 
+    // The row under the pointer stays lit when a click redraws the picker; leaving it clears
+    // the hover.
+    void targetPickerHoverOutlivesARedraw()
+    {
+        AppStateHarness harness;
+        auto app = harness.make();
+        Session web;
+        web.name = u"web-1"_s;
+        web.type = SessionType::ssh;
+        web.host = u"10.0.0.1"_s;
+        app->inventory().setSessions({web});
+        RunbookWorkspaceState workspace;
+        RunbookTargetPickerView picker({&app->inventory(), &workspace, &harness.kubernetes, nullptr, nullptr}, {});
+        picker.resize(340, 300);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        const auto row = [&] { return shown<QAbstractButton>(picker, u"targetRow"_s).at(1); };
+        const auto fill = [&] { return row()->grab().toImage().pixelColor(3, row()->height() / 2); };
+        QTest::mouseMove(row(), QPoint(20, 10));
+        QTRY_COMPARE(picker.hoveredIdent(), std::optional(TargetIdent::session(web.id)));
+        QTRY_COMPARE(fill(), QColor(u"#33373E"_s));
+        QTest::mouseClick(row(), Qt::LeftButton, {}, QPoint(20, 10)); // ticked
+        QTest::mouseClick(row(), Qt::LeftButton, {}, QPoint(20, 10)); // and unticked: lit by the hover again
+        QVERIFY(workspace.selectedTargets().isEmpty());
+        QCOMPARE(picker.hoveredIdent(), std::optional(TargetIdent::session(web.id)));
+        QCOMPARE(fill(), QColor(u"#33373E"_s));
+        QTest::mouseMove(&picker, QPoint(5, picker.height() - 5));
+        QTRY_VERIFY(!picker.hoveredIdent());
+    }
+
     // The targets column's header counts the chosen targets and hides the count without one;
     // its hide button only asks to close the column. The picker offers what any step can run on.
     void targetsPanelHeader()

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace obre {
 
@@ -98,8 +99,10 @@ QString chipLabel(std::optional<EnvironmentID> environment)
 // One candidate: the whole row toggles it; lit under the pointer, amber while ticked.
 class PickerRow : public QAbstractButton {
 public:
-    PickerRow(bool selected, bool compatible, QWidget *parent)
-        : QAbstractButton(parent), m_selected(selected), m_compatible(compatible)
+    // `hovered`: the pointer was over this entry's row before the picker was redrawn.
+    PickerRow(bool selected, bool compatible, bool hovered, std::function<void(bool)> onHover, QWidget *parent)
+        : QAbstractButton(parent), m_selected(selected), m_compatible(compatible), m_hovered(hovered),
+          m_onHover(std::move(onHover))
     {
         setFixedHeight(36);
         setEnabled(compatible);
@@ -130,6 +133,8 @@ protected:
     {
         if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) {
             m_hovered = e->type() == QEvent::HoverEnter;
+            if (m_onHover)
+                m_onHover(m_hovered);
             update();
         }
         return QAbstractButton::event(e);
@@ -138,7 +143,10 @@ protected:
 private:
     bool m_selected;
     bool m_compatible;
-    bool m_hovered = false;
+    bool m_hovered;
+
+public:
+    std::function<void(bool)> m_onHover; // dropped when the row is replaced
 };
 
 } // namespace
@@ -370,6 +378,9 @@ void RunbookTargetPickerView::redraw()
 
     while (QLayoutItem *item = m_rows->takeAt(0)) {
         if (QWidget *old = item->widget()) {
+            // A row going away under the pointer leaves the hover to its successor.
+            if (auto *row = dynamic_cast<PickerRow *>(old))
+                row->m_onHover = nullptr;
             old->hide();
             old->deleteLater();
         }
@@ -419,7 +430,15 @@ QString RunbookTargetPickerView::rowTitleLines(const QString &title, const QFont
 
 QWidget *RunbookTargetPickerView::buildRow(const TargetEntry &entry, bool selected, bool compatible)
 {
-    auto *row = new PickerRow(selected, compatible, nullptr);
+    const TargetIdent id = entry.id;
+    auto *row = new PickerRow(selected, compatible, m_hoveredIdent == id,
+                              [this, id](bool entered) {
+                                  if (entered)
+                                      m_hoveredIdent = id;
+                                  else if (m_hoveredIdent == id)
+                                      m_hoveredIdent.reset();
+                              },
+                              nullptr);
     row->setObjectName(QStringLiteral("targetRow"));
     row->setText(entry.title);
     row->setCheckable(true);
