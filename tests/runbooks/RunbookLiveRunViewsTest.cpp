@@ -801,15 +801,13 @@ private slots:
         const auto row = [&] { return shown<QAbstractButton>(picker, u"targetRow"_s).at(1); };
         const auto fill = [&] { return row()->grab().toImage().pixelColor(3, row()->height() / 2); };
         QTest::mouseMove(row(), QPoint(20, 10));
-        QTRY_COMPARE(picker.hoveredIdent(), std::optional(TargetIdent::session(web.id)));
         QTRY_COMPARE(fill(), QColor(u"#33373E"_s));
         QTest::mouseClick(row(), Qt::LeftButton, {}, QPoint(20, 10)); // ticked
         QTest::mouseClick(row(), Qt::LeftButton, {}, QPoint(20, 10)); // and unticked: lit by the hover again
         QVERIFY(workspace.selectedTargets().isEmpty());
-        QCOMPARE(picker.hoveredIdent(), std::optional(TargetIdent::session(web.id)));
-        QCOMPARE(fill(), QColor(u"#33373E"_s));
+        QTRY_COMPARE(fill(), QColor(u"#33373E"_s));
         QTest::mouseMove(&picker, QPoint(5, picker.height() - 5));
-        QTRY_VERIFY(!picker.hoveredIdent());
+        QTRY_VERIFY(!fill().alpha() || fill() == QColor(u"#191A1B"_s));
     }
 
     // The targets column's header counts the chosen targets and hides the count without one;

@@ -24,7 +24,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 
 namespace obre {
 
@@ -99,10 +98,8 @@ QString chipLabel(std::optional<EnvironmentID> environment)
 // One candidate: the whole row toggles it; lit under the pointer, amber while ticked.
 class PickerRow : public QAbstractButton {
 public:
-    // `hovered`: the pointer was over this entry's row before the picker was redrawn.
-    PickerRow(bool selected, bool compatible, bool hovered, std::function<void(bool)> onHover, QWidget *parent)
-        : QAbstractButton(parent), m_selected(selected), m_compatible(compatible), m_hovered(hovered),
-          m_onHover(std::move(onHover))
+    PickerRow(bool selected, bool compatible, QWidget *parent)
+        : QAbstractButton(parent), m_selected(selected), m_compatible(compatible)
     {
         setFixedHeight(36);
         setEnabled(compatible);
@@ -133,8 +130,6 @@ protected:
     {
         if (e->type() == QEvent::HoverEnter || e->type() == QEvent::HoverLeave) {
             m_hovered = e->type() == QEvent::HoverEnter;
-            if (m_onHover)
-                m_onHover(m_hovered);
             update();
         }
         return QAbstractButton::event(e);
@@ -143,10 +138,7 @@ protected:
 private:
     bool m_selected;
     bool m_compatible;
-    bool m_hovered;
-
-public:
-    std::function<void(bool)> m_onHover; // dropped when the row is replaced
+    bool m_hovered = false;
 };
 
 } // namespace
@@ -378,9 +370,6 @@ void RunbookTargetPickerView::redraw()
 
     while (QLayoutItem *item = m_rows->takeAt(0)) {
         if (QWidget *old = item->widget()) {
-            // A row going away under the pointer leaves the hover to its successor.
-            if (auto *row = dynamic_cast<PickerRow *>(old))
-                row->m_onHover = nullptr;
             old->hide();
             old->deleteLater();
         }
@@ -430,15 +419,7 @@ QString RunbookTargetPickerView::rowTitleLines(const QString &title, const QFont
 
 QWidget *RunbookTargetPickerView::buildRow(const TargetEntry &entry, bool selected, bool compatible)
 {
-    const TargetIdent id = entry.id;
-    auto *row = new PickerRow(selected, compatible, m_hoveredIdent == id,
-                              [this, id](bool entered) {
-                                  if (entered)
-                                      m_hoveredIdent = id;
-                                  else if (m_hoveredIdent == id)
-                                      m_hoveredIdent.reset();
-                              },
-                              nullptr);
+    auto *row = new PickerRow(selected, compatible, nullptr);
     row->setObjectName(QStringLiteral("targetRow"));
     row->setText(entry.title);
     row->setCheckable(true);

@@ -60,7 +60,6 @@ public:
     QPushButton *selectAllButton() const { return m_selectAll; }
     QPushButton *clearButton() const { return m_clear; }
     QLabel *countLabel() const { return m_count; }
-    std::optional<TargetIdent> hoveredIdent() const { return m_hoveredIdent; }
 
     // The rows made so far: they are made in batches as the list is scrolled towards its end.
     qsizetype builtRowCount() const { return m_built; }
@@ -83,7 +82,6 @@ private:
     QScrollArea *m_scroll = nullptr;
     QList<TargetEntry> m_visible; // the rows the list shows, of which the first m_built are made
     qsizetype m_built = 0;
-    std::optional<TargetIdent> m_hoveredIdent; // the row under the pointer
     QLabel *m_count = nullptr;
     QPushButton *m_selectAll = nullptr;
     QPushButton *m_clear = nullptr;
