@@ -17,7 +17,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace obre;
 
@@ -264,6 +267,8 @@ private slots:
         metrics.startProbe(host);
         QTRY_VERIFY_WITH_TIMEOUT(metrics.inFlight().isEmpty(), deadline);
         QCOMPARE(metrics.failureCause(host.id), std::optional(ConnectivityFailureCause::connectionRefused));
+        QVERIFY(test::consoleTexts().contains(
+            QStringLiteral("Metrics probe failed for 'fixture': ") + *metrics.state(host.id).failure()));
         // The run went without askpass, and the security lines say so under the run's name.
         QVERIFY(test::consoleMentions(QStringLiteral("[met[%1]] key-only path: no SSH_ASKPASS created.").arg(host.host)));
         QCOMPARE(evaluateHostHealth(metrics.state(host.id), metrics.failureCause(host.id), {}, {},
@@ -359,6 +364,9 @@ private slots:
         QVERIFY(metrics.state(host.id).is(MetricsProbeState::Plain::probing));
         QVERIFY(settle());
         QVERIFY(metrics.metrics(host.id));
+        // The console tells the reading's CPU share as a whole percentage.
+        const QRegularExpression cpuLine(QStringLiteral("^Metrics 'fixture': CPU \\d+%$"));
+        QVERIFY(std::ranges::any_of(test::consoleTexts(), [&](const QString &t) { return cpuLine.match(t).hasMatch(); }));
         now = now.addSecs(29); // still fresh
         metrics.startProbe(host);
         QVERIFY(metrics.inFlight().isEmpty());

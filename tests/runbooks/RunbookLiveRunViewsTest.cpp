@@ -31,10 +31,12 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -222,6 +224,40 @@ private slots:
 
         QTest::mouseClick(one<QAbstractButton>(view, u"backButton"_s), Qt::LeftButton);
         QCOMPARE(dismissed, 1);
+    }
+
+    // A run on many targets makes the column's rows as it is scrolled towards them; a rebuild
+    // of the view keeps the rows made.
+    void targetsColumnMakesRowsAsTheyComeIntoView()
+    {
+        ThreeStepProject p;
+        auto run = p.run();
+        RunbookLiveRunView view(run, {m_registry.get(), &p.store, nullptr}, [] {});
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QList<QUuid> ids;
+        for (int i = 0; i < 150; ++i) {
+            ids << QUuid::createUuid();
+            run->beginTarget(ids.last(), u"host-%1"_s.arg(i, 3, 10, QChar(u'0')), 3);
+        }
+        view.refresh();
+        const auto made = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return view.findChildren<QAbstractButton *>(u"targetRow"_s).size();
+        };
+        QVERIFY(made() < 150);
+        QCOMPARE(view.focusedTargetId(), ids.first());
+        const auto bar = [&] { return one(view, u"targetsColumn"_s)->findChild<QScrollArea *>()->verticalScrollBar(); };
+        for (int i = 0; i < 20 && made() < 150; ++i) {
+            bar()->setValue(bar()->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(made(), 150);
+        run->endTarget(ids.last(), RunbookRunStatus::completed);
+        view.refresh();
+        QCOMPARE(made(), 150);
+        QCOMPARE(chipValue(view, u"doneCounter"_s), u"1"_s);
     }
 
     // Lines streaming in refill the focused target's log and its counts where they are; the
@@ -632,6 +668,16 @@ private slots:
         QCOMPARE(labelOf(picker, u"selectedCount"_s), u"3 selected"_s);
         QCOMPARE(picker.selectAllButton()->text(), u"Deselect all"_s);
         shot(picker, u"runbook-target-picker"_s);
+        // Both hairlines are the border colour at half strength over the background.
+        const QImage drawn = picker.grab().toImage();
+        const QList<QWidget *> hairlines = shown(picker, u"pickerHairline"_s);
+        QCOMPARE(hairlines.size(), 2);
+        for (QWidget *line : hairlines) {
+            const QPoint at = line->mapTo(&picker, line->rect().center()) * drawn.devicePixelRatio();
+            const QColor c = drawn.pixelColor(at);
+            QVERIFY2(std::abs(c.red() - 0x27) <= 1 && std::abs(c.green() - 0x29) <= 1 && std::abs(c.blue() - 0x2D) <= 1,
+                     qPrintable(c.name()));
+        }
 
         // A cluster has no environment: PROD hides it, even one whose record says PROD.
         one<QAbstractButton>(picker, u"chip:PROD"_s)->click();
@@ -681,6 +727,87 @@ private slots:
                          .environment,
                      EnvironmentID::prod);
         }
+    }
+
+    // Many saved sessions: the rows are made as the list is scrolled towards them, and a tick
+    // far down keeps the rows made and the list where it is.
+    void targetPickerMakesRowsAsTheyComeIntoView()
+    {
+        AppStateHarness harness;
+        auto app = harness.make();
+        QList<Session> sessions;
+        for (int i = 0; i < 300; ++i) {
+            Session s;
+            s.name = u"host-%1"_s.arg(i, 3, 10, QChar(u'0'));
+            s.type = SessionType::ssh;
+            s.host = u"10.0.0.1"_s;
+            sessions << s;
+        }
+        app->inventory().setSessions(sessions);
+        RunbookWorkspaceState workspace;
+        RunbookTargetPickerView picker({&app->inventory(), &workspace, &harness.kubernetes, nullptr, nullptr}, {});
+        picker.resize(340, 420);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        const qsizetype entries = picker.visibleEntries().size();
+        QVERIFY(entries > 300);
+        const auto made = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return picker.findChildren<QAbstractButton *>(u"targetRow"_s).size();
+        };
+        QVERIFY(made() < entries);
+        QScrollBar *bar = picker.findChild<QScrollArea *>()->verticalScrollBar();
+        for (int i = 0; i < 20 && made() < entries; ++i) {
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(made(), entries);
+
+        // The count is a plain decimal, without the locale's group separators.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        QSet<TargetIdent> many;
+        for (int i = 0; i < 1234; ++i)
+            many.insert(TargetIdent::session(QUuid::createUuid()));
+        workspace.setSelectedTargets(many);
+        QCOMPARE(labelOf(picker, u"selectedCount"_s), u"1234 selected"_s);
+        workspace.setSelectedTargets({});
+
+        const int at = bar->value();
+        picker.toggleEntry(picker.visibleEntries().last());
+        QCoreApplication::processEvents();
+        QCOMPARE(made(), entries);
+        QCOMPARE(bar->value(), at);
+        QVERIFY(workspace.selectedTargets().contains(TargetIdent::session(sessions.last().id)));
+    }
+
+    // The row under the pointer stays lit when a click redraws the picker; leaving it clears
+    // the hover.
+    void targetPickerHoverOutlivesARedraw()
+    {
+        AppStateHarness harness;
+        auto app = harness.make();
+        Session web;
+        web.name = u"web-1"_s;
+        web.type = SessionType::ssh;
+        web.host = u"10.0.0.1"_s;
+        app->inventory().setSessions({web});
+        RunbookWorkspaceState workspace;
+        RunbookTargetPickerView picker({&app->inventory(), &workspace, &harness.kubernetes, nullptr, nullptr}, {});
+        picker.resize(340, 300);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        const auto row = [&] { return shown<QAbstractButton>(picker, u"targetRow"_s).at(1); };
+        const auto fill = [&] { return row()->grab().toImage().pixelColor(3, row()->height() / 2); };
+        QTest::mouseMove(row(), QPoint(20, 10));
+        QTRY_COMPARE(fill(), QColor(u"#33373E"_s));
+        QTest::mouseClick(row(), Qt::LeftButton, {}, QPoint(20, 10)); // ticked
+        QTest::mouseClick(row(), Qt::LeftButton, {}, QPoint(20, 10)); // and unticked: lit by the hover again
+        QVERIFY(workspace.selectedTargets().isEmpty());
+        QTRY_COMPARE(fill(), QColor(u"#33373E"_s));
+        QTest::mouseMove(&picker, QPoint(5, picker.height() - 5));
+        QTRY_VERIFY(!fill().alpha() || fill() == QColor(u"#191A1B"_s));
     }
 
     // The targets column's header counts the chosen targets and hides the count without one;

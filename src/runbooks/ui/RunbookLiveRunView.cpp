@@ -482,10 +482,30 @@ QWidget *RunbookLiveRunView::buildTargetsColumn()
     auto *rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    for (const RunbookLiveRun::Target &target : RunbookLiveRun::sortedTargets(*m_state)) {
+    rows->addStretch();
+    m_targetRows = rows;
+    m_sortedTargets = RunbookLiveRun::sortedTargets(*m_state);
+    const qsizetype keep = std::max(m_targetRowsBuilt, targetRowsPerBatch);
+    m_targetRowsBuilt = 0;
+    buildTargetRowsUpTo(keep);
+    m_targetsScroll = scrollArea(list, column);
+    connect(m_targetsScroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this, bar = m_targetsScroll->verticalScrollBar()](int value) {
+                if (m_targetRowsBuilt < m_sortedTargets.size() && value >= bar->maximum() - 40 * 4)
+                    buildTargetRowsUpTo(m_targetRowsBuilt + targetRowsPerBatch);
+            });
+    layout->addWidget(m_targetsScroll, 1);
+    return column;
+}
+
+void RunbookLiveRunView::buildTargetRowsUpTo(qsizetype count)
+{
+    for (const qsizetype until = std::min(count, m_sortedTargets.size()); m_targetRowsBuilt < until;
+         ++m_targetRowsBuilt) {
+        const RunbookLiveRun::Target &target = m_sortedTargets.at(m_targetRowsBuilt);
         const bool selected = m_focused == target.id;
         const RunStatusStyle style = RunStatusStyle::of(target.state.status);
-        auto *button = new TargetRowButton(selected, list);
+        auto *button = new TargetRowButton(selected, m_targetRows->parentWidget());
         button->setObjectName(QStringLiteral("targetRow"));
         button->setText(target.state.targetName);
         auto *row = new QHBoxLayout(button);
@@ -514,12 +534,9 @@ QWidget *RunbookLiveRunView::buildTargetsColumn()
         texts->addLayout(progress);
         row->addLayout(texts, 1);
         connect(button, &QAbstractButton::clicked, this, [this, id = target.id] { focusTarget(id); });
-        rows->addWidget(button);
+        m_targetRows->insertWidget(int(m_targetRowsBuilt), button); // before the closing stretch
+        button->show();
     }
-    rows->addStretch();
-    m_targetsScroll = scrollArea(list, column);
-    layout->addWidget(m_targetsScroll, 1);
-    return column;
 }
 
 QWidget *RunbookLiveRunView::buildDetail(const QUuid &targetId, const RunbookTargetLiveState &target)

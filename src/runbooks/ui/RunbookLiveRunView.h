@@ -2,6 +2,7 @@
 
 #include "runbooks/execution/RunbookExecutionState.h"
 #include "runbooks/model/RunbookPipeline.h"
+#include "runbooks/workbench/RunbookLiveRun.h"
 #include "runbooks/ui/RunbookConfirmationSheet.h"
 
 #include <QMap>
@@ -53,6 +54,7 @@ public:
     RunbookConfirmationSheet *confirmationSheet() const { return m_sheet; }
     // The raw log box of the focused target, when shown.
     QPlainTextEdit *logBox() const { return m_logBox; }
+    qsizetype builtTargetRowCount() const { return m_targetRowsBuilt; }
 
     void focusTarget(const QUuid &targetId);
     void toggleDetails(const QUuid &targetId);
@@ -86,6 +88,7 @@ private:
     void syncSheet();
     QWidget *buildHeader();
     QWidget *buildTargetsColumn();
+    void buildTargetRowsUpTo(qsizetype count);
     QWidget *buildDetail(const QUuid &targetId, const RunbookTargetLiveState &target);
     QWidget *buildFailureCard(const QUuid &targetId);
     QWidget *buildProblemCard(const QUuid &targetId);
@@ -111,6 +114,12 @@ private:
     QWidget *m_content = nullptr;
     QScrollArea *m_detailScroll = nullptr;
     QScrollArea *m_targetsScroll = nullptr;
+    // The targets column makes its rows as it is scrolled towards them: the first ones with the
+    // column, the next in batches; a rebuild makes as many as were made before.
+    static constexpr qsizetype targetRowsPerBatch = 40;
+    QList<RunbookLiveRun::Target> m_sortedTargets;
+    QVBoxLayout *m_targetRows = nullptr;
+    qsizetype m_targetRowsBuilt = 0;
     QPlainTextEdit *m_logBox = nullptr;
     std::optional<QUuid> m_newestLogLine; // the log box follows it as it changes
     QLabel *m_logCount = nullptr;

@@ -17,11 +17,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace obre {
 
@@ -171,7 +173,14 @@ RunbookTargetPickerView::RunbookTargetPickerView(Services services, RunbookCapab
     m_chips = new QWidget(this);
     header->addWidget(m_chips);
     column->addLayout(header);
-    column->addWidget(RunViewParts::hairline(Qt::Horizontal, this));
+    // The picker's hairlines are fainter than the workbench's: the border colour at half strength.
+    const auto hairline = [this] {
+        QWidget *line = RunViewParts::hairline(Qt::Horizontal, this);
+        line->setObjectName(QStringLiteral("pickerHairline"));
+        fillBackground(line, P::withOpacity(P::line, 0.5));
+        return line;
+    };
+    column->addWidget(hairline());
 
     auto *list = new QWidget;
     fillBackground(list, P::background);
@@ -182,8 +191,14 @@ RunbookTargetPickerView::RunbookTargetPickerView(Services services, RunbookCapab
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setWidget(list);
+    m_scroll = scroll;
+    // Thousands of saved sessions make as many rows: only those near the view are made.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_built < m_visible.size() && value >= m_scroll->verticalScrollBar()->maximum() - 36 * 4)
+            buildRowsUpTo(m_built + rowsPerBatch);
+    });
     column->addWidget(scroll, 1);
-    column->addWidget(RunViewParts::hairline(Qt::Horizontal, this));
+    column->addWidget(hairline());
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(8, 4, 8, 4);
@@ -361,11 +376,10 @@ void RunbookTargetPickerView::redraw()
         delete item;
     }
     const QList<TargetEntry> visible = visibleEntries();
-    for (const TargetEntry &entry : visible) {
-        QWidget *row = buildRow(entry, selected.contains(entry.id), RunbookTargets::isCompatible(entry, m_needs));
-        m_rows->addWidget(row);
-        row->show();
-    }
+    // As many rows as were made before, so that a click does not pull the list back up.
+    const qsizetype keep = std::max(m_built, rowsPerBatch);
+    m_visible = visible;
+    m_built = 0;
     if (visible.isEmpty()) {
         QLabel *empty = P::label(QStringLiteral("No targets match the filters."), 12, QFont::Normal, P::muted);
         empty->setObjectName(QStringLiteral("noTargets"));
@@ -374,8 +388,10 @@ void RunbookTargetPickerView::redraw()
         empty->show();
     }
     m_rows->addStretch();
+    buildRowsUpTo(keep);
 
-    m_count->setText(QStringLiteral("%1 selected").arg(QLocale().toString(qlonglong(selected.size()))));
+    // A plain decimal, as the "%lld selected" format writes it: no group separators.
+    m_count->setText(QStringLiteral("%1 selected").arg(qlonglong(selected.size())));
     const QList<TargetEntry> selectable = selectableEntries();
     const bool allTicked = !selectable.isEmpty() && std::ranges::all_of(selectable, [&](const TargetEntry &e) {
         return selected.contains(e.id);
@@ -383,6 +399,17 @@ void RunbookTargetPickerView::redraw()
     m_selectAll->setText(allTicked ? QStringLiteral("Deselect all") : QStringLiteral("Select all"));
     m_selectAll->setEnabled(!selectable.isEmpty());
     m_clear->setEnabled(!selected.isEmpty());
+}
+
+void RunbookTargetPickerView::buildRowsUpTo(qsizetype count)
+{
+    const QSet<TargetIdent> &selected = m_services.workspace->selectedTargets();
+    for (const qsizetype until = std::min(count, m_visible.size()); m_built < until; ++m_built) {
+        const TargetEntry &entry = m_visible.at(m_built);
+        QWidget *row = buildRow(entry, selected.contains(entry.id), RunbookTargets::isCompatible(entry, m_needs));
+        m_rows->insertWidget(int(m_built), row); // before the closing stretch
+        row->show();
+    }
 }
 
 QString RunbookTargetPickerView::rowTitleLines(const QString &title, const QFont &font, int width)

@@ -10,6 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace obre {
@@ -60,8 +61,14 @@ public:
     QPushButton *clearButton() const { return m_clear; }
     QLabel *countLabel() const { return m_count; }
 
+    // The rows made so far: they are made in batches as the list is scrolled towards its end.
+    qsizetype builtRowCount() const { return m_built; }
+
 private:
+    static constexpr qsizetype rowsPerBatch = 40;
+
     void redraw();
+    void buildRowsUpTo(qsizetype count);
     QWidget *buildRow(const TargetEntry &entry, bool selected, bool compatible);
 
     Services m_services;
@@ -72,6 +79,9 @@ private:
     QLineEdit *m_search = nullptr;
     QWidget *m_chips = nullptr;
     QVBoxLayout *m_rows = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QList<TargetEntry> m_visible; // the rows the list shows, of which the first m_built are made
+    qsizetype m_built = 0;
     QLabel *m_count = nullptr;
     QPushButton *m_selectAll = nullptr;
     QPushButton *m_clear = nullptr;
