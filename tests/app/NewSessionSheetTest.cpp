@@ -172,6 +172,17 @@ private slots:
         QCOMPARE(text("headerTitle"), QString("New Session"));
         QCOMPARE(text("headerSubtitle"), QString("SSH Connection"));
         QCOMPARE(text("badge"), QString("DEV"));
+        {
+            // A capsule around its text, not a box as tall as the header's tile.
+            sheet.resize(520, 720);
+            sheet.show();
+            QLabel *badge = live((QLabel *)nullptr, "badge");
+            QTRY_VERIFY(badge->isVisible());
+            const int height = QFontMetrics(badge->font()).height() + 12;
+            QCOMPARE(badge->height(), height);
+            QVERIFY(badge->height() < 32);
+            QVERIFY(badge->styleSheet().contains(QStringLiteral("border-radius: %1px").arg(height / 2.0)));
+        }
         QCOMPARE(sheet.form().port, QString("22"));
         const QList<std::tuple<QString, QString, QString>> kinds{
             {"kind.web", "Web Browser", "443"}, {"kind.telnet", "Telnet Connection", "23"}, {"kind.rdp", "RDP Connection", "3389"}};

@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QCoroTask>
 #include <QHBoxLayout>
@@ -363,10 +364,14 @@ QWidget *NewSessionSheet::buildHeader()
     auto *badge = text(m_form.type == SessionType::local ? QStringLiteral("LOCAL") : displayName(m_form.environment),
                        10, badgeColor, QFont::Bold);
     badge->setObjectName(QStringLiteral("badge"));
-    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 10px; "
+    // A capsule: as tall as its text, padding and outline (not the row), rounded by half of that.
+    const int badgeHeight = QFontMetrics(badge->font()).height() + 2 * 5 + 2;
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: %4px; "
                                         "padding: 5px 8px;")
-                             .arg(badgeColor, alpha(badgeColor, 0.12), alpha(badgeColor, 0.45)));
-    row->addWidget(badge);
+                             .arg(badgeColor, alpha(badgeColor, 0.12), alpha(badgeColor, 0.45))
+                             .arg(badgeHeight / 2.0));
+    badge->setFixedHeight(badgeHeight);
+    row->addWidget(badge, 0, Qt::AlignVCenter);
 
     auto *closeButton = new QToolButton;
     closeButton->setObjectName(QStringLiteral("close"));
