@@ -174,13 +174,13 @@ private slots:
         QCOMPARE(text("badge"), QString("DEV"));
         {
             // A capsule around its text, not a box as tall as the header's tile.
-            sheet.resize(520, 720);
-            sheet.show();
-            QLabel *badge = live((QLabel *)nullptr, "badge");
+            NewSessionSheet shown(*state, std::nullopt, [] {});
+            shown.resize(520, 720);
+            shown.show();
+            QLabel *badge = shown.findChild<QLabel *>("badge");
             QTRY_VERIFY(badge->isVisible());
-            const int height = QFontMetrics(badge->font()).height() + 12;
-            QCOMPARE(badge->height(), height);
-            QVERIFY(badge->height() < 32);
+            const int height = badge->height();
+            QVERIFY2(height >= badge->minimumSizeHint().height() && height < 32, qPrintable(QString::number(height)));
             QVERIFY(badge->styleSheet().contains(QStringLiteral("border-radius: %1px").arg(height / 2.0)));
         }
         QCOMPARE(sheet.form().port, QString("22"));

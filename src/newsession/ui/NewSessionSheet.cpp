@@ -19,7 +19,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
 #include <QCoroTask>
 #include <QHBoxLayout>
@@ -365,11 +364,13 @@ QWidget *NewSessionSheet::buildHeader()
                        10, badgeColor, QFont::Bold);
     badge->setObjectName(QStringLiteral("badge"));
     // A capsule: as tall as its text, padding and outline (not the row), rounded by half of that.
-    const int badgeHeight = QFontMetrics(badge->font()).height() + 2 * 5 + 2;
-    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: %4px; "
-                                        "padding: 5px 8px;")
-                             .arg(badgeColor, alpha(badgeColor, 0.12), alpha(badgeColor, 0.45))
-                             .arg(badgeHeight / 2.0));
+    const QString badgeStyle = QStringLiteral("color: %1; background: %2; border: 1px solid %3; "
+                                              "padding: 5px 8px;")
+                                   .arg(badgeColor, alpha(badgeColor, 0.12), alpha(badgeColor, 0.45));
+    badge->setStyleSheet(badgeStyle);
+    badge->ensurePolished();
+    const int badgeHeight = badge->sizeHint().height();
+    badge->setStyleSheet(badgeStyle + QStringLiteral(" border-radius: %1px;").arg(badgeHeight / 2.0));
     badge->setFixedHeight(badgeHeight);
     row->addWidget(badge, 0, Qt::AlignVCenter);
 
