@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/UnifiedTunnel.h"
+
 #include <QString>
 #include <QUuid>
 
@@ -18,6 +20,7 @@ struct HostTunnel {
 struct ClusterForward {
     QUuid id;
     bool running = false; // active or reconnecting
+    TunnelSource source = TunnelSource::kubernetes;
     bool operator==(const ClusterForward &) const = default;
 };
 

@@ -172,6 +172,17 @@ private slots:
         QCOMPARE(text("headerTitle"), QString("New Session"));
         QCOMPARE(text("headerSubtitle"), QString("SSH Connection"));
         QCOMPARE(text("badge"), QString("DEV"));
+        {
+            // A capsule around its text, not a box as tall as the header's tile.
+            NewSessionSheet shown(*state, std::nullopt, [] {});
+            shown.resize(520, 720);
+            shown.show();
+            QLabel *badge = shown.findChild<QLabel *>("badge");
+            QTRY_VERIFY(badge->isVisible());
+            const int height = badge->height();
+            QVERIFY2(height >= badge->minimumSizeHint().height() && height < 32, qPrintable(QString::number(height)));
+            QVERIFY(badge->styleSheet().contains(QStringLiteral("border-radius: %1px").arg(height / 2.0)));
+        }
         QCOMPARE(sheet.form().port, QString("22"));
         const QList<std::tuple<QString, QString, QString>> kinds{
             {"kind.web", "Web Browser", "443"}, {"kind.telnet", "Telnet Connection", "23"}, {"kind.rdp", "RDP Connection", "3389"}};

@@ -14,6 +14,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QListView>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -668,6 +669,14 @@ private slots:
         QVERIFY(!model.index(row.row(), 0).data(SessionListModel::ActiveRole).toBool());
         list.panel.clickRow(row.row(), {});
         QCOMPARE(w.state->navigation().take<PortForwardNavigation>(), PortForwardNavigation{forwards.first().id});
+        // A lone Kubernetes web UI is selected in the tunnels section instead.
+        SessionListInputs webUIOnly = model.inputs();
+        webUIOnly.clusterForwards[lab.id].first().source = TunnelSource::kubernetesWebUI;
+        model.setInputs(webUIOnly);
+        list.panel.clickRow(row.row(), {});
+        QCOMPARE(w.state->navigation().selectedConnectivity(),
+                 std::optional(ConnectivitySelection::kubernetesWebUI(forwards.first().id)));
+        QVERIFY(!w.state->navigation().take<PortForwardNavigation>());
         w.state->navigation().setSidebarSection(SidebarSection::tunnels);
         w.state->navigation().setSelectedConnectivity(
             ConnectivitySelection{ConnectivitySelection::Kind::kubernetes, forwards.first().id});
@@ -688,6 +697,8 @@ private slots:
         SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
         const QString payload = panel.dragText(panel.model().rowOfCluster(lab.id));
         QCOMPARE(payload, "cluster://" + lab.id.toString(QUuid::WithoutBraces).toUpper());
+        const std::unique_ptr<QMimeData> drag(panel.dragMimeData(panel.model().rowOfCluster(lab.id)));
+        QCOMPARE(drag->text(), payload);
 
         QVERIFY(!panel.dropText(payload, "Apps", {})); // a custom label holds no clusters
         DialogAnswerer answer("STAGING");

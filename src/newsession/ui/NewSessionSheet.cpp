@@ -363,10 +363,16 @@ QWidget *NewSessionSheet::buildHeader()
     auto *badge = text(m_form.type == SessionType::local ? QStringLiteral("LOCAL") : displayName(m_form.environment),
                        10, badgeColor, QFont::Bold);
     badge->setObjectName(QStringLiteral("badge"));
-    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 10px; "
-                                        "padding: 5px 8px;")
-                             .arg(badgeColor, alpha(badgeColor, 0.12), alpha(badgeColor, 0.45)));
-    row->addWidget(badge);
+    // A capsule: as tall as its text, padding and outline (not the row), rounded by half of that.
+    const QString badgeStyle = QStringLiteral("color: %1; background: %2; border: 1px solid %3; "
+                                              "padding: 5px 8px;")
+                                   .arg(badgeColor, alpha(badgeColor, 0.12), alpha(badgeColor, 0.45));
+    badge->setStyleSheet(badgeStyle);
+    badge->ensurePolished();
+    const int badgeHeight = badge->sizeHint().height();
+    badge->setStyleSheet(badgeStyle + QStringLiteral(" border-radius: %1px;").arg(badgeHeight / 2.0));
+    badge->setFixedHeight(badgeHeight);
+    row->addWidget(badge, 0, Qt::AlignVCenter);
 
     auto *closeButton = new QToolButton;
     closeButton->setObjectName(QStringLiteral("close"));

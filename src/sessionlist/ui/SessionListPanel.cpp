@@ -818,7 +818,8 @@ void SessionListPanel::refreshInputs()
             if (const auto *kubernetes = std::get_if<KubernetesForwardMetadata>(&forward.metadata)) {
                 using State = TunnelLifecycleState::Case;
                 inputs.clusterForwards[kubernetes->clusterId].append(
-                    {forward.id, forward.state.state == State::active || forward.state.state == State::reconnecting});
+                    {forward.id, forward.state.state == State::active || forward.state.state == State::reconnecting,
+                     forward.source()});
             }
     const Navigation &navigation = m_appState.navigation();
     if (navigation.sidebarSection() == SidebarSection::tunnels && navigation.selectedConnectivity()) {
@@ -980,7 +981,8 @@ QMimeData *SessionListPanel::dragMimeData(int row) const
     auto *mime = new QMimeData;
     mime->setData(dragMimeType, text.toUtf8());
     // Drops elsewhere read a session as its id; the list's own drops read the private type.
-    if (Kind(m_model.index(row, 0).data(SessionListModel::KindRole).toInt()) == Kind::session)
+    if (const Kind kind = Kind(m_model.index(row, 0).data(SessionListModel::KindRole).toInt());
+        kind == Kind::session || kind == Kind::cluster)
         mime->setText(text);
     return mime;
 }
@@ -1030,6 +1032,8 @@ void SessionListPanel::openClusterConnectivity(const QUuid &clusterId)
     if (forwards.size() != 1) {
         if (KubernetesWindow *clusters = windowPort<KubernetesWindow>(m_appState))
             clusters->activateKubernetesCluster(clusterId, K8sResource::portForwards);
+    } else if (forwards.first().source == TunnelSource::kubernetesWebUI) {
+        navigation.setSelectedConnectivity(ConnectivitySelection::kubernetesWebUI(forwards.first().id));
     } else {
         navigation.request(PortForwardNavigation{forwards.first().id});
     }

@@ -60,8 +60,8 @@ public:
     void clickRow(int row, Qt::KeyboardModifiers modifiers, std::optional<QPoint> at = std::nullopt);
     // The text a drag of the row carries, empty when the row is no drag source.
     QString dragText(int row) const;
-    // What a drag of the row carries: dragText under dragMimeType and, for a session, its id
-    // as plain text too; nothing when the row is no drag source.
+    // What a drag of the row carries: dragText under dragMimeType and, for a session or a
+    // cluster, as plain text too; nothing when the row is no drag source.
     QMimeData *dragMimeData(int row) const;
 
     // Where the tunnels through each session are read; the process's own by default.
@@ -107,8 +107,8 @@ private:
     void updateShownHosts();
     void clickCluster(const KubernetesClusterRecord &cluster, const QRect &rowRect, const QPoint &at);
     void clickTreeRow(const QString &entryKey, const QUuid &clusterId, const InlineTreeRow &row);
-    // The cluster's Connectivity row: its one forward shown in the tunnels
-    // section, or with several (or none) the cluster's workspace on its port forwards.
+    // The cluster's Connectivity row: its one forward shown in the tunnels section (a web UI
+    // selected there), or with several (or none) the cluster's workspace on its port forwards.
     void openClusterConnectivity(const QUuid &clusterId);
     // Stores an edited cluster at once; tells the user when the file could not be written.
     void updateCluster(const KubernetesClusterRecord &cluster);
