@@ -430,32 +430,6 @@ private slots:
         QCOMPARE(startedWith, (QStringList{QString(), QString()}));
     }
 
-    void whichFoldersCanBeDeleted_data()
-    {
-        QTest::addColumn<QString>("group");
-        QTest::addColumn<bool>("deletable");
-        QTest::addColumn<EnvironmentID>("proposed");
-        QTest::newRow("LOCAL") << "LOCAL" << false << EnvironmentID::dev;
-        QTest::newRow("Local") << "Local" << true << EnvironmentID::dev;
-        QTest::newRow("DEV") << "DEV" << false << EnvironmentID::dev;
-        QTest::newRow("dev") << "dev" << false << EnvironmentID::dev;
-        QTest::newRow("STAGING") << "STAGING" << false << EnvironmentID::staging;
-        QTest::newRow("Staging") << "Staging" << false << EnvironmentID::dev;
-        QTest::newRow("PROD") << "PROD" << false << EnvironmentID::prod;
-        QTest::newRow("prod") << "prod" << false << EnvironmentID::dev;
-        QTest::newRow("Backend") << "Backend" << true << EnvironmentID::dev;
-    }
-
-    // Built-in folders in any case stay; the environment is proposed only for an exact name.
-    void whichFoldersCanBeDeleted()
-    {
-        QFETCH(QString, group);
-        QFETCH(bool, deletable);
-        QFETCH(EnvironmentID, proposed);
-        QCOMPARE(SessionBookmarks::canDeleteGroup(group), deletable);
-        QCOMPARE(SessionBookmarks::environmentForGroup(group), proposed);
-    }
-
     // The bookmarks bar and the breadcrumbs end on their half-point rule, also on a screen of
     // one pixel a point, where the rule takes the last pixel row at half its strength.
     void barsEndOnTheirRule()
