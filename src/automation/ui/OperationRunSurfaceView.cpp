@@ -109,6 +109,19 @@ void addOnBaseline(QHBoxLayout *row, const QList<QPair<QWidget *, int>> &parts, 
     }
 }
 
+// A framed list: its rows are cut to the frame's rounded corners, its half-point hairline
+// over them.
+QWidget *framedList(QVBoxLayout *list, const QString &name)
+{
+    auto *frame = new QWidget;
+    frame->setObjectName(name);
+    frame->setLayout(list);
+    frame->setMinimumHeight(frame->sizeHint().height());
+    clipToRoundedRect(frame, 8);
+    HairlineOutline::apply(frame, withAlpha(hairline, 0.4), 8);
+    return frame;
+}
+
 } // namespace
 
 void OperationRunSurfaceView::rebuild()
@@ -326,14 +339,7 @@ QWidget *OperationRunSurfaceView::feed()
         list->addWidget(arriving);
         arriving->reveal();
     }
-    // One framed list: the rows are cut to the frame's rounded corners, its hairline over them.
-    auto *frame = new QWidget;
-    frame->setObjectName(u"findingsFeed"_s);
-    frame->setLayout(list);
-    frame->setMinimumHeight(frame->sizeHint().height());
-    clipToRoundedRect(frame, 8);
-    HairlineOutline::apply(frame, withAlpha(hairline, 0.4), 8);
-    return frame;
+    return framedList(list, u"findingsFeed"_s);
 }
 
 QWidget *OperationRunSurfaceView::findingRow(int position, const OperationFinding &finding)
@@ -449,14 +455,7 @@ QWidget *OperationRunSurfaceView::nextActionsSection()
             connect(button, &QPushButton::clicked, this, [run = action.run] { QTimer::singleShot(0, run); });
         list->addWidget(button);
     }
-    // The rows are cut to the list's rounded corners, its half-point hairline over them.
-    auto *frame = new QWidget;
-    frame->setObjectName(u"nextActions"_s);
-    frame->setLayout(list);
-    frame->setMinimumHeight(frame->sizeHint().height());
-    clipToRoundedRect(frame, 8);
-    HairlineOutline::apply(frame, withAlpha(hairline, 0.4), 8);
-    column->addWidget(frame);
+    column->addWidget(framedList(list, u"nextActions"_s));
     return widget;
 }
 
