@@ -150,7 +150,7 @@ QString KeychainCredentialError::description() const
     case Kind::authenticationCancelled:
         return QStringLiteral("Authentication cancelled.");
     case Kind::authenticationFailed:
-        return QStringLiteral("Password / biometric authentication failed.");
+        return QStringLiteral("Your password / biometric authentication failed.");
     }
     return {};
 }

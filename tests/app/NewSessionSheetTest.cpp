@@ -361,6 +361,8 @@ private slots:
         auto *secret = part<QLineEdit>(*view, "secretRef");
         QCOMPARE(secret->echoMode(), QLineEdit::Password);
         QCOMPARE(part<QToolButton>(*view, "revealSecret")->toolTip(), QString("Reveal secret"));
+        QCOMPARE(part<QToolButton>(*view, "revealSecret")->iconSize(), QSize(12, 12)); // the eye at the 12 px text size
+        test::saveShot(*part<QLineEdit>(*view, "secretRef")->parentWidget()->parentWidget(), "new-session-vault-reference");
         part<QToolButton>(*view, "revealSecret")->click();
         QTRY_COMPARE(part<QLineEdit>(*view, "secretRef")->echoMode(), QLineEdit::Normal);
         QCOMPARE(part<QToolButton>(*view, "revealSecret")->toolTip(), QString("Hide secret"));

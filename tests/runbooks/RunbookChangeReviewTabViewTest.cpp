@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "runbooks/ui/RunbookChangeReviewTabView.h"
 #include "platform/ui/HairlineOutline.h"
+#include "platform/ui/HairlineRule.h"
 #include "platform/ui/RevealArea.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
@@ -388,6 +389,63 @@ private slots:
         QCOMPARE(track(), u"#3a3d45"_s);
         confirm->click();
         QCOMPARE(track(), u"#3b82f6"_s);
+    }
+
+    // The command block, the risk badge and the reason field are edged by half-point lines, and
+    // steps are parted by one at 40 %. A command has 4 above and below it under its file-name
+    // line (which stands 10 from the top, 8 from a rule), 12 when it is the only step.
+    void commandBlockSpacingAndHalfPointEdges()
+    {
+        const RunbookChange change = openChange();
+        auto tab = tabFor(change.id);
+        tab->resize(1000, 650);
+        tab->show();
+        QVERIFY(m_coordinator->requestApproval(change.id));
+        QTest::qWait(20);
+        QWidget *block = tab->findChild<QWidget *>(u"reviewCommands"_s);
+        QVERIFY(block);
+        const auto edge = [](const QWidget *widget) {
+            const HairlineOutline *outline = HairlineOutline::of(widget);
+            return outline ? u"%1 %2 %3"_s.arg(outline->color().name(), QString::number(outline->color().alphaF(), 'f', 2))
+                                 .arg(outline->cornerRadius())
+                           : u"none"_s;
+        };
+        QCOMPARE(edge(block), u"#34373f 1.00 5"_s);
+        QCOMPARE(edge(tab->findChild<QWidget *>(u"reviewRiskBadge"_s)), u"#f59e0b 0.45 4"_s);
+        QCOMPARE(edge(tab->findChild<QWidget *>(u"reviewReason"_s)), u"#34373f 1.00 5"_s);
+        const QList<HairlineRule *> rules = block->findChildren<HairlineRule *>(u"commandRule"_s);
+        QCOMPARE(rules.size(), 1);
+        QCOMPARE(rules.first()->color().name(), u"#34373f"_s);
+        QCOMPARE(qRound(rules.first()->color().alphaF() * 100), 40);
+
+        const auto gaps = [](QWidget *block) {
+            QStringList all;
+            for (QWidget *piece : block->findChildren<QWidget *>(u"reviewCommand"_s, Qt::FindDirectChildrenOnly)) {
+                const auto *command = piece->findChild<QLabel *>(u"reviewCommandText"_s);
+                const QRect text = command->geometry();
+                QString above = QString::number(text.top());
+                if (const QLabel *name = piece->findChildren<QLabel *>().first(); name != command)
+                    above = u"%1+%2"_s.arg(name->geometry().top()).arg(text.top() - name->geometry().bottom() - 1);
+                all << above + u'/' + QString::number(piece->height() - text.bottom() - 1);
+            }
+            return all;
+        };
+        QCOMPARE(gaps(block), (QStringList{u"10+4/4"_s, u"8+4/4"_s}));
+
+        RunbookPipeline single;
+        single.steps << RunbookPipelineStep::make(u"check"_s, RunbookRuntime::bash, u"uptime\n"_s);
+        RunbookResolvedTarget here;
+        here.id = QUuid::createUuid();
+        here.displayName = u"this computer"_s;
+        const auto alone = m_coordinator->openChange(m_project, single, {here});
+        auto lone = tabFor(alone->id);
+        lone->show();
+        QTest::qWait(20);
+        QWidget *loneBlock = lone->findChild<QWidget *>(u"reviewCommands"_s);
+        QVERIFY(loneBlock);
+        QCOMPARE(gaps(loneBlock), QStringList{u"12/12"_s});
+        QVERIFY(loneBlock->findChildren<HairlineRule *>(u"commandRule"_s).isEmpty());
+        shot(*tab, u"review-command-block"_s);
     }
 
     // A running change: "Executing" and no approval form; its end brings back the placeholder.

@@ -164,7 +164,7 @@ private slots:
         const auto saved = store.save("db4", 22, "bob", "pw");
         QCOMPARE(saved.error().kind, Kind::saveFailed);
         QVERIFY(store.credentials().isEmpty());
-        QCOMPARE(QString::fromUtf8(QByteArray("Password / biometric authentication failed.")),
+        QCOMPARE(QString::fromUtf8(QByteArray("Your password / biometric authentication failed.")),
                  KeychainCredentialError{Kind::authenticationFailed}.description());
     }
 

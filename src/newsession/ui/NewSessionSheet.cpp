@@ -677,6 +677,7 @@ QWidget *NewSessionSheet::buildConnectionSection()
     reveal->setAutoRaise(true);
     reveal->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     reveal->setIcon(Symbols::icon(m_revealSecret ? QStringLiteral("eye.slash") : QStringLiteral("eye"), QColor(muted)));
+    reveal->setIconSize(QSize(12, 12));
     reveal->setToolTip(m_revealSecret ? QStringLiteral("Hide secret") : QStringLiteral("Reveal secret"));
     connect(reveal, &QToolButton::clicked, this, [this] {
         m_revealSecret = !m_revealSecret;

@@ -99,15 +99,6 @@ public:
 
     QLabel *sectionLabel(const QString &content) { return text(content, 11, QFont::Bold, dimColour, 0.8); }
 
-    QFrame *framed(const QString &name)
-    {
-        auto *frame = new QFrame;
-        frame->setObjectName(name);
-        return apply(frame, "QFrame",
-                     QStringLiteral("background: %1; border: 1px solid %2; border-radius: 5px;")
-                         .arg(rgba(fieldColour, 0.35), borderColour));
-    }
-
     // The section card: its rows on a faint fill, under a half-point outline.
     QFrame *sectionCard(const QString &name)
     {
@@ -116,13 +107,6 @@ public:
         apply(frame, "QFrame", QStringLiteral("background: %1; border: none; border-radius: 5px;").arg(rgba(fieldColour, 0.35)));
         HairlineOutline::apply(frame, QColor(borderColour), 5);
         return frame;
-    }
-
-    QFrame *hairline(double opacity)
-    {
-        auto *line = new QFrame;
-        line->setFixedHeight(1);
-        return apply(line, "QFrame", QStringLiteral("background: %1; border: none;").arg(rgba(borderColour, opacity)));
     }
 
     // The half-point line between two rows of a card.
@@ -514,29 +498,36 @@ QWidget *RunbookChangeReviewTabView::stepSection(const RunbookChange &change)
 QWidget *RunbookChangeReviewTabView::commandSection(const RunbookChange &change)
 {
     const QList<RunbookPipelineStep> &steps = change.pipelineSnapshot.steps;
-    QFrame *block = m_looks->framed(QStringLiteral("reviewCommands"));
-    m_looks->apply(block, "QFrame",
-                   QStringLiteral("background: rgba(0,0,0,0.35); border: 1px solid %1; border-radius: 5px;").arg(borderColour));
+    auto *block = new QFrame;
+    block->setObjectName(QStringLiteral("reviewCommands"));
+    m_looks->apply(block, "QFrame", QStringLiteral("background: rgba(0,0,0,0.35); border: none; border-radius: 5px;"));
+    HairlineOutline::apply(block, QColor(borderColour), 5);
     auto *layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const bool several = steps.size() >= 2;
+    QColor ruleColour(borderColour);
+    ruleColour.setAlphaF(0.4);
     for (qsizetype i = 0; i < steps.size(); ++i) {
         auto *piece = new QWidget;
+        piece->setObjectName(QStringLiteral("reviewCommand"));
         auto *pieceLayout = new QVBoxLayout(piece);
+        // The command has 4 above and below it under a file-name line, 12 when it stands alone.
         pieceLayout->setContentsMargins(12, several ? (i == 0 ? 10 : 8) : 12, 12, several ? 4 : 12);
         pieceLayout->setSpacing(several ? 4 : 0);
         if (several)
             pieceLayout->addWidget(m_looks->text(T::stepFileName(steps[i]), 12, QFont::DemiBold, dimColour));
         QLabel *command = m_looks->text(T::commandText(steps[i].script), 13, QFont::Normal, textColour);
+        command->setObjectName(QStringLiteral("reviewCommandText"));
         command->setWordWrap(true);
         command->setTextInteractionFlags(Qt::TextSelectableByMouse);
         pieceLayout->addWidget(command);
-        if (several)
-            pieceLayout->addSpacing(4);
         layout->addWidget(piece);
-        if (i + 1 < steps.size())
-            layout->addWidget(m_looks->hairline(0.4));
+        if (i + 1 < steps.size()) {
+            auto *rule = new HairlineRule(ruleColour);
+            rule->setObjectName(QStringLiteral("commandRule"));
+            layout->addWidget(rule);
+        }
     }
     if (steps.isEmpty())
         block->setMinimumHeight(12);
@@ -566,7 +557,12 @@ QWidget *RunbookChangeReviewTabView::impactSection(const RunbookBlastRadius &rad
         chip({}, environments);
     const QString riskColour = T::riskColorHex(radius.declaredRiskLevel);
     QFrame *risk = m_looks->badge(T::riskLabel(radius.declaredRiskLevel).toUpper(), riskColour, 0.14, 10, 0.6);
-    m_looks->badgeFill(risk, riskColour, 0.14, 0.45, 4);
+    risk->setObjectName(QStringLiteral("reviewRiskBadge"));
+    m_looks->apply(risk, "QFrame",
+                   QStringLiteral("background: %1; border: none; border-radius: 4px;").arg(rgba(riskColour, 0.14)));
+    QColor riskEdge(riskColour);
+    riskEdge.setAlphaF(0.45);
+    HairlineOutline::apply(risk, riskEdge, 4);
     chips->addWidget(risk, 0, Qt::AlignVCenter);
     chips->addStretch();
     layout->addLayout(chips);
@@ -609,8 +605,9 @@ QWidget *RunbookChangeReviewTabView::approvalSection()
     m_reason->setObjectName(QStringLiteral("reviewReason"));
     m_reason->setPlaceholderText(QStringLiteral("Optional reason (e.g. hotfix ref)"));
     m_looks->apply(m_reason, "QLineEdit",
-                   QStringLiteral("background: %1; border: 1px solid %2; border-radius: 5px; color: %3; padding: 5px 8px;")
-                       .arg(fieldColour, borderColour, textColour));
+                   QStringLiteral("background: %1; border: none; border-radius: 5px; color: %2; padding: 5px 8px;")
+                       .arg(fieldColour, textColour));
+    HairlineOutline::apply(m_reason, QColor(borderColour), 5);
     layout->addWidget(m_reason);
     if (RunbookWorkspaceState *workspace = m_services.workspace) {
         connect(m_confirm, &QCheckBox::toggled, workspace, &RunbookWorkspaceState::setReviewSelfApproveConfirmed);
