@@ -29,6 +29,7 @@
 #include "kubernetes/workspace/K8sResourceTableModel.h"
 #include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/HairlineOutline.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -1076,6 +1077,14 @@ private slots:
         WorkspaceFixture f(EnvironmentID::prod);
         auto &view = f.open();
         K8sWorkspaceHeader *header = view.header();
+        // 36 points high over a half-point rule of the line colour at half strength, painted
+        // rather than a style sheet's whole-pixel border.
+        QCOMPARE(header->height(), 36);
+        const HairlineOutline *rule = HairlineOutline::of(header);
+        QVERIFY(rule);
+        QCOMPARE(rule->edges(), HairlineOutline::Edges::bottom);
+        QCOMPARE(rule->color().rgba(), qRgba(0x34, 0x37, 0x3F, 128));
+        QVERIFY(!header->styleSheet().contains(QStringLiteral("border-bottom")));
         QCOMPARE(header->badge()->text(), QStringLiteral("PROD"));
         QVERIFY(header->badge()->styleSheet().contains(QStringLiteral("#e74c3c")));
         QCOMPARE(header->contextLabel()->text(), QStringLiteral("prod"));

@@ -155,8 +155,9 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     setObjectName(QStringLiteral("K8sWorkspaceHeader"));
     setFixedHeight(36);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#K8sWorkspaceHeader { background: #1D1E20; border-bottom: 1px solid %1; }")
-                      .arg(k8sstyle::css(k8sstyle::border, 0.5)));
+    setStyleSheet(QStringLiteral("#K8sWorkspaceHeader { background: #1D1E20; border: none; }"));
+    // The rule under the bar is half a point high, which a style sheet border would round up.
+    HairlineOutline::apply(this, Color::withOpacity(k8sstyle::border, 0.5), 0, HairlineOutline::Edges::bottom);
 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 10, 0);
