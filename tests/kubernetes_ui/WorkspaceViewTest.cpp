@@ -177,6 +177,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         K8sWorkspaceToolbar &bar = *view.toolbar();
         QTRY_COMPARE(bar.countLabel()->geometry().right(), bar.width() - 13);
+        // Under the strip, a half-point rule of the line colour at 0.4, painted rather than a
+        // style sheet's whole-pixel border.
+        const HairlineOutline *rule = HairlineOutline::of(&bar);
+        QVERIFY(rule);
+        QCOMPARE(rule->edges(), HairlineOutline::Edges::bottom);
+        QCOMPARE(rule->color().rgba(), qRgba(0x34, 0x37, 0x3F, 102));
+        QVERIFY(!bar.styleSheet().contains(QStringLiteral("border-bottom")));
         view.hide();
 
         view.state().setSelectedNamespace(QStringLiteral("shop"));

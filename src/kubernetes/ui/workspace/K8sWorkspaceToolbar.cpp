@@ -27,8 +27,9 @@ K8sWorkspaceToolbar::K8sWorkspaceToolbar(K8sWorkspaceState &state, QWidget *pare
     setObjectName(QStringLiteral("K8sWorkspaceToolbar"));
     setFixedHeight(34);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#K8sWorkspaceToolbar { background: #1D1E20; border-bottom: 1px solid %1; }")
-                      .arg(k8sstyle::css(k8sstyle::border, 0.4)));
+    setStyleSheet(QStringLiteral("#K8sWorkspaceToolbar { background: #1D1E20; border: none; }"));
+    // The rule under the strip is half a point high, which a style sheet border would round up.
+    HairlineOutline::apply(this, Color::withOpacity(k8sstyle::border, 0.4), 0, HairlineOutline::Edges::bottom);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(8);
