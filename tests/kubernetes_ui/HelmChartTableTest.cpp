@@ -120,6 +120,14 @@ private slots:
         QCOMPARE(view.visualRect(model.index(0, icon)).left(), pad);
         QCOMPARE(header.sectionViewportPosition(appVersion) + header.sectionSize(appVersion), 856 - pad);
         QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+        // The icon stands at the leading edge of its column, the 8-point gap after it.
+        PaintRecording recording(view.viewport()->size());
+        view.viewport()->render(&recording);
+        QColor tile = QColor::fromRgba(HelmIconFallback::of(QStringLiteral("bitnami")).color);
+        tile.setAlphaF(0.18f);
+        const QList<PaintedItem> tiles = recording.fills(tile);
+        QCOMPARE(tiles.size(), 1);
+        QCOMPARE(tiles.first().bounds, QRectF(pad, view.rowViewportPosition(0) + 8, 20, 20));
 
         QSignalSpy clicked(&view, &HelmChartTableView::chartClicked);
         const auto middleOf = [&](int row) { return view.rowViewportPosition(row) + K8sRowStyle::rowHeight / 2; };

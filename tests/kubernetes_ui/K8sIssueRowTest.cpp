@@ -70,7 +70,8 @@ private slots:
         // The card takes the whole width it is given, on the card colour; the symbol leads.
         const QList<PaintedItem> ground = card->fills(QColor(u"#191A1B"_s));
         QCOMPARE(ground.size(), 1);
-        QVERIFY(ground.first().bounds.width() >= 419);
+        QCOMPARE(ground.first().bounds, QRectF(0, 0, 420, K8sIssueRow::cardHeight()));
+        QCOMPARE(edge.first().bounds, QRectF(0.5, 0.5, 419, K8sIssueRow::cardHeight() - 1));
         const QList<PaintedItem> icons = card->of(PaintedItem::Kind::pixmap);
         QCOMPARE(icons.size(), 1);
         QCOMPARE(icons.first().bounds.left(), 12.0);
