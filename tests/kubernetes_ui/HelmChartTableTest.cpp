@@ -145,6 +145,36 @@ private slots:
             QCOMPARE(shown.pixelColor(int(x * ratio), int(middleOf(1) * ratio)).name(), QStringLiteral("#444444"));
     }
 
+    // Columns the user drags to another place in the header take their cells along in every
+    // row, so each value stays under its title.
+    void rowsFollowTheHeadersOrder()
+    {
+        UserDefaults settings(m_dir.filePath(QStringLiteral("moved.ini")));
+        const K8sColumnSet columns = helmCatalogColumns();
+        K8sColumnLayout layout(columns.layoutKey, columns.columns, settings);
+        HelmIconCache icons({.directory = m_dir.filePath(QStringLiteral("moved-icons"))});
+        HelmChartTableModel model(catalogColumnIds());
+        model.setCharts({chart("bitnami", "redis", "19.0.1", "7.2.4", "Key-value store")});
+        HelmChartTableView view(&model, layout, icons);
+        view.resize(1000, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        layout.moveColumn(QStringLiteral("version"), QStringLiteral("name"));
+        PaintRecording recording(view.viewport()->size());
+        view.viewport()->render(&recording);
+        const K8sTableHeader &header = *view.header();
+        const auto within = [&](const char *text, const char *column) {
+            const std::optional<PaintedItem> item = recording.text(QString::fromLatin1(text));
+            QVERIFY2(item, text);
+            const int section = header.sectionOf(QString::fromLatin1(column));
+            const int left = header.sectionViewportPosition(section);
+            QVERIFY2(item->bounds.left() >= left && item->bounds.right() <= left + header.sectionSize(section), text);
+        };
+        within("19.0.1", "version");
+        within("redis", "name");
+        QVERIFY(recording.text(QStringLiteral("19.0.1"))->bounds.left() < recording.text(QStringLiteral("redis"))->bounds.left());
+    }
+
     // An icon the memory cache has dropped since its row was drawn is asked for again, and
     // comes back from its file: the row does not fall back to its placeholder for good.
     void droppedIconIsAskedForAgain()

@@ -215,6 +215,8 @@ void HelmChartRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     } else if (index.row() == m_view.hoveredRow())
         painter->fillRect(option.rect, hoveredColor);
 
+    // Cells stand where the header puts their column: a column the user drags elsewhere takes
+    // its cells along, so every value stays under its own title.
     const QString id = m_view.header()->columnAt(index.column()).id;
     if (id == u"icon") {
         const QRectF square(option.rect.left() + (iconCell - iconSide) / 2.0,
