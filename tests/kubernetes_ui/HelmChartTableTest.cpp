@@ -120,6 +120,14 @@ private slots:
         QCOMPARE(view.visualRect(model.index(0, icon)).left(), pad);
         QCOMPARE(header.sectionViewportPosition(appVersion) + header.sectionSize(appVersion), 856 - pad);
         QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+        // The icon stands at the leading edge of its column, the 8-point gap after it.
+        PaintRecording recording(view.viewport()->size());
+        view.viewport()->render(&recording);
+        QColor tile = QColor::fromRgba(HelmIconFallback::of(QStringLiteral("bitnami")).color);
+        tile.setAlphaF(0.18f);
+        const QList<PaintedItem> tiles = recording.fills(tile);
+        QCOMPARE(tiles.size(), 1);
+        QCOMPARE(tiles.first().bounds, QRectF(pad, view.rowViewportPosition(0) + 8, 20, 20));
 
         QSignalSpy clicked(&view, &HelmChartTableView::chartClicked);
         const auto middleOf = [&](int row) { return view.rowViewportPosition(row) + K8sRowStyle::rowHeight / 2; };
@@ -135,6 +143,36 @@ private slots:
         const qreal ratio = shown.devicePixelRatio();
         for (const int x : {pad / 2, 856 - pad / 2})
             QCOMPARE(shown.pixelColor(int(x * ratio), int(middleOf(1) * ratio)).name(), QStringLiteral("#444444"));
+    }
+
+    // Columns the user drags to another place in the header take their cells along in every
+    // row, so each value stays under its title.
+    void rowsFollowTheHeadersOrder()
+    {
+        UserDefaults settings(m_dir.filePath(QStringLiteral("moved.ini")));
+        const K8sColumnSet columns = helmCatalogColumns();
+        K8sColumnLayout layout(columns.layoutKey, columns.columns, settings);
+        HelmIconCache icons({.directory = m_dir.filePath(QStringLiteral("moved-icons"))});
+        HelmChartTableModel model(catalogColumnIds());
+        model.setCharts({chart("bitnami", "redis", "19.0.1", "7.2.4", "Key-value store")});
+        HelmChartTableView view(&model, layout, icons);
+        view.resize(1000, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        layout.moveColumn(QStringLiteral("version"), QStringLiteral("name"));
+        PaintRecording recording(view.viewport()->size());
+        view.viewport()->render(&recording);
+        const K8sTableHeader &header = *view.header();
+        const auto within = [&](const char *text, const char *column) {
+            const std::optional<PaintedItem> item = recording.text(QString::fromLatin1(text));
+            QVERIFY2(item, text);
+            const int section = header.sectionOf(QString::fromLatin1(column));
+            const int left = header.sectionViewportPosition(section);
+            QVERIFY2(item->bounds.left() >= left && item->bounds.right() <= left + header.sectionSize(section), text);
+        };
+        within("19.0.1", "version");
+        within("redis", "name");
+        QVERIFY(recording.text(QStringLiteral("19.0.1"))->bounds.left() < recording.text(QStringLiteral("redis"))->bounds.left());
     }
 
     // An icon the memory cache has dropped since its row was drawn is asked for again, and

@@ -1,4 +1,5 @@
 #include "PaintRecording.h"
+#include "SaveShot.h"
 #include "TestRegistry.h"
 #include "kubernetes/ui/overview/K8sIssueRow.h"
 #include "kubernetes/workspace/K8sClusterIssueModel.h"
@@ -70,7 +71,8 @@ private slots:
         // The card takes the whole width it is given, on the card colour; the symbol leads.
         const QList<PaintedItem> ground = card->fills(QColor(u"#191A1B"_s));
         QCOMPARE(ground.size(), 1);
-        QVERIFY(ground.first().bounds.width() >= 419);
+        QCOMPARE(ground.first().bounds, QRectF(0, 0, 420, K8sIssueRow::cardHeight()));
+        QCOMPARE(edge.first().bounds, QRectF(0.5, 0.5, 419, K8sIssueRow::cardHeight() - 1));
         const QList<PaintedItem> icons = card->of(PaintedItem::Kind::pixmap);
         QCOMPARE(icons.size(), 1);
         QCOMPARE(icons.first().bounds.left(), 12.0);
@@ -93,6 +95,26 @@ private slots:
         QVERIFY2(texts.at(2).endsWith(u"…"_s), qPrintable(texts.at(2)));
         for (const PaintedItem &text : card->of(PaintedItem::Kind::text))
             QVERIFY2(text.bounds.right() <= 300 - 12 + 1, qPrintable(text.text));
+
+        // The three looks one above the other, as the issues panel lists them.
+        QImage image(1000, 650, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0x19, 0x1A, 0x1B).darker(130));
+        QPainter painter(&image);
+        QStandardItemModel model;
+        K8sIssueRow row;
+        int top = 10;
+        for (const QString &severity : {u"critical"_s, u"warning"_s, u"info"_s}) {
+            auto *item = new QStandardItem(severity == u"critical" ? title : u"Node worker-2 under memory pressure"_s);
+            item->setData(severity, K8sClusterIssueModel::SeverityRole);
+            item->setData(severity == u"info" ? u"One line"_s : message, K8sClusterIssueModel::MessageRole);
+            model.appendRow(item);
+            QStyleOptionViewItem option;
+            option.rect = QRect(14, top, 972, K8sIssueRow::cardHeight());
+            row.paint(&painter, option, model.index(model.rowCount() - 1, 0));
+            top += K8sIssueRow::cardHeight() + 6;
+        }
+        painter.end();
+        saveShot(image, u"issue-cards"_s);
     }
 };
 

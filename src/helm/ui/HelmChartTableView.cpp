@@ -24,6 +24,8 @@ namespace obre {
 namespace {
 
 constexpr int iconSide = 20;
+// The icon column is the icon's own 20 points, then an 8-point gap before the name.
+constexpr int iconCell = 20;
 const QColor selectedColor(0x44, 0x44, 0x44);
 const QColor hoveredColor(0x2E, 0x2E, 0x2E);
 
@@ -213,9 +215,11 @@ void HelmChartRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     } else if (index.row() == m_view.hoveredRow())
         painter->fillRect(option.rect, hoveredColor);
 
+    // Cells stand where the header puts their column: a column the user drags elsewhere takes
+    // its cells along, so every value stays under its own title.
     const QString id = m_view.header()->columnAt(index.column()).id;
     if (id == u"icon") {
-        const QRectF square(option.rect.left() + (option.rect.width() - iconSide) / 2.0,
+        const QRectF square(option.rect.left() + (iconCell - iconSide) / 2.0,
                             option.rect.top() + (option.rect.height() - iconSide) / 2.0, iconSide, iconSide);
         const QImage image = m_view.iconFor(index.data(HelmChartTableModel::iconRole).toString());
         if (image.isNull()) {

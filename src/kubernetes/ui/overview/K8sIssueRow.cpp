@@ -112,14 +112,16 @@ void K8sIssueRow::paint(QPainter *painter, const QStyleOptionViewItem &option, c
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
+    card.addRoundedRect(QRectF(option.rect), 7, 7);
     painter->fillPath(card, QColor(0x19, 0x1A, 0x1B));
+    // The 1-point edge lies wholly inside the card's rounded outline.
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5), 6.5, 6.5);
     QColor edge = color;
     edge.setAlphaF(0.25f);
     QPen border(edge, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     border.setMiterLimit(10);
-    painter->setPen(border);
-    painter->drawPath(card);
+    painter->strokePath(outline, border);
 
     QRect inner = option.rect.adjusted(padX, padY, -padX, -padY);
     Symbols::icon(symbolOf(severity), color)
