@@ -541,6 +541,9 @@ private slots:
         QVERIFY(bodyEntry);
         QCOMPARE(bodyEntry->message, u"← PROXY body[%1B]: %2"_s.arg(body.size()).arg(bodyLine));
         QCOMPARE(bodyEntry->level, level);
+        // No generic answer line beside them, and no longer excerpt of the body.
+        QVERIFY(!line(u"← HTTP "_s));
+        QVERIFY(!line(u"   body: "_s));
     }
 
     // The logged previews of a body are cut at a byte count: a cut that splits a character is
@@ -570,7 +573,7 @@ private slots:
                                        });
         auto client = fixture.client();
         K8sDebugLog::shared().clear();
-        QVERIFY(!run(client->proxyGet(u"/api/v1/namespaces/monitoring/services/prometheus-operated:9090/proxy/x"_s, {})));
+        QVERIFY(!run(client->getJson(u"/api/v1/namespaces/monitoring/services/prometheus-operated:9090/proxy/x"_s, {})));
         QStringList bodyLines;
         for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
             if (entry.message.startsWith(u"   body: "_s))

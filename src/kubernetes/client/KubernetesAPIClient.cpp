@@ -615,9 +615,12 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::proxyGet(QString path, K8sQ
         co_return std::unexpected(KubernetesError::httpError(0, QStringLiteral("bad proxy URL: ") + path));
     const QString requestLine = QStringLiteral("→ PROXY ") + address.toString();
     const K8sResult<Answer> answer =
-        co_await exchange("GET", path, query, {}, {}, "application/json", requestLine, proxyTimeoutMs, {}, {}, *token);
+        co_await exchange("GET", path, query, {}, {}, "application/json", requestLine, proxyTimeoutMs, {}, {}, *token,
+                          false);
     if (!answer)
         co_return std::unexpected(answer.error());
+    // Its own status and body lines stand for the answer: a range answer's body is never
+    // written at more length than these.
     const Level level = answer->status >= 400 ? Level::error : Level::info;
     debugLog(QStringLiteral("← PROXY HTTP %1  %2B  %3").arg(answer->status).arg(answer->body.size()).arg(path), level);
     if (path.contains(QStringLiteral("/proxy/api/v1/query"))) {
