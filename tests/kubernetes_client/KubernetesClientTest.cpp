@@ -494,6 +494,9 @@ private slots:
         const QByteArray envelope = R"({"status":"error","errorType":"bad_data","error":"parse error"})";
         QTest::newRow("2xx with status error") << 200 << envelope << -1 << QString::fromUtf8(envelope);
         QTest::newRow("long answer cut") << 200 << QByteArray(1000, 'a') << -1 << QString(400, u'a');
+        // Characters, not bytes: the 400th is whole even where its bytes run past the 400th byte.
+        QTest::newRow("character across byte 400")
+            << 200 << QByteArray(399, 'a') + QByteArray("\xc3\xa9").repeated(5) << -1 << QString(399, u'a') + u"\u00e9"_s;
         QTest::newRow("bad request") << 400 << envelope << int(KubernetesError::Kind::httpError) << QString::fromUtf8(envelope);
         QTest::newRow("not found") << 404 << QByteArray("404 page not found") << int(KubernetesError::Kind::notFound)
                                    << u"404 page not found"_s;
