@@ -494,6 +494,9 @@ private slots:
         const QByteArray envelope = R"({"status":"error","errorType":"bad_data","error":"parse error"})";
         QTest::newRow("2xx with status error") << 200 << envelope << -1 << QString::fromUtf8(envelope);
         QTest::newRow("long answer cut") << 200 << QByteArray(1000, 'a') << -1 << QString(400, u'a');
+        // Characters, not bytes: the 400th is whole even where its bytes run past the 400th byte.
+        QTest::newRow("character across byte 400")
+            << 200 << QByteArray(399, 'a') + QByteArray("\xc3\xa9").repeated(5) << -1 << QString(399, u'a') + u"\u00e9"_s;
         QTest::newRow("bad request") << 400 << envelope << int(KubernetesError::Kind::httpError) << QString::fromUtf8(envelope);
         QTest::newRow("not found") << 404 << QByteArray("404 page not found") << int(KubernetesError::Kind::notFound)
                                    << u"404 page not found"_s;
@@ -541,6 +544,9 @@ private slots:
         QVERIFY(bodyEntry);
         QCOMPARE(bodyEntry->message, u"← PROXY body[%1B]: %2"_s.arg(body.size()).arg(bodyLine));
         QCOMPARE(bodyEntry->level, level);
+        // No generic answer line beside them, and no longer excerpt of the body.
+        QVERIFY(!line(u"← HTTP "_s));
+        QVERIFY(!line(u"   body: "_s));
     }
 
     // The logged previews of a body are cut at a byte count: a cut that splits a character is
@@ -570,7 +576,7 @@ private slots:
                                        });
         auto client = fixture.client();
         K8sDebugLog::shared().clear();
-        QVERIFY(!run(client->proxyGet(u"/api/v1/namespaces/monitoring/services/prometheus-operated:9090/proxy/x"_s, {})));
+        QVERIFY(!run(client->getJson(u"/api/v1/namespaces/monitoring/services/prometheus-operated:9090/proxy/x"_s, {})));
         QStringList bodyLines;
         for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
             if (entry.message.startsWith(u"   body: "_s))

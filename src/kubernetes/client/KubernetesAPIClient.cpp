@@ -615,21 +615,29 @@ QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::proxyGet(QString path, K8sQ
         co_return std::unexpected(KubernetesError::httpError(0, QStringLiteral("bad proxy URL: ") + path));
     const QString requestLine = QStringLiteral("→ PROXY ") + address.toString();
     const K8sResult<Answer> answer =
-        co_await exchange("GET", path, query, {}, {}, "application/json", requestLine, proxyTimeoutMs, {}, {}, *token);
+        co_await exchange("GET", path, query, {}, {}, "application/json", requestLine, proxyTimeoutMs, {}, {}, *token,
+                          false);
     if (!answer)
         co_return std::unexpected(answer.error());
+    // Its own status and body lines stand for the answer: a range answer's body is never
+    // written at more length than these.
     const Level level = answer->status >= 400 ? Level::error : Level::info;
     debugLog(QStringLiteral("← PROXY HTTP %1  %2B  %3").arg(answer->status).arg(answer->body.size()).arg(path), level);
-    if (path.contains(QStringLiteral("/proxy/api/v1/query"))) {
-        const QString prefix = utf8Prefix(answer->body, 400);
-        debugLog(QStringLiteral("← PROXY body[%1B]: %2")
-                     .arg(answer->body.size())
-                     .arg(prefix.isNull() ? QStringLiteral("<non-utf8>") : prefix.left(400)),
+    if (path.contains(QStringLiteral("/proxy/api/v1/query")))
+        debugLog(QStringLiteral("← PROXY body[%1B]: %2").arg(answer->body.size()).arg(bodyExcerpt(answer->body, 400)),
                  level);
-    }
     if (auto failure = checkResponse(answer->status, answer->body, path))
         co_return std::unexpected(*failure);
     co_return K8sBody{answer->body};
+}
+
+QString KubernetesAPIClient::bodyExcerpt(const QByteArray &body, qsizetype characters)
+{
+    // Read whole, not cut at a byte count first: a cut through a character would make a
+    // readable answer look unreadable.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(body);
+    return utf8.hasError() ? QStringLiteral("<non-utf8>") : text.left(characters);
 }
 
 QCoro::Task<K8sResult<K8sBody>> KubernetesAPIClient::send(QByteArray method, QString path, QByteArray body,

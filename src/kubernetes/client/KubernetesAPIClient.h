@@ -136,6 +136,9 @@ public:
     // answer must be 2xx; the body is returned undecoded.
     static constexpr int proxyTimeoutMs = 10'000;
     QCoro::Task<K8sResult<K8sBody>> proxyGet(QString path, K8sQuery query = {});
+    // The first `characters` of a body read whole as UTF-8, or "<non-utf8>" when it is not
+    // UTF-8: how the service-proxy lines show an answer.
+    static QString bodyExcerpt(const QByteArray &body, qsizetype characters);
     // A body of `path` that did not decode as `typeName` ("KubeList<Pod>"): the debug log's
     // entry and the trace lines (a secret list's body is never shown), and the error to give.
     // `bodySize` is the whole body's size where `body` holds only its first bytes.

@@ -6,8 +6,6 @@
 #include "kubernetes/runtime/ClusterRuntime.h"
 #include "kubernetes/store/KubernetesStore.h"
 
-#include <QStringDecoder>
-
 namespace obre {
 
 using Level = K8sDebugLog::Level;
@@ -16,13 +14,6 @@ using namespace prom;
 namespace {
 
 const QString kSearching = QStringLiteral("Searching for Prometheus…");
-
-QString textPrefix(const QByteArray &body, qsizetype characters)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(body);
-    return utf8.hasError() ? QStringLiteral("<non-utf8>") : text.left(characters);
-}
 
 template<class Data, class Decode>
 QCoro::Task<PromResult<Data>> promGet(std::shared_ptr<KubernetesAPIClient> client, QString path, K8sQuery query,
@@ -34,7 +25,7 @@ QCoro::Task<PromResult<Data>> promGet(std::shared_ptr<KubernetesAPIClient> clien
     auto response = decode(body->data);
     if (!response) {
         K8sDebugLog::shared().log(QStringLiteral("← PROXY DECODE ERROR %1: %2 | body: %3")
-                                      .arg(path, response.error(), textPrefix(body->data, 300)),
+                                      .arg(path, response.error(), KubernetesAPIClient::bodyExcerpt(body->data, 300)),
                                   Level::error);
         co_return std::unexpected(PromError{PromError::Kind::decoding, {}, response.error()});
     }
