@@ -115,6 +115,8 @@ QCoro::Task<> OBREIdentityState::materializeSession(StoredAuthSession stored, Su
         diagnostics->record(QStringLiteral("fetch_obre_users_fail"), row.error().typeName() + QStringLiteral(" \u2014 ") + summary);
         publish(*diagnostics);
         setPhase(Phase::failed({Failure::Kind::backendError, summary}));
+        // The attempt failed after its session was written: that session must not sign the next start in.
+        co_await removeStored();
         co_return;
     }
     // A row for someone else is no profile of this user.
@@ -169,6 +171,7 @@ QCoro::Task<> OBREIdentityState::materializeSession(StoredAuthSession stored, Su
         diagnostics->record(QStringLiteral("session_build_fail"), built.error);
         publish(*diagnostics);
         setPhase(Phase::failed({Failure::Kind::internalError, built.error}));
+        co_await removeStored();
         co_return;
     }
     diagnostics->record(QStringLiteral("authenticated"), QStringLiteral("ok"));

@@ -202,6 +202,63 @@ private slots:
         QVERIFY(live((QLabel *)nullptr, "badge")->styleSheet().contains("#4A90D9", Qt::CaseInsensitive));
     }
 
+    // The connection rows of each kind, and the texts of the rows a kind hides kept for when it
+    // comes back: only the port follows the kind.
+    void connectionRowsOfEachKind()
+    {
+        auto state = apptest::makeAppState();
+        NewSessionSheet sheet(*state, std::nullopt, [] {});
+        const auto live = [&sheet]<typename T>(T *, const QString &name) -> T * {
+            for (T *child : sheet.findChildren<T *>(name))
+                if (child->isVisibleTo(&sheet))
+                    return child;
+            return nullptr;
+        };
+        const auto edit = [&](const QString &name) { return live((QLineEdit *)nullptr, name); };
+        const auto rows = [&] {
+            QStringList shown;
+            for (const char *name : {"name", "host", "port", "username", "domain", "secretRef"})
+                if (edit(name))
+                    shown << name;
+            if (live((QComboBox *)nullptr, "tunnel"))
+                shown << "tunnel";
+            for (QLabel *label : sheet.findChildren<QLabel *>())
+                if (label->isVisibleTo(&sheet) && label->text() == "Authentication")
+                    shown << "note";
+            return shown;
+        };
+        struct Kind {
+            const char *card;
+            QStringList rows;
+            QString userPlaceholder;
+            bool portReadOnly;
+        };
+        const QList<Kind> kinds{
+            {"kind.ssh", {"name", "host", "port", "username", "secretRef", "note"}, "Username", true},
+            {"kind.telnet", {"name", "host", "port", "username"}, "Username (optional)", true},
+            {"kind.rdp", {"name", "host", "port", "username", "domain", "secretRef", "tunnel", "note"}, "Username", false},
+            {"kind.web", {"name", "host"}, {}, false},
+        };
+        for (const Kind &kind : kinds) {
+            live((QPushButton *)nullptr, kind.card)->click();
+            QCOMPARE(rows(), kind.rows);
+            if (kind.userPlaceholder.isEmpty())
+                continue;
+            QCOMPARE(edit("host")->placeholderText(), QString("Hostname / IP"));
+            QCOMPARE(edit("username")->placeholderText(), kind.userPlaceholder);
+            QCOMPARE(edit("port")->isReadOnly(), kind.portReadOnly);
+        }
+
+        live((QPushButton *)nullptr, "kind.rdp")->click();
+        QTest::keyClicks(edit("domain"), "CORP");
+        QTest::keyClicks(edit("secretRef"), "prod/win-admin#password");
+        live((QPushButton *)nullptr, "kind.ssh")->click();
+        live((QPushButton *)nullptr, "kind.rdp")->click();
+        QCOMPARE(edit("domain")->text(), QString("CORP"));
+        QCOMPARE(edit("secretRef")->text(), QString("prod/win-admin#password"));
+        QCOMPARE(sheet.form().port, QString("3389"));
+    }
+
     void fillSaveAndFindInTheFile()
     {
         auto view = makeView();

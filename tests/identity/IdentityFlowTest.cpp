@@ -399,6 +399,9 @@ private slots:
                                                << QByteArray(R"({"error":"invalid_grant","error_description":"Code expired"})")
                                                << int(Phase::Kind::failed)
                                                << "Authentication failed: Authentication server returned HTTP 400 [invalid_grant]: Code expired";
+        QTest::newRow("profile 503 after the session was stored")
+            << "/rest/v1/pellum_users" << 503 << QByteArray("upstream down") << int(Phase::Kind::failed)
+            << "Authentication failed: Authentication server returned HTTP 503 [unknown]: (no message)";
         QTest::newRow("memberships 500: individual") << "/rest/v1/memberships" << 500 << QByteArray("{}")
                                                      << int(Phase::Kind::authenticated) << "";
     }
@@ -421,7 +424,8 @@ private slots:
         if (phase == int(Phase::Kind::failed)) {
             QCOMPARE(state->phase().failure.description(), text);
             QVERIFY(!backend->stored());
-            QVERIFY(state->diagnostics().contains("[exchange_or_materialize_error] SupabaseAuthError \u2014 "));
+            if (path == "/auth/v1/token")
+                QVERIFY(state->diagnostics().contains("[exchange_or_materialize_error] SupabaseAuthError \u2014 "));
         } else {
             QVERIFY(!state->session()->organization && !state->session()->membership);
             QVERIFY(state->diagnostics().contains("[fetch_memberships_soft_fail]"));
@@ -521,6 +525,7 @@ private slots:
             QCOMPARE(state->phase().failure.kind, OBREIdentityState::AuthenticationFailure::Kind::internalError);
             QVERIFY(state->phase().failure.description().contains("Server returned unknown user status."));
             QVERIFY(state->diagnostics().contains("[session_build_fail] Server returned unknown user status."));
+            QVERIFY(!backend->stored());
             return;
         }
         QCOMPARE(state->phase().kind, Phase::Kind::authenticated);
