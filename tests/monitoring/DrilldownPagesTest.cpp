@@ -289,6 +289,19 @@ private slots:
         QCOMPARE(shownTexts(&page).filter(QStringLiteral("avx2 · fpu")).size(), 1);
     }
 
+    // Twelve CPUs at most, in the order listed; a use of exactly 85 or 60 stays in the tint below.
+    void cpuPerCoreRowsStopAtTwelve()
+    {
+        QStringList lines;
+        for (int cpu = 0; cpu < 20; ++cpu)
+            lines << QStringLiteral("t %1 0 0 0 0 0 0 0 0 0 %2").arg(cpu).arg(cpu == 0 ? "15.00" : cpu == 1 ? "40.00" : "50.00");
+        CpuDrilldownView page(sectionsOf({{"CPU_MPSTAT", lines.join(QLatin1Char('\n'))}}));
+        QStringList expected{"CPU 0=" + DDColors::amber, "CPU 1=" + DDColors::blue};
+        for (int cpu = 2; cpu < 12; ++cpu)
+            expected << QStringLiteral("CPU %1=").arg(cpu) + DDColors::blue;
+        QCOMPARE(barTints(&page), expected);
+    }
+
     // Bars of the busiest processes are scaled to the busiest one (to 1 % at least); ten at most,
     // in the order listed.
     void cpuProcessBars_data()
