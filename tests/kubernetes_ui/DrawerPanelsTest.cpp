@@ -237,13 +237,21 @@ private slots:
             const QList<QTimer *> timers = panel.findChildren<QTimer *>(Qt::FindDirectChildrenOnly);
             return std::ranges::any_of(timers, [](const QTimer *t) { return t->isActive(); });
         };
+        // The running operations' spinners turn only while on screen as well.
+        const auto spinning = [&panel] {
+            const QList<QTimer *> timers = panel.list()->findChildren<QTimer *>();
+            return std::ranges::count_if(timers, [](const QTimer *t) { return t->isActive(); });
+        };
         QVERIFY(ticking());
+        QCOMPARE(spinning(), 2);
         panel.hide();
         QVERIFY(!ticking());
+        QCOMPARE(spinning(), 0);
         ahead = 185;
         panel.show();
         QCOMPARE(panel.list()->rowTexts(0).value(2), QStringLiteral("3m ago"));
         QVERIFY(ticking());
+        QCOMPARE(spinning(), 2);
         operations.finish(second, QStringLiteral("pods \"db-0\" is forbidden"));
         // The failure shows as its colour only.
         QVERIFY(!panel.list()->rowTexts(0).join(u' ').contains(u"forbidden"));

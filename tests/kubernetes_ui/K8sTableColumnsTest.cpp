@@ -452,6 +452,78 @@ private slots:
         QCOMPARE(resets.count(), 0);
     }
 
+    // Only the sort column's label is marked: in white at 75 % with an amber chevron after it,
+    // pointing up while ascending and down while descending; the others read "#A0A0A0".
+    void headerMarksOnlyTheSortColumn()
+    {
+        const K8sKindTable table = smallTable();
+        K8sColumnLayout layout(table.layoutKey, table.columns, *m_settings);
+        K8sResourceTableModel model(table);
+        model.setRows({keyedRow("a", 1)});
+        K8sResourceFilterProxy proxy;
+        K8sResourceTableView view(&model, &proxy, layout, nullptr);
+        view.resize(900, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        K8sTableHeader &header = *view.header();
+        struct Cell {
+            int brightestGrey = 0;  // of the label's ink
+            int chevronTop = 0;     // width of the amber ink along its top row and bottom row
+            int chevronBottom = 0;
+        };
+        const auto cell = [&header](const QString &id) {
+            const QImage bar = header.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const int section = header.sectionOf(id);
+            const int left = header.sectionViewportPosition(section);
+            Cell out;
+            QList<QPoint> amber;
+            for (int x = left; x < left + header.sectionSize(section); ++x)
+                for (int y = 0; y < bar.height() - 1; ++y) {
+                    const QColor c = bar.pixelColor(x, y);
+                    if (std::abs(c.red() - c.green()) <= 3 && std::abs(c.green() - c.blue()) <= 3)
+                        out.brightestGrey = std::max(out.brightestGrey, c.red());
+                    else if (c.red() > 120 && c.red() - c.blue() > 80 && c.green() > c.blue())
+                        amber << QPoint(x, y);
+                }
+            if (amber.isEmpty())
+                return out;
+            const auto [top, bottom] = std::ranges::minmax(amber, {}, &QPoint::y);
+            const auto span = [&amber](int y) {
+                int from = INT_MAX, to = INT_MIN;
+                for (const QPoint &p : amber)
+                    if (p.y() == y)
+                        from = std::min(from, p.x()), to = std::max(to, p.x());
+                return to - from + 1;
+            };
+            out.chevronTop = span(top.y());
+            out.chevronBottom = span(bottom.y());
+            return out;
+        };
+        // White at 75 % over the bar's "#191A1B" is 197.
+        const auto sortedGrey = [](int grey) { return grey >= 190 && grey <= 200; };
+        const auto plainGrey = [](int grey) { return grey >= 0x9A && grey <= 0xA0; };
+
+        Cell restarts = cell("restarts");
+        QVERIFY2(plainGrey(restarts.brightestGrey), qPrintable(QString::number(restarts.brightestGrey)));
+        QCOMPARE(restarts.chevronTop, 0);
+
+        layout.toggleSort(QStringLiteral("restarts"));
+        QVERIFY(layout.sortAscending());
+        restarts = cell("restarts");
+        QVERIFY2(sortedGrey(restarts.brightestGrey), qPrintable(QString::number(restarts.brightestGrey)));
+        QVERIFY2(restarts.chevronTop > 0 && restarts.chevronTop < restarts.chevronBottom, "chevron.up");
+        const Cell other = cell("namespace");
+        QVERIFY2(plainGrey(other.brightestGrey), qPrintable(QString::number(other.brightestGrey)));
+        QCOMPARE(other.chevronTop, 0);
+
+        layout.toggleSort(QStringLiteral("restarts"));
+        QVERIFY(!layout.sortAscending());
+        restarts = cell("restarts");
+        QVERIFY2(restarts.chevronBottom > 0 && restarts.chevronTop > restarts.chevronBottom, "chevron.down");
+        view.resize(1000, 650);
+        saveShot(view, QStringLiteral("k8s-header-sorted-descending"));
+    }
+
     // Every kind's row fills its columns in order, from one object of the column fixture.
     // Rows removed at once leave as one removal at the end, the rows kept past it taking the
     // freed slots: the sorted proxy then shows exactly the rows kept, in order, and every uid

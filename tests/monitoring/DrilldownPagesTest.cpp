@@ -2,6 +2,7 @@
 #include "TestRegistry.h"
 #include "monitoring/DashboardDrilldownService.h"
 #include "monitoring/ui/drilldown/CpuDrilldownView.h"
+#include "monitoring/ui/drilldown/DiskUsageScanSection.h"
 #include "monitoring/ui/drilldown/DiskDrilldownView.h"
 #include "monitoring/ui/drilldown/GpuDrilldownView.h"
 #include "monitoring/ui/drilldown/RamDrilldownView.h"
@@ -289,6 +290,19 @@ private slots:
         QCOMPARE(shownTexts(&page).filter(QStringLiteral("avx2 · fpu")).size(), 1);
     }
 
+    // Twelve CPUs at most, in the order listed; a use of exactly 85 or 60 stays in the tint below.
+    void cpuPerCoreRowsStopAtTwelve()
+    {
+        QStringList lines;
+        for (int cpu = 0; cpu < 20; ++cpu)
+            lines << QStringLiteral("t %1 0 0 0 0 0 0 0 0 0 %2").arg(cpu).arg(cpu == 0 ? "15.00" : cpu == 1 ? "40.00" : "50.00");
+        CpuDrilldownView page(sectionsOf({{"CPU_MPSTAT", lines.join(QLatin1Char('\n'))}}));
+        QStringList expected{"CPU 0=" + DDColors::amber, "CPU 1=" + DDColors::blue};
+        for (int cpu = 2; cpu < 12; ++cpu)
+            expected << QStringLiteral("CPU %1=").arg(cpu) + DDColors::blue;
+        QCOMPARE(barTints(&page), expected);
+    }
+
     // Bars of the busiest processes are scaled to the busiest one (to 1 % at least); ten at most,
     // in the order listed.
     void cpuProcessBars_data()
@@ -461,6 +475,27 @@ private slots:
 
     // The container group draws five mounts and counts the rest; the system group names all
     // of its mounts and lists the first twenty once opened.
+    // The scan prompt's button lies on "#191A1B" inside an outline 0.8 points wide: its edge pixel
+    // is "#34373F" at 80 % over the fill, not a whole pixel of it.
+    void diskScanButtonOutline()
+    {
+        DashboardDrilldownService service(HostProbeEnvironment{});
+        DiskUsageScanSection section(sshSession(), &service);
+        section.resize(460, 200);
+        section.show();
+        auto *button = section.findChild<QPushButton *>(QStringLiteral("diskUsageScan"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("Scan Disk Usage"));
+        const QImage face = button->grab().toImage();
+        QCOMPARE(face.devicePixelRatio(), 1.0);
+        const QColor edge = face.pixelColor(0, face.height() / 2);
+        // How far from the fill towards the line, in the rasteriser's coverage steps.
+        const auto share = [](int seen, int line, int fill) { return double(seen - fill) / (line - fill); };
+        for (const double part : {share(edge.red(), 0x34, 0x19), share(edge.green(), 0x37, 0x1A), share(edge.blue(), 0x3F, 0x1B)})
+            QVERIFY2(part > 0.6 && part < 0.9, qPrintable(edge.name()));
+        QCOMPARE(face.pixelColor(2, face.height() / 2).name(), QStringLiteral("#191a1b"));
+    }
+
     void diskGroupsCapWhatTheyDraw_data()
     {
         QTest::addColumn<int>("overlays");

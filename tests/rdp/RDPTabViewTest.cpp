@@ -16,6 +16,7 @@
 #include "platform/ui/CountingLabel.h"
 #include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Motion.h"
+#include "platform/ui/SymbolTextButton.h"
 #include "rdp/RDPSessionManager.h"
 #include "rdp/session/RDPSession.h"
 #include "rdp/ui/RDPClipboardExchange.h"
@@ -646,6 +647,10 @@ private slots:
         auto *outline = field->parentWidget()->findChild<MotionValue *>(QStringLiteral("RDPFocusOutline"));
         auto *ready = button->findChild<MotionValue *>(QStringLiteral("RDPReadyLook"));
         QVERIFY(outline && ready);
+        // The bolt stands 7 apart from "Connect" (Qt's own label keeps 4).
+        auto *label = dynamic_cast<SymbolTextButton *>(button);
+        QVERIFY(label);
+        QCOMPARE(label->spacing(), 7);
         QCOMPARE(outline->motion().durationMs, 120);
         QCOMPARE(ready->motion().durationMs, 150);
         QCOMPARE(int(outline->motion().curve), int(Motion::Curve::easeOut));
@@ -656,6 +661,8 @@ private slots:
         QVERIFY(ready->isMoving());
         QTRY_COMPARE_WITH_TIMEOUT(ready->number(), 1.0, deadlineMs);
         QVERIFY(button->styleSheet().contains(QColor(rig.session.colorHex).name(QColor::HexArgb)));
+        rig.view->resize(1000, 650);
+        test::saveShot(*rig.view, QStringLiteral("rdp-connect-ready"));
 
         rig.view->window()->show();
         field->window()->activateWindow();

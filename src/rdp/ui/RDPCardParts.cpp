@@ -5,6 +5,7 @@
 #include "platform/ui/DesignFont.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/SheetParts.h"
+#include "platform/ui/SymbolTextButton.h"
 #include "platform/ui/Symbols.h"
 #include "rdp/RDPAuditEvents.h"
 
@@ -117,9 +118,10 @@ void setActionLabel(QPushButton *button, const QString &colorHex, int verticalPa
         setPrimaryLook(button, colorHex, button->property("ready").toBool());
 }
 
-QPushButton *button(const QString &text, const QString &symbol, const QString &colorHex, bool primary)
+QPushButton *button(const QString &text, const QString &symbol, const QString &colorHex, bool primary,
+                    std::optional<int> symbolGap)
 {
-    auto *b = new QPushButton(text);
+    QPushButton *b = symbolGap ? new SymbolTextButton(text, *symbolGap) : new QPushButton(text);
     b->setCursor(Qt::PointingHandCursor);
     b->setProperty("symbol", symbol);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

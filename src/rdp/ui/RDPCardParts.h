@@ -28,8 +28,10 @@ QString endpoint(const Session &session);
 QWidget *card(const Session &session, QWidget *body, QWidget *parent);
 QLabel *title(const QString &text);
 QLabel *detail(const QString &text);
-// A full-width button: filled in the session colour when primary, outlined otherwise.
-QPushButton *button(const QString &text, const QString &symbol, const QString &colorHex, bool primary);
+// A full-width button: filled in the session colour when primary, outlined otherwise. With
+// `symbolGap`, its symbol and title sit that far apart instead of Qt's own 4.
+QPushButton *button(const QString &text, const QString &symbol, const QString &colorHex, bool primary,
+                    std::optional<int> symbolGap = std::nullopt);
 void setPrimaryLook(QPushButton *button, const QString &colorHex, bool ready);
 // The label of a session-coloured action (Connect, Reconnect, Try Again): 13-pixel semibold
 // text, an 11-pixel symbol and `verticalPadding` above and below.

@@ -450,7 +450,7 @@ QWidget *RDPSessionSurface::passwordForm()
     QLineEdit *field = nullptr;
     QWidget *box = rdpCard::passwordBox(m_session.colorHex, field);
     field->setText(m_password);
-    QPushButton *connectButton = rdpCard::button(u"Connect"_s, u"bolt.fill"_s, m_session.colorHex, false);
+    QPushButton *connectButton = rdpCard::button(u"Connect"_s, u"bolt.fill"_s, m_session.colorHex, false, 7);
     connectButton->setObjectName(u"RDPConnectButton"_s);
     connectButton->setEnabled(!m_session.host.isEmpty());
     const auto look = [this, connectButton] {

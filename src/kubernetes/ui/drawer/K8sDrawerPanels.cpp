@@ -85,17 +85,28 @@ public:
         const int side = std::max(spinning ? 14 : diameter, frame);
         setFixedSize(side, side);
         if (spinning) {
-            auto *timer = new QTimer(this);
-            timer->setInterval(80);
-            connect(timer, &QTimer::timeout, this, [this] {
+            m_turn = new QTimer(this);
+            m_turn->setInterval(80);
+            connect(m_turn, &QTimer::timeout, this, [this] {
                 m_angle = (m_angle + 30) % 360;
                 update();
             });
-            timer->start();
         }
     }
 
 protected:
+    // It turns only while on screen: a drawer on another tab wakes nothing.
+    void showEvent(QShowEvent *) override
+    {
+        if (m_turn)
+            m_turn->start();
+    }
+    void hideEvent(QHideEvent *) override
+    {
+        if (m_turn)
+            m_turn->stop();
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -118,6 +129,7 @@ private:
     int m_diameter;
     bool m_spinning;
     int m_angle = 0;
+    QTimer *m_turn = nullptr;
 };
 
 QWidget *rowWidget(QHBoxLayout *&line, int spacing)

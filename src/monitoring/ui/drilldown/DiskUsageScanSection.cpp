@@ -8,6 +8,8 @@
 #include "platform/ui/ProgressArc.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,17 +17,41 @@ namespace obre {
 
 namespace {
 
+// A button on "#191A1B" in a rounded rectangle of radius 6, outlined 0.8 points wide in
+// "#34373F" ("#6E6E6E" while it has the keyboard focus). The outline is painted: a style sheet
+// border would be a whole pixel, and would add to the button's size.
+class FramedButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            constexpr double radius = 6, line = 0.8;
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()), radius, radius);
+            painter.fillPath(shape, QColor(0x19, 0x1A, 0x1B));
+            painter.setPen(QPen(hasFocus() ? QColor(0x6E, 0x6E, 0x6E) : QColor(0x34, 0x37, 0x3F), line));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2), radius - line / 2,
+                                    radius - line / 2);
+        }
+        QPushButton::paintEvent(event);
+    }
+};
+
 QPushButton *plainButton(const QString &title, double points, const QString &color, bool framed)
 {
-    auto *button = new QPushButton(title);
+    QPushButton *button = framed ? new FramedButton(title) : new QPushButton(title);
     button->setFont(monitoringFont(points));
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (framed)
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: #191A1B; border: 1px solid #34373F;"
-                                             " border-radius: 6px; padding: 5px 10px; }"
-                                             "QPushButton:focus { border-color: #6E6E6E; }")
-                                  .arg(color));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 5px 10px; }").arg(color));
     else
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; padding: 0; }"
                                              "QPushButton:focus { text-decoration: underline; }")
