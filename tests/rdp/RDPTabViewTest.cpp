@@ -721,6 +721,10 @@ private slots:
             QPushButton *reconnect = nullptr;
             QTRY_VERIFY((reconnect = rig.find<QPushButton>(QStringLiteral("RDPReconnectButton"))));
             QCOMPARE(fill(reconnect), violet);
+            // Its arrow stands 6 apart from "Reconnect", Try Again's 7 (Qt's own label keeps 4).
+            auto *label = dynamic_cast<SymbolTextButton *>(reconnect);
+            QVERIFY(label);
+            QCOMPARE(label->spacing(), 6);
         }
         TabRig rig;
         rig.session.colorHex = QStringLiteral("7C3AED");
@@ -729,6 +733,9 @@ private slots:
         rig.event(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::authenticationFailure)));
         auto *tryAgain = rig.find<QPushButton>(QStringLiteral("RDPTryAgainButton"));
         QVERIFY(tryAgain);
+        auto *tryAgainLabel = dynamic_cast<SymbolTextButton *>(tryAgain);
+        QVERIFY(tryAgainLabel);
+        QCOMPARE(tryAgainLabel->spacing(), 7);
         QCOMPARE(fill(tryAgain), QColor(0x19, 0x1A, 0x1B));
         rig.find<QLineEdit>(QStringLiteral("RDPPasswordField"))->setText(QStringLiteral("right"));
         auto *ready = tryAgain->findChild<MotionValue *>(QStringLiteral("RDPReadyLook"));

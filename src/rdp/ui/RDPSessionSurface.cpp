@@ -551,7 +551,7 @@ QWidget *RDPSessionSurface::reconnectingBody()
 
 QPushButton *RDPSessionSurface::reconnectButton()
 {
-    QPushButton *reconnect = rdpCard::button(u"Reconnect"_s, u"arrow.clockwise"_s, m_session.colorHex, true);
+    QPushButton *reconnect = rdpCard::button(u"Reconnect"_s, u"arrow.clockwise"_s, m_session.colorHex, true, 6);
     reconnect->setObjectName(u"RDPReconnectButton"_s);
     rdpCard::setActionLabel(reconnect, m_session.colorHex, 10);
     connect(reconnect, &QPushButton::clicked, this, [this] { retry(m_password); });
@@ -597,7 +597,7 @@ QWidget *RDPSessionSurface::authFailureBody()
     QLineEdit *field = nullptr;
     QWidget *box = rdpCard::passwordBox(m_session.colorHex, field);
     m_password.clear();
-    QPushButton *tryAgain = rdpCard::button(u"Try Again"_s, u"arrow.clockwise"_s, m_session.colorHex, false);
+    QPushButton *tryAgain = rdpCard::button(u"Try Again"_s, u"arrow.clockwise"_s, m_session.colorHex, false, 7);
     tryAgain->setObjectName(u"RDPTryAgainButton"_s);
     tryAgain->setEnabled(false);
     rdpCard::easePrimaryLook(tryAgain, m_session.colorHex, false);
