@@ -157,7 +157,7 @@ void SIEMSettingsSection::build()
     auto *importCA = new QPushButton(QStringLiteral("Import CA…"), m_tlsGroup);
     importCA->setObjectName(QStringLiteral("SIEMImportCAButton"));
     connect(importCA, &QPushButton::clicked, this, [this] {
-        openFilePanel(this, QStringLiteral("Import CA…"), QStringLiteral("Certificates (*.pem *.crt *.cer)"),
+        openFilePanel(this, QStringLiteral("Import CA…"), QStringLiteral("Certificates (*.pem *.crt *.cer *.der)"),
                       [this](const QString &path) { importCustomCA(path); });
     });
     caRow->addWidget(importCA);
