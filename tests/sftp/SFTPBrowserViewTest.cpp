@@ -1,5 +1,6 @@
 #include "ClippedWidgets.h"
 #include "ConsoleLines.h"
+#include "DialogAnswerer.h"
 #include "DiagnosticCapture.h"
 #include "SaveShot.h"
 #include "SftpFixture.h"
@@ -1554,6 +1555,47 @@ private slots:
         editor->requestExit();
         QTRY_VERIFY_WITH_TIMEOUT(!view->editor(), hang);
         QCOMPARE(askedUnchanged, 0);
+    }
+
+    // A remote delete asks the server's environment first: a plain question on DEV, the typed
+    // name on PROD; a mistyped name is told and deletes nothing.
+    void remoteDeleteAsksTheEnvironmentFirst_data()
+    {
+        QTest::addColumn<bool>("prod");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("DEV, confirmed") << false << "Delete" << QStringList{"Delete File?"} << true;
+        QTest::newRow("DEV, cancelled") << false << "Cancel" << QStringList{"Delete File?"} << false;
+        QTest::newRow("PROD, name typed") << true << "PROD" << QStringList{"Delete from PROD?"} << true;
+        QTest::newRow("PROD, lower case")
+            << true << "prod" << QStringList{"Delete from PROD?", "Incorrect confirmation"} << false;
+    }
+    void remoteDeleteAsksTheEnvironmentFirst()
+    {
+        QFETCH(bool, prod);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, titles);
+        QFETCH(bool, deleted);
+        const QString dir = f.folder("delete");
+        const QString doomed = dir + "/doomed.txt";
+        QVERIFY(writeFile(doomed, "bye\n"));
+        auto view = makeView(dir, prod ? EnvironmentID::prod : EnvironmentID::dev);
+        QVERIFY(waitListed(*view, dir));
+
+        test::DialogAnswerer answerer(answer);
+        view->confirmDelete(itemFor(doomed));
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.titles.size(), titles.size(), hang);
+        QCOMPARE(answerer.titles, titles);
+        if (deleted) {
+            QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(doomed), hang);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), hang);
+        view->refresh();
+        QVERIFY(waitListed(*view, dir));
+        QVERIFY(QFileInfo::exists(doomed));
+        QVERIFY(QFile::remove(doomed));
     }
 };
 

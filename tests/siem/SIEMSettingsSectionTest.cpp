@@ -1,5 +1,6 @@
 #include "FreePort.h"
 #include "RsyslogFixture.h"
+#include "SaveShot.h"
 #include "SiemCertificates.h"
 #include "TestRegistry.h"
 #include "logging/SIEMKeychain.h"
@@ -81,6 +82,7 @@ private slots:
         QTest::mouseClick(block.find<QCheckBox>("SIEMVerifySwitch"), Qt::LeftButton, {}, QPoint(8, 8));
         QVERIFY(!block.settings.tlsVerify());
         QVERIFY(block.shown("SIEMVerifyWarning"));
+        QCOMPARE(block.find<QLabel>("SIEMVerifyWarning")->palette().color(QPalette::WindowText), QColor("#F59E0B"));
 
         auto *transport = block.find<QComboBox>("SIEMTransportPicker");
         transport->setCurrentIndex(1);
@@ -184,6 +186,15 @@ private slots:
         QCOMPARE(block.section.statusText(),
                  QString("Connected and sent a test event over TCP to 127.0.0.1:%1.").arg(collector.port()));
         QVERIFY(block.find<QLabel>("SIEMTestStatus")->isVisible());
+        // A success in green on at most two lines, a failure in red on at most three.
+        const auto shownIn = [&](const char *hex, int lines) {
+            const QLabel *status = block.find<QLabel>("SIEMTestStatus");
+            QCOMPARE(status->palette().color(QPalette::WindowText), QColor(hex));
+            QCOMPARE(status->maximumHeight() / status->fontMetrics().lineSpacing(), lines);
+        };
+        shownIn("#4ADE80", 2);
+        block.section.resize(1000, 650);
+        test::saveShot(block.section, "siem-test-success-1000x650");
         QVERIFY(collector.waitForMessages(1, 120000));
         QVERIFY(test->isEnabled());
 
@@ -193,6 +204,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(block.section.testStatus() != SIEMSettingsSection::TestStatus::testing, 120000);
         QCOMPARE(block.section.testStatus(), SIEMSettingsSection::TestStatus::failure);
         QVERIFY2(!block.section.statusText().isEmpty(), qPrintable(block.section.statusText()));
+        shownIn("#F87171", 3);
+        test::saveShot(block.section, "siem-test-failure-1000x650");
     }
 };
 

@@ -25,9 +25,9 @@
 namespace obre {
 
 namespace {
-const QColor amberWarning(0xF5, 0x9E, 0x0B);
-const QColor successGreen(0x4A, 0xDE, 0x80);
-const QColor failureRed(0xF8, 0x71, 0x71);
+const QColor amberWarning = Color::fromHex(u"#F59E0B");
+const QColor successGreen = Color::fromHex(u"#4ADE80");
+const QColor failureRed = Color::fromHex(u"#F87171");
 
 QLineEdit *roundedField(const QString &placeholder, QWidget *parent)
 {
@@ -157,7 +157,7 @@ void SIEMSettingsSection::build()
     auto *importCA = new QPushButton(QStringLiteral("Import CA…"), m_tlsGroup);
     importCA->setObjectName(QStringLiteral("SIEMImportCAButton"));
     connect(importCA, &QPushButton::clicked, this, [this] {
-        openFilePanel(this, QStringLiteral("Import CA…"), QStringLiteral("Certificates (*.pem *.crt *.cer)"),
+        openFilePanel(this, QStringLiteral("Import CA…"), QStringLiteral("Certificates (*.pem *.crt *.cer *.der)"),
                       [this](const QString &path) { importCustomCA(path); });
     });
     caRow->addWidget(importCA);

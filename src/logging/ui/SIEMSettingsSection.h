@@ -22,7 +22,7 @@ class SyslogExporter;
 class SIEMSettingsSection : public QWidget {
     Q_OBJECT
 public:
-    enum class TestStatus { idle, testing, success, failure };
+    enum class TestStatus { success, failure, idle, testing };
 
     SIEMSettingsSection(SIEMSettings &settings, SyslogExporter &exporter, SIEMKeychain &keychain,
                         QWidget *parent = nullptr);

@@ -13,9 +13,9 @@
 
 #include "window/WindowModel.h"
 #include "model/TunnelsStore.h"
-#include "model/ui/ConfirmationDialogs.h"
 #include "platform/ui/Symbols.h"
 #include "security/EnvironmentSafeguards.h"
+#include "security/ui/ConfirmBox.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -848,11 +848,7 @@ void NewSessionSheet::save(bool connectAfter)
                 if (self)
                     self->commit(session, connectAfter);
             };
-            if (confirmation->phrase)
-                requireTypedConfirmation(confirmation->title, confirmation->message, *confirmation->phrase,
-                                         confirmation->buttonTitle, onConfirm);
-            else
-                confirmAction(confirmation->title, confirmation->message, confirmation->buttonTitle, onConfirm);
+            ConfirmBox::ask(*confirmation, onConfirm);
             return;
         }
     }

@@ -21,6 +21,7 @@
 #include "monitoring/SessionStatusEngine.h"
 #include "platform/ui/Symbols.h"
 #include "security/EnvironmentSafeguards.h"
+#include "security/ui/ConfirmBox.h"
 #include "sessionlist/SessionListFilters.h"
 #include "sessionlist/SessionMenus.h"
 #include "sessionlist/VisibleHostProbes.h"
@@ -68,11 +69,8 @@ void confirmThen(const std::optional<SafeguardConfirmation> &confirmation, std::
 {
     if (!confirmation)
         action();
-    else if (confirmation->phrase)
-        requireTypedConfirmation(confirmation->title, confirmation->message, *confirmation->phrase,
-                                 confirmation->buttonTitle, std::move(action));
     else
-        confirmAction(confirmation->title, confirmation->message, confirmation->buttonTitle, std::move(action));
+        ConfirmBox::ask(*confirmation, std::move(action));
 }
 
 // The list: clicks go to the panel, the current section's header stays pinned at the top,
@@ -1075,7 +1073,7 @@ void SessionListPanel::confirmDeleteCluster(const KubernetesClusterRecord &clust
 {
     QPointer<SessionListPanel> self(this);
     const QUuid id = cluster.id;
-    confirmThen(EnvironmentSafeguards::sessionDelete(cluster.environmentId, cluster.contextName), [self, id] {
+    confirmSessionDelete(cluster.environmentId, cluster.contextName, [self, id] {
         if (!self)
             return;
         const bool wasSelected = selectedClusterId(self->m_model.inputs()) == id;
@@ -1251,7 +1249,7 @@ void SessionListPanel::deleteSessions(const QList<Session> &sessions, DeleteScop
     };
     if (scope == DeleteScope::session) {
         const Session &session = sessions.first();
-        confirmThen(EnvironmentSafeguards::sessionDelete(session.environment, session.name), deleteCurrent);
+        confirmSessionDelete(session.environment, session.name, deleteCurrent);
         return;
     }
     QList<std::pair<EnvironmentID, int>> summary = environmentSessionCounts(sessions);
@@ -1447,7 +1445,7 @@ void SessionListPanel::addGroupMenu(QMenu &menu, const QString &group)
             return;
         const QList<Session> members = groupSessions(m_appState.inventory().sessions(), group);
         QPointer<SessionListPanel> self(this);
-        confirmThen(EnvironmentSafeguards::groupDelete(strictestEnvironment(members), group), [self, group] {
+        confirmGroupDelete(strictestEnvironment(members), group, [self, group] {
             if (self)
                 self->m_appState.deleteGroup(group);
         });
@@ -1507,11 +1505,10 @@ void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const 
                      [this, group, subgroup] {
         const QList<Session> members = subgroupSessions(m_appState.inventory().sessions(), group, subgroup);
         QPointer<SessionListPanel> self(this);
-        confirmThen(EnvironmentSafeguards::subgroupDelete(strictestEnvironment(members), subgroup),
-                    [self, group, subgroup] {
-                        if (self)
-                            self->m_appState.deleteSubgroup(subgroup, group);
-                    });
+        confirmSubgroupDelete(strictestEnvironment(members), subgroup, [self, group, subgroup] {
+            if (self)
+                self->m_appState.deleteSubgroup(subgroup, group);
+        });
     });
 }
 

@@ -11,12 +11,12 @@
 #include "files/ui/FileTable.h"
 #include "files/ui/SFTPTransferConfirmationSheet.h"
 #include "files/ui/StyledBox.h"
-#include "model/ui/ConfirmationDialogs.h"
 #include "console/AppLogger.h"
 #include "platform/ui/FittedLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/Symbols.h"
+#include "security/ui/ConfirmBox.h"
 #include "sftp/RemoteCommands.h"
 #include "sftp/SFTPDragStaging.h"
 #include "sftp/ui/RemoteFileEditorView.h"
@@ -150,13 +150,7 @@ SFTPBrowserView::SFTPBrowserView(Session session, Options options, QWidget *pare
     if (remote::isRemotePath(options.initialPath))
         m_browser->setStartPath(options.initialPath);
 
-    confirm = [](const SafeguardConfirmation &confirmation, std::function<void()> onConfirm) {
-        if (confirmation.phrase)
-            requireTypedConfirmation(confirmation.title, confirmation.message, *confirmation.phrase,
-                                     confirmation.buttonTitle, std::move(onConfirm));
-        else
-            confirmAction(confirmation.title, confirmation.message, confirmation.buttonTitle, std::move(onConfirm));
-    };
+    confirm = &ConfirmBox::ask;
     askName = [](QWidget *owner, NameDialog dialog, const QString &current) -> std::optional<QString> {
         const std::unique_ptr<QInputDialog> input = makeNameDialog(owner, dialog, current);
         if (input->exec() != QDialog::Accepted)
@@ -965,7 +959,7 @@ void SFTPBrowserView::promptRename(const SFTPItem &item)
 void SFTPBrowserView::confirmDelete(const SFTPItem &item)
 {
     QPointer<SFTPBrowser> browser = m_browser;
-    confirm(EnvironmentSafeguards::fileDelete(m_session.environment, item.name), [browser, item] {
+    confirmFileDelete(m_session.environment, item.name, [browser, item] {
         if (browser)
             browser->deleteItem(item);
     });

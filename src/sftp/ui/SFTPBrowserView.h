@@ -62,7 +62,8 @@ public:
     // Told the folder shown, once it is listed and after every change.
     std::function<void(const QString &path)> onPathChange;
 
-    // Seams over modal questions; dialogs by default.
+    // Seams over modal questions; dialogs by default. A remote delete always asks the
+    // safeguards' own dialog.
     std::function<void(const SafeguardConfirmation &confirmation, std::function<void()> onConfirm)> confirm;
     std::function<std::optional<QString>(QWidget *parent, NameDialog dialog, const QString &current)> askName;
     std::function<QStringList(QWidget *parent)> chooseUploadFiles;

@@ -267,7 +267,7 @@ void SessionBookmarkFolderMenu::deleteFolder()
     // A folder holding STAGING or PROD sessions asks for the environment's name, as the sidebar does.
     const EnvironmentID strictest = strictestEnvironment(membersOf(*m_state, group));
     if (isProtected(strictest)) {
-        ConfirmBox::ask(EnvironmentSafeguards::groupDelete(strictest, group), remove);
+        confirmGroupDelete(strictest, group, remove);
         return;
     }
     confirmAction(QStringLiteral("Delete folder ") + group + QStringLiteral("?"),
