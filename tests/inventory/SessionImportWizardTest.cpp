@@ -610,9 +610,9 @@ private slots:
         QCOMPARE(drawn.pixelColor(2, 2), expected.pixelColor(2, 2));
     }
 
-    // The duplicate mark is its 9-point symbol centred in its column; the Edit button is its
-    // label padded by 7 and 3, centred in the last column, and its click opens the editor,
-    // after which it reads "Done" at that label's size.
+    // The duplicate mark is its 9-point symbol centred in its column; the environment badge and
+    // the Edit button are their labels padded; the button's click opens the editor, after which
+    // it reads "Done" at that label's size.
     void reviewRowMarkAndEditButton()
     {
         SSHImportState state;
@@ -668,6 +668,21 @@ private slots:
         QCOMPARE(edit.size(), QSize(metrics.horizontalAdvance(QStringLiteral("Edit")) + 14, metrics.height() + 6));
         QVERIFY(std::abs(edit.center().x() - (editLeft + 30)) <= 1);
         QVERIFY(std::abs(edit.center().y() - ImportRowDelegate::lineHeight / 2) <= 1);
+
+        // The environment badge (DEV for a row without one): its name padded by 5 and 2.
+        QFont badgeFont = font;
+        badgeFont.setPixelSize(9);
+        badgeFont.setWeight(QFont::Bold);
+        const QFontMetrics badgeMetrics(badgeFont);
+        const int environmentLeft = markLeft - 75;
+        QRect badge;
+        for (int y = 0; y < line.height() - 1; ++y)
+            for (int x = environmentLeft; x < markLeft; ++x)
+                if (line.pixelColor(x, y) != line.pixelColor(markLeft, 1))
+                    badge |= QRect(x, y, 1, 1);
+        QCOMPARE(badge.size(), QSize(badgeMetrics.horizontalAdvance(QStringLiteral("DEV")) + 10, badgeMetrics.height() + 4));
+        QCOMPARE(badge.left(), environmentLeft);
+        QVERIFY(std::abs(badge.center().y() - ImportRowDelegate::lineHeight / 2) <= 1);
 
         const QRect onScreen = view.list()->visualRect(view.list()->model()->index(0, 0));
         QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, onScreen.topLeft() + edit.center());

@@ -130,8 +130,10 @@ void ImportRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect environmentRect = column(environmentWidth);
     const QFont badgeFont = sized(option.font, 9, QFont::Bold);
     const QString badge = displayName(environment);
-    const QRect badgeRect(environmentRect.left(), environmentRect.center().y() - 7,
-                          QFontMetrics(badgeFont).horizontalAdvance(badge) + 10, 14);
+    const QFontMetrics badgeMetrics(badgeFont);
+    const QSize badgeSize(badgeMetrics.horizontalAdvance(badge) + 2 * 5, badgeMetrics.height() + 2 * 2);
+    const QRect badgeRect(QPoint(environmentRect.left(), lineRect.top() + (lineHeight - badgeSize.height()) / 2),
+                          badgeSize);
     QPainterPath badgePath;
     badgePath.addRoundedRect(badgeRect, 3, 3);
     painter->fillPath(badgePath, tint(environmentColour(environment), 0.12));
