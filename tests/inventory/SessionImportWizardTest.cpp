@@ -507,6 +507,7 @@ private slots:
                        QStringLiteral("hosts.csv"));
         state.rebuildPreviewRows(sessions);
         PreviewStepView view(state, [sessions] { return sessions; });
+        view.resize(1000, 650);
         view.show();
         const auto counts = [&view] {
             QList<int> shown;
@@ -535,6 +536,15 @@ private slots:
             QVERIFY(showsText(&view, QLatin1StringView(description)));
         }
         QCOMPARE(state.previewRows(), rows); // the choice changes no row
+        // Where the step is too narrow, the description is cut with "…", not clipped.
+        view.resize(view.minimumSizeHint().width(), view.height());
+        QTRY_VERIFY(!showsText(&view, QStringLiteral("Update the matching session if it already exists.")));
+        bool cut = false;
+        for (const QLabel *label : view.findChildren<QLabel *>())
+            if (label->isVisibleTo(&view) && label->text().startsWith(QStringLiteral("Update the")))
+                cut = label->text().endsWith(u'\u2026') && label->geometry().right() < view.width();
+        QVERIFY(cut);
+        view.resize(1000, 650);
 
         view.toggleEditor(rows[0].id);
         auto *editor = view.findChild<ImportRowEditor *>();

@@ -1,5 +1,6 @@
 #include "sessionimport/ui/PreviewStepView.h"
 
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/RevealArea.h"
 #include "platform/ui/SheetParts.h"
@@ -148,7 +149,12 @@ PreviewStepView::PreviewStepView(SSHImportState &state, Sessions sessions, QWidg
         m_state.setDuplicateMode(DuplicateHandling(m_duplicateMode->itemData(index).toInt()));
     });
     duplicates->addWidget(m_duplicateMode);
-    m_duplicateText = sheetParts::text({}, 10, hex(mutedText));
+    // Cut with "…" where the sheet is too narrow for the whole description.
+    m_duplicateText = new ElidedLabel;
+    QFont descriptionFont = m_duplicateText->font();
+    descriptionFont.setPixelSize(10);
+    m_duplicateText->setFont(descriptionFont);
+    m_duplicateText->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(hex(mutedText)));
     duplicates->addWidget(m_duplicateText);
     duplicates->addStretch();
     column->addWidget(bar(duplicates, 7));
@@ -270,7 +276,7 @@ void PreviewStepView::refresh()
     m_willImport->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(countColour(willImport, success)));
     m_duplicateMode->setCurrentIndex(m_duplicateMode->findData(int(m_state.duplicateMode())));
-    m_duplicateText->setText(duplicateDescription(m_state.duplicateMode()));
+    m_duplicateText->setFullText(duplicateDescription(m_state.duplicateMode()));
 
     QList<QUuid> ids;
     ids.reserve(total);

@@ -14,6 +14,7 @@ class QListView;
 
 namespace obre {
 
+class ElidedLabel;
 class RevealArea;
 
 class SSHImportState;
@@ -47,7 +48,7 @@ private:
     QLabel *m_duplicates;
     QLabel *m_willImport;
     QComboBox *m_duplicateMode;
-    QLabel *m_duplicateText;
+    ElidedLabel *m_duplicateText;
     QListView *m_list;
     ImportRowsModel *m_model;
     ImportRowDelegate *m_delegate;
