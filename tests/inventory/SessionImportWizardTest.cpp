@@ -703,6 +703,14 @@ private slots:
         QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {},
                           onScreen.topLeft() + QPoint(done.left() - 3, done.center().y()));
         QCOMPARE(view.editingId(), row.id);
+        // Only the button and Return on the current row open or close it, not a double click.
+        QTest::mouseDClick(view.list()->viewport(), Qt::LeftButton, {}, onScreen.topLeft() + QPoint(60, 15));
+        QCOMPARE(view.editingId(), row.id);
+        view.list()->setCurrentIndex(view.list()->model()->index(0, 0));
+        QTest::keyClick(view.list(), Qt::Key_Return);
+        QVERIFY(view.editingId().isNull());
+        QTest::keyClick(view.list(), Qt::Key_Enter);
+        QCOMPARE(view.editingId(), row.id);
     }
 
     void fitsASmallWindow()

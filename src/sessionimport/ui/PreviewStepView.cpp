@@ -13,6 +13,7 @@
 #include <QAbstractListModel>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -200,14 +201,25 @@ PreviewStepView::PreviewStepView(SSHImportState &state, Sessions sessions, QWidg
     m_list->viewport()->setAutoFillBackground(false);
     column->addWidget(m_list, 1);
     connect(m_delegate, &ImportRowDelegate::editClicked, this, &PreviewStepView::toggleEditor);
-    // Return on a row opens or closes its editor, as its button does.
-    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) {
-        if (index.row() < m_state.previewRows().size())
-            toggleEditor(m_state.previewRows().at(index.row()).id);
-    });
+    // Return on the current row opens or closes its editor, as its button does: the button is
+    // painted and takes no focus. Only the key: a double click on a row is no "Edit".
+    m_list->installEventFilter(this);
 
     connect(&m_state, &SSHImportState::changed, this, &PreviewStepView::refresh);
     refresh();
+}
+
+bool PreviewStepView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const int row = m_list->currentIndex().row();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && row >= 0 && row < m_state.previewRows().size()) {
+            toggleEditor(m_state.previewRows().at(row).id);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int PreviewStepView::rowIndex(const QUuid &id) const

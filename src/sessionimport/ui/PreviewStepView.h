@@ -35,6 +35,9 @@ public:
     QUuid editingId() const { return m_editing; }
     QListView *list() const { return m_list; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refresh();
     int rowIndex(const QUuid &id) const;
