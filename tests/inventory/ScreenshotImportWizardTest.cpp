@@ -532,6 +532,15 @@ private slots:
                  qPrintable(shown.name()));
         next->setDown(false);
         QCOMPARE(wizard.grab().toImage().pixelColor(inside), amber);
+        // Its label at 13 points, inset 16 and 7; the corners rounded at 8.
+        const QFontMetrics metrics(next->font());
+        QCOMPARE(next->font().pixelSize(), 13);
+        QCOMPARE(next->sizeHint(), metrics.size(Qt::TextShowMnemonic, next->text()) + QSize(32, 14));
+        const QImage corner = wizard.grab().toImage();
+        const QColor cut = corner.pixelColor(next->mapTo(&wizard, QPoint(1, 2)));
+        const QColor round = corner.pixelColor(next->mapTo(&wizard, QPoint(3, 3)));
+        QVERIFY2(std::abs(cut.red() - amber.red()) > 100, qPrintable(cut.name()));
+        QVERIFY2(std::abs(round.red() - amber.red()) < 30, qPrintable(round.name()));
         // Keeping the focus after its click changes nothing either: no outline at its edge.
         QVERIFY(QTest::qWaitForWindowExposed(&wizard));
         wizard.activateWindow();

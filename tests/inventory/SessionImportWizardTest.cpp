@@ -7,6 +7,7 @@
 #include "sessionimport/ui/ConfirmStepView.h"
 #include "sessionimport/ui/DefaultsStepView.h"
 #include "platform/ui/SwitchToggle.h"
+#include "platform/ui/Symbols.h"
 #include "sessionimport/ui/ImportRowDelegate.h"
 #include "sessionimport/ui/ImportRowEditor.h"
 #include "sessionimport/ui/MappingStepView.h"
@@ -506,6 +507,7 @@ private slots:
                        QStringLiteral("hosts.csv"));
         state.rebuildPreviewRows(sessions);
         PreviewStepView view(state, [sessions] { return sessions; });
+        view.resize(1000, 650);
         view.show();
         const auto counts = [&view] {
             QList<int> shown;
@@ -534,6 +536,15 @@ private slots:
             QVERIFY(showsText(&view, QLatin1StringView(description)));
         }
         QCOMPARE(state.previewRows(), rows); // the choice changes no row
+        // Where the step is too narrow, the description is cut with "…", not clipped.
+        view.resize(view.minimumSizeHint().width(), view.height());
+        QTRY_VERIFY(!showsText(&view, QStringLiteral("Update the matching session if it already exists.")));
+        bool cut = false;
+        for (const QLabel *label : view.findChildren<QLabel *>())
+            if (label->isVisibleTo(&view) && label->text().startsWith(QStringLiteral("Update the")))
+                cut = label->text().endsWith(u'\u2026') && label->geometry().right() < view.width();
+        QVERIFY(cut);
+        view.resize(1000, 650);
 
         view.toggleEditor(rows[0].id);
         auto *editor = view.findChild<ImportRowEditor *>();
@@ -607,6 +618,99 @@ private slots:
             QPainter(&expected).fillRect(expected.rect(), colour);
         }
         QCOMPARE(drawn.pixelColor(2, 2), expected.pixelColor(2, 2));
+    }
+
+    // The duplicate mark is its 9-point symbol centred in its column; the environment badge and
+    // the Edit button are their labels padded; the button's click opens the editor, after which
+    // it reads "Done" at that label's size.
+    void reviewRowMarkAndEditButton()
+    {
+        SSHImportState state;
+        state.loadText(QStringLiteral("name,host,port,user\nweb,web1,22,ops"), QStringLiteral("hosts.csv"));
+        state.rebuildPreviewRows({});
+        ImportPreviewRow row = state.previewRows().first();
+        row.status = {{}, {}, true};
+        state.setRow(row);
+        PreviewStepView view(state, [] { return QList<Session>{}; });
+        view.resize(760, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const int width = view.list()->viewport()->width();
+        const auto drawn = [&] {
+            QImage image(width, ImportRowDelegate::lineHeight, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            QStyleOptionViewItem option;
+            option.initFrom(view.list());
+            option.rect = image.rect();
+            view.list()->itemDelegate()->paint(&painter, option, view.list()->model()->index(0, 0));
+            return image;
+        };
+        const QImage line = drawn();
+
+        // Columns from the right, inside the 12-point padding: edit 60, duplicate mark 24.
+        const int editLeft = width - 12 - 60;
+        const int markLeft = editLeft - 24;
+        QImage expected(24, ImportRowDelegate::lineHeight, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(line.pixelColor(markLeft, 1));
+        {
+            QPainter painter(&expected);
+            Symbols::icon(QStringLiteral("doc.on.doc.fill"), QColor(QStringLiteral("#FB923C")))
+                .paint(&painter, QRect((24 - 9) / 2, (ImportRowDelegate::lineHeight - 9) / 2, 9, 9));
+        }
+        // (the entry's separator takes its bottom pixel row)
+        const int above = ImportRowDelegate::lineHeight - 1;
+        QCOMPARE(line.copy(markLeft, 0, 24, above), expected.copy(0, 0, 24, above));
+
+        QFont font = view.list()->font();
+        font.setPixelSize(10);
+        const QFontMetrics metrics(font);
+        const auto button = [&](const QImage &image) {
+            const QColor ground = image.pixelColor(editLeft, 1);
+            QRect box;
+            for (int y = 0; y < image.height() - 1; ++y)
+                for (int x = editLeft; x < editLeft + 60; ++x)
+                    if (image.pixelColor(x, y) != ground)
+                        box |= QRect(x, y, 1, 1);
+            return box;
+        };
+        const QRect edit = button(line);
+        QCOMPARE(edit.size(), QSize(metrics.horizontalAdvance(QStringLiteral("Edit")) + 14, metrics.height() + 6));
+        QVERIFY(std::abs(edit.center().x() - (editLeft + 30)) <= 1);
+        QVERIFY(std::abs(edit.center().y() - ImportRowDelegate::lineHeight / 2) <= 1);
+
+        // The environment badge (DEV for a row without one): its name padded by 5 and 2.
+        QFont badgeFont = font;
+        badgeFont.setPixelSize(9);
+        badgeFont.setWeight(QFont::Bold);
+        const QFontMetrics badgeMetrics(badgeFont);
+        const int environmentLeft = markLeft - 75;
+        QRect badge;
+        for (int y = 0; y < line.height() - 1; ++y)
+            for (int x = environmentLeft; x < markLeft; ++x)
+                if (line.pixelColor(x, y) != line.pixelColor(markLeft, 1))
+                    badge |= QRect(x, y, 1, 1);
+        QCOMPARE(badge.size(), QSize(badgeMetrics.horizontalAdvance(QStringLiteral("DEV")) + 10, badgeMetrics.height() + 4));
+        QCOMPARE(badge.left(), environmentLeft);
+        QVERIFY(std::abs(badge.center().y() - ImportRowDelegate::lineHeight / 2) <= 1);
+
+        const QRect onScreen = view.list()->visualRect(view.list()->model()->index(0, 0));
+        QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {}, onScreen.topLeft() + edit.center());
+        QCOMPARE(view.editingId(), row.id);
+        const QRect done = button(drawn());
+        QCOMPARE(done.size(), QSize(metrics.horizontalAdvance(QStringLiteral("Done")) + 14, metrics.height() + 6));
+        // Beside the button, a click does nothing.
+        QTest::mouseClick(view.list()->viewport(), Qt::LeftButton, {},
+                          onScreen.topLeft() + QPoint(done.left() - 3, done.center().y()));
+        QCOMPARE(view.editingId(), row.id);
+        // Only the button and Return on the current row open or close it, not a double click.
+        QTest::mouseDClick(view.list()->viewport(), Qt::LeftButton, {}, onScreen.topLeft() + QPoint(60, 15));
+        QCOMPARE(view.editingId(), row.id);
+        view.list()->setCurrentIndex(view.list()->model()->index(0, 0));
+        QTest::keyClick(view.list(), Qt::Key_Return);
+        QVERIFY(view.editingId().isNull());
+        QTest::keyClick(view.list(), Qt::Key_Enter);
+        QCOMPARE(view.editingId(), row.id);
     }
 
     void fitsASmallWindow()

@@ -831,6 +831,7 @@ private slots:
         QCOMPARE(count(), u"\u00B7 1 selected"_s);
         workspace.setSelectedTargets({TargetIdent::operatorLocal(), TargetIdent::cluster(cluster.id)});
         QCOMPARE(count(), u"\u00B7 2 selected"_s);
+        shot(panel, u"runbook-targets-panel"_s);
         panel.hideButton()->click();
         QCOMPARE(hides, 1);
         QCOMPARE(workspace.selectedTargets().size(), 2);

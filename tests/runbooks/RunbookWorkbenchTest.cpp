@@ -1798,8 +1798,6 @@ private slots:
                 && pipeline.runPolicy.kind == RunbookRunPolicy::Kind::sequential);
     }
 
-    // A pipeline that did not save leaves its project behind; Create again finishes that
-    // project instead of making a second one.
     // Return is the page's default action: from a text field or with the focus on one of the
     // page's buttons it makes exactly one project.
     void newRunbookReturnCreatesOnce_data()
@@ -1832,7 +1830,9 @@ private slots:
         QCOMPARE(bench.workspace.workbenchOverlay(), std::nullopt);
     }
 
-    void newRunbookRetryKeepsOneProject()
+    // A pipeline that did not save leaves its project behind, empty, and says why; Create
+    // again makes a further project of its own.
+    void newRunbookRetryMakesAFurtherProject()
     {
         QTemporaryDir dir;
         RunbookProjectStore store{[&] { return std::optional<QString>(dir.filePath(u"Runbooks"_s)); }};
@@ -1842,13 +1842,42 @@ private slots:
         QVERIFY(!failed);
         QVERIFY(!failed.error().isEmpty());
         QCOMPARE(store.projects().size(), 1);
+        const RunbookProject leftBehind = store.projects().first();
         QObject::disconnect(block);
-        QVERIFY(QDir(store.projects().first().filePath(RunbookProjectStore::pipelineFileName)).removeRecursively());
+        QVERIFY(QDir(leftBehind.filePath(RunbookProjectStore::pipelineFileName)).removeRecursively());
         const auto created = creator.create(u"api"_s, u"deploy"_s, RunbookRuntime::python);
         QVERIFY(created);
+        QVERIFY(created->id != leftBehind.id);
         store.reload();
-        QCOMPARE(store.projects().size(), 1);
+        QCOMPARE(store.projects().size(), 2);
         QCOMPARE(store.loadPipeline(*created)->steps.first().script, u"#!/usr/bin/env python3\n"_s);
+        QVERIFY(store.project(leftBehind.id));
+        QVERIFY(store.loadPipeline(leftBehind)->steps.isEmpty());
+    }
+
+    // On the page: the failed save shows the store's text and the page stays with what was
+    // typed; each further Create is another project.
+    void newRunbookPageShowsAFailedSave()
+    {
+        Bench bench;
+        auto view = bench.view();
+        button(*view, u"newRunbookButton"_s)->click();
+        auto *page = qobject_cast<RunbookNewProjectTabView *>(view->page());
+        QVERIFY(page);
+        const auto block = blockPipelineWrites(bench.store);
+        page->nameField()->setText(u"api"_s);
+        const qsizetype before = bench.store.projects().size();
+        for (qsizetype attempt = 1; attempt <= 2; ++attempt) {
+            page->createButton()->click();
+            QCOMPARE(bench.store.projects().size(), before + attempt);
+            QCOMPARE(view->currentPage(), u"newRunbook"_s);
+            QCOMPARE(view->page(), page);
+            QVERIFY(page->errorLabel()->isVisibleTo(page));
+            QVERIFY(!page->errorLabel()->text().isEmpty());
+            QCOMPARE(bench.app->navigation().selectedRunbookProjectId(), std::nullopt);
+            QCOMPARE(page->nameField()->text(), u"api"_s);
+        }
+        QObject::disconnect(block);
     }
 
     // A retry under another name makes the project under that name; the one left behind keeps

@@ -22,31 +22,18 @@ std::expected<RunbookProject, QString> RunbookNewRunbook::create(const QString &
     const QString trimmedName = name.trimmed();
     if (trimmedName.isEmpty())
         return std::unexpected(QString());
-    // Only the project the last attempt made under this very name, and only while it is still
-    // in the store: a renamed runbook is a new project, never the old one under the old name.
-    if (m_unsaved
-        && (m_unsaved->metadata.name != trimmedName || !m_store.projects().contains(*m_unsaved)))
-        m_unsaved.reset();
-    RunbookProject project;
-    if (m_unsaved) {
-        project = *m_unsaved;
-    } else {
-        auto made = m_store.createProject(trimmedName, QString(), RunbookCategory::custom, RunbookRiskLevel::safe,
-                                          RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
-        if (!made)
-            return std::unexpected(made.error().description());
-        project = *made;
-    }
+    auto made = m_store.createProject(trimmedName, QString(), RunbookCategory::custom, RunbookRiskLevel::safe,
+                                      RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom);
+    if (!made)
+        return std::unexpected(made.error().description());
+    const RunbookProject project = *made;
     QString stepTitle = firstStepName.trimmed();
     if (stepTitle.isEmpty())
         stepTitle = defaultFirstStep.toString();
     RunbookPipeline pipeline;
     pipeline.steps << RunbookPipelineStep::make(stepTitle, runtime, starterScript(runtime));
-    if (auto saved = m_store.savePipeline(pipeline, project); !saved) {
-        m_unsaved = project;
+    if (auto saved = m_store.savePipeline(pipeline, project); !saved)
         return std::unexpected(saved.error().description());
-    }
-    m_unsaved.reset();
     return project;
 }
 

@@ -2,13 +2,11 @@
 
 #include "runbooks/store/RunbookProjectStore.h"
 
-#include <optional>
-
 namespace obre {
 
 // What the new-runbook page creates: a custom project with one starter step in the chosen
-// language. A project made by an attempt whose pipeline did not save is taken up again by the
-// next attempt under the same name instead of a second project being made.
+// language. An attempt whose pipeline did not save leaves its project (with the store's empty
+// pipeline) in the list; each attempt makes a project of its own.
 class RunbookNewRunbook {
 public:
     static constexpr QStringView defaultFirstStep = u"step1";
@@ -24,7 +22,6 @@ public:
 
 private:
     RunbookProjectStore &m_store;
-    std::optional<RunbookProject> m_unsaved;
 };
 
 } // namespace obre

@@ -56,10 +56,12 @@ ImportRowDelegate::ImportRowDelegate(const SSHImportState &state, QObject *paren
 {
 }
 
-QRect ImportRowDelegate::editButtonRect(const QRect &row)
+QRect ImportRowDelegate::editButtonRect(const QRect &row, const QString &label, const QFont &font)
 {
-    const int right = row.right() - padding;
-    return QRect(right - editWidth + 1, row.top() + 7, editWidth, lineHeight - 14).adjusted(8, 0, -8, 0);
+    const QFontMetrics metrics(font);
+    const QSize size(metrics.horizontalAdvance(label) + 2 * 7, metrics.height() + 2 * 3);
+    const QPoint centre(row.left() + row.width() - padding - editWidth / 2, row.top() + lineHeight / 2);
+    return QRect(centre - QPoint(size.width() / 2, size.height() / 2), size);
 }
 
 QSize ImportRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
@@ -91,7 +93,7 @@ void ImportRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         painter->fillRect(lineRect, tint(duplicate, 0.04));
 
     int x = rect.left() + padding;
-    const int right = rect.right() - padding;
+    const int right = rect.left() + rect.width() - padding; // where the last column ends
     const int nameWidth = std::max(40, right - x - statusWidth - hostWidth - userWidth - environmentWidth
                                            - duplicateWidth - editWidth);
     const auto column = [&](int width) {
@@ -128,8 +130,10 @@ void ImportRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect environmentRect = column(environmentWidth);
     const QFont badgeFont = sized(option.font, 9, QFont::Bold);
     const QString badge = displayName(environment);
-    const QRect badgeRect(environmentRect.left(), environmentRect.center().y() - 7,
-                          QFontMetrics(badgeFont).horizontalAdvance(badge) + 10, 14);
+    const QFontMetrics badgeMetrics(badgeFont);
+    const QSize badgeSize(badgeMetrics.horizontalAdvance(badge) + 2 * 5, badgeMetrics.height() + 2 * 2);
+    const QRect badgeRect(QPoint(environmentRect.left(), lineRect.top() + (lineHeight - badgeSize.height()) / 2),
+                          badgeSize);
     QPainterPath badgePath;
     badgePath.addRoundedRect(badgeRect, 3, 3);
     painter->fillPath(badgePath, tint(environmentColour(environment), 0.12));
@@ -140,15 +144,17 @@ void ImportRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const QRect duplicateRect = column(duplicateWidth);
     if (row.status.isDuplicate)
         Symbols::icon(QStringLiteral("doc.on.doc.fill"), tint(duplicate))
-            .paint(painter, QRect(duplicateRect.center().x() - 5, duplicateRect.center().y() - 5, 10, 10));
+            .paint(painter, QRect(duplicateRect.center().x() - 4, duplicateRect.center().y() - 4, 9, 9));
 
-    const QRect button = editButtonRect(rect);
+    const QString buttonLabel = editing ? QStringLiteral("Done") : QStringLiteral("Edit");
+    const QFont buttonFont = sized(option.font, 10);
+    const QRect button = editButtonRect(rect, buttonLabel, buttonFont);
     QPainterPath buttonPath;
     buttonPath.addRoundedRect(button, 4, 4);
     painter->fillPath(buttonPath, tint(line, 0.5));
-    painter->setFont(sized(option.font, 10));
+    painter->setFont(buttonFont);
     painter->setPen(tint(editing ? accent : mutedText));
-    painter->drawText(button, Qt::AlignCenter, editing ? QStringLiteral("Done") : QStringLiteral("Edit"));
+    painter->drawText(button, Qt::AlignCenter, buttonLabel);
 
     if (!editing && messageCount(row) > 0) {
         int y = rect.top() + lineHeight;
@@ -176,9 +182,12 @@ bool ImportRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const Q
     if (event->type() != QEvent::MouseButtonRelease)
         return false;
     const auto *mouse = static_cast<QMouseEvent *>(event);
-    if (mouse->button() != Qt::LeftButton || !editButtonRect(option.rect).contains(mouse->position().toPoint()))
+    const ImportPreviewRow &row = m_state.previewRows().at(index.row());
+    const QString label = row.id == m_editing ? QStringLiteral("Done") : QStringLiteral("Edit");
+    if (mouse->button() != Qt::LeftButton
+        || !editButtonRect(option.rect, label, sized(option.font, 10)).contains(mouse->position().toPoint()))
         return false;
-    emit editClicked(m_state.previewRows().at(index.row()).id);
+    emit editClicked(row.id);
     return true;
 }
 
@@ -186,7 +195,7 @@ bool ImportRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, co
                                   const QModelIndex &index)
 {
     const ImportPreviewRow &row = m_state.previewRows().at(index.row());
-    const int duplicateLeft = option.rect.right() - padding - editWidth - duplicateWidth;
+    const int duplicateLeft = option.rect.left() + option.rect.width() - padding - editWidth - duplicateWidth;
     const QRect duplicateRect(duplicateLeft, option.rect.top(), duplicateWidth, lineHeight);
     if (event->type() == QEvent::ToolTip && row.status.isDuplicate && duplicateRect.contains(event->pos())) {
         QToolTip::showText(event->globalPos(), QStringLiteral("Duplicate: matches an existing session"), view);

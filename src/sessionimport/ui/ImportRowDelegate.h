@@ -41,8 +41,9 @@ public:
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;
 
-    // The place of the Edit button in a row's rectangle.
-    static QRect editButtonRect(const QRect &row);
+    // The Edit (or Done) button in a row's rectangle: its label in `font`, padded, centred in
+    // the row line's last column.
+    static QRect editButtonRect(const QRect &row, const QString &label, const QFont &font);
 
 signals:
     void editClicked(const QUuid &id);

@@ -1,5 +1,6 @@
 #include "sessionimport/ui/PreviewStepView.h"
 
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/RevealArea.h"
 #include "platform/ui/SheetParts.h"
@@ -12,6 +13,7 @@
 #include <QAbstractListModel>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -148,7 +150,12 @@ PreviewStepView::PreviewStepView(SSHImportState &state, Sessions sessions, QWidg
         m_state.setDuplicateMode(DuplicateHandling(m_duplicateMode->itemData(index).toInt()));
     });
     duplicates->addWidget(m_duplicateMode);
-    m_duplicateText = sheetParts::text({}, 10, hex(mutedText));
+    // Cut with "…" where the sheet is too narrow for the whole description.
+    m_duplicateText = new ElidedLabel;
+    QFont descriptionFont = m_duplicateText->font();
+    descriptionFont.setPixelSize(10);
+    m_duplicateText->setFont(descriptionFont);
+    m_duplicateText->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(hex(mutedText)));
     duplicates->addWidget(m_duplicateText);
     duplicates->addStretch();
     column->addWidget(bar(duplicates, 7));
@@ -194,14 +201,25 @@ PreviewStepView::PreviewStepView(SSHImportState &state, Sessions sessions, QWidg
     m_list->viewport()->setAutoFillBackground(false);
     column->addWidget(m_list, 1);
     connect(m_delegate, &ImportRowDelegate::editClicked, this, &PreviewStepView::toggleEditor);
-    // Return on a row opens or closes its editor, as its button does.
-    connect(m_list, &QListView::activated, this, [this](const QModelIndex &index) {
-        if (index.row() < m_state.previewRows().size())
-            toggleEditor(m_state.previewRows().at(index.row()).id);
-    });
+    // Return on the current row opens or closes its editor, as its button does: the button is
+    // painted and takes no focus. Only the key: a double click on a row is no "Edit".
+    m_list->installEventFilter(this);
 
     connect(&m_state, &SSHImportState::changed, this, &PreviewStepView::refresh);
     refresh();
+}
+
+bool PreviewStepView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const int row = m_list->currentIndex().row();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && row >= 0 && row < m_state.previewRows().size()) {
+            toggleEditor(m_state.previewRows().at(row).id);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 int PreviewStepView::rowIndex(const QUuid &id) const
@@ -270,7 +288,7 @@ void PreviewStepView::refresh()
     m_willImport->setStyleSheet(
         QStringLiteral("color: %1; background: transparent;").arg(countColour(willImport, success)));
     m_duplicateMode->setCurrentIndex(m_duplicateMode->findData(int(m_state.duplicateMode())));
-    m_duplicateText->setText(duplicateDescription(m_state.duplicateMode()));
+    m_duplicateText->setFullText(duplicateDescription(m_state.duplicateMode()));
 
     QList<QUuid> ids;
     ids.reserve(total);

@@ -14,6 +14,7 @@ class QListView;
 
 namespace obre {
 
+class ElidedLabel;
 class RevealArea;
 
 class SSHImportState;
@@ -34,6 +35,9 @@ public:
     QUuid editingId() const { return m_editing; }
     QListView *list() const { return m_list; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void refresh();
     int rowIndex(const QUuid &id) const;
@@ -47,7 +51,7 @@ private:
     QLabel *m_duplicates;
     QLabel *m_willImport;
     QComboBox *m_duplicateMode;
-    QLabel *m_duplicateText;
+    ElidedLabel *m_duplicateText;
     QListView *m_list;
     ImportRowsModel *m_model;
     ImportRowDelegate *m_delegate;
