@@ -369,6 +369,10 @@ private slots:
             QCOMPARE(actor->width(), 70);
         // The target chip's text is in the chips' size, below the row texts'.
         QCOMPARE(page.findChild<QLabel *>("targetLabel")->font().pixelSize(), 10);
+        // The Run label is 13 points in the regular weight.
+        const QFont runFont = page.findChild<QPushButton *>("runButton")->font();
+        QCOMPARE(runFont.pixelSize(), 13);
+        QCOMPARE(runFont.weight(), QFont::Normal);
         QCOMPARE(actors.first()->font().pixelSize(), 11);
         QVERIFY(actors.first()->text().endsWith("…"));
 

@@ -305,6 +305,11 @@ private slots:
         QCOMPARE(panel->row(u"Count"_s)->value()->text(), u"7"_s);
         QCOMPARE(panel->row(u"Component"_s)->value()->text(), u"default-scheduler"_s);
         QCOMPARE(panel->row(u"Host"_s)->value()->text(), u"—"_s);
+        // The body ends 12 points under the message, with no further spacer.
+        QWidget *message = panel->row(QString());
+        QVERIFY(message);
+        const QRect messageRect(message->mapTo(panel->body(), QPoint(0, 0)), message->size());
+        QCOMPARE(panel->body()->sizeHint().height() - messageRect.bottom() - 1, 12);
         saveShot(*view.inspectorPane(), shotName("inspector-event"));
     }
 

@@ -34,11 +34,11 @@ QVBoxLayout *vbox(int spacing, QMargins margins = {})
     return column;
 }
 
-QPushButton *pill(const QString &label, int pointSize, QMargins inset = {14, 8, 14, 8})
+QPushButton *pill(const QString &label, int pointSize, QMargins inset = {14, 8, 14, 8}, int weight = 600)
 {
     auto *button = new QPushButton(label);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(u"QPushButton { color: %1; font-size: %2px; font-weight: 600; background: %3; "
+    button->setStyleSheet(u"QPushButton { color: %1; font-size: %2px; font-weight: %9; background: %3; "
                           u"border: 1px solid %4; border-radius: 6px; padding: %5px %6px %7px %8px; }"_s
                               .arg(rgba(primary))
                               .arg(pointSize)
@@ -46,7 +46,8 @@ QPushButton *pill(const QString &label, int pointSize, QMargins inset = {14, 8, 
                               .arg(inset.top())
                               .arg(inset.right())
                               .arg(inset.bottom())
-                              .arg(inset.left()));
+                              .arg(inset.left())
+                              .arg(weight));
     return button;
 }
 
@@ -217,7 +218,8 @@ void AutomationOperationDetailView::build(QVBoxLayout *column)
     meta->addWidget(text(domainLabel(m_operation.domain), secondary, 11, 400, true), 1);
     titleStack->addLayout(meta);
     titleRow->addLayout(titleStack, 1);
-    QPushButton *run = pill(u"Run "_s + verbTitle(m_operation.verb), 13);
+    // The page's Run label is in the regular weight, unlike the landing's pills.
+    QPushButton *run = pill(u"Run "_s + verbTitle(m_operation.verb), 13, {14, 8, 14, 8}, 400);
     run->setIcon(Symbols::icon(u"play.fill"_s, primary));
     run->setIconSize(QSize(11, 11));
     run->setObjectName(u"runButton"_s);

@@ -69,6 +69,7 @@ InspectorContent eventContent(const kube::KubeEvent &event, const K8sInspectorCo
     InspRowData message = insp::row(QString(), orDash(event.message));
     message.valueLines = 12;
     blocks.append(message);
+    content.trailingSpace = 0;
     return content;
 }
 

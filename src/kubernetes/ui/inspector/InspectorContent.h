@@ -140,6 +140,9 @@ struct InspectorContent {
     // The scroll bar of the body shows while there is more to scroll to (the application
     // inspector's long tables); other inspectors scroll without one.
     bool showsScrollIndicators = false;
+    // Fixed space under the last block, before the stretch (the event inspector ends with its
+    // 12-point margin alone).
+    int trailingSpace = 20;
 };
 
 // ---- Derived values the widgets draw ----

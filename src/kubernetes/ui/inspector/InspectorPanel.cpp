@@ -120,7 +120,8 @@ void InspectorPanel::show(const InspectorContent &content, bool sameObject, cons
     for (const InspBlock &block : content.blocks)
         addBlock(block, column, now);
     m_shown = m_drawing;
-    column->addSpacing(20);
+    if (content.trailingSpace > 0)
+        column->addSpacing(content.trailingSpace);
     column->addStretch(1);
     // Replaces (and deletes) the previous body.
     m_scroll->setVerticalScrollBarPolicy(content.showsScrollIndicators ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
