@@ -377,6 +377,47 @@ private slots:
         QTRY_VERIFY(!section.isVisible());
     }
 
+    // A host with a long name and address keeps to one line each within the sidebar's width:
+    // both end in "…", the chevron stays inside the row, and the row's tooltip is the only one.
+    void longNamesKeepToTheSidebarsWidth()
+    {
+        QJsonObject wide = hostRow("11111111-0000-4000-8000-000000000009", bobId, backend->organizationId,
+                                   "org_admin_visible", "reporting-replica-" + QString(60, u'x') + ".internal");
+        wide.insert("name", "analytics warehouse replica " + QString(60, u'y'));
+        backend->server.addSharedRow("ssh_hosts", wide);
+        SharedInventoryState shared(*identity);
+        QWidget sidebar;
+        sidebar.setFixedWidth(280);
+        sidebar.setStyleSheet("background: #191A1B;");
+        auto *section = new SharedSSHHostsSection(&shared, {}, &sidebar);
+        auto *column = new QVBoxLayout(&sidebar);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(section);
+        column->addStretch();
+        sidebar.resize(280, 240);
+        sidebar.show();
+        signIn();
+        QTRY_VERIFY_WITH_TIMEOUT(section->isVisible(), 60000);
+        QWidget *row = section->findChild<QWidget *>("sharedHost:11111111-0000-4000-8000-000000000009");
+        QVERIFY(row);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(section->minimumSizeHint().width() <= 280);
+        QCOMPARE(section->width(), 280);
+        QLabel *chevron = row->findChild<QLabel *>("chevron");
+        QVERIFY(chevron->geometry().right() < row->width());
+        QLabel *address = row->findChild<QLabel *>("address");
+        QVERIFY2(address->text().endsWith(u'\u2026'), qPrintable(address->text()));
+        QVERIFY(address->geometry().right() < chevron->x());
+        QVERIFY(address->toolTip().isEmpty());
+        const QList<QLabel *> labels = row->findChildren<QLabel *>();
+        QVERIFY(std::ranges::any_of(labels, [](QLabel *l) {
+            return l->text().startsWith("analytics warehouse") && l->text().endsWith(u'\u2026') && l->toolTip().isEmpty();
+        }));
+        QVERIFY(row->toolTip().startsWith("ops@reporting-replica-"));
+        if (const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR"); !shots.isEmpty())
+            sidebar.grab().save(shots + "/shared-section-long-names.png");
+    }
+
     // The address line leaves out what is implied (no "@" without a user, no port 22); the
     // tooltip always spells out user, "@", host and port.
     void rowAddressAndTooltip_data()
