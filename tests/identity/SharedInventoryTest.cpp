@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <QJsonArray>
@@ -375,6 +376,37 @@ private slots:
 
         IdentityBackendFixture::run(identity->signOut());
         QTRY_VERIFY(!section.isVisible());
+    }
+
+    // Sharing a host of one's own leaves the colleagues' rows as they are: the row under the
+    // pointer keeps its chevron. A new list from the backend makes the rows again.
+    void rowsStayWhileTheirHostsStay()
+    {
+        SharedInventoryState shared(*identity);
+        QWidget sidebar;
+        auto *section = new SharedSSHHostsSection(&shared, {}, &sidebar);
+        (new QVBoxLayout(&sidebar))->addWidget(section);
+        sidebar.show();
+        signIn();
+        QTRY_VERIFY_WITH_TIMEOUT(section->isVisible(), 60000);
+        QPointer<QWidget> prod = section->findChild<QWidget *>("sharedHost:11111111-0000-4000-8000-000000000001");
+        QVERIFY(prod);
+        QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
+        QApplication::sendEvent(prod, &enter);
+
+        QVERIFY(IdentityBackendFixture::run(shared.shareSSHHost(savedSession(), false)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(prod);
+        QVERIFY(prod->findChild<QLabel *>("chevron")->isVisible());
+
+        backend->server.addSharedRow("ssh_hosts",
+                                     hostRow("11111111-0000-4000-8000-000000000004", bobId, backend->organizationId,
+                                             "org_admin_visible", "cache.internal"));
+        IdentityBackendFixture::run(shared.refresh());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!prod);
+        QCOMPARE(section->findChild<QLabel *>("sharedCount")->text(), QString("3"));
+        QVERIFY(section->findChild<QWidget *>("sharedHost:11111111-0000-4000-8000-000000000004"));
     }
 
     // A host with a long name and address keeps to one line each within the sidebar's width:

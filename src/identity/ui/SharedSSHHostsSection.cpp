@@ -156,16 +156,25 @@ QString SharedSSHHostsSection::toolTip(const SharedSSHHostRow &row)
 
 void SharedSSHHostsSection::rebuild()
 {
+    const bool shown = m_shared && m_shared->isSignedIn() && !m_shared->sharedSSHHostsFromOthers().isEmpty();
+    const QList<SharedSSHHostRow> rows = shown ? m_shared->sharedSSHHostsFromOthers() : QList<SharedSSHHostRow>();
+    // The shared state also announces changes that leave these rows as they are (a refresh
+    // starting, a host of one's own shared): the rows stay, and the one under the pointer
+    // keeps its hover.
+    if (m_built && rows == m_rows) {
+        setVisible(shown);
+        return;
+    }
+    m_built = true;
+    m_rows = rows;
     while (QLayoutItem *item = m_layout->takeAt(0)) {
         if (QWidget *widget = item->widget())
             widget->deleteLater();
         delete item;
     }
-    const bool shown = m_shared && m_shared->isSignedIn() && !m_shared->sharedSSHHostsFromOthers().isEmpty();
     setVisible(shown);
     if (!shown)
         return;
-    const QList<SharedSSHHostRow> &rows = m_shared->sharedSSHHostsFromOthers();
 
     auto *heading = new QWidget;
     auto *headingRow = new QHBoxLayout(heading);
