@@ -340,6 +340,7 @@ private slots:
             sidebar.grab().save(shots + "/shared-section.png");
 
         // The heading's symbol takes its own width; the row's sits in a 16-point frame.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // laid out as before a paint
         const QList<QLabel *> headingLabels = section.findChildren<QLabel *>();
         const auto title = std::ranges::find_if(headingLabels, [](QLabel *l) { return l->text() == "SHARED WITH ORGANIZATION"; });
         QVERIFY(title != headingLabels.end());
