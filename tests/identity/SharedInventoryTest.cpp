@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QContextMenuEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <QJsonArray>
@@ -408,6 +410,42 @@ private slots:
         QVERIFY(!prod);
         QCOMPARE(section->findChild<QLabel *>("sharedCount")->text(), QString("3"));
         QVERIFY(section->findChild<QWidget *>("sharedHost:11111111-0000-4000-8000-000000000004"));
+    }
+
+    // A row's menu: "Connect" (as a click), a divider and two lines that do nothing.
+    void rowMenuConnectsAndExplains()
+    {
+        SharedInventoryState shared(*identity);
+        QList<Session> opened;
+        QWidget sidebar;
+        auto *section = new SharedSSHHostsSection(&shared, [&](const Session &s) { opened << s; }, &sidebar);
+        (new QVBoxLayout(&sidebar))->addWidget(section);
+        sidebar.show();
+        signIn();
+        QTRY_VERIFY_WITH_TIMEOUT(section->isVisible(), 60000);
+        QWidget *prod = section->findChild<QWidget *>("sharedHost:11111111-0000-4000-8000-000000000001");
+        QVERIFY(prod);
+        QStringList items;
+        QList<bool> enabled;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (const QAction *action : menu->actions()) {
+                items << (action->isSeparator() ? QString("---") : action->text());
+                enabled << action->isEnabled();
+            }
+            menu->actions().first()->trigger();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), prod->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(prod, &event);
+        QCOMPARE(items, (QStringList{"Connect", "---", "Read-only \u2014 this host is shared with the organization.",
+                                     "Connections use your local SSH authentication."}));
+        QCOMPARE(enabled.value(0), true);
+        QCOMPARE(enabled.value(2), false);
+        QCOMPARE(enabled.value(3), false);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].id, QUuid("11111111-0000-4000-8000-000000000001"));
     }
 
     // A host with a long name and address keeps to one line each within the sidebar's width:
