@@ -5,6 +5,7 @@
 #include "identity/ui/SharedSSHHostsSection.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHoverEvent>
 #include <QLabel>
 #include <QMenu>
@@ -457,16 +458,21 @@ private slots:
         wide.insert("name", "analytics warehouse replica " + QString(60, u'y'));
         backend->server.addSharedRow("ssh_hosts", wide);
         SharedInventoryState shared(*identity);
-        QWidget sidebar;
+        QWidget window; // a 280-point sidebar in a window of 1000 by 650
+        window.setStyleSheet("background: #191A1B;");
+        QWidget &sidebar = *new QWidget;
         sidebar.setFixedWidth(280);
-        sidebar.setStyleSheet("background: #191A1B;");
+        auto *frame = new QHBoxLayout(&window);
+        frame->setContentsMargins(0, 0, 0, 0);
+        frame->addWidget(&sidebar);
+        frame->addStretch();
         auto *section = new SharedSSHHostsSection(&shared, {}, &sidebar);
         auto *column = new QVBoxLayout(&sidebar);
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(section);
         column->addStretch();
-        sidebar.resize(280, 240);
-        sidebar.show();
+        window.resize(1000, 650);
+        window.show();
         signIn();
         QTRY_VERIFY_WITH_TIMEOUT(section->isVisible(), 60000);
         QWidget *row = section->findChild<QWidget *>("sharedHost:11111111-0000-4000-8000-000000000009");
@@ -486,7 +492,7 @@ private slots:
         }));
         QVERIFY(row->toolTip().startsWith("ops@reporting-replica-"));
         if (const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR"); !shots.isEmpty())
-            sidebar.grab().save(shots + "/shared-section-long-names.png");
+            window.grab().save(shots + "/shared-section-long-names.png");
     }
 
     // The address line leaves out what is implied (no "@" without a user, no port 22); the
