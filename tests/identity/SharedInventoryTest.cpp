@@ -343,7 +343,9 @@ private slots:
             sidebar.grab().save(shots + "/shared-section.png");
 
         // The heading's symbol takes its own width; the row's sits in a 16-point frame.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // laid out as before a paint
+        // Shown and laid out as before a paint: new children show through a queued call.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QList<QLabel *> headingLabels = section.findChildren<QLabel *>();
         const auto title = std::ranges::find_if(headingLabels, [](QLabel *l) { return l->text() == "SHARED WITH ORGANIZATION"; });
         QVERIFY(title != headingLabels.end());
@@ -478,6 +480,7 @@ private slots:
         QWidget *row = section->findChild<QWidget *>("sharedHost:11111111-0000-4000-8000-000000000009");
         QVERIFY(row);
         QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QVERIFY(section->minimumSizeHint().width() <= 280);
         QCOMPARE(section->width(), 280);
         QLabel *chevron = row->findChild<QLabel *>("chevron");
