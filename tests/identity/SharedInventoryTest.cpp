@@ -5,10 +5,14 @@
 #include "identity/ui/SharedSSHHostsSection.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHoverEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QContextMenuEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <QJsonArray>
@@ -339,6 +343,9 @@ private slots:
             sidebar.grab().save(shots + "/shared-section.png");
 
         // The heading's symbol takes its own width; the row's sits in a 16-point frame.
+        // Shown and laid out as before a paint: new children show through a queued call.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QList<QLabel *> headingLabels = section.findChildren<QLabel *>();
         const auto title = std::ranges::find_if(headingLabels, [](QLabel *l) { return l->text() == "SHARED WITH ORGANIZATION"; });
         QVERIFY(title != headingLabels.end());
@@ -375,6 +382,120 @@ private slots:
 
         IdentityBackendFixture::run(identity->signOut());
         QTRY_VERIFY(!section.isVisible());
+    }
+
+    // Sharing a host of one's own leaves the colleagues' rows as they are: the row under the
+    // pointer keeps its chevron. A new list from the backend makes the rows again.
+    void rowsStayWhileTheirHostsStay()
+    {
+        SharedInventoryState shared(*identity);
+        QWidget sidebar;
+        auto *section = new SharedSSHHostsSection(&shared, {}, &sidebar);
+        (new QVBoxLayout(&sidebar))->addWidget(section);
+        sidebar.show();
+        signIn();
+        QTRY_VERIFY_WITH_TIMEOUT(section->isVisible(), 60000);
+        QPointer<QWidget> prod = section->findChild<QWidget *>("sharedHost:11111111-0000-4000-8000-000000000001");
+        QVERIFY(prod);
+        QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(5, 5), QPointF(-1, -1));
+        QApplication::sendEvent(prod, &enter);
+
+        QVERIFY(IdentityBackendFixture::run(shared.shareSSHHost(savedSession(), false)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(prod);
+        QVERIFY(prod->findChild<QLabel *>("chevron")->isVisible());
+
+        backend->server.addSharedRow("ssh_hosts",
+                                     hostRow("11111111-0000-4000-8000-000000000004", bobId, backend->organizationId,
+                                             "org_admin_visible", "cache.internal"));
+        IdentityBackendFixture::run(shared.refresh());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!prod);
+        QCOMPARE(section->findChild<QLabel *>("sharedCount")->text(), QString("3"));
+        QVERIFY(section->findChild<QWidget *>("sharedHost:11111111-0000-4000-8000-000000000004"));
+    }
+
+    // A row's menu: "Connect" (as a click), a divider and two lines that do nothing.
+    void rowMenuConnectsAndExplains()
+    {
+        SharedInventoryState shared(*identity);
+        QList<Session> opened;
+        QWidget sidebar;
+        auto *section = new SharedSSHHostsSection(&shared, [&](const Session &s) { opened << s; }, &sidebar);
+        (new QVBoxLayout(&sidebar))->addWidget(section);
+        sidebar.show();
+        signIn();
+        QTRY_VERIFY_WITH_TIMEOUT(section->isVisible(), 60000);
+        QWidget *prod = section->findChild<QWidget *>("sharedHost:11111111-0000-4000-8000-000000000001");
+        QVERIFY(prod);
+        QStringList items;
+        QList<bool> enabled;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            for (const QAction *action : menu->actions()) {
+                items << (action->isSeparator() ? QString("---") : action->text());
+                enabled << action->isEnabled();
+            }
+            menu->actions().first()->trigger();
+            menu->close();
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), prod->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(prod, &event);
+        QCOMPARE(items, (QStringList{"Connect", "---", "Read-only \u2014 this host is shared with the organization.",
+                                     "Connections use your local SSH authentication."}));
+        QCOMPARE(enabled.value(0), true);
+        QCOMPARE(enabled.value(2), false);
+        QCOMPARE(enabled.value(3), false);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].id, QUuid("11111111-0000-4000-8000-000000000001"));
+    }
+
+    // A host with a long name and address keeps to one line each within the sidebar's width:
+    // both end in "…", the chevron stays inside the row, and the row's tooltip is the only one.
+    void longNamesKeepToTheSidebarsWidth()
+    {
+        QJsonObject wide = hostRow("11111111-0000-4000-8000-000000000009", bobId, backend->organizationId,
+                                   "org_admin_visible", "reporting-replica-" + QString(60, u'x') + ".internal");
+        wide.insert("name", "analytics warehouse replica " + QString(60, u'y'));
+        backend->server.addSharedRow("ssh_hosts", wide);
+        SharedInventoryState shared(*identity);
+        QWidget window; // a 280-point sidebar in a window of 1000 by 650
+        window.setStyleSheet("background: #191A1B;");
+        QWidget &sidebar = *new QWidget;
+        sidebar.setFixedWidth(280);
+        auto *frame = new QHBoxLayout(&window);
+        frame->setContentsMargins(0, 0, 0, 0);
+        frame->addWidget(&sidebar);
+        frame->addStretch();
+        auto *section = new SharedSSHHostsSection(&shared, {}, &sidebar);
+        auto *column = new QVBoxLayout(&sidebar);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(section);
+        column->addStretch();
+        window.resize(1000, 650);
+        window.show();
+        signIn();
+        QTRY_VERIFY_WITH_TIMEOUT(section->isVisible(), 60000);
+        QWidget *row = section->findChild<QWidget *>("sharedHost:11111111-0000-4000-8000-000000000009");
+        QVERIFY(row);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(section->minimumSizeHint().width() <= 280);
+        QCOMPARE(section->width(), 280);
+        QLabel *chevron = row->findChild<QLabel *>("chevron");
+        QVERIFY(chevron->geometry().right() < row->width());
+        QLabel *address = row->findChild<QLabel *>("address");
+        QVERIFY2(address->text().endsWith(u'\u2026'), qPrintable(address->text()));
+        QVERIFY(address->geometry().right() < chevron->x());
+        QVERIFY(address->toolTip().isEmpty());
+        const QList<QLabel *> labels = row->findChildren<QLabel *>();
+        QVERIFY(std::ranges::any_of(labels, [](QLabel *l) {
+            return l->text().startsWith("analytics warehouse") && l->text().endsWith(u'\u2026') && l->toolTip().isEmpty();
+        }));
+        QVERIFY(row->toolTip().startsWith("ops@reporting-replica-"));
+        if (const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR"); !shots.isEmpty())
+            window.grab().save(shots + "/shared-section-long-names.png");
     }
 
     // The address line leaves out what is implied (no "@" without a user, no port 22); the

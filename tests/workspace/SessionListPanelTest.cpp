@@ -973,6 +973,7 @@ private slots:
             if (label->isVisibleTo(&panel))
                 labels << label->text();
         QVERIFY(labels.contains("4 selected"));
+        test::saveShot(panel, "session-list-bulk-bar");
 
         // A plain click empties the selection and opens the session.
         panel.clickRow(first, {});

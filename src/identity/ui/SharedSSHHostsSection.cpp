@@ -1,6 +1,7 @@
 #include "identity/ui/SharedSSHHostsSection.h"
 
 #include "identity/SharedInventoryState.h"
+#include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Symbols.h"
 
 #include <QContextMenuEvent>
@@ -23,9 +24,8 @@ const QColor secondaryText(QStringLiteral("#A0A0A0"));
 const QColor tertiaryText(QStringLiteral("#6E6E6E"));
 const QColor refusedText(QStringLiteral("#F87171"));
 
-QLabel *label(const QString &text, int pixelSize, const QColor &color, QFont::Weight weight = QFont::Normal)
+void style(QLabel *l, int pixelSize, const QColor &color, QFont::Weight weight)
 {
-    auto *l = new QLabel(text);
     QFont font = l->font();
     font.setPixelSize(pixelSize);
     font.setWeight(weight);
@@ -34,6 +34,24 @@ QLabel *label(const QString &text, int pixelSize, const QColor &color, QFont::We
     palette.setColor(QPalette::WindowText, color);
     l->setPalette(palette);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QLabel *label(const QString &text, int pixelSize, const QColor &color, QFont::Weight weight = QFont::Normal)
+{
+    auto *l = new QLabel(text);
+    style(l, pixelSize, color, weight);
+    return l;
+}
+
+// One line, shortened with "…" when the sidebar is narrower than the text; the row's tooltip
+// stays the only one.
+QLabel *oneLine(const QString &text, int pixelSize, const QColor &color, QFont::Weight weight = QFont::Normal)
+{
+    auto *l = new ElidedLabel;
+    style(l, pixelSize, color, weight);
+    l->setTextFormat(Qt::PlainText);
+    l->setFullText(text);
+    l->setToolTip({});
     return l;
 }
 
@@ -138,16 +156,25 @@ QString SharedSSHHostsSection::toolTip(const SharedSSHHostRow &row)
 
 void SharedSSHHostsSection::rebuild()
 {
+    const bool shown = m_shared && m_shared->isSignedIn() && !m_shared->sharedSSHHostsFromOthers().isEmpty();
+    const QList<SharedSSHHostRow> rows = shown ? m_shared->sharedSSHHostsFromOthers() : QList<SharedSSHHostRow>();
+    // The shared state also announces changes that leave these rows as they are (a refresh
+    // starting, a host of one's own shared): the rows stay, and the one under the pointer
+    // keeps its hover.
+    if (m_built && rows == m_rows) {
+        setVisible(shown);
+        return;
+    }
+    m_built = true;
+    m_rows = rows;
     while (QLayoutItem *item = m_layout->takeAt(0)) {
         if (QWidget *widget = item->widget())
             widget->deleteLater();
         delete item;
     }
-    const bool shown = m_shared && m_shared->isSignedIn() && !m_shared->sharedSSHHostsFromOthers().isEmpty();
     setVisible(shown);
     if (!shown)
         return;
-    const QList<SharedSSHHostRow> &rows = m_shared->sharedSSHHostsFromOthers();
 
     auto *heading = new QWidget;
     auto *headingRow = new QHBoxLayout(heading);
@@ -191,11 +218,9 @@ QWidget *SharedSSHHostsSection::makeRow(const SharedSSHHostRow &row)
                                 usable ? secondaryText : refusedText, 11, 16));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    auto *name = label(row.name, 12, primaryText, QFont::Medium);
-    name->setTextFormat(Qt::PlainText);
-    texts->addWidget(name);
-    auto *address = label(usable ? addressLine(row) : QStringLiteral("Cannot connect: ") + usable.error(), 10,
-                          usable ? secondaryText : refusedText);
+    texts->addWidget(oneLine(row.name, 12, primaryText, QFont::Medium));
+    QLabel *address = usable ? oneLine(addressLine(row), 10, secondaryText)
+                             : label(QStringLiteral("Cannot connect: ") + usable.error(), 10, refusedText);
     address->setTextFormat(Qt::PlainText);
     address->setWordWrap(!usable);
     address->setObjectName(QStringLiteral("address"));

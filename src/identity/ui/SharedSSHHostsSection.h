@@ -36,6 +36,8 @@ private:
     QPointer<SharedInventoryState> m_shared;
     Open m_open;
     QVBoxLayout *m_layout = nullptr;
+    QList<SharedSSHHostRow> m_rows; // what the rows show; empty while the section is hidden
+    bool m_built = false;
 };
 
 } // namespace obre
