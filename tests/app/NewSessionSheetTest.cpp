@@ -772,8 +772,12 @@ private slots:
     void importShowsItsProgress()
     {
         InlineKubernetesImport::Done finish;
-        InlineKubernetesImport pane([&](const QString &, const QString &, EnvironmentID,
-                                        InlineKubernetesImport::Done done) { finish = std::move(done); },
+        QString context;
+        InlineKubernetesImport pane([&](const QString &, const QString &chosen, EnvironmentID,
+                                        InlineKubernetesImport::Done done) {
+                                        context = chosen;
+                                        finish = std::move(done);
+                                    },
                                     [] {}, [] {});
         pane.resize(520, 720);
         pane.show();
@@ -782,8 +786,10 @@ private slots:
         pane.setYAMLText("kind: Config\ncontexts:\n- name: a\n");
         QVERIFY(button->isEnabled());
         QVERIFY(!spinner->isVisible());
+        pane.selectContext(" a");
         button->click();
         QVERIFY(finish);
+        QCOMPARE(context, QString(" a")); // as the kubeconfig spells it
         QCOMPARE(button->text(), QString("Importing…"));
         QVERIFY(!button->isEnabled());
         QVERIFY(spinner->isVisible());

@@ -15,6 +15,7 @@
 #include "terminal/TerminalContextDetector.h"
 #include "terminal/TerminalLaunch.h"
 #include "terminal/TerminalPreferences.h"
+#include "web/WebTabState.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -150,6 +151,60 @@ private slots:
         SessionToolbarValues page = values;
         page.webURL = QUrl();
         QVERIFY(!(page == values));
+    }
+
+    // Reload and the star act on what the selected tab is: a web tab's page stops or reloads
+    // and its star does nothing, a file-browser tab refreshes its browser (once it has one)
+    // and stars its own session, and the page leaves for the browser without its credentials.
+    void buttonsActOnTheSelectedTab()
+    {
+        struct Page final : WebViewControl {
+            void stopLoading() override { calls << "stop"; }
+            void reload() override { calls << "reload"; }
+            QStringList calls;
+        } view;
+        auto state = apptest::makeAppState();
+        apptest::closeAllTabs(*state);
+        const Session remote = apptest::sshSession("files", "files.example", 22, "ops");
+        state->addSession(remote);
+        state->openSFTPTab(remote);
+        std::optional<QUuid> sftpTab;
+        for (const WorkspaceTab &tab : state->tabs().activeTabs())
+            if (tab.kind() == TabKind::sftp)
+                sftpTab = tab.id;
+        QVERIFY(sftpTab);
+        const QUuid web = state->openWebTab(QUrl("https://ops:secret@grafana.example/d?x=1"), "Grafana");
+        const std::shared_ptr<WebTabState> page = state->webMirror().webTabState(web);
+        page->webView = &view;
+        page->setLoading(true);
+        state->webMirror().bindActiveWebState(page);
+
+        state->tabs().setSelectedTabId(web);
+        SessionToolbarValues values = SessionToolbarValues::from(*state);
+        QCOMPARE(QStringList({values.reloadIcon(), values.reloadTip()}), QStringList({"xmark", "Stop loading"}));
+        SessionToolbarActions::reloadOrReconnect(*state, values);
+        page->setLoading(false);
+        state->webMirror().syncActiveWebState(page.get()); // as the page reports its load
+        values = SessionToolbarValues::from(*state);
+        QCOMPARE(QStringList({values.reloadIcon(), values.reloadTip()}), QStringList({"arrow.clockwise", "Reload page"}));
+        SessionToolbarActions::reloadOrReconnect(*state, values);
+        QCOMPARE(view.calls, QStringList({"stop", "reload"}));
+        SessionToolbarActions::toggleFavorite(*state, values);
+        QCOMPARE(SessionToolbarActions::externalAddress(*state, values),
+                 std::optional<QUrl>(QUrl("https://grafana.example/d?x=1")));
+
+        state->tabs().setSelectedTabId(*sftpTab);
+        values = SessionToolbarValues::from(*state);
+        QCOMPARE(values.reloadTip(), QString("Refresh directory listing"));
+        QVERIFY(values.canReload());
+        SessionToolbarActions::reloadOrReconnect(*state, values); // no browser registered yet: nothing
+        int refreshes = 0;
+        state->files().registerCallbacks(remote.id, [&] { ++refreshes; }, {}, {});
+        SessionToolbarActions::reloadOrReconnect(*state, values);
+        QCOMPARE(refreshes, 1);
+        QVERIFY(!values.isFavorite);
+        SessionToolbarActions::toggleFavorite(*state, values);
+        QVERIFY(SessionToolbarValues::from(*state).isFavorite); // once: the web tab's star did nothing
     }
 
     // A terminal tab of an SSH session lists over ssh; once the host is gone the directories

@@ -658,6 +658,51 @@ private slots:
         QCOMPARE(backend->browserOpens, 1);
     }
 
+    // A callback without a usable code ends the attempt with what the callback said: the last
+    // step names its kind, the failure its text, and the stored session stays.
+    void callbackWithoutCode_data()
+    {
+        QTest::addColumn<int>("provider");
+        QTest::addColumn<QString>("callback");
+        QTest::addColumn<QString>("lastStep");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("neither code nor error")
+            << int(OBREOAuthProvider::google) << "obre://auth/callback?state=s&code="
+            << "[callback_parse] kind=malformed (no code and no error param)"
+            << "Authentication failed: The sign-in service returned a callback we could not parse. See diagnostics.";
+        QTest::newRow("error alone") << int(OBREOAuthProvider::google) << "obre://auth/callback?error=access_denied"
+                                     << "[callback_parse] kind=error code=access_denied description=<none>"
+                                     << "Authentication failed: Google sign-in failed: access_denied";
+        QTest::newRow("error with an error code, in the fragment")
+            << int(OBREOAuthProvider::microsoft) << "obre://auth/callback#error=invalid_request&error_code=bad_oauth_state"
+            << "[callback_parse] kind=error code=invalid_request description=error_code=bad_oauth_state"
+            << "Authentication failed: Microsoft sign-in failed: error_code=bad_oauth_state [invalid_request]";
+    }
+
+    void callbackWithoutCode()
+    {
+        QFETCH(int, provider);
+        QFETCH(QString, callback);
+        QFETCH(QString, lastStep);
+        QFETCH(QString, failure);
+        auto backend = IdentityBackendFixture::create();
+        auto state = backend->state();
+        (void)OBREAuthSessionKeychain("com.obre.auth", &backend->store)
+            .save({"old", "old-access", "old-refresh", backend->now.addDays(1)});
+        backend->browserDeliversCallback = false;
+        auto attempt = state->signIn(OBREOAuthProvider(provider));
+        QTRY_VERIFY(state->broker().isWaiting());
+        QVERIFY(state->handleCallbackURL(QUrl(callback)));
+        IdentityBackendFixture::run(std::move(attempt));
+        QCOMPARE(state->phase().kind, Phase::Kind::failed);
+        QCOMPARE(state->phase().failure.kind, OBREIdentityState::AuthenticationFailure::Kind::backendError);
+        QCOMPARE(state->phase().failure.description(), failure);
+        QCOMPARE(state->diagnostics().split('\n').last(), lastStep);
+        QCOMPARE(backend->stored()->accessToken, QString("old-access"));
+        for (const HttpRequest &request : backend->server.http().requests())
+            QVERIFY2(request.path != "/auth/v1/token", "no code exchange without a code");
+    }
+
     void cancelAndCallbackErrors()
     {
         auto backend = IdentityBackendFixture::create();

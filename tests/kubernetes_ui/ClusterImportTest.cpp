@@ -672,6 +672,8 @@ private slots:
         };
         refused(QStringLiteral("beta"), QStringLiteral("Invalid kubeconfig: Cluster with this server + context already exists"));
         refused(QStringLiteral("lost"), QStringLiteral("Cluster 'gone' has no server URL"));
+        // The chosen name goes as it is spelt, never as another context's.
+        refused(QStringLiteral(" beta"), QStringLiteral("Invalid kubeconfig: Context ' beta' not found"));
         model.replaceText(QStringLiteral("kind: Foo\n"));
         waitForDetection(model);
         refused(QString(), QStringLiteral("Invalid kubeconfig: kind must be Config (got 'Foo')"));

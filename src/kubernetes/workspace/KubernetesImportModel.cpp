@@ -244,7 +244,8 @@ void KubernetesImportModel::startImport()
     m_importing = true;
     m_errorMessage.reset();
     emit changed();
-    const QString context = m_contextName.trimmed();
+    // The name as the kubeconfig spells it: " beta" is another context than "beta".
+    const QString context = m_contextName;
     QCoro::connect(m_store.importClusters(m_yamlText, context.isEmpty() ? QStringList() : QStringList{context},
                                           m_environment),
                    this, [this](const KubernetesStore::ImportResult &result) {

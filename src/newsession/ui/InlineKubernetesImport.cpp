@@ -508,7 +508,7 @@ void InlineKubernetesImport::runImport()
     rebuildBody();
     // The importer shows a credential plug-in the context names and asks before it can run.
     QPointer<InlineKubernetesImport> self(this);
-    m_importer(m_yamlText, m_contextName.trimmed(), m_environment, [self](std::optional<QString> error) {
+    m_importer(m_yamlText, m_contextName, m_environment, [self](std::optional<QString> error) {
         if (!self)
             return;
         self->m_isImporting = false;
