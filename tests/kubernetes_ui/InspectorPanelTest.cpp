@@ -236,6 +236,8 @@ private slots:
         QVERIFY(panel);
         InspHeaderActionButton *yaml = panel->header()->actionButtons().value(0);
         QVERIFY(yaml && yaml->text() == u"YAML");
+        // The kit's action row names its buttons on hover; a panel's own capsule does not.
+        QCOMPARE(yaml->toolTip(), resource == K8sResource::deployments ? QString() : u"YAML"_s);
         QTest::mouseClick(yaml, Qt::LeftButton);
         const auto session = f.store.activeYAMLSession();
         QVERIFY(session && !session->isCreate);
@@ -260,6 +262,7 @@ private slots:
         QCOMPARE(chipTexts(*panel), (QStringList{u"shop"_s}));
         QCOMPARE(panel->row(u"Suspended"_s)->value()->text(), u"No"_s);
         QVERIFY(panel->header()->actionButtons().value(0)->findChild<HoverHighlight *>());
+        QVERIFY(panel->header()->actionButtons().value(0)->toolTip().isEmpty());
         QVERIFY(!panel->body()->findChild<QWidget *>(u"events"_s));
         QVERIFY(!panel->body()->findChild<InspExpandableRow *>(u"Labels"_s));
 
