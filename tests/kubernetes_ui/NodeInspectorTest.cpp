@@ -276,6 +276,8 @@ private slots:
         QCOMPARE(section.placeholderText(), placeholder);
         QCOMPARE(bool(section.findChild<ProgressArc *>(u"chartSpinner"_s)), spinner);
         QCOMPARE(bool(section.findChild<PrometheusChartView *>()), chart);
+        // The refresh symbol is a bare symbol: no help tag of its own.
+        QVERIFY(section.refreshButton()->toolTip().isEmpty());
     }
 
     // The chart section, its source caption and the band of cards close with a hairline of half
