@@ -43,6 +43,20 @@ const T &named(const WorkspaceFixture &f, const QString &name)
     qFatal("no fixture object %s", qPrintable(name));
 }
 
+// The box of a widget's bright pixels (a light symbol on a dark ground).
+QSize brightBox(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    widget.render(&image, {}, {}, QWidget::DrawChildren);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 0x60)
+                box |= QRect(x, y, 1, 1);
+    return box.size();
+}
+
 QStringList chipTexts(const InspectorPanel &panel)
 {
     QStringList texts;
@@ -164,6 +178,17 @@ private slots:
         QTest::mouseClick(panel->header()->closeButton(), Qt::LeftButton);
         QVERIFY(!f.inspector.inspected());
         QVERIFY(pane->isHidden());
+    }
+
+    // The close button's "xmark" is the kit's 9-point symbol, as large as the header's own
+    // symbol of that size draws it.
+    void closeSymbolIsTheKitsNinePointSymbol()
+    {
+        InspCloseButton close;
+        InspSymbol symbol(u"xmark"_s, QColor(0xA0, 0xA0, 0xA0), 9);
+        const QSize drawn = brightBox(close);
+        QVERIFY(!drawn.isEmpty());
+        QCOMPARE(drawn, brightBox(symbol));
     }
 
     // "YAML" in the header opens a YAML session on the inspected object's own API path.

@@ -124,7 +124,7 @@ void InspCloseButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(withOpacity(InspStyle::border, 0.4));
     painter.drawRoundedRect(QRectF(rect()), 4, 4);
-    const int size = symbolSize + 1;
+    const int size = inspSymbolPixels(symbolSize);
     painter.drawPixmap((width() - size) / 2, (height() - size) / 2,
                        Symbols::icon(QStringLiteral("xmark"), InspStyle::secondary).pixmap(size, size));
 }
