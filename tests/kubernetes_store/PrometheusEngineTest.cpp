@@ -553,6 +553,23 @@ private slots:
         QVERIFY(!f.prometheus.clusters().contains(f.id()));
     }
 
+    // The node inspector's opening line names the cluster by its upper-case short id, and a
+    // nameless node by the empty text, before the block of reference queries; all at info.
+    void chartOpenedLinesForANamelessNode()
+    {
+        MetricsFixture f(1, false);
+        K8sDebugLog::shared().clear();
+        f.lines.clear();
+        const QUuid cluster(QStringLiteral("a1b2c3d4-e5f6-4000-8000-000000000001"));
+        f.prometheus.logChartOpened(QString(), cluster, {QString(), QStringLiteral("node-b")});
+        QCOMPARE(f.lines.size(), 12);
+        QCOMPARE(f.lines.first(), QStringLiteral("[NodeInspector] OPEN node='' inspectorClusterId=A1B2C3D4 "
+                                                 "promConnected=false datasource=none k8sNodes=[,node-b]"));
+        QCOMPARE(f.lines.mid(2, 9).filter(QStringLiteral("node=\"\"")).size(), 9);
+        for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+            QCOMPARE(entry.level, K8sDebugLog::Level::info);
+    }
+
     // The trail of a load whose queries all fail, and of one that finds no CPU series: the
     // record is kept all the same, and the log says where the chart's data went missing.
     void chartTrailOfFailedAndEmptyAnswers()

@@ -43,6 +43,20 @@ const T &named(const WorkspaceFixture &f, const QString &name)
     qFatal("no fixture object %s", qPrintable(name));
 }
 
+// The box of a widget's bright pixels (a light symbol on a dark ground).
+QSize brightBox(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    widget.render(&image, {}, {}, QWidget::DrawChildren);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) > 0x60)
+                box |= QRect(x, y, 1, 1);
+    return box.size();
+}
+
 QStringList chipTexts(const InspectorPanel &panel)
 {
     QStringList texts;
@@ -166,6 +180,17 @@ private slots:
         QVERIFY(pane->isHidden());
     }
 
+    // The close button's "xmark" is the kit's 9-point symbol, as large as the header's own
+    // symbol of that size draws it.
+    void closeSymbolIsTheKitsNinePointSymbol()
+    {
+        InspCloseButton close;
+        InspSymbol symbol(u"xmark"_s, QColor(0xA0, 0xA0, 0xA0), 9);
+        const QSize drawn = brightBox(close);
+        QVERIFY(!drawn.isEmpty());
+        QCOMPARE(drawn, brightBox(symbol));
+    }
+
     // "YAML" in the header opens a YAML session on the inspected object's own API path.
     void yamlOpensTheInspectedObject_data()
     {
@@ -236,6 +261,8 @@ private slots:
         QVERIFY(panel);
         InspHeaderActionButton *yaml = panel->header()->actionButtons().value(0);
         QVERIFY(yaml && yaml->text() == u"YAML");
+        // The kit's action row names its buttons on hover; a panel's own capsule does not.
+        QCOMPARE(yaml->toolTip(), resource == K8sResource::deployments ? QString() : u"YAML"_s);
         QTest::mouseClick(yaml, Qt::LeftButton);
         const auto session = f.store.activeYAMLSession();
         QVERIFY(session && !session->isCreate);
@@ -260,6 +287,7 @@ private slots:
         QCOMPARE(chipTexts(*panel), (QStringList{u"shop"_s}));
         QCOMPARE(panel->row(u"Suspended"_s)->value()->text(), u"No"_s);
         QVERIFY(panel->header()->actionButtons().value(0)->findChild<HoverHighlight *>());
+        QVERIFY(panel->header()->actionButtons().value(0)->toolTip().isEmpty());
         QVERIFY(!panel->body()->findChild<QWidget *>(u"events"_s));
         QVERIFY(!panel->body()->findChild<InspExpandableRow *>(u"Labels"_s));
 

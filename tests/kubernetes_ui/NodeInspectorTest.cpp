@@ -276,6 +276,8 @@ private slots:
         QCOMPARE(section.placeholderText(), placeholder);
         QCOMPARE(bool(section.findChild<ProgressArc *>(u"chartSpinner"_s)), spinner);
         QCOMPARE(bool(section.findChild<PrometheusChartView *>()), chart);
+        // The refresh symbol is a bare symbol: no help tag of its own.
+        QVERIFY(section.refreshButton()->toolTip().isEmpty());
     }
 
     // The chart section, its source caption and the band of cards close with a hairline of half
@@ -443,7 +445,7 @@ private slots:
         // One line names the node, the cluster, the data source and the cluster's nodes; the
         // reference queries for the node follow it, ten lines and a closing note.
         const QString open = u"[NodeInspector] OPEN node='node-a' inspectorClusterId="_s
-            + f.id().toString(QUuid::WithoutBraces).left(8)
+            + f.id().toString(QUuid::WithoutBraces).toUpper().left(8)
             + u" promConnected=true datasource=monitoring / prometheus-operated:9090 k8sNodes=[node-a,node-b]"_s;
         const qsizetype at = f.lines.indexOf(open);
         QVERIFY2(at >= 0, qPrintable(f.lines.filter(u"[NodeInspector] OPEN"_s).join(u'\n')));

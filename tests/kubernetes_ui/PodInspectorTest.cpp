@@ -8,7 +8,7 @@
 #include "kubernetes/ui/inspector/InspChips.h"
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspRows.h"
-#include "kubernetes/ui/inspector/InspSparkline.h"
+#include "kubernetes/ui/inspector/AutoSparkline.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/InspectorPanel.h"
 #include "kubernetes/ui/inspector/K8sInspectorPane.h"
@@ -587,7 +587,7 @@ private slots:
         auto *strip = webCard->findChild<PodMetricsStrip *>();
         QVERIFY(strip);
         QCOMPARE(strip->findChild<InspText *>(u"CPU"_s)->text(), u"12m"_s);
-        const QList<InspSparkline *> lines = strip->findChildren<InspSparkline *>();
+        const QList<AutoSparkline *> lines = strip->findChildren<AutoSparkline *>();
         QCOMPARE(lines.first()->shown(), (QList<double>{0.25, 1.0, 0.5})); // the pod's series
         // Half a point between the columns: one device pixel where a point is two, and still one
         // where a point is one.
@@ -828,7 +828,7 @@ private slots:
     {
         QFETCH(QList<double>, values);
         QFETCH(QList<double>, shown);
-        QCOMPARE(InspSparkline(values, Qt::blue).shown(), shown);
+        QCOMPARE(AutoSparkline(values, Qt::blue).shown(), shown);
     }
 
     // The strip shows the container's own figures over the pod's series: the engine keeps
@@ -850,10 +850,11 @@ private slots:
             const PodMetricsStrip strip(pod, container);
             QCOMPARE(strip.findChild<InspText *>(u"CPU"_s)->text(), cpu);
             QCOMPARE(strip.findChild<InspText *>(u"MEM"_s)->text(), memory);
-            const QList<InspSparkline *> lines = strip.findChildren<InspSparkline *>();
+            const QList<AutoSparkline *> lines = strip.findChildren<AutoSparkline *>();
             QCOMPARE(lines.size(), 2);
             QCOMPARE(lines.at(0)->shown(), (QList<double>{0.25, 0.5, 1}));
             QCOMPARE(lines.at(1)->shown(), (QList<double>{1}));
+            QCOMPARE(lines.at(0)->sizeHint().height(), 22);
         }
     }
 
@@ -861,7 +862,7 @@ private slots:
     {
         const QColor blue(0, 0, 255);
         const auto render = [&](const QList<double> &values) {
-            InspSparkline line(values, blue);
+            SparklineView line(values, blue, 22);
             line.resize(100, 22);
             QImage image(line.size(), QImage::Format_ARGB32_Premultiplied);
             image.fill(Qt::transparent);
@@ -883,7 +884,7 @@ private slots:
 
         // A value below 0 lies under the bottom edge and is cut off, not laid on the edge: the
         // line from (0, 2h) to (w, 0) enters only halfway across.
-        const QImage below = render({-2.0, 2.0});
+        const QImage below = render({-1.0, 1.0});
         QCOMPARE(qAlpha(below.pixel(25, 20)), 0);
         QCOMPARE(qAlpha(below.pixel(90, 20)), qRound(0.15 * 255));
     }

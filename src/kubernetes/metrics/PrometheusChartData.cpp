@@ -65,7 +65,7 @@ void PrometheusEngine::logChartOpened(const QString &node, const QUuid &clusterI
     auto &debug = K8sDebugLog::shared();
     debug.log(QStringLiteral("[NodeInspector] OPEN node='%1' inspectorClusterId=%2 promConnected=%3 datasource=%4 "
                              "k8sNodes=[%5]")
-                  .arg(node, clusterId.toString(QUuid::WithoutBraces).left(8), flag(isConnected(clusterId)), source,
+                  .arg(node, clusterId.toString(QUuid::WithoutBraces).toUpper().left(8), flag(isConnected(clusterId)), source,
                        clusterNodes.join(u',')));
     const QString sel = QStringLiteral("node=\"%1\"").arg(node);
     const QStringList lines{

@@ -25,14 +25,16 @@ constexpr int symbolSize = 9;
 
 } // namespace
 
-InspHeaderActionButton::InspHeaderActionButton(const InspectorAction &action, QWidget *parent, bool plainHover)
+InspHeaderActionButton::InspHeaderActionButton(const InspectorAction &action, QWidget *parent, bool plainHover,
+                                               bool helpTag)
     : InspHoverButton(parent)
     , m_action(action)
     , m_plainHover(plainHover)
 {
     setObjectName(action.id);
     setText(action.title);
-    setToolTip(action.helpText());
+    if (helpTag)
+        setToolTip(action.helpText());
     setFont(inspFont(9, QFont::Medium));
     setEnabled(action.acceptsClicks());
     setAttribute(Qt::WA_Hover);
@@ -122,7 +124,7 @@ void InspCloseButton::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(withOpacity(InspStyle::border, 0.4));
     painter.drawRoundedRect(QRectF(rect()), 4, 4);
-    const int size = symbolSize + 1;
+    const int size = inspSymbolPixels(symbolSize);
     painter.drawPixmap((width() - size) / 2, (height() - size) / 2,
                        Symbols::icon(QStringLiteral("xmark"), InspStyle::secondary).pixmap(size, size));
 }
@@ -210,7 +212,8 @@ InspPanelHeader::InspPanelHeader(const InspHeader &header, std::function<void(co
         auto *actions = new QHBoxLayout;
         actions->setSpacing(5);
         for (const InspectorAction &action : header.actions) {
-            auto *button = new InspHeaderActionButton(action, main, header.compact || header.plainHover);
+            auto *button =
+                new InspHeaderActionButton(action, main, header.compact || header.plainHover, !header.plainHover);
             connect(button, &QAbstractButton::clicked, this, [run, action] {
                 if (run)
                     run(action);

@@ -26,7 +26,9 @@ protected:
 class InspHeaderActionButton : public InspHoverButton {
     Q_OBJECT
 public:
-    explicit InspHeaderActionButton(const InspectorAction &action, QWidget *parent = nullptr, bool plainHover = false);
+    // `helpTag` false: the capsule of a panel that draws its own header, which names itself.
+    explicit InspHeaderActionButton(const InspectorAction &action, QWidget *parent = nullptr, bool plainHover = false,
+                                    bool helpTag = true);
     const InspectorAction &action() const { return m_action; }
     QSize sizeHint() const override;
 

@@ -35,7 +35,7 @@ InspSymbol::InspSymbol(const QString &name, const QColor &color, int size, QWidg
     , m_name(name)
     , m_color(color)
 {
-    setFixedSize(size + 2, size + 2);
+    setFixedSize(inspSymbolPixels(size), inspSymbolPixels(size));
 }
 
 void InspSymbol::paintEvent(QPaintEvent *)

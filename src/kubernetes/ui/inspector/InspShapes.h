@@ -21,6 +21,13 @@ private:
     QColor m_color;
 };
 
+// The square, in pixels, a system symbol of `points` is drawn in: the glyph and the room a
+// symbol keeps around it.
+inline int inspSymbolPixels(int points)
+{
+    return points + 2;
+}
+
 // A system symbol at a size in points, in one colour.
 class InspSymbol : public QWidget {
     Q_OBJECT

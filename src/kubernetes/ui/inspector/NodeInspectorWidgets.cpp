@@ -333,7 +333,6 @@ NodeChartSection::NodeChartSection(const std::optional<NodePromData> &data, cons
     button->setObjectName(QStringLiteral("refresh"));
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(tr("Reload the chart"));
     button->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"), InspStyle::secondary));
     button->setIconSize({11, 11});
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));

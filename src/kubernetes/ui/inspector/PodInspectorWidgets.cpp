@@ -3,7 +3,7 @@
 #include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/InspRows.h"
 #include "kubernetes/ui/inspector/InspShapes.h"
-#include "kubernetes/ui/inspector/InspSparkline.h"
+#include "kubernetes/ui/inspector/AutoSparkline.h"
 #include "kubernetes/ui/inspector/InspStyle.h"
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/PodFacts.h"
@@ -154,7 +154,7 @@ PodMetricsStrip::PodMetricsStrip(const kube::PodMetricState &pod,
         QList<double> values;
         for (const kube::MetricSample &sample : samples)
             values << sample.value;
-        stack->addWidget(new InspSparkline(values, color, box));
+        stack->addWidget(new AutoSparkline(values, color, box));
         return std::pair{box, stack};
     };
     auto [cpu, cpuStack] = column(QStringLiteral("CPU"), container ? container->cpuRaw : pod.cpuRaw, pod.cpuSamples,

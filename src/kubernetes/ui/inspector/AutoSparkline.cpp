@@ -1,36 +1,37 @@
-#include "kubernetes/ui/inspector/InspSparkline.h"
+#include "kubernetes/ui/inspector/AutoSparkline.h"
 
 #include "kubernetes/ui/inspector/InspText.h"
 #include "kubernetes/ui/inspector/PodFacts.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 namespace obre {
 
-InspSparkline::InspSparkline(const QList<double> &values, const QColor &color, QWidget *parent)
+SparklineView::SparklineView(const QList<double> &samples, const QColor &color, int height, QWidget *parent)
     : QWidget(parent)
-    , m_values(podfacts::normalisedSeries(values))
+    , m_samples(samples)
     , m_color(color)
 {
-    setFixedHeight(22);
+    setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void InspSparkline::paintEvent(QPaintEvent *)
+void SparklineView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_values.size() < 2) {
+    if (m_samples.size() < 2) {
         painter.fillRect(rect(), withOpacity(m_color, 0.05));
         return;
     }
     const double w = width();
     const double h = height();
-    const double step = w / double(m_values.size() - 1);
+    const double step = w / double(m_samples.size() - 1);
     QPainterPath line;
-    for (qsizetype i = 0; i < m_values.size(); ++i) {
-        const QPointF point(double(i) * step, h - m_values.at(i) * h);
+    for (qsizetype i = 0; i < m_samples.size(); ++i) {
+        const QPointF point(double(i) * step, h - m_samples.at(i) * h);
         if (i == 0)
             line.moveTo(point);
         else
@@ -47,6 +48,16 @@ void InspSparkline::paintEvent(QPaintEvent *)
     painter.strokePath(line, pen);
 }
 
+AutoSparkline::AutoSparkline(const QList<double> &values, const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , m_line(new SparklineView(podfacts::normalisedSeries(values), color, 22, this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(m_line);
+}
+
 } // namespace obre
 
-#include "moc_InspSparkline.cpp"
+#include "moc_AutoSparkline.cpp"
