@@ -210,6 +210,14 @@ private slots:
         const qsizetype type = texts.indexOf("Type");
         QVERIFY(type >= 0 && type + 1 < texts.size());
         QCOMPARE(texts[type + 1], "Kubernetes");
+
+        UserDefaults defaults(f.dir.filePath(QStringLiteral("defaults.conf")));
+        AutomationWorkspaceView view(*f.store, defaults);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::qWait(300); // the inspector's slide
+        saveShot(view, "automation-inspector-workload");
     }
 
     // The centre follows the selection and the run: landing, detail page, run surface, and
