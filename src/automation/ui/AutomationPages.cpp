@@ -670,6 +670,9 @@ void AutomationOperationInspectorView::Content::overview(QVBoxLayout *column, co
     tierFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
     tierChip->setFont(tierFont);
     row(u"Env"_s, value(bar, text(environment.name, primary, 10), tierChip));
+    // The cluster's state, its figures, its findings and its preflight are read live, never shown
+    // as fixed texts: a status here claims no more than was checked ("unknown" until it was, no
+    // "none open" before a run that finished its checks).
     const ClusterFigures figures = store().figures(op);
     const QList<PreflightItem> preflight = store().preflight(op);
     const bool reachable = !preflight.isEmpty() && preflight.first().result == PreflightItem::Result::passed;
