@@ -37,7 +37,7 @@ double SidebarPerfTrace::nowMs()
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-void SidebarPerfTrace::begin(const QString &label)
+void SidebarPerfTrace::sidebarPerfBegin(const QString &label)
 {
     m_startMs = nowMs();
     m_label = label;
@@ -45,10 +45,10 @@ void SidebarPerfTrace::begin(const QString &label)
     m_counters = {};
     write(QStringLiteral("▶ BEGIN ") + label);
     // Each begin schedules its own end; a restarted trace ends with the earlier one.
-    QTimer::singleShot(windowMs, [] { SidebarPerfTrace::shared().end(); });
+    QTimer::singleShot(windowMs, [] { SidebarPerfTrace::shared().sidebarPerfEnd(); });
 }
 
-void SidebarPerfTrace::end()
+void SidebarPerfTrace::sidebarPerfEnd()
 {
     if (!m_active)
         return;

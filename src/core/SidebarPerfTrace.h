@@ -47,9 +47,9 @@ public:
     const Counters &counters() const { return m_counters; }
 
     // Starts (or restarts) a trace; its end comes 0.6 s later from the event loop.
-    void begin(const QString &label);
+    void sidebarPerfBegin(const QString &label);
     // Ends the active trace and writes its report; nothing without an active trace.
-    void end();
+    void sidebarPerfEnd();
 
     void setLogEnabled(bool enabled) { m_logEnabled = enabled; }
     bool isLogEnabled() const { return m_logEnabled; }

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 #include "ConsoleLines.h"
+#include "DiagnosticCapture.h"
 #include "TestRegistry.h"
 #include "app/ui/ContentView.h"
 #include "modules/ui/NeighbourPlaceholder.h"
@@ -42,6 +43,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+
+#include <optional>
 
 using namespace obre;
 
@@ -322,7 +325,11 @@ private slots:
         QCOMPARE(state.tabs().selectedTab()->kind(), TabKind::terminal);
         QCOMPARE(state.navigation().sidebarSection(), SidebarSection::sessions);
 
-        // The toggle hides the sidebar; the title bar then offers to show it again.
+        // The toggle hides the sidebar; the title bar then offers to show it again. Each starts
+        // a trace named after it, the rail's after the change it makes.
+        SidebarPerfTrace::shared().setLogEnabled(true);
+        QStringList traces;
+        std::optional<test::TaggedLineCapture> capture(std::in_place, u"SBPERF", traces);
         QCOMPARE(view->findChild<ActivityRail *>()->sidebarToggle()->toolTip(), "Hide Sidebar");
         QTest::mouseClick(view->findChild<ActivityRail *>()->sidebarToggle(), Qt::LeftButton);
         QVERIFY(!state.navigation().isSidebarVisible());
@@ -333,6 +340,14 @@ private slots:
         QCOMPARE(bar->headerSlot()->width(), 0);
         QVERIFY(!bar->headerSlot()->isEnabled());
         QTest::mouseClick(bar->findChild<UtilButton *>("ShowSidebarButton"), Qt::LeftButton);
+        QVERIFY(state.navigation().isSidebarVisible());
+        QTest::mouseClick(view->findChild<ActivityRail *>()->sidebarToggle(), Qt::LeftButton);
+        QTest::mouseClick(view->findChild<ActivityRail *>()->sidebarToggle(), Qt::LeftButton);
+        capture.reset();
+        SidebarPerfTrace::shared().setLogEnabled(false);
+        QCOMPARE(traces.filter("BEGIN"),
+                 (QStringList{"[SBPERF] ▶ BEGIN ActivityRail toggle → hide", "[SBPERF] ▶ BEGIN AppTitleBar show-sidebar button",
+                              "[SBPERF] ▶ BEGIN ActivityRail toggle → hide", "[SBPERF] ▶ BEGIN ActivityRail toggle → show"}));
         QVERIFY(state.navigation().isSidebarVisible());
         QCOMPARE(bar->headerSlot()->width(), 240);
         // The slot lies over the rail and sidebar: it starts after the window buttons' space.

@@ -192,6 +192,34 @@ private slots:
         QTRY_VERIFY(labelTexts(inspector).contains("ada@example.org \u00b7 stopped"));
     }
 
+    // The Type row reads "Kubernetes" for every operation: a workload's restart shows its
+    // target once, in the Cluster row, not again as its type.
+    void inspectorTypeIsKubernetesForAWorkload()
+    {
+        AutomationFixture f;
+        QJsonObject web = *f.server.server.object(QStringLiteral("deployments.apps"), QStringLiteral("shop"), QStringLiteral("web"));
+        web["status"] = QJsonObject{{"replicas", 2}, {"readyReplicas", 1}};
+        f.server.server.upsert(web);
+        f.store->run(f.inspection());
+        QVERIFY(f.waitSettled());
+        QTRY_COMPARE(f.store->operations(OperationDomain::operationsIncident).size(), 1);
+        f.store->select(f.store->operations(OperationDomain::operationsIncident).first().id);
+        AutomationOperationInspectorView inspector(*f.store);
+        const QStringList texts = labelTexts(inspector);
+        QCOMPARE(texts.count("Deployment/web"), 1);
+        const qsizetype type = texts.indexOf("Type");
+        QVERIFY(type >= 0 && type + 1 < texts.size());
+        QCOMPARE(texts[type + 1], "Kubernetes");
+
+        UserDefaults defaults(f.dir.filePath(QStringLiteral("defaults.conf")));
+        AutomationWorkspaceView view(*f.store, defaults);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTest::qWait(300); // the inspector's slide
+        saveShot(view, "automation-inspector-workload");
+    }
+
     // The centre follows the selection and the run: landing, detail page, run surface, and
     // back to the detail page from the surface's next actions.
     void workspaceFollowsSelectionAndRun()

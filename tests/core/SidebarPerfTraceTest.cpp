@@ -63,7 +63,7 @@ private slots:
         SidebarPerfTrace &trace = SidebarPerfTrace::shared();
         test::DiagnosticCapture capture;
         trace.setLogEnabled(false);
-        trace.begin("quiet");
+        trace.sidebarPerfBegin("quiet");
         {
             const SidebarPerfScope scope(&SidebarPerfTrace::Counters::layoutPasses);
         }
@@ -76,12 +76,12 @@ private slots:
         QCOMPARE(trace.counters().layoutPasses.count, 1); // nothing is counted between traces
 
         trace.setLogEnabled(true);
-        trace.begin("first");
+        trace.sidebarPerfBegin("first");
         {
             const SidebarPerfScope scope(&SidebarPerfTrace::Counters::tvResize);
         }
         QTest::qWait(300);
-        trace.begin("ActivityRail toggle → hide");
+        trace.sidebarPerfBegin("ActivityRail toggle → hide");
         trace.counters().podRows = 3;
         QTRY_VERIFY_WITH_TIMEOUT(!trace.isActive(), 120000);
         QTest::qWait(SidebarPerfTrace::windowMs); // the second end finds nothing to report

@@ -654,6 +654,37 @@ private slots:
         QVERIFY(!caCertificateFingerprint({}));
     }
 
+    // How a piece of CA data splits into DER blocks: PEM lines are trimmed of spaces and tabs,
+    // characters outside base64 are skipped, and only what decodes to an ASN.1 sequence counts.
+    void certificateBlocks_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("blocks");
+        const QByteArray der = k8sCertificates().caCertificate().toDer();
+        const QByteArray base64 = der.toBase64();
+        QByteArray indented = " \t-----BEGIN CERTIFICATE-----\n";
+        for (qsizetype at = 0; at < base64.size(); at += 64)
+            indented += "\t  " + base64.mid(at, 64) + " \n";
+        indented += "  -----END CERTIFICATE-----\t\n";
+        QTest::newRow("indented lines") << indented << 1;
+        QTest::newRow("stray characters inside")
+            << "-----BEGIN CERTIFICATE-----\n" + base64.left(8) + "*!\n" + base64.mid(8) + "\n-----END CERTIFICATE-----\n"
+            << 1;
+        QTest::newRow("not a sequence") << QByteArray("-----BEGIN DATA-----\n" + QByteArray("hello").toBase64()
+                                                      + "\n-----END DATA-----\n")
+                                        << 0;
+        QTest::newRow("neither UTF-8 nor a sequence") << QByteArray("\xff\xfe\x01", 3) << 0;
+    }
+    void certificateBlocks()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, blocks);
+        const QList<QByteArray> found = extractDERCertificates(data);
+        QCOMPARE(found.size(), blocks);
+        if (blocks == 1)
+            QCOMPARE(found.first(), k8sCertificates().caCertificate().toDer());
+    }
+
     void debugLogKeepsTheNewest()
     {
         K8sDebugLog log;

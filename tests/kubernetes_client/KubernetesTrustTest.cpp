@@ -312,6 +312,16 @@ private slots:
         QVERIFY(isApplePolicyOnlyFailure({"ValidityPeriodMaximums"}));
         QVERIFY(!isApplePolicyOnlyFailure({"ValidityPeriodMaximums", "Hostname"}));
         QVERIFY(!isApplePolicyOnlyFailure({}));
+        QVERIFY(!isApplePolicyOnlyFailure({"AnchorTrusted"}));
+        QVERIFY(!isApplePolicyOnlyFailure({"ValidityPeriodMaximums", "NoSuchCheck"}));
+        QVERIFY(isApplePolicyOnlyFailure(lifetimePolicyChecks()));
+        QCOMPARE(lifetimePolicyChecks().size(), 3);
+        QCOMPARE(blockingTrustChecks().size(), 26);
+        QVERIFY(!lifetimePolicyChecks().intersects(blockingTrustChecks()));
+        // Every TLS error stands for a blocking check: none can pass for a lifetime limit.
+        for (int error = QSslError::NoError + 1; error <= QSslError::OcspStatusUnknown; ++error)
+            QVERIFY2(blockingTrustChecks().contains(trustCheckName(QSslError::SslError(error))),
+                     qPrintable(trustCheckName(QSslError::SslError(error))));
         QCOMPARE(trustResultName(1), QString("proceed"));
         QCOMPARE(trustResultName(2), QString("unknown(2)"));
         QCOMPARE(trustResultName(6), QString("fatalTrustFailure"));

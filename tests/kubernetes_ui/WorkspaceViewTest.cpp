@@ -813,7 +813,7 @@ private slots:
     {
         WorkspaceFixture f;
         SidebarPerfTrace &trace = SidebarPerfTrace::shared();
-        trace.begin(QStringLiteral("test"));
+        trace.sidebarPerfBegin(QStringLiteral("test"));
         auto &view = f.open();
         view.state().select(K8sResource::nodes);
         view.state().select(K8sResource::pods);
@@ -825,7 +825,7 @@ private slots:
         view.state().select(K8sResource::nodes);
         view.grab();
         const SidebarPerfTrace::Counters counters = trace.counters();
-        trace.end();
+        trace.sidebarPerfEnd();
         // The pages chosen before the first frame are built once, as the last of them.
         QVERIFY(counters.k8sBody >= 2);
         QVERIFY(counters.podRows > 0);
@@ -882,14 +882,14 @@ private slots:
         const auto layOut = [&](K8sResourceTableView *table) {
             f.perf.tableViewGeoEvals = 0;
             f.perf.lastWorkspaceWidth = 0;
-            trace.begin(u"layout"_s);
+            trace.sidebarPerfBegin(u"layout"_s);
             // A scroll area hears of its size through its viewport.
             QResizeEvent resized(table->viewport()->size(), table->viewport()->size());
             QCoreApplication::sendEvent(table->viewport(), &resized);
             static_cast<QAbstractItemView *>(table)->doItemsLayout();
             table->header()->applyLayout();
             const SidebarPerfTrace::Counters counters = trace.counters();
-            trace.end();
+            trace.sidebarPerfEnd();
             return QList<int>{counters.tableView.count, counters.rows.count, counters.header.count};
         };
         QCOMPARE(layOut(empty->table()), (QList<int>{0, 0, 0}));

@@ -961,7 +961,7 @@ void ContentView::refreshSelectedTabShortcut()
 void ContentView::toggleSidebarShortcut()
 {
     const bool visible = m_appState->navigation().isSidebarVisible();
-    m_appState->services().perfTrace->begin(QStringLiteral("Alt+← shortcut → ") + QLatin1String(visible ? "hide" : "show"));
+    m_appState->services().perfTrace->sidebarPerfBegin(QStringLiteral("Alt+← shortcut → ") + QLatin1String(visible ? "hide" : "show"));
     m_appState->navigation().setSidebarVisible(!visible);
 }
 

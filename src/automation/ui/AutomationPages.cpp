@@ -672,7 +672,9 @@ void AutomationOperationInspectorView::Content::overview(QVBoxLayout *column, co
     tierFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
     tierChip->setFont(tierFont);
     row(u"Env"_s, value(bar, text(environment.name, primary, 10), tierChip));
-    const auto cluster = store().clusterOf(op);
+    // The cluster's state, its figures, its findings and its preflight are read live, never shown
+    // as fixed texts: a status here claims no more than was checked ("unknown" until it was, no
+    // "none open" before a run that finished its checks).
     const ClusterFigures figures = store().figures(op);
     const QList<PreflightItem> preflight = store().preflight(op);
     const bool reachable = !preflight.isEmpty() && preflight.first().result == PreflightItem::Result::passed;
@@ -680,7 +682,7 @@ void AutomationOperationInspectorView::Content::overview(QVBoxLayout *column, co
     row(u"Cluster"_s, value(text(op.target.label(), primary, 10),
                             dot(reachable ? green : unreachable ? red : muted, 6),
                             text(reachable ? u"ready"_s : unreachable ? u"unreachable"_s : u"unknown"_s, secondary, 9)));
-    row(u"Type"_s, value(text(cluster ? u"Kubernetes"_s : op.target.label(), primary, 10)));
+    row(u"Type"_s, value(text(u"Kubernetes"_s, primary, 10)));
     endSection();
 
     section(u"LIVE HEALTH"_s);

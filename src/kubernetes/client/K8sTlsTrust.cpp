@@ -315,16 +315,37 @@ QStringList failedTrustChecks(const QList<QSslError> &errors)
     return names;
 }
 
+const QSet<QString> &lifetimePolicyChecks()
+{
+    static const QSet<QString> checks{QStringLiteral("OtherTrustValidityPeriod"),
+                                      QStringLiteral("ValidityPeriodMaximums"),
+                                      QStringLiteral("SystemTrustValidityPeriod")};
+    return checks;
+}
+
+const QSet<QString> &blockingTrustChecks()
+{
+    static const QSet<QString> checks = [] {
+        QSet<QString> names;
+        for (const char *name :
+             {"Hostname", "AnchorTrusted", "TemporalValidity", "NotValidBefore", "BasicConstraints", "KeyUsage",
+              "ExtendedKeyUsage", "MissingIntermediate", "WeakKey", "WeakKeySize", "WeakSignature", "WeakHash",
+              "WeakLeaf", "WeakIntermediates", "BlackListedKey", "BlackListedLeaf", "GrayListedKey", "GrayListedLeaf",
+              "NonEmptySubject", "IssuerCommonName", "SignatureHashAlgorithms", "ChainLength", "CriticalExtensions",
+              "UnparseableExtension", "IdLinkage", "CSSMTrustResult"})
+            names.insert(QString::fromLatin1(name));
+        return names;
+    }();
+    return checks;
+}
+
 bool isApplePolicyOnlyFailure(const QSet<QString> &failedChecks)
 {
-    static const QSet<QString> lifetime{QStringLiteral("OtherTrustValidityPeriod"),
-                                        QStringLiteral("ValidityPeriodMaximums"),
-                                        QStringLiteral("SystemTrustValidityPeriod")};
     if (failedChecks.isEmpty())
         return false;
     for (const QString &check : failedChecks)
-        if (!lifetime.contains(check))
-            return false; // also every blocking check
+        if (!lifetimePolicyChecks().contains(check) || blockingTrustChecks().contains(check))
+            return false;
     return true;
 }
 

@@ -59,6 +59,10 @@ struct K8sPeerCertificateSummary {
 // that have no counterpart here.
 QString trustCheckName(QSslError::SslError error);
 QStringList failedTrustChecks(const QList<QSslError> &errors);
+// The platform's limits on how long a server certificate may be valid (3 names), and the checks
+// whose failure always refuses the server (26 names).
+const QSet<QString> &lifetimePolicyChecks();
+const QSet<QString> &blockingTrustChecks();
 // A failure made only of certificate-lifetime policy checks (never one of the blocking checks).
 bool isApplePolicyOnlyFailure(const QSet<QString> &failedChecks);
 // The limits on how long a server certificate may be valid, for a peer chain that OpenSSL

@@ -228,7 +228,7 @@ void ActivityRail::select(const RailItem &item)
 void ActivityRail::toggleSidebar()
 {
     const bool visible = m_state.navigation().isSidebarVisible();
-    m_state.services().perfTrace->begin(QStringLiteral("ActivityRail toggle → ")
+    m_state.services().perfTrace->sidebarPerfBegin(QStringLiteral("ActivityRail toggle → ")
                                      + (visible ? QStringLiteral("hide") : QStringLiteral("show")));
     m_state.navigation().setSidebarVisible(!visible);
 }

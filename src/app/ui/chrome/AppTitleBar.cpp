@@ -98,7 +98,7 @@ AppTitleBar::AppTitleBar(AppState &state, QWidget *parent)
     m_showSidebar = new UtilButton(QStringLiteral("sidebar.left"), QStringLiteral("Show Sidebar"), m_showSidebarBox);
     m_showSidebar->setObjectName(QStringLiteral("ShowSidebarButton"));
     connect(m_showSidebar, &QAbstractButton::clicked, this, [this] {
-        m_state.services().perfTrace->begin(QStringLiteral("AppTitleBar show-sidebar button"));
+        m_state.services().perfTrace->sidebarPerfBegin(QStringLiteral("AppTitleBar show-sidebar button"));
         m_state.navigation().setSidebarVisible(!m_state.navigation().isSidebarVisible());
     });
     box->addWidget(m_showSidebar);
