@@ -161,6 +161,8 @@ HostInventory HostInventory::parse(QStringView output, const QUuid &sessionId, c
     else if (family == QLatin1StringView("darwin"))
         inv.osFamily = HostOSFamily::macos;
     else
+        // Not "Linux": a FreeBSD, Solaris or AIX host would otherwise read "Linux" on its
+        // dashboard and carry the Linux icon in the session list.
         inv.osFamily = HostOSFamily::unknown;
     inv.deviceKind = HostDeviceKind::server;
     inv.distro = nonEmpty(values, QStringLiteral("DISTRO"));
