@@ -171,6 +171,7 @@ HostInventory HostInventory::parse(QStringView output, const QUuid &sessionId, c
     inv.cpuModel = nonEmpty(values, QStringLiteral("CPU_MODEL"));
     inv.gpuModel = nonEmpty(values, QStringLiteral("GPU"));
     inv.diskSummary = nonEmpty(values, QStringLiteral("DISK"));
+    // A count below zero is no count: the summary would read "(-8 cores)".
     inv.cpuCores = probefigures::nonNegative(values.integer(QStringLiteral("CPU_CORES")));
     inv.cpuThreads = probefigures::nonNegative(values.integer(QStringLiteral("CPU_THREADS")));
     // A kB count as the kernel keeps it, in 64 bits: a larger one is no reading (and would not
