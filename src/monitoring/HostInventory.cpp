@@ -161,6 +161,8 @@ HostInventory HostInventory::parse(QStringView output, const QUuid &sessionId, c
     else if (family == QLatin1StringView("darwin"))
         inv.osFamily = HostOSFamily::macos;
     else
+        // Not "Linux": a FreeBSD, Solaris or AIX host would otherwise read "Linux" on its
+        // dashboard and carry the Linux icon in the session list.
         inv.osFamily = HostOSFamily::unknown;
     inv.deviceKind = HostDeviceKind::server;
     inv.distro = nonEmpty(values, QStringLiteral("DISTRO"));
@@ -169,6 +171,7 @@ HostInventory HostInventory::parse(QStringView output, const QUuid &sessionId, c
     inv.cpuModel = nonEmpty(values, QStringLiteral("CPU_MODEL"));
     inv.gpuModel = nonEmpty(values, QStringLiteral("GPU"));
     inv.diskSummary = nonEmpty(values, QStringLiteral("DISK"));
+    // A count below zero is no count: the summary would read "(-8 cores)".
     inv.cpuCores = probefigures::nonNegative(values.integer(QStringLiteral("CPU_CORES")));
     inv.cpuThreads = probefigures::nonNegative(values.integer(QStringLiteral("CPU_THREADS")));
     // A kB count as the kernel keeps it, in 64 bits: a larger one is no reading (and would not

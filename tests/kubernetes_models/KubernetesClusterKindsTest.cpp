@@ -267,7 +267,7 @@ private slots:
         QCOMPARE(service.isExternallyExposed(), exposed);
         QCOMPARE(service.portsText(), ports);
         QFETCH(QString, selector);
-        QCOMPARE(service.selectorSummary(), selector);
+        QCOMPARE(service.selectorText(), selector);
     }
 
     void ingresses()

@@ -184,6 +184,8 @@ private slots:
         QCOMPARE(inv->gpuModel.value_or(QString()), QStringLiteral("NVIDIA Corporation GA100 [A100 PCIe 40GB]"));
         QVERIFY2(inv->diskSummary && inv->diskSummary->count(QLatin1Char(',')) == 1, qPrintable(*inv->diskSummary));
         QVERIFY(QFile(cache).size() > 0);
+        QVERIFY(test::consoleTexts().contains(QStringLiteral("Host probe 'fixture': %1 [%2]")
+                                                  .arg(inv->osSummary(), *inv->architecture)));
 
         HostMetricsService metrics(environment());
         QVERIFY(metrics.beginProbe(host, false));

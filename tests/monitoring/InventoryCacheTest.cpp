@@ -1,3 +1,4 @@
+#include "ConsoleLines.h"
 #include "DiagnosticCapture.h"
 #include "FreePort.h"
 #include "RunProgram.h"
@@ -194,6 +195,32 @@ private slots:
         QFile f(path);
         f.open(QIODevice::ReadOnly);
         QCOMPARE(f.readAll(), before);
+        // The failure is a warning of the system's, with the message the state keeps.
+        const QString warning = QStringLiteral("Host probe failed for 'db1': ") + *service.state(id).failure();
+        QCoreApplication::processEvents();
+        const QList<LogMessage> logs = AppLogger::shared().logs();
+        const auto line = std::ranges::find(logs, warning, &LogMessage::text);
+        QVERIFY2(line != logs.end(), qPrintable(test::consoleTexts().join(u'\n')));
+        QCOMPARE(line->category, LogCategory::warning);
+        QCOMPARE(line->source, LogSource::system);
+    }
+
+    // A duplicated tab's session takes what is known of the original, inventory and state, or
+    // loses its own when the original has none; the file is left alone.
+    void copyState()
+    {
+        const QString path = test::makeTestFolder(QStringLiteral("copy")) + QStringLiteral("/inventory_cache.json");
+        HostInventoryService service(path);
+        const QUuid from = QUuid::createUuid();
+        const QUuid to = QUuid::createUuid();
+        service.setInventory(from, inventory(from));
+        service.copyState(from, to);
+        QCOMPARE(service.inventories().value(to), inventory(from)); // keeps its own id
+        QCOMPARE(service.state(to).inventory() ? *service.state(to).inventory() : HostInventory(), inventory(from));
+        service.copyState(QUuid::createUuid(), to);
+        QVERIFY(!service.inventories().contains(to));
+        QVERIFY(!service.probeStates().contains(to));
+        QVERIFY(!QFile::exists(path));
     }
 };
 

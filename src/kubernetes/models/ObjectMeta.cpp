@@ -54,7 +54,10 @@ QString objectId(const char *kind, const std::optional<ObjectMeta> &metadata)
 {
     if (metadata && metadata->uid && !metadata->uid->isEmpty())
         return *metadata->uid;
-    // A fixed namespace for the derived ids.
+    // Without a uid the id is derived from the kind, namespace and name rather than drawn at
+    // random on every read: tables, selections and store diffs key rows by id, and an id that
+    // changed on each read would lose the selection and redraw every such row on every refresh.
+    // An empty uid counts as none, so that two such objects never share the empty id.
     static const QUuid derivedIds(QStringLiteral("{6f3c2a4e-0b1d-4d8e-9a57-0c2e8f4b7d19}"));
     const QString name = QLatin1StringView(kind) + u'/'
         + (metadata ? metadata->namespaceName.value_or(QString()) : QString()) + u'/'

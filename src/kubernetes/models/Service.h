@@ -82,7 +82,7 @@ struct Service {
     QString portText(const ServicePort &port) const;
     // The first three port texts, then " +" and the number left out.
     QString portsText() const;
-    QString selectorSummary() const { return labelPairsText(spec ? spec->selector : std::nullopt); }
+    QString selectorText() const { return labelPairsText(spec ? spec->selector : std::nullopt); }
 
     static constexpr auto fields()
     {

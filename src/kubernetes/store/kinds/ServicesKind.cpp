@@ -51,7 +51,7 @@ K8sRow serviceRow(const Service &service, const QDateTime &now)
     addPresent(row, service.externalAddress());
     add(row, service.portsText());
     style(row, cell::secondary, 105, K8sCellStyle::regular);
-    const QString selector = service.selectorSummary();
+    const QString selector = service.selectorText();
     setTooltip(row, selector.isEmpty() ? QStringLiteral("no selector") : QStringLiteral("selector: ") + selector);
     const QString affinity = spec && spec->sessionAffinity ? *spec->sessionAffinity : QStringLiteral("None");
     add(row, affinity);
