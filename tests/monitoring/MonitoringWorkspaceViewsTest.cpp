@@ -1105,6 +1105,7 @@ private slots:
         const QWidget *spinner = sheet.findChild<QWidget *>(u"healthCheckSpinner"_s);
         QVERIFY(spinner);
         QCOMPARE(spinner->size(), QSize(22, 22));
+        saveShot(sheet, u"monitoring-health-check-sheet-running"_s);
         sheet.present(report, false);
         QVERIFY(!sheet.isExpanded(report.checks[1].id));
     }
