@@ -1101,6 +1101,11 @@ private slots:
         QCOMPARE(sheet.titleText(), u"Health Check: db01"_s);
         QVERIFY(!sheet.showsBadge());
         QCOMPARE(sheet.bodyLines(), QStringList{u"Checking\u2026"_s});
+        // The usual 32-point spinner at 70 %.
+        const QWidget *spinner = sheet.findChild<QWidget *>(u"healthCheckSpinner"_s);
+        QVERIFY(spinner);
+        QCOMPARE(spinner->size(), QSize(22, 22));
+        saveShot(sheet, u"monitoring-health-check-sheet-running"_s);
         sheet.present(report, false);
         QVERIFY(!sheet.isExpanded(report.checks[1].id));
     }
@@ -1164,6 +1169,37 @@ private slots:
             }
             saveShot(sheet, u"monitoring-health-check-sheet-%1"_s.arg(width));
         }
+    }
+
+    // An opened row's details stand 2 points apart, and 4 below the source line.
+    void healthSheetDetailsStandCloserThanTheSourceLine()
+    {
+        const HealthCheckReport report = fixtureReport();
+        QWidget window;
+        window.resize(1000, 650);
+        HealthCheckSheet sheet({}, &window);
+        sheet.setWindowFlags(Qt::Widget);
+        sheet.present(report, false);
+        sheet.setExpanded(report.checks[1].id, true);
+        sheet.resize(460, 420);
+        window.show();
+        sheet.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settleLayouts();
+        const auto label = [&](const QString &text) -> const QLabel * {
+            for (const QLabel *found : sheet.findChildren<QLabel *>())
+                if (found->text() == text)
+                    return found;
+            return nullptr;
+        };
+        const QLabel *source = label(u"Source:"_s);
+        const QLabel *first = label(u"Alpha:"_s);
+        const QLabel *second = label(u"alpha:"_s);
+        QVERIFY(source && first && second);
+        const auto top = [&](const QLabel *l) { return l->mapTo(&sheet, QPoint(0, 0)).y(); };
+        QCOMPARE(first->height(), source->height());
+        QCOMPARE(top(first) - (top(source) + source->height()), 4);
+        QCOMPARE(top(second) - (top(first) + first->height()), 2);
     }
 
     // Opened rows make the sheet grow until every text of them shows without scrolling,

@@ -197,7 +197,10 @@ void HealthCheckSheet::redraw()
         centre->setSpacing(10);
         centre->addStretch();
         if (m_isRunning) {
-            centre->addWidget(new ProgressArc(16, 11, QColor(mc::secondaryText), 80, host), 0, Qt::AlignHCenter);
+            // The usual 32-point spinner at seven tenths of its size.
+            auto *spinner = new ProgressArc(22, 17, QColor(mc::secondaryText), 80, host);
+            spinner->setObjectName(u"healthCheckSpinner"_s);
+            centre->addWidget(spinner, 0, Qt::AlignHCenter);
             centre->addWidget(text(u"Checking\u2026"_s, 11, QFont::Normal, mc::secondaryText, host), 0,
                               Qt::AlignHCenter);
         } else {
@@ -298,6 +301,9 @@ void HealthCheckSheet::redraw()
             source->addWidget(text(item.source, 9, QFont::Normal, mc::secondaryText, rowFrame));
             source->addStretch();
             more->addLayout(source);
+            // The details stand 2 apart, in a column of their own 4 below the source.
+            auto *details = new QVBoxLayout;
+            details->setSpacing(2);
             // QMap orders keys by code point, so "Alpha" comes before "alpha".
             for (auto it = item.details.constBegin(); it != item.details.constEnd(); ++it) {
                 auto *detail = new QHBoxLayout;
@@ -313,8 +319,12 @@ void HealthCheckSheet::redraw()
                 value->setObjectName(u"healthItemDetail"_s);
                 value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
                 detail->addWidget(value, 1);
-                more->addLayout(detail);
+                details->addLayout(detail);
             }
+            if (details->isEmpty())
+                delete details;
+            else
+                more->addLayout(details);
             if (item.suggestedFix && m_fixes.apply && m_fixes.offers && m_fixes.offers(*item.suggestedFix)) {
                 auto *fix = new QPushButton(healthFixTitle(*item.suggestedFix), rowFrame);
                 fix->setObjectName(u"healthFix-"_s + healthSuggestedFixes.toRaw(*item.suggestedFix));
