@@ -555,6 +555,46 @@ private slots:
         QTRY_COMPARE(f.store.loadPipeline(p)->steps.size(), 3);
     }
 
+    // Under the pointer, runbook, step and add-script rows take the white wash; only runbook
+    // and step rows show the pointing hand. A section header is no hoverable row: no wash.
+    void hoverWashesOnlyHoverableRows()
+    {
+        ExplorerFixture f;
+        const RunbookProject p = f.create(u"P"_s, {RunbookPipelineStep::make(u"a"_s, RunbookRuntime::bash, u"df\n"_s)});
+        f.create(u"Other"_s, {});
+        f.app->navigation().setSelectedRunbookProjectId(p.id);
+        f.makeView();
+        QTRY_COMPARE(f.view->stepRows().size(), 1);
+        f.settle();
+        const auto inactive = [](const QString &name, const QList<RunbookExplorerRow *> &rows) {
+            for (RunbookExplorerRow *row : rows)
+                if (row->objectName() == name && !row->isActive())
+                    return row;
+            return static_cast<RunbookExplorerRow *>(nullptr);
+        };
+        const QList<RunbookExplorerRow *> all = f.view->findChildren<RunbookExplorerRow *>();
+        const QList<std::tuple<QString, bool, Qt::CursorShape>> cases{
+            {u"projectRow"_s, true, Qt::PointingHandCursor},
+            {u"stepRow"_s, true, Qt::PointingHandCursor},
+            {u"addScriptRow"_s, true, Qt::ArrowCursor},
+            {u"sectionHeader"_s, false, Qt::ArrowCursor},
+        };
+        for (const auto &[name, washes, cursor] : cases) {
+            RunbookExplorerRow *row = inactive(name, all);
+            QVERIFY2(row, qPrintable(name));
+            const QPoint at(row->width() - 3, 2);
+            const QColor before = row->grab().toImage().pixelColor(at);
+            QEnterEvent enter(QPointF(at), QPointF(row->mapTo(row->window(), at)), QPointF(row->mapToGlobal(at)));
+            QCoreApplication::sendEvent(row, &enter);
+            QVERIFY2(row->isHovered(), qPrintable(name));
+            const QColor after = row->grab().toImage().pixelColor(at);
+            QVERIFY2((after != before) == washes, qPrintable(name + u' ' + before.name() + u' ' + after.name()));
+            QCOMPARE(row->cursor().shape(), cursor);
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(row, &leave);
+        }
+    }
+
     void deletingARunbookAsksAndIsRefusedWhileAChangeIsLive()
     {
         ExplorerFixture f;

@@ -652,6 +652,7 @@ QWidget *RunbookExplorerView::sectionHeader(Section section, qint64 count)
     const bool collapsed = m_model.workspace().collapsedExplorerSections().contains(section);
     auto *row = new RunbookExplorerRow(24, m_lower);
     row->setObjectName(QStringLiteral("sectionHeader"));
+    row->setHoverWash(false);
     row->setProperty("section", int(section));
     row->content()->setContentsMargins(10, 4, 10, 4);
     row->content()->setSpacing(4);
