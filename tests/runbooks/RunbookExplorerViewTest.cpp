@@ -110,7 +110,7 @@ struct ExplorerFixture {
     void settle() { QCoreApplication::sendPostedEvents(); QTest::qWait(0); }
     // Opens a row's context menu and reads its items ("-" a divider, "!" after a destructive
     // one); then runs the item titled `choose`, or closes the menu when it is empty.
-    QStringList openMenu(QWidget *row, const QString &choose = {})
+    QStringList openMenu(QWidget *row, const QString &choose = {}, const QString &shot = {})
     {
         QStringList items;
         QTimer poll;
@@ -120,6 +120,8 @@ struct ExplorerFixture {
             if (!menu)
                 return;
             poll.stop();
+            if (!shot.isEmpty())
+                saveShot(*menu, shot);
             QAction *chosen = nullptr;
             for (QAction *action : menu->actions()) {
                 items << (action->isSeparator() ? u"-"_s
@@ -525,7 +527,7 @@ private slots:
         QCOMPARE(f.asked.value(0), u"Delete this Runbook?"_s);
         f.settle();
 
-        QCOMPARE(f.openMenu(f.view->stepRows()[2], u"Change Language\u2026"_s),
+        QCOMPARE(f.openMenu(f.view->stepRows()[2], u"Change Language\u2026"_s, u"runbook-explorer-step-menu"_s),
                  (QStringList{u"Open"_s, u"Rename"_s, u"Change Language\u2026"_s, u"Duplicate"_s, u"-"_s,
                               u"Delete step!"_s}));
         QVERIFY(f.workspace.isLanguagePickerVisible());
