@@ -12,6 +12,7 @@
 #include "runbooks/ui/RunbookImportDialog.h"
 
 #include <QDir>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +108,36 @@ struct ExplorerFixture {
         return out;
     }
     void settle() { QCoreApplication::sendPostedEvents(); QTest::qWait(0); }
+    // Opens a row's context menu and reads its items ("-" a divider, "!" after a destructive
+    // one); then runs the item titled `choose`, or closes the menu when it is empty.
+    QStringList openMenu(QWidget *row, const QString &choose = {}, const QString &shot = {})
+    {
+        QStringList items;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            poll.stop();
+            if (!shot.isEmpty())
+                saveShot(*menu, shot);
+            QAction *chosen = nullptr;
+            for (QAction *action : menu->actions()) {
+                items << (action->isSeparator() ? u"-"_s
+                                                : action->text() + (action->property("destructive").toBool() ? u"!"_s : QString()));
+                if (!action->isSeparator() && action->text() == choose)
+                    chosen = action;
+            }
+            menu->close();
+            if (chosen)
+                chosen->trigger();
+        });
+        poll.start();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), row->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(row, &event);
+        return items;
+    }
 };
 
 } // namespace
@@ -465,6 +496,105 @@ private slots:
         QCOMPARE(steps[1].script, u"# Helm values overrides\n"_s);
         QCOMPARE(f.workspace.activeStepId(), std::optional(steps[1].id));
         QTRY_COMPARE(f.view->focusWidget(), field);
+    }
+
+    // The runbook menu: Open, a divider, Delete drawn as destructive and asking first. The step
+    // menu: Open, Rename (from the stored title, empty for an untitled step), Change Language…
+    // aimed at the step, Duplicate (the copy last, titled " copy" for an untitled step, opened
+    // and active), a divider, and Delete step drawn as destructive and asking first.
+    void rowMenusOfferTheirItemsInOrder()
+    {
+        ExplorerFixture f;
+        const RunbookProject p = f.create(u"P"_s, {RunbookPipelineStep::make(QString(), RunbookRuntime::bash, u"df\n"_s),
+                                                  RunbookPipelineStep::make(u"b"_s, RunbookRuntime::python, u"1\n"_s),
+                                                  RunbookPipelineStep::make(u"c"_s, RunbookRuntime::go, u"2\n"_s)});
+        const RunbookProject other = f.create(u"Other"_s, {});
+        f.app->navigation().setSelectedRunbookProjectId(p.id);
+        f.makeView();
+        const QList<RunbookPipelineStep> steps = f.store.loadPipeline(p)->steps;
+
+        const auto projectRow = [&f](const QUuid &id) {
+            for (RunbookExplorerRow *row : f.view->projectRows())
+                if (row->property("projectId").toUuid() == id)
+                    return row;
+            return static_cast<RunbookExplorerRow *>(nullptr);
+        };
+        QCOMPARE(f.openMenu(projectRow(other.id), u"Open"_s), (QStringList{u"Open"_s, u"-"_s, u"Delete!"_s}));
+        QTRY_COMPARE(f.app->navigation().selectedRunbookProjectId(), std::optional(other.id));
+        f.app->navigation().setSelectedRunbookProjectId(p.id);
+        QTRY_COMPARE(f.view->stepRows().size(), 3);
+        f.openMenu(projectRow(other.id), u"Delete"_s);
+        QCOMPARE(f.asked.value(0), u"Delete this Runbook?"_s);
+        f.settle();
+
+        QCOMPARE(f.openMenu(f.view->stepRows()[2], u"Change Language\u2026"_s, u"runbook-explorer-step-menu"_s),
+                 (QStringList{u"Open"_s, u"Rename"_s, u"Change Language\u2026"_s, u"Duplicate"_s, u"-"_s,
+                              u"Delete step!"_s}));
+        QVERIFY(f.workspace.isLanguagePickerVisible());
+        QCOMPARE(f.workspace.languagePickerTargetStepId(), std::optional(steps[2].id));
+
+        f.openMenu(f.view->stepRows()[1], u"Open"_s);
+        QCOMPARE(f.opened, QList<QUuid>{steps[1].id});
+
+        f.openMenu(f.view->stepRows()[0], u"Rename"_s);
+        QTRY_VERIFY(f.view->findChild<QLineEdit *>(u"renameField"_s));
+        QCOMPARE(f.view->findChild<QLineEdit *>(u"renameField"_s)->text(), QString());
+        f.view->endRename();
+        f.settle();
+
+        f.openMenu(f.view->stepRows()[0], u"Duplicate"_s);
+        const QList<RunbookPipelineStep> saved = f.store.loadPipeline(p)->steps;
+        QCOMPARE(saved.size(), 4);
+        QCOMPARE(saved[3].title, u" copy"_s);
+        QCOMPARE(saved[3].runtime, RunbookRuntime::bash);
+        QVERIFY(saved[3].id != steps[0].id);
+        QCOMPARE(f.workspace.activeStepId(), std::optional(saved[3].id));
+        QTRY_COMPARE(f.rowTexts(f.view->stepRows()),
+                     (QStringList{u"step1.sh"_s, u"b.py"_s, u"c.go"_s, u" copy.sh"_s}));
+
+        f.openMenu(f.view->stepRows()[1], u"Delete step"_s);
+        QCOMPARE(f.asked.value(0), u"Delete this step?"_s);
+        QTRY_COMPARE(f.store.loadPipeline(p)->steps.size(), 3);
+    }
+
+    // Under the pointer, runbook, step and add-script rows take the white wash; only runbook
+    // and step rows show the pointing hand. A section header is no hoverable row: no wash.
+    void hoverWashesOnlyHoverableRows()
+    {
+        ExplorerFixture f;
+        const RunbookProject p = f.create(u"P"_s, {RunbookPipelineStep::make(u"a"_s, RunbookRuntime::bash, u"df\n"_s)});
+        f.create(u"Other"_s, {});
+        f.app->navigation().setSelectedRunbookProjectId(p.id);
+        f.makeView();
+        QTRY_COMPARE(f.view->stepRows().size(), 1);
+        f.settle();
+        const auto inactive = [](const QString &name, const QList<RunbookExplorerRow *> &rows) {
+            for (RunbookExplorerRow *row : rows)
+                if (row->objectName() == name && !row->isActive())
+                    return row;
+            return static_cast<RunbookExplorerRow *>(nullptr);
+        };
+        const QList<RunbookExplorerRow *> all = f.view->findChildren<RunbookExplorerRow *>();
+        const QList<std::tuple<QString, bool, Qt::CursorShape>> cases{
+            {u"projectRow"_s, true, Qt::PointingHandCursor},
+            {u"stepRow"_s, true, Qt::PointingHandCursor},
+            {u"addScriptRow"_s, true, Qt::ArrowCursor},
+            {u"sectionHeader"_s, false, Qt::ArrowCursor},
+        };
+        for (const auto &[name, washes, cursor] : cases) {
+            RunbookExplorerRow *row = inactive(name, all);
+            QVERIFY2(row, qPrintable(name));
+            const QPoint at(row->width() - 3, 2);
+            const QColor before = row->grab().toImage().pixelColor(at);
+            QEnterEvent enter(QPointF(at), QPointF(row->mapTo(row->window(), at)), QPointF(row->mapToGlobal(at)));
+            QCoreApplication::sendEvent(row, &enter);
+            QVERIFY2(row->isHovered(), qPrintable(name));
+            const QColor after = row->grab().toImage().pixelColor(at);
+            QVERIFY2((after != before) == washes, qPrintable(name + u' ' + before.name() + u' ' + after.name()));
+            QCOMPARE(row->cursor().shape(), cursor);
+            QEvent leave(QEvent::Leave);
+            QCoreApplication::sendEvent(row, &leave);
+        }
     }
 
     void deletingARunbookAsksAndIsRefusedWhileAChangeIsLive()

@@ -46,7 +46,7 @@ void RunbookExplorerRow::paintEvent(QPaintEvent *)
         p.fillRect(rect(), wash);
         if (m_bar)
             p.fillRect(QRect(0, 0, 2, height()), accent);
-    } else if (m_hovered) {
+    } else if (m_hovered && m_hoverWash) {
         p.fillRect(rect(), QColor(255, 255, 255, 26));
     }
 }

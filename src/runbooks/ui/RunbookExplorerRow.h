@@ -21,6 +21,8 @@ public:
     bool isHovered() const { return m_hovered; }
     // The pointing hand while the pointer is over the row.
     void setPointingCursor(bool pointing);
+    // Without the white wash under the pointer (a section header is no hoverable row).
+    void setHoverWash(bool wash) { m_hoverWash = wash; }
 
 signals:
     void clicked();
@@ -41,6 +43,7 @@ private:
     bool m_active = false;
     bool m_bar = false;
     bool m_hovered = false;
+    bool m_hoverWash = true;
 };
 
 } // namespace obre

@@ -1,5 +1,6 @@
 #include "runbooks/ui/RunbookExplorerView.h"
 
+#include "platform/ui/DestructiveMenuItem.h"
 #include "platform/ui/FilledBackground.h"
 #include "platform/ui/PlainTextMessageBox.h"
 #include "window/Navigation.h"
@@ -538,7 +539,8 @@ QWidget *RunbookExplorerView::projectRow(const RunbookProject &project, bool act
         QMenu menu;
         menu.addAction(QStringLiteral("Open"), this, [this, id = project.id] { m_navigation.setSelectedRunbookProjectId(id); });
         menu.addSeparator();
-        menu.addAction(QStringLiteral("Delete"), this, [this, project] { requestDeleteProject(project); });
+        connect(addDestructiveAction(menu, QStringLiteral("Delete")), &QAction::triggered, this,
+                [this, project] { requestDeleteProject(project); });
         menu.exec(at);
     });
     m_projectRows << row;
@@ -623,7 +625,8 @@ QWidget *RunbookExplorerView::stepRow(const RunbookPipelineStep &step, int index
         });
         menu.addAction(QStringLiteral("Duplicate"), this, [this, id = step.id] { m_model.duplicateStep(id); });
         menu.addSeparator();
-        menu.addAction(QStringLiteral("Delete step"), this, [this, step] { requestDeleteStep(step); });
+        connect(addDestructiveAction(menu, QStringLiteral("Delete step")), &QAction::triggered, this,
+                [this, step] { requestDeleteStep(step); });
         menu.exec(at);
     });
     m_stepRows << row;
@@ -649,6 +652,7 @@ QWidget *RunbookExplorerView::sectionHeader(Section section, qint64 count)
     const bool collapsed = m_model.workspace().collapsedExplorerSections().contains(section);
     auto *row = new RunbookExplorerRow(24, m_lower);
     row->setObjectName(QStringLiteral("sectionHeader"));
+    row->setHoverWash(false);
     row->setProperty("section", int(section));
     row->content()->setContentsMargins(10, 4, 10, 4);
     row->content()->setSpacing(4);
