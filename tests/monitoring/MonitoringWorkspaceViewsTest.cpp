@@ -38,6 +38,7 @@
 #include "monitoring/ui/workspace/MonitoringTunnelContentView.h"
 #include "monitoring/ui/workspace/MonitoringWorkspaceView.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/DashboardEnvPill.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Symbols.h"
@@ -873,6 +874,31 @@ private slots:
         QCOMPARE(dbFace.name, db.displayName());
         QVERIFY(dbFace.cells.isEmpty()); // no readings
         QCOMPARE(dbFace.issueText, u"2 issues"_s);
+
+        // The environment pill is the dashboards' pill: drawn pixel for pixel as that widget
+        // draws itself on the row's stripe.
+        overview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overview));
+        for (MonitoringGlobalHostRow *row : overview.hostRows()) {
+            const QImage drawn = row->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect pill = row->pillRect().toRect();
+            QLabel *expected = dashboardEnvPill(row->face().pillTitle, row->face().pillColor, nullptr);
+            const std::unique_ptr<QLabel> owner(expected);
+            QCOMPARE(pill.size(), expected->sizeHint());
+            expected->resize(expected->sizeHint());
+            QImage reference(pill.size(), QImage::Format_RGB32);
+            reference.fill(drawn.pixelColor(pill.left() - 2, pill.center().y()));
+            expected->render(&reference, {}, {}, QWidget::DrawChildren);
+            int worst = 0;
+            for (int y = 0; y < pill.height(); ++y)
+                for (int x = 0; x < pill.width(); ++x) {
+                    const QColor a = drawn.pixelColor(pill.left() + x, pill.top() + y);
+                    const QColor b = reference.pixelColor(x, y);
+                    worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                      std::abs(a.blue() - b.blue())});
+                }
+            QVERIFY2(worst <= 3, qPrintable(u"%1: off by %2"_s.arg(row->face().name).arg(worst)));
+        }
         saveShot(overview, u"monitoring-host-rows"_s);
     }
 

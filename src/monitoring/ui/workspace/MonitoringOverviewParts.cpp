@@ -8,6 +8,7 @@
 #include "monitoring/ui/workspace/MonitoringRowPainting.h"
 #include "monitoring/ui/workspace/MonitoringStores.h"
 #include "monitoring/ui/SessionIconView.h"
+#include "platform/ui/DashboardEnvPill.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -252,13 +253,17 @@ void MonitoringGlobalHostRow::paintContent(QPainter &painter, const QRectF &cont
         right -= labelWidth + 10;
     }
     right -= 8;
+    // The name gives way to the pill, 10 after it, and to the spacer before the figures.
+    const double pillWidth = dashboardEnvPillSize(m_face.pillTitle).width();
     const QFont nameFont = monitoringFont(12);
-    const double nameWidth = std::min(textWidth(m_face.name, nameFont), std::max(0.0, right - x - 60));
+    const double nameWidth = std::min(textWidth(m_face.name, nameFont), std::max(0.0, right - x - 10 - pillWidth));
     drawText(painter, m_face.name, nameFont, QColor(mc::primaryText),
              QRectF(x, inner.top(), nameWidth + 1, inner.height()));
     x += nameWidth + 10;
-    const QFont pillFont = monitoringFont(9, QFont::Bold);
-    drawPill(painter, m_face.pillTitle, m_face.pillColor, x + textWidth(m_face.pillTitle, pillFont) + 12, cy);
+    // On whole pixels, so that its text is as crisp as the dashboards' pill.
+    const double pillHeight = dashboardEnvPillSize(m_face.pillTitle).height();
+    m_pillRect = QRectF(std::round(x), std::round(cy - pillHeight / 2), pillWidth, pillHeight);
+    drawPill(painter, m_face.pillTitle, m_face.pillColor, m_pillRect.right(), m_pillRect.center().y());
 }
 
 } // namespace obre
