@@ -927,6 +927,9 @@ private slots:
         const QString time = labelOf(*transitions.first(), u"time"_s);
         QVERIFY2(QRegularExpression(u"^\\d{1,2}:\\d{2}:\\d{2}\\s?[AP]M$"_s).match(time).hasMatch(), qPrintable(time));
         QVERIFY(labelOf(*transitions.first(), u"actor"_s).startsWith(u"by "_s));
+        // The blast-radius step records no note and no actor: its row is the from-to line alone.
+        QVERIFY(!transitions.last()->findChild<QWidget *>(u"note"_s));
+        QVERIFY(!transitions.last()->findChild<QWidget *>(u"actor"_s));
         QCOMPARE(transitions.last()->findChild<QWidget *>(u"marker"_s)->property("joined"), QVariant(false));
         QCOMPARE(transitions.first()->findChild<QWidget *>(u"marker"_s)->property("joined"), QVariant(true));
         // The line runs unbroken from the first dot to the next one, across the rows' padding,
