@@ -807,6 +807,22 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&health));
         QVERIFY(labelTexts(health).contains(u"HEALTH"_s));
         QVERIFY(!labelTexts(health).contains(u"None"_s));
+        // The caption stands on the headline's baseline: the lowest ink of "4" and of "hosts"
+        // (neither has a descender) is on one row.
+        {
+            const QImage drawn = health.grab().toImage();
+            const auto lowestInk = [&](const QString &name) {
+                const QRect box = health.findChild<QLabel *>(name)->geometry();
+                for (int y = box.bottom(); y >= box.top(); --y)
+                    for (int x = box.left(); x <= box.right(); ++x)
+                        if (drawn.pixelColor(x, y).lightness() > QColor(u"#191A1B"_s).lightness() + 40)
+                            return y;
+                return -1;
+            };
+            const int figure = lowestInk(u"summaryHeadline"_s), caption = lowestInk(u"summaryCaption"_s);
+            QVERIFY(figure > 0 && caption > 0);
+            QVERIFY2(std::abs(figure - caption) <= 1, qPrintable(u"headline %1, caption %2"_s.arg(figure).arg(caption)));
+        }
         auto *healthy = health.findChild<QAbstractButton *>(u"summaryRow-Healthy"_s);
         auto *critical = health.findChild<QAbstractButton *>(u"summaryRow-Critical"_s);
         QVERIFY(healthy && critical);

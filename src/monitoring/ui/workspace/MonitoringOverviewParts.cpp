@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace obre {
@@ -98,10 +99,13 @@ MonitoringSummaryPanel::MonitoringSummaryPanel(const QString &title, const QStri
     figure->setSpacing(6);
     QLabel *big = monitoringLabel(headline, 26, QFont::DemiBold, mc::primaryText, this);
     big->setObjectName(u"summaryHeadline"_s);
-    figure->addWidget(big, 0, Qt::AlignBaseline);
+    figure->addWidget(big, 0, Qt::AlignBottom);
     QLabel *small = monitoringLabel(caption, 11, QFont::Normal, mc::mutedText, this);
     small->setObjectName(u"summaryCaption"_s);
-    figure->addWidget(small, 0, Qt::AlignBaseline);
+    // A box layout has no baseline alignment: both stand on the line's bottom, and the caption
+    // is lifted by the difference of the descents onto the headline's baseline.
+    small->setContentsMargins(0, 0, 0, std::max(0, big->fontMetrics().descent() - small->fontMetrics().descent()));
+    figure->addWidget(small, 0, Qt::AlignBottom);
     figure->addStretch();
     column->addLayout(figure);
     if (rows.isEmpty()) {
