@@ -27,6 +27,7 @@
 #include "kubernetes/models/Secret.h"
 #include "kubernetes/models/StorageClass.h"
 #include "kubernetes/models/PriorityClass.h"
+#include "kubernetes/models/ValidatingWebhookConfiguration.h"
 #include "kubernetes/models/ReplicaSet.h"
 #include "kubernetes/models/Role.h"
 #include "kubernetes/models/RoleBinding.h"
@@ -171,6 +172,9 @@ QStringList sortedNames(K8sResource resource, const QByteArray &objects, const Q
     case K8sResource::secrets: rows = kindRows<kube::Secret>(resource, objects); break;
     case K8sResource::priorityClasses: rows = kindRows<kube::PriorityClass>(resource, objects); break;
     case K8sResource::mutatingWebhooks: rows = kindRows<kube::MutatingWebhookConfiguration>(resource, objects); break;
+    case K8sResource::validatingWebhooks:
+        rows = kindRows<kube::ValidatingWebhookConfiguration>(resource, objects);
+        break;
     case K8sResource::pods: rows = kindRows<kube::Pod>(resource, objects); break;
     case K8sResource::nodes: rows = kindRows<kube::Node>(resource, objects); break;
     case K8sResource::deployments: rows = kindRows<kube::Deployment>(resource, objects); break;
@@ -632,6 +636,14 @@ private slots:
                                             "default DEFAULT 64 50, age AGE 60 40";
         QTest::newRow("runtime classes") << int(K8sResource::runtimeClasses) << "runtimeclasses"
                                          << "handler HANDLER 220 80, age AGE 60 40";
+        QTest::newRow("leases") << int(K8sResource::leases) << "leases"
+                                << "namespace NAMESPACE 110 60, holder HOLDER 240 100, renewTime RENEW 70 54, "
+                                   "duration DURATION 70 56, transitions TRANS 56 44, age AGE 60 40";
+        const QString hooks = QStringLiteral("webhookCount HOOKS 56 44, failure FAILURE 90 60, "
+                                             "sideEffects SIDE_FX 110 70, backend BACKEND 220 80, "
+                                             "reviewVers REVIEW 88 60 unsorted, age AGE 60 40");
+        QTest::newRow("mutating webhooks") << int(K8sResource::mutatingWebhooks) << "mutatingwebhooks" << hooks;
+        QTest::newRow("validating webhooks") << int(K8sResource::validatingWebhooks) << "validatingwebhooks" << hooks;
         QTest::newRow("config maps") << int(K8sResource::configMaps) << "configmaps"
                                      << "namespace NAMESPACE 110 60, keys KEYS 50 42, age AGE 60 40";
         QTest::newRow("secrets") << int(K8sResource::secrets) << "secrets"
@@ -855,6 +867,12 @@ private slots:
                                                 << QStringList{"late", "early", "bare"};
         QTest::newRow("lease holder") << int(K8sResource::leases) << leases << "holder" << true
                                       << QStringList{"bare", "early", "late"};
+        const QByteArray counted = "[" + lease("long", "{'leaseDurationSeconds':60,'leaseTransitions':1}") + ","
+            + lease("short", "{'leaseDurationSeconds':10,'leaseTransitions':3}") + "," + lease("bare", "") + "]";
+        QTest::newRow("lease duration, absent is 0") << int(K8sResource::leases) << counted << "duration" << true
+                                                     << QStringList{"bare", "short", "long"};
+        QTest::newRow("lease transitions, absent is 0") << int(K8sResource::leases) << counted << "transitions" << true
+                                                        << QStringList{"bare", "long", "short"};
 
         const auto priority = [](const char *name, const char *fields) {
             return QByteArray("{'kind':'PriorityClass','metadata':{'name':'") + name + "'}" + fields + "}";
@@ -892,6 +910,23 @@ private slots:
                    + "," + hooks("service", "[{'name':'a','clientConfig':{'url':'https://z','service':{'namespace':'x','name':'svc'}}}]")
                    + "," + hooks("url", "[{'name':'a','clientConfig':{'url':'https://y'}}]") + "]"
             << "backend" << true << QStringList{"url", "service", "emptyUrl"};
+        const auto validating = [](const char *name, const char *webhooks) {
+            return QByteArray("{'kind':'ValidatingWebhookConfiguration','metadata':{'name':'") + name
+                + "'},'webhooks':" + webhooks + "}";
+        };
+        const QByteArray sideEffects = "[" + validating("unset", "[{'name':'a'},{'name':'b'}]") + ","
+            + validating("dry", "[{'name':'a','sideEffects':'NoneOnDryRun'},{'name':'b','sideEffects':'None'},"
+                                 "{'name':'c','sideEffects':'None'}]") + ","
+            + validating("none", "[{'name':'a','sideEffects':'None'}]") + "]";
+        QTest::newRow("validating side effects, none last") << int(K8sResource::validatingWebhooks) << sideEffects
+                                                            << "sideEffects" << true
+                                                            << QStringList{"none", "dry", "unset"};
+        QTest::newRow("validating hook count") << int(K8sResource::validatingWebhooks) << sideEffects
+                                               << "webhookCount" << false << QStringList{"dry", "unset", "none"};
+        for (const bool ascending : {true, false})
+            QTest::newRow(ascending ? "review versions leave the order" : "review versions leave the order, descending")
+                << int(K8sResource::validatingWebhooks) << sideEffects << "reviewVers" << ascending
+                << QStringList{"unset", "dry", "none"};
     }
     void controlAndSchedulingKeysSort()
     {

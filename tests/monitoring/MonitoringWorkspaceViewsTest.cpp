@@ -38,6 +38,7 @@
 #include "monitoring/ui/workspace/MonitoringTunnelContentView.h"
 #include "monitoring/ui/workspace/MonitoringWorkspaceView.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/DashboardEnvPill.h"
 #include "platform/ui/ProgressArc.h"
 #include "platform/ui/HairlineOutline.h"
 #include "platform/ui/Symbols.h"
@@ -784,6 +785,137 @@ private slots:
         QVERIFY(!overview.isShowingThresholds());
         QTest::mouseClick(thresholds, Qt::LeftButton);
         QTRY_VERIFY(overview.isShowingThresholds());
+    }
+
+    // A summary panel: its title upper-cased, "None" without rows, the row whose label is the
+    // selected id on the hairline grey, and taps that report exactly the tapped row's label, or
+    // nothing at all without a select action.
+    void summaryPanelRowsAndSelection()
+    {
+        const QColor panel(u"#191A1B"_s), selectedFill(u"#34373F"_s);
+        MonitoringSummaryPanel empty(u"Tunnels"_s, u"0"_s, u"configured endpoints"_s, {}, std::nullopt, {});
+        QVERIFY(labelTexts(empty).contains(u"TUNNELS"_s));
+        QVERIFY(labelTexts(empty).contains(u"None"_s));
+
+        const QList<MonitoringSummaryRow> rows{{u"Healthy"_s, u"3"_s, u"#34C759"_s},
+                                               {u"Critical"_s, u"1"_s, u"#F87171"_s}};
+        QStringList tapped;
+        MonitoringSummaryPanel health(u"health"_s, u"4"_s, u"hosts"_s, rows, u"Critical"_s,
+                                      [&tapped](const QString &label) { tapped << label; });
+        health.resize(320, 200);
+        health.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&health));
+        QVERIFY(labelTexts(health).contains(u"HEALTH"_s));
+        QVERIFY(!labelTexts(health).contains(u"None"_s));
+        // The caption stands on the headline's baseline: the lowest ink of "4" and of "hosts"
+        // (neither has a descender) is on one row.
+        {
+            const QImage drawn = health.grab().toImage();
+            const auto lowestInk = [&](const QString &name) {
+                const QRect box = health.findChild<QLabel *>(name)->geometry();
+                for (int y = box.bottom(); y >= box.top(); --y)
+                    for (int x = box.left(); x <= box.right(); ++x)
+                        if (drawn.pixelColor(x, y).lightness() > QColor(u"#191A1B"_s).lightness() + 40)
+                            return y;
+                return -1;
+            };
+            const int figure = lowestInk(u"summaryHeadline"_s), caption = lowestInk(u"summaryCaption"_s);
+            QVERIFY(figure > 0 && caption > 0);
+            QVERIFY2(std::abs(figure - caption) <= 1, qPrintable(u"headline %1, caption %2"_s.arg(figure).arg(caption)));
+        }
+        auto *healthy = health.findChild<QAbstractButton *>(u"summaryRow-Healthy"_s);
+        auto *critical = health.findChild<QAbstractButton *>(u"summaryRow-Critical"_s);
+        QVERIFY(healthy && critical);
+        QVERIFY(healthy->y() < critical->y()); // in the given order
+        const auto fillOf = [](QAbstractButton *row) {
+            return row->window()->grab().toImage().pixelColor(row->mapTo(row->window(), QPoint(3, row->height() / 2)));
+        };
+        QCOMPARE(fillOf(critical), selectedFill);
+        QCOMPARE(fillOf(healthy), panel);
+        // A tap at the row's far end, past its value, still counts.
+        QTest::mouseClick(healthy, Qt::LeftButton, {}, QPoint(healthy->width() - 2, healthy->height() / 2));
+        QTest::mouseClick(critical, Qt::LeftButton);
+        QCOMPARE(tapped, (QStringList{u"Healthy"_s, u"Critical"_s}));
+
+        MonitoringSummaryPanel still(u"health"_s, u"4"_s, u"hosts"_s, rows, std::nullopt, {});
+        still.resize(320, 200);
+        still.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&still));
+        auto *quiet = still.findChild<QAbstractButton *>(u"summaryRow-Critical"_s);
+        QVERIFY(quiet && !quiet->isEnabled());
+        QCOMPARE(fillOf(quiet), panel); // nothing highlighted without a selected id
+        QSignalSpy clicks(quiet, &QAbstractButton::clicked);
+        QTest::mouseClick(quiet, Qt::LeftButton);
+        QCOMPARE(clicks.size(), 0);
+    }
+
+    // A host table row shows only the figures it can compute, names a host without a name by
+    // its connection, and counts the host's own issues that are not ignored.
+    void globalHostRowFigures()
+    {
+        MonitoringRig rig({u"issue-ignored"_s});
+        Session bare = ssh(QString(), u"10.0.0.9"_s);
+        const Session db = ssh(u"db01"_s, u"db01.example"_s);
+        rig.setSessions({bare, db});
+        MonitoringThresholds t;
+        t.cpu = {70, 90};
+        QVERIFY(rig.thresholds.setThresholds(t));
+        HostRuntimeMetrics m;
+        m.sessionId = bare.id;
+        m.cpuUsagePercent = 89.6;
+        m.ramUsedGB = 4;
+        m.ramTotalGB = 0; // no total: no memory cell
+        m.collectedAt = QDateTime::currentDateTimeUtc();
+        rig.metrics.seed(bare.id, MetricsProbeState::available(m), std::nullopt);
+        AppIssue untargeted = issueFor(bare.id, IssueSeverity::warning, u"loose"_s);
+        untargeted.targetId.reset();
+        rig.setIssues({issueFor(bare.id, IssueSeverity::warning, u"one"_s),
+                       issueFor(bare.id, IssueSeverity::warning, u"ignored"_s), untargeted,
+                       issueFor(db.id, IssueSeverity::warning, u"two"_s),
+                       issueFor(db.id, IssueSeverity::critical, u"three"_s)});
+        MonitoringGlobalView overview(*rig.state, rig.stores());
+        overview.resize(1000, 650);
+        overview.redrawNow();
+        const auto faceOf = [&overview](const QUuid &id) {
+            for (MonitoringGlobalHostRow *row : overview.hostRows())
+                if (row->session().id == id)
+                    return row->face();
+            return GlobalHostRowFace{};
+        };
+        const GlobalHostRowFace bareFace = faceOf(bare.id);
+        QCOMPARE(bareFace.name, bare.connectionLabel());
+        QCOMPARE(bareFace.cells, (QList<GlobalHostRowFace::Cell>{{u"CPU"_s, u"90%"_s, u"#F59E0B"_s}}));
+        QCOMPARE(bareFace.issueText, u"1 issue"_s);
+        const GlobalHostRowFace dbFace = faceOf(db.id);
+        QCOMPARE(dbFace.name, db.displayName());
+        QVERIFY(dbFace.cells.isEmpty()); // no readings
+        QCOMPARE(dbFace.issueText, u"2 issues"_s);
+
+        // The environment pill is the dashboards' pill: drawn pixel for pixel as that widget
+        // draws itself on the row's stripe.
+        overview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overview));
+        for (MonitoringGlobalHostRow *row : overview.hostRows()) {
+            const QImage drawn = row->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect pill = row->pillRect().toRect();
+            QLabel *expected = dashboardEnvPill(row->face().pillTitle, row->face().pillColor, nullptr);
+            const std::unique_ptr<QLabel> owner(expected);
+            QCOMPARE(pill.size(), expected->sizeHint());
+            expected->resize(expected->sizeHint());
+            QImage reference(pill.size(), QImage::Format_RGB32);
+            reference.fill(drawn.pixelColor(pill.left() - 2, pill.center().y()));
+            expected->render(&reference, {}, {}, QWidget::DrawChildren);
+            int worst = 0;
+            for (int y = 0; y < pill.height(); ++y)
+                for (int x = 0; x < pill.width(); ++x) {
+                    const QColor a = drawn.pixelColor(pill.left() + x, pill.top() + y);
+                    const QColor b = reference.pixelColor(x, y);
+                    worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                      std::abs(a.blue() - b.blue())});
+                }
+            QVERIFY2(worst <= 3, qPrintable(u"%1: off by %2"_s.arg(row->face().name).arg(worst)));
+        }
+        saveShot(overview, u"monitoring-host-rows"_s);
     }
 
     // A long page ends with the column's gap, a spacer of 20 pt and the 20 pt padding under its table.

@@ -13,6 +13,7 @@
 #include "runbooks/workbench/RunbookStatusBarText.h"
 #include "runbooks/workbench/RunbookStderrDiagnosis.h"
 #include "runbooks/workbench/RunbookTargetEntries.h"
+#include "runbooks/review/RunbookChangeReviewText.h"
 #include "runbooks/workbench/RunbookTimelineChanges.h"
 
 #include <QTemporaryDir>
@@ -441,6 +442,43 @@ private slots:
         QCOMPARE(names(mine), (QStringList{u"both"_s, u"old but touched"_s}));
         QVERIFY(mine.first().state == RunbookChangeState::executing);
         QVERIFY(RunbookTimeline::allChanges({}, {}, std::nullopt).isEmpty());
+    }
+
+    // Each state's symbol, pill label, colour and the stored name its transition rows show.
+    void timelineStateLooks_data()
+    {
+        QTest::addColumn<RunbookChangeState>("state");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("colour");
+        QTest::addColumn<QString>("stored");
+        using S = RunbookChangeState;
+        QTest::newRow("draft") << S::draft << u"circle.dashed"_s << u"Draft"_s << u"#6E6E6E"_s << u"draft"_s;
+        QTest::newRow("blast radius") << S::blastRadius << u"eye.fill"_s << u"Reviewing blast radius"_s
+                                      << u"#818CF8"_s << u"blastRadius"_s;
+        QTest::newRow("pending approval") << S::pendingApproval << u"hand.raised.fill"_s << u"Pending approval"_s
+                                          << u"#F59E0B"_s << u"pendingApproval"_s;
+        QTest::newRow("approved") << S::approved << u"checkmark.circle.fill"_s << u"Approved"_s << u"#4ADE80"_s
+                                  << u"approved"_s;
+        QTest::newRow("executing") << S::executing << u"arrow.clockwise"_s << u"Executing"_s << u"#64B5F6"_s
+                                   << u"executing"_s;
+        QTest::newRow("completed") << S::completed << u"checkmark.circle.fill"_s << u"Completed"_s << u"#4ADE80"_s
+                                   << u"completed"_s;
+        QTest::newRow("failed") << S::failed << u"xmark.circle.fill"_s << u"Failed"_s << u"#F87171"_s << u"failed"_s;
+        QTest::newRow("cancelled") << S::cancelled << u"minus.circle.fill"_s << u"Cancelled"_s << u"#6E6E6E"_s
+                                   << u"cancelled"_s;
+    }
+    void timelineStateLooks()
+    {
+        QFETCH(RunbookChangeState, state);
+        QFETCH(QString, symbol);
+        QFETCH(QString, label);
+        QFETCH(QString, colour);
+        QFETCH(QString, stored);
+        QCOMPARE(RunbookTimeline::stateSymbol(state), symbol);
+        QCOMPARE(RunbookChangeReviewText::stateDisplayName(state), label);
+        QCOMPARE(RunbookTimeline::stateColorHex(state), colour);
+        QCOMPARE(runbookChangeStates.toRaw(state), stored);
     }
 
     void statusBarTexts()

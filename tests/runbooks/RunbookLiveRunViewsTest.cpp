@@ -928,8 +928,29 @@ private slots:
         const QString time = labelOf(*transitions.first(), u"time"_s);
         QVERIFY2(QRegularExpression(u"^\\d{1,2}:\\d{2}:\\d{2}\\s?[AP]M$"_s).match(time).hasMatch(), qPrintable(time));
         QVERIFY(labelOf(*transitions.first(), u"actor"_s).startsWith(u"by "_s));
+        // The blast-radius step records no note and no actor: its row is the from-to line alone.
+        QVERIFY(!transitions.last()->findChild<QWidget *>(u"note"_s));
+        QVERIFY(!transitions.last()->findChild<QWidget *>(u"actor"_s));
         QCOMPARE(transitions.last()->findChild<QWidget *>(u"marker"_s)->property("joined"), QVariant(false));
         QCOMPARE(transitions.first()->findChild<QWidget *>(u"marker"_s)->property("joined"), QVariant(true));
+        // The line runs unbroken from the first dot to the next one, across the rows' padding,
+        // and nothing is drawn below the last dot.
+        {
+            const QImage drawn = card->grab().toImage();
+            const QWidget *upper = transitions.at(0)->findChild<QWidget *>(u"marker"_s);
+            const QWidget *lower = transitions.at(1)->findChild<QWidget *>(u"marker"_s);
+            const QPoint top = upper->mapTo(card, QPoint(0, 0));
+            const QPoint next = lower->mapTo(card, QPoint(0, 0));
+            const QRgb background = drawn.pixel(top.x() + 4, card->height() - 3);
+            const auto inked = [&](int y) {
+                return drawn.pixel(top.x() + 3, y) != background || drawn.pixel(top.x() + 4, y) != background;
+            };
+            for (int y = top.y() + 6; y <= next.y() + 9; ++y)
+                QVERIFY2(inked(y), qPrintable(u"gap at %1"_s.arg(y)));
+            const QPoint last = transitions.last()->findChild<QWidget *>(u"marker"_s)->mapTo(card, QPoint(0, 0));
+            for (int y = last.y() + 13; y < last.y() + transitions.last()->height(); ++y)
+                QVERIFY2(!inked(y), qPrintable(u"line below the last dot at %1"_s.arg(y)));
+        }
         QCOMPARE(labelOf(*card, u"statePill"_s), RunbookTimelinePane::stateLabel(coordinator.liveChanges()[open.id].state).toUpper());
         shot(mine, u"runbook-timeline"_s);
     }

@@ -30,36 +30,14 @@ public:
         update();
     }
 
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(font());
-        return {int(std::ceil(metrics.horizontalAdvance(text()))) + 2 * 5, int(std::ceil(metrics.height())) + 2 * 2};
-    }
+    QSize sizeHint() const override { return dashboardEnvPillSize(text(), font()).toSize(); }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF bounds = QRectF(rect());
-        const qreal radius = bounds.height() / 2;
-        QColor fill = m_color;
-        fill.setAlphaF(0.12f);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(bounds, radius, radius);
-        // The outline lies inside the capsule's bounds.
-        const qreal pen = 0.8;
-        const QRectF inner = bounds.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
-        QColor outline = m_color;
-        outline.setAlphaF(0.28f);
-        painter.setPen(QPen(outline, pen));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
-        painter.setPen(m_color);
-        painter.setFont(font());
-        painter.drawText(bounds, Qt::AlignCenter, text());
+        paintDashboardEnvPill(painter, QRectF(rect()), text(), m_color, font());
     }
 
 private:
@@ -67,6 +45,45 @@ private:
 };
 
 } // namespace
+
+QFont dashboardEnvPillFont()
+{
+    QFont font;
+    font.setPixelSize(9);
+    font.setBold(true);
+    return font;
+}
+
+QSizeF dashboardEnvPillSize(const QString &title, const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    return {std::ceil(metrics.horizontalAdvance(title)) + 2 * 5, std::ceil(metrics.height()) + 2 * 2};
+}
+
+void paintDashboardEnvPill(QPainter &painter, const QRectF &bounds, const QString &title, const QColor &color,
+                           const QFont &font)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = bounds.height() / 2;
+    QColor fill = color;
+    fill.setAlphaF(0.12f);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(bounds, radius, radius);
+    // The outline lies inside the capsule's bounds.
+    const qreal pen = 0.8;
+    const QRectF inner = bounds.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+    QColor outline = color;
+    outline.setAlphaF(0.28f);
+    painter.setPen(QPen(outline, pen));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+    painter.setPen(color);
+    painter.setFont(font);
+    painter.drawText(bounds, Qt::AlignCenter, title);
+    painter.restore();
+}
 
 QLabel *dashboardEnvPill(const QString &title, const QString &colorHex, QWidget *parent)
 {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QFont>
+#include <QSizeF>
 #include <QString>
 
+class QColor;
 class QLabel;
+class QPainter;
+class QRectF;
 class QWidget;
 
 namespace obre {
@@ -12,5 +17,12 @@ namespace obre {
 QLabel *dashboardEnvPill(const QString &title, const QString &colorHex, QWidget *parent);
 // Gives a pill made by dashboardEnvPill another title and colour.
 void setDashboardEnvPill(QLabel *pill, const QString &title, const QString &colorHex);
+
+// The same pill for views that paint their rows themselves: its type, its size around a title
+// in that type (padded 5 left and right, 2 above and below) and the pill painted in `bounds`.
+QFont dashboardEnvPillFont();
+QSizeF dashboardEnvPillSize(const QString &title, const QFont &font = dashboardEnvPillFont());
+void paintDashboardEnvPill(QPainter &painter, const QRectF &bounds, const QString &title, const QColor &color,
+                           const QFont &font = dashboardEnvPillFont());
 
 } // namespace obre

@@ -24,13 +24,18 @@ namespace P = WorkbenchPalette;
 
 namespace {
 
-// The dot of a transition and, below it except on the last row, the line to the next dot.
+// The dot of a transition and the line that joins it to the dots of the rows before and after
+// it. It spans the whole row, the row's padding included, so that the line meets the next
+// row's: none runs above the first dot or below the last.
 class TransitionMarker : public QWidget {
 public:
-    TransitionMarker(QColor dot, bool joined, QWidget *parent) : QWidget(parent), m_dot(dot), m_joined(joined)
+    static constexpr double dotTop = 6; // the row's padding of 4, then 2 to meet the text
+
+    TransitionMarker(QColor dot, bool joinedAbove, bool joined, QWidget *parent)
+        : QWidget(parent), m_dot(dot), m_joinedAbove(joinedAbove), m_joined(joined)
     {
         setFixedWidth(8);
-        setMinimumHeight(10);
+        setMinimumHeight(18);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     }
     bool joined() const { return m_joined; }
@@ -40,15 +45,18 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        if (m_joinedAbove)
+            painter.fillRect(QRectF(3.5, 0, 1, dotTop + 3), P::line);
         if (m_joined)
-            painter.fillRect(QRectF(3.5, 7, 1, height() - 7 + 4), P::line); // into the next row's padding
+            painter.fillRect(QRectF(3.5, dotTop + 3, 1, height() - dotTop - 3), P::line);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_dot);
-        painter.drawEllipse(QRectF(1, 2, 6, 6));
+        painter.drawEllipse(QRectF(1, dotTop, 6, 6));
     }
 
 private:
     QColor m_dot;
+    bool m_joinedAbove;
     bool m_joined;
 };
 
@@ -154,20 +162,23 @@ QWidget *RunbookTimelinePane::buildCard(const RunbookChange &change)
         row->setObjectName(QStringLiteral("transition"));
         row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         auto *rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(0, 4, 0, 4);
+        // The padding of 4 above and below is the texts' own: the marker fills the whole row.
+        rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(10);
         rowLayout->setAlignment(Qt::AlignTop);
         QLabel *time = P::label(OBRETime::timeOfDayText(t.at), 10, QFont::Normal, P::muted, row);
         time->setObjectName(QStringLiteral("time"));
         time->setFixedWidth(68);
         time->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        time->setContentsMargins(0, 4, 0, 4);
         rowLayout->addWidget(time, 0, Qt::AlignTop);
-        auto *marker = new TransitionMarker(P::hex(RunbookTimeline::stateColorHex(t.to)),
+        auto *marker = new TransitionMarker(P::hex(RunbookTimeline::stateColorHex(t.to)), i > 0,
                                             i + 1 < change.transitions.size(), row);
         marker->setObjectName(QStringLiteral("marker"));
         marker->setProperty("joined", marker->joined());
         rowLayout->addWidget(marker);
         auto *texts = new QVBoxLayout;
+        texts->setContentsMargins(0, 4, 0, 4);
         texts->setSpacing(2);
         auto *move = new QHBoxLayout;
         move->setSpacing(4);

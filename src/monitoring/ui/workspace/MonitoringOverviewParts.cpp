@@ -8,6 +8,7 @@
 #include "monitoring/ui/workspace/MonitoringRowPainting.h"
 #include "monitoring/ui/workspace/MonitoringStores.h"
 #include "monitoring/ui/SessionIconView.h"
+#include "platform/ui/DashboardEnvPill.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace obre {
@@ -97,10 +99,13 @@ MonitoringSummaryPanel::MonitoringSummaryPanel(const QString &title, const QStri
     figure->setSpacing(6);
     QLabel *big = monitoringLabel(headline, 26, QFont::DemiBold, mc::primaryText, this);
     big->setObjectName(u"summaryHeadline"_s);
-    figure->addWidget(big, 0, Qt::AlignBaseline);
+    figure->addWidget(big, 0, Qt::AlignBottom);
     QLabel *small = monitoringLabel(caption, 11, QFont::Normal, mc::mutedText, this);
     small->setObjectName(u"summaryCaption"_s);
-    figure->addWidget(small, 0, Qt::AlignBaseline);
+    // A box layout has no baseline alignment: both stand on the line's bottom, and the caption
+    // is lifted by the difference of the descents onto the headline's baseline.
+    small->setContentsMargins(0, 0, 0, std::max(0, big->fontMetrics().descent() - small->fontMetrics().descent()));
+    figure->addWidget(small, 0, Qt::AlignBottom);
     figure->addStretch();
     column->addLayout(figure);
     if (rows.isEmpty()) {
@@ -252,13 +257,17 @@ void MonitoringGlobalHostRow::paintContent(QPainter &painter, const QRectF &cont
         right -= labelWidth + 10;
     }
     right -= 8;
+    // The name gives way to the pill, 10 after it, and to the spacer before the figures.
+    const double pillWidth = dashboardEnvPillSize(m_face.pillTitle).width();
     const QFont nameFont = monitoringFont(12);
-    const double nameWidth = std::min(textWidth(m_face.name, nameFont), std::max(0.0, right - x - 60));
+    const double nameWidth = std::min(textWidth(m_face.name, nameFont), std::max(0.0, right - x - 10 - pillWidth));
     drawText(painter, m_face.name, nameFont, QColor(mc::primaryText),
              QRectF(x, inner.top(), nameWidth + 1, inner.height()));
     x += nameWidth + 10;
-    const QFont pillFont = monitoringFont(9, QFont::Bold);
-    drawPill(painter, m_face.pillTitle, m_face.pillColor, x + textWidth(m_face.pillTitle, pillFont) + 12, cy);
+    // On whole pixels, so that its text is as crisp as the dashboards' pill.
+    const double pillHeight = dashboardEnvPillSize(m_face.pillTitle).height();
+    m_pillRect = QRectF(std::round(x), std::round(cy - pillHeight / 2), pillWidth, pillHeight);
+    drawPill(painter, m_face.pillTitle, m_face.pillColor, m_pillRect.right(), m_pillRect.center().y());
 }
 
 } // namespace obre

@@ -59,6 +59,8 @@ public:
     void refresh(const MonitoringStores &stores, const QList<AppIssue> &visibleIssues,
                  const MonitoringHealthState &state, bool isStale);
     const GlobalHostRowFace &face() const { return m_face; }
+    // Where the environment pill was last drawn.
+    QRectF pillRect() const { return m_pillRect; }
     QSize sizeHint() const override;
     // Narrower than the figures need: they give way to the name in a narrow page.
     QSize minimumSizeHint() const override;
@@ -70,6 +72,7 @@ protected:
 private:
     Session m_session;
     GlobalHostRowFace m_face;
+    QRectF m_pillRect;
     bool m_even = true;
 };
 

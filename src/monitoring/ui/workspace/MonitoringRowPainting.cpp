@@ -2,6 +2,8 @@
 
 #include "monitoring/ui/MonitoringPainting.h"
 #include "monitoring/ui/MonitoringSparkline.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/DashboardEnvPill.h"
 #include "platform/ui/Symbols.h"
 
 #include <QPainter>
@@ -45,21 +47,13 @@ void drawDot(QPainter &painter, const QPointF &centre, double size, const QColor
     painter.restore();
 }
 
-// The environment pill: the title in the colour on a faint capsule of it; returns its width.
+// The dashboards' environment pill, painted into the row; returns its width.
 double drawPill(QPainter &painter, const QString &title, const QString &colorHex, double right, double centreY)
 {
-    const QFont font = monitoringFont(9, QFont::Bold);
-    const double width = textWidth(title, font) + 12;
-    const QRectF pill(right - width, centreY - 8, width, 16);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(pill, 4, 4);
-    painter.fillPath(path, withOpacity(colorHex, 0.15));
-    painter.strokePath(path, QPen(withOpacity(colorHex, 0.4), 0.5));
-    painter.restore();
-    drawText(painter, title, font, QColor(colorHex), pill, Qt::AlignHCenter);
-    return width;
+    const QSizeF size = dashboardEnvPillSize(title);
+    paintDashboardEnvPill(painter, QRectF(right - size.width(), centreY - size.height() / 2, size.width(), size.height()),
+                          title, Color::fromHex(colorHex));
+    return size.width();
 }
 
 void drawSparkline(QPainter &painter, const QList<MetricPoint> &points, const QColor &tint, const QRectF &box)
