@@ -661,11 +661,11 @@ private slots:
         // While the sidebar trace records, each frame change counts once.
         SidebarPerfTrace &perf = SidebarPerfTrace::shared();
         perf.setLogEnabled(false);
-        perf.begin(QStringLiteral("zoom test"));
+        perf.sidebarPerfBegin(QStringLiteral("zoom test"));
         view.resize(view.width() - 100, view.height());
         view.resize(view.width(), view.height() - 50);
         QCOMPARE(perf.counters().tvResize.count, 2);
-        perf.end();
+        perf.sidebarPerfEnd();
         perf.setLogEnabled(true);
     }
 
