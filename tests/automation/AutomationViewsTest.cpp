@@ -336,9 +336,14 @@ private slots:
         view.centre()->findChild<QPushButton *>("nextAction2")->click();
         QTRY_VERIFY(centreAs<AutomationOperationDetailView>(view));
         QTRY_VERIFY(labelTexts(view).contains("completed with findings"));
-        // The page lists the preflight checks that stand before the next run.
+        // The page holds its header and its recent runs: the preflight checks are the inspector's.
         const QStringList detail = labelTexts(*view.centre());
-        QVERIFY2(detail.contains("PREFLIGHT") && detail.contains("Cluster reachable"), qPrintable(detail.join('|')));
+        QVERIFY2(detail.contains("RECENT RUNS") && !detail.contains("PREFLIGHT"), qPrintable(detail.join('|')));
+        // The runs' rows are cut to the list's rounded corners, under its hairline.
+        auto *recent = view.centre()->findChild<QWidget *>("recentRuns");
+        QVERIFY(recent);
+        QVERIFY(!recent->mask().isEmpty() && !recent->mask().contains(QPoint(0, 0)));
+        QVERIFY(HairlineOutline::of(recent));
         saveShot(view, "automation-detail");
 
         // Back on the landing page the recommended operation counts both runs.

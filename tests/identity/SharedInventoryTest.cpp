@@ -428,20 +428,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(section->isVisible(), 60000);
         QWidget *prod = section->findChild<QWidget *>("sharedHost:11111111-0000-4000-8000-000000000001");
         QVERIFY(prod);
-        QStringList items;
-        QList<bool> enabled;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            QVERIFY(menu);
-            for (const QAction *action : menu->actions()) {
-                items << (action->isSeparator() ? QString("---") : action->text());
-                enabled << action->isEnabled();
-            }
-            menu->actions().first()->trigger();
-            menu->close();
-        });
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), prod->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(prod, &event);
+        // The menu does not block the row's click and belongs to the section: rows a refresh
+        // replaces while it is open go without taking the menu or a running handler with them.
+        QMenu *menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+        QCOMPARE(menu->parent(), static_cast<QObject *>(section));
+        QStringList items;
+        QList<bool> enabled;
+        for (const QAction *action : menu->actions()) {
+            items << (action->isSeparator() ? QString("---") : action->text());
+            enabled << action->isEnabled();
+        }
+        menu->actions().first()->trigger();
+        menu->close();
         QCOMPARE(items, (QStringList{"Connect", "---", "Read-only \u2014 this host is shared with the organization.",
                                      "Connections use your local SSH authentication."}));
         QCOMPARE(enabled.value(0), true);

@@ -3,6 +3,8 @@
 #include "automation/AutomationOperationStore.h"
 #include "automation/ui/AutomationStyle.h"
 #include "platform/ui/ElidedLabel.h"
+#include "platform/ui/HairlineOutline.h"
+#include "platform/ui/RoundedClip.h"
 #include "platform/ui/Symbols.h"
 
 #include <QBoxLayout>
@@ -255,14 +257,6 @@ void AutomationOperationDetailView::build(QVBoxLayout *column)
     }
     content->addLayout(headerBlock);
 
-    const QList<PreflightItem> preflight = store().preflight(m_operation);
-    if (!preflight.isEmpty()) {
-        auto *block = vbox(8);
-        block->addWidget(sectionLabel(u"PREFLIGHT"_s));
-        block->addWidget(preflightRows(preflight));
-        content->addLayout(block);
-    }
-
     const QList<OperationRun> runs = store().runs(m_operation.id);
     auto *runsBlock = vbox(8);
     auto *runsHeader = hbox(6);
@@ -311,7 +305,12 @@ void AutomationOperationDetailView::build(QVBoxLayout *column)
             }
             list->addWidget(card(row, i % 2 == 0 ? rowEven : rowOdd, 1.0, 0));
         }
-        runsBlock->addWidget(card(list, background, 0, 6, hairline, 0.35, 1));
+        // The rows are cut to the list's rounded corners, its half-point hairline over them.
+        QWidget *framed = card(list, background, 0, 6);
+        framed->setObjectName(u"recentRuns"_s);
+        clipToRoundedRect(framed, 6);
+        HairlineOutline::apply(framed, withAlpha(hairline, 0.35), 6);
+        runsBlock->addWidget(framed);
     }
     content->addLayout(runsBlock);
 }

@@ -201,13 +201,17 @@ QWidget *SharedSSHHostsSection::makeRow(const SharedSSHHostRow &row)
     auto *widget = new SharedHostRow(
         [this, row] { connectRow(row); },
         [this, row, usable](const QPoint &at) {
-            QMenu menu;
-            QAction *connectAction = menu.addAction(QStringLiteral("Connect"), this, [this, row] { connectRow(row); });
+            // The section owns the menu and it does not block: a refresh that replaces the rows
+            // while it is open must not delete the row whose click is still being handled.
+            auto *menu = new QMenu(this);
+            menu->setObjectName(QStringLiteral("sharedHostMenu"));
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            QAction *connectAction = menu->addAction(QStringLiteral("Connect"), this, [this, row] { connectRow(row); });
             connectAction->setEnabled(bool(usable));
-            menu.addSeparator();
-            menu.addAction(QStringLiteral("Read-only — this host is shared with the organization."))->setEnabled(false);
-            menu.addAction(QStringLiteral("Connections use your local SSH authentication."))->setEnabled(false);
-            menu.exec(at);
+            menu->addSeparator();
+            menu->addAction(QStringLiteral("Read-only — this host is shared with the organization."))->setEnabled(false);
+            menu->addAction(QStringLiteral("Connections use your local SSH authentication."))->setEnabled(false);
+            menu->popup(at);
         });
     widget->setObjectName(QStringLiteral("sharedHost:") + row.id.toString(QUuid::WithoutBraces));
     widget->setFocusPolicy(Qt::TabFocus);
