@@ -165,6 +165,33 @@ private slots:
         QVERIFY2(shown.join('\n').contains("\"<b>db1</b>"), qPrintable(shown.join('\n')));
     }
 
+    // In the alert itself the card's disclosure grows the box by 44 downward and shrinks it
+    // back: the box's own sizing must not undo it.
+    void cardGrowsTheAlertDownward()
+    {
+        const auto trust = HostTrustManager::trustAlert(
+            "db1", {{"ED25519", "SHA256:e", "1"}, {"ECDSA", "SHA256:c", "2"}, {"RSA", "SHA256:r", "3"}},
+            EnvironmentID::dev);
+        QRect before, expanded, collapsed;
+        presenting(trust, [&](QMessageBox *box) {
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            auto *card = box->findChild<FingerprintCardView *>();
+            QVERIFY(card);
+            QTest::qWait(50);
+            before = box->geometry();
+            card->disclosureButton()->click();
+            QTest::qWait(50);
+            expanded = box->geometry();
+            card->disclosureButton()->click();
+            QTest::qWait(50);
+            collapsed = box->geometry();
+            box->reject();
+        });
+        QCOMPARE(expanded.top(), before.top());
+        QCOMPARE(expanded.height(), before.height() + 44);
+        QCOMPARE(collapsed.height(), before.height());
+    }
+
     void decisionsMapToSshOptions()
     {
         QCOMPARE(strictHostKeyChecking(HostTrustDecision::alreadyTrusted), std::optional<QString>("yes"));
