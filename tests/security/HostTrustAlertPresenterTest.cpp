@@ -1,6 +1,7 @@
 #include "security/ui/HostTrustAlertPresenter.h"
 #include "TestRegistry.h"
 #include "security/ui/FingerprintCardView.h"
+#include "SaveShot.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -182,6 +183,7 @@ private slots:
             card->disclosureButton()->click();
             QTest::qWait(50);
             expanded = box->geometry();
+            test::saveShot(*box, "trust-alert-expanded");
             card->disclosureButton()->click();
             QTest::qWait(50);
             collapsed = box->geometry();
