@@ -1387,6 +1387,20 @@ private slots:
         QVERIFY(!rdp.errorLabel()->isHidden());
         QCOMPARE(rdp.errorLabel()->text(), u"This runbook has no step that can run on desk."_s);
         QCOMPARE(bench.coordinator->liveChanges().size(), 1);
+
+        // A pipeline that can't be decoded: Run does nothing at all, and says nothing.
+        QFile broken(bench.project.filePath(u"pipeline.json"_s));
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("{ not json");
+        broken.close();
+        bench.app->navigation().setSidebarSection(SidebarSection::sessions);
+        bench.app->navigation().setSelectedRunbookProjectId(std::nullopt);
+        RunbookRightPanelTab unreadable(web, services);
+        button(unreadable, u"runPill"_s)->click();
+        QVERIFY(unreadable.errorLabel()->isHidden());
+        QCOMPARE(bench.coordinator->liveChanges().size(), 1);
+        QCOMPARE(bench.app->navigation().sidebarSection(), SidebarSection::sessions);
+        QCOMPARE(bench.app->navigation().selectedRunbookProjectId(), std::nullopt);
     }
 
     // A click on the row (not its pill) opens the project in the workbench and starts nothing;

@@ -1,6 +1,7 @@
 #include "security/ui/HostTrustAlertPresenter.h"
 #include "TestRegistry.h"
 #include "security/ui/FingerprintCardView.h"
+#include "SaveShot.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -163,6 +164,34 @@ private slots:
             box->reject();
         });
         QVERIFY2(shown.join('\n').contains("\"<b>db1</b>"), qPrintable(shown.join('\n')));
+    }
+
+    // In the alert itself the card's disclosure grows the box by 44 downward and shrinks it
+    // back: the box's own sizing must not undo it.
+    void cardGrowsTheAlertDownward()
+    {
+        const auto trust = HostTrustManager::trustAlert(
+            "db1", {{"ED25519", "SHA256:e", "1"}, {"ECDSA", "SHA256:c", "2"}, {"RSA", "SHA256:r", "3"}},
+            EnvironmentID::dev);
+        QRect before, expanded, collapsed;
+        presenting(trust, [&](QMessageBox *box) {
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            auto *card = box->findChild<FingerprintCardView *>();
+            QVERIFY(card);
+            QTest::qWait(50);
+            before = box->geometry();
+            card->disclosureButton()->click();
+            QTest::qWait(50);
+            expanded = box->geometry();
+            test::saveShot(*box, "trust-alert-expanded");
+            card->disclosureButton()->click();
+            QTest::qWait(50);
+            collapsed = box->geometry();
+            box->reject();
+        });
+        QCOMPARE(expanded.top(), before.top());
+        QCOMPARE(expanded.height(), before.height() + 44);
+        QCOMPARE(collapsed.height(), before.height());
     }
 
     void decisionsMapToSshOptions()

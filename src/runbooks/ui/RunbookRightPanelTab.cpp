@@ -278,12 +278,10 @@ void RunbookRightPanelTab::runFirstGeneration(const Runbook &runbook)
 void RunbookRightPanelTab::runAgainstTarget(const RunbookProject &project)
 {
     WindowModel &app = *m_services.appState;
+    // A pipeline that can't be read or decoded makes Run do nothing: no message, no change.
     const auto pipeline = m_services.projects->loadPipeline(project);
-    if (!pipeline) {
-        m_error->setText(QStringLiteral("Couldn't read the runbook's pipeline: ") + pipeline.error().description());
-        m_error->show();
+    if (!pipeline)
         return;
-    }
     // Like every start, the run goes through a change the operator reviews in the workbench;
     // the change keeps this host as its target.
     const QSet<TargetIdent> selected{RunbookHostRunbooks::targetOf(m_host)};
