@@ -681,6 +681,19 @@ private slots:
         view.searchField()->setText(u"zzz"_s);
         QVERIFY(names().isEmpty());
         QVERIFY(shownText(view).contains(u"No charts match \"zzz\""_s));
+        // The line stays centred across the list, 40 below its top, as the table narrows.
+        const auto *noMatch = view.findChild<QLabel *>(u"HelmNoMatch"_s);
+        QVERIFY(noMatch);
+        const int wide = view.table()->viewport()->width();
+        view.resize(600, 400);
+        QTRY_VERIFY_WITH_TIMEOUT(view.table()->viewport()->width() < wide, viewHang);
+        QCOMPARE(noMatch->geometry(), QRect(0, 40, view.table()->viewport()->width(), noMatch->height()));
+        QCOMPARE(noMatch->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        view.resize(1000, 650);
+        QTRY_VERIFY_WITH_TIMEOUT(view.table()->viewport()->width() > wide, viewHang);
+        QCOMPARE(noMatch->geometry(), QRect(0, 40, view.table()->viewport()->width(), noMatch->height()));
+        saveShot(view, u"helm-catalog-no-match"_s);
+        view.resize(900, 400);
         view.searchField()->setText(u"  "_s);
         QCOMPARE(names().size(), 3);
         QVERIFY(!shownText(view).contains(u"No charts match"_s));

@@ -120,6 +120,7 @@ HelmCatalogView::HelmCatalogView(HelmCatalogService &catalog, K8sColumnLayout &l
     column->addWidget(m_table, 1);
     m_table->viewport()->installEventFilter(this);
 
+    m_noMatch->setObjectName(u"HelmNoMatch"_s);
     m_noMatch->setFont(helmParts::font(11));
     m_noMatch->setStyleSheet(u"color: #6E6E6E; background: transparent;"_s);
     m_noMatch->setAlignment(Qt::AlignHCenter);
@@ -264,8 +265,10 @@ void HelmCatalogView::probeWidths()
 bool HelmCatalogView::eventFilter(QObject *watched, QEvent *event)
 {
     // The header's tooltips say what a click on a title does.
-    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize) {
         m_body->setGeometry(m_table->viewport()->rect());
+        placeNoMatch();
+    }
     if (watched == m_table->header()->viewport() && event->type() == QEvent::Resize && isVisible())
         m_probes.width(u"header"_s, m_table->header()->width());
     if (watched == m_table->header()->viewport() && event->type() == QEvent::ToolTip) {
@@ -331,10 +334,16 @@ void HelmCatalogView::refreshBody()
     m_noMatch->setVisible(noMatch);
     if (noMatch) {
         m_noMatch->setText(u"No charts match \""_s + m_search->text() + u'"');
-        m_noMatch->setGeometry(0, 40, m_table->viewport()->width(), m_noMatch->sizeHint().height());
+        placeNoMatch();
     }
     // After every update of the table, a survey of the window as the update leaves it.
     m_probes.scheduleWindowReport(this, u"root"_s);
+}
+
+// Centred across the list as wide as it is now, 40 below its top.
+void HelmCatalogView::placeNoMatch()
+{
+    m_noMatch->setGeometry(0, 40, m_table->viewport()->width(), m_noMatch->sizeHint().height());
 }
 
 QString HelmCatalogView::countText() const

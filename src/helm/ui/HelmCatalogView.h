@@ -65,6 +65,7 @@ private:
     void applyFilters();
     void followLayoutSort();
     void refreshBody();
+    void placeNoMatch();
     // The widths the layout probes watch: the root's, the table column's and the header row's.
     void probeWidths();
 
