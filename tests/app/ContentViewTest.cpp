@@ -371,6 +371,71 @@ private slots:
         apptest::closeAllTabs(state);
     }
 
+    // A web interface chosen in the connectivity list shows its web tab in the sessions section,
+    // over a tunnel wizard that was open; a choice that names no open web tab changes nothing,
+    // and the choice itself stays.
+    void webUIChoiceShowsItsWebTab()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        Navigation &navigation = state.navigation();
+        const auto cleanup = qScopeGuard([&] {
+            navigation.setSelectedConnectivity(std::nullopt);
+            navigation.closeTunnelWizard();
+            navigation.setSidebarSection(SidebarSection::sessions);
+            apptest::closeAllTabs(state);
+        });
+        const QUuid web = state.openWebTab(QUrl(QStringLiteral("http://127.0.0.1:9/")), QStringLiteral("Grafana"));
+        apptest::openTerminalTab(state, apptest::localSession("shell"));
+        const std::optional<QUuid> terminal = state.tabs().selectedTabId();
+        QVERIFY(terminal && *terminal != web);
+        navigation.setSidebarSection(SidebarSection::tunnels);
+        navigation.openTunnelWizard(std::nullopt);
+
+        using Kind = ConnectivitySelection::Kind;
+        for (const ConnectivitySelection &ignored :
+             {ConnectivitySelection::kubernetesWebUI(*terminal), ConnectivitySelection::kubernetesWebUI(QUuid::createUuid()),
+              ConnectivitySelection{Kind::ssh, web}, ConnectivitySelection{Kind::kubernetes, web}}) {
+            navigation.setSelectedConnectivity(ignored);
+            QCOMPARE(navigation.sidebarSection(), SidebarSection::tunnels);
+            QCOMPARE(state.tabs().selectedTabId(), terminal);
+            QVERIFY(navigation.isShowingTunnelWizard());
+        }
+
+        navigation.setSelectedConnectivity(ConnectivitySelection::kubernetesWebUI(web));
+        QCOMPARE(navigation.sidebarSection(), SidebarSection::sessions);
+        QCOMPARE(state.tabs().selectedTabId(), std::optional(web));
+        QVERIFY(!navigation.isShowingTunnelWizard());
+        QCOMPARE(navigation.selectedConnectivity(), std::optional(ConnectivitySelection::kubernetesWebUI(web)));
+    }
+
+    // A request to reveal a saved tunnel shows it in the tunnels section in place of an open
+    // wizard, and is used up.
+    void tunnelRequestRevealsTheSavedTunnel()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        Navigation &navigation = state.navigation();
+        TunnelsStore &store = *state.services().tunnelsStore;
+        const QList<TunnelConfig> before = store.tunnels();
+        const auto restore = qScopeGuard([&] {
+            navigation.setSelectedConnectivity(std::nullopt);
+            navigation.setSidebarSection(SidebarSection::sessions);
+            store.setTunnels(before);
+        });
+        TunnelConfig tunnel;
+        tunnel.label = QStringLiteral("db");
+        store.setTunnels(before + QList<TunnelConfig>{tunnel});
+        navigation.openTunnelWizard(std::nullopt);
+        navigation.setSidebarSection(SidebarSection::history);
+        navigation.request(TunnelNavigation{tunnel.id});
+        QVERIFY(!navigation.isWaiting<TunnelNavigation>());
+        QCOMPARE(navigation.sidebarSection(), SidebarSection::tunnels);
+        QCOMPARE(navigation.selectedConnectivity(),
+                 std::optional(ConnectivitySelection{ConnectivitySelection::Kind::ssh, tunnel.id}));
+        QVERIFY(!navigation.isShowingTunnelWizard());
+    }
+
     // The workspace of an opened cluster is that cluster's: its overview counts the store's
     // objects, the sidebar's rows switch its page, and its tab's badge is the cluster's
     // environment.
