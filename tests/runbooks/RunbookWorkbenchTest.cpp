@@ -1388,7 +1388,7 @@ private slots:
         QCOMPARE(rdp.errorLabel()->text(), u"This runbook has no step that can run on desk."_s);
         QCOMPARE(bench.coordinator->liveChanges().size(), 1);
 
-        // A pipeline that can't be decoded: Run does nothing at all, and says nothing.
+        // A pipeline that can't be decoded: Run starts nothing and changes nothing, and says why.
         QFile broken(bench.project.filePath(u"pipeline.json"_s));
         QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
         broken.write("{ not json");
@@ -1397,7 +1397,9 @@ private slots:
         bench.app->navigation().setSelectedRunbookProjectId(std::nullopt);
         RunbookRightPanelTab unreadable(web, services);
         button(unreadable, u"runPill"_s)->click();
-        QVERIFY(unreadable.errorLabel()->isHidden());
+        QVERIFY(!unreadable.errorLabel()->isHidden());
+        QVERIFY2(unreadable.errorLabel()->text().startsWith(u"Couldn't read the runbook's pipeline: "_s),
+                 qPrintable(unreadable.errorLabel()->text()));
         QCOMPARE(bench.coordinator->liveChanges().size(), 1);
         QCOMPARE(bench.app->navigation().sidebarSection(), SidebarSection::sessions);
         QCOMPARE(bench.app->navigation().selectedRunbookProjectId(), std::nullopt);

@@ -278,10 +278,14 @@ void RunbookRightPanelTab::runFirstGeneration(const Runbook &runbook)
 void RunbookRightPanelTab::runAgainstTarget(const RunbookProject &project)
 {
     WindowModel &app = *m_services.appState;
-    // A pipeline that can't be read or decoded makes Run do nothing: no message, no change.
+    // A pipeline that can't be read or decoded starts nothing, and the tab says why: a Run that
+    // silently does nothing would read as a run that started.
     const auto pipeline = m_services.projects->loadPipeline(project);
-    if (!pipeline)
+    if (!pipeline) {
+        m_error->setText(QStringLiteral("Couldn't read the runbook's pipeline: ") + pipeline.error().description());
+        m_error->show();
         return;
+    }
     // Like every start, the run goes through a change the operator reviews in the workbench;
     // the change keeps this host as its target.
     const QSet<TargetIdent> selected{RunbookHostRunbooks::targetOf(m_host)};
