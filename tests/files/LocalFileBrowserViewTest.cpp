@@ -13,6 +13,7 @@
 #include "files/ui/LocalFileBrowserView.h"
 #include "files/ui/LocalFileTableModel.h"
 #include "files/ui/PathCrumb.h"
+#include "platform/ui/SystemFolderIcon.h"
 #include "files/ui/SFTPTransferConfirmationSheet.h"
 #include "platform/ui/ElidedLabel.h"
 #include "logging/AuditLogStore.h"
@@ -402,6 +403,13 @@ private slots:
         PathCrumb *ann = crumbs[1];
         PathCrumb *src = crumbs[2];
         QVERIFY(src->isCurrent() && !ann->isCurrent());
+        // Each crumb carries the desktop's own folder icon, 14 across.
+        const QIcon folder = systemFolderIcon();
+        QVERIFY(!folder.isNull());
+        for (PathCrumb *crumb : crumbs) {
+            QCOMPARE(crumb->iconSide(), 14);
+            QCOMPARE(crumb->icon().pixmap(14, 14).toImage(), folder.pixmap(14, 14).toImage());
+        }
         QCOMPARE(ann->sizeHint().height(), std::max(14, QFontMetrics(ann->font()).height()) + 2 * 4);
         QCOMPARE(src->font().weight(), QFont::DemiBold);
         QCOMPARE(ann->font().weight(), QFont::Normal);

@@ -992,6 +992,41 @@ private slots:
         QCOMPARE(made(), 97);
     }
 
+    // The card sits 100 below the top, 560 wide and centred, over a black dimming at 32 %;
+    // the rule under the search row is half a point, not a full pixel of the line colour.
+    void quickOpenCardLook()
+    {
+        ThreeStepProject p;
+        AppStateHarness harness;
+        auto app = harness.make();
+        RunbookWorkspaceState workspace;
+        QWidget host;
+        QPalette light = host.palette();
+        light.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+        host.setPalette(light);
+        host.setAutoFillBackground(true);
+        host.resize(1000, 650);
+        RunbookQuickOpen palette(workspace, app->navigation(), p.store, &host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        workspace.setQuickOpenVisible(true);
+        QTRY_VERIFY(!palette.graphicsEffect()); // faded in
+        QWidget *card = palette.findChild<QWidget *>(u"quickOpenCard"_s);
+        QVERIFY(card);
+        QCOMPARE(card->geometry().topLeft(), QPoint(220, 100));
+        QCOMPARE(card->width(), 560);
+        const QImage picture = host.grab().toImage();
+        saveShot(host, u"runbook-quick-open-card"_s);
+        QCOMPARE(picture.pixelColor(10, 10), QColor(163, 163, 163)); // #F0F0F0 under black at 82/255
+        QWidget *rule = palette.findChild<QWidget *>(u"quickOpenHairline"_s);
+        QVERIFY(rule);
+        const QPoint at = rule->mapTo(&host, QPoint(rule->width() / 2, 0));
+        const QColor line(0x34, 0x37, 0x3F), background(0x19, 0x1A, 0x1B);
+        const QColor drawn = picture.pixelColor(at);
+        QVERIFY2(drawn != line && drawn.red() > background.red() && drawn.red() < line.red(),
+                 qPrintable(drawn.name()));
+    }
+
     // The frame's status bar follows the open project and its runs; Ctrl+P brings up
     // the palette, which finds a step of another project and opens it there.
     void workbenchFrame()

@@ -101,13 +101,13 @@ void fillCrumbBar(const CrumbBar &crumbs, const QList<CrumbEntry> &entries, cons
     }
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const bool current = i == entries.size() - 1;
-        auto *crumb = new PathCrumb(entries[i].title,
-                                    entries[i].symbol.isEmpty()
-                                        ? QIcon()
-                                        : Symbols::icon(entries[i].symbol, entries[i].symbolColour.isValid()
-                                                                               ? entries[i].symbolColour
-                                                                               : symbolColour),
-                                    current, crumbs.row,
+        const QIcon icon = !entries[i].icon.isNull() ? entries[i].icon
+                           : entries[i].symbol.isEmpty()
+                               ? QIcon()
+                               : Symbols::icon(entries[i].symbol, entries[i].symbolColour.isValid()
+                                                                      ? entries[i].symbolColour
+                                                                      : symbolColour);
+        auto *crumb = new PathCrumb(entries[i].title, icon, current, crumbs.row,
                                     entries[i].symbolSide > 0 ? entries[i].symbolSide : PathCrumb::defaultIconSide);
         crumb->setToolTip(entries[i].path);
         QObject::connect(crumb, &PathCrumb::clicked, crumb, [onClick, path = entries[i].path] { onClick(path); });

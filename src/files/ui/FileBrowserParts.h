@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QList>
 #include <QPointF>
 #include <QString>
@@ -51,6 +52,7 @@ struct CrumbEntry {
     QString symbol; // none when empty
     QColor symbolColour = QColor(); // the bar's own when not given
     int symbolSide = 0;             // the crumbs' usual side when not given
+    QIcon icon;                     // drawn as it is, in place of the symbol, when set
 };
 // Replaces the crumbs; the last is the current folder. A click hands the crumb's path on.
 void fillCrumbBar(const CrumbBar &crumbs, const QList<CrumbEntry> &entries, const QColor &symbolColour,

@@ -11,6 +11,7 @@
 #include "platform/ui/FittedLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/Symbols.h"
+#include "platform/ui/SystemFolderIcon.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -237,8 +238,9 @@ QWidget *LocalFileBrowserView::makeBreadcrumbs()
 void LocalFileBrowserView::rebuildCrumbs()
 {
     QList<CrumbEntry> entries;
+    const QIcon folder = systemFolderIcon();
     for (const Crumb &crumb : crumbsFor(m_browser.currentPath(), m_browser.rootPath()))
-        entries.append({crumb.title, crumb.path, u"folder.fill"_s});
+        entries.append({crumb.title, crumb.path, folder.isNull() ? u"folder.fill"_s : QString(), {}, 0, folder});
     fillCrumbBar(m_crumbs, entries, QColor(0x64, 0xB5, 0xF6), [this](const QString &path) {
         setFilterText({});
         m_browser.navigate(path);

@@ -16,12 +16,12 @@
 #include "runbooks/ui/StatusDot.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "platform/ui/Symbols.h"
+#include "platform/ui/SystemFolderIcon.h"
 #include "runbooks/workbench/RunStatusStyle.h"
 #include "runbooks/workbench/RunbookRunRows.h"
 
 #include <QDragEnterEvent>
 #include <QFileDialog>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -124,7 +124,7 @@ QWidget *indent(int width, QWidget *parent)
 // The desktop's own folder icon where its theme has one.
 QLabel *folderIcon(QWidget *parent)
 {
-    const QIcon themed = QFileIconProvider().icon(QFileIconProvider::Folder);
+    const QIcon themed = systemFolderIcon();
     if (themed.isNull())
         return P::symbol(QStringLiteral("folder.fill"), P::hex(QStringLiteral("#6CA0DC")), 20, parent);
     auto *label = new QLabel(parent);

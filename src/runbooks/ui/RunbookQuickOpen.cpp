@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookQuickOpen.h"
 
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/HairlineRule.h"
 #include "window/Navigation.h"
 #include "runbooks/store/RunbookProjectStore.h"
 #include "runbooks/ui/PickerKeys.h"
@@ -62,7 +63,9 @@ RunbookQuickOpen::RunbookQuickOpen(RunbookWorkspaceState &workspace, Navigation 
     });
     searchRow->addWidget(m_search, 1);
     column->addLayout(searchRow);
-    column->addWidget(RunViewParts::hairline(Qt::Horizontal, m_card));
+    auto *rule = new HairlineRule(P::line, m_card);
+    rule->setObjectName(QStringLiteral("quickOpenHairline"));
+    column->addWidget(rule);
     m_list = new QScrollArea(m_card);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setWidgetResizable(true);

@@ -356,8 +356,8 @@ void SFTPBrowserView::rebuildCrumbs()
 {
     QList<CrumbEntry> entries;
     for (const Breadcrumb &crumb : breadcrumbTrail(m_browser->currentPath()))
-        entries.append(entries.isEmpty() ? CrumbEntry{crumb.title, crumb.path, u"externaldrive.fill"_s, actionBlue, 12}
-                                         : CrumbEntry{crumb.title, crumb.path, u"folder.fill"_s, folderBlue});
+        entries.append(entries.isEmpty() ? CrumbEntry{crumb.title, crumb.path, u"externaldrive.fill"_s, actionBlue, 12, {}}
+                                         : CrumbEntry{crumb.title, crumb.path, u"folder.fill"_s, folderBlue, 0, {}});
     fillCrumbBar(m_crumbs, entries, folderBlue, [this](const QString &path) { navigate(path); });
 }
 
