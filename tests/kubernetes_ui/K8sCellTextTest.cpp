@@ -201,6 +201,45 @@ private slots:
         QVERIFY(cells.shapedCount() <= K8sCellPainter::shapedLimit);
         QVERIFY(cells.shapedCount() > 0);
     }
+
+    // A wrapping cell (a cron job's schedule) runs a long text on to a second line inside the
+    // row rather than cutting it; a text that fits is drawn as any other cell's.
+    void wrappingCellTakesMoreLines()
+    {
+        const K8sCellPainter cells(QApplication::font());
+        K8sCellStyle oneLine{0xFFC4CAD4, 100, 105, K8sCellStyle::regular, false, false};
+        K8sCellStyle wrapping = oneLine;
+        wrapping.wraps = true;
+        const QRect rect(6, 0, 110, 36);
+        const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+        // The bands of pixel rows with ink, and whether any ink lies outside the cell.
+        const auto bands = [&](const QImage &image) {
+            int count = 0;
+            bool inked = false;
+            for (int y = 0; y < image.height(); ++y) {
+                bool row = false;
+                for (int x = 0; x < image.width() && !row; ++x)
+                    row = image.pixelColor(x, y) != QColor(0x25, 0x25, 0x25);
+                if (row && !inked)
+                    ++count;
+                inked = row;
+            }
+            return count;
+        };
+        const QString schedule = QStringLiteral("CRON_TZ=Europe/Berlin 0 3 * * 1-5");
+        QCOMPARE(bands(drawnByTheCells(cells, rect, schedule, oneLine, left)), 1);
+        const QImage wrapped = drawnByTheCells(cells, rect, schedule, wrapping, left);
+        QCOMPARE(bands(wrapped), 2);
+        // Nothing past the cell's edges, however long the text.
+        const QImage longest = drawnByTheCells(cells, rect, schedule + u' ' + schedule + u' ' + schedule, wrapping, left);
+        for (int y = 0; y < longest.height(); ++y)
+            for (int x = 0; x < longest.width(); ++x)
+                if (x < origin.x() + rect.left() - 1 || x > origin.x() + rect.right() + 1
+                    || y < origin.y() + rect.top() - 1 || y > origin.y() + rect.bottom() + 1)
+                    QCOMPARE(longest.pixelColor(x, y), QColor(0x25, 0x25, 0x25));
+        const QString fits = QStringLiteral("*/5 * * * *");
+        QCOMPARE(drawnByTheCells(cells, rect, fits, wrapping, left), drawnByThePainter(cells, rect, fits, oneLine, left));
+    }
 };
 
 OBRE_TEST(K8sCellTextTest)

@@ -4,6 +4,7 @@
 #include "kubernetes/metrics/KubernetesMetricsEngine.h"
 #include "kubernetes/models/ClusterRole.h"
 #include "kubernetes/models/ClusterRoleBinding.h"
+#include "kubernetes/models/CronJob.h"
 #include "kubernetes/models/DaemonSet.h"
 #include "kubernetes/models/HelmRelease.h"
 #include "kubernetes/models/HorizontalPodAutoscaler.h"
@@ -253,6 +254,9 @@ private slots:
         QCOMPARE(suspended.texts.at(columnOf(K8sResource::cronJobs, "active")), "\u2014");
         const K8sRow running = rowOf<kube::CronJob>(K8sResource::cronJobs, R"({"spec":{"suspend":false},"status":{"active":[{},{}]}})");
         QCOMPARE(running.texts.at(columnOf(K8sResource::cronJobs, "active")), "2");
+        // A long schedule is shown whole, over more lines; a name stays on one.
+        QVERIFY(running.styles.at(columnOf(K8sResource::cronJobs, "schedule")).wraps);
+        QVERIFY(!running.styles.at(columnOf(K8sResource::cronJobs, "name")).wraps);
         const K8sRow fresh = rowOf<kube::Job>(K8sResource::jobs, R"({})");
         QCOMPARE(fresh.statusColor, "#34C759");
         QCOMPARE(hex(fresh.styles.at(columnOf(K8sResource::jobs, "failed")).color), "#C4CAD4");
@@ -1366,7 +1370,16 @@ private slots:
                 decoded<kube::StorageClass>(
                     R"({"metadata":{"name":"fast","uid":"s2"},"provisioner":"ebs.csi.aws.com",)"
                     R"("volumeBindingMode":"WaitForFirstConsumer"})")});
-        for (const K8sResource resource : {K8sResource::applications, K8sResource::storageClasses}) {
+        // Cron jobs: a long schedule runs on to a second line.
+        f.store.mergeListing(
+            f.record.id,
+            QList<kube::CronJob>{
+                decoded<kube::CronJob>(R"({"metadata":{"name":"nightly-report","namespace":"shop","uid":"c1"},)"
+                                       R"("spec":{"schedule":"CRON_TZ=Europe/Berlin 0 3 * * 1-5"}})"),
+                decoded<kube::CronJob>(R"({"metadata":{"name":"cleanup","namespace":"shop","uid":"c2"},)"
+                                       R"("spec":{"schedule":"*/5 * * * *","suspend":true}})")});
+        for (const K8sResource resource :
+             {K8sResource::applications, K8sResource::storageClasses, K8sResource::cronJobs}) {
             const K8sKindTable &kind = *K8sKindRegistry::shared().table(resource);
             K8sColumnLayout layout(kind.layoutKey, kind.columns, settings);
             K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);

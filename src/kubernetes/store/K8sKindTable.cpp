@@ -73,7 +73,7 @@ void shareStyles(K8sRow &row)
     size_t seed = 0;
     for (const K8sCellStyle &style : row.styles)
         seed = qHashMulti(seed, style.color, style.opacity, style.size, int(style.weight), style.isLink,
-                          style.elideMiddle);
+                          style.elideMiddle, style.wraps);
     if (const auto it = kept.constFind(seed); it != kept.cend()) {
         if (*it == row.styles)
             row.styles = *it;

@@ -22,6 +22,9 @@ struct K8sCellStyle {
     bool isLink = false;
     // A text too long for its cell loses its middle rather than its end (hosts, addresses).
     bool elideMiddle = false;
+    // A text too long for one line runs on to the next, broken between words, for as many
+    // lines as the row holds; the rest is cut at the last of them (a cron job's schedule).
+    bool wraps = false;
 
     friend bool operator==(const K8sCellStyle &, const K8sCellStyle &) = default;
 };

@@ -113,6 +113,10 @@ void K8sCellPainter::drawText(QPainter &painter, const QRect &rect, const QStrin
     const Type &used = type(style.size, style.weight);
     painter.setFont(used.font);
     painter.setPen(colorOf(style.color, style.opacity));
+    if (style.wraps && !rect.isEmpty() && used.metrics.horizontalAdvance(text) > rect.width()) {
+        drawWrapped(painter, rect, text, used, alignment);
+        return;
+    }
     if (breaksLines(text) || rect.isEmpty()) {
         const bool fits = used.metrics.horizontalAdvance(text) <= rect.width();
         painter.drawText(rect, int(alignment),
@@ -130,6 +134,41 @@ void K8sCellPainter::drawText(QPainter &painter, const QRect &rect, const QStrin
         return;
     }
     painter.drawStaticText(rect.topLeft() + cell.offset, cell.text);
+}
+
+void K8sCellPainter::drawWrapped(QPainter &painter, const QRect &rect, const QString &text, const Type &used,
+                                 Qt::Alignment alignment) const
+{
+    // The lines the cell's height holds (at least one), the block centred in it as one line is.
+    const int most = std::max(1, int(rect.height() / used.metrics.lineSpacing()));
+    QTextLayout layout(text, used.font);
+    QTextOption option(alignment & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QList<std::pair<int, int>> lines; // start and length of each shown line
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(rect.width());
+        if (lines.size() == most) {
+            // More than the cell holds: the last shown line takes the rest, cut at its end.
+            lines.last().second = int(text.size()) - lines.last().first;
+            break;
+        }
+        lines.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    const int height = int(lines.size()) * used.metrics.lineSpacing();
+    int y = rect.top() + (rect.height() - height) / 2;
+    painter.save();
+    painter.setClipRect(rect, Qt::IntersectClip);
+    for (qsizetype i = 0; i < lines.size(); ++i, y += used.metrics.lineSpacing()) {
+        QString piece = text.mid(lines[i].first, lines[i].second);
+        piece = i + 1 == lines.size() ? used.metrics.elidedText(piece.trimmed(), Qt::ElideRight, rect.width())
+                                      : piece.trimmed();
+        painter.drawText(QRect(rect.left(), y, rect.width(), used.metrics.lineSpacing()),
+                         int((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter), piece);
+    }
+    painter.restore();
 }
 
 const K8sCellPainter::Shaped &K8sCellPainter::shaped(const QString &text, const QSize &size, int typeKey,

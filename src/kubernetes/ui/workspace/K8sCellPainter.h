@@ -79,6 +79,10 @@ private:
     const Shaped &shaped(const QString &text, const QSize &size, int typeKey, const Type &used,
                          Qt::Alignment alignment, bool elideMiddle) const;
 
+    // A text of a wrapping cell wider than the cell, on as many lines as the cell's height holds.
+    void drawWrapped(QPainter &painter, const QRect &rect, const QString &text, const Type &used,
+                     Qt::Alignment alignment) const;
+
     qreal layoutRuns(QPainter *painter, const QRect &rect, const QList<K8sCellRun> &runs, const K8sCellStyle &style,
                      qreal start, QList<QPair<qreal, qreal>> *spans) const;
     qreal runsStart(const QRect &rect, const QList<K8sCellRun> &runs, const K8sCellStyle &style,
