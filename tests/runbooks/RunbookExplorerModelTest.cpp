@@ -106,6 +106,22 @@ private slots:
         QCOMPARE(RunbookExplorerModel::emptyListText(u" "_s), u"No runbooks match the filter."_s);
     }
 
+    // Case is ignored as the user's language reads it: a sharp s and "SS" are the same letters,
+    // in the name and in the description.
+    void filterIgnoresCaseWithFullCaseMapping()
+    {
+        create(u"Straße proxy"_s, QString(), {});
+        create(u"Rotate logs"_s, u"on the GROSS hosts"_s, {});
+        const auto shown = [this](const QString &filter) {
+            QStringList names;
+            for (const auto &project : m_model->filteredProjects(filter))
+                names << project.metadata.name;
+            return names;
+        };
+        QCOMPARE(shown(u"STRASSE"_s), QStringList{u"Straße proxy"_s});
+        QCOMPARE(shown(u"groß"_s), QStringList{u"Rotate logs"_s});
+    }
+
     void stepEditsAreSavedAtOnce()
     {
         m_model->renameStep(step(0).id, u"  verify  "_s);

@@ -1,9 +1,8 @@
 #include "monitoring/workspace/MonitoringWorkspaceRules.h"
 
+#include "core/LocalizedSearch.h"
 #include "monitoring/HostRuntimeMetrics.h"
 #include "monitoring/MonitoringWidgetRules.h"
-
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -36,12 +35,7 @@ MonitoringSection shownMonitoringSection(MonitoringSection stored, const QList<M
 
 bool matchesMonitoringSearch(const QString &text, const QString &search)
 {
-    if (search.isEmpty())
-        return true;
-    // Upper-cased by the user's language first, so that letters which only match through a
-    // full case mapping (a German sharp s against "SS") are found as the user reads them.
-    const QLocale locale;
-    return locale.toUpper(text).contains(locale.toUpper(search), Qt::CaseInsensitive);
+    return localizedCaseInsensitiveContains(text, search);
 }
 
 bool isMonitoredHost(const Session &session)

@@ -697,6 +697,9 @@ QCoro::Task<RunbookExecution> RunbookExecutorV2::run(RunbookRunRequest request,
     const qint64 failureLimit = std::max<qint64>(1, policy.maxFailures);
     if (policy.kind == RunbookRunPolicy::Kind::rolling) {
         // Batch after batch: each waits for the one before, its pause, and the failure count.
+        // The pause and the failure limit the user set are kept for safety: a rollout that
+        // goes on to every host past its failure limit, with no pause to see the failures,
+        // can take the whole fleet down with it.
         while (next < count) {
             const qsizetype batchEnd = std::min(count, next + width);
             while (next < batchEnd)
@@ -793,6 +796,8 @@ QCoro::Task<RunbookTargetResult> RunbookExecutorV2::runTarget(const RunbookRunRe
     for (const Lane::Sent &sent : std::as_const(lane.ahead))
         m_running.removeAll(sent.handle);
     lane.ahead.clear();
+    // The rollback the pipeline asks for runs on a failed target, for safety: a host left
+    // half changed is worse than one the user's own rollback steps restored.
     const QList<RunbookPipelineStep> rollback = request.pipeline.rollback.value_or(QList<RunbookPipelineStep>{});
     if (status == RunbookRunStatus::failed && request.pipeline.rollbackOnFailure && !m_cancelled) {
         for (qsizetype index = 0; index < rollback.size() && !m_cancelled; ++index) {

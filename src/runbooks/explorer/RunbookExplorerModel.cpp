@@ -2,6 +2,7 @@
 
 #include "core/BackgroundPool.h"
 #include "core/BlankText.h"
+#include "core/LocalizedSearch.h"
 
 #include "runbooks/execution/RunbookChangeCoordinator.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
@@ -127,8 +128,8 @@ QList<RunbookProject> RunbookExplorerModel::filteredProjects(const QString &filt
         return m_store.projects();
     QList<RunbookProject> shown;
     for (const RunbookProject &project : m_store.projects())
-        if (project.metadata.name.contains(text, Qt::CaseInsensitive) ||
-            project.metadata.description.contains(text, Qt::CaseInsensitive))
+        if (localizedCaseInsensitiveContains(project.metadata.name, text) ||
+            localizedCaseInsensitiveContains(project.metadata.description, text))
             shown << project;
     return shown;
 }
