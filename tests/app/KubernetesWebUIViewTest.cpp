@@ -20,6 +20,7 @@
 
 #include <QFontInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTcpServer>
@@ -297,8 +298,18 @@ private slots:
         });
         QVERIFY(second.listen());
         m_cluster.ingressExposure = IngressExposure{{}, second.port(), {}, {}};
+        const QPointer<QWebEngineView> firstHost = shown->webView();
         QVERIFY(m_sessions->reconnect(*tab));
         QTRY_COMPARE_WITH_TIMEOUT(shown->webView()->page()->title(), QStringLiteral("Again"), webUIDeadlineMs);
+        // Each ready address is shown by a view made for it.
+        QVERIFY(firstHost.isNull());
+
+        // Also when the tab goes from one ready address straight to another.
+        m_cluster.ingressExposure = IngressExposure{{}, server.port(), {}, {}};
+        const QPointer<QWebEngineView> secondHost = shown->webView();
+        QVERIFY(m_sessions->open(m_ingresses.first(), m_cluster.id, false, *tab));
+        QTRY_COMPARE_WITH_TIMEOUT(shown->webView()->page()->title(), QStringLiteral("Argo"), webUIDeadlineMs);
+        QVERIFY(secondHost.isNull());
     }
 
     // An ingress that answers with an error status has answered: its page shows, and the
