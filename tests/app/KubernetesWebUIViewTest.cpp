@@ -9,6 +9,7 @@
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/LocalPortAllocator.h"
+#include "platform/ui/ProgressArc.h"
 #include "web/OBRETLSProxyManager.h"
 #include "web/TLSFailureInfo.h"
 #include "web/TrustedCertificateStore.h"
@@ -359,8 +360,11 @@ private slots:
         QVERIFY(failed.retryButton() && !failed.fallbackButton());
         K8sWebUIContentLayer probing(tab, WebUIReadiness{R::probing, {}, {}}, false, *m_sessions);
         QCOMPARE(probing.title(), QStringLiteral("Verifying connectivity…"));
+        const auto *spinner = probing.findChild<ProgressArc *>();
+        QVERIFY(spinner);
+        QCOMPARE(spinner->size(), QSize(28, 28));
         for (auto *panel : {&stopped, &failed, &probing}) {
-            panel->resize(900, 420);
+            panel->resize(1000, 650);
             panel->show();
         }
         QTest::qWait(100);
