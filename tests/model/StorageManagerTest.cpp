@@ -250,6 +250,24 @@ private slots:
             QCOMPARE(readAll(folder() + '/' + name), sameContent ? original : QByteArray("another file"));
     }
 
+    // A configuration that exists but cannot be read (here a folder under its name) is neither
+    // copied nor replaced: the failure says why, and nothing on disk changes.
+    void fileThatCannotBeReadIsLeftAlone()
+    {
+        QVERIFY(QDir().mkpath(configPath()));
+        ConsoleCapture console;
+        const auto loaded = manager().load();
+        const auto *failure = std::get_if<StorageLoadFailure>(&loaded);
+        QVERIFY(failure);
+        QVERIFY2(failure->message.startsWith("Failed to read config file: ") && failure->message.size() > 28,
+                 qPrintable(failure->message));
+        QVERIFY(!failure->backupPath);
+        QCOMPARE(console.lines(), QStringList{"Error: " + failure->message});
+        QVERIFY(QFileInfo(configPath()).isDir());
+        QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"obre_config.json"});
+    }
+
     void folderMissingIsNoFile()
     {
         QVERIFY(!QFileInfo::exists(folder()));
