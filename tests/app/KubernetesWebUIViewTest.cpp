@@ -9,6 +9,7 @@
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/LocalPortAllocator.h"
+#include "platform/ui/ProgressArc.h"
 #include "web/OBRETLSProxyManager.h"
 #include "web/TLSFailureInfo.h"
 #include "web/TrustedCertificateStore.h"
@@ -20,6 +21,7 @@
 
 #include <QFontInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTcpServer>
@@ -297,8 +299,18 @@ private slots:
         });
         QVERIFY(second.listen());
         m_cluster.ingressExposure = IngressExposure{{}, second.port(), {}, {}};
+        const QPointer<QWebEngineView> firstHost = shown->webView();
         QVERIFY(m_sessions->reconnect(*tab));
         QTRY_COMPARE_WITH_TIMEOUT(shown->webView()->page()->title(), QStringLiteral("Again"), webUIDeadlineMs);
+        // Each ready address is shown by a view made for it.
+        QVERIFY(firstHost.isNull());
+
+        // Also when the tab goes from one ready address straight to another.
+        m_cluster.ingressExposure = IngressExposure{{}, server.port(), {}, {}};
+        const QPointer<QWebEngineView> secondHost = shown->webView();
+        QVERIFY(m_sessions->open(m_ingresses.first(), m_cluster.id, false, *tab));
+        QTRY_COMPARE_WITH_TIMEOUT(shown->webView()->page()->title(), QStringLiteral("Argo"), webUIDeadlineMs);
+        QVERIFY(secondHost.isNull());
     }
 
     // An ingress that answers with an error status has answered: its page shows, and the
@@ -348,8 +360,11 @@ private slots:
         QVERIFY(failed.retryButton() && !failed.fallbackButton());
         K8sWebUIContentLayer probing(tab, WebUIReadiness{R::probing, {}, {}}, false, *m_sessions);
         QCOMPARE(probing.title(), QStringLiteral("Verifying connectivity…"));
+        const auto *spinner = probing.findChild<ProgressArc *>();
+        QVERIFY(spinner);
+        QCOMPARE(spinner->size(), QSize(28, 28));
         for (auto *panel : {&stopped, &failed, &probing}) {
-            panel->resize(900, 420);
+            panel->resize(1000, 650);
             panel->show();
         }
         QTest::qWait(100);

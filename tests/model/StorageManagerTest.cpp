@@ -250,6 +250,52 @@ private slots:
             QCOMPARE(readAll(folder() + '/' + name), sameContent ? original : QByteArray("another file"));
     }
 
+    // The copy is made but the empty configuration cannot take the file's place: the file
+    // stays as it was, beside its copy, and the warning says why.
+    void replacementThatCannotBeWrittenLeavesTheFile()
+    {
+        placeConfig("not json");
+        ConsoleCapture console;
+        // Room for the copy of the 8 bytes, not for the empty configuration (EFBIG).
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = 16;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const auto loaded = manager().load();
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+
+        const auto *failure = std::get_if<StorageLoadFailure>(&loaded);
+        QVERIFY(failure);
+        QVERIFY(failure->backupPath);
+        QCOMPARE(readAll(*failure->backupPath), QByteArray("not json"));
+        QCOMPARE(readAll(configPath()), QByteArray("not json"));
+        const QStringList warnings = console.lines().filter(QRegularExpression("^Warning: "));
+        QCOMPARE(warnings.size(), 2);
+        QCOMPARE(warnings[0], "Warning: Corrupt config backed up to: " + QFileInfo(*failure->backupPath).fileName());
+        QVERIFY2(warnings[1].startsWith("Warning: Could not write replacement empty config: "), qPrintable(warnings[1]));
+    }
+
+    // A configuration that exists but cannot be read (here a folder under its name) is neither
+    // copied nor replaced: the failure says why, and nothing on disk changes.
+    void fileThatCannotBeReadIsLeftAlone()
+    {
+        QVERIFY(QDir().mkpath(configPath()));
+        ConsoleCapture console;
+        const auto loaded = manager().load();
+        const auto *failure = std::get_if<StorageLoadFailure>(&loaded);
+        QVERIFY(failure);
+        QVERIFY2(failure->message.startsWith("Failed to read config file: ") && failure->message.size() > 28,
+                 qPrintable(failure->message));
+        QVERIFY(!failure->backupPath);
+        QCOMPARE(console.lines(), QStringList{"Error: " + failure->message});
+        QVERIFY(QFileInfo(configPath()).isDir());
+        QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"obre_config.json"});
+    }
+
     void folderMissingIsNoFile()
     {
         QVERIFY(!QFileInfo::exists(folder()));

@@ -1,11 +1,11 @@
 #include "web/ui/K8sWebUIContentLayer.h"
 
 #include "kubernetes/webui/access/KubernetesWebUISessions.h"
+#include "platform/ui/ProgressArc.h"
 #include "platform/ui/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -121,10 +121,8 @@ K8sWebUIContentLayer::K8sWebUIContentLayer(const QUuid &tabId, const WebUIReadin
         }
     } else {
         column->setSpacing(12);
-        auto *progress = new QProgressBar(this);
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setFixedSize(144, 6);
+        // The usual spinner at nine tenths of its size.
+        auto *progress = new ProgressArc(28, 22, QColor(0xA0, 0xA0, 0xA0), 80, this);
         auto *centred = new QHBoxLayout;
         centred->addStretch(1);
         centred->addWidget(progress);

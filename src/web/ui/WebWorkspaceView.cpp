@@ -205,7 +205,8 @@ void WebWorkspaceView::rebuildContent()
         if (address)
             host.loadIfNeeded(*address);
     };
-    if (m_content && panel == m_panelTitle && !kubernetesPanel) {
+    const bool readyAddressMoved = panel.isEmpty() && m_webView && m_state->kubernetesContext() && address != m_hostAddress;
+    if (m_content && panel == m_panelTitle && !kubernetesPanel && !readyAddressMoved) {
         if (panel.isEmpty() && m_host && m_webView) {
             m_host->update(*m_webView);
             followReadyAddress(*m_host);
@@ -232,6 +233,7 @@ void WebWorkspaceView::rebuildContent()
         WebPageHost &host = WebPageHost::attach(*m_state, m_trustStore, *m_services.tlsProxies, *m_webView,
                                                 address.value_or(QUrl()));
         m_host = &host;
+        m_hostAddress = address;
         m_content = m_webView;
         QObject::disconnect(m_loadWatch);
         if (m_services.webUI && m_state->kubernetesContext())

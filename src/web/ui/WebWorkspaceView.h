@@ -101,6 +101,8 @@ private:
     QPointer<WebPageHost> m_host;
     QWidget *m_content = nullptr;
     QWebEngineView *m_webView = nullptr;
+    // The ready address the cluster web UI's view was made for: another one is shown in a new view.
+    std::optional<QUrl> m_hostAddress;
     KubernetesWebUIChrome *m_chrome = nullptr;
     QMetaObject::Connection m_loadWatch;
     // Holds the content below the cluster strip; the certificate warning covers only this.
