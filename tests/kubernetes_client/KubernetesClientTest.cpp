@@ -129,6 +129,26 @@ private slots:
         QVERIFY(debugLogMentions("\u2717 DECODE FAILED  /version\n  type   : VersionResponse"));
     }
 
+    // The probe names the client's kind of credentials and whether it has a session; a client
+    // without one logs its request line and sends nothing.
+    void versionProbeSaysWhetherTheClientCanSend()
+    {
+        K8sDebugLog::shared().clear();
+        K8sServerFixture fixture;
+        QVERIFY(run(fixture.client()->serverVersion()));
+        QVERIFY(debugLogMentions("[K8sProbe] serverVersion() authKind=bearerToken(static) sessionReady=true"));
+
+        K8sDebugLog::shared().clear();
+        KubernetesConnectionParams remote;
+        remote.serverURL = QUrl("http://cluster.example.org:8080");
+        remote.auth = {KubernetesAuth::BearerToken{"static-token"}};
+        KubernetesAPIClient refused(remote);
+        QVERIFY(!run(refused.serverVersion()));
+        QVERIFY(debugLogMentions("[K8sProbe] serverVersion() authKind=bearerToken(static) sessionReady=false"));
+        QVERIFY(debugLogMentions("→ GET http://cluster.example.org:8080/version"));
+        QVERIFY(!debugLogMentions("← HTTP"));
+    }
+
     // A request that runs past its whole-transfer time fails as a transfer error, though the
     // server is still busy answering; the next request has its own time.
     void requestsEndAtTheirWholeTransferTime()

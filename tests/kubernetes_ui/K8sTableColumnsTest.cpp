@@ -27,6 +27,9 @@
 #include "kubernetes/models/Secret.h"
 #include "kubernetes/models/StorageClass.h"
 #include "kubernetes/models/PriorityClass.h"
+#include "kubernetes/models/PodDisruptionBudget.h"
+#include "kubernetes/models/ReplicationController.h"
+#include "kubernetes/models/ResourceQuota.h"
 #include "kubernetes/models/ValidatingWebhookConfiguration.h"
 #include "kubernetes/models/ReplicaSet.h"
 #include "kubernetes/models/Role.h"
@@ -196,6 +199,13 @@ QStringList sortedNames(K8sResource resource, const QByteArray &objects, const Q
     case K8sResource::clusterRoles: rows = kindRows<kube::ClusterRole>(resource, objects); break;
     case K8sResource::roleBindings: rows = kindRows<kube::RoleBinding>(resource, objects); break;
     case K8sResource::clusterRoleBindings: rows = kindRows<kube::ClusterRoleBinding>(resource, objects); break;
+    case K8sResource::hpas: rows = kindRows<kube::HorizontalPodAutoscaler>(resource, objects); break;
+    case K8sResource::pdbs: rows = kindRows<kube::PodDisruptionBudget>(resource, objects); break;
+    case K8sResource::resourceQuotas: rows = kindRows<kube::ResourceQuota>(resource, objects); break;
+    case K8sResource::limitRanges: rows = kindRows<kube::LimitRange>(resource, objects); break;
+    case K8sResource::replicationControllers:
+        rows = kindRows<kube::ReplicationController>(resource, objects);
+        break;
     default: qFatal("no rows for the kind");
     }
     return sortedRowNames(resource, rows, columnId, ascending);
@@ -688,6 +698,31 @@ private slots:
         QTest::newRow("helm releases") << int(K8sResource::helmReleases) << "helm"
                                        << "namespace NAMESPACE 110 60, chart CHART 130 80, status STATUS 80 55, "
                                           "revision REVISION 64 50, updated UPDATED 80 55";
+        QTest::newRow("autoscalers") << int(K8sResource::hpas) << "hpas"
+                                     << "namespace NAMESPACE 110 60, target TARGET 200 100, replicas REPLICAS 110 80, "
+                                        "cpuTarget CPU_TGT 70 56, memTarget MEM_TGT 70 56, "
+                                        "cpuCurrent CPU_NOW 70 56 unsorted, memCurrent MEM_NOW 70 56 unsorted, "
+                                        "scaling SCALING 92 70 unsorted, age AGE 60 40";
+        QTest::newRow("disruption budgets")
+            << int(K8sResource::pdbs) << "pdbs"
+            << "namespace NAMESPACE 110 60, minAvail MIN_AVAIL 80 60 unsorted, maxUnavail MAX_UNAVAIL 90 70 unsorted, "
+               "healthy HEALTHY 84 60, allowed ALLOWED 70 56, selector SELECTOR 220 100, "
+               "status STATUS 110 70 unsorted, age AGE 60 40";
+        QTest::newRow("resource quotas")
+            << int(K8sResource::resourceQuotas) << "resourcequotas"
+            << "namespace NAMESPACE 110 60, cpuReq CPU_REQ 110 80 unsorted, cpuLim CPU_LIM 110 80 unsorted, "
+               "memReq MEM_REQ 120 80 unsorted, memLim MEM_LIM 120 80 unsorted, pods PODS 80 60 unsorted, "
+               "storage STORAGE 120 70 unsorted, objects OBJECTS 200 80 unsorted, age AGE 60 40";
+        QTest::newRow("limit ranges") << int(K8sResource::limitRanges) << "limitranges"
+                                      << "namespace NAMESPACE 110 60, types TYPES 110 70, defaultCPU DEF_CPU 70 56, "
+                                         "defaultMem DEF_MEM 80 60, maxCPU MAX_CPU 70 56, maxMem MAX_MEM 80 60, "
+                                         "minCPU MIN_CPU 70 56, minMem MIN_MEM 80 60, "
+                                         "maxRatio MAX_RATIO 92 70 unsorted, age AGE 60 40";
+        QTest::newRow("replication controllers")
+            << int(K8sResource::replicationControllers) << "replicationcontrollers"
+            << dot + "namespace NAMESPACE 110 60, desired DESIRED 64 50, current CURRENT 64 50, ready READY 64 50, "
+                     "containers CONTAINERS 160 80 unsorted, images IMAGES 240 100 unsorted, "
+                     "selector SELECTOR 200 100 unsorted, age AGE 60 40";
     }
     void tablesStartWithTheirColumns()
     {
@@ -1415,6 +1450,76 @@ private slots:
             "subjectCount", true, {"bare", "one", "two"});
     }
     void networkAndAccessKeysSort()
+    {
+        checkSortCase();
+    }
+
+    // The policy tables: autoscaler targets compare as the text they show, budget selectors as
+    // their labels in key order, limit-range figures as quantities of the item that governs
+    // containers, and missing counts as 0.
+    void policyKeysSort_data()
+    {
+        addSortCaseColumns();
+        const auto list = objectList;
+        using R = K8sResource;
+        const auto row = [](const char *label, R kind, const QByteArray &objects, const char *column, bool ascending,
+                            const QStringList &order) {
+            QTest::newRow(label) << int(kind) << objects << QString::fromLatin1(column) << ascending << order;
+        };
+        const auto cpu = [](const char *target) {
+            return QByteArray(",'spec':{'metrics':[{'type':'Pods','resource':{'name':'cpu','target':{'averageUtilization':1}}},"
+                              "{'type':'Resource','resource':{'name':'cpu','target':{")
+                + target + "}}}]}";
+        };
+        const QByteArray hpas = list("HorizontalPodAutoscaler",
+                                     {{{"none", "", ""}},
+                                      {{"eighty", "", cpu("'averageUtilization':80").constData()}},
+                                      {{"value", "", cpu("'averageValue':'200m'").constData()}},
+                                      {{"hundred", "", cpu("'averageUtilization':100,'averageValue':'1'").constData()}},
+                                      {{"neither", "", cpu("'type':'Utilization'").constData()}}});
+        row("cpu targets as text, the dash last", R::hpas, hpas, "cpuTarget", true,
+            {"hundred", "value", "eighty", "none", "neither"});
+        row("cpu targets descending", R::hpas, hpas, "cpuTarget", false, {"none", "neither", "eighty", "value", "hundred"});
+        row("scale target without a kind first", R::hpas,
+            list("HorizontalPodAutoscaler",
+                 {{{"web", "", ",'spec':{'scaleTargetRef':{'kind':'Deployment','name':'web'}}"}},
+                  {{"kindless", "", ",'spec':{'scaleTargetRef':{'name':'api'}}"}},
+                  {{"db", "", ",'spec':{'scaleTargetRef':{'kind':'Deployment','name':'db'}}"}}}),
+            "target", true, {"kindless", "db", "web"});
+        row("replicas 0 without status", R::hpas,
+            list("HorizontalPodAutoscaler", {{{"three", "", ",'status':{'currentReplicas':3}"}},
+                                             {{"bare", "", ""}},
+                                             {{"one", "", ",'status':{'currentReplicas':1}"}}}),
+            "replicas", true, {"bare", "one", "three"});
+
+        row("selector by its labels in key order", R::pdbs,
+            list("PodDisruptionBudget",
+                 {{{"tier", "", ",'spec':{'selector':{'matchLabels':{'tier':'front','app':'web'}}}"}},
+                  {{"api", "", ",'spec':{'selector':{'matchLabels':{'app':'web'}}}"}},
+                  {{"expr", "", ",'spec':{'selector':{'matchExpressions':[{'key':'app','operator':'Exists'}]}}"}}}),
+            "selector", true, {"expr", "api", "tier"});
+        row("allowed 0 without status", R::pdbs,
+            list("PodDisruptionBudget", {{{"two", "", ",'status':{'disruptionsAllowed':2,'currentHealthy':1}"}},
+                                         {{"bare", "", ""}}}),
+            "allowed", true, {"bare", "two"});
+
+        const QByteArray ranges =
+            list("LimitRange", {{{"two", "", ",'spec':{'limits':[{'type':'Container','max':{'cpu':'2'}}]}"}},
+                                {{"pod", "", ",'spec':{'limits':[{'type':'Pod','max':{'cpu':'100'}}]}"}},
+                                {{"half", "", ",'spec':{'limits':[{'type':'Pod','max':{'cpu':'8'}},{'max':{'cpu':'500m'}}]}"}}});
+        row("max cpu by quantity of the container item", R::limitRanges, ranges, "maxCPU", true, {"pod", "half", "two"});
+        row("types text in order", R::limitRanges,
+            list("LimitRange", {{{"both", "", ",'spec':{'limits':[{'type':'Pod'},{'type':'Container'},{'type':'Pod'}]}"}},
+                                {{"none", "", ""}},
+                                {{"claim", "", ",'spec':{'limits':[{'type':'PersistentVolumeClaim'}]}"}}}),
+            "types", true, {"none", "both", "claim"});
+
+        const QByteArray controllers = list("ReplicationController", {{{"three", "", ",'spec':{'replicas':3}"}},
+                                                                      {{"bare", "", ""}},
+                                                                      {{"one", "", ",'spec':{'replicas':1}"}}});
+        row("desired 0 without spec", R::replicationControllers, controllers, "desired", true, {"bare", "one", "three"});
+    }
+    void policyKeysSort()
     {
         checkSortCase();
     }

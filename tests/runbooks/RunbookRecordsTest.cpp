@@ -29,6 +29,7 @@ Q_DECLARE_METATYPE(EnvironmentSet)
 Q_DECLARE_METATYPE(BlastTargets)
 Q_DECLARE_METATYPE(OptionalCount)
 Q_DECLARE_METATYPE(RunbookBlastRadius::DurationConfidence)
+Q_DECLARE_METATYPE(RunbookCapabilities)
 
 namespace {
 
@@ -621,6 +622,43 @@ private slots:
         QCOMPARE(displayName(RunbookRuntime::bash), QStringLiteral("Bash / Shell"));
         QCOMPARE(displayName(RunbookRunStatus::waitingForUser), QStringLiteral("Waiting for input"));
         QCOMPARE(displayName(RunbookRunStatus::waitingForUser).toLower(), QStringLiteral("waiting for input"));
+    }
+
+    // Every runtime's words, colour and the targets its steps can run on, read back from its
+    // stored form.
+    void runtimeTable_data()
+    {
+        using C = RunbookRuntimeCapability;
+        QTest::addColumn<QString>("raw");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<RunbookCapabilities>("capabilities");
+        const auto row = [](const char *raw, const char *name, const char *color, RunbookCapabilities capabilities) {
+            QTest::newRow(raw) << QString::fromLatin1(raw) << QString::fromUtf8(name) << QString::fromLatin1(color)
+                               << capabilities;
+        };
+        // A Windows host is reached over RDP only, where no shell script runs.
+        row("bash", "Bash / Shell", "#4ADE80", {C::linuxHost, C::macOSHost, C::operatorLocal});
+        row("python", "Python", "#3B82F6", {C::linuxHost, C::macOSHost, C::operatorLocal});
+        row("powershell", "PowerShell", "#0EA5E9", {C::windowsHost, C::operatorLocal});
+        row("terraform", "Terraform", "#A78BFA", {C::operatorLocal});
+        row("ansible", "Ansible", "#EF4444", {C::operatorLocal});
+        row("kubectl", "kubectl", "#22D3EE", {C::kubernetesCluster});
+        row("helm", "Helm", "#38BDF8", {C::kubernetesCluster});
+        row("local", "Local (this computer)", "#4ADE80", {C::operatorLocal, C::macOSHost});
+        row("go", "Go", "#00ADD8", {C::operatorLocal, C::linuxHost, C::macOSHost});
+    }
+    void runtimeTable()
+    {
+        QFETCH(QString, raw);
+        QFETCH(QString, name);
+        QFETCH(QString, color);
+        QFETCH(RunbookCapabilities, capabilities);
+        const std::optional<RunbookRuntime> runtime = runbookRuntimes.fromRaw(raw);
+        QVERIFY(runtime);
+        QCOMPARE(displayName(*runtime), name);
+        QCOMPARE(colorHex(*runtime), color);
+        QCOMPARE(compatibleCapabilities(*runtime), capabilities);
     }
 
     void blastRadius_data()
