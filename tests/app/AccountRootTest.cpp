@@ -625,6 +625,16 @@ private slots:
         const QPushButton *google = view.googleButton();
         QCOMPARE(google->icon().pixmap(google->iconSize(), 1.0, QIcon::Disabled).toImage(),
                  google->icon().pixmap(google->iconSize(), 1.0, QIcon::Normal).toImage());
+        // The primary button's spinner is white.
+        const QImage spinner = google->icon().pixmap(google->iconSize(), 2.0, QIcon::Normal).toImage().convertToFormat(
+            QImage::Format_ARGB32);
+        QColor strongest(Qt::transparent);
+        for (int y = 0; y < spinner.height(); ++y)
+            for (int x = 0; x < spinner.width(); ++x)
+                if (spinner.pixelColor(x, y).alpha() > strongest.alpha())
+                    strongest = spinner.pixelColor(x, y);
+        QVERIFY(strongest.alpha() > 200);
+        QCOMPARE(strongest.rgb() & 0xFFFFFF, 0xFFFFFFu);
         const int shown = strongestAlpha(view.microsoftButton(), QIcon::Normal);
         QVERIFY(shown > 200);
         QVERIFY(qAbs(strongestAlpha(view.microsoftButton(), QIcon::Disabled) - qRound(shown * 0.6)) <= 3);

@@ -595,7 +595,7 @@ void AuthWelcomeView::revealCard()
 void AuthWelcomeView::spin()
 {
     m_spinnerStep = (m_spinnerStep + 1) % 12;
-    m_google->setIcon(spinnerIcon(m_spinnerStep, AppPalette::window));
+    m_google->setIcon(spinnerIcon(m_spinnerStep, Qt::white));
 }
 
 void AuthWelcomeView::applyAnimation()
