@@ -389,7 +389,7 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     m_notConfiguredMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     card->addWidget(m_notConfiguredMessage);
     card->addWidget(textLabel(QStringLiteral("See README.md, \u201CThe two commands\u201D."),
-                              QStringLiteral("color: #6E6E6E; font-size: 11px;"), m_notConfigured));
+                              QStringLiteral("color: #6E6E6E; font-size: 10px;"), m_notConfigured));
     controls->addWidget(m_notConfigured);
 
     m_failure = new QFrame(m_controls);
