@@ -36,6 +36,9 @@ struct OBREAuthSessionKeychainError {
 // Calls block on the store: callers run them off the UI thread.
 class OBREAuthSessionKeychain {
 public:
+    // One spelling everywhere, the identity state's too: the legacy migration moves
+    // "com.pellum.auth" items to "com.obre.auth", and a second spelling ("com.obre-auth")
+    // would lose every session already stored.
     static constexpr auto defaultService = "com.obre.auth";
     static constexpr auto account = "session";
 

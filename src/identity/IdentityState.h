@@ -103,7 +103,9 @@ public:
     bool handleCallbackURL(const QUrl &url) { return m_broker->handleCallbackURL(url); }
 
     // The access token for the next backend call, refreshed first when 30 seconds or less of
-    // it remain. Nothing when not signed in, or when the refresh was refused (the state then
+    // it remain. Beyond the launch restore's refresh: without it every shared-inventory write
+    // after the token's hour would be refused and the operator's changes would not reach the
+    // backend until the next start. Nothing when not signed in, or when the refresh was refused (the state then
     // returns to the sign-in screen with the reason).
     QCoro::Task<std::optional<QString>> validAccessToken();
     // A backend call was refused with the current token (401): one refresh, else sign-in.

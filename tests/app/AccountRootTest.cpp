@@ -31,9 +31,10 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLayout>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -423,6 +424,59 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), diagnostics);
     }
 
+    // The diagnostics region is as tall as its text, up to 180; a longer text scrolls inside
+    // it and the card stops growing.
+    void diagnosticsRegionFitsItsText_data()
+    {
+        QTest::addColumn<int>("repeats");
+        QTest::newRow("two lines: no random bytes for the proof key") << 0;
+        QTest::newRow("more than 180 points of lines") << 60;
+    }
+
+    void diagnosticsRegionFitsItsText()
+    {
+        QFETCH(int, repeats);
+        obre::test::IdentityTestServer server;
+        QVERIFY(server.listen());
+        server.authorizeError = "access_denied";
+        server.authorizeErrorDescription = QString("The organisation refused this sign-in. ").repeated(repeats);
+        QNetworkAccessManager browser;
+        QPointer<WebAuthBroker> broker;
+        broker = new WebAuthBroker([&](const QUrl &url, std::function<void(bool)> done) {
+            test::followAuthorizeRedirect(browser, url, [&broker](const QUrl &callback) {
+                if (broker)
+                    broker->handleCallbackURL(callback);
+            });
+            done(true);
+        });
+        auto identity = identityWithBackend(server, broker);
+        broker->setParent(identity.get());
+        if (repeats == 0)
+            identity->setRandomSource([](std::span<char>) { return false; });
+        AuthWelcomeView view(*identity);
+        view.resize(1000, 650);
+        view.show();
+        view.googleButton()->click();
+        QTRY_COMPARE(identity->phase().kind, Phase::Kind::failed);
+        QCOMPARE(identity->diagnostics().count('\n'), repeats == 0 ? 1 : 5);
+        view.diagnosticsToggle()->click();
+        view.animation().showFinalState();
+        auto *region = view.findChild<QPlainTextEdit *>();
+        QVERIFY(region);
+        QTRY_VERIFY(region->isVisible());
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        obre::test::saveShot(view, repeats == 0 ? "welcome-diagnostics-short" : "welcome-diagnostics-long");
+        QScrollBar *scroller = region->verticalScrollBar();
+        if (repeats == 0) {
+            QVERIFY2(region->height() < 120, qPrintable(QString::number(region->height())));
+            QCOMPARE(scroller->maximum(), 0); // every line shows without scrolling
+        } else {
+            QCOMPARE(region->height(), 180);
+            QVERIFY(scroller->maximum() > 0);
+        }
+    }
+
     // In the smallest window the cards still show their whole message.
     void cardsFitTheSmallestWindow_data()
     {
@@ -571,6 +625,16 @@ private slots:
         const QPushButton *google = view.googleButton();
         QCOMPARE(google->icon().pixmap(google->iconSize(), 1.0, QIcon::Disabled).toImage(),
                  google->icon().pixmap(google->iconSize(), 1.0, QIcon::Normal).toImage());
+        // The primary button's spinner is white.
+        const QImage spinner = google->icon().pixmap(google->iconSize(), 2.0, QIcon::Normal).toImage().convertToFormat(
+            QImage::Format_ARGB32);
+        QColor strongest(Qt::transparent);
+        for (int y = 0; y < spinner.height(); ++y)
+            for (int x = 0; x < spinner.width(); ++x)
+                if (spinner.pixelColor(x, y).alpha() > strongest.alpha())
+                    strongest = spinner.pixelColor(x, y);
+        QVERIFY(strongest.alpha() > 200);
+        QCOMPARE(strongest.rgb() & 0xFFFFFF, 0xFFFFFFu);
         const int shown = strongestAlpha(view.microsoftButton(), QIcon::Normal);
         QVERIFY(shown > 200);
         QVERIFY(qAbs(strongestAlpha(view.microsoftButton(), QIcon::Disabled) - qRound(shown * 0.6)) <= 3);

@@ -391,6 +391,29 @@ private slots:
         QCOMPARE(w.actionsWritten(), audited);
     }
 
+    // A socket that receives nothing for the request's time-out ends the session with the
+    // time-out, audited as a failed close of the shell.
+    void quietSocketTimesOut()
+    {
+        ExecSessionWorld w;
+        w.tls.server.execScript.append({"\x01$ "_ba});
+        auto delegate = std::make_shared<RecordingDelegate>();
+        KubernetesExecServices services{&w.actions, &w.debugLog};
+        services.requestTimeout = std::chrono::milliseconds(400);
+        KubernetesExecSession session(w.client.get(), u"db-0"_s, u"shop"_s, u"postgres"_s, {u"cat"_s}, services);
+        session.setDelegate(delegate);
+        QVERIFY(QCoro::waitFor(session.connect()).has_value());
+        QVERIFY(QTest::qWaitFor([&] { return session.didEstablish(); }, sessionHang));
+        QVERIFY(!session.isClosed());
+        QVERIFY(QTest::qWaitFor([&] { return !delegate->closes.isEmpty(); }, sessionHang));
+        QCOMPARE(delegate->closes.size(), 1);
+        const std::optional<KubernetesError> error = delegate->closes.first();
+        QVERIFY(error && error->kind == KubernetesError::Kind::transport);
+        QVERIFY2(error->text.startsWith(u"The request timed out"_s), qPrintable(error->text));
+        QCOMPARE(w.debugLog.entries().last().level, K8sDebugLog::Level::warn);
+        QCOMPARE(w.actionsWritten(), QStringList({u"kubectl_exec_started started"_s, u"kubectl_exec_closed failure"_s}));
+    }
+
     // A shell whose cluster client goes while it runs still records how it ended.
     void theCloseIsAuditedAfterTheClientWent()
     {

@@ -18,6 +18,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpacerItem>
+#include <QTextLayout>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -253,6 +255,53 @@ QIcon spinnerIcon(int step, const QColor &colour)
     return icon;
 }
 
+// The diagnostics text in a region as tall as its lines, up to 180; a longer text scrolls
+// inside it and the card grows no further.
+class DiagnosticsRegion : public QPlainTextEdit {
+public:
+    static constexpr int maximumHeight = 180;
+
+    using QPlainTextEdit::QPlainTextEdit;
+
+    void setDiagnostics(const QString &text)
+    {
+        setPlainText(text);
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QPlainTextEdit::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width())
+            fit();
+    }
+
+private:
+    void fit()
+    {
+        ensurePolished();
+        const qreal margin = document()->documentMargin();
+        const qreal textWidth = std::max(1.0, viewport()->width() - 2 * margin);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        int lines = 0;
+        for (const QString &paragraph : toPlainText().split(QLatin1Char('\n'))) {
+            QTextLayout layout(paragraph, font());
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(textWidth);
+                ++lines;
+            }
+            layout.endLayout();
+        }
+        const int chrome = height() - viewport()->height(); // frame and padding
+        const int content = int(std::ceil(std::max(1, lines) * QFontMetricsF(font()).lineSpacing() + 2 * margin)) + 1;
+        setFixedHeight(std::min(maximumHeight, content + chrome));
+    }
+};
+
 } // namespace
 
 AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
@@ -340,7 +389,7 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     m_notConfiguredMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     card->addWidget(m_notConfiguredMessage);
     card->addWidget(textLabel(QStringLiteral("See README.md, \u201CThe two commands\u201D."),
-                              QStringLiteral("color: #6E6E6E; font-size: 11px;"), m_notConfigured));
+                              QStringLiteral("color: #6E6E6E; font-size: 10px;"), m_notConfigured));
     controls->addWidget(m_notConfigured);
 
     m_failure = new QFrame(m_controls);
@@ -407,10 +456,11 @@ AuthWelcomeView::AuthWelcomeView(OBREIdentityState &identity, QWidget *parent)
     auto *panel = new QVBoxLayout(m_diagnosticsPanel);
     panel->setContentsMargins(0, 0, 0, 0);
     panel->setSpacing(0);
-    m_diagnostics = new QPlainTextEdit(m_diagnosticsPanel);
+    m_diagnostics = new DiagnosticsRegion(m_diagnosticsPanel);
     m_diagnostics->setReadOnly(true);
-    // The region keeps its 180 however short the window: the page scrolls instead.
-    m_diagnostics->setFixedHeight(180);
+    // The region keeps its height however short the window: the page scrolls instead.
+    m_diagnostics->setFixedHeight(DiagnosticsRegion::maximumHeight);
+    m_diagnostics->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_diagnostics->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_diagnostics->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_diagnostics->setStyleSheet(
@@ -518,7 +568,7 @@ void AuthWelcomeView::refresh()
                       AppPalette::secondaryText));
     m_diagnosticsPanel->setVisible(!diagnostics.isEmpty() && m_showDiagnostics->isChecked());
     if (m_diagnostics->toPlainText() != diagnostics)
-        m_diagnostics->setPlainText(diagnostics);
+        static_cast<DiagnosticsRegion *>(m_diagnostics)->setDiagnostics(diagnostics);
 
     // While the user is asked to open the address by hand, Cancel stands for the buttons.
     const bool buttons = !notConfigured && !trouble;
@@ -545,7 +595,7 @@ void AuthWelcomeView::revealCard()
 void AuthWelcomeView::spin()
 {
     m_spinnerStep = (m_spinnerStep + 1) % 12;
-    m_google->setIcon(spinnerIcon(m_spinnerStep, AppPalette::window));
+    m_google->setIcon(spinnerIcon(m_spinnerStep, Qt::white));
 }
 
 void AuthWelcomeView::applyAnimation()

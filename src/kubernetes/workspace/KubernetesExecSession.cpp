@@ -34,6 +34,12 @@ KubernetesExecSession::KubernetesExecSession(KubernetesAPIClient *client, QStrin
     , m_debugLog(services.debugLog)
     , m_sharedDebugLog(!services.debugLog)
 {
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(services.requestTimeout);
+    QObject::connect(&m_idle, &QTimer::timeout, this, [this] {
+        close(KubernetesError::transport(u"The request timed out after %1 s without an answer"_s.arg(
+            std::chrono::duration_cast<std::chrono::seconds>(m_idle.intervalAsDuration()).count())));
+    });
 }
 
 KubernetesExecSession::~KubernetesExecSession()
@@ -77,10 +83,16 @@ QCoro::Task<K8sResult<void>> KubernetesExecSession::connect()
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     if (address->scheme() == u"wss"_s)
         m_socket->setSslConfiguration(m_client->sslConfiguration());
-    QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this, &KubernetesExecSession::handle);
-    QObject::connect(m_socket, &QWebSocket::textMessageReceived, this,
-                     [this](const QString &text) { handle(text.toUtf8()); });
+    QObject::connect(m_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray &message) {
+        m_idle.start();
+        handle(message);
+    });
+    QObject::connect(m_socket, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
+        m_idle.start();
+        handle(text.toUtf8());
+    });
     QObject::connect(m_socket, &QWebSocket::connected, this, [this] {
+        m_idle.start();
         m_connected = true;
         for (const QByteArray &frame : std::exchange(m_pending, {}))
             write(frame);
@@ -92,6 +104,7 @@ QCoro::Task<K8sResult<void>> KubernetesExecSession::connect()
     QWebSocketHandshakeOptions options;
     options.setSubprotocols({QString::fromLatin1(protocol)});
     m_socket->open(request, options);
+    m_idle.start();
     log(u"Exec[%1/%2:%3] connected"_s.arg(m_namespace, m_pod, m_container), false);
     co_return K8sResult<void>();
 }
@@ -197,6 +210,7 @@ void KubernetesExecSession::close(const std::optional<KubernetesError> &error)
     if (m_closed)
         return;
     m_closed = true;
+    m_idle.stop();
     m_pending.clear();
     if (QWebSocket *socket = std::exchange(m_socket, nullptr)) {
         QObject::disconnect(socket, nullptr, this, nullptr);

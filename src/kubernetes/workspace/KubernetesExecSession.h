@@ -7,10 +7,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QUuid>
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -41,6 +43,9 @@ public:
 struct KubernetesExecServices {
     KubernetesActionService *actions = nullptr; // audit; none recorded without it
     K8sDebugLog *debugLog = nullptr;            // the shared one when null
+    // How long the socket may go without receiving anything before the session ends with a
+    // time-out, from the opening on.
+    std::chrono::milliseconds requestTimeout = std::chrono::seconds(3600);
 };
 
 // One command in one container of a pod through the API server's exec endpoint, over a
@@ -100,6 +105,7 @@ private:
     bool m_sharedDebugLog = false; // none given: the shared one
     std::weak_ptr<KubernetesExecDelegate> m_delegate;
     QWebSocket *m_socket = nullptr;
+    QTimer m_idle; // the request's time-out, restarted by everything received
     QList<QByteArray> m_pending; // input written before the handshake finished
     bool m_connected = false;
     bool m_closed = false;
