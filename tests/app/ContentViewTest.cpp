@@ -1532,6 +1532,14 @@ private slots:
             if (label->isVisibleTo(view.get()) && label->height() == 32)
                 header = label;
         QCOMPARE(header ? header->text() : QString(), title);
+        // 13 points semibold in #BFBFBF, 0.6 points between letters, on one line.
+        const QFont font = header->font();
+        QCOMPARE(font.pixelSize(), 13);
+        QCOMPARE(font.weight(), QFont::DemiBold);
+        QCOMPARE(font.letterSpacingType(), QFont::AbsoluteSpacing);
+        QVERIFY(std::abs(font.letterSpacing() - 0.6) < 0.02); // kept in 64ths
+        QCOMPARE(header->palette().color(QPalette::WindowText), QColor(0xBFBFBF));
+        QVERIFY(!header->wordWrap());
         // Under the header a rule half a point high: one pixel of the line's colour at half
         // strength over what lies beneath it.
         auto *rule = column->findChild<QWidget *>("SidebarHeaderRule");
