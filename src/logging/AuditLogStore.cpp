@@ -222,6 +222,8 @@ void AuditLogStore::clear(std::optional<qint64> clearedEvents)
         m_writer->clear();
     emit recentEventsChanged();
     emit logCleared();
+    // Clearing the log is itself a user-visible action, and every such action is recorded: an
+    // append-only audit log must not lose its history without a trace of who emptied it.
     const QString who = m_identity.fullUserName.isEmpty()
         ? m_identity.userName
         : m_identity.fullUserName + QLatin1String(" (") + m_identity.userName + QLatin1String(")");

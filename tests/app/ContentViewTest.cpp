@@ -1497,6 +1497,57 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!view.dashboardReveal().isMoving(), 20000);
     }
 
+    // One page per open text-file tab, kept while another tab is selected: selecting it again
+    // shows the same page. Closing the selected tab removes its page only, and the page left
+    // shows again as it was.
+    void textFilePagesStayAlive()
+    {
+        QTemporaryDir dir;
+        const QString first = dir.filePath("first.txt");
+        const QString second = dir.filePath("second.txt");
+        for (const QString &path : {first, second}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("line\n");
+        }
+        auto view = makeView();
+        AppState &state = view->appState();
+        state.openLocalTextFile(QUrl::fromLocalFile(first));
+        const QUuid firstTab = *state.tabs().selectedTabId();
+        state.openLocalTextFile(QUrl::fromLocalFile(second));
+        const QUuid secondTab = *state.tabs().selectedTabId();
+        QCoreApplication::processEvents();
+        QWidget *layer = view->findChild<QWidget *>("LocalTextFileTabViewLayer");
+        QVERIFY(layer);
+        const auto pages = [layer] {
+            QList<QWidget *> found = layer->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+            return found;
+        };
+        QTRY_COMPARE(pages().size(), 2);
+        const auto shown = [&]() -> QWidget * {
+            for (QWidget *page : pages())
+                if (page->isVisibleTo(layer))
+                    return page;
+            return nullptr;
+        };
+        QPointer<QWidget> secondPage = shown();
+        QVERIFY(secondPage);
+        state.tabs().setSelectedTabId(firstTab);
+        QCoreApplication::processEvents();
+        QPointer<QWidget> firstPage = shown();
+        QVERIFY(firstPage && firstPage != secondPage);
+        QVERIFY(secondPage && !secondPage->isVisibleTo(layer));
+        state.tabs().setSelectedTabId(secondTab);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(), secondPage.data());
+
+        state.closeTab(secondTab, true);
+        QTRY_VERIFY(!secondPage);
+        QTRY_COMPARE(state.tabs().selectedTabId(), std::optional<QUuid>(firstTab));
+        QTRY_COMPARE(shown(), firstPage.data());
+        QCOMPARE(pages().size(), 1);
+    }
+
     // The left column is the rail and the section's sidebar, 316 points with its edge line lying
     // over the last one; hidden, it takes no room.
     void leftColumnBySection_data()
@@ -1532,6 +1583,14 @@ private slots:
             if (label->isVisibleTo(view.get()) && label->height() == 32)
                 header = label;
         QCOMPARE(header ? header->text() : QString(), title);
+        // 13 points semibold in #BFBFBF, 0.6 points between letters, on one line.
+        const QFont font = header->font();
+        QCOMPARE(font.pixelSize(), 13);
+        QCOMPARE(font.weight(), QFont::DemiBold);
+        QCOMPARE(font.letterSpacingType(), QFont::AbsoluteSpacing);
+        QVERIFY(std::abs(font.letterSpacing() - 0.6) < 0.02); // kept in 64ths
+        QCOMPARE(header->palette().color(QPalette::WindowText), QColor(0xBFBFBF));
+        QVERIFY(!header->wordWrap());
         // Under the header a rule half a point high: one pixel of the line's colour at half
         // strength over what lies beneath it.
         auto *rule = column->findChild<QWidget *>("SidebarHeaderRule");

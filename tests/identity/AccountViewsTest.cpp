@@ -310,6 +310,31 @@ private slots:
         QVERIFY(!chip->isVisible());
     }
 
+    // A click on the disc opens the menu and the next one closes it; a click beside the disc,
+    // in the chip's corner, does nothing.
+    void chipClickToggles()
+    {
+        MemoryKeychain store;
+        OBREIdentityState identity(
+            nullptr, OBREAuthSessionKeychain("com.obre.auth", &store), nullptr,
+            [] { return QDateTime::currentDateTimeUtc(); },
+            OBREIdentityState::Phase::authenticated(sampleSession(true, true)));
+        QWidget window;
+        window.resize(400, 400);
+        auto *chip = new AccountIdentityChip(identity, {}, &window);
+        chip->move(20, 20);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(1, 1));
+        QVERIFY(!chip->menu());
+        QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(15, 15));
+        QTRY_VERIFY(chip->menu() && chip->menu()->isVisible());
+        QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(15, 15));
+        QTRY_VERIFY(!chip->menu());
+        QTest::qWait(50);
+        QVERIFY(!chip->menu());
+    }
+
     // The menu opens whole on screen: below the chip when it fits, above it at the bottom
     // of the screen (the chip sits in the window's bottom-left corner), never past an edge.
     void menuStaysOnScreen_data()

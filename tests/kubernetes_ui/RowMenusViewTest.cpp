@@ -160,7 +160,7 @@ private slots:
     }
 
     // A click on a row's "…" asks for that row's menu and does not open the row; the menu it
-    // opens is the right click's.
+    // opens is the right click's. The rest of the strip around the button belongs to the row.
     void ellipsisOpensTheRowMenu()
     {
         WorkspaceFixture f;
@@ -190,6 +190,17 @@ private slots:
         QCOMPARE(opened.size(), 0);
         const QString uid = page->table()->uidAt(1);
         QCOMPARE(view.rowMenu(K8sResource::nodes, uid).first().title, QStringLiteral("Show Details"));
+
+        // Beside the button (its trailing padding, the band above it) the strip is the row's:
+        // a click there opens the row as a click on its cells does.
+        const QRect button = ellipsis->buttonRect(1);
+        for (const QPoint at : {QPoint(button.right() + 4, button.center().y()), QPoint(button.center().x(), button.top() - 3)}) {
+            opened.clear();
+            QTest::mouseClick(ellipsis, Qt::LeftButton, {}, at);
+            QCOMPARE(opened.size(), 1);
+            QCOMPARE(opened.first().first().toString(), uid);
+        }
+        QCOMPARE(asked.size(), 1);
     }
 
     // A right click on a row opens the row's own entries in their order, separators included,

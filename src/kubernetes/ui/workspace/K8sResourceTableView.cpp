@@ -525,6 +525,17 @@ QString K8sResourceTableView::uidAt(int proxyRow) const
     return m_proxy->index(proxyRow, 0).data(K8sResourceTableModel::UidRole).toString();
 }
 
+void K8sResourceTableView::activateRow(int proxyRow)
+{
+    const QModelIndex index = m_proxy->index(proxyRow, 0);
+    if (!index.isValid())
+        return;
+    if (m_clickSelects)
+        setCurrentIndex(index);
+    if (const QString uid = uidAt(proxyRow); !uid.isEmpty())
+        emit rowActivated(uid);
+}
+
 QString K8sResourceTableView::toolTipAt(const QPoint &point) const
 {
     const QModelIndex index = indexAt(point);

@@ -81,6 +81,9 @@ public:
     K8sColumnLayout &layout() const { return m_layout; }
     // The uid of the row at a proxy row, or "".
     QString uidAt(int proxyRow) const;
+    // A click on the row beside its cells (the strip of its "…" button): what a click on one
+    // of its cells does.
+    void activateRow(int proxyRow);
     // The tooltip the table shows with the pointer at `point` of its viewport: a mark's own
     // meaning over the mark, the cell's tooltip elsewhere.
     QString toolTipAt(const QPoint &point) const;

@@ -24,6 +24,7 @@
 #include <QTableView>
 
 #include <memory>
+#include <utility>
 
 namespace obre {
 
@@ -100,8 +101,22 @@ void K8sRowEllipsis::mousePressEvent(QMouseEvent *event)
 {
     const QPoint at = event->position().toPoint();
     const int row = m_table->rowAt(at.y());
-    if (event->button() == Qt::LeftButton && row >= 0 && buttonRect(row).contains(at))
+    m_pressedRow = -1;
+    if (event->button() != Qt::LeftButton || row < 0)
+        return;
+    if (buttonRect(row).contains(at))
         emit menuRequested(row, mapToGlobal(buttonRect(row).bottomLeft()));
+    else
+        m_pressedRow = row;
+}
+
+void K8sRowEllipsis::mouseReleaseEvent(QMouseEvent *event)
+{
+    const int pressed = std::exchange(m_pressedRow, -1);
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && pressed >= 0 && m_table->rowAt(at.y()) == pressed
+        && !buttonRect(pressed).contains(at))
+        m_table->activateRow(pressed);
 }
 
 bool K8sRowEllipsis::eventFilter(QObject *watched, QEvent *event)

@@ -21,7 +21,8 @@ void fillRowMenu(QMenu &menu, const QList<K8sMenuDef> &entries, K8sRowMenuLook l
 // The "…" button at the right end of every row of a table, in a strip the table leaves free
 // beside its rows: faint until the mouse is on the row. The strip goes on with its row's
 // stripe, hover and selection; the hovered row is the table's, which the strip feeds too. A
-// click on it asks for the row's menu under the button and neither selects nor opens the row.
+// click on the button asks for the row's menu under it and neither selects nor opens the row;
+// a click on the strip beside the button is a click on the row.
 class K8sRowEllipsis : public QWidget {
     Q_OBJECT
 public:
@@ -41,6 +42,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -50,6 +52,7 @@ private:
     // The table's viewport, whose events this watches: compared by address, since its events
     // still come while the table is being destroyed.
     QWidget *m_viewport;
+    int m_pressedRow = -1; // pressed beside its button, for the click on release
 };
 
 // Asks a safeguard confirmation in a modal dialog (typed when it carries a phrase); true when
