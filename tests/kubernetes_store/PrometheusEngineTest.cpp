@@ -326,6 +326,33 @@ private slots:
         QVERIFY(!b || (b->cpuSamples.isEmpty() && b->cpuRaw == kNoFigure));
     }
 
+    // A start while polling (a reconnect) drops the endpoint and the chart data at once and
+    // searches again from the first candidate.
+    void startWhilePollingSearchesAfresh()
+    {
+        MetricsFixture f(1, false);
+        PrometheusTestApi &api = f.cluster().prometheus;
+        api.answer(QStringLiteral("[120s]))"),
+                   {PrometheusTestApi::matrix({{labels("instance", "node-a"), {{1766000000, "0.5"}}}})});
+        answerByInstance(api, QStringLiteral("0.25"), QStringLiteral("1073741824"));
+        f.cluster().servePrometheusAt(kService);
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+        f.prometheus.fetchChartData(QStringLiteral("node-a"), f.id());
+        QVERIFY(f.waitFor([&] { return f.prometheus.nodeData(f.id()).contains(QStringLiteral("node-a")); }));
+
+        f.lines.clear();
+        f.prometheus.start(f.id());
+        const PromClusterState state = f.prometheus.clusters().value(f.id());
+        QCOMPARE(state.statusLabel, "Searching for Prometheus…");
+        QVERIFY(!state.isConnected);
+        QVERIFY(!state.endpoint);
+        QVERIFY(state.nodeData.isEmpty());
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+        QVERIFY(f.logged(QStringLiteral("] probe [1/")));
+        QVERIFY(f.prometheus.isConnected(f.id()));
+    }
+
     // A start for a cluster without an API client (not connected) searches nothing and says why.
     void startWithoutAnApiClientDoesNothing()
     {
