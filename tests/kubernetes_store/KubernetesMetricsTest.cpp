@@ -133,6 +133,47 @@ private slots:
         QCOMPARE(full.disk.display, kNoFigure);
     }
 
+    // The kubelet summary's file system: the image file system when the runtime reports one,
+    // chosen before its capacity is looked at, otherwise the node's own; used bytes as given,
+    // or what is not available, never below 0.
+    void diskFiguresFromTheSummary()
+    {
+        using Fs = kube::NodeStatsSummary::FsStats;
+        using Node = kube::NodeStatsSummary::NodeSummary;
+        using Runtime = kube::NodeStatsSummary::RuntimeSummary;
+        const Fs own{1000, std::nullopt, 250};
+        const Fs image{4096, std::nullopt, 1024};
+        struct Case {
+            const char *name;
+            std::optional<Node> node;
+            std::optional<DiskFigures> figures; // capacity, used
+            DiskSkip skip = DiskSkip::noFilesystem;
+        };
+        const Case cases[] = {
+            {"image fs before fs", Node{own, Runtime{image}}, DiskFigures{4096, 1024}},
+            {"fs alone", Node{own, std::nullopt}, DiskFigures{1000, 250}},
+            {"runtime without image fs", Node{own, Runtime{std::nullopt}}, DiskFigures{1000, 250}},
+            {"no node", std::nullopt, std::nullopt},
+            {"no file system", Node{std::nullopt, std::nullopt}, std::nullopt},
+            {"image fs without capacity", Node{own, Runtime{Fs{std::nullopt, 10, 5}}}, std::nullopt},
+            {"image fs of capacity 0", Node{own, Runtime{Fs{0, std::nullopt, 0}}}, std::nullopt},
+            {"used from available", Node{Fs{100, 30, std::nullopt}, std::nullopt}, DiskFigures{100, 70}},
+            {"more available than capacity", Node{Fs{100, 120, std::nullopt}, std::nullopt}, DiskFigures{100, 0}},
+            {"used before available", Node{Fs{100, 90, 40}, std::nullopt}, DiskFigures{100, 40}},
+            {"neither used nor available", Node{Fs{100, std::nullopt, std::nullopt}, std::nullopt}, std::nullopt,
+             DiskSkip::noUsedBytes},
+        };
+        for (const Case &c : cases) {
+            const auto got = diskFigures(kube::NodeStatsSummary{c.node});
+            QVERIFY2(got.has_value() == c.figures.has_value(), c.name);
+            if (c.figures) {
+                QVERIFY2(got->capacity == c.figures->capacity && got->used == c.figures->used, c.name);
+            } else {
+                QVERIFY2(got.error() == c.skip, c.name);
+            }
+        }
+    }
+
     // Two clusters whose nodes have the same names keep their own figures; CPU and memory come
     // from metrics-server against the node's capacity, disk from the kubelet's summary (its
     // image filesystem when it has one), pods per container.

@@ -302,6 +302,57 @@ private slots:
         QCOMPARE(a.memorySamples.last().value, 1.0 / 16);
     }
 
+    // Each series is written with its labels sorted by name; one without the node label, or
+    // whose value is no number, is skipped with a line that says so and writes no figure.
+    void seriesWithoutANodeOrANumberAreSkipped()
+    {
+        MetricsFixture f(1, false);
+        PrometheusTestApi &api = f.cluster().prometheus;
+        api.answer(kCpuPoll, {PrometheusTestApi::vector({{QJsonObject{{"job", "kubelet"}, {"instance", "node-a"}}, "0.25"},
+                                                         {labels("job", "kubelet"), "0.5"},
+                                                         {labels("instance", "node-b"), "lots"}})});
+        answerByInstance(api, QStringLiteral("0.25"), QStringLiteral("1073741824"));
+        f.cluster().servePrometheusAt(kService);
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.logged(QStringLiteral("] DISK poll — ")); }));
+        QVERIFY(f.logged(QStringLiteral("]   cpu row: instance=node-a job=kubelet → 0.25cores")));
+        QVERIFY(f.logged(QStringLiteral("]   cpu row: job=kubelet → 0.5cores")));
+        QVERIFY(f.logged(QStringLiteral("]   cpu row: instance=node-b → lotscores")));
+        QVERIFY(f.logged(QStringLiteral("]   mem row: instance=node-a → 1073741824B")));
+        QCOMPARE(f.loggedCount(QStringLiteral("]   SKIP — metric[instance] missing or value unparseable")), 2);
+        QCOMPARE(f.loggedCount(QStringLiteral("]   wrote cpu ")), 1);
+        QCOMPARE(f.node(QStringLiteral("node-a"))->cpuUsedMilli, 250);
+        const auto b = f.node(QStringLiteral("node-b"));
+        QVERIFY(!b || (b->cpuSamples.isEmpty() && b->cpuRaw == kNoFigure));
+    }
+
+    // A start while polling (a reconnect) drops the endpoint and the chart data at once and
+    // searches again from the first candidate.
+    void startWhilePollingSearchesAfresh()
+    {
+        MetricsFixture f(1, false);
+        PrometheusTestApi &api = f.cluster().prometheus;
+        api.answer(QStringLiteral("[120s]))"),
+                   {PrometheusTestApi::matrix({{labels("instance", "node-a"), {{1766000000, "0.5"}}}})});
+        answerByInstance(api, QStringLiteral("0.25"), QStringLiteral("1073741824"));
+        f.cluster().servePrometheusAt(kService);
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+        f.prometheus.fetchChartData(QStringLiteral("node-a"), f.id());
+        QVERIFY(f.waitFor([&] { return f.prometheus.nodeData(f.id()).contains(QStringLiteral("node-a")); }));
+
+        f.lines.clear();
+        f.prometheus.start(f.id());
+        const PromClusterState state = f.prometheus.clusters().value(f.id());
+        QCOMPARE(state.statusLabel, "Searching for Prometheus…");
+        QVERIFY(!state.isConnected);
+        QVERIFY(!state.endpoint);
+        QVERIFY(state.nodeData.isEmpty());
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+        QVERIFY(f.logged(QStringLiteral("] probe [1/")));
+        QVERIFY(f.prometheus.isConnected(f.id()));
+    }
+
     // A start for a cluster without an API client (not connected) searches nothing and says why.
     void startWithoutAnApiClientDoesNothing()
     {

@@ -139,6 +139,37 @@ private slots:
         QCOMPARE(linesOf(AppResourceTableRow(u"web"_s, u"Deployment"_s, u"api"_s)), u"one|wrap|one"_s);
     }
 
+    // The resource row's colours by column, the muted dash of a missing component, and
+    // headers whose titles stand in columns as wide as the rows'.
+    void resourceRowsAndHeaders()
+    {
+        const auto colours = [](const QWidget &row) {
+            QStringList texts;
+            for (const InspText *text : row.findChildren<InspText *>())
+                texts << text->text() + u'=' + text->color().name().toUpper();
+            return texts.join(u'|');
+        };
+        QCOMPARE(colours(AppResourceTableRow(u"web"_s, u"Deployment"_s, u"api"_s)),
+                 u"web=#C4CAD4|Deployment=#A0A0A0|api=#C4CAD4"_s);
+        QCOMPARE(colours(AppResourceTableRow(u"data"_s, u"PVC"_s, QString())), u"data=#C4CAD4|PVC=#A0A0A0|—=#6E6E6E"_s);
+
+        const auto columns = [](const QWidget &row) {
+            QStringList widths;
+            for (const InspText *text : row.findChildren<InspText *>())
+                widths << (text->minimumWidth() == text->maximumWidth() ? QString::number(text->maximumWidth())
+                                                                        : u"rest"_s);
+            return widths.join(u'|');
+        };
+        const AppResourceTableHeader resources;
+        QCOMPARE(colours(resources), u"Name=#9CA9BD|Kind=#9CA9BD|Component=#9CA9BD"_s);
+        QCOMPARE(columns(resources), u"rest|90|80"_s);
+        QCOMPARE(columns(AppResourceTableRow(u"web"_s, u"Deployment"_s, u"api"_s)), columns(resources));
+        const AppPodTableHeader pods;
+        QCOMPARE(colours(pods),
+                 u"Name=#9CA9BD|⚠=#9CA9BD|Node=#9CA9BD|Ready=#9CA9BD|CPU=#9CA9BD|Memory=#9CA9BD|Status=#9CA9BD"_s);
+        QCOMPARE(columns(pods).section(u'|', 1), u"20|rest|44|44|52|60"_s);
+    }
+
     void panelInTheWorkspace()
     {
         WorkspaceFixture f;
