@@ -52,6 +52,10 @@ std::optional<QJsonArray> legacyEntries(const QByteArray &data)
             || !object.value(QStringLiteral("type")).isString()
             || !object.value(QStringLiteral("createdAt")).isDouble())
             return std::nullopt;
+        // An absent or null last use reads as none; any other value that is no date fails the whole index.
+        const QJsonValue lastUsedAt = object.value(QStringLiteral("lastUsedAt"));
+        if (!lastUsedAt.isUndefined() && !lastUsedAt.isNull() && !lastUsedAt.isDouble())
+            return std::nullopt;
     }
     return array;
 }

@@ -497,6 +497,32 @@ private slots:
             QVERIFY(!field->isVisibleTo(sheet(*view)));
     }
 
+    // A Local session is stored without a host, yet the host and user name its form was seeded
+    // with still become recent values.
+    void localSaveRecordsTheFormsTexts()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const auto cleanup = qScopeGuard([&] { state.navigation().setEditingSession(std::nullopt); });
+        std::optional<Session> local;
+        for (const Session &session : state.inventory().sessions())
+            if (session.type == SessionType::local)
+                local = session;
+        QVERIFY(local);
+        local->host = QStringLiteral(" ws-seeded ");
+        local->username = QStringLiteral("me-seeded");
+        state.navigation().setEditingSession(*local);
+        QTRY_VERIFY(sheet(*view));
+        QVERIFY(part<QPushButton>(*view, "saveOnly"));
+        part<QPushButton>(*view, "saveOnly")->click();
+        QTRY_VERIFY(!state.navigation().editingSession());
+        const auto saved = std::ranges::find(state.inventory().sessions(), local->id, &Session::id);
+        QVERIFY(saved != state.inventory().sessions().end());
+        QCOMPARE(saved->host, QString());
+        QCOMPARE(state.services().recentValues->hosts().value(0), QString("ws-seeded"));
+        QCOMPARE(state.services().recentValues->usernames().value(0), QString("me-seeded"));
+    }
+
     // The subgroup box: a picker while the group has subgroups, a name field while one is being
     // added or the group has none; an environment click ends the adding.
     void subgroupBoxSwitchesBetweenPickerAndName()

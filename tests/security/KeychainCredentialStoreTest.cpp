@@ -236,6 +236,26 @@ private slots:
         QVERIFY(keychain.accounts(credentialService).value().contains("ssh:late@h:22"));
     }
 
+    // A legacy index that does not decode (a last use that is no date) is left as it is, and
+    // the "ssh" entry it lists keeps its item; the keyring scan and the marker still run.
+    void undecodableLegacyIndexIsLeftAlone()
+    {
+        MemoryKeychain keychain;
+        auto defaults = freshDefaults();
+        FakeLocalAuthenticator gate;
+        const QByteArray index = R"([{"id":"legacy-login","host":"h","port":22,"username":"u","type":"ssh",)"
+                                 R"("createdAt":1,"lastUsedAt":"yesterday"}])";
+        defaults->setValue(KeychainCredentialStore::metaDefaultsKey, index);
+        QVERIFY(keychain.add(credentialService, "legacy-login", "login").has_value());
+        QVERIFY(keychain.add(credentialService, "ssh:u@h:22", "login").has_value());
+
+        KeychainCredentialStore store(keychain, *defaults, gate);
+        QCOMPARE(keychain.accounts(credentialService).value(), QStringList{"legacy-login"});
+        QCOMPARE(defaults->dataValue(KeychainCredentialStore::metaDefaultsKey).value(), index);
+        QVERIFY(defaults->boolOr(KeychainCredentialStore::sshPurgeFlagKey, false));
+        QVERIFY(test::consoleMentions("[Credential] Legacy biometric SSH entries purged (1 removed)."));
+    }
+
     void unknownTypeLeavesTheIndexUntouched()
     {
         MemoryKeychain keychain;

@@ -889,8 +889,10 @@ void NewSessionSheet::commit(const Session &session, bool connectAfter)
         m_appState.updateSession(session);
     else
         m_appState.addSession(session);
-    m_recentValues.addRecentValue(session.host, HistoryStore::Category::hosts);
-    m_recentValues.addRecentValue(session.username, HistoryStore::Category::usernames);
+    // The form's texts, whatever the kind: a Local session stores no host, yet the host it
+    // was seeded with is still a recent value.
+    m_recentValues.addRecentValue(m_form.host, HistoryStore::Category::hosts);
+    m_recentValues.addRecentValue(m_form.username, HistoryStore::Category::usernames);
     if (connectAfter)
         m_appState.openSession(session);
     closeSheet();
