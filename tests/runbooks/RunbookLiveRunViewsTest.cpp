@@ -1057,6 +1057,15 @@ private slots:
         app->navigation().setSelectedRunbookProjectId(p.project.id);
         workspace.setSelectedTargets({TargetIdent::operatorLocal()});
         QCOMPARE(bar(), (QStringList{u"Recovery"_s, u"3 steps"_s, u"1 target"_s, u"draft"_s}));
+        // The editor's unsaved step stays counted when the project list changes under it.
+        RunbookPipeline edited = p.pipeline;
+        edited.steps << RunbookPipelineStep::make(u"unsaved"_s, RunbookRuntime::bash, u"true"_s);
+        frame.statusBar()->setPipeline(edited);
+        QCOMPARE(bar().value(1), u"4 steps"_s);
+        QVERIFY(p.store.createProject(u"Third"_s, {}, RunbookCategory::disk, RunbookRiskLevel::readOnly,
+                                      RunbookEnvironmentPolicy::allowedEverywhere, RunbookSource::custom));
+        QCOMPARE(bar().value(1), u"4 steps"_s);
+        frame.statusBar()->setPipeline(p.pipeline);
         QVERIFY(!frame.statusBar()->isProjectRunning());
         auto run = runs.start(p.project);
         QVERIFY(frame.statusBar()->isProjectRunning());

@@ -42,9 +42,14 @@ void RunbookWorkbenchFrame::followProject()
     for (const RunbookProject &p : m_services.projects->projects())
         if (id && p.id == *id)
             project = p;
-    // Until an editor hands over its unsaved pipeline, the bar counts the saved one.
-    m_statusBar->setPipeline(project ? m_services.projects->loadPipeline(*project).value_or(RunbookPipeline{})
-                                     : RunbookPipeline{});
+    // Until an editor hands over its unsaved pipeline, the bar counts the saved one. A change
+    // to the project list that leaves the same project open keeps the pipeline the bar has:
+    // the saved one would drop the editor's unsaved steps from the count.
+    const std::optional<QUuid> shown = project ? std::optional(project->id) : std::nullopt;
+    if (shown != m_shownProjectId || !project)
+        m_statusBar->setPipeline(project ? m_services.projects->loadPipeline(*project).value_or(RunbookPipeline{})
+                                         : RunbookPipeline{});
+    m_shownProjectId = shown;
     m_statusBar->setProject(project);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QUuid>
 #include <QWidget>
+
+#include <optional>
 
 namespace obre {
 
@@ -34,6 +37,7 @@ private:
     Services m_services;
     RunbookStatusBar *m_statusBar = nullptr;
     RunbookQuickOpen *m_quickOpen = nullptr;
+    std::optional<QUuid> m_shownProjectId; // the project the status bar counts the steps of
 };
 
 } // namespace obre
