@@ -279,6 +279,7 @@ private slots:
         QEnterEvent enter(QPointF(plus->width() / 2.0, plus->height() / 2.0), QPointF(), QPointF());
         QCoreApplication::sendEvent(plus, &enter);
         QTest::qWait(300); // the 0.12 s hover change has ended
+        apptest::shoot(*w.view, QStringLiteral("tab-strip-plus-hovered"));
         QImage strip(w.strip().size(), QImage::Format_ARGB32);
         strip.fill(Qt::black);
         w.strip().render(&strip, {}, {}, QWidget::DrawChildren);
