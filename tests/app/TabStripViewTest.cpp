@@ -267,6 +267,37 @@ private slots:
         QCOMPARE(drawn.height(), drawn.width());
     }
 
+    // Hovered, the face grows to 1.1 times its 28 points around the button's centre: the ring
+    // shows whole on the strip, not cut off at the button's own edges.
+    void newSessionPlusHoveredShowsTheWholeRing()
+    {
+        StripWindow w;
+        auto *plus = w.strip().findChild<QAbstractButton *>(QStringLiteral("NewSessionButton"));
+        QVERIFY(plus);
+        QTRY_VERIFY(plus->height() >= 28);
+        const QPoint centre = plus->geometry().center();
+        QEnterEvent enter(QPointF(plus->width() / 2.0, plus->height() / 2.0), QPointF(), QPointF());
+        QCoreApplication::sendEvent(plus, &enter);
+        QTest::qWait(300); // the 0.12 s hover change has ended
+        apptest::shoot(*w.view, QStringLiteral("tab-strip-plus-hovered"));
+        QImage strip(w.strip().size(), QImage::Format_ARGB32);
+        strip.fill(Qt::black);
+        w.strip().render(&strip, {}, {}, QWidget::DrawChildren);
+        int left = strip.width(), right = -1;
+        for (int x = 0; x < strip.width(); ++x) {
+            const QColor c = strip.pixelColor(x, centre.y());
+            if (c.red() > 90 && c.red() > c.blue() + 50) // amber of the ring or the fill
+                left = std::min(left, x), right = std::max(right, x);
+        }
+        QVERIFY2(right - left + 1 >= 30, qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
+        QVERIFY(std::abs((left + right) / 2.0 - centre.x()) <= 1.5);
+        // Only the 28 points of the face take a click, not the space around it.
+        QTest::mouseClick(plus, Qt::LeftButton, {}, plus->mapFromParent(QPoint(centre.x() - 15, centre.y())));
+        QVERIFY(!w.state().navigation().isAddingSession());
+        QTest::mouseClick(plus, Qt::LeftButton, {}, plus->mapFromParent(QPoint(centre.x() - 12, centre.y())));
+        QVERIFY(w.state().navigation().isAddingSession());
+    }
+
     // A double click on the strip's empty stretch zooms the window; one whose first press
     // selected a tab (whose opening moved the chips, so that the second press met the stretch)
     // leaves the window as it is.

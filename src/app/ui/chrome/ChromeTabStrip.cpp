@@ -74,7 +74,7 @@ public:
         setObjectName(QStringLiteral("NewSessionButton"));
         setToolTip(QStringLiteral("New Session…"));
         setAccessibleName(QStringLiteral("New Session…"));
-        setFixedWidth(28);
+        setFixedWidth(28 + 2 * overhang);
         setCursor(Qt::PointingHandCursor);
         m_hoverMotion.jumpTo(0.0);
         connect(&m_hoverMotion, &MotionValue::changed, this, [this] {
@@ -83,7 +83,12 @@ public:
         });
     }
 
+    // The hovered face grows to 1.1 times 28 points around its centre; the widget reaches this
+    // far into the space on either side so that the grown ring is not cut off at its edges.
+    static constexpr int overhang = 2;
+
 protected:
+    bool hitButton(const QPoint &pos) const override { return pos.x() >= overhang && pos.x() < width() - overhang; }
     void enterEvent(QEnterEvent *) override { animateHover(1); }
     void leaveEvent(QEvent *) override { animateHover(0); }
     void paintEvent(QPaintEvent *) override
@@ -363,7 +368,7 @@ void ChromeTabStrip::relayout()
     }
     m_scroller->setGeometry(x, 0, int(m_sizing.scrollerWidth), h);
     x += int(m_sizing.scrollerWidth) + 4;
-    m_plus->setGeometry(x, 0, 28, h);
+    m_plus->setGeometry(x - NewSessionButton::overhang, 0, 28 + 2 * NewSessionButton::overhang, h);
     x += 28 + 8;
     if (m_sizing.isOverflowing)
         m_scrollRight->setGeometry(x, 0, int(TabStripSizing::scrollButtonWidth), h);
