@@ -6,6 +6,7 @@
 #include "files/ui/LocalFileBrowserView.h"
 #include "kubernetes/store/KubernetesStore.h"
 #include "kubernetes/ui/sidebar/KubernetesSidebarPanel.h"
+#include "kubernetes/ui/tabs/KubernetesYAMLTabView.h"
 #include "kubernetes/workspace/KubernetesWindow.h"
 #include "model/WorkspaceTab.h"
 #include "modules/ViewKeys.h"
@@ -20,6 +21,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -107,6 +109,42 @@ private slots:
         QCOMPARE(kept.get(), &model);
         window.reset();
         QVERIFY(!kept.get());
+    }
+
+    // The YAML tab's close button closes its tab as the tab strip does: a pinned tab stays open.
+    void yamlTabCloseButtonKeepsAPinnedTab()
+    {
+        const auto window = apptest::makeContentView();
+        AppState &model = window->appState();
+        KubernetesStore *store = model.services().kubernetesStore;
+        QVERIFY(store);
+        const QList<KubernetesClusterRecord> before = store->clusters();
+        const auto restore = qScopeGuard([&] { store->setClusters(before); });
+        KubernetesClusterRecord record;
+        record.contextName = record.clusterName = u"alpha"_s;
+        store->setClusters({record});
+        model.openKubernetesYAMLTab(record.id, u"alpha"_s, u"/api/v1/namespaces/a/pods/p"_s, u"Pod"_s, u"p"_s, u"a"_s,
+                                    u"kind: Pod"_s);
+        const QList<WorkspaceTab> tabs = model.tabs().activeTabs();
+        const auto yaml = std::ranges::find_if(tabs, [](const WorkspaceTab &t) { return t.yaml() != nullptr; });
+        QVERIFY(yaml != tabs.cend());
+        const WorkspaceTab tab = *yaml;
+        const auto isOpen = [&model, id = tab.id] { return model.tabs().indexOfTab(id) >= 0; };
+        QWidget parent(window.get());
+        auto *view = qobject_cast<KubernetesYAMLTabView *>(
+            ViewRegistry::builtIn().make(ViewKey::kubernetesYAMLTab, &tab, &parent));
+        QVERIFY(view);
+        auto *close = view->header()->findChild<QToolButton *>(u"YAMLTabClose"_s);
+        QVERIFY(close);
+
+        model.tabs().setPinnedTabIds({tab.id});
+        close->click();
+        QTest::qWait(50);
+        QVERIFY(isOpen());
+
+        model.tabs().setPinnedTabIds({});
+        close->click();
+        QTRY_VERIFY(!isOpen());
     }
 
     // A click on a cluster in the Kubernetes sidebar selects the cluster's workspace tab, made
