@@ -2,6 +2,14 @@
 #include "TestRegistry.h"
 
 #include <QColor>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -97,6 +105,70 @@ private slots:
         QVERIFY(changed.size() >= 1);
         colour.jumpTo(QColor(Qt::red));
         QCOMPARE(colour.color(), QColor(Qt::red));
+    }
+
+    // An overlay fades in whole: its list (a scroll area whose rows are filled, under a card with
+    // a shadow) shows at the fade's opacity midway, not only once the fade ends. Read from what
+    // the window shows, not from a fresh rendering of it.
+    void fadeInShowsTheListMidway()
+    {
+        QWidget window;
+        window.resize(1000, 650);
+        const auto fill = [](QWidget *widget, const QColor &color) {
+            QPalette palette = widget->palette();
+            palette.setColor(QPalette::Window, color);
+            widget->setPalette(palette);
+            widget->setAutoFillBackground(true);
+        };
+        fill(&window, Qt::black);
+        auto *overlay = new QWidget(&window);
+        overlay->setGeometry(window.rect());
+        auto *column = new QVBoxLayout(overlay);
+        auto *card = new QWidget(overlay);
+        card->setFixedWidth(620);
+        fill(card, QColor(40, 40, 40));
+        card->setGraphicsEffect(new QGraphicsDropShadowEffect(card));
+        auto *cardColumn = new QVBoxLayout(card);
+        cardColumn->addWidget(new QLineEdit(card));
+        auto *scroll = new QScrollArea(card);
+        scroll->setWidgetResizable(true);
+        scroll->setFixedHeight(200);
+        auto *list = new QWidget;
+        fill(list, QColor(30, 30, 30));
+        auto *rows = new QVBoxLayout(list);
+        auto *row = new QLabel(QStringLiteral("A row"));
+        fill(row, QColor(0, 200, 0));
+        row->setFixedHeight(40);
+        rows->addWidget(row);
+        rows->addStretch(1);
+        scroll->setWidget(list);
+        cardColumn->addWidget(scroll);
+        column->addWidget(card, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+        overlay->hide();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        overlay->show();
+        overlay->raise();
+        fadeIn(overlay, Motion::linear(0.2));
+        auto *fade = overlay->findChild<QPropertyAnimation *>(QStringLiteral("motionFadeIn"));
+        QVERIFY(fade);
+        // Its first frames go to the screen as they would after the key, then it is held midway.
+        QTest::qWait(50);
+        fade->pause();
+        fade->setCurrentTime(100);
+        const QPoint at = row->mapTo(&window, QPoint(row->width() - 10, row->height() / 2));
+        const auto shown = [&] { return window.screen()->grabWindow(window.winId()).toImage().pixelColor(at); };
+        const QString shots = qEnvironmentVariable("OBRE_SHOTS_DIR");
+        QTRY_VERIFY2_WITH_TIMEOUT(std::abs(shown().green() - 100) <= 8, qPrintable(shown().name()), 5000);
+        if (!shots.isEmpty())
+            window.screen()->grabWindow(window.winId()).save(shots + QStringLiteral("/fade-in-midway.png"));
+
+        // The fade still ends whole and without its effect.
+        fade->setCurrentTime(200);
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay->graphicsEffect(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), QColor(0, 200, 0), 5000);
     }
 };
 

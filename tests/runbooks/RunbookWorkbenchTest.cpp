@@ -62,6 +62,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsEffect>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +70,7 @@
 #include <QPlainTextEdit>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QProcess>
@@ -1278,6 +1280,46 @@ private slots:
         // With the palette closed the workbench's key works as before.
         QTest::keyClick(&window, Qt::Key_Return);
         QCOMPARE(footerPresses, 1);
+    }
+
+    // The palette fades in whole: midway its rows show at half opacity over the window, as read
+    // from what the window shows, rather than the window showing through the list.
+    void paletteFadesInWithItsRows()
+    {
+        RunbookWorkspaceState workspace;
+        QWidget window;
+        window.resize(1000, 650);
+        QPalette light = window.palette();
+        light.setColor(QPalette::Window, Qt::white);
+        window.setPalette(light);
+        window.setAutoFillBackground(true);
+        RunbookCommandPalette palette(workspace, {}, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        workspace.setPaletteVisible(true);
+        auto *fade = palette.findChild<QPropertyAnimation *>(u"motionFadeIn"_s);
+        QVERIFY(fade);
+        // Its first frames reach the window as they would after the key; then it is held midway.
+        QTest::qWait(50);
+        fade->pause();
+        fade->setCurrentTime(fade->duration() / 2);
+        const double opacity = palette.graphicsEffect()->property("opacity").toDouble();
+        const QList<QWidget *> rows = palette.findChildren<QWidget *>(u"paletteRow"_s);
+        QVERIFY(rows.size() > 1);
+        // A spot of the second row clear of its texts: the list's own fill.
+        const QPoint at = rows[1]->mapTo(&window, QPoint(rows[1]->width() * 3 / 5, 3));
+        const auto shown = [&] { return window.screen()->grabWindow(window.winId()).toImage().pixelColor(at); };
+        const auto mixed = [&](int channel) { return int(std::lround(channel * opacity + 255 * (1 - opacity))); };
+        const QColor fill(0x19, 0x1A, 0x1B);
+        const auto midway = [&] {
+            const QColor c = shown();
+            return std::abs(c.red() - mixed(fill.red())) <= 6 && std::abs(c.blue() - mixed(fill.blue())) <= 6;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(midway(), qPrintable(shown().name()), 5000);
+        saveShot(window.screen()->grabWindow(window.winId()).toImage(), u"palette-fade-midway"_s);
+        fade->setCurrentTime(fade->duration());
+        QTRY_VERIFY_WITH_TIMEOUT(!palette.graphicsEffect(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(), fill, 5000);
     }
 
     // The host's Runbooks tab lists a runbook by its declared capabilities alone, at any

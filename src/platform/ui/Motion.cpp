@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QWidget>
@@ -35,6 +37,74 @@ qreal underdampedSpring(qreal progress)
     const qreal wdt = zwt / z * root;
     return progress >= 1.0 ? 1.0 : 1.0 - std::exp(-zwt) * (std::cos(wdt) + z / root * std::sin(wdt));
 }
+
+// Qt takes a child that fills its background (a filled list, a scroll area's viewport) as
+// covering what lies under it, even inside a widget that is fading in: those parts are left out
+// of every repaint, so the list stays blank until the fade ends. While the widget fades, such
+// children paint their background themselves (the same fill, but no longer taken as opaque) and
+// get Qt's filling back once it ends.
+class SeeThroughWhileFading : public QObject {
+public:
+    explicit SeeThroughWhileFading(QWidget *fading)
+        : QObject(fading)
+        , m_fading(fading)
+    {
+        setObjectName(QStringLiteral("motionFadeInSeeThrough"));
+    }
+
+    static SeeThroughWhileFading *of(QWidget *fading)
+    {
+        return dynamic_cast<SeeThroughWhileFading *>(
+            fading->findChild<QObject *>(QStringLiteral("motionFadeInSeeThrough"), Qt::FindDirectChildrenOnly));
+    }
+
+    void take()
+    {
+        for (QWidget *child : m_fading->findChildren<QWidget *>()) {
+            if (child->isWindow())
+                continue;
+            if (child->autoFillBackground() && child->palette().brush(child->backgroundRole()).isOpaque()) {
+                child->setAutoFillBackground(false);
+                child->installEventFilter(this);
+                m_filled << child;
+            }
+            if (child->testAttribute(Qt::WA_OpaquePaintEvent)) {
+                child->setAttribute(Qt::WA_OpaquePaintEvent, false);
+                m_opaquePainted << child;
+            }
+        }
+    }
+
+    void giveBack()
+    {
+        for (const QPointer<QWidget> &child : std::as_const(m_filled))
+            if (child) {
+                child->removeEventFilter(this);
+                child->setAutoFillBackground(true);
+            }
+        for (const QPointer<QWidget> &child : std::as_const(m_opaquePainted))
+            if (child)
+                child->setAttribute(Qt::WA_OpaquePaintEvent, true);
+        m_filled.clear();
+        m_opaquePainted.clear();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto *child = static_cast<QWidget *>(watched);
+            QPainter painter(child);
+            painter.fillRect(static_cast<QPaintEvent *>(event)->rect(), child->palette().brush(child->backgroundRole()));
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_fading;
+    QList<QPointer<QWidget>> m_filled;
+    QList<QPointer<QWidget>> m_opaquePainted;
+};
 
 } // namespace
 
@@ -147,10 +217,20 @@ void fadeIn(QWidget *widget, Motion motion, std::optional<double> from)
         fade->setObjectName(QStringLiteral("motionFadeIn"));
         // Without the effect once opaque: it would keep painting the widget through a pixmap.
         QObject::connect(fade, &QPropertyAnimation::finished, widget, [widget = QPointer<QWidget>(widget)] {
-            if (widget)
-                widget->setGraphicsEffect(nullptr);
+            if (!widget)
+                return;
+            if (auto *seeThrough = SeeThroughWhileFading::of(widget))
+                seeThrough->giveBack();
+            widget->setGraphicsEffect(nullptr);
         });
     }
+    auto *seeThrough = SeeThroughWhileFading::of(widget);
+    if (!seeThrough) {
+        seeThrough = new SeeThroughWhileFading(widget);
+        // Children that come while it fades (a list drawn anew) are taken too.
+        QObject::connect(fade, &QVariantAnimation::valueChanged, seeThrough, &SeeThroughWhileFading::take);
+    }
+    seeThrough->take();
     const qreal start = from ? std::clamp(*from, 0.0, 1.0)
         : fade->state() == QAbstractAnimation::Running ? effect->opacity()
                                                        : 0.0;
