@@ -526,6 +526,9 @@ private slots:
         QToolButton *shown = clearShown();
         QVERIFY(shown);
         QCOMPARE(pane.searchText(), u"w"_s);
+        view.resize(1000, 650);
+        view.show();
+        saveShot(view, u"toolbar-port-forwards"_s);
         shown->click();
         QCOMPARE(view.state().filterText(), QString());
         QCOMPARE(pane.searchText(), QString());
@@ -534,6 +537,11 @@ private slots:
         QSignalSpy asked(&bar, &K8sWorkspaceToolbar::addPortForwardRequested);
         bar.addButton()->click();
         QCOMPARE(asked.size(), 1);
+
+        // The glyphs stay at 9 points, below the 10- and 11-point texts beside them: the
+        // style's own button icon would tower over "Add".
+        QCOMPARE(bar.addButton()->iconSize(), QSize(9, 9));
+        QCOMPARE(shown->iconSize(), QSize(9, 9));
     }
 
     // The window's namespace filter and search text go with it from cluster to cluster: a

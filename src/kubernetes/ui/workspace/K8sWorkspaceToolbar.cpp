@@ -15,6 +15,11 @@
 
 namespace obre {
 
+namespace {
+// The field's glass and clear mark and the add button's plus are drawn at 9 points.
+constexpr int glyphSize = 9;
+} // namespace
+
 K8sWorkspaceToolbar::K8sWorkspaceToolbar(K8sWorkspaceState &state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
@@ -45,7 +50,7 @@ K8sWorkspaceToolbar::K8sWorkspaceToolbar(K8sWorkspaceState &state, QWidget *pare
     fieldRow->setContentsMargins(8, 0, 8, 0);
     fieldRow->setSpacing(5);
     auto *glass = new QLabel(field);
-    glass->setPixmap(Symbols::icon(QStringLiteral("magnifyingglass"), k8sstyle::tertiary).pixmap(10, 10));
+    glass->setPixmap(Symbols::icon(QStringLiteral("magnifyingglass"), k8sstyle::tertiary).pixmap(glyphSize, glyphSize));
     fieldRow->addWidget(glass);
     m_filter->setObjectName(QStringLiteral("K8sFilterField"));
     m_filter->setFrame(false);
@@ -55,7 +60,7 @@ K8sWorkspaceToolbar::K8sWorkspaceToolbar(K8sWorkspaceState &state, QWidget *pare
     m_clear->setIcon(Symbols::icon(QStringLiteral("xmark.circle.fill"), k8sstyle::tertiary));
     m_clear->setAutoRaise(true);
     m_clear->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    m_clear->setIconSize({10, 10});
+    m_clear->setIconSize({glyphSize, glyphSize});
     fieldRow->addWidget(m_clear);
     row->addWidget(field, 1);
 
@@ -81,6 +86,7 @@ K8sWorkspaceToolbar::K8sWorkspaceToolbar(K8sWorkspaceState &state, QWidget *pare
     row->addWidget(m_count); // at the right edge, before the add button
 
     m_add->setIcon(Symbols::icon(QStringLiteral("plus"), k8sstyle::accent));
+    m_add->setIconSize({glyphSize, glyphSize}); // the style's own would be larger than the text
     m_add->setCursor(Qt::PointingHandCursor);
     m_add->setStyleSheet(QStringLiteral("QPushButton { color: #3B82F6; font-size: 10px; font-weight: 500;"
                                         " padding: 4px 8px; background: %1; border: none; border-radius: 5px; }")
