@@ -1087,6 +1087,32 @@ private slots:
         QVERIFY(podsFigures() != 1204.0);
     }
 
+    void headerControlsStandTwoApart()
+    {
+        WorkspaceFixture f(EnvironmentID::prod);
+        auto &view = f.open();
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        K8sWorkspaceHeader *header = view.header();
+        const auto gapAfter = [](const QWidget *left, const QWidget *right) {
+            return right->geometry().left() - left->geometry().right() - 1;
+        };
+        // The rule has 3 on each side; a missing version chip leaves no gap of its own behind.
+        QVERIFY(!header->versionChip()->isVisibleTo(header));
+        QTRY_COMPARE(gapAfter(header->namespaceButton(), header->controlsRule()), 5);
+        QCOMPARE(gapAfter(header->controlsRule(), header->refreshButton()), 5);
+        f.store.updateState(f.record.id, [](KubernetesClusterRuntimeState &state) {
+            state.connectionStatus = ClusterConnectionStatus::connected(QStringLiteral("v1.29.2"));
+            state.summary.serverVersion = QStringLiteral("v1.29.2");
+        });
+        QTRY_VERIFY(header->versionChip()->isVisibleTo(header));
+        QTRY_COMPARE(gapAfter(header->namespaceButton(), header->versionChip()), 2);
+        QCOMPARE(gapAfter(header->versionChip(), header->controlsRule()), 5);
+        QCOMPARE(gapAfter(header->controlsRule(), header->refreshButton()), 5);
+        saveShot(view, QStringLiteral("header-controls"));
+    }
+
     void headerShowsClusterAndPage()
     {
         WorkspaceFixture f(EnvironmentID::prod);

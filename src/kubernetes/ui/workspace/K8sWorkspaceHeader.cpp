@@ -221,7 +221,10 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     setNamespacePickerShown(false);
     connect(m_namespace, &QPushButton::clicked, this, &K8sWorkspaceHeader::namespacePickerRequested);
     row->addWidget(m_namespace);
-    row->addSpacing(2);
+    // The controls stand 2 apart; without a version chip the rule follows the namespace button
+    // with no gap of the chip's left behind.
+    m_versionGap = new QSpacerItem(2, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row->addItem(m_versionGap);
 
     m_badge->setFixedHeight(15);
     m_version->setFixedHeight(22);
@@ -234,10 +237,11 @@ K8sWorkspaceHeader::K8sWorkspaceHeader(K8sWorkspaceState &state, QWidget *parent
     m_version->installEventFilter(this);
     row->addWidget(m_version);
     row->addSpacing(5);
-    auto *rule = new QWidget(this);
-    rule->setFixedSize(1, 14);
-    rule->setStyleSheet(QStringLiteral("background: %1;").arg(k8sstyle::css(k8sstyle::border, 0.6)));
-    row->addWidget(rule);
+    m_rule = new QWidget(this);
+    m_rule->setObjectName(QStringLiteral("K8sHeaderRule"));
+    m_rule->setFixedSize(1, 14);
+    m_rule->setStyleSheet(QStringLiteral("background: %1;").arg(k8sstyle::css(k8sstyle::border, 0.6)));
+    row->addWidget(m_rule);
     row->addSpacing(5);
 
     m_refresh->setObjectName(QStringLiteral("K8sRefreshButton"));
@@ -403,7 +407,7 @@ void K8sWorkspaceHeader::showEvent(QShowEvent *event)
 void K8sWorkspaceHeader::fitToWidth()
 {
     setShownWithParent(m_markText, true);
-    setShownWithParent(m_version, m_hasVersion);
+    showVersionChip(m_hasVersion);
     if (!isVisible())
         return; // laid out when shown
     // The palette button gives its label up first (it shrinks to its glass), then the
@@ -418,7 +422,20 @@ void K8sWorkspaceHeader::fitToWidth()
     for (QWidget *part : {static_cast<QWidget *>(m_markText), static_cast<QWidget *>(m_version)}) {
         if (fits())
             return;
-        part->setVisible(false);
+        if (part == m_version)
+            showVersionChip(false);
+        else
+            part->setVisible(false);
+    }
+}
+
+void K8sWorkspaceHeader::showVersionChip(bool shown)
+{
+    setShownWithParent(m_version, shown);
+    const int gap = shown ? 2 : 0;
+    if (m_versionGap->sizeHint().width() != gap) {
+        m_versionGap->changeSize(gap, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        layout()->invalidate();
     }
 }
 

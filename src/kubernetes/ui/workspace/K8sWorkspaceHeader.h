@@ -10,6 +10,7 @@
 class QLabel;
 class QToolButton;
 class QPushButton;
+class QSpacerItem;
 class QVariantAnimation;
 
 namespace obre {
@@ -37,6 +38,8 @@ public:
     // The shortcut at the palette button's trailing edge.
     QLabel *paletteHint() const { return m_paletteHint; }
     QToolButton *refreshButton() const { return m_refresh; }
+    // The thin upright rule between the version chip and the refresh button.
+    QWidget *controlsRule() const { return m_rule; }
     // How far the refresh arrow is turned, in degrees: it turns once a second while the
     // cluster loads and goes back to rest when it is done.
     qreal refreshTurn() const { return m_refreshTurn; }
@@ -69,6 +72,8 @@ private:
     void setPaletteInsets(bool withHint);
     void setLoading(bool loading);
     void drawRefreshIcon();
+    // The chip and the gap before it come and go together.
+    void showVersionChip(bool shown);
 
     K8sWorkspaceState &m_state;
     QWidget *m_clusterPart;
@@ -80,12 +85,14 @@ private:
     QPushButton *m_palette;
     QPushButton *m_namespace;
     QLabel *m_version;
+    QSpacerItem *m_versionGap = nullptr;
     InspDot *m_versionDot;
     QLabel *m_paletteHint;
     QLabel *m_paletteGlass = nullptr;
     QLabel *m_namespaceCube = nullptr;
     QLabel *m_namespaceChevron = nullptr;
     QToolButton *m_refresh;
+    QWidget *m_rule = nullptr;
     K8sClusterMark *m_providerMark;
     QLabel *m_markText;
     bool m_hasVersion = false;
