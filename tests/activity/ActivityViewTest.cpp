@@ -170,6 +170,12 @@ private slots:
         const auto click = [&](int x) { QTest::mouseClick(&header, Qt::LeftButton, {}, QPoint(x, 17)); };
         click(50); // DATE
         click(50);
+        // Like a button, a title acts on a release over it: a press that leaves it, or another
+        // button, changes nothing.
+        QTest::mousePress(&header, Qt::LeftButton, {}, QPoint(1290, 17));
+        QTest::mouseRelease(&header, Qt::LeftButton, {}, QPoint(400, 17));
+        QTest::mouseClick(&header, Qt::RightButton, {}, QPoint(1290, 17));
+        QCOMPARE(sorts.size(), 2);
         click(1290); // USER
         QCOMPARE(sorts, (QList<std::pair<ActivitySortColumn, bool>>{{ActivitySortColumn::date, false},
                                                                     {ActivitySortColumn::date, true},

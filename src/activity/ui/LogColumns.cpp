@@ -146,6 +146,8 @@ void LogColumnHeaderRow::mousePressEvent(QMouseEvent *event)
     QList<Cell> cells;
     QList<Handle> handles;
     layoutCells(cells, handles);
+    if (event->button() != Qt::LeftButton)
+        return;
     const QPoint at = event->position().toPoint();
     for (const Handle &handle : handles)
         if (!handle.fixed && handle.rect.contains(at)) {
@@ -153,19 +155,10 @@ void LogColumnHeaderRow::mousePressEvent(QMouseEvent *event)
             m_dragStartX = at.x();
             return;
         }
-    for (const Cell &cell : cells) {
-        if (!cell.rect.contains(at))
-            continue;
-        if (cell.column == m_column)
-            m_newestFirst = !m_newestFirst;
-        else {
-            m_column = cell.column;
-            m_newestFirst = true;
-        }
-        update();
-        emit sortChanged(m_column, m_newestFirst);
-        return;
-    }
+    // A title is a button: it acts when the press is released over it.
+    for (const Cell &cell : cells)
+        if (cell.rect.contains(at))
+            m_pressedTitle = cell.column;
 }
 
 void LogColumnHeaderRow::mouseMoveEvent(QMouseEvent *event)
@@ -183,10 +176,33 @@ void LogColumnHeaderRow::mouseMoveEvent(QMouseEvent *event)
 
 void LogColumnHeaderRow::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (const auto pressed = std::exchange(m_pressedTitle, std::nullopt)) {
+        QList<Cell> cells;
+        QList<Handle> handles;
+        layoutCells(cells, handles);
+        for (const Cell &cell : cells)
+            if (cell.column == *pressed && cell.rect.contains(event->position().toPoint()))
+                clickTitle(cell.column);
+        return;
+    }
     if (!m_dragging)
         return;
     int *width = std::exchange(m_dragging, nullptr);
     m_widths.set(*width, *width + int(event->position().x()) - m_dragStartX);
+}
+
+void LogColumnHeaderRow::clickTitle(ActivitySortColumn column)
+{
+    if (column == m_column)
+        m_newestFirst = !m_newestFirst;
+    else {
+        m_column = column;
+        m_newestFirst = true;
+    }
+    update();
+    emit sortChanged(m_column, m_newestFirst);
 }
 
 void LogColumnHeaderRow::dragHandle(ActivitySortColumn column, int dx)

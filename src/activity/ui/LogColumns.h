@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QWidget>
 
+#include <optional>
+
 namespace obre {
 
 // The widths one line of the list draws its fixed columns with.
@@ -81,11 +83,14 @@ private:
         bool fixed;
     };
     void layoutCells(QList<Cell> &cells, QList<Handle> &handles) const;
+    // A new column starts descending; the sorted one flips its direction.
+    void clickTitle(ActivitySortColumn column);
 
     LogColumnWidths &m_widths;
     ActivitySortColumn m_column = ActivitySortColumn::date;
     bool m_newestFirst = true;
     int *m_dragging = nullptr;
+    std::optional<ActivitySortColumn> m_pressedTitle;
     int m_dragStartX = 0;
 };
 
