@@ -199,6 +199,30 @@ private slots:
         QCOMPARE(sorts.size(), 3);
     }
 
+    // The sorted title draws its chevron inside its column: at the narrowest status column the
+    // title is cut short rather than the chevron pushed into the gap before the next handle.
+    void sortedTitleKeepsItsChevronInItsColumn()
+    {
+        LogColumnWidths widths;
+        LogColumnHeaderRow header(widths);
+        header.resize(1000, header.height());
+        header.dragHandle(ActivitySortColumn::status, -100);
+        header.dragHandle(ActivitySortColumn::target, -300);
+        header.setSort(ActivitySortColumn::status, true);
+        // From the right: 14 inset, 16 chevron space, user 120, target 60 and the 18-point gaps
+        // with their handle lines; the status column spans 638 ... 697, its handle line is at 716.
+        const QImage image = header.grab().toImage();
+        const auto inked = [&](int from, int to) {
+            for (int x = from; x < to; ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    if (image.pixelColor(x, y).lightness() > 150)
+                        return true;
+            return false;
+        };
+        QVERIFY(inked(638, 698));
+        QVERIFY(!inked(698, 716));
+    }
+
     // A day's line of text stands 2 points above what follows it: the first day's header above
     // the column titles, a later one above its rows and 12 points below the row before it.
     void dayHeadersStandOnTheirPadding()

@@ -3,6 +3,7 @@
 #include "activity/ui/ActivityStyle.h"
 #include "platform/ui/Symbols.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -129,10 +130,14 @@ void LogColumnHeaderRow::paintEvent(QPaintEvent *)
         f.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
         p.setFont(f);
         p.setPen(hex(active ? primary : secondary));
-        const QString text = title(cell.column);
+        // The chevron keeps its size inside the cell; a title that leaves it no room is cut short.
+        const int chevronRoom = active ? 5 + 10 : 0;
+        const QFontMetrics metrics(f);
+        const QString text =
+            metrics.elidedText(title(cell.column), Qt::ElideRight, std::max(0, cell.rect.width() - chevronRoom));
         p.drawText(cell.rect, Qt::AlignVCenter | Qt::AlignLeft, text);
         if (active) {
-            const int x = cell.rect.left() + QFontMetrics(f).horizontalAdvance(text) + 5;
+            const int x = cell.rect.left() + metrics.horizontalAdvance(text) + 5;
             Symbols::icon(m_newestFirst ? QStringLiteral("chevron.down") : QStringLiteral("chevron.up"), hex(primary))
                 .paint(&p, QRect(x, (height() - 10) / 2, 10, 10));
         }
