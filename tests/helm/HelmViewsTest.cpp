@@ -1107,6 +1107,8 @@ private slots:
         QVERIFY(!shownText(panel).contains(u"Overrides merged over the chart defaults"_s)); // folded at first
         panel.loadChartDefaults();
         QVERIFY(panel.form().loadingDefaults);
+        // The button's symbol is drawn at its 9-point size, not the style's icon size.
+        QCOMPARE(panel.findChild<QToolButton *>(u"HelmLoadDefaults"_s)->iconSize(), QSize(11, 11));
         QWidget *spinner = panel.findChild<QWidget *>(u"HelmDefaultsSpinner"_s);
         QVERIFY(spinner && !spinner->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(!panel.form().loadingDefaults, viewHang);

@@ -453,6 +453,7 @@ QWidget *HelmChartInspectorPanel::deployForm()
     tools->addWidget(hint, 1);
     m_defaultsButton = plainButton(u"Load chart defaults"_s, accent, 10, QFont::Medium);
     m_defaultsButton->setObjectName(u"HelmLoadDefaults"_s);
+    m_defaultsButton->setIconSize(QSize(11, 11)); // the 9-point symbol, as helmParts::symbol sizes it
     connect(m_defaultsButton, &QToolButton::clicked, this, &HelmChartInspectorPanel::loadChartDefaults);
     // While the defaults load, a small turning arc stands where the symbol was.
     m_defaultsSpinner = helmParts::spinner(9, accent);
