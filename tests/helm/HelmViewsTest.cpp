@@ -1107,6 +1107,8 @@ private slots:
         QVERIFY(!shownText(panel).contains(u"Overrides merged over the chart defaults"_s)); // folded at first
         panel.loadChartDefaults();
         QVERIFY(panel.form().loadingDefaults);
+        // The button's symbol is drawn at its 9-point size, not the style's icon size.
+        QCOMPARE(panel.findChild<QToolButton *>(u"HelmLoadDefaults"_s)->iconSize(), QSize(11, 11));
         QWidget *spinner = panel.findChild<QWidget *>(u"HelmDefaultsSpinner"_s);
         QVERIFY(spinner && !spinner->isHidden());
         QTRY_VERIFY_WITH_TIMEOUT(!panel.form().loadingDefaults, viewHang);
@@ -1133,8 +1135,13 @@ private slots:
             if (button->text() == u"Clear"_s)
                 button->click();
         QVERIFY(panel.form().customValues.isEmpty());
-        panel.findChild<QToolButton *>(u"HelmLoadDefaults"_s)->click();
+        auto *defaultsButton = panel.findChild<QToolButton *>(u"HelmLoadDefaults"_s);
+        defaultsButton->click();
         QVERIFY(panel.form().loadingDefaults);
+        // While it loads, the arc stands 4 before "Loading…".
+        QCOMPARE(defaultsButton->text(), u"Loading…"_s);
+        QTRY_COMPARE(defaultsButton->x() - (spinner->x() + spinner->width()), 4);
+        saveShot(panel, u"helm-chart-inspector-loading-defaults"_s);
         const QString typed = panel.form().customValues;
         panel.setChart(makeChart(u"bitnami"_s, u"other"_s, {u"1.0.0"_s}));
         QTRY_VERIFY_WITH_TIMEOUT(!panel.form().loadingDefaults, viewHang);

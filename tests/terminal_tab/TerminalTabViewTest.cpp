@@ -32,6 +32,8 @@
 
 #include <csignal>
 
+#include <unistd.h>
+
 using namespace obre;
 
 namespace {
@@ -700,6 +702,64 @@ private slots:
         tab.update({.isActive = false, .isVisible = true, .fontSize = 16});
         tab.update({.isActive = true, .isVisible = true, .fontSize = 16});
         QTRY_VERIFY(tab.terminalView()->hasFocus());
+    }
+
+    // Asked for, every update writes its entry and exit lines, and a font that drifted from the
+    // setting the pair around the font change in between, each with the figures of its moment.
+    void updateWritesItsZoomTraceLines()
+    {
+        TerminalTabView tab(localSession(), test::appTerminalServices(), {.isActive = false, .fontSize = 13}, {}, {});
+        tab.resize(640, 400);
+        PasswordAwareTerminalView &view = *tab.terminalView();
+        QLoggingCategory::setFilterRules(QStringLiteral("obre.terminal.zoom.info=true"));
+        const auto rules = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        const QString tv = QStringLiteral("%1").arg(quintptr(&view) & 0xffff, 4, 16, QLatin1Char('0'));
+        const QString delta = QStringLiteral("\u0394t=(---|\\+ *\\d+\\.\\d\\dms)");
+        const auto matches = [](const QString &line, const QString &pattern) {
+            return QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$')).match(line).hasMatch();
+        };
+
+        QStringList lines;
+        const int columnsBefore = view.columns();
+        const int rowsBefore = view.rows();
+        {
+            test::TaggedLineCapture capture(u"HZOOM", lines);
+            tab.update({.isActive = true, .isVisible = false, .fontSize = 15});
+        }
+        QCOMPARE(view.fontPointSize(), 15.0);
+        QCOMPARE(lines.size(), 4);
+        const QString in = QStringLiteral("\\[HZOOM\\] tv=%1 %2 updateNSView\\.IN  pv\\.pt=13\\.00 target=15\\.00 "
+                                          "cols=%3 rows=%4 isVisible=N isActive=Y isLocked=N")
+                               .arg(tv, delta)
+                               .arg(columnsBefore)
+                               .arg(rowsBefore);
+        QVERIFY2(matches(lines.at(0), in), qPrintable(lines.at(0)));
+        QVERIFY2(matches(lines.at(1), QStringLiteral("\\[HZOOM\\] main=Y tid=%1 updateNSView: @AppStorage drift "
+                                                     "detected pv\\.pt=13\\.00 target=15\\.00 \u2014 calling applyFont")
+                                          .arg(gettid())),
+                 qPrintable(lines.at(1)));
+        QVERIFY2(matches(lines.at(2), QStringLiteral("\\[HZOOM\\] main=Y tid=%1 updateNSView: applyFont returned "
+                                                     "\u2014 pv\\.pt now 15\\.00")
+                                          .arg(gettid())),
+                 qPrintable(lines.at(2)));
+        const QString out = QStringLiteral("\\[HZOOM\\] tv=%1 %2 updateNSView\\.OUT pv\\.pt=15\\.00 cols=%3 rows=%4 "
+                                           "frame=%5x%6")
+                                .arg(tv, delta)
+                                .arg(view.columns())
+                                .arg(view.rows())
+                                .arg(view.width())
+                                .arg(view.height());
+        QVERIFY2(matches(lines.at(3), out), qPrintable(lines.at(3)));
+
+        // Without a drift only the entry and exit lines; locked reads as such.
+        lines.clear();
+        {
+            test::TaggedLineCapture capture(u"HZOOM", lines);
+            tab.update({.isActive = true, .isLocked = true, .isVisible = true, .fontSize = 15});
+        }
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.first().endsWith(QStringLiteral("isVisible=Y isActive=Y isLocked=Y")), qPrintable(lines.first()));
+        QVERIFY2(lines.last().contains(QStringLiteral(" updateNSView.OUT pv.pt=15.00 ")), qPrintable(lines.last()));
     }
 };
 

@@ -453,13 +453,18 @@ QWidget *HelmChartInspectorPanel::deployForm()
     tools->addWidget(hint, 1);
     m_defaultsButton = plainButton(u"Load chart defaults"_s, accent, 10, QFont::Medium);
     m_defaultsButton->setObjectName(u"HelmLoadDefaults"_s);
+    m_defaultsButton->setIconSize(QSize(11, 11)); // the 9-point symbol, as helmParts::symbol sizes it
     connect(m_defaultsButton, &QToolButton::clicked, this, &HelmChartInspectorPanel::loadChartDefaults);
     // While the defaults load, a small turning arc stands where the symbol was.
     m_defaultsSpinner = helmParts::spinner(9, accent);
     m_defaultsSpinner->setObjectName(u"HelmDefaultsSpinner"_s);
     m_defaultsSpinner->hide();
-    tools->addWidget(m_defaultsSpinner);
-    tools->addWidget(m_defaultsButton);
+    // The arc and "Loading…" sit 4 apart, as the symbol and its label do inside the button.
+    auto *defaults = new QHBoxLayout;
+    defaults->setSpacing(4);
+    defaults->addWidget(m_defaultsSpinner);
+    defaults->addWidget(m_defaultsButton);
+    tools->addLayout(defaults);
     m_clearButton = plainButton(u"Clear"_s, muted, 10, QFont::Medium);
     connect(m_clearButton, &QToolButton::clicked, this, [this] {
         m_form.customValues.clear();
