@@ -6,6 +6,7 @@
 #include "platform/ui/HairlineRule.h"
 #include "runbooks/ui/RunbookLanguageQuickPick.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -109,6 +110,26 @@ private slots:
         QCOMPARE(fill(2), QString());
         QTest::mouseClick(pick.rows()[5], Qt::LeftButton);
         QTRY_COMPARE(picked, std::optional(RunbookRuntime::go));
+    }
+
+    // A click in the list that picks nothing (here on "No matching language") leaves the keys
+    // with the filter field: Esc still closes, typing still filters.
+    void aClickInTheListKeepsTheKeysInTheField()
+    {
+        int closed = 0;
+        RunbookLanguageQuickPick pick(std::nullopt, [](RunbookRuntime) {}, [&] { ++closed; });
+        pick.resize(1000, 650);
+        pick.show();
+        pick.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&pick));
+        pick.field()->setFocus();
+        QTest::keyClicks(pick.field(), u"zsh"_s);
+        auto *none = pick.findChild<QLabel *>(u"noLanguage"_s);
+        QVERIFY(none);
+        QTest::mouseClick(none, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), pick.field());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(closed, 1);
     }
 
     // The panel's edge, its three rules and the key caps' edges are half a point: a 1-point
