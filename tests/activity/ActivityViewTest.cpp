@@ -1045,6 +1045,7 @@ private slots:
         QCOMPARE(stopped.count(), 1);
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"obre-history.json"});
         QVERIFY(!view.exportProgress().isVisible());
+        QCOMPARE(view.findChild<QLabel *>("status")->text(), QString()); // a whole export ends without a word
 
         // A file that cannot be written is said, naming it as plain text.
         finished.clear();

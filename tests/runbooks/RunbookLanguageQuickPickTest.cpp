@@ -2,8 +2,11 @@
 #include "SaveShot.h"
 #include "TestRegistry.h"
 
+#include "platform/ui/HairlineOutline.h"
+#include "platform/ui/HairlineRule.h"
 #include "runbooks/ui/RunbookLanguageQuickPick.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -107,6 +110,57 @@ private slots:
         QCOMPARE(fill(2), QString());
         QTest::mouseClick(pick.rows()[5], Qt::LeftButton);
         QTRY_COMPARE(picked, std::optional(RunbookRuntime::go));
+    }
+
+    // A click in the list that picks nothing (here on "No matching language") leaves the keys
+    // with the filter field: Esc still closes, typing still filters.
+    void aClickInTheListKeepsTheKeysInTheField()
+    {
+        int closed = 0;
+        RunbookLanguageQuickPick pick(std::nullopt, [](RunbookRuntime) {}, [&] { ++closed; });
+        pick.resize(1000, 650);
+        pick.show();
+        pick.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&pick));
+        pick.field()->setFocus();
+        QTest::keyClicks(pick.field(), u"zsh"_s);
+        auto *none = pick.findChild<QLabel *>(u"noLanguage"_s);
+        QVERIFY(none);
+        QTest::mouseClick(none, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), pick.field());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(closed, 1);
+    }
+
+    // The panel's edge, its three rules and the key caps' edges are half a point: a 1-point
+    // stroke clipped to the shape shows only its inner half.
+    void linesAreHalfAPoint()
+    {
+        RunbookLanguageQuickPick pick(std::nullopt, [](RunbookRuntime) {}, [] {});
+        pick.resize(1000, 650);
+        pick.show();
+        QCoreApplication::processEvents();
+        auto *panel = pick.findChild<QWidget *>(u"overlayPanel"_s);
+        QVERIFY(panel);
+        const HairlineOutline *edge = HairlineOutline::of(panel);
+        QVERIFY(edge);
+        QCOMPARE(edge->cornerRadius(), 8.0);
+        QCOMPARE(edge->color(), QColor(u"#34373F"_s));
+        QVERIFY(!panel->styleSheet().contains(u"solid"_s));
+        QCOMPARE(panel->findChildren<HairlineRule *>().size(), 3);
+        for (const QString &key : {u"\u2191\u2193"_s, u"\u21B5"_s, u"Esc"_s}) {
+            const auto labels = panel->findChildren<QLabel *>();
+            const auto cap = std::find_if(labels.cbegin(), labels.cend(), [&](QLabel *l) { return l->text() == key; });
+            QVERIFY2(cap != labels.cend(), qPrintable(key));
+            QVERIFY(HairlineOutline::of(*cap));
+            QCOMPARE(HairlineOutline::of(*cap)->cornerRadius(), 3.0);
+            QVERIFY(!(*cap)->styleSheet().contains(u"solid"_s));
+        }
+        // At one pixel a point, the panel's left edge beside the title is the line at half strength.
+        const QImage image = pick.grab().toImage();
+        const QColor shown = image.pixelColor(panel->mapTo(&pick, QPoint(0, 20)));
+        QVERIFY2(shown.red() > 0x19 + 4 && shown.red() < 0x34 - 4, qPrintable(shown.name()));
+        saveShot(pick, u"runbook-language-pick-lines"_s);
     }
 
 private:

@@ -845,9 +845,11 @@ void HistoryMainView::exportTo(ActivityExportFormat format, const QString &path)
                     emit exportFinished(*problem);
                     return;
                 }
-                setStatus(whole ? QStringLiteral("Exported %1 events").arg(count)
-                                : QStringLiteral("Exported the %1 newest events (the log file was still being read)")
-                                      .arg(count));
+                // A finished export says nothing, except that the older part of the log, still
+                // being read, is missing from the file.
+                if (!whole)
+                    setStatus(QStringLiteral("Exported the %1 newest events (the log file was still being read)")
+                                  .arg(count));
                 emit exportFinished(QString());
             });
     watcher->setFuture(QtConcurrent::run(backgroundPool(), [source, format, path, cancel, percent] {

@@ -1,6 +1,7 @@
 #include "runbooks/ui/OverlayWidgets.h"
 
-#include "platform/ui/FilledBackground.h"
+#include "platform/ui/HairlineOutline.h"
+#include "platform/ui/HairlineRule.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 
 #include <QHBoxLayout>
@@ -14,10 +15,7 @@ namespace P = WorkbenchPalette;
 
 QWidget *overlayDivider(QWidget *parent)
 {
-    auto *line = new QWidget(parent);
-    line->setFixedHeight(1);
-    fillBackground(line, P::line);
-    return line;
+    return new HairlineRule(P::line, parent);
 }
 
 QWidget *keyHint(const QString &key, const QString &label, QWidget *parent)
@@ -27,8 +25,10 @@ QWidget *keyHint(const QString &key, const QString &label, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     QLabel *cap = P::label(key, 9, QFont::DemiBold, P::secondary, hint);
+    // A 1-point stroke clipped to the cap's own shape: half a point of it shows.
     cap->setStyleSheet(
-        QStringLiteral("QLabel { background: #191A1B; border: 1px solid #34373F; border-radius: 3px; padding: 0px 4px; }"));
+        QStringLiteral("QLabel { background: #191A1B; border: none; border-radius: 3px; padding: 1px 4px; }"));
+    HairlineOutline::apply(cap, P::line, 3);
     row->addWidget(cap);
     row->addWidget(P::label(label, 10, QFont::Normal, P::muted, hint));
     return hint;

@@ -105,6 +105,8 @@ RunbookLanguageQuickPick::RunbookLanguageQuickPick(std::optional<RunbookRuntime>
     column->addWidget(overlayDivider(box));
     m_scroll = new QScrollArea(box);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The keys belong to the filter field: a click in the list must not take them.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *list = new QWidget;

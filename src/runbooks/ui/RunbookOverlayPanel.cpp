@@ -1,6 +1,8 @@
 #include "runbooks/ui/RunbookOverlayPanel.h"
 
+#include "platform/ui/HairlineOutline.h"
 #include "runbooks/ui/PickerKeys.h"
+#include "runbooks/ui/WorkbenchPalette.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
@@ -22,8 +24,9 @@ RunbookOverlayPanel::RunbookOverlayPanel(Look look, QWidget *parent) : QWidget(p
     m_panel->setFixedWidth(look.width);
     m_panel->setAttribute(Qt::WA_StyledBackground);
     m_panel->setStyleSheet(
-        QStringLiteral("QWidget#overlayPanel { background: #191A1B; border: 1px solid #34373F; border-radius: %1px; }")
-            .arg(look.radius));
+        QStringLiteral("QWidget#overlayPanel { background: #191A1B; border: none; border-radius: %1px; }").arg(look.radius));
+    // A 1-point stroke along the panel's edge, clipped to the panel: its inner half shows.
+    HairlineOutline::apply(m_panel, WorkbenchPalette::line, look.radius);
     auto *shadow = new QGraphicsDropShadowEffect(m_panel);
     shadow->setColor(QColor(0, 0, 0, look.shadowAlpha));
     shadow->setBlurRadius(look.shadowBlur);
@@ -32,7 +35,7 @@ RunbookOverlayPanel::RunbookOverlayPanel(Look look, QWidget *parent) : QWidget(p
     outer->addWidget(m_panel, 0, Qt::AlignHCenter | Qt::AlignTop);
     outer->addStretch(1);
     m_column = new QVBoxLayout(m_panel);
-    m_column->setContentsMargins(1, 1, 1, 1);
+    m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
 }
 
