@@ -6,6 +6,7 @@
 
 #include "runbooks/ui/RunbookGlobalSearchView.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -109,7 +110,13 @@ private slots:
         QCOMPARE(view.findChild<QLabel *>(u"searchHint"_s)->text(), u"No matches"_s);
         QTest::keyClick(view.field(), Qt::Key_Return); // nothing to open: stays
         QVERIFY(workspace.isGlobalSearchVisible());
-        QTest::keyClick(view.field(), Qt::Key_Escape);
+        // A click in the list leaves the keys with the field, so Esc still closes.
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.field()->setFocus();
+        QTest::mouseClick(view.findChild<QLabel *>(u"searchHint"_s), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), view.field());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(!workspace.isGlobalSearchVisible());
     }
 

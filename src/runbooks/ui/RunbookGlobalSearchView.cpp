@@ -2,6 +2,7 @@
 
 #include "platform/ui/DesignFont.h"
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/PageLayouts.h"
 #include "window/Navigation.h"
 #include "runbooks/model/RunbookRuntimeTraits.h"
 #include "runbooks/ui/OverlayWidgets.h"
@@ -91,8 +92,11 @@ RunbookGlobalSearchView::RunbookGlobalSearchView(RunbookSearchIndex &index, Runb
     auto *scroll = new QScrollArea(box);
     m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
+    // The keys belong to the search field: a click in the list must not take them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->verticalScrollBar()->setStyleSheet(thinScrollBarStyle(QLatin1StringView("#34373F")));
     scroll->viewport()->setAutoFillBackground(false);
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("hitList"));
