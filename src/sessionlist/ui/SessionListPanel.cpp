@@ -1284,10 +1284,8 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
     const auto addListMenu = [&] {
         menu.addAction(QStringLiteral("New Session…"), this, [this] { m_appState.navigation().setAddingSession(true); });
     };
-    if (rowKind == Kind::clusterTree)
-        return;
     if (rowKind == Kind::sessionFiles || rowKind == Kind::sessionConnectivity || rowKind == Kind::clusterConnectivity
-        || rowKind == Kind::favoritesHeader) {
+        || rowKind == Kind::favoritesHeader || rowKind == Kind::clusterTree) {
         addListMenu();
         return;
     }
