@@ -5,6 +5,9 @@
 #include "PrometheusFixture.h"
 #include "kubernetes/runtime/ClusterRuntime.h"
 
+#include <QSet>
+#include <QUrlQuery>
+
 using namespace obre;
 using namespace obre::test;
 using kube::kNoFigure;
@@ -168,6 +171,82 @@ private slots:
         QCOMPARE(a.memoryRaw, kNoFigure);
     }
 
+    // The sanity probe's eleven queries for the first node, all at one time; the five checks
+    // in order: a value, no entries, a failure (no line), an answer whose status is not
+    // "success" read like any other; the completion line after the fifth check.
+    void sanityProbeChecksAndTheirOneTime()
+    {
+        MetricsFixture f(1, false);
+        MetricsCluster &cluster = f.cluster();
+        PrometheusTestApi &api = cluster.prometheus;
+        const auto one = [](const QString &value) { return PrometheusTestApi::vector({{QJsonObject(), value}}); };
+        QJsonObject refused = one(QStringLiteral("17179869184"));
+        refused.insert(QStringLiteral("status"), QStringLiteral("error"));
+        api.answer(QStringLiteral("count(container_cpu_usage_seconds_total"), {one(QStringLiteral("1"))});
+        api.answer(QStringLiteral("sum(kube_pod_container_resource_requests"), {one(QStringLiteral("1.5"))});
+        api.answer(QStringLiteral("kube_node_status_allocatable{resource=\"cpu\""), {one(QStringLiteral("4")), 503});
+        api.answer(QStringLiteral("kube_node_status_allocatable{resource=\"memory\""), {refused});
+        api.answer(QStringLiteral("count(kube_pod_info"),
+                   {PrometheusTestApi::vector({{QJsonObject(), QStringLiteral("12")}, {QJsonObject(), QStringLiteral("3")}})});
+        api.answer(QStringLiteral("working_set_bytes{container!=\"\","), {refused});
+        cluster.servePrometheusAt(kService);
+        QVERIFY(connectWithNodes(f));
+        QVERIFY(f.waitFor([&] { return f.prometheus.isPolling(f.id()); }));
+
+        const QString prefix =
+            QStringLiteral("[Prometheus] [") + f.id().toString(QUuid::WithoutBraces).toUpper().left(8);
+        QStringList own;
+        for (const QString &line : std::as_const(f.lines))
+            if (line.startsWith(prefix))
+                own << line;
+        const qsizetype start = own.indexOf(prefix + QStringLiteral("] SANITY PROBE — 2 node(s) label='node' "
+                                                                    "datasource=monitoring / prometheus:9090"));
+        QVERIFY(start >= 0);
+        QCOMPARE(own.value(start + 1), prefix + QStringLiteral("] QUERY VARIANT COMPARISON for 'node-a':"));
+        QCOMPARE(own.value(start + 6),
+                 prefix + QStringLiteral("]   MEM  B container!=\"\":               16384 MiB  (includes POD aggregate → "
+                                         "inflated)"));
+        QVERIFY(own.value(start + 9).contains(QStringLiteral("node-a")));
+        QCOMPARE(own.mid(start + 10, 5),
+                 (QStringList{prefix + QStringLiteral("]   cpu_requests: results=1 value=1.5"),
+                              prefix + QStringLiteral("]   cpu_cap: results=0 value=nil ← EMPTY"),
+                              prefix + QStringLiteral("]   mem_alloc: results=1 value=17179869184"),
+                              prefix + QStringLiteral("]   pod_count: results=2 value=12"),
+                              prefix + QStringLiteral("] SANITY PROBE COMPLETE")}));
+
+        // The queries as sent, each once, all with the same time.
+        const QString n = QStringLiteral("node=\"node-a\"");
+        QStringList expected{
+            QStringLiteral("sum(rate(container_cpu_usage_seconds_total{id=\"/\",") + n + QStringLiteral("}[2m]))"),
+            QStringLiteral("sum(rate(container_cpu_usage_seconds_total{container!=\"\",") + n + QStringLiteral("}[2m]))"),
+            QStringLiteral("sum(rate(container_cpu_usage_seconds_total{container!=\"POD\",image!=\"\",") + n
+                + QStringLiteral("}[2m]))"),
+            QStringLiteral("sum(container_memory_working_set_bytes{id=\"/\",") + n + QStringLiteral("})"),
+            QStringLiteral("sum(container_memory_working_set_bytes{container!=\"\",") + n + QStringLiteral("})"),
+            QStringLiteral("sum(container_memory_working_set_bytes{container!=\"POD\",image!=\"\",") + n
+                + QStringLiteral("})"),
+            QStringLiteral("sum(kube_pod_container_resource_requests{resource=\"cpu\",") + n + QStringLiteral("})"),
+            QStringLiteral("kube_node_status_allocatable{resource=\"cpu\",") + n + QStringLiteral("}"),
+            QStringLiteral("kube_node_status_capacity{resource=\"cpu\",") + n + QStringLiteral("}"),
+            QStringLiteral("kube_node_status_allocatable{resource=\"memory\",") + n + QStringLiteral("}"),
+            QStringLiteral("count(kube_pod_info{") + n + QStringLiteral("})"),
+        };
+        QStringList sent;
+        QSet<QString> times;
+        for (const HttpRequest &request : cluster.server.server.proxiedRequests(
+                 QStringLiteral("/api/v1/namespaces/monitoring/services/prometheus:9090"))) {
+            const QString query = request.query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded);
+            if (expected.contains(query)) {
+                sent << query;
+                times << request.query.queryItemValue(QStringLiteral("time"));
+            }
+        }
+        sent.sort();
+        expected.sort();
+        QCOMPARE(sent, expected);
+        QCOMPARE(times.size(), 1);
+    }
+
     // A real Prometheus scraping a real node exporter, behind the service proxy: found by the
     // first probe, the node named by "node", CPU and memory polled, the chart loaded.
     void realPrometheusBehindTheServiceProxy()
@@ -281,6 +360,16 @@ private slots:
         for (const QString &query : f.cluster().prometheus.queries)
             QVERIFY2(!query.startsWith(QStringLiteral("count(container_cpu_usage_seconds_total"))
                          && !query.startsWith(QStringLiteral("topk(3,")),
+                     qPrintable(query));
+        // The sanity probe announces no nodes, skips the comparison and the checks, and sends
+        // nothing.
+        const qsizetype probe = f.lines.indexOf(
+            prefix + QStringLiteral("] SANITY PROBE — 0 node(s) label='node' datasource=monitoring / prometheus:9090"));
+        QVERIFY(probe > start);
+        QCOMPARE(f.lines.value(probe + 1), prefix + QStringLiteral("]   no nodes loaded yet — skipping per-node comparison"));
+        QVERIFY(!f.logged(QStringLiteral("] SANITY PROBE COMPLETE")));
+        for (const QString &query : f.cluster().prometheus.queries)
+            QVERIFY2(!query.contains(QStringLiteral("id=\"/\"")) && !query.startsWith(QStringLiteral("count(kube_pod_info")),
                      qPrintable(query));
     }
 

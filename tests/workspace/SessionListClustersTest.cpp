@@ -14,6 +14,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QListView>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
@@ -232,6 +233,14 @@ private slots:
         const qsizetype at = lines.indexOf("k lab");
         QCOMPARE(lines.mid(at + 1, 4), (QStringList{"  t Overview", "  t Applications", "  t Nodes", "  t Workloads"}));
         QCOMPARE(lines.count(), rows(model).count());
+        // The tree has no menu of its own: a right click on it opens the list's.
+        QMenu treeMenu;
+        panel.fillRowMenu(treeMenu, model.rowOfCluster(lab.id) + 1);
+        QCOMPARE(treeMenu.actions().size(), 1);
+        QCOMPARE(treeMenu.actions().constFirst()->text(), QStringLiteral("New Session…"));
+        treeMenu.actions().constFirst()->trigger();
+        QVERIFY(w.state->navigation().isAddingSession());
+        w.state->navigation().setAddingSession(false);
         // A hairline separates the tree from its cluster's row.
         {
             QTest::qWait(20); // the list lays its rows out after the change

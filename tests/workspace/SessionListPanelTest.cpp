@@ -19,7 +19,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QLabel>
 #include <QLineEdit>
@@ -1041,6 +1043,63 @@ private slots:
         test::saveShot(panel, "session-list-search-results");
         filter->setText(QStringLiteral("  "));
         QCOMPARE(panel.listView()->viewport()->y(), 0);
+    }
+
+    // The empty state and the no-match message lie where the list's rows would, down to the
+    // panel's foot: a right click anywhere on them, on a button too, opens the list's menu,
+    // whose one item raises the new-session form.
+    void rightClickBesideTheRowsOpensTheListsMenu()
+    {
+        InventoryWindow w;
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 700);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QWidget *empty = panel.findChild<QWidget *>("emptyState");
+        QTRY_VERIFY(empty && empty->isVisible());
+        auto *add = empty->findChild<QPushButton *>("addSessionButton");
+        QVERIFY(add);
+        // The menu a right click at the point opens, its one item chosen; none when nothing opens.
+        const auto menuAt = [&](QPoint at) {
+            QStringList seen;
+            QTimer::singleShot(0, &panel, [&seen] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu)
+                    return;
+                for (QAction *action : menu->actions())
+                    seen << action->text();
+                menu->actions().constFirst()->trigger();
+                menu->close();
+            });
+            QWidget *target = panel.childAt(at);
+            if (!target)
+                target = &panel;
+            QContextMenuEvent event(QContextMenuEvent::Mouse, target->mapFrom(&panel, at), panel.mapToGlobal(at));
+            QApplication::sendEvent(target, &event);
+            QCoreApplication::processEvents();
+            return seen;
+        };
+        const QList<QPoint> points{
+            empty->findChild<QLabel *>("emptyStateSymbol")->mapTo(&panel, QPoint(2, 2)),
+            add->mapTo(&panel, QPoint(add->width() / 2, add->height() / 2)),
+            QPoint(panel.width() / 2, panel.height() - 4), // below the buttons, at the panel's foot
+        };
+        for (const QPoint &at : points) {
+            w.state->navigation().setAddingSession(false);
+            QCOMPARE(menuAt(at), QStringList{"New Session…"});
+            QVERIFY(w.state->navigation().isAddingSession());
+        }
+
+        w.seed({sessionIn(QStringLiteral("db-01"), "DEV")});
+        panel.findChild<QLineEdit *>()->setText(QStringLiteral("zzz"));
+        QWidget *noMatch = panel.findChild<QWidget *>("noMatchView");
+        QTRY_VERIFY(noMatch && noMatch->isVisible());
+        for (const QPoint &at : {noMatch->findChild<QLabel *>("noMatchSymbol")->mapTo(&panel, QPoint(2, 2)),
+                                 QPoint(panel.width() / 2, panel.height() - 4)}) {
+            w.state->navigation().setAddingSession(false);
+            QCOMPARE(menuAt(at), QStringList{"New Session…"});
+            QVERIFY(w.state->navigation().isAddingSession());
+        }
     }
 
     void theSelectionCountIsALocalisedNumber()

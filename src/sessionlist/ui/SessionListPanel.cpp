@@ -644,10 +644,18 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     buttons->addWidget(add);
     buttons->addWidget(import);
     empty->addLayout(buttons);
+    empty->addStretch(1);
     layout->addWidget(m_emptyState);
     layout->addStretch(0);
     connect(add, &QPushButton::clicked, this, [this] { m_appState.navigation().setAddingSession(true); });
     connect(import, &QPushButton::clicked, this, [this] { m_appState.navigation().setImportingSSH(true); });
+    // The no-match message and the empty state lie where the list's rows would, down to the
+    // panel's foot: a right click on them, their buttons included, opens the list's own menu.
+    for (QWidget *area : {m_noMatch, m_emptyState}) {
+        area->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(area, &QWidget::customContextMenuRequested, this,
+                [this, area](const QPoint &at) { showRowMenu(-1, area->mapToGlobal(at)); });
+    }
 
     m_bulkBar = new QWidget;
     m_bulkBar->setObjectName(QStringLiteral("bulkBar"));
@@ -882,7 +890,7 @@ void SessionListPanel::refreshChrome()
             listHeight += m_view->sizeHintForIndex(m_model.index(row, 0)).height();
     }
     m_view->setMaximumHeight(listHeight);
-    static_cast<QVBoxLayout *>(layout())->setStretch(layout()->count() - 1, empty ? 1 : 0);
+    static_cast<QVBoxLayout *>(layout())->setStretch(layout()->indexOf(m_emptyState), empty ? 1 : 0);
     const qsizetype count = m_selection.ids().size();
     m_bulkBar->setVisible(count > 0);
     // In the user's number format: 1,234 in English, 1.234 in German.
@@ -1276,10 +1284,8 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
     const auto addListMenu = [&] {
         menu.addAction(QStringLiteral("New Session…"), this, [this] { m_appState.navigation().setAddingSession(true); });
     };
-    if (rowKind == Kind::clusterTree)
-        return;
     if (rowKind == Kind::sessionFiles || rowKind == Kind::sessionConnectivity || rowKind == Kind::clusterConnectivity
-        || rowKind == Kind::favoritesHeader) {
+        || rowKind == Kind::favoritesHeader || rowKind == Kind::clusterTree) {
         addListMenu();
         return;
     }
