@@ -136,6 +136,31 @@ private slots:
             QVERIFY2(!line.contains("t0k-Zq81") && !line.contains("admin"), qPrintable(line));
     }
 
+    // Certificate files read in place of undecodable data are named by path and size; the
+    // summary gives their fingerprints, sizes and whether the files exist, never their bytes.
+    void clientCertificateFilesAreLoggedByPathAndSize()
+    {
+        const KubeConfig config = parse(withUser("    client-certificate-data: '!!!'\n    client-key-data: S0VZ\n"
+                                                 "    client-certificate: u.crt\n    client-key: u.key\n"),
+                                        m_dir);
+        DiagnosticCapture capture;
+        const qsizetype mark = K8sDebugLog::shared().entries().size();
+        const auto params = connectionParams(config, recordFor("c"), noFallback);
+        QVERIFY(params);
+        const QStringList lines = texts(capture, "KubeConfig");
+        QVERIFY2(lines.contains("clientCert from file: cert=" + m_dir + "/u.crt (10B)"), qPrintable(lines.join('\n')));
+        QVERIFY(lines.contains("YAML-parsed auth: clientCert  token=false certData=true certPath=" + m_dir
+                               + "/u.crt exec=false"));
+        QCoreApplication::processEvents();
+        const auto entries = K8sDebugLog::shared().entries().mid(mark);
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].message,
+                 "[KubeconfigReload] resolved server=https://k.example:6443 context=c authMode=clientCert certHash="
+                     + sha256Hex(std::optional<QByteArray>("CERT-BYTES"))
+                     + " keyHash=" + sha256Hex(std::optional<QByteArray>("KEY-BYTES")) + " certBytes=10 keyBytes=9"
+                     + " certPath=" + m_dir + "/u.crt exists=true keyPath=" + m_dir + "/u.key exists=true");
+    }
+
     // An unreadable key file names both paths; the remaining kinds are skipped and kubectl is
     // asked, here with the real kubectl on a kubeconfig whose user has a token.
     void unreadableKeyFileFallsBackToKubectl()

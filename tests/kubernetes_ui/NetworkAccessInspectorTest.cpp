@@ -574,6 +574,23 @@ private slots:
         QCOMPARE(row.nameText()->toolTip(), help);
     }
 
+    // The rule under a subject is a hairline: one device pixel on a screen of twice the density.
+    void subjectRowRuleIsAHairline()
+    {
+        kube::RBACSubject subject;
+        subject.kind = u"User"_s;
+        subject.name = u"alice"_s;
+        SubjectRow row(subject, u"team-a"_s, false, QUuid(), nullptr);
+        row.resize(300, 28);
+        QImage image(600, 56, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::transparent);
+        row.render(&image, {}, {}, QWidget::DrawChildren);
+        const int x = 590; // in the row's trailing padding, where nothing else is drawn
+        QVERIFY(image.pixelColor(x, 55).alpha() > 0);
+        QCOMPARE(image.pixelColor(x, 54).alpha(), 0);
+    }
+
     // The strip under a binding's header, as its values come.
     void summaryStrip_data()
     {

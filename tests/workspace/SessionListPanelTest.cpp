@@ -1181,6 +1181,58 @@ private slots:
         QVERIFY2(nearColor(at(api, 40), overSurface(QColor("#22D3EE"), 0.15)), qPrintable(at(api, 40).name()));
     }
 
+    // A group's header stays whole at the top while its rows scroll under it, from the first
+    // point it is scrolled, until the next group's header arrives and pushes it up.
+    void theSectionHeaderIsPinnedUntilTheNextPushesIt()
+    {
+        using Kind = SessionListModel::RowKind;
+        InventoryWindow w;
+        QList<Session> sessions;
+        for (int i = 0; i < 30; ++i)
+            sessions << sessionIn(QStringLiteral("host-%1").arg(i), "Alpha");
+        for (int i = 0; i < 15; ++i)
+            sessions << sessionIn(QStringLiteral("later-%1").arg(i), "Omega");
+        w.seed(sessions);
+        w.state->inventory().setCustomLabels({"Alpha", "Omega"});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 400);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QListView *list = panel.listView();
+        QWidget *viewport = list->viewport();
+        const SessionListModel &model = panel.model();
+        const int alpha = rowOfKind(model, Kind::groupHeader, "Alpha");
+        const int omega = rowOfKind(model, Kind::groupHeader, "Omega");
+        QVERIFY(alpha >= 0 && omega > alpha);
+        const auto scrollSoThat = [&](int row, int top) {
+            QScrollBar *bar = list->verticalScrollBar();
+            bar->setValue(bar->value() + list->visualRect(model.index(row, 0)).top() - top);
+            QCOMPARE(list->visualRect(model.index(row, 0)).top(), top);
+        };
+        // Where the last "ALPHA" title was drawn: the pinned header is painted over the rows.
+        const auto alphaTitleCentre = [&] {
+            test::PaintRecording recording(viewport->size());
+            viewport->render(&recording);
+            double centre = -1000;
+            for (const test::PaintedItem &item : recording.of(test::PaintedItem::Kind::text))
+                if (item.text == u"ALPHA")
+                    centre = item.bounds.center().y();
+            return centre;
+        };
+        const double resting = [&] {
+            scrollSoThat(alpha, 0);
+            return alphaTitleCentre();
+        }();
+        QVERIFY2(resting > 0 && resting < 34, qPrintable(QString::number(resting)));
+        scrollSoThat(alpha, -10); // the header itself is the top row
+        QCOMPARE(alphaTitleCentre(), resting);
+        scrollSoThat(alpha + 3, 0); // a session of the group is the top row
+        QCOMPARE(alphaTitleCentre(), resting);
+        scrollSoThat(omega, 10); // the next header is arriving
+        QCOMPARE(alphaTitleCentre(), resting + 10 - 34);
+        test::saveShot(panel, "session-list-pinned-header-pushed");
+    }
+
     // While a group header is dragged it is dimmed; the section under the drag is tinted in its
     // colour: a group's header (0.12) and content (0.07), or a subgroup's header (0.1) alone.
     void dragsDimTheGroupAndTintTheTarget()

@@ -252,21 +252,35 @@ protected:
     {
         QListView::paintEvent(event);
         const QModelIndex top = indexAt(QPoint(1, 1));
-        if (!top.isValid() || Kind(top.data(SessionListModel::KindRole).toInt()) == Kind::groupHeader)
+        if (!top.isValid())
             return;
-        // Pin the header of the group (or favourites) the topmost row belongs to.
-        for (int row = top.row(); row >= 0; --row) {
-            const QModelIndex candidate = model()->index(row, 0);
-            const Kind kind = Kind(candidate.data(SessionListModel::KindRole).toInt());
-            if (kind == Kind::groupHeader || kind == Kind::favoritesHeader) {
-                if (row == top.row() && visualRect(candidate).top() >= 0)
-                    return;
-                QPainter painter(viewport());
-                m_delegate->paintHeader(
-                    &painter, QRect(0, 0, viewport()->width(), SessionRowDelegate::rowHeight(int(kind))), candidate);
-                return;
+        const auto isSectionHeader = [](const QModelIndex &index) {
+            const Kind kind = Kind(index.data(SessionListModel::KindRole).toInt());
+            return kind == Kind::groupHeader || kind == Kind::favoritesHeader;
+        };
+        // Pin the header of the group (or favourites) the topmost row belongs to, its own
+        // header included while that is partly scrolled away.
+        QModelIndex header;
+        for (int row = top.row(); row >= 0 && !header.isValid(); --row)
+            if (const QModelIndex candidate = model()->index(row, 0); isSectionHeader(candidate))
+                header = candidate;
+        if (!header.isValid() || visualRect(header).top() >= 0)
+            return;
+        const int height = SessionRowDelegate::rowHeight(header.data(SessionListModel::KindRole).toInt());
+        // The next section's header pushes the pinned one up as it arrives.
+        int y = 0;
+        for (int row = top.row() + 1; row < model()->rowCount(); ++row) {
+            const QModelIndex below = model()->index(row, 0);
+            const int belowTop = visualRect(below).top();
+            if (belowTop >= height)
+                break;
+            if (isSectionHeader(below)) {
+                y = belowTop - height;
+                break;
             }
         }
+        QPainter painter(viewport());
+        m_delegate->paintHeader(&painter, QRect(0, y, viewport()->width(), height), header);
     }
 
 private:

@@ -107,6 +107,7 @@ SubjectRow::SubjectRow(const kube::RBACSubject &subject, const QString &parentNa
                        const QUuid &clusterId, K8sNavigator *navigator, QWidget *parent)
     : InspRuledRow(QColor(255, 255, 255, int(255 * 0.05)), parent)
 {
+    setRuleHeight(0.5);
     setMinimumHeight(28);
     const QString kind = subject.kind.value_or(QStringLiteral("Unknown"));
     const QString name = subject.name.value_or(QStringLiteral("<no name>"));
