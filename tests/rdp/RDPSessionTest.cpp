@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace obre;
 using namespace Qt::StringLiterals;
 
@@ -353,6 +355,31 @@ private slots:
         frame.bytesPerRow = 7;
         frame.pixels.resize(14);
         QVERIFY(!frame.isValid());
+    }
+
+    // The view draws straight from the frame's buffer: a copy that fails, as when the remote
+    // desktop changes size between asking its size and copying, must leave that buffer alive.
+    void aFailedFrameCopyKeepsTheBufferTheViewDraws()
+    {
+        RDPFrameSnapshot frame{2, 2, 8, QByteArray(16, 'a'), {}};
+        const char *drawn = frame.pixels.constData();
+        QVERIFY(!frame.copyPixels(32, [](char *, qsizetype) { return qsizetype(0); }));
+        QCOMPARE(frame.pixels.constData(), drawn);
+        QCOMPARE(frame.pixels, QByteArray(16, 'a'));
+        QVERIFY(!frame.copyPixels(32, [](char *, qsizetype capacity) { return capacity / 2; }));
+        QCOMPARE(frame.pixels.constData(), drawn);
+
+        QVERIFY(frame.copyPixels(16, [](char *into, qsizetype capacity) {
+            std::fill_n(into, capacity, 'b');
+            return capacity;
+        }));
+        QCOMPARE(frame.pixels.constData(), drawn); // the same size is copied in place
+        QCOMPARE(frame.pixels, QByteArray(16, 'b'));
+        QVERIFY(frame.copyPixels(32, [](char *into, qsizetype capacity) {
+            std::fill_n(into, capacity, 'c');
+            return capacity;
+        }));
+        QCOMPARE(frame.pixels, QByteArray(32, 'c'));
     }
 
     // The engine's failure categories: 2 to 9 name their error, any other keeps the engine's

@@ -168,14 +168,15 @@ bool LiveRDPSessionDriver::updateFrame(RDPFrameSnapshot &frame)
         return false;
     const qsizetype size = qsizetype(height) * stride;
     const bool whole = frame.pixels.size() != size || frame.bytesPerRow != int(stride);
-    if (whole)
-        frame.pixels.resize(size);
     rdp_bridge_rect rects[32];
     quint32 count = 0;
-    const size_t copied = rdp_bridge_copy_frame_damage(m_session, reinterpret_cast<uint8_t *>(frame.pixels.data()),
-                                                       size_t(frame.pixels.size()), whole ? 1 : 0, &width, &height,
-                                                       &stride, rects, 32, &count);
-    if (copied == 0 || copied != size_t(frame.pixels.size())) {
+    // The frame may change size between the two calls: the copy then fails, and the buffer the
+    // view still draws must not have been given up for it.
+    const bool copied = size > 0 && frame.copyPixels(size, [&](char *into, qsizetype capacity) {
+        return qsizetype(rdp_bridge_copy_frame_damage(m_session, reinterpret_cast<uint8_t *>(into), size_t(capacity),
+                                                      whole ? 1 : 0, &width, &height, &stride, rects, 32, &count));
+    });
+    if (!copied) {
         frame.damage.clear();
         return false;
     }

@@ -80,6 +80,20 @@ struct RDPFrameSnapshot {
     QList<QRect> damage;
 
     bool isValid() const;
+    // Brings `pixels` up to date through `copy(buffer, capacity)`, which answers how many bytes
+    // it wrote. A frame of another size goes into a new buffer, kept only when the copy filled
+    // it: a failed copy leaves the old buffer, and any picture drawn over it, in place.
+    template<typename Copy>
+    bool copyPixels(qsizetype size, Copy &&copy)
+    {
+        if (pixels.size() == size)
+            return copy(pixels.data(), pixels.size()) == size;
+        QByteArray fresh(size, Qt::Uninitialized);
+        if (copy(fresh.data(), fresh.size()) != size)
+            return false;
+        pixels = std::move(fresh);
+        return true;
+    }
 };
 
 struct RDPCertificateInfo {
