@@ -604,6 +604,54 @@ private slots:
                  qPrintable(QStringLiteral("%1..%2 vs %3..%4").arg(e.top()).arg(e.bottom()).arg(m.top()).arg(m.bottom())));
     }
 
+    // The column titles stand over the rows' columns whether or not the list shows its scroll
+    // bar: the rows lose the bar's width, so the titles do too.
+    void columnTitlesStayOverTheirColumnsBesideTheScrollBar()
+    {
+        Fixture f;
+        f.writeMany(80);
+        f.open();
+        HistoryMainView view(f.filters, *f.store, f.defaults, f.logger);
+        view.resize(1000, 650);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(settled(view.log(), 80));
+        auto *list = view.findChild<QListView *>("eventList");
+        auto *header = view.findChild<LogColumnHeaderRow *>();
+        QVERIFY(list && header);
+        QVERIFY(list->verticalScrollBar()->isVisible());
+        EventListModel &model = view.model();
+        int row = 0;
+        while (row < model.rowCount() && !model.event(row))
+            ++row;
+        const QRect rowRect(list->viewport()->mapTo(&view, list->visualRect(model.index(row)).topLeft()),
+                            QSize(list->viewport()->width(), list->visualRect(model.index(row)).height()));
+        const QRect headerRect(header->mapTo(&view, QPoint()), header->size());
+        const QImage image = view.grab().toImage();
+        // The x of every upright line at least 19 pixels tall through the middle of `band`: the
+        // header's handle lines and the rows' separators (glyphs are shorter).
+        const auto uprightLines = [&](const QRect &band) {
+            QList<int> xs;
+            const int y = band.center().y();
+            const auto lighter = [&](int x, int atY, int than) {
+                return image.pixelColor(x, atY).lightness() > than + 12;
+            };
+            for (int x = band.left() + 2; x < band.right() - 2; ++x) {
+                const int around = std::max(image.pixelColor(x - 2, y).lightness(), image.pixelColor(x + 2, y).lightness());
+                bool tall = true;
+                for (int dy = -9; dy <= 9 && tall; ++dy)
+                    tall = lighter(x, y + dy, around);
+                if (tall)
+                    xs.append(x);
+            }
+            return xs;
+        };
+        const QList<int> titles = uprightLines(headerRect);
+        // The titles' lines stand on the rows' separators.
+        QCOMPARE(titles.size(), 4);
+        QCOMPARE(titles, uprightLines(rowRect));
+    }
+
     // An event row under the pointer takes the hover fill, and loses it once the pointer has left.
     void eventRowTakesTheHoverFill()
     {

@@ -350,6 +350,18 @@ void EventRowDelegate::paintDayHeader(QPainter &p, const QRect &rect, const Acti
     p.drawText(QPoint(r.right() - QFontMetrics(textFont(11, QFont::Medium)).horizontalAdvance(count), baseline), count);
 }
 
+namespace {
+// Where an event row draws: its item, but never under the list's scroll bar (the list lays its
+// items out as wide as it was before the bar showed).
+QRect eventRowRect(const QStyleOptionViewItem &option)
+{
+    QRect rect = option.rect;
+    if (const auto *list = qobject_cast<const QAbstractItemView *>(option.widget))
+        rect.setWidth(std::min(rect.width(), list->viewport()->width() - rect.left()));
+    return rect;
+}
+} // namespace
+
 void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QPainter &p = *painter;
@@ -370,11 +382,12 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const AuditEvent &e = *found;
     const bool selected = m_model.selectedId() == e.id;
     const bool hovered = option.state & QStyle::State_MouseOver;
-    paintRounded(p, option.rect, 6, selected ? hex(accent, 0.09) : hovered ? hex("#23262C") : hex(background),
+    const QRect rowRect = eventRowRect(option);
+    paintRounded(p, rowRect, 6, selected ? hex(accent, 0.09) : hovered ? hex("#23262C") : hex(background),
                  selected ? hex(accent, 0.35) : hovered ? hex("#3A3D45") : hex(border));
 
     // The summary line: fixed columns from the right, the subject takes what is left.
-    const QRect line(option.rect.left(), option.rect.top(), option.rect.width(), kSummaryHeight);
+    const QRect line(rowRect.left(), rowRect.top(), rowRect.width(), kSummaryHeight);
     const int cy = line.center().y();
     int right = line.right() - 14;
     const auto fromRight = [&](int w) {
@@ -461,9 +474,9 @@ void EventRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     Symbols::icon(QStringLiteral("chevron.right"), hex(muted)).paint(&p, QRect(chevron.left() + 3, cy - 5, 10, 10));
 
     if (selected) {
-        const Details d = detailsLayout(e, option.rect.width());
-        p.translate(option.rect.left(), option.rect.top() + kSummaryHeight);
-        p.fillRect(QRectF(14, 0, option.rect.width() - 28, 1), QColor(255, 255, 255, 40));
+        const Details d = detailsLayout(e, rowRect.width());
+        p.translate(rowRect.left(), rowRect.top() + kSummaryHeight);
+        p.fillRect(QRectF(14, 0, rowRect.width() - 28, 1), QColor(255, 255, 255, 40));
         p.setFont(textFont(12));
         p.setPen(hex(primary, 0.85));
         p.drawText(d.message, Qt::TextWordWrap, e.message);
@@ -534,7 +547,7 @@ bool EventRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QS
     const auto e = m_model.event(index.row());
     if (!e || m_model.selectedId() != e->id)
         return false;
-    const Details d = detailsLayout(*e, option.rect.width());
+    const Details d = detailsLayout(*e, eventRowRect(option).width());
     const QPoint inDetails = at - QPoint(0, kSummaryHeight);
     if (d.copyJson.contains(inDetails))
         emit copyJSONRequested(*e);

@@ -307,6 +307,7 @@ HistoryMainView::HistoryMainView(HistoryFilters &filters, AuditLogStore &store, 
                               .arg(QLatin1StringView(background), QLatin1StringView(border)));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
     m_listOrEmpty->installEventFilter(this);
     m_scrollMotion = new QVariantAnimation(this);
     connect(m_scrollMotion, &QVariantAnimation::valueChanged, m_list,
@@ -767,6 +768,9 @@ void HistoryMainView::showEvent(QShowEvent *event)
 
 bool HistoryMainView::eventFilter(QObject *watched, QEvent *event)
 {
+    // The rows lose the width of the list's scroll bar while it shows; the titles follow them.
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize)
+        m_columns->setRowInset(m_list->width() - m_list->viewport()->width());
     if ((watched == m_list || watched == m_listOrEmpty) && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent *>(event)->key()) {
         case Qt::Key_PageDown:

@@ -76,6 +76,12 @@ void LogColumnHeaderRow::setSort(ActivitySortColumn column, bool newestFirst)
     update();
 }
 
+void LogColumnHeaderRow::setRowInset(int inset)
+{
+    if (std::exchange(m_rowInset, inset) != inset)
+        update();
+}
+
 void LogColumnHeaderRow::layoutCells(QList<Cell> &cells, QList<Handle> &handles) const
 {
     // The rows' geometry, so titles stand over their columns: each handle's line takes the place
@@ -84,13 +90,14 @@ void LogColumnHeaderRow::layoutCells(QList<Cell> &cells, QList<Handle> &handles)
     const int h = height();
     // A handle takes the pointer over 8 by 26 points around its line.
     const auto grip = [h](int lineX) { return QRect(lineX - 4, (h - 26) / 2, 8, 26); };
-    int right = width() - 14 - 16 - gap; // the chevron's place
+    const int rowWidth = width() - m_rowInset;
+    int right = rowWidth - 14 - 16 - gap; // the chevron's place
     const auto fixedFromRight = [&](int w) {
         const QRect r(right - w, 0, w, h);
         right -= w + gap;
         return r;
     };
-    const LogColumnLayout fit = m_widths.fitted(width());
+    const LogColumnLayout fit = m_widths.fitted(rowWidth);
     const QRect user = fixedFromRight(fit.user);
     const QRect targetHandle = grip(fixedFromRight(1).left());
     const QRect target = fixedFromRight(fit.target);

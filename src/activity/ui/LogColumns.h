@@ -58,6 +58,9 @@ public:
     LogColumnHeaderRow(LogColumnWidths &widths, QWidget *parent = nullptr);
 
     void setSort(ActivitySortColumn column, bool newestFirst);
+    // How much narrower than the header the rows below it are (the list's scroll bar): the
+    // titles are laid out over the rows' columns.
+    void setRowInset(int inset);
     ActivitySortColumn sortColumn() const { return m_column; }
     bool sortNewestFirst() const { return m_newestFirst; }
     // The handle bound to a column's width, for tests: ends a drag of dx points.
@@ -90,6 +93,7 @@ private:
     ActivitySortColumn m_column = ActivitySortColumn::date;
     bool m_newestFirst = true;
     int *m_dragging = nullptr;
+    int m_rowInset = 0;
     std::optional<ActivitySortColumn> m_pressedTitle;
     int m_dragStartX = 0;
 };
