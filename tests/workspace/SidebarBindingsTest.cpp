@@ -1,7 +1,7 @@
 #include "ClusterRecords.h"
 #include "InventoryFixture.h"
-#include "SidebarTestActions.h"
 #include "SaveShot.h"
+#include "SidebarTestActions.h"
 #include "TestRegistry.h"
 
 #include "platform/ui/Symbols.h"
@@ -132,9 +132,9 @@ private slots:
         w.seed({ssh, starred, sessionIn("edge-1", "Apps", "edge")});
         w.state->inventory().setCustomLabels({"Apps"});
         SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
-        const QStringList symbols{"plus.circle", "terminal.fill", "folder.fill", "bolt.horizontal.circle.fill",
-                                  "star.fill", "star.slash.fill", "trash", "pencil", "plus.square.on.square",
-                                  "chart.bar.fill"};
+        const QStringList symbols{
+            "plus.circle",     "terminal.fill", "folder.fill", "bolt.horizontal.circle.fill", "star.fill",
+            "star.slash.fill", "trash",         "pencil",      "plus.square.on.square",       "chart.bar.fill"};
         const auto rowOf = [&](const Session &s) { return panel.model().rowOfSession(s.id); };
         QCOMPARE(itemSymbols(panel, rowOf(w.local()), symbols),
                  (QStringList{"New Session… plus.circle", "Open Terminal terminal.fill", "Open Files folder.fill"}));
