@@ -24,54 +24,163 @@ private slots:
         QCOMPARE(ruleEdits::resourceDisplayName(QStringLiteral("*")), "*");
     }
 
-    // Every resource with the group a rule needs for it; subresources take their resource's.
-    void groups_data()
+    // Every resource in catalog order, with the group a rule needs for it (subresources take
+    // their resource's), its title and its heading.
+    void entriesInOrder_data()
     {
+        QTest::addColumn<int>("place");
         QTest::addColumn<QString>("resource");
         QTest::addColumn<QString>("group");
-        QTest::newRow("pods") << "pods" << "";
-        QTest::newRow("services") << "services" << "";
-        QTest::newRow("configmaps") << "configmaps" << "";
-        QTest::newRow("secrets") << "secrets" << "";
-        QTest::newRow("serviceaccounts") << "serviceaccounts" << "";
-        QTest::newRow("namespaces") << "namespaces" << "";
-        QTest::newRow("nodes") << "nodes" << "";
-        QTest::newRow("endpoints") << "endpoints" << "";
-        QTest::newRow("events") << "events" << "";
-        QTest::newRow("persistentvolumeclaims") << "persistentvolumeclaims" << "";
-        QTest::newRow("persistentvolumes") << "persistentvolumes" << "";
-        QTest::newRow("resourcequotas") << "resourcequotas" << "";
-        QTest::newRow("limitranges") << "limitranges" << "";
-        QTest::newRow("pods/log") << "pods/log" << "";
-        QTest::newRow("pods/exec") << "pods/exec" << "";
-        QTest::newRow("pods/portforward") << "pods/portforward" << "";
-        QTest::newRow("deployments") << "deployments" << "apps";
-        QTest::newRow("daemonsets") << "daemonsets" << "apps";
-        QTest::newRow("statefulsets") << "statefulsets" << "apps";
-        QTest::newRow("replicasets") << "replicasets" << "apps";
-        QTest::newRow("jobs") << "jobs" << "batch";
-        QTest::newRow("cronjobs") << "cronjobs" << "batch";
-        QTest::newRow("ingresses") << "ingresses" << "networking.k8s.io";
-        QTest::newRow("networkpolicies") << "networkpolicies" << "networking.k8s.io";
-        QTest::newRow("ingressclasses") << "ingressclasses" << "networking.k8s.io";
-        QTest::newRow("roles") << "roles" << "rbac.authorization.k8s.io";
-        QTest::newRow("clusterroles") << "clusterroles" << "rbac.authorization.k8s.io";
-        QTest::newRow("rolebindings") << "rolebindings" << "rbac.authorization.k8s.io";
-        QTest::newRow("clusterrolebindings") << "clusterrolebindings" << "rbac.authorization.k8s.io";
-        QTest::newRow("storageclasses") << "storageclasses" << "storage.k8s.io";
-        QTest::newRow("volumeattachments") << "volumeattachments" << "storage.k8s.io";
-        QTest::newRow("horizontalpodautoscalers") << "horizontalpodautoscalers" << "autoscaling";
-        QTest::newRow("poddisruptionbudgets") << "poddisruptionbudgets" << "policy";
-        QTest::newRow("customresourcedefinitions") << "customresourcedefinitions" << "apiextensions.k8s.io";
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("category");
+        int place = 0;
+        QTest::newRow("pods") << place++ << "pods"
+                              << ""
+                              << "Pods"
+                              << "Core";
+        QTest::newRow("services") << place++ << "services"
+                                  << ""
+                                  << "Services"
+                                  << "Core";
+        QTest::newRow("configmaps") << place++ << "configmaps"
+                                    << ""
+                                    << "ConfigMaps"
+                                    << "Core";
+        QTest::newRow("secrets") << place++ << "secrets"
+                                 << ""
+                                 << "Secrets"
+                                 << "Core";
+        QTest::newRow("serviceaccounts") << place++ << "serviceaccounts"
+                                         << ""
+                                         << "Service Accounts"
+                                         << "Core";
+        QTest::newRow("namespaces") << place++ << "namespaces"
+                                    << ""
+                                    << "Namespaces"
+                                    << "Core";
+        QTest::newRow("nodes") << place++ << "nodes"
+                               << ""
+                               << "Nodes"
+                               << "Core";
+        QTest::newRow("endpoints") << place++ << "endpoints"
+                                   << ""
+                                   << "Endpoints"
+                                   << "Core";
+        QTest::newRow("events") << place++ << "events"
+                                << ""
+                                << "Events"
+                                << "Core";
+        QTest::newRow("persistentvolumeclaims") << place++ << "persistentvolumeclaims"
+                                                << ""
+                                                << "Persistent Volume Claims"
+                                                << "Core";
+        QTest::newRow("persistentvolumes") << place++ << "persistentvolumes"
+                                           << ""
+                                           << "Persistent Volumes"
+                                           << "Core";
+        QTest::newRow("resourcequotas") << place++ << "resourcequotas"
+                                        << ""
+                                        << "Resource Quotas"
+                                        << "Core";
+        QTest::newRow("limitranges") << place++ << "limitranges"
+                                     << ""
+                                     << "Limit Ranges"
+                                     << "Core";
+        QTest::newRow("pods/log") << place++ << "pods/log"
+                                  << ""
+                                  << "Pod Logs"
+                                  << "Core";
+        QTest::newRow("pods/exec") << place++ << "pods/exec"
+                                   << ""
+                                   << "Pod Exec"
+                                   << "Core";
+        QTest::newRow("pods/portforward") << place++ << "pods/portforward"
+                                          << ""
+                                          << "Pod Port Forward"
+                                          << "Core";
+        QTest::newRow("deployments") << place++ << "deployments"
+                                     << "apps"
+                                     << "Deployments"
+                                     << "Workloads";
+        QTest::newRow("daemonsets") << place++ << "daemonsets"
+                                    << "apps"
+                                    << "DaemonSets"
+                                    << "Workloads";
+        QTest::newRow("statefulsets") << place++ << "statefulsets"
+                                      << "apps"
+                                      << "StatefulSets"
+                                      << "Workloads";
+        QTest::newRow("replicasets") << place++ << "replicasets"
+                                     << "apps"
+                                     << "ReplicaSets"
+                                     << "Workloads";
+        QTest::newRow("jobs") << place++ << "jobs"
+                              << "batch"
+                              << "Jobs"
+                              << "Batch";
+        QTest::newRow("cronjobs") << place++ << "cronjobs"
+                                  << "batch"
+                                  << "CronJobs"
+                                  << "Batch";
+        QTest::newRow("ingresses") << place++ << "ingresses"
+                                   << "networking.k8s.io"
+                                   << "Ingresses"
+                                   << "Networking";
+        QTest::newRow("networkpolicies") << place++ << "networkpolicies"
+                                         << "networking.k8s.io"
+                                         << "Network Policies"
+                                         << "Networking";
+        QTest::newRow("ingressclasses") << place++ << "ingressclasses"
+                                        << "networking.k8s.io"
+                                        << "Ingress Classes"
+                                        << "Networking";
+        QTest::newRow("roles") << place++ << "roles"
+                               << "rbac.authorization.k8s.io"
+                               << "Roles"
+                               << "RBAC";
+        QTest::newRow("clusterroles") << place++ << "clusterroles"
+                                      << "rbac.authorization.k8s.io"
+                                      << "Cluster Roles"
+                                      << "RBAC";
+        QTest::newRow("rolebindings") << place++ << "rolebindings"
+                                      << "rbac.authorization.k8s.io"
+                                      << "Role Bindings"
+                                      << "RBAC";
+        QTest::newRow("clusterrolebindings") << place++ << "clusterrolebindings"
+                                             << "rbac.authorization.k8s.io"
+                                             << "Cluster Role Bindings"
+                                             << "RBAC";
+        QTest::newRow("storageclasses") << place++ << "storageclasses"
+                                        << "storage.k8s.io"
+                                        << "Storage Classes"
+                                        << "Storage";
+        QTest::newRow("volumeattachments") << place++ << "volumeattachments"
+                                           << "storage.k8s.io"
+                                           << "Volume Attachments"
+                                           << "Storage";
+        QTest::newRow("horizontalpodautoscalers") << place++ << "horizontalpodautoscalers"
+                                                  << "autoscaling"
+                                                  << "HPAs"
+                                                  << "Autoscaling";
+        QTest::newRow("poddisruptionbudgets") << place++ << "poddisruptionbudgets"
+                                              << "policy"
+                                              << "PDBs"
+                                              << "Policy";
+        QTest::newRow("customresourcedefinitions") << place++ << "customresourcedefinitions"
+                                                   << "apiextensions.k8s.io"
+                                                   << "Custom Resource Definitions"
+                                                   << "Extensions";
     }
-    void groups()
+    void entriesInOrder()
     {
-        QFETCH(QString, resource);
-        QFETCH(QString, group);
+        QFETCH(int, place);
         const auto &catalog = K8sResourceCatalog::entries();
-        const auto entry = std::ranges::find_if(catalog, [&](const auto &e) { return e.name == resource; });
-        QVERIFY(entry != catalog.end());
-        QCOMPARE(entry->apiGroup, group);
+        QVERIFY(place < catalog.size());
+        const K8sResourceCatalog::Entry &entry = catalog.at(place);
+        QTEST(entry.name, "resource");
+        QTEST(entry.apiGroup, "group");
+        QTEST(entry.label, "label");
+        QTEST(entry.category, "category");
     }
 
     void catalogSearch_data()

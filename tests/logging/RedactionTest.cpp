@@ -174,11 +174,34 @@ private slots:
         QCOMPARE(AppLogger::redact(input), expected);
     }
 
+    // The one list both functions use, in its order; a key holding any of them is a secret's.
     void keyWords()
     {
-        QCOMPARE(sensitiveKeyWords().size(), 20);
-        QCOMPARE(sensitiveKeyWords().first(), QStringLiteral("password"));
-        QCOMPARE(sensitiveKeyWords().last(), QStringLiteral("sudo"));
+        const QStringList words{"password",
+                                "passwd",
+                                "pwd",
+                                "token",
+                                "secret",
+                                "api_key",
+                                "apikey",
+                                "authorization",
+                                "bearer",
+                                "cookie",
+                                "set-cookie",
+                                "private_key",
+                                "sshpass",
+                                "ssh_pass",
+                                "ssh-pass",
+                                "aws_secret_access_key",
+                                "aws_access_key_id",
+                                "keychain",
+                                "credential",
+                                "sudo"};
+        QCOMPARE(sensitiveKeyWords(), words);
+        for (const QString &word : words) {
+            const QString key = QStringLiteral("My_") + word.toUpper() + QStringLiteral("_Field");
+            QCOMPARE(redactSecrets(StringMap{{key, "plain"}}).details.value(key), QStringLiteral("[REDACTED]"));
+        }
     }
 };
 

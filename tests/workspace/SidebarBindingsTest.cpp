@@ -1,9 +1,10 @@
 #include "ClusterRecords.h"
 #include "InventoryFixture.h"
-#include "SidebarTestActions.h"
 #include "SaveShot.h"
+#include "SidebarTestActions.h"
 #include "TestRegistry.h"
 
+#include "platform/ui/Symbols.h"
 #include "sessionlist/ui/SessionListPanel.h"
 
 #include <QApplication>
@@ -36,6 +37,34 @@ int headerRow(SessionListPanel &panel, const QString &key)
             return row;
     }
     return -1;
+}
+
+// The shape of an icon, whatever its tint; empty for no icon.
+QImage shape(const QIcon &icon)
+{
+    if (icon.isNull())
+        return {};
+    return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_Alpha8);
+}
+
+// Each item of a row's menu with the symbol it shows ("" for none), submenus and separators
+// left out; an item whose icon is none of `symbols` shows as "?".
+QStringList itemSymbols(SessionListPanel &panel, int row, const QStringList &symbols)
+{
+    QMenu menu;
+    panel.fillRowMenu(menu, row);
+    QStringList result;
+    for (QAction *action : menu.actions()) {
+        if (action->isSeparator() || action->menu())
+            continue;
+        const QImage drawn = shape(action->icon());
+        QString name = drawn.isNull() ? QString() : QStringLiteral("?");
+        for (const QString &symbol : symbols)
+            if (!drawn.isNull() && drawn == shape(Symbols::icon(symbol)))
+                name = symbol;
+        result << action->text() + u' ' + name;
+    }
+    return result;
 }
 
 } // namespace
@@ -91,6 +120,33 @@ private slots:
         // Built-in groups offer only a new subgroup.
         QCOMPARE(texts(panel, headerRow(panel, "DEV")), QStringList{"New Subgroup…"});
         QCOMPARE(texts(panel, headerRow(panel, "Apps")), (QStringList{"New Subgroup…", "Delete Label"}));
+    }
+
+    // Every single-session item carries its own symbol; the list's and the headers' items none.
+    void menuItemsShowTheirSymbols()
+    {
+        InventoryWindow w;
+        Session ssh = sessionIn("ssh", "DEV");
+        Session starred = sessionIn("starred", "DEV", {}, SessionType::rdp);
+        starred.isFavorite = true;
+        w.seed({ssh, starred, sessionIn("edge-1", "Apps", "edge")});
+        w.state->inventory().setCustomLabels({"Apps"});
+        SessionListPanel panel(*w.state, nullptr, nullptr, &w.h.kubernetes);
+        const QStringList symbols{
+            "plus.circle",     "terminal.fill", "folder.fill", "bolt.horizontal.circle.fill", "star.fill",
+            "star.slash.fill", "trash",         "pencil",      "plus.square.on.square",       "chart.bar.fill"};
+        const auto rowOf = [&](const Session &s) { return panel.model().rowOfSession(s.id); };
+        QCOMPARE(itemSymbols(panel, rowOf(w.local()), symbols),
+                 (QStringList{"New Session… plus.circle", "Open Terminal terminal.fill", "Open Files folder.fill"}));
+        const QStringList sshItems = itemSymbols(panel, rowOf(ssh), symbols);
+        for (const QString &item : QStringList{"Connect bolt.horizontal.circle.fill", "Open Files folder.fill",
+                                               "Add to Favorites star.fill", "Delete trash"})
+            QVERIFY2(sshItems.contains(item), qPrintable(sshItems.join(" / ")));
+        QVERIFY(itemSymbols(panel, rowOf(starred), symbols).contains("Remove from Favorites star.slash.fill"));
+        QCOMPARE(itemSymbols(panel, -1, symbols), QStringList{"New Session… "});
+        QVERIFY(itemSymbols(panel, headerRow(panel, "Apps/edge"), symbols).contains("New Session here… "));
+        QVERIFY(itemSymbols(panel, headerRow(panel, "Apps/edge"), symbols).contains("Delete Subgroup "));
+        QVERIFY(itemSymbols(panel, headerRow(panel, "Apps"), symbols).contains("Delete Label "));
     }
 
     // The items that delete are written in red, the others in the menu's own colour.

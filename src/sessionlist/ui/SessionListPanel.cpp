@@ -661,8 +661,8 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     empty->addStretch(1);
     layout->addWidget(m_emptyState);
     layout->addStretch(0);
-    connect(add, &QPushButton::clicked, this, [this] { m_appState.navigation().setAddingSession(true); });
-    connect(import, &QPushButton::clicked, this, [this] { m_appState.navigation().setImportingSSH(true); });
+    connect(add, &QPushButton::clicked, this, [this] { raiseFlag(&Navigation::setAddingSession); });
+    connect(import, &QPushButton::clicked, this, [this] { raiseFlag(&Navigation::setImportingSSH); });
     // The no-match message and the empty state lie where the list's rows would, down to the
     // panel's foot: a right click on them, their buttons included, opens the list's own menu.
     for (QWidget *area : {m_noMatch, m_emptyState}) {
@@ -1266,7 +1266,7 @@ void SessionListPanel::deleteSessions(const QList<Session> &sessions, DeleteScop
             if (!self)
                 return;
             if (const std::optional<Session> current = self->m_appState.inventory().session(id))
-                self->m_appState.deleteSession(*current);
+                self->perform(&WindowModel::deleteSession, *current);
         }
     };
     if (scope == DeleteScope::session) {
@@ -1280,6 +1280,16 @@ void SessionListPanel::deleteSessions(const QList<Session> &sessions, DeleteScop
     for (const auto &[environment, n] : std::as_const(summary))
         counts.append({environment, qint64(n)});
     confirmBulkSessionDeletion(sessions.size(), counts, deleteCurrent);
+}
+
+void SessionListPanel::raiseFlag(void (Navigation::*flag)(bool))
+{
+    (m_appState.navigation().*flag)(true);
+}
+
+void SessionListPanel::perform(void (WindowModel::*operation)(const Session &), const Session &session)
+{
+    (m_appState.*operation)(session);
 }
 
 void SessionListPanel::showRowMenu(int row, const QPoint &globalPos)
@@ -1296,7 +1306,7 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
     const auto rowKind = rowIndex.isValid() ? Kind(rowIndex.data(SessionListModel::KindRole).toInt()) : Kind::session;
     // The list's own menu, also for the rows without a menu of their own.
     const auto addListMenu = [&] {
-        menu.addAction(QStringLiteral("New Session…"), this, [this] { m_appState.navigation().setAddingSession(true); });
+        menu.addAction(QStringLiteral("New Session…"), this, [this] { raiseFlag(&Navigation::setAddingSession); });
     };
     if (rowKind == Kind::sessionFiles || rowKind == Kind::sessionConnectivity || rowKind == Kind::clusterConnectivity
         || rowKind == Kind::favoritesHeader || rowKind == Kind::clusterTree) {
@@ -1354,24 +1364,24 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
         switch (item) {
         case newSession:
             menu.addAction(icon("plus.circle"), QStringLiteral("New Session…"), this,
-                           [this] { m_appState.navigation().setAddingSession(true); });
+                           [this] { raiseFlag(&Navigation::setAddingSession); });
             menu.addSeparator();
             break;
         case openTerminal:
             menu.addAction(icon("terminal.fill"), QStringLiteral("Open Terminal"), this,
-                           [this, session] { m_appState.openSession(session); });
+                           [this, session] { perform(&WindowModel::openSession, session); });
             break;
         case openLocalFiles:
             menu.addAction(icon("folder.fill"), QStringLiteral("Open Files"), this,
-                           [this, session] { m_appState.openLocalFilesTab(session); });
+                           [this, session] { perform(&WindowModel::openLocalFilesTab, session); });
             break;
         case connect:
             menu.addAction(icon("bolt.horizontal.circle.fill"), QStringLiteral("Connect"), this,
-                           [this, session] { m_appState.openSession(session); });
+                           [this, session] { perform(&WindowModel::openSession, session); });
             break;
         case openSFTP:
             menu.addAction(icon("folder.fill"), QStringLiteral("Open Files"), this,
-                           [this, session] { m_appState.openSFTPTab(session); });
+                           [this, session] { perform(&WindowModel::openSFTPTab, session); });
             break;
         case openDashboard:
             menu.addAction(icon("chart.bar.fill"), QStringLiteral("Open Dashboard"), this,
@@ -1397,7 +1407,7 @@ void SessionListPanel::fillRowMenu(QMenu &menu, int row)
             break;
         case toggleFavorite:
             menu.addAction(icon(session.isFavorite ? "star.slash.fill" : "star.fill"), favoriteMenuTitle(session), this,
-                           [this, session] { m_appState.toggleFavorite(session); });
+                           [this, session] { perform(&WindowModel::toggleFavorite, session); });
             break;
         case deleteSession:
             menu.addSeparator();
@@ -1498,8 +1508,7 @@ void SessionListPanel::clearSubgroupColor(const QString &group, const QString &s
 
 void SessionListPanel::addSubgroupMenu(QMenu &menu, const QString &group, const QString &subgroup)
 {
-    menu.addAction(QStringLiteral("New Session here…"), this,
-                   [this] { m_appState.navigation().setAddingSession(true); });
+    menu.addAction(QStringLiteral("New Session here…"), this, [this] { raiseFlag(&Navigation::setAddingSession); });
     menu.addSeparator();
     menu.addAction(QStringLiteral("Rename Subgroup…"), this, [this, group, subgroup] {
         if (const auto name = promptForText(this, QStringLiteral("Rename Subgroup"),

@@ -24,6 +24,7 @@ class QMimeData;
 namespace obre {
 
 class WindowModel;
+class Navigation;
 class KubernetesStore;
 class TunnelManager;
 class TunnelsStore;
@@ -91,6 +92,12 @@ public:
     void showRowMenu(int row, const QPoint &globalPos);
     // The items of that menu, for the row (-1: the list's background); none for child rows.
     void fillRowMenu(QMenu &menu, int row);
+
+    // What the list's buttons and menu items do that have nothing of their own: raise one of the
+    // window's flags (the sheet it opens shows), or run one of the window's operations on a
+    // row's session.
+    void raiseFlag(void (Navigation::*flag)(bool));
+    void perform(void (WindowModel::*operation)(const Session &), const Session &session);
 
     // The colour menus' actions; each saves.
     void setGroupColor(const QString &hex, const QString &group);
