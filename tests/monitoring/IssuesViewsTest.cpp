@@ -848,6 +848,44 @@ private slots:
         QVERIFY2(std::abs(all - ssh) <= 1, qPrintable(u"All Issues %1, SSH %2"_s.arg(all).arg(ssh)));
     }
 
+    // A severity chip is its count over its word, 2 apart, with 7 above and 7 below: the lit
+    // pixels keep to those bands.
+    void severityChipsArePaddedSevenAboveAndBelow()
+    {
+        ViewsRig rig;
+        rig.report({viewIssue(1, IssueSeverity::warning, IssueCategory::host)});
+        IssuesSidebarPanel panel(rig.store, rig.filters);
+        panel.resize(260, 640);
+        settle();
+        const auto metrics = [](int pixels, QFont::Weight weight) {
+            QFont font;
+            font.setPixelSize(pixels);
+            font.setWeight(weight);
+            return QFontMetrics(font).height();
+        };
+        const int countHeight = metrics(15, QFont::DemiBold);
+        const int captionHeight = metrics(12, QFont::Medium);
+        auto *chip = panel.findChild<SidebarCountCard *>(u"chip.Warning"_s);
+        QVERIFY(chip);
+        QCOMPARE(chip->height(), 7 + countHeight + 2 + captionHeight + 7);
+        const QImage shot = chip->grab().toImage();
+        QList<int> litRows;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 8; x < shot.width() - 8; ++x)
+                if (qGray(shot.pixel(x, y)) > 0x60) {
+                    litRows << y;
+                    break;
+                }
+        QVERIFY(!litRows.isEmpty());
+        QVERIFY2(litRows.first() >= 7 && litRows.last() < shot.height() - 7,
+                 qPrintable(u"text from %1 to %2 in %3"_s.arg(litRows.first()).arg(litRows.last()).arg(shot.height())));
+        // The word starts below the count's band.
+        const int captionTop = 7 + countHeight + 2;
+        QVERIFY(std::any_of(litRows.cbegin(), litRows.cend(), [&](int y) { return y >= captionTop; }));
+        QVERIFY(std::none_of(litRows.cbegin(), litRows.cend(),
+                             [&](int y) { return y >= 7 + countHeight && y < captionTop - 1; }));
+    }
+
     // The "Sessions" group folds with its rows fading out in place over 0.15 s (they go at the
     // end) and opens with them fading in; a click midway turns the fade back from where it is.
     // A rescan rebuilds the sidebar: no paint of it may come between the old rows and the new.

@@ -2,7 +2,10 @@
 
 #include "activity/ui/ActivityStyle.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+
+#include <cmath>
 
 namespace obre {
 
@@ -17,7 +20,9 @@ SidebarCountCard::SidebarCountCard(QString caption, qint64 count, QColor tint, b
     , m_active(active)
     , m_look(std::move(look))
 {
-    setFixedHeight(52);
+    const QFontMetrics countMetrics(textFont(m_look.countPoints, QFont::DemiBold));
+    const QFontMetrics captionMetrics(textFont(12, QFont::Medium));
+    setFixedHeight(int(std::lround(2 * m_look.padding)) + countMetrics.height() + 2 + captionMetrics.height());
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -27,12 +32,17 @@ void SidebarCountCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     paintRounded(p, rect(), 6, m_active ? m_look.activeFill : hex(background, 0.5),
                  m_active ? m_look.activeLine : QColor());
-    p.setFont(textFont(m_look.countPoints, QFont::DemiBold));
+    const QFont countFont = textFont(m_look.countPoints, QFont::DemiBold);
+    const QFont captionFont = textFont(12, QFont::Medium);
+    const int top = int(std::lround(m_look.padding));
+    const int countHeight = QFontMetrics(countFont).height();
+    p.setFont(countFont);
     p.setPen(m_count > 0 ? m_tint : hex(secondary));
-    p.drawText(QRect(0, 6, width(), 22), Qt::AlignCenter, QString::number(m_count));
-    p.setFont(textFont(12, QFont::Medium));
+    p.drawText(QRect(0, top, width(), countHeight), Qt::AlignCenter, QString::number(m_count));
+    p.setFont(captionFont);
     p.setPen(m_active ? m_look.activeCaption : hex(secondary));
-    p.drawText(QRect(0, 28, width(), 18), Qt::AlignCenter, m_caption);
+    p.drawText(QRect(0, top + countHeight + 2, width(), QFontMetrics(captionFont).height()), Qt::AlignCenter,
+               m_caption);
 }
 
 } // namespace obre

@@ -8,7 +8,8 @@ namespace obre {
 
 // A quick filter card at the top of a section sidebar: a count over its caption, the count in
 // its tint while there is something to count. A card whose filter is on takes `activeFill`
-// and `activeLine`, and its caption `activeCaption`.
+// and `activeLine`, and its caption `activeCaption`. The card is as tall as its count and
+// caption, 2 apart, with `padding` above and below.
 class SidebarCountCard : public QAbstractButton {
 public:
     struct Look {
@@ -16,6 +17,7 @@ public:
         QColor activeFill;
         QColor activeLine;
         QColor activeCaption;
+        qreal padding = 6;
     };
 
     SidebarCountCard(QString caption, qint64 count, QColor tint, bool active, Look look, QWidget *parent);

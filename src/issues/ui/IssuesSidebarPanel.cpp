@@ -91,7 +91,7 @@ SidebarCountCard *severityCard(IssueSeverity severity, int count, bool active, Q
     QColor line = tint;
     line.setAlphaF(0.6f);
     auto *card = new SidebarCountCard(issueSeverities.displayName(severity), count, tint, active,
-                                      {15, fill, line, hex(secondary)}, parent);
+                                      {15, fill, line, hex(secondary), 7}, parent);
     card->setObjectName(u"chip."_s + issueSeverities.displayName(severity));
     return card;
 }

@@ -25,7 +25,8 @@ class WebPageHost : public QObject, public WebViewControl {
     Q_OBJECT
 public:
     // A dead renderer is reloaded at most this many times in a row; a page that loads
-    // again resets the count.
+    // again resets the count. A page that kills its renderer while it loads would otherwise
+    // start a new renderer and load again without end.
     static constexpr int maxCrashReloads = 3;
     // A load that has made no progress for this long is stopped; tests shorten it.
     inline static int loadLimitMs = 60'000;
@@ -36,9 +37,11 @@ public:
                                QWebEngineView &view, const QUrl &url);
     // The tab's view drawn again: it takes the page back when another view took it.
     void update(QWebEngineView &view);
-    // The profile every web tab uses: off the record, nothing kept on disk. Its requests to a
-    // local TLS proxy carry that proxy's secret, looked up in the manager the first call gives
-    // (the window has one).
+    // The profile every web tab uses: off the record, nothing kept on disk. Pages the local
+    // TLS proxy serves keep their upstream's session cookies under the loopback host, without
+    // Secure and for every port; kept on disk they would go, in a later run, to whatever
+    // upstream is then served on loopback. Its requests to a local TLS proxy carry that
+    // proxy's secret, looked up in the manager the first call gives (the window has one).
     static QWebEngineProfile &profile(OBRETLSProxyManager &proxies);
 
     WebPageHost(WebTabState &state, TrustedCertificateStore &trustStore, OBRETLSProxyManager &proxies);
