@@ -625,9 +625,10 @@ private slots:
     }
 
     // Under a cluster with port forwards stands its Connectivity row, counting the running
-    // ones (a web UI's forward or an SSH tunnel is not one of them). It is active while the
-    // tunnels section shows one of them or the cluster's workspace its port forwards; a click
-    // shows its only forward in the tunnels section, with several the workspace's forwards.
+    // ones (a web UI's forward or an SSH tunnel is not one of them). It is active only while the
+    // tunnels section shows one of them, not while the cluster's workspace shows its port
+    // forwards; a click shows its only forward in the tunnels section, with several the
+    // workspace's forwards.
     void clusterConnectivityRowLeadsToItsPortForwards()
     {
         const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);
@@ -659,7 +660,7 @@ private slots:
         list.panel.clickRow(row.row(), {});
         QCOMPARE(w.h.kubernetes.navSelection(),
                  std::optional(KubernetesNavigationSelection{lab.id, K8sResource::portForwards}));
-        QVERIFY(model.index(row.row(), 0).data(SessionListModel::ActiveRole).toBool());
+        QVERIFY(!model.index(row.row(), 0).data(SessionListModel::ActiveRole).toBool());
 
         forwards = {forwards.first()};
         w.h.connectivity.rebuild();
@@ -681,6 +682,9 @@ private slots:
         w.state->navigation().setSelectedConnectivity(
             ConnectivitySelection{ConnectivitySelection::Kind::kubernetes, forwards.first().id});
         QVERIFY(model.index(row.row(), 0).data(SessionListModel::ActiveRole).toBool());
+        // The same forward still chosen, but the sidebar showing another section.
+        w.state->navigation().setSidebarSection(SidebarSection::sessions);
+        QVERIFY(!model.index(row.row(), 0).data(SessionListModel::ActiveRole).toBool());
 
         forwards.clear();
         w.h.connectivity.rebuild();
