@@ -364,12 +364,16 @@ QVariant SessionListModel::data(const QModelIndex &index, int role) const
         case RowKind::cluster:
             return selectedClusterId(m_inputs) == clusterAt(index.row())->id;
         case RowKind::clusterConnectivity: {
-            // One of its forwards selected in the tunnels section; the cluster's workspace on
-            // its port forwards is the cluster's own row and tree.
-            const QList<ClusterForward> forwards = m_inputs.clusterForwards.value(clusterAt(index.row())->id);
-            return m_inputs.selectedPortForwardId
+            // One of its forwards selected in the tunnels section, or its workspace on its
+            // port forwards.
+            const QUuid id = clusterAt(index.row())->id;
+            const QList<ClusterForward> forwards = m_inputs.clusterForwards.value(id);
+            if (m_inputs.selectedPortForwardId
                 && std::any_of(forwards.begin(), forwards.end(),
-                               [&](const ClusterForward &f) { return f.id == *m_inputs.selectedPortForwardId; });
+                               [&](const ClusterForward &f) { return f.id == *m_inputs.selectedPortForwardId; }))
+                return true;
+            return m_inputs.navSelection && m_inputs.navSelection->clusterId == id
+                && m_inputs.navSelection->resource == K8sResource::portForwards;
         }
         case RowKind::clusterTree:
             return row.tree->isActive;

@@ -625,10 +625,9 @@ private slots:
     }
 
     // Under a cluster with port forwards stands its Connectivity row, counting the running
-    // ones (a web UI's forward or an SSH tunnel is not one of them). It is active only while the
-    // tunnels section shows one of them, not while the cluster's workspace shows its port
-    // forwards; a click shows its only forward in the tunnels section, with several the
-    // workspace's forwards.
+    // ones (a web UI's forward or an SSH tunnel is not one of them). It is active while the
+    // tunnels section shows one of them or the cluster's workspace its port forwards; a click
+    // shows its only forward in the tunnels section, with several the workspace's forwards.
     void clusterConnectivityRowLeadsToItsPortForwards()
     {
         const KubernetesClusterRecord lab = clusterIn("lab", EnvironmentID::dev);
@@ -660,7 +659,7 @@ private slots:
         list.panel.clickRow(row.row(), {});
         QCOMPARE(w.h.kubernetes.navSelection(),
                  std::optional(KubernetesNavigationSelection{lab.id, K8sResource::portForwards}));
-        QVERIFY(!model.index(row.row(), 0).data(SessionListModel::ActiveRole).toBool());
+        QVERIFY(model.index(row.row(), 0).data(SessionListModel::ActiveRole).toBool());
 
         forwards = {forwards.first()};
         w.h.connectivity.rebuild();
