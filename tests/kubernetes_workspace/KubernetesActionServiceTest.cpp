@@ -442,6 +442,12 @@ private slots:
         QCOMPARE(operation.clusterName,
                  placed && saved ? std::optional<QString>(QStringLiteral("shop-east")) : std::nullopt);
         QVERIFY(operation.auditAction && !operation.auditAction->isEmpty());
+        // The record names the saved cluster and its environment, or neither: an unknown
+        // cluster is not a DEV one.
+        const AuditEvent event = w.written.events().last();
+        QCOMPARE(event.details.value(QStringLiteral("cluster")), saved ? QStringLiteral("shop-east") : QString());
+        QCOMPARE(event.details.contains(QStringLiteral("cluster")), saved);
+        QCOMPARE(event.environment, saved ? std::optional<QString>(QStringLiteral("DEV")) : std::nullopt);
     }
 
     // An operation pushed out of the bounded list before it ends still gets its log line and

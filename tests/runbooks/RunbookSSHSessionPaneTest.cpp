@@ -189,6 +189,29 @@ private slots:
         QCOMPARE(rig.terminals[0]->starts + rig.terminals[1]->starts, 2);
     }
 
+    // A shell that has ended leaves the registry: the pane's next draw, whatever brought it,
+    // shows a terminal started anew; while the shell lives, such a draw rebuilds nothing.
+    void endedShellIsReplacedOnTheNextDraw()
+    {
+        SshPaneRig rig;
+        const Session web = rig.ssh(u"Web"_s);
+        rig.app->inventory().setSessions({web});
+        rig.choose({web});
+        RunbookSSHSessionPane pane(rig.workspace, rig.app->inventory(), rig.registry, rig.views);
+        pane.show();
+        QCOMPARE(rig.terminals.size(), 1);
+        const QWidget *view = pane.findChild<QWidget *>(u"terminalView"_s);
+        rig.workspace.setActiveStepId(QUuid::createUuid());
+        QCOMPARE(pane.findChild<QWidget *>(u"terminalView"_s), view);
+
+        rig.terminals[0]->onExit(0);
+        rig.workspace.setActiveStepId(QUuid::createUuid());
+        QCOMPARE(rig.terminals.size(), 2);
+        QCOMPARE(rig.terminals[1]->starts, 1);
+        QVERIFY(rig.registry.existing(web).get() != nullptr);
+        QCOMPARE(pane.findChildren<QWidget *>(u"terminalView"_s).size(), 1);
+    }
+
     // On the sshd fixture: the pane's terminal is a live login that answers; a pane made again
     // (the bottom panel switched away and back) shows the same login with its scroll-back.
     void liveTerminalOutlivesThePane()

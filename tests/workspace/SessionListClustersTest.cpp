@@ -690,6 +690,9 @@ private slots:
         w.state->navigation().setSelectedConnectivity(
             ConnectivitySelection{ConnectivitySelection::Kind::kubernetes, forwards.first().id});
         QVERIFY(model.index(row.row(), 0).data(SessionListModel::ActiveRole).toBool());
+        // The same forward still chosen, but the sidebar showing another section.
+        w.state->navigation().setSidebarSection(SidebarSection::sessions);
+        QVERIFY(!model.index(row.row(), 0).data(SessionListModel::ActiveRole).toBool());
 
         forwards.clear();
         w.h.connectivity.rebuild();

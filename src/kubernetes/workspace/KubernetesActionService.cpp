@@ -571,7 +571,9 @@ void KubernetesActionService::audit(const Request &request, AuditResult result, 
     event.namespaceName = request.target.namespaceName;
     event.kind = request.target.kind;
     event.name = request.target.name;
-    event.environment = displayName(where.environment);
+    // A cluster no longer saved has no known environment: its record names none.
+    if (savedCluster(request.target.clusterId))
+        event.environment = displayName(where.environment);
     event.result = result;
     event.severity = result == AuditResult::success || result == AuditResult::started ? AuditSeverity::info
                                                                                         : AuditSeverity::warning;

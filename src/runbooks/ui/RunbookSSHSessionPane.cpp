@@ -109,15 +109,19 @@ void RunbookSSHSessionPane::refresh()
 {
     const QList<Session> visible =
         chosenSessions(m_workspace.selectedTargets(), m_inventory.sessions(), {SessionType::ssh, SessionType::telnet});
-    // Everything a pane shows, so an unrelated change of the workbench state redraws nothing.
-    QStringList key;
-    for (const Session &s : visible)
-        key << s.id.toString() + s.username + u'@' + s.host + QString::number(int(s.environment));
-    key << (m_workspace.activeSSHTargetId() ? m_workspace.activeSSHTargetId()->toString() : QString())
-        << (m_pending ? m_pending->targetSessionId.toString() : QString());
-    if (m_content && key.join(u'|') == m_shownKey)
+    // Everything a pane shows, so an unrelated change of the workbench state redraws nothing;
+    // a terminal whose shell has ended is no longer the registry's, and is replaced.
+    const auto shownKey = [&] {
+        QStringList key;
+        for (const Session &s : visible)
+            key << s.id.toString() + s.username + u'@' + s.host + QString::number(int(s.environment))
+                    + u'#' + QString::number(quintptr(m_registry.existing(s).get()));
+        key << (m_workspace.activeSSHTargetId() ? m_workspace.activeSSHTargetId()->toString() : QString())
+            << (m_pending ? m_pending->targetSessionId.toString() : QString());
+        return key.join(u'|');
+    };
+    if (m_content && shownKey() == m_shownKey)
         return;
-    m_shownKey = key.join(u'|');
     m_visible = visible;
     m_panes.clear();
     delete m_content;
@@ -129,6 +133,7 @@ void RunbookSSHSessionPane::refresh()
                                   P::muted, this, {.spacing = 8, .messageWidth = 280});
         layout()->addWidget(m_content);
         m_content->show();
+        m_shownKey = shownKey();
         return;
     }
     m_content = new QWidget(this);
@@ -157,6 +162,7 @@ void RunbookSSHSessionPane::refresh()
     }
     layout()->addWidget(m_content);
     m_content->show();
+    m_shownKey = shownKey();
 }
 
 QWidget *RunbookSSHSessionPane::sessionPane(const Session &session, bool active, bool showActiveLine, bool pending,
