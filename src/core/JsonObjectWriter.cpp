@@ -1,5 +1,7 @@
 #include "core/JsonObjectWriter.h"
 
+#include <QJsonDocument>
+
 namespace obre::json {
 
 QJsonValue toJsonValue(const QStringList &texts)
@@ -13,6 +15,32 @@ QJsonValue toJsonValue(const QMap<QString, QString> &texts)
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
         object.insert(it.key(), it.value());
     return object;
+}
+
+namespace {
+
+// One value as compact JSON: Qt writes only documents, so the value is written inside an array.
+QByteArray compactText(const QJsonValue &value)
+{
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+} // namespace
+
+QByteArray ObjectWriter::text() const
+{
+    QByteArray out("{");
+    for (const auto &[key, own] : m_members) {
+        if (out.size() > 1)
+            out += ',';
+        const QLatin1StringView name(key);
+        out += compactText(QString(name));
+        out += ':';
+        out += own.isNull() ? compactText(m_object.value(name)) : own;
+    }
+    out += '}';
+    return out;
 }
 
 } // namespace obre::json

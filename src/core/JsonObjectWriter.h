@@ -62,34 +62,43 @@ QJsonValue toJsonValue(const QList<T> &records)
 }
 
 // Builds one JSON object: optional fields are written only when present (never as null),
-// required ones always.
+// required ones always. `text()` writes the object as compact JSON with its members in the
+// order they were added (a QJsonObject keeps its keys sorted); a member whose record has a
+// `toJsonText()` of its own is written by it.
 class ObjectWriter {
 public:
     template<typename T>
     ObjectWriter &add(const char *key, const std::optional<T> &field)
     {
         if (field)
-            m_object.insert(QLatin1StringView(key), toJsonValue(*field));
+            add(key, *field);
         return *this;
     }
     template<typename T>
     ObjectWriter &add(const char *key, const SharedRecord<T> &field)
     {
         if (field)
-            m_object.insert(QLatin1StringView(key), toJsonValue(*field));
+            add(key, *field);
         return *this;
     }
     template<typename T>
     ObjectWriter &add(const char *key, const T &field)
     {
         m_object.insert(QLatin1StringView(key), toJsonValue(field));
+        if constexpr (requires { field.toJsonText(); })
+            m_members.append({key, field.toJsonText()});
+        else
+            m_members.append({key, QByteArray()});
         return *this;
     }
 
     QJsonObject take() { return std::move(m_object); }
+    QByteArray text() const;
 
 private:
     QJsonObject m_object;
+    // Each member's key in the order added, with its own text where its record writes one.
+    QList<std::pair<const char *, QByteArray>> m_members;
 };
 
 template<typename T, typename F>

@@ -124,7 +124,7 @@ std::optional<OBREGroup> OBREGroup::fromJson(const QJsonObject &json)
     });
 }
 
-QJsonObject OBREGroup::toJson() const
+json::ObjectWriter OBREGroup::writer() const
 {
     return json::ObjectWriter()
         .add("id", id.rawValue)
@@ -136,8 +136,17 @@ QJsonObject OBREGroup::toJson() const
         .add("sourceProvider", sourceProvider ? std::optional(toRaw(*sourceProvider)) : std::nullopt)
         .add("status", toRaw(status))
         .add("createdAt", writeDate(createdAt))
-        .add("updatedAt", writeDate(updatedAt))
-        .take();
+        .add("updatedAt", writeDate(updatedAt));
+}
+
+QJsonObject OBREGroup::toJson() const
+{
+    return writer().take();
+}
+
+QByteArray OBREGroup::toJsonText() const
+{
+    return writer().text();
 }
 
 size_t qHash(const OBREGroup &r, size_t seed)
@@ -170,14 +179,23 @@ std::optional<OBREGroupMembership> OBREGroupMembership::fromJson(const QJsonObje
     });
 }
 
-QJsonObject OBREGroupMembership::toJson() const
+json::ObjectWriter OBREGroupMembership::writer() const
 {
     return json::ObjectWriter()
         .add("groupID", groupID.rawValue)
         .add("userID", userID.rawValue)
         .add("source", toRaw(source))
-        .add("createdAt", writeDate(createdAt))
-        .take();
+        .add("createdAt", writeDate(createdAt));
+}
+
+QJsonObject OBREGroupMembership::toJson() const
+{
+    return writer().take();
+}
+
+QByteArray OBREGroupMembership::toJsonText() const
+{
+    return writer().text();
 }
 
 size_t qHash(const OBREGroupMembership &r, size_t seed)
@@ -213,14 +231,23 @@ std::optional<OBREGroupRoleAssignment> OBREGroupRoleAssignment::fromJson(const Q
     });
 }
 
-QJsonObject OBREGroupRoleAssignment::toJson() const
+json::ObjectWriter OBREGroupRoleAssignment::writer() const
 {
     return json::ObjectWriter()
         .add("groupID", m_groupID.rawValue)
         .add("role", toRaw(m_role))
         .add("assignedBy", m_assignedBy ? std::optional(m_assignedBy->rawValue) : std::nullopt)
-        .add("assignedAt", writeDate(m_assignedAt))
-        .take();
+        .add("assignedAt", writeDate(m_assignedAt));
+}
+
+QJsonObject OBREGroupRoleAssignment::toJson() const
+{
+    return writer().take();
+}
+
+QByteArray OBREGroupRoleAssignment::toJsonText() const
+{
+    return writer().text();
 }
 
 size_t qHash(const OBREGroupRoleAssignment &r, size_t seed)
@@ -239,9 +266,19 @@ OBRESSOConfig::OIDCFields OBRESSOConfig::OIDCFields::read(json::ObjectReader &r)
     return fields;
 }
 
+json::ObjectWriter OBRESSOConfig::OIDCFields::writer() const
+{
+    return json::ObjectWriter().add("issuer", issuer).add("clientID", clientID).add("scopes", scopes);
+}
+
 QJsonObject OBRESSOConfig::OIDCFields::toJson() const
 {
-    return json::ObjectWriter().add("issuer", issuer).add("clientID", clientID).add("scopes", scopes).take();
+    return writer().take();
+}
+
+QByteArray OBRESSOConfig::OIDCFields::toJsonText() const
+{
+    return writer().text();
 }
 
 OBRESSOConfig::SAMLFields OBRESSOConfig::SAMLFields::read(json::ObjectReader &r)
@@ -254,14 +291,23 @@ OBRESSOConfig::SAMLFields OBRESSOConfig::SAMLFields::read(json::ObjectReader &r)
     return fields;
 }
 
-QJsonObject OBRESSOConfig::SAMLFields::toJson() const
+json::ObjectWriter OBRESSOConfig::SAMLFields::writer() const
 {
     return json::ObjectWriter()
         .add("entityID", entityID)
         .add("ssoURL", ssoURL.toString())
         .add("idpCertificate", idpCertificate)
-        .add("attributeMap", attributeMap)
-        .take();
+        .add("attributeMap", attributeMap);
+}
+
+QJsonObject OBRESSOConfig::SAMLFields::toJson() const
+{
+    return writer().take();
+}
+
+QByteArray OBRESSOConfig::SAMLFields::toJsonText() const
+{
+    return writer().text();
 }
 
 std::expected<OBRESSOConfig, OBREAdminRecordError>
@@ -311,7 +357,7 @@ std::optional<OBRESSOConfig> OBRESSOConfig::fromJson(const QJsonObject &json)
     });
 }
 
-QJsonObject OBRESSOConfig::toJson() const
+json::ObjectWriter OBRESSOConfig::writer() const
 {
     return json::ObjectWriter()
         .add("id", m_id.rawValue)
@@ -325,8 +371,17 @@ QJsonObject OBRESSOConfig::toJson() const
         .add("oidc", m_oidc)
         .add("saml", m_saml)
         .add("createdAt", writeDate(m_createdAt))
-        .add("updatedAt", writeDate(m_updatedAt))
-        .take();
+        .add("updatedAt", writeDate(m_updatedAt));
+}
+
+QJsonObject OBRESSOConfig::toJson() const
+{
+    return writer().take();
+}
+
+QByteArray OBRESSOConfig::toJsonText() const
+{
+    return writer().text();
 }
 
 size_t qHash(const OBRESSOConfig::OIDCFields &r, size_t seed)
@@ -377,7 +432,7 @@ std::optional<OBREDirectoryConfig> OBREDirectoryConfig::fromJson(const QJsonObje
     });
 }
 
-QJsonObject OBREDirectoryConfig::toJson() const
+json::ObjectWriter OBREDirectoryConfig::writer() const
 {
     return json::ObjectWriter()
         .add("id", id.rawValue)
@@ -389,8 +444,17 @@ QJsonObject OBREDirectoryConfig::toJson() const
         .add("deprovisioningPolicy", toRaw(deprovisioningPolicy))
         .add("syncIntervalMinutes", syncIntervalMinutes)
         .add("createdAt", writeDate(createdAt))
-        .add("updatedAt", writeDate(updatedAt))
-        .take();
+        .add("updatedAt", writeDate(updatedAt));
+}
+
+QJsonObject OBREDirectoryConfig::toJson() const
+{
+    return writer().take();
+}
+
+QByteArray OBREDirectoryConfig::toJsonText() const
+{
+    return writer().text();
 }
 
 size_t qHash(const OBREDirectoryConfig &r, size_t seed)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/EnumTable.h"
+#include "core/JsonObjectWriter.h"
 #include "core/JsonReader.h"
 #include "identity/IdentityIDs.h"
 #include "identity/IdentityRecords.h"
 #include "identity/IdentityVocabulary.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -49,6 +51,10 @@ struct OBREGroup {
     bool operator==(const OBREGroup &) const = default;
     static std::optional<OBREGroup> fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+    QByteArray toJsonText() const; // compact, the keys in the order of the fields
+
+private:
+    json::ObjectWriter writer() const;
 };
 
 inline constexpr EnumTable groupSources{std::array{
@@ -69,6 +75,10 @@ struct OBREGroupMembership {
     bool operator==(const OBREGroupMembership &) const = default;
     static std::optional<OBREGroupMembership> fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+    QByteArray toJsonText() const; // compact, the keys in the order of the fields
+
+private:
+    json::ObjectWriter writer() const;
 };
 
 class OBREGroupRoleAssignment {
@@ -84,8 +94,10 @@ public:
     bool operator==(const OBREGroupRoleAssignment &) const = default;
     static std::optional<OBREGroupRoleAssignment> fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+    QByteArray toJsonText() const; // compact, the keys in the order of the fields
 
 private:
+    json::ObjectWriter writer() const;
     OBREGroupRoleAssignment() = default;
 
     GroupID m_groupID;
@@ -106,6 +118,10 @@ public:
         bool operator==(const OIDCFields &) const = default;
         static OIDCFields read(json::ObjectReader &r);
         QJsonObject toJson() const;
+        QByteArray toJsonText() const; // compact, the keys in the order of the fields
+
+    private:
+        json::ObjectWriter writer() const;
     };
 
     struct SAMLFields {
@@ -117,6 +133,10 @@ public:
         bool operator==(const SAMLFields &) const = default;
         static SAMLFields read(json::ObjectReader &r);
         QJsonObject toJson() const;
+        QByteArray toJsonText() const; // compact, the keys in the order of the fields
+
+    private:
+        json::ObjectWriter writer() const;
     };
 
     static std::expected<OBRESSOConfig, OBREAdminRecordError>
@@ -140,8 +160,10 @@ public:
     bool operator==(const OBRESSOConfig &) const = default;
     static std::optional<OBRESSOConfig> fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+    QByteArray toJsonText() const; // compact, the keys in the order of the fields
 
 private:
+    json::ObjectWriter writer() const;
     OBRESSOConfig() = default;
 
     SSOConfigID m_id;
@@ -180,6 +202,10 @@ struct OBREDirectoryConfig {
     bool operator==(const OBREDirectoryConfig &) const = default;
     static std::optional<OBREDirectoryConfig> fromJson(const QJsonObject &json);
     QJsonObject toJson() const;
+    QByteArray toJsonText() const; // compact, the keys in the order of the fields
+
+private:
+    json::ObjectWriter writer() const;
 };
 
 inline constexpr EnumTable deprovisioningPolicies{std::array{

@@ -161,6 +161,47 @@ private slots:
                 QCOMPARE(written->value(it.key()), it.value());
     }
 
+    // The written text keeps the keys in the order of the fields, nested field sets too; an
+    // absent optional leaves no key.
+    void encodingKeepsTheFieldOrder()
+    {
+        // Written with ' for ", and @ for the time t0.
+        const auto text = [](const char *shape) {
+            return QByteArray(shape).replace('\'', '"').replace("@", "\"2024-05-01T09:30:00.000Z\"");
+        };
+        const OBREGroup group{GroupID("g"),       OrganizationID("o"), "Ops", "On call", OBREGroup::Source::manual,
+                              std::nullopt,       std::nullopt,        OBREGroup::Status::archived, t0, t0};
+        QCOMPARE(group.toJsonText(), text("{'id':'g','organizationID':'o','name':'Ops','description':'On call',"
+                                          "'source':'manual','status':'archived','createdAt':@,'updatedAt':@}"));
+
+        const auto sso = OBRESSOConfig::make(SSOConfigID("s"), OrganizationID("o"), OBRESSOConfig::ProtocolKind::saml,
+                                             "IdP", true, false, OBRERole::viewer, {"a.example"}, std::nullopt,
+                                             samlFields(), t0, t0);
+        QVERIFY(sso);
+        QCOMPARE(sso->toJsonText(),
+                 text("{'id':'s','organizationID':'o','protocolKind':'saml','displayName':'IdP','isEnabled':true,"
+                      "'allowJITProvisioning':false,'defaultRole':'viewer','allowedEmailDomains':['a.example'],"
+                      "'saml':{'entityID':'urn:idp','ssoURL':'https://idp.example/sso','idpCertificate':'CERT',"
+                      "'attributeMap':{'email':'mail','name':'cn'}},'createdAt':@,'updatedAt':@}"));
+        const OBRESSOConfig::OIDCFields oidc{"issuer.example", "client", {"openid"}};
+        QCOMPARE(oidc.toJsonText(), text("{'issuer':'issuer.example','clientID':'client','scopes':['openid']}"));
+
+        const auto assignment = OBREGroupRoleAssignment::make(GroupID("g"), OBRERole::member, UserID("u"), t0);
+        QVERIFY(assignment);
+        QCOMPARE(assignment->toJsonText(), text("{'groupID':'g','role':'member','assignedBy':'u','assignedAt':@}"));
+        const OBREGroupMembership membership{GroupID("g"), UserID("u"), OBREMembership::Source::ssoJIT, t0};
+        QCOMPARE(membership.toJsonText(), text("{'groupID':'g','userID':'u','source':'sso_jit','createdAt':@}"));
+        const OBREDirectoryConfig directory{DirectoryConfigID("d"), OrganizationID("o"), OBREIdentityProviderKind::okta,
+                                            "Okta", false, {{"domain", "a.example"}},
+                                            OBREDirectoryConfig::DeprovisioningPolicy::deactivate, 60, t0, t0};
+        QCOMPARE(directory.toJsonText(),
+                 text("{'id':'d','organizationID':'o','provider':'okta','displayName':'Okta','isEnabled':false,"
+                      "'config':{'domain':'a.example'},'deprovisioningPolicy':'deactivate','syncIntervalMinutes':60,"
+                      "'createdAt':@,'updatedAt':@}"));
+        // The text reads back as the record.
+        QCOMPARE(OBRESSOConfig::fromJson(object(sso->toJsonText())), sso.value());
+    }
+
     void buildingChecksTheRules()
     {
         QVERIFY(OBREGroupRoleAssignment::make(GroupID("g"), OBRERole::admin, std::nullopt, t0));

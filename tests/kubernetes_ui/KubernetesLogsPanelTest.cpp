@@ -77,6 +77,28 @@ private slots:
         QCOMPARE(logContainerNames(*pod), names);
     }
 
+    // The search ignores case as the user's language reads it, and takes the text as typed.
+    void searchMatching_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("capitals find lower case") << u"slow checkpoint"_s << u"CHECKPOINT"_s << true;
+        QTest::newRow("full case mapping") << u"Straße closed"_s << u"STRASSE"_s << true;
+        QTest::newRow("full case mapping, typed") << u"STRASSE closed"_s << u"straße"_s << true;
+        QTest::newRow("no search") << u"anything"_s << QString() << true;
+        QTest::newRow("blanks are kept") << u"ready"_s << u" ready"_s << false;
+        QTest::newRow("no pattern") << u"ready"_s << u"r.*y"_s << false;
+        QTest::newRow("a dot is a dot") << u"v1.2 ready"_s << u"1.2"_s << true;
+    }
+    void searchMatching()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, search);
+        QFETCH(bool, shown);
+        QCOMPARE(logLineMatches(line, search), shown);
+    }
+
     // A long row wraps with 2.5 pt between its lines; every row has 1 pt above and below.
     void rowsAreSpaced()
     {

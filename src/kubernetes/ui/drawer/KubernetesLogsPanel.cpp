@@ -1,5 +1,6 @@
 #include "kubernetes/ui/drawer/KubernetesLogsPanel.h"
 
+#include "core/LocalizedSearch.h"
 #include "kubernetes/models/Pod.h"
 #include "kubernetes/ui/drawer/K8sDrawerPanels.h"
 #include "kubernetes/ui/workspace/K8sWorkspaceStyle.h"
@@ -90,7 +91,7 @@ QStringList logContainerNames(const kube::Pod &pod)
 
 bool logLineMatches(const QString &line, const QString &search)
 {
-    return search.isEmpty() || line.contains(search, Qt::CaseInsensitive);
+    return localizedCaseInsensitiveContains(line, search);
 }
 
 KubernetesLogsPanel::KubernetesLogsPanel(K8sLogStreamer &streamer, std::function<void()> onStart, QWidget *parent)

@@ -25,7 +25,8 @@ struct Pod;
 // The containers a pod's log can be read from: the named container statuses, else the
 // pod's declared containers (never the init containers).
 QStringList logContainerNames(const kube::Pod &pod);
-// Whether a log line is shown under a search (case-insensitive, the text as typed).
+// Whether a log line is shown under a search: case ignored as the user's language reads it,
+// the search text as typed (neither trimmed nor a pattern).
 bool logLineMatches(const QString &line, const QString &search);
 
 // Follows one pod's log over the drawer's streamer: start, stop, container choice and a
