@@ -140,7 +140,8 @@ private slots:
         WorkspaceFixture f;
         // Beside the fixture (2 ready nodes, 6 of 7 pods running, 3 healthy deployments, 3
         // cluster-IP services): a GPU node whose first Ready condition is False, a
-        // crash-looping pod, a deployment without ready replicas, a load balancer, two releases.
+        // crash-looping pod, a deployment without ready replicas, one scaled to 0 and one without
+        // a spec (neither healthy), one with a ready surge (healthy), a load balancer, two releases.
         const QJsonArray extra = QJsonDocument::fromJson(R"([
             {"kind": "Node", "metadata": {"name": "gpu-1", "uid": "n3"},
              "status": {"conditions": [{"type": "Ready", "status": "False"}, {"type": "Ready", "status": "True"}],
@@ -150,6 +151,11 @@ private slots:
                         "state": {"waiting": {"reason": "CrashLoopBackOff"}}}]}},
             {"kind": "Deployment", "metadata": {"name": "api", "namespace": "shop", "uid": "d4"},
              "spec": {"replicas": 2}, "status": {"readyReplicas": 0}},
+            {"kind": "Deployment", "metadata": {"name": "idle", "namespace": "shop", "uid": "d5"},
+             "spec": {"replicas": 0}, "status": {"readyReplicas": 0}},
+            {"kind": "Deployment", "metadata": {"name": "bare", "namespace": "shop", "uid": "d6"}},
+            {"kind": "Deployment", "metadata": {"name": "surge", "namespace": "shop", "uid": "d7"},
+             "spec": {"replicas": 3}, "status": {"readyReplicas": 4}},
             {"kind": "Service", "metadata": {"name": "edge", "namespace": "shop", "uid": "s4"},
              "spec": {"type": "LoadBalancer"}}
         ])")
@@ -176,7 +182,7 @@ private slots:
             described << QStringLiteral("%1=%2 (%3)").arg(card.label).arg(card.value).arg(card.sub);
         QCOMPARE(described,
                  (QStringList{"Nodes=3 (2 ready)", "Pods=8 (7 running)", "Namespaces=3 (active)",
-                              "Deployments=4 (3 healthy)", "Services=4 (1 LB)", "CrashLoop=1 (need attention)",
+                              "Deployments=7 (4 healthy)", "Services=4 (1 LB)", "CrashLoop=1 (need attention)",
                               "GPU Nodes=1 (4 GPUs)", "Helm=2 (1 deployed)"}));
         QCOMPARE(cards.at(5).color, QStringLiteral("#F87171"));
         // The tallies are remembered per list: a node turning unready, the count the same, and a
@@ -269,7 +275,7 @@ private slots:
         QStringList values;
         for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("K8sSummaryValue")))
             values << label->text();
-        QCOMPARE(values, (QStringList{"3", "8", "3", "4", "4", "1", "1", "2"}));
+        QCOMPARE(values, (QStringList{"3", "8", "3", "7", "4", "1", "1", "2"}));
         // Each card is a link to its kind's table, its caption as written and its note in grey.
         const QList<QPushButton *> linked = page->findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard"));
         QCOMPARE(linked.size(), 8);
