@@ -1067,8 +1067,8 @@ private slots:
         }
     }
 
-    // In a window a page chosen in the palette is opened the window's way, and the filter is
-    // cleared after it.
+    // In a window a page chosen in the palette or by a summary card is opened the window's way,
+    // and the filter is cleared after it.
     void paletteOpensPagesThroughTheWindow()
     {
         WorkspaceFixture f;
@@ -1099,6 +1099,20 @@ private slots:
         QCOMPARE(f.view->state().filterText(), QString());
         QCOMPARE(f.view->state().selectedResource(), K8sResource::clusterRoles);
         QTRY_VERIFY(!palette(*f.view));
+
+        // A summary card of the overview opens its kind the same way.
+        f.view->state().select(K8sResource::overview);
+        QVERIFY(showWorkspace(*f.view));
+        f.view->state().setFilterText(QStringLiteral("db"));
+        const QList<QPushButton *> cards = f.view->findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard"));
+        QCOMPARE(cards.size(), 8);
+        QTest::mouseClick(cards.at(5), Qt::LeftButton); // the crash loops: the whole pods table
+        QCOMPARE(activations.size(), 2);
+        QCOMPARE(activations[1].clusterId, f.record.id);
+        QCOMPARE(activations[1].resource, K8sResource::pods);
+        QCOMPARE(activations[1].filterText, QStringLiteral("db"));
+        QCOMPARE(f.view->state().filterText(), QString());
+        QCOMPARE(f.view->state().selectedResource(), K8sResource::pods);
     }
 
     void drawerDragIsClamped_data()
