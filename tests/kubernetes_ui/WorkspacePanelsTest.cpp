@@ -567,6 +567,19 @@ private slots:
         QTest::mouseClick(shownLines().first(), Qt::LeftButton);
         QCOMPARE(selected.size(), 2);
         QCOMPARE(selected.at(1).at(0).toString(), QString("event-0"));
+        // The event's symbol stands in the middle of its 16-point cell.
+        QLabel *symbol = shownLines().first()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).first();
+        QCOMPARE(symbol->width(), 16);
+        const QImage drawn = symbol->grab().toImage();
+        int left = drawn.width(), right = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixelColor(x, y).blue() > drawn.pixelColor(x, y).red() + 100) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        QVERIFY(right >= 0);
+        QVERIFY2(std::abs((left + right + 1) - drawn.width()) <= 1, qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
     }
 
     // A cluster larger than is read in one turn is read on a worker once the overview follows

@@ -348,7 +348,9 @@ QPushButton *line(const QStringList &cells, const QList<int> &widths, int index,
                 header ? QFont::Bold : (i == 1 || i == 2 ? QFont::Medium : QFont::Normal), header ? 0.5 : 0);
         if (widths.at(i) > 0)
             cell->setFixedWidth(widths.at(i));
-        if (lastRight && i == cells.size() - 1)
+        if (i == 0)
+            cell->setAlignment(Qt::AlignCenter);
+        else if (lastRight && i == cells.size() - 1)
             cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(cell, widths.at(i) > 0 ? 0 : 1);
     }
