@@ -59,6 +59,8 @@ private slots:
                                            << R"({"visible":false})";
         QTest::newRow("find") << OutboundCommand{C::Find{"x"}} << "find" << R"({"query":"x"})";
         QTest::newRow("goto") << OutboundCommand{C::Goto{12, 3}} << "goto" << R"({"column":3,"line":12})";
+        QTest::newRow("goto past 2^53") << OutboundCommand{C::Goto{9007199254740993, 3}} << "goto"
+                                        << R"({"column":3,"line":9007199254740993})";
         QTest::newRow("setModel") << OutboundCommand{C::SetModel{"", "t", "plaintext", true}} << "setModel"
                                   << R"({"language":"plaintext","readOnly":true,"text":"t","uri":""})";
         QTest::newRow("setReadOnly") << OutboundCommand{C::SetReadOnly{true}} << "setReadOnly" << R"({"readOnly":true})";

@@ -47,7 +47,7 @@ Encoded encode(const OutboundCommand &command, const QString &textURL = {})
             [](const C::SetMinimapVisible &c) { return Encoded{u"setMinimapVisible"_s, {{u"visible"_s, c.visible}}}; },
             [](const C::Find &c) { return Encoded{u"find"_s, {{u"query"_s, c.query}}}; },
             [](const C::Goto &c) {
-                return Encoded{u"goto"_s, {{u"line"_s, double(c.line)}, {u"column"_s, double(c.column)}}};
+                return Encoded{u"goto"_s, {{u"line"_s, c.line}, {u"column"_s, c.column}}};
             },
             [&](const C::SetModel &c) {
                 const auto [name, value] = textMember(c.text, textURL);
