@@ -531,6 +531,15 @@ private slots:
             f.store.mergeListing(f.record.id, fixtureObjects<kube::KubeEvent>(objects));
         };
         QCOMPARE(shownReasons(), (QStringList{"Started", "FailedScheduling"}));
+        {
+            // The table's rounded corners clip its lines: the last stripe does not reach the
+            // corner's outer pixel, which keeps the page's colour.
+            const QImage shown = page->grab().toImage();
+            const QPoint corner = table->mapTo(page, QPoint(1, table->height() - 2));
+            const QPoint inside = table->mapTo(page, QPoint(table->width() / 2, table->height() - 4));
+            QCOMPARE(shown.pixelColor(inside), QColor(0x1E, 0x1E, 0x1E));
+            QCOMPARE(shown.pixelColor(corner), QColor(0x19, 0x1A, 0x1B));
+        }
 
         listEvents(12);
         QTRY_COMPARE(shownReasons().size(), 10);
