@@ -262,6 +262,14 @@ private slots:
         QCOMPARE(page->crashLoopingPods().podAt(0).metadata->name, QStringLiteral("api-0"));
         QVERIFY(page->crashLoopList()->isVisible());
         QCOMPARE(page->crashLoopList()->height(), podCompactRowHeight());
+        {
+            // Its table's rounded corners clip the line: the corner's outer pixel keeps the page's colour.
+            const QWidget *frame = page->crashLoopList()->parentWidget();
+            QCOMPARE(frame->objectName(), QStringLiteral("K8sOverviewTable"));
+            const QImage shown = page->grab().toImage();
+            for (const QPoint &corner : {QPoint(1, 1), QPoint(1, frame->height() - 2), QPoint(frame->width() - 2, 1)})
+                QCOMPARE(shown.pixelColor(frame->mapTo(page, corner)), QColor(0x19, 0x1A, 0x1B));
+        }
         const auto reddish = [page] { // the red border and the red phase chip
             const QImage shown = page->crashLoopList()->viewport()->grab().toImage();
             int count = 0;
