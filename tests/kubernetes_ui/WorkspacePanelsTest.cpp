@@ -284,6 +284,15 @@ private slots:
         for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("K8sSummaryValue")))
             values << label->text();
         QCOMPARE(values, (QStringList{"3", "8", "3", "7", "4", "1", "1", "2"}));
+        // The whole cluster, whichever namespace the workspace shows.
+        view.state().setSelectedNamespace(QStringLiteral("shop"));
+        page->reload();
+        QStringList inShop;
+        for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("K8sSummaryValue")))
+            inShop << label->text();
+        QCOMPARE(inShop, values);
+        QCOMPARE(page->crashLoopingPods().rowCount(), 1);
+        view.state().setSelectedNamespace(QString());
         // Each card is a link to its kind's table, its caption as written and its note in grey.
         const QList<QPushButton *> linked = page->findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard"));
         QCOMPARE(linked.size(), 8);
