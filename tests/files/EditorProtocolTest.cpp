@@ -59,6 +59,8 @@ private slots:
                                            << R"({"visible":false})";
         QTest::newRow("find") << OutboundCommand{C::Find{"x"}} << "find" << R"({"query":"x"})";
         QTest::newRow("goto") << OutboundCommand{C::Goto{12, 3}} << "goto" << R"({"column":3,"line":12})";
+        QTest::newRow("goto past 2^53") << OutboundCommand{C::Goto{9007199254740993, 3}} << "goto"
+                                        << R"({"column":3,"line":9007199254740993})";
         QTest::newRow("setModel") << OutboundCommand{C::SetModel{"", "t", "plaintext", true}} << "setModel"
                                   << R"({"language":"plaintext","readOnly":true,"text":"t","uri":""})";
         QTest::newRow("setReadOnly") << OutboundCommand{C::SetReadOnly{true}} << "setReadOnly" << R"({"readOnly":true})";
@@ -136,6 +138,13 @@ private slots:
                                         << transport(E::DecodeFailed{"payload for contentChanged"});
         QTest::newRow("edit without revision") << QVariant(envelope("contentChanged", R"({"text":"x"})"))
                                                << transport(E::DecodeFailed{"payload for contentChanged"});
+        // Integers are 64-bit: past 2^53 they are read exactly, past 2^63 not at all.
+        QTest::newRow("a 64-bit revision")
+            << QVariant(envelope("contentChanged", R"({"text":"x","revision":9007199254740993})"))
+            << semantic(E::ContentChanged{"x", 9007199254740993, std::nullopt});
+        QTest::newRow("a revision past 64 bits")
+            << QVariant(envelope("contentChanged", R"({"text":"x","revision":18446744073709551616})"))
+            << transport(E::DecodeFailed{"payload for contentChanged"});
         QTest::newRow("edit without payload") << QVariant(envelope("contentChanged", nullptr))
                                               << transport(E::DecodeFailed{"payload for contentChanged"});
         QTest::newRow("find") << QVariant(envelope("findUpdated", R"({"matches":5,"current":1})"))

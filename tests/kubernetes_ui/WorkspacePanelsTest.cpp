@@ -140,7 +140,8 @@ private slots:
         WorkspaceFixture f;
         // Beside the fixture (2 ready nodes, 6 of 7 pods running, 3 healthy deployments, 3
         // cluster-IP services): a GPU node whose first Ready condition is False, a
-        // crash-looping pod, a deployment without ready replicas, a load balancer, two releases.
+        // crash-looping pod, a deployment without ready replicas, one scaled to 0 and one without
+        // a spec (neither healthy), one with a ready surge (healthy), a load balancer, two releases.
         const QJsonArray extra = QJsonDocument::fromJson(R"([
             {"kind": "Node", "metadata": {"name": "gpu-1", "uid": "n3"},
              "status": {"conditions": [{"type": "Ready", "status": "False"}, {"type": "Ready", "status": "True"}],
@@ -150,6 +151,11 @@ private slots:
                         "state": {"waiting": {"reason": "CrashLoopBackOff"}}}]}},
             {"kind": "Deployment", "metadata": {"name": "api", "namespace": "shop", "uid": "d4"},
              "spec": {"replicas": 2}, "status": {"readyReplicas": 0}},
+            {"kind": "Deployment", "metadata": {"name": "idle", "namespace": "shop", "uid": "d5"},
+             "spec": {"replicas": 0}, "status": {"readyReplicas": 0}},
+            {"kind": "Deployment", "metadata": {"name": "bare", "namespace": "shop", "uid": "d6"}},
+            {"kind": "Deployment", "metadata": {"name": "surge", "namespace": "shop", "uid": "d7"},
+             "spec": {"replicas": 3}, "status": {"readyReplicas": 4}},
             {"kind": "Service", "metadata": {"name": "edge", "namespace": "shop", "uid": "s4"},
              "spec": {"type": "LoadBalancer"}}
         ])")
@@ -176,7 +182,7 @@ private slots:
             described << QStringLiteral("%1=%2 (%3)").arg(card.label).arg(card.value).arg(card.sub);
         QCOMPARE(described,
                  (QStringList{"Nodes=3 (2 ready)", "Pods=8 (7 running)", "Namespaces=3 (active)",
-                              "Deployments=4 (3 healthy)", "Services=4 (1 LB)", "CrashLoop=1 (need attention)",
+                              "Deployments=7 (4 healthy)", "Services=4 (1 LB)", "CrashLoop=1 (need attention)",
                               "GPU Nodes=1 (4 GPUs)", "Helm=2 (1 deployed)"}));
         QCOMPARE(cards.at(5).color, QStringLiteral("#F87171"));
         // The tallies are remembered per list: a node turning unready, the count the same, and a
@@ -256,6 +262,14 @@ private slots:
         QCOMPARE(page->crashLoopingPods().podAt(0).metadata->name, QStringLiteral("api-0"));
         QVERIFY(page->crashLoopList()->isVisible());
         QCOMPARE(page->crashLoopList()->height(), podCompactRowHeight());
+        {
+            // Its table's rounded corners clip the line: the corner's outer pixel keeps the page's colour.
+            const QWidget *frame = page->crashLoopList()->parentWidget();
+            QCOMPARE(frame->objectName(), QStringLiteral("K8sOverviewTable"));
+            const QImage shown = page->grab().toImage();
+            for (const QPoint &corner : {QPoint(1, 1), QPoint(1, frame->height() - 2), QPoint(frame->width() - 2, 1)})
+                QCOMPARE(shown.pixelColor(frame->mapTo(page, corner)), QColor(0x19, 0x1A, 0x1B));
+        }
         const auto reddish = [page] { // the red border and the red phase chip
             const QImage shown = page->crashLoopList()->viewport()->grab().toImage();
             int count = 0;
@@ -269,7 +283,16 @@ private slots:
         QStringList values;
         for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("K8sSummaryValue")))
             values << label->text();
-        QCOMPARE(values, (QStringList{"3", "8", "3", "4", "4", "1", "1", "2"}));
+        QCOMPARE(values, (QStringList{"3", "8", "3", "7", "4", "1", "1", "2"}));
+        // The whole cluster, whichever namespace the workspace shows.
+        view.state().setSelectedNamespace(QStringLiteral("shop"));
+        page->reload();
+        QStringList inShop;
+        for (const QLabel *label : page->findChildren<QLabel *>(QStringLiteral("K8sSummaryValue")))
+            inShop << label->text();
+        QCOMPARE(inShop, values);
+        QCOMPARE(page->crashLoopingPods().rowCount(), 1);
+        view.state().setSelectedNamespace(QString());
         // Each card is a link to its kind's table, its caption as written and its note in grey.
         const QList<QPushButton *> linked = page->findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard"));
         QCOMPARE(linked.size(), 8);
@@ -525,6 +548,15 @@ private slots:
             f.store.mergeListing(f.record.id, fixtureObjects<kube::KubeEvent>(objects));
         };
         QCOMPARE(shownReasons(), (QStringList{"Started", "FailedScheduling"}));
+        {
+            // The table's rounded corners clip its lines: the last stripe does not reach the
+            // corner's outer pixel, which keeps the page's colour.
+            const QImage shown = page->grab().toImage();
+            const QPoint corner = table->mapTo(page, QPoint(1, table->height() - 2));
+            const QPoint inside = table->mapTo(page, QPoint(table->width() / 2, table->height() - 4));
+            QCOMPARE(shown.pixelColor(inside), QColor(0x1E, 0x1E, 0x1E));
+            QCOMPARE(shown.pixelColor(corner), QColor(0x19, 0x1A, 0x1B));
+        }
 
         listEvents(12);
         QTRY_COMPARE(shownReasons().size(), 10);
@@ -561,6 +593,19 @@ private slots:
         QTest::mouseClick(shownLines().first(), Qt::LeftButton);
         QCOMPARE(selected.size(), 2);
         QCOMPARE(selected.at(1).at(0).toString(), QString("event-0"));
+        // The event's symbol stands in the middle of its 16-point cell.
+        QLabel *symbol = shownLines().first()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly).first();
+        QCOMPARE(symbol->width(), 16);
+        const QImage drawn = symbol->grab().toImage();
+        int left = drawn.width(), right = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (drawn.pixelColor(x, y).blue() > drawn.pixelColor(x, y).red() + 100) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        QVERIFY(right >= 0);
+        QVERIFY2(std::abs((left + right + 1) - drawn.width()) <= 1, qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
     }
 
     // A cluster larger than is read in one turn is read on a worker once the overview follows
@@ -1061,8 +1106,8 @@ private slots:
         }
     }
 
-    // In a window a page chosen in the palette is opened the window's way, and the filter is
-    // cleared after it.
+    // In a window a page chosen in the palette or by a summary card is opened the window's way,
+    // and the filter is cleared after it.
     void paletteOpensPagesThroughTheWindow()
     {
         WorkspaceFixture f;
@@ -1093,6 +1138,20 @@ private slots:
         QCOMPARE(f.view->state().filterText(), QString());
         QCOMPARE(f.view->state().selectedResource(), K8sResource::clusterRoles);
         QTRY_VERIFY(!palette(*f.view));
+
+        // A summary card of the overview opens its kind the same way.
+        f.view->state().select(K8sResource::overview);
+        QVERIFY(showWorkspace(*f.view));
+        f.view->state().setFilterText(QStringLiteral("db"));
+        const QList<QPushButton *> cards = f.view->findChildren<QPushButton *>(QStringLiteral("K8sSummaryCard"));
+        QCOMPARE(cards.size(), 8);
+        QTest::mouseClick(cards.at(5), Qt::LeftButton); // the crash loops: the whole pods table
+        QCOMPARE(activations.size(), 2);
+        QCOMPARE(activations[1].clusterId, f.record.id);
+        QCOMPARE(activations[1].resource, K8sResource::pods);
+        QCOMPARE(activations[1].filterText, QStringLiteral("db"));
+        QCOMPARE(f.view->state().filterText(), QString());
+        QCOMPARE(f.view->state().selectedResource(), K8sResource::pods);
     }
 
     void drawerDragIsClamped_data()

@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 
 #include <cmath>
+#include <limits>
 
 namespace obre {
 
@@ -46,7 +47,7 @@ Encoded encode(const OutboundCommand &command, const QString &textURL = {})
             [](const C::SetMinimapVisible &c) { return Encoded{u"setMinimapVisible"_s, {{u"visible"_s, c.visible}}}; },
             [](const C::Find &c) { return Encoded{u"find"_s, {{u"query"_s, c.query}}}; },
             [](const C::Goto &c) {
-                return Encoded{u"goto"_s, {{u"line"_s, double(c.line)}, {u"column"_s, double(c.column)}}};
+                return Encoded{u"goto"_s, {{u"line"_s, c.line}, {u"column"_s, c.column}}};
             },
             [&](const C::SetModel &c) {
                 const auto [name, value] = textMember(c.text, textURL);
@@ -70,15 +71,17 @@ Encoded encode(const OutboundCommand &command, const QString &textURL = {})
         command);
 }
 
-// JSON numbers are doubles here: an integer is one without a fraction, in range.
+// A signed 64-bit integer: a whole number that fits, also one past 2^53, which a double
+// would round.
 std::optional<qint64> integer(const QJsonValue &value)
 {
     if (!value.isDouble())
         return std::nullopt;
-    const double number = value.toDouble();
-    if (std::floor(number) != number || std::abs(number) > 9007199254740992.0)
+    constexpr qint64 none = std::numeric_limits<qint64>::min();
+    const qint64 whole = value.toInteger(none);
+    if (whole == none && value.toDouble() != double(none))
         return std::nullopt;
-    return qint64(number);
+    return whole;
 }
 
 std::optional<QString> string(const QJsonValue &value)

@@ -65,7 +65,10 @@ QList<K8sSummaryCard> summaryCards(const KubernetesClusterRuntimeState &state, q
         return tally;
     });
     const qsizetype healthy = rememberedTally<qsizetype>(deployments, [](const auto &list) {
-        return qsizetype(std::count_if(list.begin(), list.end(), [](const kube::Deployment &d) { return kube::isHealthy(d); }));
+        // At least one replica wanted, and that many ready: a deployment scaled to 0 is not healthy.
+        return qsizetype(std::count_if(list.begin(), list.end(), [](const kube::Deployment &d) {
+            return kube::replicaCounts(d).isHealthyRow(false);
+        }));
     });
     const qsizetype balancers = rememberedTally<qsizetype>(services, [](const auto &list) {
         return qsizetype(std::count_if(

@@ -5,6 +5,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -84,6 +85,14 @@ void K8sCrashLoopList::paintEvent(QPaintEvent *event)
     if (shownFirst < 0)
         return;
     QPainter painter(viewport());
+    // The rounded corners of the table it stands in clip its rows.
+    if (const QWidget *frame = parentWidget()) {
+        QPainterPath inner;
+        inner.addRoundedRect(QRectF(frame->rect()).adjusted(1, 1, -1, -1).translated(
+                                 -QPointF(viewport()->mapTo(frame, QPoint(0, 0)))),
+                             6.5, 6.5);
+        painter.setClipPath(inner);
+    }
     const QRect dirty = event->rect();
     const int offset = verticalScrollBar()->value();
     const int first = std::max(shownFirst, (dirty.top() + offset) / m_rowHeight);

@@ -24,6 +24,7 @@
 #include <QShowEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -271,15 +272,24 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), m_stripe);
+        // The table's rounded corners clip the line: the part of it inside the frame's edge.
+        QPainterPath shape;
+        shape.addRect(QRectF(rect()));
+        if (const QWidget *frame = parentWidget()) {
+            QPainterPath inner;
+            inner.addRoundedRect(QRectF(frame->rect()).adjusted(1, 1, -1, -1).translated(-QPointF(pos())), 6.5, 6.5);
+            shape = shape.intersected(inner);
+        }
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(shape, m_stripe);
         if (m_header) {
             paintBottomHairline(painter, QRectF(rect()), translucent(k8sstyle::border, 0.4), devicePixelRatioF());
             return;
         }
         if (m_selected)
-            painter.fillRect(rect(), translucent(k8sstyle::accent, 0.2));
+            painter.fillPath(shape, translucent(k8sstyle::accent, 0.2));
         else if (underMouse())
-            painter.fillRect(rect(), translucent(k8sstyle::accent, 0.1));
+            painter.fillPath(shape, translucent(k8sstyle::accent, 0.1));
     }
 
 private:
@@ -348,7 +358,9 @@ QPushButton *line(const QStringList &cells, const QList<int> &widths, int index,
                 header ? QFont::Bold : (i == 1 || i == 2 ? QFont::Medium : QFont::Normal), header ? 0.5 : 0);
         if (widths.at(i) > 0)
             cell->setFixedWidth(widths.at(i));
-        if (lastRight && i == cells.size() - 1)
+        if (i == 0)
+            cell->setAlignment(Qt::AlignCenter);
+        else if (lastRight && i == cells.size() - 1)
             cell->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(cell, widths.at(i) > 0 ? 0 : 1);
     }

@@ -444,10 +444,7 @@ QWidget *KubernetesClusterWorkspaceView::pageFor(K8sResource resource)
     } else if (resource == K8sResource::overview) {
         m_overview = new K8sOverviewPage(*m_state, m_pages);
         // A card opens its kind's whole table, whatever was typed in the filter before.
-        connect(m_overview, &K8sOverviewPage::navigate, this, [this](K8sResource resource) {
-            m_state->select(resource);
-            m_state->setFilterText(QString());
-        });
+        connect(m_overview, &K8sOverviewPage::navigate, this, &KubernetesClusterWorkspaceView::openKind);
         connect(m_overview, &K8sOverviewPage::eventSelected, this,
                 [this](const QString &id) { openInInspector(K8sResource::events, id); });
         if (m_services.inspector)
@@ -568,6 +565,15 @@ void KubernetesClusterWorkspaceView::scheduleOverviewReload()
     });
 }
 
+void KubernetesClusterWorkspaceView::openKind(K8sResource resource)
+{
+    if (m_services.activate)
+        m_services.activate(m_state->clusterId(), resource);
+    else
+        m_state->select(resource);
+    m_state->setFilterText(QString());
+}
+
 void KubernetesClusterWorkspaceView::openInInspector(K8sResource resource, const QString &id)
 {
     if (m_services.inspector)
@@ -608,11 +614,7 @@ void KubernetesClusterWorkspaceView::togglePalette()
     connect(m_palette, &K8sCommandPalette::dismissed, this, &KubernetesClusterWorkspaceView::closePalette);
     connect(m_palette, &K8sCommandPalette::commandChosen, this, [this](const K8sCommandTarget &target) {
         if (const auto *navigate = std::get_if<K8sNavigateCommand>(&target)) {
-            if (m_services.activate)
-                m_services.activate(m_state->clusterId(), navigate->resource);
-            else
-                m_state->select(navigate->resource);
-            m_state->setFilterText(QString());
+            openKind(navigate->resource);
         } else if (const auto *ns = std::get_if<K8sNamespaceCommand>(&target)) {
             m_state->setSelectedNamespace(ns->namespaceName);
         } else {

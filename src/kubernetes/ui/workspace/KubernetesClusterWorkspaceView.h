@@ -165,6 +165,9 @@ public:
     // in a turn after it (the Overview in a few), or when asked for before.
     bool isPageMade() const { return m_pageShown && !m_overviewPending; }
 
+    // Opens a kind's whole table the window's way (as the sidebar does), then clears the
+    // filter: what a summary card and the palette's pages do.
+    void openKind(K8sResource resource);
     // Makes the object of a row the inspected one and shows the inspector.
     void openInInspector(K8sResource resource, const QString &id);
     // Opens the objects that links name (namespace, node, owner, ...) in this workspace's
