@@ -8,7 +8,6 @@
 #include "terminal/ui/TerminalAccessories.h"
 #include "terminal/ui/TerminalAppearance.h"
 
-
 namespace obre {
 
 double storedTerminalFontSize()
