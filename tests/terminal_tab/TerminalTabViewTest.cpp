@@ -199,6 +199,8 @@ private slots:
         QTRY_VERIFY((offer = window.findChild<SudoSaveOfferDialog *>()) != nullptr);
         QCOMPARE(other.findChild<SudoSaveOfferDialog *>(), nullptr);
         QCOMPARE(offer->windowModality(), Qt::WindowModal);
+        QCOMPARE(offer->focusWidget(), offer->passwordField());
+        test::saveShot(*offer, QStringLiteral("sudo-save-offer-over-tab"));
         offer->reject();
     }
 
