@@ -197,7 +197,7 @@ private slots:
         QStringList gateLines;
         const TaggedLineCapture capture{u"SSH-Gate", gateLines};
         KeychainCredentialStore credentials(Keychain::shared(), UserDefaults::standard(), LocalAuthenticator::shared());
-        launchTerminal(session, terminal, {}, {}, credentials, config);
+        launchTerminal(session, terminal, {}, {}, credentials, config, {});
         const auto screen = [&terminal] {
             const TerminalScreen &s = terminal.engine().screen();
             return s.text({{s.firstLineId(), 0}, {s.lastLineId(), s.columns() - 1}});
@@ -222,7 +222,7 @@ private slots:
 
         // A launch with no coordinator to ask never starts a remote host's shell.
         TerminalSession unchecked;
-        launchTerminal(session, unchecked, {}, {}, credentials, TerminalLaunchConfig{});
+        launchTerminal(session, unchecked, {}, {}, credentials, TerminalLaunchConfig{}, {});
         QCOMPARE(unchecked.launch(), TerminalSession::Launch::refused);
         QCOMPARE(unchecked.processId(), 0);
     }

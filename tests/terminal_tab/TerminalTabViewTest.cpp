@@ -11,6 +11,7 @@
 #include "terminal/SudoPromptDetector.h"
 #include "terminal/TerminalPreferences.h"
 #include "terminal/ui/PasswordAwareTerminalView.h"
+#include "terminal/ui/SudoSaveOfferDialog.h"
 #include "terminal/ui/TerminalAccessories.h"
 #include "terminal/ui/TerminalLauncher.h"
 #include "terminal/ui/TerminalSearchBarView.h"
@@ -167,6 +168,40 @@ private slots:
         QVERIFY(view->columns() < 80);
         const QString expected = QStringLiteral("cols=%1 size=%2 %1").arg(view->columns()).arg(view->rows());
         QVERIFY2(tabScreenText(*view).contains(expected), qPrintable(tabScreenText(*view).trimmed()));
+    }
+
+    // A sudo prompt with nothing stored offers to save the password over the tab's own
+    // window, not over whichever window happens to be active.
+    void sudoSaveOfferShowsOverTheTabsWindow()
+    {
+        Session session;
+        session.id = QUuid::createUuid();
+        session.name = "db";
+        session.type = SessionType::ssh;
+        session.host = "127.0.0.1";
+        session.port = 1; // nothing listens: the child never gets far
+        session.username = "ops-" + session.id.toString(QUuid::Id128).left(8);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *tab = new TerminalTabView(session, test::appTerminalServices(), {}, {});
+        layout->addWidget(tab);
+        window.resize(700, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget other;
+        other.resize(300, 200);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QApplication::setActiveWindow(&other);
+
+        tab->terminalSession()->receive(QString("[sudo] password for " + session.username + ": ").toUtf8());
+        SudoSaveOfferDialog *offer = nullptr;
+        QTRY_VERIFY((offer = window.findChild<SudoSaveOfferDialog *>()) != nullptr);
+        QCOMPARE(other.findChild<SudoSaveOfferDialog *>(), nullptr);
+        QCOMPARE(offer->windowModality(), Qt::WindowModal);
+        QCOMPARE(offer->focusWidget(), offer->passwordField());
+        test::saveShot(*offer, QStringLiteral("sudo-save-offer-over-tab"));
+        offer->reject();
     }
 
     // A tab given a program runs it in place of the login shell, its arguments whole (a

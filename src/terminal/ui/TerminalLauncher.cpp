@@ -8,8 +8,6 @@
 #include "terminal/ui/TerminalAccessories.h"
 #include "terminal/ui/TerminalAppearance.h"
 
-#include <QApplication>
-
 namespace obre {
 
 double storedTerminalFontSize()
@@ -21,11 +19,12 @@ double storedTerminalFontSize()
 void launchTerminal(const Session &session, TerminalSession &terminal,
                     std::function<void(const QString &path)> onPwdChange,
                     std::function<void(const TerminalContextStack &)> onContextStack,
-                    KeychainCredentialStore &credentials, const TerminalLaunchConfig &config)
+                    KeychainCredentialStore &credentials, const TerminalLaunchConfig &config,
+                    std::function<QWidget *()> view)
 {
     prepareTerminal(session, terminal, std::move(onPwdChange), config);
     attachRemoteFeatures(terminal, session, std::move(onContextStack), credentials, UserDefaults::standard(),
-                         [] { return QApplication::activeWindow(); });
+                         std::move(view));
     launchThroughGates(session, terminal, config);
 }
 

@@ -25,12 +25,14 @@ struct TerminalServices {
     const TerminalLaunchConfig *launch = nullptr;   // how a tab's child starts; a tab needs one
 };
 
-// A tab's terminal: prepareTerminal, the remote features (context stack, sudo prompts) over the
-// active window, then launchThroughGates. onContextStack receives the tab's context stack.
+// A tab's terminal: prepareTerminal, the remote features (context stack, sudo prompts, whose
+// save offer shows over the window of view()), then launchThroughGates. onContextStack
+// receives the tab's context stack.
 void launchTerminal(const Session &session, TerminalSession &terminal,
                     std::function<void(const QString &path)> onPwdChange,
                     std::function<void(const TerminalContextStack &)> onContextStack,
-                    KeychainCredentialStore &credentials, const TerminalLaunchConfig &config);
+                    KeychainCredentialStore &credentials, const TerminalLaunchConfig &config,
+                    std::function<QWidget *()> view);
 
 // A view of the terminal with the font size and the terminal colours, following the preferences.
 PasswordAwareTerminalView *makeTerminalView(TerminalSession &terminal, double fontSize,

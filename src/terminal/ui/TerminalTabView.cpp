@@ -56,7 +56,8 @@ TerminalTabView::TerminalTabView(const Session &session, const TerminalServices 
     } else {
         launchTerminal(session, *m_terminal,
                        inputs.onPwdChange ? std::function<void(const QString &)>(pwd) : nullptr,
-                       std::move(onContextStack), *services.credentials, *services.launch);
+                       std::move(onContextStack), *services.credentials, *services.launch,
+                       [self]() -> QWidget * { return self.data(); });
     }
 
     if (onRegisterSender) {
