@@ -516,6 +516,8 @@ private slots:
         const KubernetesClusterRecord &lab = w.h.kubernetes.clusters().at(1);
         const int eksRow = panel.model().rowOfCluster(eks.id);
         const int labRow = panel.model().rowOfCluster(lab.id);
+        // The 21-point mark is the row's tallest part, with 6 above and below it.
+        QCOMPARE(list.rectOf(eksRow).height(), 6 + 21 + 6);
         // Unselected cluster rows draw their mark at 0.65.
         const QColor awsOrange = over(QColor("#FF9900"), 0.65);
         const QColor kubernetesBlue = over(QColor("#326CE5"), 0.65);
