@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QFile>
+#include <QFontMetricsF>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -352,6 +353,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(s.view->columnState(), u"error"_s, browserHang);
         QVERIFY(!s.view->errorText().isEmpty());
         QCOMPARE(s.view->footerText(), u"0 CRDs installed"_s);
+        // The server's answer holds words longer than the column: they break, and all of the
+        // text shows, none of it past the column's edges.
+        auto *error = s.view->findChild<QLabel *>(u"CRDErrorText"_s);
+        QVERIFY(error);
+        const auto shownLines = [error] { return error->text().split(u'\n'); };
+        QTRY_VERIFY(shownLines().size() > 3);
+        const QFontMetricsF metrics(error->font());
+        for (const QString &line : shownLines())
+            QVERIFY2(metrics.horizontalAdvance(line) <= error->contentsRect().width(), qPrintable(line));
+        QCOMPARE(shownLines().join(QString()).remove(u' '), s.view->errorText().remove(u' '));
+        QVERIFY(error->parentWidget()->rect().contains(error->geometry()));
         saveShot(*s.view, u"crd-browser-error"_s);
     }
 };

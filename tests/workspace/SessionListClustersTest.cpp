@@ -5,6 +5,7 @@
 #include "SidebarTestActions.h"
 #include "TestRegistry.h"
 
+#include "core/ClusterConnectionVisualState.h"
 #include "sessionlist/ConnectivityRows.h"
 #include "sessionlist/ui/ClusterRowPainter.h"
 #include "sessionlist/ui/SessionListPanel.h"
@@ -18,6 +19,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QToolTip>
 #include <QtTest>
@@ -402,6 +404,84 @@ private slots:
         QCOMPARE(starTip(panel.model().rowOfCluster(lab.id)), QStringLiteral("Remove from Favorites"));
     }
 
+    // A cluster row's look by selection, pointer and star: the fill, the 2-point edge bar in
+    // its environment's colour until it is selected, and the star, which shows only while the
+    // cluster is starred or under the pointer.
+    void clusterRowLook_data()
+    {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<bool>("hovered");
+        QTest::addColumn<bool>("starred");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("edge");
+        QTest::addColumn<QColor>("star"); // invalid: no star at all
+        const QColor ground("#191A1B");
+        const QColor hoverFill("#33373E");
+        const QColor prod("#E74C3C");
+        const auto on = [](const QColor &colour, double opacity, const QColor &below) {
+            const auto mix = [&](int a, int b) { return int(a * opacity + b * (1 - opacity) + 0.5); };
+            return QColor(mix(colour.red(), below.red()), mix(colour.green(), below.green()),
+                          mix(colour.blue(), below.blue()));
+        };
+        const QColor selectedFill = on(QColor("#F97316"), 0.10, ground);
+        QTest::newRow("resting") << false << false << false << ground << on(prod, 0.55, ground) << QColor();
+        QTest::newRow("hovered") << false << true << false << hoverFill << on(prod, 0.55, hoverFill)
+                                 << QColor("#6E6E6E");
+        QTest::newRow("starred") << false << false << true << ground << on(prod, 0.55, ground) << QColor("#F59E0B");
+        QTest::newRow("selected") << true << false << false << selectedFill << QColor("#F59E0B") << QColor();
+        QTest::newRow("selected, hovered") << true << true << false << selectedFill << QColor("#F59E0B")
+                                           << QColor("#6E6E6E");
+    }
+    void clusterRowLook()
+    {
+        QFETCH(bool, selected);
+        QFETCH(bool, hovered);
+        QFETCH(bool, starred);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, edge);
+        QFETCH(QColor, star);
+        QStandardItemModel model;
+        auto *item = new QStandardItem;
+        item->setData(QVariant::fromValue(clusterIn("prod-eu", EnvironmentID::prod, {}, starred)),
+                      SessionListModel::ClusterRole);
+        item->setData(selected, SessionListModel::ActiveRole);
+        item->setData(false, SessionListModel::ExpandedRole);
+        model.appendRow(item);
+        const QRect rect(0, 0, 300, ClusterRowPainter::clusterRowHeight());
+        QImage image(rect.size(), QImage::Format_RGB32);
+        image.fill(QColor("#191A1B"));
+        {
+            QPainter painter(&image);
+            ClusterRowPainter::paintCluster(&painter, rect, model.index(0, 0), hovered,
+                                            ClusterConnectionVisualState::unknown, 0);
+        }
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2
+                && std::abs(a.blue() - b.blue()) <= 2;
+        };
+        const QColor seenFill = image.pixelColor(rect.width() / 2, 2);
+        QVERIFY2(near(seenFill, fill), qPrintable(seenFill.name()));
+        for (const int x : {0, 1}) {
+            const QColor seenEdge = image.pixelColor(x, rect.height() / 2);
+            QVERIFY2(near(seenEdge, edge), qPrintable(seenEdge.name()));
+        }
+        QCOMPARE(image.pixelColor(2, rect.height() / 2).name(), seenFill.name()); // 2 points wide
+        const QRect starBox = ClusterRowPainter::clusterStar(rect);
+        if (!star.isValid()) {
+            QCOMPARE(pixelsNear(image, starBox, seenFill, 0), starBox.width() * starBox.height());
+            return;
+        }
+        // The star's thin, smoothed strokes: pixels at least half way from the fill to its colour.
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+        };
+        int strokes = 0;
+        for (int y = starBox.top(); y <= starBox.bottom(); ++y)
+            for (int x = starBox.left(); x <= starBox.right(); ++x)
+                strokes += distance(image.pixelColor(x, y), star) * 2 < distance(seenFill, star);
+        QVERIFY2(strokes >= 6, qPrintable(QString::number(strokes)));
+    }
+
     void filesRowOpensAndClosesTheSessionsBrowser()
     {
         ShownList list;
@@ -516,6 +596,8 @@ private slots:
         const KubernetesClusterRecord &lab = w.h.kubernetes.clusters().at(1);
         const int eksRow = panel.model().rowOfCluster(eks.id);
         const int labRow = panel.model().rowOfCluster(lab.id);
+        // The 21-point mark is the row's tallest part, with 6 above and below it.
+        QCOMPARE(list.rectOf(eksRow).height(), 6 + 21 + 6);
         // Unselected cluster rows draw their mark at 0.65.
         const QColor awsOrange = over(QColor("#FF9900"), 0.65);
         const QColor kubernetesBlue = over(QColor("#326CE5"), 0.65);

@@ -12,7 +12,8 @@ struct Sample {
     const char *yaml;
 };
 
-// The secret sample's password is filled in when the sample is made.
+// The secret sample's password is filled in when the sample is made: a sample applied unedited
+// must not leave a secret whose password every reader of the documentation knows.
 constexpr auto passwordSlot = "{{password}}";
 
 const Sample samples[] = {

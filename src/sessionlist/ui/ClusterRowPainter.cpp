@@ -41,7 +41,7 @@ QFont rowFont(double pixelSize, QFont::Weight weight, double spacing = 0)
 
 int clusterRowHeight()
 {
-    return 34;
+    return 6 + 21 + 6; // the provider badge, the row's tallest part, with 6 above and below
 }
 
 int filesRowHeight()

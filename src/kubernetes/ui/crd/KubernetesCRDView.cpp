@@ -2,6 +2,7 @@
 
 #include "platform/ui/HairlineOutline.h"
 
+#include "kubernetes/ui/crd/CRDErrorText.h"
 #include "kubernetes/ui/crd/CRDGroupSection.h"
 #include "kubernetes/ui/crd/CRDInstancesView.h"
 #include "kubernetes/workspace/KubernetesCRDEngine.h"
@@ -92,10 +93,8 @@ KubernetesCRDView::KubernetesCRDView(QUuid clusterId, KubernetesCRDEngine &engin
     errorColumn->setSpacing(6);
     errorColumn->addStretch();
     errorColumn->addWidget(crdSymbolLabel(u"exclamationmark.triangle"_s, QColor(0xF8, 0x71, 0x71), 16, errorBox));
-    m_error = text({}, u"color: #A0A0A0; font-size: 10px;"_s, errorBox);
-    m_error->setWordWrap(true);
-    m_error->setMinimumWidth(0);
-    m_error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_error = new CRDErrorText(errorBox);
+    m_error->setStyleSheet(u"color: #A0A0A0; font-size: 10px; background: transparent;"_s);
     errorColumn->addWidget(m_error);
     errorColumn->addStretch();
     m_body->insertWidget(errorPage, errorBox);
@@ -181,7 +180,7 @@ QString KubernetesCRDView::columnState() const
 
 QString KubernetesCRDView::errorText() const
 {
-    return m_error->text().remove(QChar(0x200B));
+    return m_error->wholeText();
 }
 
 QString KubernetesCRDView::footerText() const
@@ -213,10 +212,7 @@ void KubernetesCRDView::rebuild()
         m_body->setCurrentIndex(errorPage);
     else
         m_body->setCurrentIndex(progressPage);
-    // Long resource paths may break after their dots and slashes, rather than run off the column.
-    QString error = mine ? m_engine.loadError().value_or(QString()) : QString();
-    error.replace(u'.', u".\u200B"_s).replace(u'/', u"/\u200B"_s);
-    m_error->setText(error);
+    m_error->setWholeText(mine ? m_engine.loadError().value_or(QString()) : QString());
 
     // Sections keep their folding while their group stays listed.
     QHash<QString, bool> expanded;

@@ -14,6 +14,7 @@ class QVBoxLayout;
 
 namespace obre {
 
+class CRDErrorText;
 class CRDGroupSection;
 class CRDInstancesView;
 class KubernetesCRDEngine;
@@ -52,7 +53,7 @@ private:
     QStackedWidget *m_body = nullptr;
     QWidget *m_list = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
-    QLabel *m_error = nullptr;
+    CRDErrorText *m_error = nullptr;
     QLabel *m_footer = nullptr;
     QStackedWidget *m_right = nullptr;
     QLabel *m_placeholderCount = nullptr;
