@@ -278,6 +278,44 @@ private slots:
         popover->hide();
     }
 
+    // A row is lighter only while chosen; under the pointer an unchosen row stays as it is, so
+    // it never looks chosen (an account row's chosen fill is white 0.04).
+    void pickerRowsAreFilledOnlyWhenChosen()
+    {
+        RBACRolePicker roles(false);
+        roles.setOptions({{"Role", "admin"}, {"Role", "viewer"}});
+        roles.setSelection(Role{"Role", "admin"});
+        RBACServiceAccountPicker accounts;
+        accounts.setOptions({{"builder", "team-a"}, {"ci", "team-a"}});
+        accounts.setSelection({{"builder", "team-a"}});
+        struct Case {
+            RBACPickerPopover *popover;
+            QString chosen;
+            QString plain;
+        };
+        for (const Case &c : {Case{roles.popover(), QStringLiteral("RBACRoleRow:Role/admin"), QStringLiteral("RBACRoleRow:Role/viewer")},
+                              Case{accounts.popover(), QStringLiteral("RBACAccountRow:team-a/builder"),
+                                   QStringLiteral("RBACAccountRow:team-a/ci")}}) {
+            if (c.popover == roles.popover())
+                roles.openPopover();
+            else
+                accounts.openPopover();
+            QVERIFY(QTest::qWaitForWindowExposed(c.popover));
+            auto *chosen = c.popover->findChild<QPushButton *>(c.chosen);
+            auto *plain = c.popover->findChild<QPushButton *>(c.plain);
+            QVERIFY(chosen && plain);
+            const auto lightness = [](QWidget *w) {
+                return w->grab().toImage().pixelColor(w->width() - 3, w->height() / 2).lightness();
+            };
+            QVERIFY2(lightness(chosen) > lightness(plain), qPrintable(c.chosen));
+            const QImage idle = plain->grab().toImage();
+            plain->setAttribute(Qt::WA_UnderMouse);
+            QCOMPARE(plain->grab().toImage(), idle);
+            plain->setAttribute(Qt::WA_UnderMouse, false);
+            c.popover->hide();
+        }
+    }
+
     // Moving the binding to another namespace lets go of a Role of the namespace it left.
     void aRoleOfAnotherNamespaceIsLetGo()
     {

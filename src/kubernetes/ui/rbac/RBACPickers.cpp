@@ -63,9 +63,9 @@ const QString controlStyle = u"QPushButton { text-align: left; background: rgba(
                              " border: 1px solid rgba(255,255,255,0.07); border-radius: 6px; }"
                              " QPushButton:focus { border-color: rgba(249,115,22,0.45); }"_s;
 
-// `hoverFill`: whether the row lightens under the pointer; a resource row keeps its fill, which
-// shows only whether it is chosen.
-QPushButton *rowButton(const QString &objectName, bool chosen, double chosenAlpha, int padding, bool hoverFill = true)
+// A row's fill shows only whether it is chosen, never the pointer over it: an account row
+// lit under the pointer would look chosen.
+QPushButton *rowButton(const QString &objectName, bool chosen, double chosenAlpha, int padding)
 {
     auto *row = new QPushButton;
     row->setObjectName(objectName);
@@ -75,8 +75,7 @@ QPushButton *rowButton(const QString &objectName, bool chosen, double chosenAlph
     row->setStyleSheet(u"QPushButton { border: none; text-align: left; background: %1; padding: %2px 10px; }"_s
                            .arg(fill)
                            .arg(padding)
-                       + (hoverFill ? u" QPushButton:hover { background: rgba(255,255,255,0.04); }"_s
-                                    : u" QPushButton:hover { background: %1; }"_s.arg(fill)));
+                       + u" QPushButton:hover { background: %1; }"_s.arg(fill));
     row->setMinimumHeight(2 * padding + 18);
     return row;
 }
@@ -535,7 +534,7 @@ void RBACResourcePicker::refill()
         m_popover->rows()->insertWidget(m_popover->rows()->count() - 1, header);
         for (const auto &entry : group.entries) {
             const bool selected = m_rule.resources.contains(entry.name);
-            QPushButton *row = rowButton(u"RBACResourceRow:"_s + entry.name, selected, 0.04, 6, false);
+            QPushButton *row = rowButton(u"RBACResourceRow:"_s + entry.name, selected, 0.04, 6);
             auto *content = new QHBoxLayout(row);
             content->setContentsMargins(10, 6, 10, 6);
             content->setSpacing(8);
