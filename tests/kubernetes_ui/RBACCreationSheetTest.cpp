@@ -283,9 +283,13 @@ private slots:
     void pickerRowsAreFilledOnlyWhenChosen()
     {
         RBACRolePicker roles(false);
+        roles.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&roles));
         roles.setOptions({{"Role", "admin"}, {"Role", "viewer"}});
         roles.setSelection(Role{"Role", "admin"});
         RBACServiceAccountPicker accounts;
+        accounts.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&accounts));
         accounts.setOptions({{"builder", "team-a"}, {"ci", "team-a"}});
         accounts.setSelection({{"builder", "team-a"}});
         struct Case {
@@ -308,10 +312,13 @@ private slots:
                 return w->grab().toImage().pixelColor(w->width() - 3, w->height() / 2).lightness();
             };
             QVERIFY2(lightness(chosen) > lightness(plain), qPrintable(c.chosen));
+            QTest::mouseMove(c.popover->search());
+            QTRY_VERIFY(c.popover->search()->underMouse());
             const QImage idle = plain->grab().toImage();
-            plain->setAttribute(Qt::WA_UnderMouse);
-            QCOMPARE(plain->grab().toImage(), idle);
-            plain->setAttribute(Qt::WA_UnderMouse, false);
+            QTest::mouseMove(plain, plain->rect().center());
+            QTRY_VERIFY(plain->underMouse());
+            QVERIFY2(plain->grab().toImage() == idle, qPrintable(c.plain));
+            QTest::mouseMove(c.popover->search());
             c.popover->hide();
         }
     }
