@@ -351,6 +351,63 @@ private slots:
         }
     }
 
+    // The two forward styles: amber inset 16 and 7 on "Next: …", green inset 18 and 8 on the
+    // import button, the same enabled or not and with the focus (no outline), at 0.75 opacity
+    // over the footer while pressed.
+    void forwardButtonStyles_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<QSize>("padding");
+        QTest::newRow("primary") << false << "#F59E0B" << QSize(32, 14);
+        QTest::newRow("confirm") << true << "#34D399" << QSize(36, 16);
+    }
+    void forwardButtonStyles()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(QString, fill);
+        QFETCH(QSize, padding);
+        InventoryWindow w;
+        SSHImportWizard wizard(*w.state, [] {});
+        wizard.resize(820, 620);
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        QPushButton *next = wizard.primaryButton();
+        if (confirm) {
+            wizard.state().loadText(QStringLiteral("host\nweb1"), QStringLiteral("hosts.csv"));
+            for (int i = 0; i < 4; ++i)
+                next->click();
+            QCOMPARE(wizard.state().step(), ImportWizardStep::confirm);
+            next->setEnabled(false);
+        }
+        QVERIFY(!next->isEnabled());
+        const QColor colour(fill);
+        const QPoint inside = next->mapTo(&wizard, QPoint(6, next->height() / 2));
+        const QPoint edge = next->mapTo(&wizard, QPoint(0, next->height() / 2));
+        const QPoint behind = next->mapTo(&wizard, QPoint(-3, next->height() / 2));
+        QCOMPARE(wizard.grab().toImage().pixelColor(inside), colour);
+        next->setEnabled(true);
+        wizard.activateWindow();
+        next->setFocus();
+        QTRY_VERIFY(next->hasFocus());
+        const QImage focused = wizard.grab().toImage();
+        QCOMPARE(focused.pixelColor(inside), colour);
+        QCOMPARE(focused.pixelColor(edge), colour);
+        next->setDown(true);
+        const QImage pressed = wizard.grab().toImage();
+        const QColor under = pressed.pixelColor(behind);
+        const QColor shown = pressed.pixelColor(inside);
+        const auto mixed = [](int top, int below) { return 0.75 * top + 0.25 * below; };
+        QVERIFY2(std::abs(shown.red() - mixed(colour.red(), under.red())) <= 2
+                     && std::abs(shown.green() - mixed(colour.green(), under.green())) <= 2
+                     && std::abs(shown.blue() - mixed(colour.blue(), under.blue())) <= 2,
+                 qPrintable(shown.name()));
+        next->setDown(false);
+        QCOMPARE(next->font().pixelSize(), 13);
+        QCOMPARE(next->font().weight(), confirm ? QFont::DemiBold : QFont::Medium);
+        QCOMPARE(next->sizeHint(), QFontMetrics(next->font()).size(Qt::TextShowMnemonic, next->text()) + padding);
+    }
+
     // The import button counts the rows it will import, says SSH for RDP imports too, and
     // takes no click with nothing to import; rows that all have errors still reach it.
     void importButtonCountsTheRows_data()
