@@ -278,6 +278,38 @@ private slots:
         popover->hide();
     }
 
+    // The closed controls: white 0.06 inside, outlined by half a point of white at 0.07 (one
+    // pixel at half that strength here), on a black ground.
+    void closedControlsAreOutlinedByHalfAPoint()
+    {
+        QWidget host;
+        QPalette black = host.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        host.setPalette(black);
+        host.setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(&host);
+        auto *focused = new QLineEdit; // the focus is elsewhere
+        auto *roles = new RBACRolePicker(false);
+        auto *accounts = new RBACServiceAccountPicker;
+        column->addWidget(focused);
+        column->addWidget(roles);
+        column->addWidget(accounts);
+        host.resize(300, 160);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        focused->setFocus();
+        QVERIFY(!roles->hasFocus() && !accounts->control()->hasFocus());
+        const QImage shot = host.grab().toImage();
+        for (QWidget *control : {static_cast<QWidget *>(roles), static_cast<QWidget *>(accounts->control())}) {
+            const auto at = [&](int y) { return shot.pixelColor(control->mapTo(&host, QPoint(control->width() / 2, y))); };
+            const int edge = at(0).green();
+            const int inside = at(control->height() / 2).green();
+            QVERIFY2(qAbs(inside - qRound(0.06 * 255)) <= 2, qPrintable(QString::number(inside)));
+            // Just above the fill; a whole point of 0.07 over it would reach 24.
+            QVERIFY2(edge > inside && edge <= 20, qPrintable(QString::number(edge)));
+        }
+    }
+
     // A row is lighter only while chosen; under the pointer an unchosen row stays as it is, so
     // it never looks chosen (an account row's chosen fill is white 0.04).
     void pickerRowsAreFilledOnlyWhenChosen()

@@ -59,8 +59,9 @@ QString emptyText(bool anyOptions, bool anyShown, const QString &search, const Q
 
 namespace {
 
+// The outline is half a point of white at 0.07: one device pixel at half that strength.
 const QString controlStyle = u"QPushButton { text-align: left; background: rgba(255,255,255,0.06);"
-                             " border: 1px solid rgba(255,255,255,0.07); border-radius: 6px; }"
+                             " border: 1px solid rgba(255,255,255,0.035); border-radius: 6px; }"
                              " QPushButton:focus { border-color: rgba(249,115,22,0.45); }"_s;
 
 // A row's fill shows only whether it is chosen, never the pointer over it: an account row
