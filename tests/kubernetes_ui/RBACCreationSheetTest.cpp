@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -276,6 +278,71 @@ private slots:
         QVERIFY(popover->emptyLabel()->isVisibleTo(popover) && !popover->list()->isVisibleTo(popover));
         QCOMPARE(popover->emptyLabel()->text(), QStringLiteral("No matches"));
         popover->hide();
+    }
+
+    // A long list makes its rows as they scroll near: a first batch, then more, with the
+    // scroll range of the whole list from the start.
+    void longListsMakeTheirRowsAsTheyScroll()
+    {
+        QList<Role> roles;
+        for (int i = 0; i < 500; ++i)
+            roles.append({QStringLiteral("ClusterRole"), QStringLiteral("role-%1").arg(i, 3, 10, QLatin1Char('0'))});
+        RBACRolePicker picker(true);
+        picker.resize(320, 34);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        picker.setOptions(roles);
+        picker.openPopover();
+        RBACPickerPopover *popover = picker.popover();
+        QTRY_VERIFY(popover->isVisible());
+        const auto made = [popover] {
+            return popover->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^RBACRoleRow:"))).size();
+        };
+        QCOMPARE(made(), RBACPickerPopover::rowBatch);
+        QCOMPARE(popover->list()->height(), 240);
+        const int rowHeight = popover->findChild<QPushButton *>(QStringLiteral("RBACRoleRow:ClusterRole/role-000"))->height();
+        QScrollBar *bar = popover->list()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY2(qAbs(bar->maximum() + popover->list()->viewport()->height() - 500 * rowHeight) <= rowHeight,
+                 qPrintable(QString::number(bar->maximum())));
+        for (int i = 0; i < 40 && !popover->findChild<QPushButton *>(QStringLiteral("RBACRoleRow:ClusterRole/role-499")); ++i) {
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(made(), 500);
+        QTRY_COMPARE(popover->findChild<QPushButton *>(QStringLiteral("RBACRoleRow:ClusterRole/role-499"))->y(), 499 * rowHeight);
+        // A search lists what it keeps, from its own first batch.
+        QTest::keyClicks(popover->search(), QStringLiteral("role-49"));
+        QTRY_COMPARE(made(), 10);
+        popover->hide();
+
+        // A list rebuilt while scrolled to its end (an account toggled there) shows its rows.
+        QList<Account> options;
+        for (int i = 0; i < 500; ++i)
+            options.append({QStringLiteral("sa-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("team")});
+        RBACServiceAccountPicker accounts;
+        accounts.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&accounts));
+        accounts.setOptions(options);
+        accounts.openPopover();
+        RBACPickerPopover *list = accounts.popover();
+        QTRY_VERIFY(list->isVisible());
+        QScrollBar *accountBar = list->list()->verticalScrollBar();
+        const int accountRow = list->findChild<QPushButton *>(QStringLiteral("RBACAccountRow:team/sa-000"))->height();
+        QTRY_VERIFY(accountBar->maximum() > 0);
+        QVERIFY2(qAbs(accountBar->maximum() + list->list()->viewport()->height() - 500 * accountRow) <= accountRow,
+                 qPrintable(QStringLiteral("%1 of rows %2 high").arg(accountBar->maximum()).arg(accountRow)));
+        const auto atTheEnd = [&] {
+            accountBar->setValue(accountBar->maximum());
+            return list->findChild<QPushButton *>(QStringLiteral("RBACAccountRow:team/sa-499"))
+                && accountBar->maximum() >= 499 * accountRow - 240 && accountBar->value() == accountBar->maximum();
+        };
+        QTRY_VERIFY(atTheEnd());
+        accounts.toggle(options.last());
+        QPushButton *last = list->findChild<QPushButton *>(QStringLiteral("RBACAccountRow:team/sa-499"));
+        QVERIFY(last);
+        QVERIFY(last->findChild<QLabel *>(QStringLiteral("RBACChosenMark")));
+        list->hide();
     }
 
     // The closed controls: white 0.06 inside, outlined by half a point of white at 0.07 (one
