@@ -330,6 +330,63 @@ private slots:
         QCOMPARE(shot.pixelColor(x, 28), QColor(0x19, 0x1A, 0x1B));
     }
 
+    // The three states: the lead 14 from the left, the text 8 after it, 12 above and below
+    // (10 for the error, whose faint red band covers its insets edge to edge), 14 at the right.
+    void inlineStatesInsets_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("vertical");
+        QTest::addColumn<QString>("band");
+        QTest::newRow("loader") << 0 << 12 << QString();
+        QTest::newRow("empty") << 1 << 12 << QString();
+        QTest::newRow("error") << 2 << 10 << QStringLiteral("#F87171");
+    }
+    void inlineStatesInsets()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, vertical);
+        QFETCH(QString, band);
+        const QString message = QStringLiteral("Loading managed resources");
+        std::unique_ptr<QWidget> row(kind == 0 ? helmParts::inlineLoader(message)
+                                     : kind == 1 ? helmParts::inlineEmpty(message, QStringLiteral("cube.box"))
+                                                 : helmParts::inlineError(message));
+        row->resize(400, row->heightForWidth(400));
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        QWidget *lead = nullptr;
+        QLabel *text = nullptr;
+        for (QWidget *child : row->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            auto *label = qobject_cast<QLabel *>(child);
+            if (label && label->text() == message)
+                text = label;
+            else
+                lead = child;
+        }
+        QVERIFY(lead && text);
+        QCOMPARE(lead->x(), 14);
+        QCOMPARE(text->x(), lead->geometry().right() + 1 + 8);
+        QCOMPARE(text->geometry().right(), 400 - 14 - 1);
+        QCOMPARE(row->height(), std::max(lead->height(), text->height()) + 2 * vertical);
+        QVERIFY(text->wordWrap());
+        QCOMPARE(text->palette().color(QPalette::WindowText), QColor(band.isEmpty() ? u"#6E6E6E"_s : band));
+
+        // Over the panel's colour: the band is the red at 6 %, the others leave it as it is.
+        const QColor panel(0x19, 0x1A, 0x1B);
+        QImage image(row->size(), QImage::Format_RGB32);
+        image.fill(panel);
+        row->render(&image, {}, {}, QWidget::DrawChildren);
+        const QColor red(0xF8, 0x71, 0x71);
+        const double share = band.isEmpty() ? 0 : 0.06;
+        const auto mixed = [share](int top, int under) { return qRound(share * top + (1 - share) * under); };
+        for (const QPoint corner : {QPoint(0, 0), QPoint(399, row->height() - 1)}) {
+            const QColor shown = image.pixelColor(corner);
+            QVERIFY2(qAbs(shown.red() - mixed(red.red(), panel.red())) <= 1
+                         && qAbs(shown.green() - mixed(red.green(), panel.green())) <= 1
+                         && qAbs(shown.blue() - mixed(red.blue(), panel.blue())) <= 1,
+                     qPrintable(shown.name()));
+        }
+    }
+
     void errorKeepsItsFirstLines()
     {
         // Two lines of wide letters, then many lines of dots.

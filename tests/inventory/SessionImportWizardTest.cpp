@@ -10,6 +10,7 @@
 #include "platform/ui/Symbols.h"
 #include "sessionimport/ui/ImportRowDelegate.h"
 #include "sessionimport/ui/ImportRowEditor.h"
+#include "sessionimport/ui/ImportStepIndicator.h"
 #include "sessionimport/ui/MappingStepView.h"
 #include "sessionimport/ui/PreviewStepView.h"
 #include "sessionimport/ui/ResultStepView.h"
@@ -119,12 +120,9 @@ private slots:
         shot(wizard, QStringLiteral("import-5-confirm"));
         // A finished step of the indicator takes the sheet back to it, in the default motion;
         // the steps ahead take no click.
-        auto *indicator = wizard.findChild<QWidget *>(QStringLiteral("stepIndicator"));
+        auto *indicator = wizard.findChild<ImportStepIndicator *>(QStringLiteral("stepIndicator"));
         QVERIFY(indicator);
-        const auto circle = [&](int step) {
-            const qreal gap = (indicator->width() - 6 * 60) / 5.0;
-            return QPoint(int(30 + step * (60 + gap)), 12);
-        };
+        const auto circle = [&](int step) { return QPoint(int(indicator->items()[step].center().x()), 12); };
         QTest::mouseClick(indicator, Qt::LeftButton, {}, circle(5));
         QCOMPARE(state.step(), ImportWizardStep::confirm);
         QTest::mouseClick(indicator, Qt::LeftButton, {}, circle(3));
@@ -308,6 +306,106 @@ private slots:
         QVERIFY(showsText(&wizard, QStringLiteral("Default: 3389")));
         QVERIFY(showsText(&wizard, QStringLiteral("Windows domain for RDP logins (optional)")));
         shot(wizard, QStringLiteral("import-3-defaults-rdp"));
+    }
+
+    // Each step is as wide as the wider of its circle and its name; the connectors share the
+    // rest, 4 clear of the steps on either side, amber after a finished step, none after "Done".
+    void stepIndicatorConnectorsTakeTheFreeWidth()
+    {
+        SSHImportState state;
+        state.setStep(ImportWizardStep::defaults);
+        ImportStepIndicator indicator(state);
+        indicator.resize(780, 44);
+        const QList<QRectF> items = indicator.items();
+        QCOMPARE(items.size(), 6);
+        const QStringList names{"Upload", "Map", "Defaults", "Review", "Confirm", "Done"};
+        for (int i = 0; i < 6; ++i) {
+            QFont label = indicator.font();
+            label.setPixelSize(9);
+            label.setWeight(i == 2 ? QFont::DemiBold : QFont::Normal);
+            QCOMPARE(items[i].width(), std::max<qreal>(24, QFontMetricsF(label).horizontalAdvance(names[i])));
+        }
+        QCOMPARE(items.first().left(), 0.0);
+        QCOMPARE(items.last().right(), 780.0);
+
+        QImage image(indicator.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        indicator.render(&image, {}, {}, QWidget::DrawChildren);
+        const int y = qRound((items[0].height() - 17) / 2);
+        for (int i = 0; i < 5; ++i) {
+            int first = -1;
+            int last = -1;
+            for (int x = int(items[i].right()) + 1; x < int(items[i + 1].left()) - 1; ++x)
+                if (qAlpha(image.pixel(x, y)) > 0) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            QVERIFY2(qAbs(first - (items[i].right() + 4)) <= 1, qPrintable(QStringLiteral("%1: %2 after %3").arg(i).arg(first).arg(items[i].right())));
+            QVERIFY2(qAbs(last + 1 - (items[i + 1].left() - 4)) <= 1, qPrintable(QString::number(i)));
+            const QColor colour = image.pixelColor((first + last) / 2, y);
+            const QColor expected = i < 2 ? QColor(0xF5, 0x9E, 0x0B, qRound(0.4 * 255)) : QColor(0x34, 0x37, 0x3F, qRound(0.35 * 255));
+            const auto near = [](int a, int b) { return qAbs(a - b) <= 3; };
+            QVERIFY2(near(colour.red(), expected.red()) && near(colour.green(), expected.green())
+                         && near(colour.blue(), expected.blue()) && near(colour.alpha(), expected.alpha()),
+                     qPrintable(colour.name(QColor::HexArgb)));
+        }
+    }
+
+    // The two forward styles: amber inset 16 and 7 on "Next: …", green inset 18 and 8 on the
+    // import button, the same enabled or not and with the focus (no outline), at 0.75 opacity
+    // over the footer while pressed.
+    void forwardButtonStyles_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("fill");
+        QTest::addColumn<QSize>("padding");
+        QTest::newRow("primary") << false << "#F59E0B" << QSize(32, 14);
+        QTest::newRow("confirm") << true << "#34D399" << QSize(36, 16);
+    }
+    void forwardButtonStyles()
+    {
+        QFETCH(bool, confirm);
+        QFETCH(QString, fill);
+        QFETCH(QSize, padding);
+        InventoryWindow w;
+        SSHImportWizard wizard(*w.state, [] {});
+        wizard.resize(820, 620);
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        QPushButton *next = wizard.primaryButton();
+        if (confirm) {
+            wizard.state().loadText(QStringLiteral("host\nweb1"), QStringLiteral("hosts.csv"));
+            for (int i = 0; i < 4; ++i)
+                next->click();
+            QCOMPARE(wizard.state().step(), ImportWizardStep::confirm);
+            next->setEnabled(false);
+        }
+        QVERIFY(!next->isEnabled());
+        const QColor colour(fill);
+        const QPoint inside = next->mapTo(&wizard, QPoint(6, next->height() / 2));
+        const QPoint edge = next->mapTo(&wizard, QPoint(0, next->height() / 2));
+        const QPoint behind = next->mapTo(&wizard, QPoint(-3, next->height() / 2));
+        QCOMPARE(wizard.grab().toImage().pixelColor(inside), colour);
+        next->setEnabled(true);
+        wizard.activateWindow();
+        next->setFocus();
+        QTRY_VERIFY(next->hasFocus());
+        const QImage focused = wizard.grab().toImage();
+        QCOMPARE(focused.pixelColor(inside), colour);
+        QCOMPARE(focused.pixelColor(edge), colour);
+        next->setDown(true);
+        const QImage pressed = wizard.grab().toImage();
+        const QColor under = pressed.pixelColor(behind);
+        const QColor shown = pressed.pixelColor(inside);
+        const auto mixed = [](int top, int below) { return 0.75 * top + 0.25 * below; };
+        QVERIFY2(std::abs(shown.red() - mixed(colour.red(), under.red())) <= 2
+                     && std::abs(shown.green() - mixed(colour.green(), under.green())) <= 2
+                     && std::abs(shown.blue() - mixed(colour.blue(), under.blue())) <= 2,
+                 qPrintable(shown.name()));
+        next->setDown(false);
+        QCOMPARE(next->font().pixelSize(), 13);
+        QCOMPARE(next->font().weight(), confirm ? QFont::DemiBold : QFont::Medium);
+        QCOMPARE(next->sizeHint(), QFontMetrics(next->font()).size(Qt::TextShowMnemonic, next->text()) + padding);
     }
 
     // The import button counts the rows it will import, says SSH for RDP imports too, and

@@ -16,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -276,6 +278,148 @@ private slots:
         QVERIFY(popover->emptyLabel()->isVisibleTo(popover) && !popover->list()->isVisibleTo(popover));
         QCOMPARE(popover->emptyLabel()->text(), QStringLiteral("No matches"));
         popover->hide();
+    }
+
+    // A long list makes its rows as they scroll near: a first batch, then more, with the
+    // scroll range of the whole list from the start.
+    void longListsMakeTheirRowsAsTheyScroll()
+    {
+        QList<Role> roles;
+        for (int i = 0; i < 500; ++i)
+            roles.append({QStringLiteral("ClusterRole"), QStringLiteral("role-%1").arg(i, 3, 10, QLatin1Char('0'))});
+        RBACRolePicker picker(true);
+        picker.resize(320, 34);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        picker.setOptions(roles);
+        picker.openPopover();
+        RBACPickerPopover *popover = picker.popover();
+        QTRY_VERIFY(popover->isVisible());
+        const auto made = [popover] {
+            return popover->findChildren<QPushButton *>(QRegularExpression(QStringLiteral("^RBACRoleRow:"))).size();
+        };
+        QCOMPARE(made(), RBACPickerPopover::rowBatch);
+        QCOMPARE(popover->list()->height(), 240);
+        const int rowHeight = popover->findChild<QPushButton *>(QStringLiteral("RBACRoleRow:ClusterRole/role-000"))->height();
+        QScrollBar *bar = popover->list()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QVERIFY2(qAbs(bar->maximum() + popover->list()->viewport()->height() - 500 * rowHeight) <= rowHeight,
+                 qPrintable(QString::number(bar->maximum())));
+        for (int i = 0; i < 40 && !popover->findChild<QPushButton *>(QStringLiteral("RBACRoleRow:ClusterRole/role-499")); ++i) {
+            bar->setValue(bar->maximum());
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(made(), 500);
+        QTRY_COMPARE(popover->findChild<QPushButton *>(QStringLiteral("RBACRoleRow:ClusterRole/role-499"))->y(), 499 * rowHeight);
+        // A search lists what it keeps, from its own first batch.
+        QTest::keyClicks(popover->search(), QStringLiteral("role-49"));
+        QTRY_COMPARE(made(), 10);
+        popover->hide();
+
+        // A list rebuilt while scrolled to its end (an account toggled there) shows its rows.
+        QList<Account> options;
+        for (int i = 0; i < 500; ++i)
+            options.append({QStringLiteral("sa-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("team")});
+        RBACServiceAccountPicker accounts;
+        accounts.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&accounts));
+        accounts.setOptions(options);
+        accounts.openPopover();
+        RBACPickerPopover *list = accounts.popover();
+        QTRY_VERIFY(list->isVisible());
+        QScrollBar *accountBar = list->list()->verticalScrollBar();
+        const int accountRow = list->findChild<QPushButton *>(QStringLiteral("RBACAccountRow:team/sa-000"))->height();
+        QTRY_VERIFY(accountBar->maximum() > 0);
+        QVERIFY2(qAbs(accountBar->maximum() + list->list()->viewport()->height() - 500 * accountRow) <= accountRow,
+                 qPrintable(QStringLiteral("%1 of rows %2 high").arg(accountBar->maximum()).arg(accountRow)));
+        const auto atTheEnd = [&] {
+            accountBar->setValue(accountBar->maximum());
+            return list->findChild<QPushButton *>(QStringLiteral("RBACAccountRow:team/sa-499"))
+                && accountBar->maximum() >= 499 * accountRow - 240 && accountBar->value() == accountBar->maximum();
+        };
+        QTRY_VERIFY(atTheEnd());
+        accounts.toggle(options.last());
+        QPushButton *last = list->findChild<QPushButton *>(QStringLiteral("RBACAccountRow:team/sa-499"));
+        QVERIFY(last);
+        QVERIFY(last->findChild<QLabel *>(QStringLiteral("RBACChosenMark")));
+        list->hide();
+    }
+
+    // The closed controls: white 0.06 inside, outlined by half a point of white at 0.07 (one
+    // pixel at half that strength here), on a black ground.
+    void closedControlsAreOutlinedByHalfAPoint()
+    {
+        QWidget host;
+        QPalette black = host.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        host.setPalette(black);
+        host.setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(&host);
+        auto *focused = new QLineEdit; // the focus is elsewhere
+        auto *roles = new RBACRolePicker(false);
+        auto *accounts = new RBACServiceAccountPicker;
+        column->addWidget(focused);
+        column->addWidget(roles);
+        column->addWidget(accounts);
+        host.resize(300, 160);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        focused->setFocus();
+        QVERIFY(!roles->hasFocus() && !accounts->control()->hasFocus());
+        const QImage shot = host.grab().toImage();
+        for (QWidget *control : {static_cast<QWidget *>(roles), static_cast<QWidget *>(accounts->control())}) {
+            const auto at = [&](int y) { return shot.pixelColor(control->mapTo(&host, QPoint(control->width() / 2, y))); };
+            const int edge = at(0).green();
+            const int inside = at(control->height() / 2).green();
+            QVERIFY2(qAbs(inside - qRound(0.06 * 255)) <= 2, qPrintable(QString::number(inside)));
+            // Just above the fill; a whole point of 0.07 over it would reach 24.
+            QVERIFY2(edge > inside && edge <= 20, qPrintable(QString::number(edge)));
+        }
+    }
+
+    // A row is lighter only while chosen; under the pointer an unchosen row stays as it is, so
+    // it never looks chosen (an account row's chosen fill is white 0.04).
+    void pickerRowsAreFilledOnlyWhenChosen()
+    {
+        RBACRolePicker roles(false);
+        roles.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&roles));
+        roles.setOptions({{"Role", "admin"}, {"Role", "viewer"}});
+        roles.setSelection(Role{"Role", "admin"});
+        RBACServiceAccountPicker accounts;
+        accounts.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&accounts));
+        accounts.setOptions({{"builder", "team-a"}, {"ci", "team-a"}});
+        accounts.setSelection({{"builder", "team-a"}});
+        struct Case {
+            RBACPickerPopover *popover;
+            QString chosen;
+            QString plain;
+        };
+        for (const Case &c : {Case{roles.popover(), QStringLiteral("RBACRoleRow:Role/admin"), QStringLiteral("RBACRoleRow:Role/viewer")},
+                              Case{accounts.popover(), QStringLiteral("RBACAccountRow:team-a/builder"),
+                                   QStringLiteral("RBACAccountRow:team-a/ci")}}) {
+            if (c.popover == roles.popover())
+                roles.openPopover();
+            else
+                accounts.openPopover();
+            QVERIFY(QTest::qWaitForWindowExposed(c.popover));
+            auto *chosen = c.popover->findChild<QPushButton *>(c.chosen);
+            auto *plain = c.popover->findChild<QPushButton *>(c.plain);
+            QVERIFY(chosen && plain);
+            const auto lightness = [](QWidget *w) {
+                return w->grab().toImage().pixelColor(w->width() - 3, w->height() / 2).lightness();
+            };
+            QVERIFY2(lightness(chosen) > lightness(plain), qPrintable(c.chosen));
+            QTest::mouseMove(c.popover->search());
+            QTRY_VERIFY(c.popover->search()->underMouse());
+            const QImage idle = plain->grab().toImage();
+            QTest::mouseMove(plain, plain->rect().center());
+            QTRY_VERIFY(plain->underMouse());
+            QVERIFY2(plain->grab().toImage() == idle, qPrintable(c.plain));
+            QTest::mouseMove(c.popover->search());
+            c.popover->hide();
+        }
     }
 
     // Moving the binding to another namespace lets go of a Role of the namespace it left.

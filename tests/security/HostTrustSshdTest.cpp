@@ -116,9 +116,12 @@ private slots:
                                          + "' fingerprint accepted and pinned (ED25519: " + sshd.hostKeyFingerprint()
                                          + ")."));
 
+        QVERIFY(test::consoleTexts().contains("Host trust [PROD]: '" + label + "' unknown — running ssh-keyscan."));
+
         QCOMPARE(sshWithAppKnownHosts(sshd, keyAuth(sshd), sshd.userName()).out, QByteArray("ok\n"));
         QCOMPARE(QCoro::waitFor(trust(sshd, EnvironmentID::prod)), HostTrustDecision::alreadyTrusted);
         QCOMPARE(m_presenter.shown.size(), 1);
+        QCOMPARE(test::consoleTexts().last(), "Host trust [PROD]: '" + label + "' found in known_hosts — proceeding.");
 
         // A new host key: the pin stays, and ssh with strict checking refuses the host.
         const auto replaced = sshd.replaceHostKey();
@@ -145,6 +148,40 @@ private slots:
         QCOMPARE(m_presenter.shown.first().buttons, (QStringList{"Pin Key — STAGING", "Cancel"}));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
+    }
+
+    // An accepted key that can't be written: the operator is told where, the connection is
+    // refused, and the file in the way is left as it was.
+    void aKeyThatCannotBeSavedRefusesTheConnection()
+    {
+        test::SshdFixture sshd;
+        const auto started = sshd.start();
+        QVERIFY2(started, test::errorText(started));
+        const QString label = "127.0.0.1:" + QString::number(sshd.port());
+        const QString path = HostTrustManager::knownHostsPath();
+        const QString kept = path + ".kept";
+        QVERIFY(QFile::rename(path, kept));
+        QVERIFY(QDir().mkdir(path)); // in the file's place, and not to be opened for writing
+
+        m_presenter.answers = {"Trust and Connect", "OK"};
+        const HostTrustDecision decision = QCoro::waitFor(trust(sshd, EnvironmentID::dev));
+        const bool stillAFolder = QFileInfo(path).isDir() && QDir(path).isEmpty();
+        QVERIFY(QDir().rmdir(path));
+        QVERIFY(QFile::rename(kept, path));
+
+        QCOMPARE(decision, HostTrustDecision::rejected);
+        QVERIFY(stillAFolder);
+        QCOMPARE(m_presenter.shown.size(), 2);
+        const HostTrustAlert &failed = m_presenter.shown[1];
+        QCOMPARE(failed.messageText, QString("Failed to Save Host Key"));
+        QCOMPARE(failed.style, HostTrustAlert::Style::critical);
+        QCOMPARE(failed.buttons, QStringList{"OK"});
+        QCOMPARE(failed.informativeText,
+                 "The fingerprint was accepted, but OBRE could not write the key to the trusted hosts file.\n\n"
+                 "Connection aborted. Check that OBRE has write access to:\n" + path);
+        QVERIFY(!failed.showsFingerprintCard);
+        QCOMPARE(test::consoleTexts().last(),
+                 "Host trust [DEV]: known_hosts write FAILED for '" + label + "' — connection aborted.");
     }
 
     void passwordLoginThroughTheAskpassChannel()

@@ -4,8 +4,11 @@
 #include "sessionimport/SSHImportState.h"
 #include "sessionimport/ui/ImportWizardParts.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <cmath>
 
 namespace obre {
 
@@ -26,16 +29,35 @@ ImportStepIndicator::ImportStepIndicator(SSHImportState &state, QWidget *parent)
     connect(&m_state, &SSHImportState::changed, this, qOverload<>(&QWidget::update));
 }
 
-QList<QPointF> ImportStepIndicator::centres() const
+QFont ImportStepIndicator::labelFont(bool current) const
 {
-    // Labels take about 60 points; the connectors share what is left.
+    QFont label = font();
+    label.setPixelSize(9);
+    label.setWeight(current ? QFont::DemiBold : QFont::Normal);
+    return label;
+}
+
+QList<QRectF> ImportStepIndicator::items() const
+{
     const int count = int(allImportWizardSteps.size());
-    const qreal slot = 60;
-    const qreal gap = (width() - count * slot) / (count - 1);
-    QList<QPointF> points;
-    for (int i = 0; i < count; ++i)
-        points << QPointF(slot / 2 + i * (slot + gap), circle / 2.0);
-    return points;
+    const int current = int(m_state.step());
+    QList<qreal> widths;
+    qreal taken = 0;
+    for (int i = 0; i < count; ++i) {
+        const QString name = importWizardSteps.displayName(allImportWizardSteps[std::size_t(i)]);
+        const qreal width = std::max<qreal>(circle, QFontMetricsF(labelFont(i == current)).horizontalAdvance(name));
+        widths << width;
+        taken += width;
+    }
+    const qreal height = circle + 4 + QFontMetricsF(labelFont(false)).height();
+    const qreal connector = std::max<qreal>(0, (width() - taken) / (count - 1));
+    QList<QRectF> rects;
+    qreal x = 0;
+    for (const qreal width : std::as_const(widths)) {
+        rects << QRectF(x, 0, width, height);
+        x += width + connector;
+    }
+    return rects;
 }
 
 void ImportStepIndicator::paintEvent(QPaintEvent *)
@@ -43,15 +65,19 @@ void ImportStepIndicator::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int current = int(m_state.step());
-    const QList<QPointF> points = centres();
-    for (int i = 0; i < points.size(); ++i) {
+    const QList<QRectF> rects = items();
+    for (int i = 0; i < rects.size(); ++i) {
         const bool isCurrent = i == current;
         const bool done = i < current;
-        if (i + 1 < points.size()) {
-            const QRectF connector(points[i].x() + 30 + 4, points[i].y(), points[i + 1].x() - points[i].x() - 60 - 8, 1);
+        const QRectF &item = rects[i];
+        if (i + 1 < rects.size()) {
+            // 1 high, 4 clear of the steps on either side, 16 of room below it, centred on the
+            // steps' height (on a whole pixel row, so the line stays crisp).
+            const QRectF connector(item.right() + 4, std::round((item.height() - 17) / 2),
+                                   rects[i + 1].left() - item.right() - 8, 1);
             painter.fillRect(connector, done ? tint(accent, 0.4) : tint(line, 0.35));
         }
-        const QRectF disc(points[i].x() - circle / 2.0, 0, circle, circle);
+        const QRectF disc(item.center().x() - circle / 2.0, 0, circle, circle);
         painter.setPen(Qt::NoPen);
         painter.setBrush(isCurrent ? tint(accent) : done ? tint(accent, 0.3) : tint(line, 0.5));
         painter.drawEllipse(disc);
@@ -65,23 +91,20 @@ void ImportStepIndicator::paintEvent(QPaintEvent *)
             painter.setPen(isCurrent ? QColor(Qt::black) : tint(mutedText));
             painter.drawText(disc, Qt::AlignCenter, QString::number(i + 1));
         }
-        QFont label = font();
-        label.setPixelSize(9);
-        label.setWeight(isCurrent ? QFont::DemiBold : QFont::Normal);
-        painter.setFont(label);
+        painter.setFont(labelFont(isCurrent));
         painter.setPen(tint(isCurrent ? accent : done ? secondaryText : mutedText));
-        painter.drawText(QRectF(points[i].x() - 30, circle + 4, 60, 14), Qt::AlignCenter,
-                         importWizardSteps.displayName(allImportWizardSteps[std::size_t(i)]));
+        painter.drawText(QRectF(item.left(), circle + 4, item.width(), item.height() - circle - 4),
+                         Qt::AlignHCenter | Qt::AlignTop, importWizardSteps.displayName(allImportWizardSteps[std::size_t(i)]));
     }
 }
 
 void ImportStepIndicator::mouseMoveEvent(QMouseEvent *event)
 {
     const int current = m_state.step() == ImportWizardStep::result ? 0 : int(m_state.step());
-    const QList<QPointF> points = centres();
+    const QList<QRectF> rects = items();
     bool overDone = false;
-    for (int i = 0; i < current && i < points.size(); ++i)
-        overDone = overDone || std::abs(event->position().x() - points[i].x()) < 30;
+    for (int i = 0; i < current && i < rects.size(); ++i)
+        overDone = overDone || rects[i].contains(event->position());
     setCursor(overDone ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
@@ -91,9 +114,9 @@ void ImportStepIndicator::mouseReleaseEvent(QMouseEvent *event)
     if (m_state.step() == ImportWizardStep::result)
         return;
     const int current = int(m_state.step());
-    const QList<QPointF> points = centres();
-    for (int i = 0; i < current && i < points.size(); ++i)
-        if (std::abs(event->position().x() - points[i].x()) < 30) {
+    const QList<QRectF> rects = items();
+    for (int i = 0; i < current && i < rects.size(); ++i)
+        if (rects[i].contains(event->position())) {
             emit stepChosen();
             m_state.setStep(allImportWizardSteps[std::size_t(i)]);
             return;

@@ -13,6 +13,10 @@ public:
     explicit ImportStepIndicator(SSHImportState &state, QWidget *parent = nullptr);
     QSize sizeHint() const override { return {600, 44}; }
 
+    // Each step's button: its circle over its name, as wide as the wider of the two. The
+    // connectors between them share the width that is left.
+    QList<QRectF> items() const;
+
 signals:
     // A finished step was clicked: the wizard is about to go back to it.
     void stepChosen();
@@ -23,8 +27,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    // The centre of each step's circle.
-    QList<QPointF> centres() const;
+    QFont labelFont(bool current) const;
 
     SSHImportState &m_state;
 };

@@ -89,7 +89,7 @@ QPushButton *plainButton(const QString &title, int pixelSize, const char *colour
 namespace {
 
 void styleFilled(QPushButton *button, const char *fill, QFont::Weight weight, int horizontal, int vertical,
-                 int radius = 6, double pressedOpacity = 0.75, bool focusOutline = true)
+                 int radius = 6, double pressedOpacity = 0.75, bool focusOutline = false)
 {
     QFont font = button->font();
     font.setPixelSize(13);
@@ -109,6 +109,8 @@ void styleFilled(QPushButton *button, const char *fill, QFont::Weight weight, in
 
 } // namespace
 
+// The CSV wizard's two styles draw no focus outline either: the forward button keeps the
+// focus after its click and would stay outlined from step to step.
 void stylePrimary(QPushButton *button)
 {
     styleFilled(button, accent, QFont::Medium, 16, 7);

@@ -59,13 +59,14 @@ QString emptyText(bool anyOptions, bool anyShown, const QString &search, const Q
 
 namespace {
 
+// The outline is half a point of white at 0.07: one device pixel at half that strength.
 const QString controlStyle = u"QPushButton { text-align: left; background: rgba(255,255,255,0.06);"
-                             " border: 1px solid rgba(255,255,255,0.07); border-radius: 6px; }"
+                             " border: 1px solid rgba(255,255,255,0.035); border-radius: 6px; }"
                              " QPushButton:focus { border-color: rgba(249,115,22,0.45); }"_s;
 
-// `hoverFill`: whether the row lightens under the pointer; a resource row keeps its fill, which
-// shows only whether it is chosen.
-QPushButton *rowButton(const QString &objectName, bool chosen, double chosenAlpha, int padding, bool hoverFill = true)
+// A row's fill shows only whether it is chosen, never the pointer over it: an account row
+// lit under the pointer would look chosen.
+QPushButton *rowButton(const QString &objectName, bool chosen, double chosenAlpha, int padding)
 {
     auto *row = new QPushButton;
     row->setObjectName(objectName);
@@ -75,8 +76,7 @@ QPushButton *rowButton(const QString &objectName, bool chosen, double chosenAlph
     row->setStyleSheet(u"QPushButton { border: none; text-align: left; background: %1; padding: %2px 10px; }"_s
                            .arg(fill)
                            .arg(padding)
-                       + (hoverFill ? u" QPushButton:hover { background: rgba(255,255,255,0.04); }"_s
-                                    : u" QPushButton:hover { background: %1; }"_s.arg(fill)));
+                       + u" QPushButton:hover { background: %1; }"_s.arg(fill));
     row->setMinimumHeight(2 * padding + 18);
     return row;
 }
@@ -171,6 +171,7 @@ RBACPickerPopover::RBACPickerPopover(int width, const QString &placeholder, QWid
     m_pinned->hide();
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RBACPickerPopover::placePinnedHeader);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &RBACPickerPopover::placePinnedHeader);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &RBACPickerPopover::makeRowsNearSight);
     m_empty = sheetParts::text(QString(), 11, u"#6E6E6E"_s);
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setContentsMargins(16, 16, 16, 16);
@@ -184,6 +185,8 @@ RBACPickerPopover::RBACPickerPopover(int width, const QString &placeholder, QWid
 
 void RBACPickerPopover::clearRows()
 {
+    m_makeRow = nullptr;
+    m_rowCount = m_rowsMade = 0;
     m_headers.clear();
     m_pinned->hide();
     while (m_rows->count() > 1) {
@@ -192,6 +195,42 @@ void RBACPickerPopover::clearRows()
             retire(widget);
         delete item;
     }
+}
+
+void RBACPickerPopover::setLazyRows(qsizetype count, std::function<QWidget *(qsizetype)> make)
+{
+    m_makeRow = std::move(make);
+    m_rowCount = count;
+    m_rowsMade = 0;
+    m_rowHeight = 0;
+    m_unmade = new QWidget;
+    m_rows->insertWidget(m_rows->count() - 1, m_unmade);
+    makeRowsNearSight();
+}
+
+void RBACPickerPopover::makeRowsNearSight()
+{
+    if (!m_makeRow || !m_unmade)
+        return;
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    // The rows are of one height from the list's top: the blank starts where the made ones
+    // end. Rows are made while it is within two lists' height of the visible part, so a list
+    // rebuilt while scrolled down fills what shows at once.
+    const auto near = [&] {
+        return m_rowsMade == 0
+            || m_rowsMade * m_rowHeight - bar->value() < 2 * std::max(m_scroll->maximumHeight(), 1);
+    };
+    while (m_rowsMade < m_rowCount && near()) {
+        const qsizetype end = std::min(m_rowCount, m_rowsMade + rowBatch);
+        for (; m_rowsMade < end; ++m_rowsMade) {
+            QWidget *row = m_makeRow(m_rowsMade);
+            m_rows->insertWidget(m_rows->indexOf(m_unmade), row);
+            if (m_rowHeight == 0)
+                m_rowHeight = row->sizeHint().expandedTo(row->minimumSize()).height();
+        }
+    }
+    m_unmade->setFixedHeight(int(m_rowCount - m_rowsMade) * m_rowHeight);
+    m_unmade->setVisible(m_rowsMade < m_rowCount);
 }
 
 void RBACPickerPopover::showEmptyText(const QString &text)
@@ -317,7 +356,8 @@ void RBACRolePicker::refill()
     m_popover->clearRows();
     const QString search = m_popover->search()->text();
     const QList<Role> shown = rbacPick::shownRoles(m_options, search);
-    for (const Role &role : shown) {
+    m_popover->setLazyRows(shown.size(), [this, shown](qsizetype index) -> QWidget * {
+        const Role &role = shown[index];
         const bool isChosen = m_selection == role;
         QPushButton *row = rowButton(u"RBACRoleRow:"_s + role.kind + u'/' + role.name, isChosen, 0.05, 7);
         auto *content = new QHBoxLayout(row);
@@ -337,8 +377,8 @@ void RBACRolePicker::refill()
             m_popover->search()->clear();
             emit chosen(role);
         });
-        m_popover->rows()->insertWidget(m_popover->rows()->count() - 1, row);
-    }
+        return row;
+    });
     m_popover->showEmptyText(rbacPick::emptyText(!m_options.isEmpty(), !shown.isEmpty(), search,
                                                  u"No roles loaded \u2014 connect to cluster first"_s));
 }
@@ -425,7 +465,8 @@ void RBACServiceAccountPicker::refill()
     m_popover->clearRows();
     const QString search = m_popover->search()->text();
     const QList<Account> shown = rbacPick::shownAccounts(m_options, search);
-    for (const Account &account : shown) {
+    m_popover->setLazyRows(shown.size(), [this, shown](qsizetype index) -> QWidget * {
+        const Account &account = shown[index];
         const bool chosen = m_selection.contains(account);
         QPushButton *row = rowButton(u"RBACAccountRow:"_s + account.id(), chosen, 0.04, 6);
         auto *content = new QHBoxLayout(row);
@@ -444,8 +485,8 @@ void RBACServiceAccountPicker::refill()
         content->addLayout(texts);
         content->addStretch();
         connect(row, &QPushButton::clicked, this, [this, account] { toggle(account); });
-        m_popover->rows()->insertWidget(m_popover->rows()->count() - 1, row);
-    }
+        return row;
+    });
     m_popover->showEmptyText(
         rbacPick::emptyText(!m_options.isEmpty(), !shown.isEmpty(), search, u"No service accounts loaded"_s));
 }
@@ -535,7 +576,7 @@ void RBACResourcePicker::refill()
         m_popover->rows()->insertWidget(m_popover->rows()->count() - 1, header);
         for (const auto &entry : group.entries) {
             const bool selected = m_rule.resources.contains(entry.name);
-            QPushButton *row = rowButton(u"RBACResourceRow:"_s + entry.name, selected, 0.04, 6, false);
+            QPushButton *row = rowButton(u"RBACResourceRow:"_s + entry.name, selected, 0.04, 6);
             auto *content = new QHBoxLayout(row);
             content->setContentsMargins(10, 6, 10, 6);
             content->setSpacing(8);

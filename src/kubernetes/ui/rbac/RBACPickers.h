@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -37,6 +39,10 @@ public:
     QLabel *emptyLabel() const { return m_empty; }
     QScrollArea *list() const { return m_scroll; }
     void clearRows();
+    // Lists `count` rows of one height, made by `make` as they come near sight: a batch at
+    // once, the rest stood in for by one blank of their height, so the scroll range is whole.
+    void setLazyRows(qsizetype count, std::function<QWidget *(qsizetype)> make);
+    static constexpr qsizetype rowBatch = 50;
     // Shows `text` in place of the list; an empty text shows the list.
     void showEmptyText(const QString &text);
     // Section headers among the rows: the one whose section is under the list's top edge stays
@@ -50,6 +56,7 @@ signals:
 
 private:
     void placePinnedHeader();
+    void makeRowsNearSight();
 
     QLineEdit *m_search;
     QToolButton *m_clear;
@@ -58,6 +65,11 @@ private:
     QLabel *m_empty;
     QLabel *m_pinned;
     QList<QPointer<QLabel>> m_headers;
+    std::function<QWidget *(qsizetype)> m_makeRow;
+    qsizetype m_rowCount = 0;
+    qsizetype m_rowsMade = 0;
+    int m_rowHeight = 0;
+    QPointer<QWidget> m_unmade;
 };
 
 // The one Role or ClusterRole a new binding refers to.
