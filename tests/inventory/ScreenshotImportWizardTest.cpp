@@ -906,6 +906,7 @@ private slots:
         // One under the other, 8 points apart.
         for (int i = 1; i < cards.size(); ++i)
             QCOMPARE(cards[i]->y() - cards[i - 1]->geometry().bottom() - 1, 8);
+        shot(*cards[0]->parentWidget(), QStringLiteral("screenshot-import-3-details-whole"));
         QVERIFY(showsText(cards[1], QStringLiteral("Always create a new session, even if a match exists.")));
         const auto checked = [&] {
             QStringList shown;
