@@ -872,7 +872,8 @@ private slots:
     }
 
     // "Ignore" keeps the user's own subgroup and hides the card for good; the duplicate cards,
-    // in their order, each set the handling, and only the chosen one shows its check.
+    // in their order and 8 points apart, each set the handling, and only the chosen one shows
+    // its check.
     void detailsIgnoreAndDuplicateCards()
     {
         InventoryWindow w;
@@ -902,7 +903,10 @@ private slots:
         for (const QString &title : titles)
             cards << details->findChild<QPushButton *>(QStringLiteral("duplicate-") + title);
         QVERIFY(!cards.contains(nullptr));
-        QVERIFY(cards[0]->y() < cards[1]->y() && cards[1]->y() < cards[2]->y());
+        // One under the other, 8 points apart.
+        for (int i = 1; i < cards.size(); ++i)
+            QCOMPARE(cards[i]->y() - cards[i - 1]->geometry().bottom() - 1, 8);
+        shot(*cards[0]->parentWidget(), QStringLiteral("screenshot-import-3-details-whole"));
         QVERIFY(showsText(cards[1], QStringLiteral("Always create a new session, even if a match exists.")));
         const auto checked = [&] {
             QStringList shown;

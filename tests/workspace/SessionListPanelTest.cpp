@@ -14,6 +14,7 @@
 #include "sessionlist/ui/SessionListPanel.h"
 #include "sessionlist/ui/SessionRowDelegate.h"
 #include "sessionlist/ui/TextPrompt.h"
+#include "platform/ui/Symbols.h"
 #include "model/SubgroupColorKey.h"
 #include "terminal/ReachabilityCoordinator.h"
 
@@ -34,6 +35,7 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVariantAnimation>
+#include <QWidgetAction>
 
 #include <cmath>
 #include <memory>
@@ -738,6 +740,56 @@ private slots:
         QVERIFY(choose(panel, panel.model().rowOfSession(a.id), "Delete 2 Sessions"));
         QTRY_VERIFY_WITH_TIMEOUT(!w.state->inventory().session(a.id), 120000);
         QCOMPARE(answerer.titles, QStringList{"Delete 1 Session?"});
+    }
+
+    // Every item of the three session menus shows its symbol from the icon set, none the
+    // placeholder of a symbol without an icon; the bulk move's groups carry their dot.
+    void sessionMenuItemsShowTheirSymbols()
+    {
+        InventoryWindow w;
+        Session starred = sessionIn("starred", "DEV");
+        starred.isFavorite = true;
+        const Session plain = sessionIn("plain", "DEV");
+        w.seed({starred, plain});
+        SessionListPanel panel(*w.state);
+        panel.resize(320, 900);
+        panel.show();
+        const auto shape = [](const QIcon &icon) {
+            return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_Alpha8);
+        };
+        const QImage placeholder = shape(Symbols::icon(QStringLiteral("no.such.symbol")));
+        QStringList unmarked;
+        const auto check = [&](const QList<QAction *> &actions) {
+            for (QAction *action : actions) {
+                if (action->isSeparator() || qobject_cast<QWidgetAction *>(action))
+                    continue;
+                if (action->icon().isNull() || shape(action->icon()) == placeholder)
+                    unmarked << action->text();
+            }
+        };
+        const auto menuOf = [&](const Session &session) {
+            auto menu = std::make_unique<QMenu>();
+            panel.fillRowMenu(*menu, panel.model().rowOfSession(session.id));
+            return menu;
+        };
+        for (const Session &session : {w.local(), starred, plain})
+            check(menuOf(session)->actions());
+        const auto starredMenu = menuOf(starred);
+        starredMenu->adjustSize();
+        saveShot(*starredMenu, QStringLiteral("session-row-menu-starred"));
+        panel.clickRow(panel.model().rowOfSession(starred.id), Qt::ControlModifier);
+        panel.clickRow(panel.model().rowOfSession(plain.id), Qt::ControlModifier);
+        const auto bulk = menuOf(plain);
+        check(bulk->actions());
+        QMenu *move = nullptr;
+        for (QAction *action : bulk->actions())
+            if (action->text() == "Move to Environment")
+                move = action->menu();
+        QVERIFY(move);
+        check(move->actions());
+        move->adjustSize();
+        saveShot(*move, QStringLiteral("session-row-bulk-move-menu"));
+        QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(", ")));
     }
 
     void aBulkMoveAsksForItsProtectedSession()

@@ -169,7 +169,9 @@ DetailsStepView::DetailsStepView(SSHImageImportState &state, std::function<void(
     subgroupRow->addWidget(m_badge);
     field(grouping, QStringLiteral("Subgroup"))->addLayout(subgroupRow);
 
-    QVBoxLayout *duplicates = section(column, QStringLiteral("DUPLICATE HANDLING"));
+    auto *duplicates = new QVBoxLayout;
+    duplicates->setSpacing(8);
+    section(column, QStringLiteral("DUPLICATE HANDLING"))->addLayout(duplicates);
     for (const DuplicateChoice &choice : duplicateChoices()) {
         auto *cardButton = new QPushButton;
         cardButton->setCursor(Qt::PointingHandCursor);
