@@ -46,9 +46,10 @@ void TerminalSession::dataReceived(QByteArrayView bytes)
         m_osc7.clear(); // what it kept cannot start a report: it holds no escape character
         return;
     }
+    // The switch is plain ASCII: it counts whatever the chunk's text holds.
+    m_alternateScreen = alternate;
     if (!bytes.isValidUtf8())
         return;
-    m_alternateScreen = alternate;
     if (!wantsPrompts && !wantsOsc7) {
         m_osc7.clear();
         return;

@@ -137,6 +137,18 @@ private slots:
         QVERIFY(test::consoleTexts().last().contains(decision));
     }
 
+    // The switch to and from the alternate screen counts in a chunk that also ends in half a
+    // character: a prompt that follows on the alternate screen belongs to a full-screen program.
+    void theAlternateScreenIsFollowedAcrossSplitCharacters()
+    {
+        TerminalSession terminal;
+        terminal.setPromptHandler([](const QString &) {});
+        terminal.receive(QByteArrayView("\x1b[?1049hpaused \xc3"));
+        QVERIFY(terminal.isAlternateScreen());
+        terminal.receive(QByteArrayView("\xa9 \x1b[?1049l\xe2\x82"));
+        QVERIFY(!terminal.isAlternateScreen());
+    }
+
     // A tab's own wiring, with a real bash: its output goes through the session's detector
     // into the coordinator. The address a login banner came from names no layer; the host the
     // shell's title and prompt mark name becomes one, and leaves with the shell.
