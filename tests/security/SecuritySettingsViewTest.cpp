@@ -353,7 +353,8 @@ private slots:
         QVERIFY(clear->isVisible());
         QCOMPARE(keychain.read("com.obre.vault", "vaultToken").value(), server.token.toUtf8());
         // Each symbol sits level with its caption, whatever height the caption's row takes.
-        const auto level = [](const QLabel *caption) {
+        const auto level = [&section](const QLabel *caption) {
+            section.resize(1000, section.sizeHint().height());
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             const auto *icon = caption->parentWidget()->findChild<QLabel *>("SymbolCaptionIcon");
             return icon && qAbs(icon->geometry().center().y() - caption->geometry().center().y()) <= 1;
