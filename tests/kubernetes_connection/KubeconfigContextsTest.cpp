@@ -72,6 +72,10 @@ private slots:
         QTest::newRow("scan: no-break and ideographic spaces are blanks too")
             << QStringLiteral("contexts:\u00A0\n- name:\u3000a\u00A0\ncurrent-context: b\u00A0\n\t: [\n")
             << QStringList{"a"} << "b";
+        // A comment, even at column 0, neither ends the list nor names a context.
+        QTest::newRow("scan: comments inside the list")
+            << QStringLiteral("contexts:\n# first the lab\n- name: a\n  # name: hidden\n- name: b\n\t: [\n")
+            << QStringList{"a", "b"} << QString();
     }
     void detection()
     {
@@ -89,6 +93,19 @@ private slots:
         QCOMPARE(chooseKubeContext({}, DetectedKubeContexts{{"a", "b"}, {}}), QString("a"));
         QCOMPARE(chooseKubeContext({}, DetectedKubeContexts{{}, "named-only"}), QString("named-only"));
         QCOMPARE(chooseKubeContext("x", DetectedKubeContexts{}), QString());
+    }
+
+    // A context the reader read without a name is not offered; the current context is taken
+    // as written, even when it names no listed context.
+    void parsedContextsWithoutANameAreLeftOut()
+    {
+        KubeConfig config;
+        config.contexts = {KubeNamedContext{QString(), {}}, KubeNamedContext{QStringLiteral("b"), {}}};
+        config.currentContext = QStringLiteral("gone");
+        const DetectedKubeContexts detected = detectedContextsOf(config);
+        QCOMPARE(detected.names, QStringList{"b"});
+        QCOMPARE(detected.current, QString("gone"));
+        QCOMPARE(chooseKubeContext({}, detected), QString("gone"));
     }
 
     void execPluginIsNamedForItsContextOnly()

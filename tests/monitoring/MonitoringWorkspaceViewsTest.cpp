@@ -1123,6 +1123,26 @@ private slots:
         QCOMPARE(page.shownTexts().first(), u"Runtime"_s);
     }
 
+    // Issues of other targets and ignored ones are neither listed nor counted; with none left
+    // the title counts zero over the empty text.
+    void rdpPageIssuesLeaveOutOthersAndIgnored()
+    {
+        MonitoringRig rig({u"issue-Muted"_s});
+        const Session desk = makeSession(u"desk"_s, SessionType::rdp, u"win.example"_s);
+        rig.setSessions({desk});
+        rig.setIssues({issueFor(desk.id, IssueSeverity::critical, u"Unreachable"_s),
+                       issueFor(desk.id, IssueSeverity::warning, u"Muted"_s),
+                       issueFor(QUuid::createUuid(), IssueSeverity::critical, u"elsewhere"_s)});
+        rig.navigation().setSelectedMonitoringSection(S::issues);
+        MonitoringRDPContentView page(desk, *rig.state, rig.stores());
+        QCOMPARE(page.shownTexts(), (QStringList{u"Issues (1)"_s, u"Unreachable"_s}));
+
+        rig.setIssues({issueFor(desk.id, IssueSeverity::warning, u"Muted"_s)});
+        QCOMPARE(page.shownTexts(),
+                 (QStringList{u"Issues (0)"_s, u"No problems detected for this RDP connection."_s}));
+        QVERIFY(labelTexts(page).contains(u"ISSUES (0)"_s));
+    }
+
     // With a live connection the page reads its state, round-trip time and desktop at each
     // drawing: the Connectivity card grades the latency, the Runtime card shows the
     // resolution, and a reconnect or a failure shows in both "State" rows.

@@ -1569,6 +1569,47 @@ private slots:
         QVERIFY(pill->styleSheet().contains(u"#ff191a1b"_s));
     }
 
+    // Lock sends Windows+L at once, without asking, and is audited at info; a shut-down types
+    // its command into the Run box. Not connected, nothing is sent and the record says why.
+    void lockAndShutDownSendTheirKeys()
+    {
+        TabRig rig;
+        rig.open();
+        rig.connectWith(QStringLiteral("pw"));
+        rig.event(RDPSessionEvent::of(K::connected));
+        RDPToolbar *toolbar = rig.surface().toolbar();
+        QVERIFY(toolbar);
+        rig.driver().keys.clear();
+        toolbar->actionsMenu()->actions().at(0)->trigger();
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(rig.driver().keys,
+                 (QList<std::pair<int, int>>{{0x0100, 0x5B}, {0, 0x26}, {0x8000, 0x26}, {0x8100, 0x5B}}));
+        const AuditEvent locked = rig.audit.recentEvents().first();
+        QCOMPARE(locked.action, u"rdp_remote_lock"_s);
+        QCOMPARE(locked.severity, AuditSeverity::info);
+        QCOMPARE(locked.result, AuditResult::success);
+        QCOMPARE(locked.message, u"RDP remote session lock on web01:3389"_s);
+
+        rig.driver().unicode.clear();
+        toolbar->performPowerAction(RDPRemotePowerAction::shutdown);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.audit.recentEvents().first().action == u"rdp_remote_shutdown"_s, deadlineMs);
+        QCOMPARE(rig.audit.recentEvents().first().severity, AuditSeverity::warning);
+        QString typed;
+        for (const auto &[flags, codepoint] : std::as_const(rig.driver().unicode))
+            if (flags == 0)
+                typed += QChar(codepoint);
+        QCOMPARE(typed, u"shutdown /s /t 0"_s);
+
+        rig.event(RDPSessionEvent::reconnectingAt(1, 5));
+        rig.driver().keys.clear();
+        toolbar->lockRemote();
+        QVERIFY(rig.driver().keys.isEmpty());
+        const AuditEvent refused = rig.audit.recentEvents().first();
+        QCOMPARE(refused.action, u"rdp_remote_lock"_s);
+        QCOMPARE(refused.result, AuditResult::failure);
+        QCOMPARE(refused.errorMessage, std::optional(u"RDP session not connected"_s));
+    }
+
     void powerActionsReportOnlyDeliveredCommands()
     {
         TabRig rig;

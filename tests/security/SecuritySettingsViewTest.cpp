@@ -1,5 +1,6 @@
 #include "security/ui/SecuritySettingsView.h"
 #include "ConsoleLines.h"
+#include "SaveShot.h"
 #include "TestHome.h"
 #include "TestRegistry.h"
 #include "VaultTestServer.h"
@@ -351,6 +352,14 @@ private slots:
         QCOMPARE(status->text(), QString("Token stored in the keyring"));
         QVERIFY(clear->isVisible());
         QCOMPARE(keychain.read("com.obre.vault", "vaultToken").value(), server.token.toUtf8());
+        // Each symbol sits level with its caption, whatever height the caption's row takes.
+        const auto level = [&section](const QLabel *caption) {
+            section.resize(1000, section.sizeHint().height());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const auto *icon = caption->parentWidget()->findChild<QLabel *>("SymbolCaptionIcon");
+            return icon && qAbs(icon->geometry().center().y() - caption->geometry().center().y()) <= 1;
+        };
+        QVERIFY(level(status));
 
         QVERIFY(!test->isEnabled());
         const auto runTest = [&](const QString &secretPath) -> QString {
@@ -363,6 +372,9 @@ private slots:
         QCOMPARE(runTest("app/db"), QString("Read OK — fields: password, user"));
         QCOMPARE(runTest("empty"), QString("Read OK (no fields)"));
         QCOMPARE(runTest("app/db#user"), QString("No secret was found at that Vault path."));
+        QVERIFY(level(section.findChild<QLabel *>("VaultTestResult")));
+        section.resize(1000, section.sizeHint().height());
+        test::saveShot(section, "vault-settings-failed-read");
 
         // A keychain that refuses is shown, not hidden.
         keychain.failWith = KeychainError::Unavailable;

@@ -112,6 +112,8 @@ void VaultSettingsSection::build()
     auto *status =
         SettingsForm::symbolCaption(QStringLiteral("seal"), SettingsForm::secondaryColor(), &m_tokenCaption, this);
     m_tokenIcon = status->findChild<QLabel *>(QStringLiteral("SymbolCaptionIcon"));
+    // The section's rows centre their items: the seal sits level with its caption.
+    status->layout()->setAlignment(m_tokenIcon, Qt::AlignVCenter);
     m_tokenCaption->setObjectName(QStringLiteral("VaultTokenStatus"));
     column->addWidget(status);
     column->addWidget(SettingsForm::divider(this));
@@ -137,6 +139,7 @@ void VaultSettingsSection::build()
 
     m_result = SettingsForm::symbolCaption(QStringLiteral("checkmark.circle.fill"), okGreen, &m_resultLabel, this);
     m_resultIcon = m_result->findChild<QLabel *>(QStringLiteral("SymbolCaptionIcon"));
+    m_result->layout()->setAlignment(m_resultIcon, Qt::AlignVCenter);
     m_resultLabel->setObjectName(QStringLiteral("VaultTestResult"));
     column->addWidget(m_result);
 
