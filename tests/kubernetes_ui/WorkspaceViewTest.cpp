@@ -1066,7 +1066,9 @@ private slots:
         K8sWorkspaceWidthWatcher *watcher = view.widthWatcher();
         QVERIFY(watcher);
         QTRY_COMPARE(watcher->passes(), 1);
-        const QList<K8sColumnLayout *> all = f.columns.allTables(K8sKindRegistry::shared());
+        QList<K8sColumnLayout *> all = f.columns.allTables(K8sKindRegistry::shared());
+        // The built-in tables; a kind another test class registered stays for the rest of the run.
+        all.removeIf([](const K8sColumnLayout *layout) { return layout->key() == u"gadgets"_s; });
         QCOMPARE(all.size(), 39);
         K8sColumnLayout *pods = f.columns.find(QStringLiteral("pods"));
         QVERIFY(pods && pods->lastFlex());
