@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QPromise>
 
+#include <algorithm>
 #include <memory>
 
 namespace obre::SessionToolbarActions {
