@@ -293,7 +293,11 @@ private slots:
         QCOMPARE(w->repointed.last().first, *tab);
         QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::ready, hang);
         QCOMPARE(readiness(*w, *tab).url, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(second)));
-        QCOMPARE(w->service->session(*tab)->context.strategy.localPort, second);
+        // The context still names the first port; the session and its forward row the new one.
+        QCOMPARE(w->service->session(*tab)->context.strategy.localPort, first);
+        QCOMPARE(w->repointed.last().second, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(second)));
+        QCOMPARE(w->service->unifiedTunnels().size(), 1);
+        QCOMPARE(w->service->unifiedTunnels().first().localPort, second);
         QVERIFY(!w->service->start(*tab)); // only a stopped session starts
 
         // A restart whose kubectl cannot launch leaves the session in its tab, failed, its new
@@ -311,7 +315,7 @@ private slots:
         QCOMPARE(w->service->session(*tab)->readiness, readiness(*w, *tab));
         QVERIFY(!w->service->session(*tab)->localPort);
         QVERIFY(!w->service->session(*tab)->process);
-        QVERIFY(!w->ports.isReserved(w->service->session(*tab)->context.strategy.localPort));
+        QVERIFY(!w->ports.isReserved(w->repointed.last().second.port()));
     }
 
     // kubectl's own error fails the session; its exit forgets it and gives the port back;
