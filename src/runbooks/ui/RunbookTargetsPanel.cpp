@@ -1,8 +1,9 @@
 #include "runbooks/ui/RunbookTargetsPanel.h"
 
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/Hairline.h"
+#include "platform/ui/HairlineRule.h"
 #include "platform/ui/Symbols.h"
-#include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
@@ -57,7 +58,7 @@ RunbookTargetsPanel::RunbookTargetsPanel(RunbookTargetPickerView::Services servi
     m_hide = hide;
     row->addWidget(hide);
     column->addWidget(header);
-    column->addWidget(RunViewParts::hairline(Qt::Horizontal, this));
+    column->addWidget(new HairlineRule(P::line, this));
 
     m_picker = new RunbookTargetPickerView(services, {}, this);
     column->addWidget(m_picker, 1);
@@ -90,7 +91,7 @@ void RunbookTargetsPanel::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
     QPainter painter(this);
-    painter.fillRect(QRectF(0, 0, 0.5, height()), P::line);
+    paintLeftHairline(painter, QRectF(rect()), P::line, devicePixelRatioF());
 }
 
 } // namespace obre
