@@ -835,8 +835,10 @@ private slots:
         shot(panel, u"runbook-targets-panel"_s);
         // The rule under the header and the one along the leading edge are half a point: at
         // one device pixel a point, one pixel of the line's colour at about half its strength.
-        const HairlineRule *rule = panel.findChild<HairlineRule *>();
-        QVERIFY(rule);
+        const QList<HairlineRule *> rules = panel.findChildren<HairlineRule *>();
+        const auto across = std::ranges::find_if(rules, [](const HairlineRule *r) { return r->width() > 1; });
+        QVERIFY(across != rules.end());
+        const HairlineRule *rule = *across;
         QCOMPARE(rule->color(), QColor(u"#34373F"_s));
         const QImage drawn = panel.grab().toImage();
         QCOMPARE(drawn.devicePixelRatio(), 1.0);
@@ -846,7 +848,8 @@ private slots:
         };
         QVERIFY2(halfStrength(drawn.pixel(panel.width() / 2, rule->geometry().y())),
                  qPrintable(QColor(drawn.pixel(panel.width() / 2, rule->geometry().y())).name()));
-        QVERIFY2(halfStrength(drawn.pixel(0, 2)), qPrintable(QColor(drawn.pixel(0, 2)).name()));
+        for (const int y : {2, panel.height() / 2, panel.height() - 10}) // over the header, the list and its foot
+            QVERIFY2(halfStrength(drawn.pixel(0, y)), qPrintable(QColor(drawn.pixel(0, y)).name()));
         QCOMPARE(QColor(drawn.pixel(1, 2)), QColor(u"#191A1B"_s));
         panel.hideButton()->click();
         QCOMPARE(hides, 1);

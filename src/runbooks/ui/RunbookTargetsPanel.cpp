@@ -1,7 +1,6 @@
 #include "runbooks/ui/RunbookTargetsPanel.h"
 
 #include "platform/ui/FilledBackground.h"
-#include "platform/ui/Hairline.h"
 #include "platform/ui/HairlineRule.h"
 #include "platform/ui/Symbols.h"
 #include "runbooks/ui/WorkbenchPalette.h"
@@ -9,7 +8,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -63,6 +61,10 @@ RunbookTargetsPanel::RunbookTargetsPanel(RunbookTargetPickerView::Services servi
     m_picker = new RunbookTargetPickerView(services, {}, this);
     column->addWidget(m_picker, 1);
 
+    // The rule between the column and the editor lies over everything the column holds.
+    m_edge = new HairlineRule(P::line, Qt::Vertical, this);
+    m_edge->setAttribute(Qt::WA_TransparentForMouseEvents);
+
     connect(&m_workspace, &RunbookWorkspaceState::changed, this, &RunbookTargetsPanel::refreshCount);
     refreshCount();
 }
@@ -87,11 +89,11 @@ void RunbookTargetsPanel::refreshCount()
     m_count->setText(QStringLiteral("· %1 selected").arg(chosen));
 }
 
-void RunbookTargetsPanel::paintEvent(QPaintEvent *event)
+void RunbookTargetsPanel::resizeEvent(QResizeEvent *event)
 {
-    QWidget::paintEvent(event);
-    QPainter painter(this);
-    paintLeftHairline(painter, QRectF(rect()), P::line, devicePixelRatioF());
+    QWidget::resizeEvent(event);
+    m_edge->setGeometry(0, 0, m_edge->width(), height());
+    m_edge->raise();
 }
 
 } // namespace obre
