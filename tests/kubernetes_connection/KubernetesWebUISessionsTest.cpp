@@ -486,13 +486,18 @@ private slots:
     {
         qputenv("OBRE_STUB_KUBECTL", "silent");
         auto w = world();
-        const auto since = AppLogger::shared().logs().size();
+        // Lines reach the log in the order written, some a turn later: those of the tests before
+        // come before this mark.
+        const QString mark = u"mark "_s + QUuid::createUuid().toString();
+        AppLogger::shared().info(mark, LogSource::kubernetes);
         const QStringList watched{u"[webui.stop]"_s, u"[webui.start]"_s, u"[webui.cleanup] sessionId"_s,
                                   u"[webui.switch]"_s, u"[webui.reconnect]"_s, u"[webui.resolve] operator"_s,
                                   u"[webui.resolve] direct ingress"_s};
         const auto lines = [&] {
             QStringList texts;
-            for (const LogMessage &message : AppLogger::shared().logs().mid(since)) {
+            const QList<LogMessage> logs = AppLogger::shared().logs();
+            const auto marked = std::ranges::find(logs, mark, &LogMessage::text);
+            for (const LogMessage &message : QList<LogMessage>(marked, logs.end())) {
                 const bool shown = std::ranges::any_of(watched, [&](const QString &p) { return message.text.startsWith(p); });
                 if (message.source == LogSource::kubernetes && shown)
                     texts << logCategories.toRaw(message.category).toLower() + u' ' + message.text;
