@@ -16,6 +16,7 @@
 
 using namespace obre;
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -293,7 +294,11 @@ private slots:
         QCOMPARE(w->repointed.last().first, *tab);
         QTRY_COMPARE_WITH_TIMEOUT(readiness(*w, *tab).state, R::ready, hang);
         QCOMPARE(readiness(*w, *tab).url, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(second)));
-        QCOMPARE(w->service->session(*tab)->context.strategy.localPort, second);
+        // The context still names the first port; the session and its forward row the new one.
+        QCOMPARE(w->service->session(*tab)->context.strategy.localPort, first);
+        QCOMPARE(w->repointed.last().second, QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(second)));
+        QCOMPARE(w->service->unifiedTunnels().size(), 1);
+        QCOMPARE(w->service->unifiedTunnels().first().localPort, second);
         QVERIFY(!w->service->start(*tab)); // only a stopped session starts
 
         // A restart whose kubectl cannot launch leaves the session in its tab, failed, its new
@@ -311,7 +316,7 @@ private slots:
         QCOMPARE(w->service->session(*tab)->readiness, readiness(*w, *tab));
         QVERIFY(!w->service->session(*tab)->localPort);
         QVERIFY(!w->service->session(*tab)->process);
-        QVERIFY(!w->ports.isReserved(w->service->session(*tab)->context.strategy.localPort));
+        QVERIFY(!w->ports.isReserved(w->repointed.last().second.port()));
     }
 
     // kubectl's own error fails the session; its exit forgets it and gives the port back;
@@ -473,6 +478,82 @@ private slots:
         QVERIFY(w->service->sessions.isEmpty());
         QVERIFY(w->service->readinessByTabId().isEmpty());
         QVERIFY(!w->ports.isReserved(port));
+    }
+
+    // What each step writes to the console under the kubernetes source, at its level; a step
+    // that finds nothing to do writes nothing.
+    void consoleLinesOfTheSteps()
+    {
+        qputenv("OBRE_STUB_KUBECTL", "silent");
+        auto w = world();
+        // Lines reach the log in the order written, some a turn later: those of the tests before
+        // come before this mark.
+        const QString mark = u"mark "_s + QUuid::createUuid().toString();
+        AppLogger::shared().info(mark, LogSource::kubernetes);
+        const QStringList watched{u"[webui.stop]"_s, u"[webui.start]"_s, u"[webui.cleanup] sessionId"_s,
+                                  u"[webui.switch]"_s, u"[webui.reconnect]"_s, u"[webui.resolve] operator"_s,
+                                  u"[webui.resolve] direct ingress"_s};
+        const auto lines = [&] {
+            QStringList texts;
+            const QList<LogMessage> logs = AppLogger::shared().logs();
+            const auto marked = std::ranges::find(logs, mark, &LogMessage::text);
+            for (const LogMessage &message : QList<LogMessage>(marked, logs.end())) {
+                const bool shown = std::ranges::any_of(watched, [&](const QString &p) { return message.text.startsWith(p); });
+                if (message.source == LogSource::kubernetes && shown)
+                    texts << logCategories.toRaw(message.category).toLower() + u' ' + message.text;
+            }
+            return texts;
+        };
+        const auto id = [](const QUuid &uuid) { return uuid.toString(QUuid::WithoutBraces).toUpper().left(8); };
+
+        const auto forwarded = w->service->open(w->ingresses.first(), w->cluster.id, true);
+        const auto direct = w->service->open(w->ingresses.first(), w->cluster.id, false);
+        QVERIFY(forwarded && direct);
+        QTRY_VERIFY_WITH_TIMEOUT(w->service->session(*forwarded)->process, hang);
+        const qint64 pid = w->service->session(*forwarded)->process->processId();
+        const int port = *w->service->session(*forwarded)->localPort;
+        w->service->directLoadFailed(*direct, u"refused"_s);
+        w->service->directLoadFailed(*forwarded, u"refused"_s); // a forward is no direct load
+        w->service->stop(*direct, u"user stopped"_s);
+        w->service->stop(*direct, u"user stopped"_s); // already stopped
+        QVERIFY(!w->service->start(*direct));
+        w->service->stop(*forwarded, u"user stopped"_s);
+        w->service->cleanup(QUuid::createUuid(), u"tab closed"_s); // no such session
+        w->ingresses.clear();
+        QVERIFY(!w->service->reconnect(*forwarded));
+        QVERIFY(!w->service->switchToPortForward(*direct));
+        w->ingresses = {ingress(grafanaIngress)};
+        const auto vanishing = w->service->open(w->ingresses.first(), w->cluster.id, false);
+        QVERIFY(vanishing);
+        const QUuid deleted = w->cluster.id;
+        w->cluster.id = QUuid::createUuid();
+        QVERIFY(!w->service->switchToPortForward(*vanishing));
+        const auto last = w->service->open(w->ingresses.first(), w->cluster.id, false);
+        QVERIFY(last);
+        w->service->clusterDisconnected(deleted, u"cluster deleted"_s); // none of its sessions is left
+        w->service->clusterDisconnected(w->cluster.id, u"cluster deleted"_s);
+        QVERIFY(w->service->sessions.isEmpty());
+
+        QTRY_COMPARE(lines(),
+                     (QStringList{
+                         u"info [webui.resolve] operator engaged port-forward fallback"_s,
+                         u"warning [webui.resolve] direct ingress failed (no auto-fallback) sessionId=%1 reason=refused"_s
+                             .arg(id(*direct)),
+                         u"info [webui.stop] sessionId=%1 pid=0 localPort=0"_s.arg(id(*direct)),
+                         u"error [webui.start] non-port-forward strategy \u2014 unsupported"_s,
+                         u"info [webui.stop] sessionId=%1 pid=%2 localPort=%3"_s.arg(id(*forwarded)).arg(pid).arg(port),
+                         u"info [webui.cleanup] sessionId=%1 pid=0 localPort=0 reason=reconnect"_s.arg(id(*forwarded)),
+                         u"error [webui.reconnect] ingress monitoring/grafana no longer present in cluster"_s,
+                         u"info [webui.cleanup] sessionId=%1 pid=0 localPort=0 reason=switching to port-forward"_s.arg(
+                             id(*direct)),
+                         u"error [webui.switch] ingress monitoring/grafana no longer in cluster state"_s,
+                         u"info [webui.cleanup] sessionId=%1 pid=0 localPort=0 reason=switching to port-forward"_s.arg(
+                             id(*vanishing)),
+                         u"error [webui.switch] cluster vanished mid-switch"_s,
+                         u"info [webui.cleanup] sessionId=%1 pid=0 localPort=0 reason=cluster disconnect: cluster deleted"_s
+                             .arg(id(*last)),
+                     }));
+        QVERIFY(w->service->readinessByTabId().isEmpty());
     }
 };
 

@@ -221,6 +221,27 @@ private slots:
         QCOMPARE(rows, order + order);
     }
 
+    // A selected key is marked by a bar 2 wide, 4 clear of the row's top and bottom.
+    void selectedKeyBar()
+    {
+        ConfigMapKeyRow row(u"app.yaml"_s, u"a: 1"_s, false, true, {});
+        row.resize(360, 30);
+        QImage drawn(QSize(360, 30), QImage::Format_ARGB32);
+        drawn.fill(Qt::black);
+        {
+            QPainter painter(&drawn);
+            row.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        }
+        QStringList bar;
+        for (int y = 0; y < row.height(); ++y)
+            if (drawn.pixel(0, y) == QColor(0x3B, 0x82, 0xF6).rgb() && drawn.pixel(1, y) == drawn.pixel(0, y)
+                && drawn.pixel(2, y) != drawn.pixel(0, y))
+                bar << QString::number(y);
+        QCOMPARE(bar.first(), u"4"_s);
+        QCOMPARE(bar.last(), QString::number(row.height() - 5));
+        QCOMPARE(bar.size(), row.height() - 8);
+    }
+
     // A key's kind reads on a faint capsule: grey text, white at 6 %, its corners rounded off.
     void keyBadgeIsACapsule()
     {

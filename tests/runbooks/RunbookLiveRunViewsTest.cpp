@@ -23,6 +23,7 @@
 #include "runbooks/ui/RunbookWorkbenchFrame.h"
 #include "runbooks/ui/RunbookTargetPickerView.h"
 #include "runbooks/ui/RunbookTargetsPanel.h"
+#include "platform/ui/HairlineRule.h"
 #include "kubernetes/ui/diagnostics/K8sProviderIcon.h"
 #include "runbooks/ui/RunbookTimelinePane.h"
 #include "runbooks/ui/RunbooksV2Root.h"
@@ -832,6 +833,24 @@ private slots:
         workspace.setSelectedTargets({TargetIdent::operatorLocal(), TargetIdent::cluster(cluster.id)});
         QCOMPARE(count(), u"\u00B7 2 selected"_s);
         shot(panel, u"runbook-targets-panel"_s);
+        // The rule under the header and the one along the leading edge are half a point: at
+        // one device pixel a point, one pixel of the line's colour at about half its strength.
+        const QList<HairlineRule *> rules = panel.findChildren<HairlineRule *>();
+        const auto across = std::ranges::find_if(rules, [](const HairlineRule *r) { return r->width() > 1; });
+        QVERIFY(across != rules.end());
+        const HairlineRule *rule = *across;
+        QCOMPARE(rule->color(), QColor(u"#34373F"_s));
+        const QImage drawn = panel.grab().toImage();
+        QCOMPARE(drawn.devicePixelRatio(), 1.0);
+        const auto halfStrength = [](QRgb pixel) {
+            const int background = 0x19, line = 0x34; // red of "#191A1B" and of "#34373F"
+            return qAbs(qRed(pixel) - (background + line) / 2) <= 3;
+        };
+        QVERIFY2(halfStrength(drawn.pixel(panel.width() / 2, rule->geometry().y())),
+                 qPrintable(QColor(drawn.pixel(panel.width() / 2, rule->geometry().y())).name()));
+        for (const int y : {2, panel.height() / 2, panel.height() - 10}) // over the header, the list and its foot
+            QVERIFY2(halfStrength(drawn.pixel(0, y)), qPrintable(QColor(drawn.pixel(0, y)).name()));
+        QCOMPARE(QColor(drawn.pixel(1, 2)), QColor(u"#191A1B"_s));
         panel.hideButton()->click();
         QCOMPARE(hides, 1);
         QCOMPARE(workspace.selectedTargets().size(), 2);

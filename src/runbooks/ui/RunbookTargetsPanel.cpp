@@ -1,14 +1,13 @@
 #include "runbooks/ui/RunbookTargetsPanel.h"
 
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/HairlineRule.h"
 #include "platform/ui/Symbols.h"
-#include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookWorkspaceState.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,10 +56,14 @@ RunbookTargetsPanel::RunbookTargetsPanel(RunbookTargetPickerView::Services servi
     m_hide = hide;
     row->addWidget(hide);
     column->addWidget(header);
-    column->addWidget(RunViewParts::hairline(Qt::Horizontal, this));
+    column->addWidget(new HairlineRule(P::line, this));
 
     m_picker = new RunbookTargetPickerView(services, {}, this);
     column->addWidget(m_picker, 1);
+
+    // The rule between the column and the editor lies over everything the column holds.
+    m_edge = new HairlineRule(P::line, Qt::Vertical, this);
+    m_edge->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     connect(&m_workspace, &RunbookWorkspaceState::changed, this, &RunbookTargetsPanel::refreshCount);
     refreshCount();
@@ -86,11 +89,11 @@ void RunbookTargetsPanel::refreshCount()
     m_count->setText(QStringLiteral("· %1 selected").arg(chosen));
 }
 
-void RunbookTargetsPanel::paintEvent(QPaintEvent *event)
+void RunbookTargetsPanel::resizeEvent(QResizeEvent *event)
 {
-    QWidget::paintEvent(event);
-    QPainter painter(this);
-    painter.fillRect(QRectF(0, 0, 0.5, height()), P::line);
+    QWidget::resizeEvent(event);
+    m_edge->setGeometry(0, 0, m_edge->width(), height());
+    m_edge->raise();
 }
 
 } // namespace obre

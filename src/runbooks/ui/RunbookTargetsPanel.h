@@ -28,7 +28,7 @@ public:
     QAbstractButton *hideButton() const { return m_hide; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refreshCount();
@@ -37,6 +37,7 @@ private:
     RunbookTargetPickerView *m_picker = nullptr;
     QLabel *m_count = nullptr;
     QAbstractButton *m_hide = nullptr;
+    QWidget *m_edge = nullptr;
 };
 
 } // namespace obre

@@ -80,7 +80,7 @@ void ConfigMapKeyRow::paintEvent(QPaintEvent *event)
 {
     InspRuledRow::paintEvent(event);
     if (m_selected)
-        QPainter(this).fillRect(QRect(0, 4, 2, height() - 8 - 1), InspStyle::accent);
+        QPainter(this).fillRect(QRect(0, 4, 2, height() - 8), InspStyle::accent);
 }
 
 } // namespace obre

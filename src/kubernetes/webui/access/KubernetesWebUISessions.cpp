@@ -488,7 +488,10 @@ bool KubernetesWebUISessions::reconnect(const QUuid &sessionId)
                   .arg(context.namespace_, context.resourceName));
         return false;
     }
-    // The same tab takes the session again, over the road it had.
+    // The same tab takes the session again, over the road it had: a new tab would leave this
+    // one showing a session that is gone (one more such tab on every click of Retry), and a
+    // forward the operator chose because the direct address failed would be sent back to it.
+    // A session its kubectl's exit ended is found in m_ended, so Retry works after that too.
     return open(*ingress, context.clusterId, forwarded, sessionId).has_value();
 }
 
@@ -527,8 +530,9 @@ bool KubernetesWebUISessions::start(const QUuid &sessionId)
         setReadiness(sessionId, failed(QStringLiteral("Could not allocate local port")));
         return false;
     }
+    // The context stays as the session was opened, its strategy naming the first port; the
+    // session's own port and the address the tab is pointed at are the new ones.
     found->localPort = localPort;
-    found->context.strategy.localPort = *localPort;
     const KubernetesWebUIContext updated = found->context;
     m_environment.repointTab(sessionId, webUILocalURL(updated.strategy.scheme, *localPort, updated.strategy.path),
                              updated);
