@@ -223,7 +223,7 @@ private slots:
     }
 
     // A runtime class shows its handler in the secondary colour, or a dash dimmed to half when
-    // the handler is absent or empty.
+    // the handler is absent or empty. A long handler runs on to more lines; the name keeps to one.
     void runtimeClassHandler_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -245,6 +245,8 @@ private slots:
         QCOMPARE(row.texts.at(handler), text);
         QCOMPARE(hexColor(row.styles.at(handler).color), color);
         QCOMPARE(int(row.styles.at(handler).opacity), opacity);
+        QVERIFY(row.styles.at(handler).wraps);
+        QVERIFY(!row.styles.at(kindColumn(K8sResource::runtimeClasses, QStringLiteral("name"))).wraps);
     }
 
     // A lease's holder, a class's description and a runtime's handler read at 10.5 points in

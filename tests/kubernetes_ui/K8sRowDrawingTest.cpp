@@ -748,6 +748,59 @@ private slots:
                                    "Has default limit but no defaultRequest \u2014 pods may burst beyond requests"}));
     }
 
+    // A runtime class whose handler is longer than its column shows it whole, on two lines of
+    // the row; a short one and the dash keep to one.
+    void runtimeClassHandlerRunsOn()
+    {
+        WorkspaceFixture f;
+        const auto runtime = [](const char *name, const char *uid, const char *handler) {
+            QByteArray json = QByteArray("{\"metadata\":{\"name\":\"") + name + "\",\"uid\":\"" + uid + "\"}";
+            if (handler)
+                json += QByteArray(",\"handler\":\"") + handler + '"';
+            return decoded<kube::RuntimeClass>(json + '}');
+        };
+        f.store.mergeListing(f.record.id,
+                             QList<kube::RuntimeClass>{runtime("confidential", "rc1",
+                                                               "kata-qemu-snp-confidential-containers-sandbox"),
+                                                       runtime("runc", "rc2", "runc"), runtime("plain", "rc3", nullptr)});
+        UserDefaults settings(m_dir.filePath(QStringLiteral("runtime-classes.ini")));
+        const K8sKindTable &kind = *K8sKindRegistry::shared().table(K8sResource::runtimeClasses);
+        K8sColumnLayout layout(kind.layoutKey, kind.columns, settings);
+        K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);
+        page.resize(1000, 650);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(page.proxy()->rowCount(), 3);
+        K8sResourceTableView *table = page.table();
+        const QImage drawn = table->viewport()->grab().toImage();
+        // The bands of pixel rows with ink inside the handler cell of a row.
+        const auto bands = [&](const QString &name) {
+            int row = 0;
+            while (row < page.proxy()->rowCount()
+                   && page.proxy()->index(row, columnOf(K8sResource::runtimeClasses, "name")).data().toString() != name)
+                ++row;
+            const QRect cell =
+                table->visualRect(page.proxy()->index(row, columnOf(K8sResource::runtimeClasses, "handler")))
+                    .adjusted(2, 1, -3, -1);
+            const QColor ground = drawn.pixelColor(cell.topLeft());
+            int count = 0;
+            bool inked = false;
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                bool ink = false;
+                for (int x = cell.left(); x <= cell.right() && !ink; ++x)
+                    ink = drawn.pixelColor(x, y) != ground;
+                if (ink && !inked)
+                    ++count;
+                inked = ink;
+            }
+            return count;
+        };
+        QCOMPARE(bands(QStringLiteral("confidential")), 2);
+        QCOMPARE(bands(QStringLiteral("runc")), 1);
+        QCOMPARE(bands(QStringLiteral("plain")), 1);
+        saveShot(page, QStringLiteral("rows-runtimeclasses"));
+    }
+
     // A controller is settled when at least one replica is wanted and exactly that many are
     // ready: then its dot is green and READY primary, else both amber. DESIRED and CURRENT
     // count 0 for what the object leaves out.

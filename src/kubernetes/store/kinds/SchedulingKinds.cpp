@@ -78,6 +78,7 @@ K8sKindDescriptor runtimeClassesKind()
                        kinds::add(row, handler);
                        kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::regular);
                    }
+                   row.styles.last().wraps = true; // a long handler is shown whole, over more lines
                }},
               kinds::ageCell<kube::RuntimeClass>()})});
 }
