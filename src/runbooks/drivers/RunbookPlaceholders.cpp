@@ -47,6 +47,8 @@ std::expected<QHash<QString, QString>, ArgumentProblem> targetValues(const Runbo
         values.insert(QStringLiteral("host.environment"), environments.toRaw(target.environment));
         break;
     }
+    // A target chosen for one namespace (an automation's change) names that one: "default"
+    // would point its steps at another namespace's objects.
     values.insert(QStringLiteral("cluster.namespace"),
                   target.clusterNamespace.isEmpty() ? QStringLiteral("default") : target.clusterNamespace);
     return values;
