@@ -431,6 +431,20 @@ private slots:
         QCOMPARE(editor.host().reloadsInARow(), 0);
     }
 
+    // However the page's process ended, the page is blank: the recovery runs once each time,
+    // and a view without one stays as it is.
+    void everyEndOfThePageProcessRunsTheRecovery()
+    {
+        EditorWebView view;
+        emit view.page()->renderProcessTerminated(QWebEnginePage::CrashedTerminationStatus, 11);
+        int recoveries = 0;
+        view.onProcessTerminated = [&recoveries] { ++recoveries; };
+        for (const auto status : {QWebEnginePage::NormalTerminationStatus, QWebEnginePage::AbnormalTerminationStatus,
+                                  QWebEnginePage::CrashedTerminationStatus, QWebEnginePage::KilledTerminationStatus})
+            emit view.page()->renderProcessTerminated(status, 0);
+        QCOMPARE(recoveries, 4);
+    }
+
     // A persistent editor keeps its page across views; releasing the key ends it.
     void hostsOutliveViewsUntilReleased()
     {

@@ -511,8 +511,8 @@ private slots:
         QToolTip::hideText();
     }
 
-    // A session row's drag holds its id as upper-case text for any drop target; a local row
-    // is no drag source, and a group's drag carries no text.
+    // A session row's drag holds its id as upper-case text for any drop target, a group
+    // header's its "group://" name; a local row is no drag source.
     void sessionDragCarriesItsIdAsText()
     {
         InventoryWindow w;
@@ -531,7 +531,8 @@ private slots:
             ++header;
         const std::unique_ptr<QMimeData> group(panel.dragMimeData(header));
         QVERIFY(group);
-        QVERIFY(!group->hasText());
+        QCOMPARE(group->text(), "group://" + panel.model().index(header, 0).data(SessionListModel::GroupRole).toString());
+        QCOMPARE(group->data(SessionListPanel::dragMimeType), group->text().toUtf8());
     }
 
     void dropsThroughTheListsOwnMimeType()

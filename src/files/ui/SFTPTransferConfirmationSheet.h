@@ -7,7 +7,7 @@ namespace obre {
 class SFTPTransferCoordinator;
 
 // Asks the user to confirm the transfer waiting in the coordinator: where the files come
-// from and go, how many and how large, and a red warning when either end is on PROD. Return
+// from and go, how many and how large, and a red warning when the files land on PROD. Return
 // confirms, Escape cancels; closing it any other way cancels too.
 class SFTPTransferConfirmationSheet : public QDialog {
     Q_OBJECT

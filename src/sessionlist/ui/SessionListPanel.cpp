@@ -1000,10 +1000,9 @@ QMimeData *SessionListPanel::dragMimeData(int row) const
         return nullptr;
     auto *mime = new QMimeData;
     mime->setData(dragMimeType, text.toUtf8());
-    // Drops elsewhere read a session as its id; the list's own drops read the private type.
-    if (const Kind kind = Kind(m_model.index(row, 0).data(SessionListModel::KindRole).toInt());
-        kind == Kind::session || kind == Kind::cluster)
-        mime->setText(text);
+    // Every payload is plain text too, for drops elsewhere (a session reads as its id); the
+    // list's own drops read the private type.
+    mime->setText(text);
     return mime;
 }
 

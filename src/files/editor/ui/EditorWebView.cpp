@@ -188,10 +188,9 @@ EditorWebView::EditorWebView(QWidget *parent)
     });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                // A process that ended normally leaves the page blank all the same.
                 m_bridge->pageLoadStarted();
                 setHoldsEscape(false);
-                if (status == QWebEnginePage::NormalTerminationStatus)
-                    return;
                 diagnostic(u"Editor", u"The editor page's process ended (status %1, code %2)"_s.arg(int(status)).arg(code));
                 if (onProcessTerminated)
                     onProcessTerminated();
