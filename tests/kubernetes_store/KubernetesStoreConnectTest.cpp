@@ -599,9 +599,23 @@ private slots:
         StoreFixture f(server.params());
         f.connect();
         QVERIFY(f.waitForRefresh());
+        // The refresh time is that of the end of the last row before the metrics rows.
+        server.server.slowResourceMs.insert(QStringLiteral("nodes.metrics.k8s.io"), 300);
         K8sDebugLog::shared().clear();
         run(f.store.refresh(f.record.id));
         QCOMPARE(labelsOf(rowLines()), table);
+        const auto lineOf = [](const QString &label) {
+            for (const K8sDebugLog::Entry &e : K8sDebugLog::shared().entries())
+                if (e.message.startsWith("[K8sFetch] OK  " + label + "=")
+                    || e.message.startsWith("[K8sFetch] WARN " + label + " failed"))
+                    return e.timestamp;
+            return QDateTime();
+        };
+        const QDateTime refreshed = *f.state().lastRefreshed;
+        QVERIFY(refreshed >= lineOf(QStringLiteral("replicationControllers")));
+        QVERIFY2(refreshed.msecsTo(lineOf(QStringLiteral("nodeMetrics"))) >= 250,
+                 qPrintable(QString::number(refreshed.msecsTo(lineOf(QStringLiteral("nodeMetrics"))))));
+        server.server.slowResourceMs.clear();
 
         const qsizetype leases = f.state().list<kube::Lease>().size();
         for (const char *resource :
