@@ -426,10 +426,17 @@ private slots:
             QVERIFY(!backend->stored());
             if (path == "/auth/v1/token")
                 QVERIFY(state->diagnostics().contains("[exchange_or_materialize_error] SupabaseAuthError \u2014 "));
+            else
+                QVERIFY2(state->diagnostics().endsWith("\n[fetch_obre_users_fail] SupabaseAuthError \u2014 "
+                                                       "Authentication server returned HTTP 503 [unknown]: (no message)"),
+                         qPrintable(state->diagnostics()));
         } else {
             QVERIFY(!state->session()->organization && !state->session()->membership);
-            QVERIFY(state->diagnostics().contains("[fetch_memberships_soft_fail]"));
-            QVERIFY(state->diagnostics().contains("[individual_mode]"));
+            QVERIFY2(state->diagnostics().contains(
+                         "[fetch_memberships_soft_fail] SupabaseAuthError \u2014 Authentication server returned HTTP 500 "
+                         "[unknown]: (no message) (proceeding as individual)\n[individual_mode] no active membership "
+                         "\u2014 authenticated as individual user\n"),
+                     qPrintable(state->diagnostics()));
         }
     }
 

@@ -563,6 +563,86 @@ private slots:
         QVERIFY(!f.state().lastError);
     }
 
+    // The further kinds are listed one after another in a fixed order, each on its own: with
+    // every one of them refused, each says so, keeps its list, and the refresh still completes.
+    void furtherKindsRunInTheirOrder()
+    {
+        const QStringList table{"ingresses", "ingressClasses", "endpoints", "endpointSlices", "networkPolicies",
+                                "pvcs", "helmReleases", "serviceAccounts", "roles", "clusterRoles", "roleBindings",
+                                "clusterRoleBindings", "leases", "priorityClasses", "runtimeClasses",
+                                "storageClasses", "mutatingWebhooks", "validatingWebhooks", "hpas", "pdbs",
+                                "resourceQuotas", "limitRanges", "replicationControllers", "nodeMetrics",
+                                "podMetrics"};
+        const QRegularExpression ok(QStringLiteral("^\\[K8sFetch\\] OK  (\\w+)=\\d+$"));
+        const QRegularExpression kept(
+            QStringLiteral("^\\[K8sFetch\\] WARN (\\w+) failed \\(.+\\) \u2014 keeping cached (\\d+)$"));
+        // The table's lines in the order written: label, and whether the row was read.
+        const auto rowLines = [&] {
+            QList<std::pair<QString, bool>> rows;
+            for (const K8sDebugLog::Entry &e : K8sDebugLog::shared().entries()) {
+                if (const auto m = ok.match(e.message); m.hasMatch() && table.contains(m.captured(1)))
+                    rows.append({m.captured(1), true});
+                else if (const auto w = kept.match(e.message); w.hasMatch() && table.contains(w.captured(1))
+                                                                && e.level == K8sDebugLog::Level::warn)
+                    rows.append({w.captured(1), false});
+            }
+            return rows;
+        };
+        const auto labelsOf = [](const QList<std::pair<QString, bool>> &rows) {
+            QStringList labels;
+            for (const auto &row : rows)
+                labels << row.first;
+            return labels;
+        };
+
+        K8sServerFixture server;
+        StoreFixture f(server.params());
+        f.connect();
+        QVERIFY(f.waitForRefresh());
+        // The refresh time is that of the end of the last row before the metrics rows.
+        server.server.slowResourceMs.insert(QStringLiteral("nodes.metrics.k8s.io"), 300);
+        K8sDebugLog::shared().clear();
+        run(f.store.refresh(f.record.id));
+        QCOMPARE(labelsOf(rowLines()), table);
+        const auto lineOf = [](const QString &label) {
+            for (const K8sDebugLog::Entry &e : K8sDebugLog::shared().entries())
+                if (e.message.startsWith("[K8sFetch] OK  " + label + "=")
+                    || e.message.startsWith("[K8sFetch] WARN " + label + " failed"))
+                    return e.timestamp;
+            return QDateTime();
+        };
+        const QDateTime refreshed = *f.state().lastRefreshed;
+        QVERIFY(refreshed >= lineOf(QStringLiteral("replicationControllers")));
+        QVERIFY2(refreshed.msecsTo(lineOf(QStringLiteral("nodeMetrics"))) >= 250,
+                 qPrintable(QString::number(refreshed.msecsTo(lineOf(QStringLiteral("nodeMetrics"))))));
+        server.server.slowResourceMs.clear();
+
+        const qsizetype leases = f.state().list<kube::Lease>().size();
+        for (const char *resource :
+             {"ingresses.networking.k8s.io", "ingressclasses.networking.k8s.io", "endpoints",
+              "endpointslices.discovery.k8s.io", "networkpolicies.networking.k8s.io", "persistentvolumeclaims",
+              "secrets", "serviceaccounts", "roles.rbac.authorization.k8s.io",
+              "clusterroles.rbac.authorization.k8s.io", "rolebindings.rbac.authorization.k8s.io",
+              "clusterrolebindings.rbac.authorization.k8s.io", "leases.coordination.k8s.io",
+              "priorityclasses.scheduling.k8s.io", "runtimeclasses.node.k8s.io", "storageclasses.storage.k8s.io",
+              "mutatingwebhookconfigurations.admissionregistration.k8s.io",
+              "validatingwebhookconfigurations.admissionregistration.k8s.io",
+              "horizontalpodautoscalers.autoscaling", "poddisruptionbudgets.policy", "resourcequotas", "limitranges",
+              "replicationcontrollers", "nodes.metrics.k8s.io", "pods.metrics.k8s.io"})
+            server.server.failResource.insert(resource, 403);
+        const QDateTime before = *f.state().lastRefreshed;
+        QTest::qWait(5);
+        K8sDebugLog::shared().clear();
+        run(f.store.refresh(f.record.id));
+        const auto refused = rowLines();
+        QCOMPARE(labelsOf(refused), table);
+        QVERIFY(std::ranges::none_of(refused, [](const auto &row) { return row.second; }));
+        QCOMPARE(f.state().list<kube::Lease>().size(), leases);
+        QVERIFY(!f.state().lastError);
+        QVERIFY(!f.state().isLoading);
+        QVERIFY(*f.state().lastRefreshed > before);
+    }
+
     // Watched kinds are listed once, by the first refresh, and their watches start from that
     // list's version; the periodic refresh lists only the others. Lists come in pages.
     void watchedKindsAreListedOnceInPages()
