@@ -404,10 +404,11 @@ private slots:
         QCOMPARE(observations.size(), 1);
         QCOMPARE(observations[0], Observation::osc7(0, QString("web1"), "/var/log"));
 
-        // A chunk that is not valid UTF-8 on its own is shown and tapped but not read as text.
+        // A chunk that is not valid UTF-8 on its own is shown and tapped but not read as text;
+        // its switch back from the alternate screen (plain ASCII) still counts.
         terminal.receive(QByteArrayView("\xe2\x82"));
         terminal.receive(QByteArrayView("\xac\x1b[?1049l"));
-        QVERIFY(terminal.isAlternateScreen());
+        QVERIFY(!terminal.isAlternateScreen());
         QVERIFY(tapped.endsWith("\xe2\x82\xac\x1b[?1049l"));
 
         // The exit: the observation, then the runbook's callback.
