@@ -17,6 +17,7 @@
 #include "platform/ui/SymbolTextButton.h"
 #include "platform/UserDefaults.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -757,6 +758,76 @@ private slots:
         QVERIFY(!rig.inventory.inventories().contains(rig.host.id));
         QVERIFY(rig.inventory.inventories().contains(staging.id));
         QTRY_VERIFY_WITH_TIMEOUT(!rig.inventory.isProbing(rig.host.id) && rig.metrics.inFlight().isEmpty(), 60000);
+    }
+
+    // What a CPU drill-down brings, read by a stand-in for ssh: the processes section lists
+    // its CPU and memory lists as they come ("—" for a figure that is not one), and the raw
+    // output lists its sections by name.
+    void processesAndRawOutputShowTheProbedSections()
+    {
+        QTemporaryDir dir;
+        QFile script(dir.filePath(u"ssh"_s));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "cat <<'OUT'\n"
+                     "__DD__CPU_PROCS\n"
+                     "USER PID %CPU %MEM VSZ RSS TTY STAT START TIME COMMAND\n"
+                     "root 1 n/a 0.1 1000 - ? Ss 10:00 0:01 /sbin/init\n"
+                     "__DD__MEM_PROCS\n"
+                     "USER PID %CPU %MEM VSZ RSS TTY STAT START TIME COMMAND\n"
+                     "app 42 1.0 12.5 1000 2048 ? S 10:00 0:01 /usr/bin/java -jar app.jar\n"
+                     "__DD__CPU_LOAD\n"
+                     "0.10 0.20 0.30\n"
+                     "__DD__CPU_INFO\n"
+                     "Model name: EPYC\n"
+                     "__DD__END\n"
+                     "OUT\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        HostProbeEnvironment env;
+        env.program = script.fileName();
+        DashboardDrilldownService drilldowns(env);
+
+        Rig rig;
+        test::RefusingLoopbackPort refusing;
+        rig.host.host = u"127.0.0.1"_s;
+        rig.host.port = refusing.port();
+        HostDashboardContext context = rig.context();
+        context.drilldowns = &drilldowns;
+        HostDashboardWorkspaceView view(rig.tab(DashboardSection::processes), context);
+        view.resize(1000, 650);
+        view.show();
+
+        const auto cells = [&view](const QString &table) {
+            QList<QStringList> lines;
+            auto *frame = view.findChild<QWidget *>(table);
+            for (int i = 0; frame && i < frame->layout()->count(); ++i) {
+                QStringList line;
+                QWidget *row = frame->layout()->itemAt(i)->widget();
+                for (int j = 0; j < row->layout()->count(); ++j)
+                    line << qobject_cast<QLabel *>(row->layout()->itemAt(j)->widget())->text();
+                lines << line;
+            }
+            return lines;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(view.findChild<QWidget *>(u"memoryProcessTable"_s), 20000);
+        QCOMPARE(cells(u"processTable"_s),
+                 (QList<QStringList>{{u"PID"_s, u"User"_s, u"Command"_s, u"CPU %"_s, u"Mem"_s, u"RSS"_s},
+                                     {u"1"_s, u"root"_s, u"init"_s, u"\u2014"_s, u"0.1"_s, u"\u2014"_s}}));
+        QCOMPARE(cells(u"memoryProcessTable"_s),
+                 (QList<QStringList>{{u"PID"_s, u"User"_s, u"Command"_s, u"MEM %"_s, u"Mem"_s, u"RSS"_s},
+                                     {u"42"_s, u"app"_s, u"java"_s, u"12.5"_s, u"12.5"_s, u"2 MB"_s}}));
+        QStringList titles;
+        for (QLabel *label : view.findChildren<QLabel *>(u"monitoringSectionTitle"_s))
+            titles << label->text();
+        QCOMPARE(titles, (QStringList{u"TOP CPU PROCESSES"_s, u"TOP MEMORY PROCESSES"_s}));
+        test::saveShot(view, u"dashboard-processes-memory"_s);
+
+        button(view, u"sectionTab-raw"_s)->click();
+        QStringList names;
+        for (QLabel *label : view.findChildren<QLabel *>(u"rawSectionName"_s))
+            names << label->text();
+        QCOMPARE(names, (QStringList{u"CPU_INFO"_s, u"CPU_LOAD"_s, u"CPU_PROCS"_s, u"MEM_PROCS"_s}));
     }
 
     // The sheet opens on "Checking…"; a second check clears the first report.

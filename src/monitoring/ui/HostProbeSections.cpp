@@ -175,18 +175,22 @@ QWidget *makeHostProcessesSection(const Session &session, DashboardDrilldownServ
             {spinner, monitoringLabel(u"Fetching process list\u2026"_s, 11, QFont::Normal, mc::secondaryText, nullptr)},
             10);
     }
-    if (!service)
+    const std::optional<DrilldownSections> cpuSections =
+        service ? service->sections(session, DashboardDrilldownKind::cpu) : std::nullopt;
+    if (!cpuSections) {
+        delete footer;
         return new QWidget;
-    const std::optional<DrilldownSections> cpuSections = service->sections(session, DashboardDrilldownKind::cpu);
+    }
     const std::optional<DrilldownSections> ramSections = service->sections(session, DashboardDrilldownKind::ram);
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(16);
-    const QList<ProcessUsageInfo> cpu =
-        parsePsAux(cpuSections ? cpuSections->section(u"CPU_PROCS"_s).value_or(QString()) : QString());
-    const QList<ProcessUsageInfo> mem =
-        parsePsAux(ramSections ? ramSections->section(u"RAM_PROCS"_s).value_or(QString()) : QString());
+    const QList<ProcessUsageInfo> cpu = parsePsAux(cpuSections->section(u"CPU_PROCS"_s).value_or(QString()));
+    // The memory list of the CPU probe when it brings one, else that of a RAM probe already in.
+    QList<ProcessUsageInfo> mem = parsePsAux(cpuSections->section(u"MEM_PROCS"_s).value_or(QString()));
+    if (mem.isEmpty() && ramSections)
+        mem = parsePsAux(ramSections->section(u"RAM_PROCS"_s).value_or(QString()));
     if (!cpu.isEmpty()) {
         column->addWidget(monitoringSectionTitle(u"Top CPU Processes"_s));
         column->addWidget(processUsageTable(cpu, u"CPU %"_s));

@@ -10,6 +10,7 @@
 #include "monitoring/health/HealthCheckService.h"
 #include "monitoring/ui/HealthCheckSheet.h"
 #include "monitoring/ui/HostProbeSections.h"
+#include "monitoring/ui/MonitoringPainting.h"
 #include "monitoring/ui/dashboard/DashboardMetricCard.h"
 #include "monitoring/ui/dashboard/WorkspaceIssueRow.h"
 #include "monitoring/ui/drilldown/DrilldownSectionContent.h"
@@ -58,13 +59,10 @@ QLabel *textLabel(const QString &text, double points, QFont::Weight weight, cons
     return label;
 }
 
+// The block titles of the overview are those of the processes section.
 QLabel *sectionHeader(const QString &title)
 {
-    QLabel *label = textLabel(title.toUpper(), 10, QFont::Bold, c::tertiary);
-    QFont font = label->font();
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    label->setFont(font);
-    return label;
+    return monitoringSectionTitle(title, nullptr);
 }
 
 // The header's titles and actions side by side, or the actions under the titles when the
