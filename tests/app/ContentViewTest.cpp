@@ -758,6 +758,14 @@ private slots:
         QCOMPARE(state.tabs().selectedTabId(), std::optional<QUuid>(a.id));
         view->selectTabAt(9);
         QCOMPARE(state.tabs().selectedTabId(), std::optional<QUuid>(a.id));
+        // In a section without the tab strip there are no chips, so no chip's shortcut.
+        const int indexOfB = indexOfA == 0 ? 1 : 0;
+        state.navigation().setSidebarSection(SidebarSection::tunnels);
+        view->selectTabAt(indexOfB);
+        QCOMPARE(state.tabs().selectedTabId(), std::optional<QUuid>(a.id));
+        state.navigation().setSidebarSection(SidebarSection::files);
+        view->selectTabAt(indexOfB);
+        QVERIFY(state.tabs().selectedTabId() != std::optional<QUuid>(a.id));
     }
 
     // The sidebar and dashboard toggles work while a terminal has the keyboard; Alt+arrows

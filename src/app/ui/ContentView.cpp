@@ -5,6 +5,7 @@
 
 #include "app/AppInfo.h"
 #include "app/MenuCommands.h"
+#include "app/TitleBarRules.h"
 #include "app/ui/MenuBar.h"
 #include "app/ui/chrome/ActivityRail.h"
 #include "app/ui/chrome/AppTitleBar.h"
@@ -1029,6 +1030,11 @@ void ContentView::focusSelectedTerminal()
 
 void ContentView::selectTabAt(int index)
 {
+    // The shortcut is the chip's: without the tab strip in the title bar there is none.
+    const TitleBarInputs bar{m_appState->navigation().sidebarSection(), m_appState->navigation().isSidebarVisible(),
+                             std::nullopt};
+    if (titleBarLayout(bar).strip != TitleBarStrip::sessionTabs)
+        return;
     const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
     if (index < 0 || index >= tabs.size())
         return;
