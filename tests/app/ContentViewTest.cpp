@@ -758,6 +758,14 @@ private slots:
         QCOMPARE(state.tabs().selectedTabId(), std::optional<QUuid>(a.id));
         view->selectTabAt(9);
         QCOMPARE(state.tabs().selectedTabId(), std::optional<QUuid>(a.id));
+        // In a section without the tab strip there are no chips, so no chip's shortcut.
+        const int indexOfB = indexOfA == 0 ? 1 : 0;
+        state.navigation().setSidebarSection(SidebarSection::tunnels);
+        view->selectTabAt(indexOfB);
+        QCOMPARE(state.tabs().selectedTabId(), std::optional<QUuid>(a.id));
+        state.navigation().setSidebarSection(SidebarSection::files);
+        view->selectTabAt(indexOfB);
+        QVERIFY(state.tabs().selectedTabId() != std::optional<QUuid>(a.id));
     }
 
     // The sidebar and dashboard toggles work while a terminal has the keyboard; Alt+arrows
@@ -941,6 +949,39 @@ private slots:
 
         state.tabs().setSelectedTabId(second);
         QTRY_COMPARE(mirror.activeWebState(), state.webMirror().webStatesByTabId().value(second));
+    }
+
+    // The selected web tab's view follows its tab: a tunnel marked deleted, or an address
+    // taken away, shows its panel at once, with no other tab selected in between.
+    void webViewFollowsItsTabsAddressAndTunnel()
+    {
+        auto view = makeView();
+        AppState &state = view->appState();
+        const QUuid id = state.openWebTab(QUrl(QStringLiteral("https://example.org/")), QStringLiteral("example"));
+        QTRY_VERIFY(view->findChild<WebWorkspaceView *>());
+        QCOMPARE(view->findChild<WebWorkspaceView *>()->panelTitle(), QString());
+        const auto change = [&](const std::function<void(WebTabData &)> &edit) {
+            WorkspaceTab tab = *state.tabs().tab(id);
+            edit(*tab.web());
+            state.tabs().updateTab(tab);
+        };
+        const auto shownPanel = [&] {
+            const QList<WebWorkspaceView *> views = view->findChildren<WebWorkspaceView *>();
+            return views.size() == 1 ? views.first()->panelTitle() : QStringLiteral("%1 views").arg(views.size());
+        };
+        change([](WebTabData &web) { web.tunnelWasDeleted = true; });
+        QTRY_COMPARE(shownPanel(), QStringLiteral("Tunnel deleted"));
+        change([](WebTabData &web) {
+            web.tunnelWasDeleted = false;
+            web.url.reset();
+        });
+        QTRY_COMPARE(shownPanel(), QStringLiteral("No URL"));
+        // A new page title is no new address: the view stays.
+        change([](WebTabData &web) { web.url = QUrl(QStringLiteral("https://example.org/")); });
+        QTRY_COMPARE(shownPanel(), QString());
+        const QPointer<WebWorkspaceView> shown = view->findChild<WebWorkspaceView *>();
+        change([](WebTabData &web) { web.pageTitle = QStringLiteral("Example"); });
+        QCOMPARE(view->findChild<WebWorkspaceView *>(), shown.data());
     }
 
     // Every view and observer inside the window goes while the model it holds is still there.

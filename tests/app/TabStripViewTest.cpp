@@ -526,6 +526,47 @@ private slots:
         apptest::shoot(*w.view, QStringLiteral("tab-chips-badges"));
     }
 
+    // Each chip is a cell 40 high over the whole title bar: the active chip's background
+    // starts at the bar's top edge and its bar lies 4 above the bar's bottom.
+    void chipsFillTheTitleBarsHeight()
+    {
+        StripWindow w;
+        w.view->resize(1000, 650);
+        const QUuid api = w.addTab("api", TabKind::terminal, EnvironmentID::dev);
+        w.state().tabs().setSelectedTabId(api);
+        QTRY_VERIFY(w.chip(api) && w.chip(api)->state().isActive);
+        ChromeTabChip *chip = w.chip(api);
+        QCOMPARE(chip->height(), 40);
+        QCOMPARE(chip->mapTo(&w.strip(), QPoint(0, 0)).y(), 0);
+        QCOMPARE(w.strip().height(), 40);
+        const QImage strip = w.strip().grab().toImage();
+        const int x = chip->mapTo(&w.strip(), QPoint(chip->width() / 2, 0)).x();
+        QCOMPARE(strip.pixelColor(x, 1), QColor(QStringLiteral("#353535")));
+        QCOMPARE(strip.pixelColor(x, 40 - 5), QColor(chip->look().envColor));
+        apptest::shoot(*w.view, QStringLiteral("tab-chips-full-height"));
+    }
+
+    // The close button runs on a click that starts and ends on it: a press on the title that
+    // slides onto the button closes nothing.
+    void closeNeedsAPressOnTheButton()
+    {
+        const Session s = apptest::sshSession("api", "api.example", 22, "ops");
+        const WorkspaceTab tab = WorkspaceTab::make(s.id, s, TabKind::terminal);
+        ChipLook look;
+        look.title = QStringLiteral("api");
+        ChromeTabChip chip(tab, look, {.isActive = true}, nullptr);
+        chip.resize(200, 40);
+        int closes = 0;
+        connect(&chip, &ChromeTabChip::closeRequested, this, [&] { ++closes; });
+        const QRect close = chip.closeButtonRect();
+        QTest::mousePress(&chip, Qt::LeftButton, {}, QPoint(close.left() - 2, close.center().y()));
+        QTest::mouseMove(&chip, QPoint(close.left() + 1, close.center().y()));
+        QTest::mouseRelease(&chip, Qt::LeftButton, {}, QPoint(close.left() + 1, close.center().y()));
+        QCOMPARE(closes, 0);
+        QTest::mouseClick(&chip, Qt::LeftButton, {}, close.center());
+        QCOMPARE(closes, 1);
+    }
+
     // A dragged chip fades its content, not its background.
     void draggedChipKeepsItsBackground()
     {

@@ -284,6 +284,43 @@ private slots:
         QCOMPARE(ran.first().kind, GlobalSearchTarget::Kind::overview);
     }
 
+    // In the modal's own list the pointer lights the hit under it, and only that one; leaving
+    // the list puts the row back.
+    void pointerLightsTheHitUnderIt()
+    {
+        GlobalSearchSources s;
+        for (const char *name : {"prod-a", "prod-b", "prod-c"})
+            s.sessions << typed(name, SessionType::telnet, QStringLiteral("h.example"));
+        GlobalSearchModal modal({[s] { return s; }, {}});
+        modal.resize(1000, 800);
+        modal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&modal));
+        QTest::keyClicks(modal.field(), "prod");
+        QListView *list = modal.list();
+        auto *model = static_cast<GlobalSearchListModel *>(list->model());
+        // Two hits that are not the selected one: no bar at their edge.
+        QList<QRect> rows;
+        for (int row = 0; row < model->rowCount() && rows.size() < 2; ++row) {
+            const QModelIndex index = model->index(row);
+            if (GlobalSearchListModel::RowKind(index.data(GlobalSearchListModel::KindRole).toInt())
+                    == GlobalSearchListModel::RowKind::hit
+                && !index.data(GlobalSearchListModel::SelectedRole).toBool())
+                rows << list->visualRect(index);
+        }
+        QCOMPARE(rows.size(), 2);
+        const auto fillAt = [&](const QRect &row) {
+            return list->viewport()->grab().toImage().pixelColor(row.right() - 30, row.center().y());
+        };
+        const QColor rest(QStringLiteral("#282929"));
+        QCOMPARE(fillAt(rows.first()), rest);
+        QTest::mouseMove(list->viewport(), rows.first().center());
+        QTRY_VERIFY2(fillAt(rows.first()) != rest, qPrintable(fillAt(rows.first()).name()));
+        QCOMPARE(fillAt(rows.last()), rest);
+        QTest::mouseMove(list->viewport(), rows.last().center());
+        QTRY_COMPARE(fillAt(rows.first()), rest);
+        QVERIFY(fillAt(rows.last()) != rest);
+    }
+
     // The rows as the list paints them: each session's dot in its state's colour, none on a
     // monitor hit; a long title wraps onto more lines while a long subtitle stays on one.
     void hitRowsPaintTheirDotAndWrapALongTitle()

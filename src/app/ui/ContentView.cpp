@@ -5,6 +5,7 @@
 
 #include "app/AppInfo.h"
 #include "app/MenuCommands.h"
+#include "app/TitleBarRules.h"
 #include "app/ui/MenuBar.h"
 #include "app/ui/chrome/ActivityRail.h"
 #include "app/ui/chrome/AppTitleBar.h"
@@ -630,11 +631,20 @@ void ContentView::refreshWorkspace()
         layer->setVisible(
             layer->sync(tabs, m_layers.showsTabs(layer->placement()) ? selected : std::optional<QUuid>()));
 
-    // The web view belongs to the selected web tab: another tab gets a new view.
+    // The web view belongs to the selected web tab: another tab, or the same tab with another
+    // address or tunnel, gets a new view (the page stays with the tab's state).
     const std::optional<QUuid> webTab = m_layers.webLayer ? selected : std::nullopt;
-    if (webTab != m_webViewTabId) {
+    std::optional<WebTabData> webTabData;
+    if (const WorkspaceTab *tab = webTab ? s.tabs().tab(*webTab) : nullptr; tab && tab->web()) {
+        webTabData = WebTabData();
+        webTabData->url = tab->web()->url;
+        webTabData->linkedTunnelId = tab->web()->linkedTunnelId;
+        webTabData->tunnelWasDeleted = tab->web()->tunnelWasDeleted;
+    }
+    if (webTab != m_webViewTabId || webTabData != m_webViewTabData) {
         delete m_webView.data();
         m_webViewTabId = webTab;
+        m_webViewTabData = webTabData;
         if (webTab) {
             m_webView = kindView(TabKind::web, m_workspaceStack);
             m_webView->setGeometry(m_workspaceStack->rect());
@@ -1020,6 +1030,11 @@ void ContentView::focusSelectedTerminal()
 
 void ContentView::selectTabAt(int index)
 {
+    // The shortcut is the chip's: without the tab strip in the title bar there is none.
+    const TitleBarInputs bar{m_appState->navigation().sidebarSection(), m_appState->navigation().isSidebarVisible(),
+                             std::nullopt};
+    if (titleBarLayout(bar).strip != TitleBarStrip::sessionTabs)
+        return;
     const QList<WorkspaceTab> &tabs = m_appState->tabs().activeTabs();
     if (index < 0 || index >= tabs.size())
         return;

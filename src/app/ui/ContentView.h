@@ -130,6 +130,8 @@ private:
     QList<TabLayer *> m_tabLayers; // one per placement that keeps a view per tab
     QPointer<QWidget> m_webView;
     std::optional<QUuid> m_webViewTabId;
+    // What the web view was made from of its tab: its address and its tunnel.
+    std::optional<WebTabData> m_webViewTabData;
     QPointer<QWidget> m_sectionContent;
     QPointer<QWidget> m_closingWizard; // a picture of the closed tunnel wizard while it fades
     bool m_showsTunnelWizard = false;  // the section content is the wizard (also once its kind is reset)

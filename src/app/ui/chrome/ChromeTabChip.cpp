@@ -302,7 +302,9 @@ void ChromeTabChip::mouseMoveEvent(QMouseEvent *event)
 
 void ChromeTabChip::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_pressAt && event->button() == Qt::LeftButton && closeButtonRect().contains(event->position().toPoint()))
+    // Like any button, the close button runs on a click that began on it.
+    if (m_pressAt && event->button() == Qt::LeftButton && closeButtonRect().contains(*m_pressAt)
+        && closeButtonRect().contains(event->position().toPoint()))
         emit closeRequested(m_tab.id);
     m_pressAt.reset();
 }

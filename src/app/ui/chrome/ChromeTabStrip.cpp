@@ -34,7 +34,7 @@ namespace obre {
 
 namespace {
 
-constexpr int chipTop = 4;
+constexpr int chipHeight = 40;
 
 class ScrollButton : public QAbstractButton {
 public:
@@ -384,7 +384,7 @@ void ChromeTabStrip::relayout()
         // A reordered chip travels from where it stood before the move.
         if (const auto from = m_reorderFrom.constFind(m_items[i].tabId); moved < 1.0 && from != m_reorderFrom.cend())
             cx = int(std::lround(*from + (cx - *from) * moved));
-        chip->setGeometry(cx, chipTop, tabWidth, h - chipTop);
+        chip->setGeometry(cx, (h - chipHeight) / 2, tabWidth, chipHeight);
     }
     m_row->resize(std::max(int(m_sizing.contentWidth), 1), h);
 }
