@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 using namespace obre;
 using namespace obre::test;
 
@@ -574,6 +576,48 @@ private slots:
         QVERIFY(debugLogMentions("[K8sIdentity] PKCS12 path failed  keyFormat=PKCS8 — trying SecKeyCreateWithData"));
         QVERIFY(debugLogMentions("[K8sIdentity] keychain: SecKeyCreateWithData(EC)=OK  SecKeyCreateWithData(RSA)=skipped"));
         QVERIFY(debugLogMentions("[K8sIdentity] keychain: SecIdentityCreateWithCertificate status=0 identity=true"));
+        QCOMPARE(QDir(staging.path()).entryList(QDir::Files), QStringList());
+    }
+
+    // Two resolutions of one cluster at once (a reconnect while the last connect's openssl still
+    // runs) name the same files: they take turns, and each gets its bundle.
+    void resolutionsOfOneClusterTakeTurns()
+    {
+        QTemporaryDir tools;
+        QVERIFY(tools.isValid());
+        const QString script = tools.path() + "/openssl";
+        // Refuses to run beside another run of itself.
+        QFile alone(script);
+        QVERIFY(alone.open(QIODevice::WriteOnly));
+        alone.write("#!/bin/bash\n"
+                    "d=\"$(dirname \"$0\")\"\n"
+                    "mkdir \"$d/busy\" 2>/dev/null || { echo 'overlapping run' >&2; exit 9; }\n"
+                    "sleep 1\n"
+                    "/usr/bin/openssl \"$@\"; s=$?\n"
+                    "rmdir \"$d/busy\"\n"
+                    "exit $s\n");
+        alone.close();
+        QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QTemporaryDir staging;
+        QVERIFY(staging.isValid());
+        const TestCertificates &certs = k8sCertificates();
+        const QByteArray cert = readBytes(certs.clientCertificatePath());
+        const QByteArray key = readBytes(certs.clientKeyPath());
+        const QUuid record = QUuid::createUuid();
+        const ClientIdentityTools paths{script, staging.path()};
+        PreparedClientIdentity first, second;
+        std::thread one([&] { first = prepareClientIdentity(record, paths, cert, key); });
+        std::thread two([&] { second = prepareClientIdentity(record, paths, cert, key); });
+        one.join();
+        two.join();
+        for (const PreparedClientIdentity *prepared : {&first, &second}) {
+            QVERIFY(prepared->identity);
+            QStringList lines;
+            for (const auto &[line, level] : prepared->logLines)
+                lines << line;
+            QVERIFY2(lines.contains("[K8sIdentity] ✓ resolved via PKCS12/openssl  keyFormat=PKCS8"),
+                     qPrintable(lines.join('\n')));
+        }
         QCOMPARE(QDir(staging.path()).entryList(QDir::Files), QStringList());
     }
 

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
@@ -132,6 +133,24 @@ void loadPkcs12Providers()
     Q_UNUSED(loaded);
 }
 
+// The bundle's files are named after the record alone, and resolutions run on worker threads:
+// two of one cluster (a reconnect while the last connect's openssl still runs) take turns, or
+// one would remove or rewrite the other's files under its openssl.
+std::unique_lock<std::mutex> turnOfRecord(const QUuid &record)
+{
+    static std::mutex guard;
+    static QHash<QUuid, std::shared_ptr<std::mutex>> turns;
+    std::shared_ptr<std::mutex> turn;
+    {
+        const std::lock_guard lock(guard);
+        std::shared_ptr<std::mutex> &slot = turns[record];
+        if (!slot)
+            slot = std::make_shared<std::mutex>();
+        turn = slot;
+    }
+    return std::unique_lock(*turn);
+}
+
 void removeTemporaryFiles(const QString &certificate, const QString &key, const QString &bundle)
 {
     QFile::remove(certificate);
@@ -256,6 +275,7 @@ std::optional<K8sClientIdentity> ClientIdentityResolver::viaPKCS12(const QByteAr
     const QString certPath = folder + QStringLiteral("/plm-cert-") + record + QStringLiteral(".pem");
     const QString keyPath = folder + QStringLiteral("/plm-key-") + record + QStringLiteral(".pem");
     const QString bundlePath = folder + QStringLiteral("/plm-id-") + record + QStringLiteral(".p12");
+    const std::unique_lock turn = turnOfRecord(m_recordId);
     const auto cleanUp = qScopeGuard([&] { removeTemporaryFiles(certPath, keyPath, bundlePath); });
 
     const QByteArray certText = hasPemMarker(certData) ? certData : pemArmour(certData, "CERTIFICATE");

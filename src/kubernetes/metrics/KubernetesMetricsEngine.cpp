@@ -210,6 +210,9 @@ KubernetesMetricsEngine::KubernetesMetricsEngine(KubernetesStore &store, QObject
 
 KubernetesMetricsEngine::~KubernetesMetricsEngine() = default;
 
+// Every connected cluster keeps figures of its own rather than one set that follows the cluster
+// connected last: node names repeat across clusters ("node-1", "kind-control-plane"), so a
+// single set would show one cluster's usage in another cluster's tables.
 ClusterMetrics &KubernetesMetricsEngine::cluster(const QUuid &clusterId)
 {
     ClusterMetrics *&metrics = m_clusters[clusterId];
