@@ -1460,7 +1460,7 @@ private slots:
                               u"Certificate: CN=kube-apiserver"_s, u"Issuer:      CN=kubernetes"_s,
                               u"Host:        api.test:6443"_s,
                               u"Validity:    2026-01-01T00:00:00Z \u2192 2027-01-01T00:00:00Z (365 days)"_s,
-                              u"Policy-only: false"_s}));
+                              u"Apple policy-only: false"_s}));
         QCOMPARE(event.remediation, remediation);
 
         const K8sTlsEventText bare = tlsEventText(std::nullopt, u"handshake refused"_s);
