@@ -142,8 +142,25 @@ private slots:
         f.runtime->connect(server.params());
         QTRY_COMPARE_WITH_TIMEOUT(f.runtime->state().kind, ClusterConnectionStatus::Kind::connected, hang);
         QCOMPARE(f.postConnects, 1);
-        // Without a watch hook there is nothing to start, and the line says so.
-        QVERIFY(RuntimeFixture::logged(u"[K8sWatch] started 0 streams for "_s + f.prefix()));
+        // The connect's own lines, in order; without a watch hook there is nothing to start,
+        // and the watch line says so.
+        const QString prefix = f.prefix();
+        const QString version = f.runtime->state().text;
+        const QString serverURL = server.params().serverURL.toString();
+        QStringList sequence;
+        for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+            for (const QString tag : {u"[K8sConnect] "_s, u"[K8sReconnect] "_s, u"[K8sClient] fresh"_s,
+                                      u"[K8sTransport] "_s, u"[K8sWatch] "_s})
+                if (entry.message.startsWith(tag))
+                    sequence << entry.message;
+        QCOMPARE(sequence, (QStringList{u"[K8sConnect] enter 'ctx' ("_s + prefix + u')',
+                                        u"[K8sReconnect] teardown begin "_s + prefix,
+                                        u"[K8sReconnect] teardown end   "_s + prefix,
+                                        u"[K8sClient] fresh URLSession for "_s + prefix,
+                                        u"[K8sConnect] probe.ok '"_s + version + u'\'',
+                                        u"[K8sTransport] OK server="_s + serverURL + u" version="_s + version,
+                                        u"[K8sWatch] started 0 streams for "_s + prefix,
+                                        u"[K8sConnect] exit OK 'ctx'"_s}));
 
         server.server.versionStatus = 500;
         f.queue.advance(std::chrono::milliseconds(15'000));

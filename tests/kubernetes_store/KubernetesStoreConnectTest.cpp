@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -1540,7 +1541,7 @@ private slots:
                               u"Certificate: CN=kube-apiserver"_s, u"Issuer:      CN=kubernetes"_s,
                               u"Host:        api.test:6443"_s,
                               u"Validity:    2026-01-01T00:00:00Z \u2192 2027-01-01T00:00:00Z (365 days)"_s,
-                              u"Policy-only: false"_s}));
+                              u"Apple policy-only: false"_s}));
         QCOMPARE(event.remediation, remediation);
 
         const K8sTlsEventText bare = tlsEventText(std::nullopt, u"handshake refused"_s);
@@ -1811,6 +1812,40 @@ private slots:
         QCOMPARE(pluginCommand(tools.path()), std::optional<QString>("gcloud components install gke-gcloud-auth-plugin"));
         QCOMPARE(pluginCommand(empty.path()),
                  std::optional<QString>("sudo apt-get install google-cloud-cli-gke-gcloud-auth-plugin"));
+    }
+
+    // gcloud names its SDK, whose bin folder is where the plug-in is taken from before the search
+    // path; a folder of the plug-in's name there is no plug-in, and the search path's is taken.
+    void gkePluginIsTakenFromTheSdkRoot_data()
+    {
+        QTest::addColumn<bool>("sdkPluginIsFile");
+        QTest::newRow("plug-in in the SDK") << true;
+        QTest::newRow("folder of that name in the SDK") << false;
+    }
+    void gkePluginIsTakenFromTheSdkRoot()
+    {
+        QFETCH(bool, sdkPluginIsFile);
+        QTemporaryDir tools, sdk;
+        QVERIFY(QDir().mkpath(sdk.filePath(QStringLiteral("bin"))));
+        QVERIFY(!writePlugin(tools.path(), QStringLiteral("gcloud"),
+                             "[ \"$*\" = 'info --format=value(installation.sdk_root)' ] && { echo '"
+                                 + sdk.path().toUtf8() + "'; exit 0; }\nexit 1\n")
+                     .isEmpty());
+        const QString onPath = writePlugin(tools.path(), QStringLiteral("gke-gcloud-auth-plugin"), "exit 0\n");
+        const QString inSdk = sdk.filePath(QStringLiteral("bin/gke-gcloud-auth-plugin"));
+        if (sdkPluginIsFile) {
+            QCOMPARE(writePlugin(sdk.filePath(QStringLiteral("bin")), QStringLiteral("gke-gcloud-auth-plugin"),
+                                 "exit 0\n"),
+                     inSdk);
+        } else {
+            QVERIFY(QDir().mkpath(inSdk));
+            QVERIFY(QFileInfo(inSdk).isExecutable());
+        }
+        K8sToolSearch search;
+        search.loginShellPath = tools.path();
+        const auto report = diagnoseProvider(KubernetesClusterRecord::CloudProvider::gke, search, false);
+        QVERIFY(report && !report->depChecks.isEmpty());
+        QCOMPARE(report->depChecks.first().foundPath, std::optional(sdkPluginIsFile ? inSdk : onPath));
     }
 
     // A gcloud whose answer can't be used counts as a gcloud that failed: no account, so the

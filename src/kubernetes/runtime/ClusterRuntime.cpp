@@ -144,7 +144,7 @@ QCoro::Task<> ClusterRuntime::runConnect(KubernetesConnectionParams params, quin
     KubernetesAPIClient *made = identity ? new KubernetesAPIClient(params, m_services, std::move(*identity))
                                          : new KubernetesAPIClient(params, m_services);
     m_client = std::shared_ptr<KubernetesAPIClient>(made, [](KubernetesAPIClient *client) { client->deleteLater(); });
-    debugLog(QStringLiteral("[K8sClient] fresh session for %1").arg(idPrefix()));
+    debugLog(QStringLiteral("[K8sClient] fresh URLSession for %1").arg(idPrefix()));
     m_engine = std::make_unique<KubernetesWatchEngine>(m_client.get(), K8sWatchTiming{m_timing.queue});
     recordEvent(int(Severity::info), QStringLiteral("API"), QStringLiteral("Probing Kubernetes API server…"));
 
@@ -315,6 +315,8 @@ QCoro::Task<> ClusterRuntime::probeLoop(quint64 generation)
                 setState(ClusterConnectionStatus::connected(*version), QStringLiteral("probe.recovered"));
                 // A cluster that comes back after a failed connect gets what a successful
                 // connect starts: the refresh loop, the watches and the follow-up services.
+                // Without them it would read connected while its lists stay empty, and no
+                // reconnect would come to fill them while the server keeps answering.
                 startLive();
             }
             continue;

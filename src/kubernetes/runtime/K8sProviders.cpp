@@ -251,7 +251,8 @@ std::optional<K8sProviderDiagnosticReport> diagnoseProvider(Provider provider, c
                 *gcloud, {QStringLiteral("info"), QStringLiteral("--format=value(installation.sdk_root)")}, search,
                 search.sdkRootTimeoutMs);
             const QString candidate = root.output.trimmed() + QStringLiteral("/bin/gke-gcloud-auth-plugin");
-            if (root.status == 0 && !root.output.trimmed().isEmpty() && QFileInfo(candidate).isExecutable())
+            const QFileInfo found(candidate);
+            if (root.status == 0 && !root.output.trimmed().isEmpty() && found.isFile() && found.isExecutable())
                 plugin = candidate;
         }
         if (!plugin)

@@ -159,7 +159,7 @@ K8sTlsEventText tlsEventText(const std::optional<K8sTLSFailureDetail> &detail, c
         QStringLiteral("Issuer:      %1").arg(d.issuer),
         QStringLiteral("Host:        %1:%2").arg(d.host).arg(d.port),
         QStringLiteral("Validity:    %1 → %2 (%3 days)").arg(d.notBefore, d.notAfter).arg(d.lifetimeDays),
-        QStringLiteral("Policy-only: %1").arg(d.isApplePolicyOnly ? QStringLiteral("true") : QStringLiteral("false")),
+        QStringLiteral("Apple policy-only: %1").arg(d.isApplePolicyOnly ? QStringLiteral("true") : QStringLiteral("false")),
     };
     QString remediation = generic;
     if (d.failedChecks.contains(QStringLiteral("Hostname")))
