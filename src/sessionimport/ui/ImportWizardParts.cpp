@@ -276,9 +276,11 @@ QList<QLabel *> confirmSummary(QVBoxLayout *column, std::span<const ConfirmLine>
         numbers << number;
     }
     QFrame *summary = box(card, hex(background), 1, 10, 20);
+    // As wide as the step allows up to the most; a column centres what it cannot widen further.
     summary->setMaximumWidth(maxWidth);
     summary->setMinimumWidth(minWidth);
-    column->addWidget(summary, 0, Qt::AlignHCenter);
+    summary->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    column->addWidget(summary);
     return numbers;
 }
 
