@@ -200,6 +200,7 @@ private slots:
         }
         QCOMPARE(row.nameText(), *resource.metadata->name);
         QCOMPARE(row.namespaceText(), *resource.metadata->namespaceName);
+        saveShot(row, u"crd-row-long-name"_s);
     }
 
     // The row is as high as the tables' rows, and the pointer anywhere on it, its side margins
