@@ -132,6 +132,22 @@ private slots:
         QCOMPARE(view.numbers()[6], mode == DuplicateHandling::skip ? 0 : 3);
     }
 
+    // The summary card takes the width the step gives it up to 420, in the middle.
+    void confirmCardIsAtMost420Wide()
+    {
+        SSHImageImportState state;
+        state.addHost("web1");
+        state.buildPreviewRows({});
+        ImageConfirmStepView view(state);
+        view.resize(840, 560);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QWidget *card = view.findChild<QLabel *>(QStringLiteral("Total hosts reviewed"))->parentWidget();
+        QCOMPARE(card->width(), 420);
+        const int middle = card->mapTo(&view, QPoint(card->width() / 2, 0)).x();
+        QVERIFY2(std::abs(middle - view.width() / 2) <= 8, qPrintable(QString::number(middle)));
+    }
+
     // A removed host's row folds away over 0.12 s where it stood, the rows below moving up into
     // its place; the list itself is the shorter one at once.
     void removedHostFoldsAway()

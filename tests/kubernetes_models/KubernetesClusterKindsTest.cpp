@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(ingress.hosts(), QStringList({"a", "a"}));
         QCOMPARE(ingress.tlsHosts(), QStringList({"a", "b", "c"}));
         QCOMPARE(ingress.pathCount(), 5);
-        QCOMPARE(ingress.addressText(), "x, h");
+        QCOMPARE(ingress.addressesText(), "x, h");
         QCOMPARE(read<IngressClass>(R"({"spec":{"parameters":{"apiGroup":"g","kind":"K","name":"n","scope":"s"}}})")
                      .parametersText(),
                  "g/K/n");

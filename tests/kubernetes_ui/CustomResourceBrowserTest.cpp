@@ -177,6 +177,32 @@ private slots:
         QCOMPARE(bare.ageText(), u"—"_s);
     }
 
+    // Name and namespace keep to one line: in a narrow row what does not fit ends in "…", and
+    // the row still copies and reports the whole name. The row has no tooltips.
+    void longTextsEndInAnEllipsis()
+    {
+        kube::CustomResourceDefinition crd;
+        crd.spec = kube::CRDSpec{};
+        crd.spec->scope = u"Namespaced"_s;
+        DynamicResource resource;
+        resource.metadata = kube::ObjectMeta{};
+        resource.metadata->name = u"a-very-long-instance-name-that-cannot-fit-in-the-row"_s;
+        resource.metadata->namespaceName = u"a-namespace-far-too-long-for-its-column"_s;
+        DynamicResourceRow row(resource, crd, {});
+        row.resize(300, row.height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        const QList<QLabel *> labels = row.findChildren<QLabel *>();
+        QCOMPARE(labels.size(), 3);
+        for (QLabel *label : labels.first(2)) {
+            QVERIFY2(label->text().endsWith(u"…"_s), qPrintable(label->text()));
+            QVERIFY(label->toolTip().isEmpty());
+        }
+        QCOMPARE(row.nameText(), *resource.metadata->name);
+        QCOMPARE(row.namespaceText(), *resource.metadata->namespaceName);
+        saveShot(row, u"crd-row-long-name"_s);
+    }
+
     // The row is as high as the tables' rows, and the pointer anywhere on it, its side margins
     // included, lights the whole row until it leaves.
     void rowLightsUnderThePointer()

@@ -369,6 +369,28 @@ private slots:
         QVERIFY(!sheet.isScaling());
     }
 
+    // The toast takes no input: a click in its padding beside a card, or on a card, reaches
+    // the table under it.
+    void operationsToastLetsClicksThrough()
+    {
+        K8sOperations operations;
+        QWidget page;
+        page.resize(600, 300);
+        auto *under = new QPushButton(&page);
+        under->setGeometry(page.rect());
+        auto *toast = new K8sOperationsToast(operations, &page);
+        operations.begin(QStringLiteral("Scale Deployment web → 3"), QStringLiteral("Deployment"),
+                         QStringLiteral("web"));
+        toast->adjustSize();
+        toast->move(page.width() - toast->width(), page.height() - toast->height());
+        toast->raise();
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(toast->isVisible());
+        QCOMPARE(page.childAt(toast->mapTo(&page, QPoint(4, 4))), under);
+        QCOMPARE(page.childAt(toast->mapTo(&page, toast->rect().center())), under);
+    }
+
     // Newest first, at most five cards of title and target and no controls; a failure shows
     // neither its reason nor anything to press, and leaves after the linger time like a success.
     void operationsToast()

@@ -14,7 +14,7 @@ QStringList Ingress::hosts() const
     return hosts;
 }
 
-QString Ingress::addressText() const
+QString Ingress::addressesText() const
 {
     QStringList addresses;
     if (status && status->loadBalancer && status->loadBalancer->ingress)

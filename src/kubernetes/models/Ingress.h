@@ -94,7 +94,7 @@ struct Ingress {
     // The rules' hosts in order, duplicates kept.
     QStringList hosts() const;
     // The load balancer's ips (or hostnames), ", "-joined.
-    QString addressText() const;
+    QString addressesText() const;
     // Distinct and sorted.
     QStringList tlsHosts() const;
     qint64 pathCount() const;

@@ -276,9 +276,14 @@ QList<QLabel *> confirmSummary(QVBoxLayout *column, std::span<const ConfirmLine>
         numbers << number;
     }
     QFrame *summary = box(card, hex(background), 1, 10, 20);
+    // As wide as the step allows up to the most, in the middle of what is left.
     summary->setMaximumWidth(maxWidth);
     summary->setMinimumWidth(minWidth);
-    column->addWidget(summary, 0, Qt::AlignHCenter);
+    auto *middle = new QHBoxLayout;
+    middle->addStretch();
+    middle->addWidget(summary, 1);
+    middle->addStretch();
+    column->addLayout(middle);
     return numbers;
 }
 

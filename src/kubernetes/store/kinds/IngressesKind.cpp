@@ -10,7 +10,7 @@ using kube::Ingress;
 
 void ingressNameCell(K8sRow &row, const Ingress &ingress, const QDateTime &)
 {
-    const QString address = ingress.addressText();
+    const QString address = ingress.addressesText();
     kinds::addNameMarked(row,
                          address.isEmpty() ? std::nullopt
                                            : std::optional(kinds::symbolRun("network", kinds::cell::link, 80, 85)),
@@ -63,7 +63,7 @@ K8sKindDescriptor ingressesKind()
               {column("hosts", "HOSTS", 200, 90), &ingressHostsCell},
               {column("address", "ADDRESS", 120, 70),
                +[](K8sRow &row, const Ingress &ingress, const QDateTime &) {
-                   addPresent(row, ingress.addressText());
+                   addPresent(row, ingress.addressesText());
                    elideMiddle(row);
                }},
               {column("tls", "TLS", 50, 40), &ingressTlsCell},

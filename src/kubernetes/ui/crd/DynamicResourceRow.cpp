@@ -1,5 +1,7 @@
 #include "kubernetes/ui/crd/DynamicResourceRow.h"
 
+#include "platform/ui/ElidedLabel.h"
+
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,15 +14,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QLabel *cell(const QString &text, int pixelSize, int weight, const QString &color, QWidget *parent)
+void styleCell(QLabel *label, int pixelSize, int weight, const QString &color)
 {
-    auto *label = new QLabel(text, parent);
     // Names come from the cluster: shown as written, never read as markup.
     label->setTextFormat(Qt::PlainText);
     label->setStyleSheet(u"color: %1; font-size: %2px; font-weight: %3; background: transparent;"_s.arg(color)
                              .arg(pixelSize)
                              .arg(weight));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QLabel *cell(const QString &text, int pixelSize, int weight, const QString &color, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    styleCell(label, pixelSize, weight, color);
+    return label;
+}
+
+// A one-line cell: what does not fit ends in "…". The row has no tooltips.
+ElidedLabel *oneLineCell(const QString &text, int pixelSize, int weight, const QString &color, QWidget *parent)
+{
+    auto *label = new ElidedLabel(parent);
+    styleCell(label, pixelSize, weight, color);
+    label->setFullText(text);
+    label->setToolTip({});
     return label;
 }
 
@@ -38,12 +55,12 @@ DynamicResourceRow::DynamicResourceRow(const DynamicResource &resource, const ku
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(sidePadding, 0, sidePadding, 0);
     row->setSpacing(0);
-    m_name = cell(kube::nameOrEmpty(resource.metadata), 11, 500, u"#E8E8E8"_s, this);
+    m_name = oneLineCell(kube::nameOrEmpty(resource.metadata), 11, 500, u"#E8E8E8"_s, this);
     m_name->setMinimumWidth(0);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(m_name, 1);
     if (crdIsNamespaced(crd)) {
-        m_namespace = cell(kube::namespaceOrDefault(resource.metadata), 10, 400, u"#A0A0A0"_s, this);
+        m_namespace = oneLineCell(kube::namespaceOrDefault(resource.metadata), 10, 400, u"#A0A0A0"_s, this);
         m_namespace->setFixedWidth(namespaceWidth);
         row->addWidget(m_namespace);
     }
@@ -54,12 +71,12 @@ DynamicResourceRow::DynamicResourceRow(const DynamicResource &resource, const ku
 
 QString DynamicResourceRow::nameText() const
 {
-    return m_name->text();
+    return m_name->fullText();
 }
 
 QString DynamicResourceRow::namespaceText() const
 {
-    return m_namespace ? m_namespace->text() : QString();
+    return m_namespace ? m_namespace->fullText() : QString();
 }
 
 QString DynamicResourceRow::ageText() const

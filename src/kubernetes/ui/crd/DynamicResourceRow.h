@@ -12,6 +12,8 @@ class QMenu;
 
 namespace obre {
 
+class ElidedLabel;
+
 // One instance of a custom resource in the browser's list: its name, its namespace when the
 // definition is namespaced, and its age; lit under the pointer, with "Copy Name" on a right click.
 class DynamicResourceRow : public QWidget {
@@ -43,8 +45,8 @@ protected:
 private:
     DynamicResource m_resource;
     std::function<void(const QString &)> m_copy;
-    QLabel *m_name = nullptr;
-    QLabel *m_namespace = nullptr;
+    ElidedLabel *m_name = nullptr;
+    ElidedLabel *m_namespace = nullptr;
     QLabel *m_age = nullptr;
     bool m_hovered = false;
 };

@@ -62,7 +62,7 @@ InspectorContent ingressContent(const kube::Ingress &ingress, const K8sInspector
     const auto &spec = ingress.spec;
     const QString className = spec ? spec->ingressClassName.value_or(QString()) : QString();
     const bool tls = spec && spec->tls && !spec->tls->isEmpty();
-    const QString addresses = ingress.addressText();
+    const QString addresses = ingress.addressesText();
 
     InspectorContent content;
     content.header.title = name;

@@ -45,8 +45,6 @@ QLabel *oneLine(const QString &text, const QString &style, QWidget *parent)
     auto *label = new QLabel(parent);
     label->setStyleSheet(style);
     label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 250));
-    if (label->text() != text)
-        label->setToolTip(text);
     return label;
 }
 
@@ -219,6 +217,8 @@ K8sOperationsToast::K8sOperationsToast(K8sOperations &operations, QWidget *paren
     , m_rows(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("K8sOperationsToast"));
+    // Nothing on it takes input: a click on it or beside its cards reaches what lies under it.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedWidth(320);
     m_rows->setContentsMargins(12, 12, 12, 12);
     m_rows->setSpacing(4);

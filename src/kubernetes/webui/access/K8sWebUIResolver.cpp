@@ -160,7 +160,7 @@ std::optional<std::pair<QString, QString>> K8sWebUIResolver::pickHost(const kube
     for (const QString &host : ingress.hosts())
         if (!host.isEmpty())
             return std::pair{host, QStringLiteral("ingress.spec.rules[].host")};
-    for (const QString &piece : ingress.addressText().split(u',', Qt::SkipEmptyParts)) {
+    for (const QString &piece : ingress.addressesText().split(u',', Qt::SkipEmptyParts)) {
         const QString address = trimSpacesAndTabs(piece);
         if (!address.isEmpty())
             return std::pair{address, QStringLiteral("status.loadBalancer ingress")};
