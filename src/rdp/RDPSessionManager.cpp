@@ -181,8 +181,15 @@ void RDPSessionManager::closeSession(const QUuid &tabId)
     const QUuid sessionId = it->second.session.id;
     retire(std::move(it->second.engine));
     m_entries.erase(it);
-    if (m_statusSink)
-        m_statusSink(sessionId, std::nullopt);
+    if (m_statusSink) {
+        // Another engine of the same saved session (a duplicated tab, a runbook's pane) still
+        // runs: the dot shows that one instead of going away.
+        std::optional<ClusterConnectionVisualState> dot;
+        for (const auto &[id, entry] : m_entries)
+            if (entry.engine && entry.session.id == sessionId)
+                dot = rdpStatusDot(entry.engine->state());
+        m_statusSink(sessionId, dot);
+    }
     emit enginesChanged();
 }
 

@@ -53,8 +53,9 @@ public:
     void setStatusSink(StatusSink sink) { m_statusSink = std::move(sink); }
     AuditLogStore &audit() const;
 
-    // Tears the tab's engine down (no disconnect is audited), removes its session's dot and
-    // forgets everything kept for the tab.
+    // Tears the tab's engine down (no disconnect is audited), removes its session's dot (or,
+    // while another engine of the session runs, shows that one's) and forgets everything kept
+    // for the tab.
     virtual void closeSession(const QUuid &tabId);
 
 signals:

@@ -270,6 +270,28 @@ private slots:
         QCOMPARE(rig.drivers.last()->teardowns, 1);
     }
 
+    // Two engines of one saved session (a duplicated tab): closing one leaves the dot to the
+    // other, and it goes only with the last.
+    void closingOneOfTwoEnginesKeepsTheSessionsDot()
+    {
+        ManagerRig rig;
+        const Session session = rdpSession();
+        const QUuid first = QUuid::createUuid();
+        const QUuid second = QUuid::createUuid();
+        RDPConnectionConfig config;
+        config.host = session.host;
+        rig.manager.engine(first, session, 0).connect(config, QString());
+        rig.drivers.last()->onEvent(RDPSessionEvent::of(K::connected));
+        rig.manager.engine(second, session, 0).connect(config, QString());
+        rig.drivers.last()->onEvent(RDPSessionEvent::failedWith(RDPError::of(RDPError::Case::tcpConnectionFailure)));
+        QCOMPARE(rig.dots.last().second, std::optional(Dot::disconnected));
+
+        rig.manager.closeSession(second);
+        QCOMPARE(rig.dots.last(), (std::pair{session.id, std::optional(Dot::healthy)}));
+        rig.manager.closeSession(first);
+        QCOMPARE(rig.dots.last(), (std::pair{session.id, std::optional<Dot>()}));
+    }
+
     void managerAuditsFileTransfersOfOpenTabsOnly()
     {
         ManagerRig rig;
