@@ -204,7 +204,7 @@ QString OperationSummary::successLabel() const
     return QString::number(succeededRuns) + u'/' + QString::number(totalRuns) + u" \u2713"_s;
 }
 
-std::optional<QString> OperationSummary::medianLabel() const
+std::optional<QString> OperationSummary::lastRunDurationLabel() const
 {
     if (!lastRun || !lastRun->finishedAt)
         return std::nullopt;

@@ -188,7 +188,7 @@ struct OperationSummary {
     QString successLabel() const;
     // The newest run's duration, none while it has not finished: the figure the pages show
     // after "median ", though it is no median over several runs.
-    std::optional<QString> medianLabel() const;
+    std::optional<QString> lastRunDurationLabel() const;
     bool operator==(const OperationSummary &) const = default;
 };
 

@@ -98,7 +98,9 @@ private slots:
         QVERIFY(!isReadOnlyVerb(OperationVerb::drain));
         QCOMPARE((OperationSummary{0, 3, {}}).successLabel(), "no runs yet");
         QCOMPARE((OperationSummary{2, 0, {}}).successLabel(), "0/2 ✓");
-        QVERIFY(!(OperationSummary{1, 0, runOf(Result::failed, 0, 0, 0, std::nullopt)}).medianLabel());
+        QVERIFY(!(OperationSummary{1, 0, runOf(Result::failed, 0, 0, 0, std::nullopt)}).lastRunDurationLabel());
+        QVERIFY(!(OperationSummary{0, 0, {}}).lastRunDurationLabel());
+        QCOMPARE((OperationSummary{1, 1, runOf(Result::succeeded, 0, 0, 0, 125.0)}).lastRunDurationLabel(), u"2m 5s");
         // The landing page's reason names critical findings first, warnings only without them.
         QCOMPARE(recommendationReason(runOf(Result::failed, 1, 4, 0, 1)), "1 critical finding from last run");
         QCOMPARE(recommendationReason(runOf(Result::failed, 3, 0, 0, 1)), "3 critical findings from last run");

@@ -37,6 +37,7 @@
 #include "kubernetes/ui/workspace/PodCompactRow.h"
 #include "kubernetes/workspace/K8sOverviewPods.h"
 #include "platform/ui/ElidedLabel.h"
+#include "platform/ui/HairlineOutline.h"
 
 #include <QAbstractItemModelTester>
 #include <QPaintEvent>
@@ -1188,6 +1189,13 @@ private slots:
         f.store.setDrawerOpen(true);
         second.show();
         QTRY_COMPARE_WITH_TIMEOUT(second.drawer()->height(), 240, hang);
+        // Above the drawer a half-point rule of the line colour at 0.6, painted rather than a
+        // style sheet's whole-pixel border.
+        const HairlineOutline *rule = HairlineOutline::of(second.drawer());
+        QVERIFY(rule);
+        QCOMPARE(rule->edges(), HairlineOutline::Edges::top);
+        QCOMPARE(rule->color().rgba(), qRgba(0x34, 0x37, 0x3F, 153));
+        QVERIFY(!second.drawer()->styleSheet().contains(QStringLiteral("border-top")));
         second.hide();
         first.show();
         QTRY_COMPARE_WITH_TIMEOUT(first.drawer()->height(), 240, hang);

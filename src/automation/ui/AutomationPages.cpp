@@ -363,7 +363,7 @@ void AutomationLandingView::build(QVBoxLayout *column)
         stats->addWidget(text(u"Last run "_s + relativeTimeString(last.startedAt, now), secondary, 11));
         stats->addWidget(text(u"\u00b7"_s, muted, 12));
         stats->addWidget(text(runsText(summary), secondary, 11));
-        if (const auto median = summary.medianLabel()) {
+        if (const auto median = summary.lastRunDurationLabel()) {
             stats->addWidget(text(u"\u00b7"_s, muted, 12));
             stats->addWidget(text(u"median "_s + *median, secondary, 11));
         }
@@ -742,7 +742,7 @@ void AutomationOperationInspectorView::Content::overview(QVBoxLayout *column, co
         column->addWidget(hidden);
     } else {
         row(u"Success"_s, value(text(summary.successLabel(), primary, 10)));
-        if (const auto median = summary.medianLabel())
+        if (const auto median = summary.lastRunDurationLabel())
             row(u"Median"_s, value(text(*median, primary, 10)));
     }
     endSection();

@@ -243,8 +243,9 @@ K8sBottomDrawer::K8sBottomDrawer(const QUuid &clusterId, Services services, QWid
 {
     setObjectName(QStringLiteral("K8sBottomDrawer"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#K8sBottomDrawer { background: #191A1B; border-top: 1px solid %1; }")
-                      .arg(k8sstyle::css(k8sstyle::border, 0.6)));
+    setStyleSheet(QStringLiteral("#K8sBottomDrawer { background: #191A1B; }"));
+    // The half-point rule above the drawer.
+    HairlineOutline::apply(this, Color::withOpacity(k8sstyle::border, 0.6), 0, HairlineOutline::Edges::top);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
