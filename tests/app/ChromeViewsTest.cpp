@@ -747,6 +747,26 @@ private slots:
         QTRY_VERIFY(view->isMaximized());
         QTest::mouseDClick(zone, Qt::LeftButton, {}, zone->rect().center());
         QTRY_VERIFY(!view->isMaximized());
+        // The second press of a double click zooms and nothing else: dragged on from there,
+        // the pointer moves no window.
+        {
+            const QPoint at = zone->rect().center();
+            const auto send = [&](QEvent::Type type, QPoint to, Qt::MouseButtons held) {
+                QMouseEvent event(type, to, zone->mapToGlobal(to), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                                  held, {});
+                QApplication::sendEvent(zone, &event);
+            };
+            send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+            send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+            send(QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+            send(QEvent::MouseMove, at + QPoint(QApplication::startDragDistance() + 8, 0), Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, at + QPoint(QApplication::startDragDistance() + 8, 0), Qt::NoButton);
+            QTRY_VERIFY(view->isMaximized());
+            QCOMPARE(moved.size(), 1);
+            view->showNormal();
+            QTRY_VERIFY(!view->isMaximized());
+        }
 
         // Refused: the system frame comes back, with one warning.
         accept = false;

@@ -70,6 +70,8 @@ void WindowDragController::beginMove(QWidget *from)
 
 void WindowDragController::zoom(QWidget *from)
 {
+    if (WindowDragController *drag = of(from))
+        drag->released();
     QWidget *window = from->window();
     window->setWindowState(window->windowState() ^ Qt::WindowMaximized);
 }
@@ -129,6 +131,14 @@ void WindowDragRegion::mouseMoveEvent(QMouseEvent *event)
     if (WindowDragController *drag = WindowDragController::of(this))
         drag->dragged(this, event);
     QWidget::mouseMoveEvent(event);
+}
+
+void WindowDragRegion::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        if (WindowDragController *drag = WindowDragController::of(this))
+            drag->released();
+    QWidget::mouseReleaseEvent(event);
 }
 
 void WindowDragRegion::mouseDoubleClickEvent(QMouseEvent *event)
