@@ -5,6 +5,7 @@
 #include "platform/AtomicFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -83,6 +84,9 @@ std::optional<QString> TunnelPresetStore::save()
         array.append(preset.toJson());
     for (const QJsonValue &element : std::as_const(m_unreadable))
         array.append(element);
+    // The folder is made again when it went missing since the start; that it could not be
+    // made shows as the write's own error.
+    AppPaths::ensurePrivateDirectory(QFileInfo(m_path).absolutePath());
     const auto written = AtomicFile::replace(m_path, QJsonDocument(array).toJson(QJsonDocument::Compact));
     if (!written) {
         const QString problem = QStringLiteral("Tunnel presets could not be saved: %1").arg(written.error());

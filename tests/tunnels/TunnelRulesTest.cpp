@@ -428,6 +428,17 @@ private slots:
         QCOMPARE(kept, QJsonArray{bad});
     }
 
+    // A save puts the file in place even when its folder went missing after the start.
+    void presetSaveMakesItsFolder()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("OBRE/tunnel_presets.json");
+        TunnelPresetStore store(path);
+        store.setPresets({preset("one")});
+        QCOMPARE(store.save(), std::nullopt);
+        QCOMPARE(TunnelPresetStore(path).presets(), store.presets());
+    }
+
     void presetFileThatIsNoList()
     {
         QTemporaryDir folder;
