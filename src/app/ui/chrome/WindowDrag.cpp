@@ -130,6 +130,11 @@ void WindowDragRegion::mouseMoveEvent(QMouseEvent *event)
 {
     if (WindowDragController *drag = WindowDragController::of(this))
         drag->dragged(this, event);
+    // A drag from the zone is the window's, not the views' under it.
+    if (event->buttons() & Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     QWidget::mouseMoveEvent(event);
 }
 
