@@ -17,16 +17,12 @@ QJsonValue toJsonValue(const QMap<QString, QString> &texts)
     return object;
 }
 
-namespace {
-
-// One value as compact JSON: Qt writes only documents, so the value is written inside an array.
+// Qt writes only documents: the value is written inside an array.
 QByteArray compactText(const QJsonValue &value)
 {
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
 }
-
-} // namespace
 
 QByteArray ObjectWriter::text() const
 {

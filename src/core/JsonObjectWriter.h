@@ -4,6 +4,7 @@
 #include "core/JsonReader.h"
 #include "core/SharedRecord.h"
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -60,6 +61,9 @@ QJsonValue toJsonValue(const QList<T> &records)
         array.append(toJsonValue(record));
     return array;
 }
+
+// One value as compact JSON.
+QByteArray compactText(const QJsonValue &value);
 
 // Builds one JSON object: optional fields are written only when present (never as null),
 // required ones always. `text()` writes the object as compact JSON with its members in the

@@ -1,5 +1,7 @@
 #include "model/TunnelPreset.h"
 
+#include "core/JsonObjectWriter.h"
+
 #include <QJsonValue>
 
 namespace obre {
@@ -49,24 +51,38 @@ std::expected<TunnelPreset, QString> TunnelPreset::fromJson(const QJsonValue &va
     return p;
 }
 
+namespace {
+
+json::ObjectWriter presetWriter(const TunnelPreset &p)
+{
+    json::ObjectWriter writer;
+    writer.add("id", p.id.toString(QUuid::WithoutBraces).toUpper())
+        .add("name", p.name)
+        .add("type", toRaw(p.type))
+        .add("label", p.label)
+        .add("localPort", p.localPort)
+        .add("bindAddress", p.bindAddress)
+        .add("destinationAddress", p.destinationAddress)
+        .add("destinationPort", p.destinationPort)
+        .add("autoStart", p.autoStart)
+        .add("useDirectHost", p.useDirectHost)
+        .add("directHost", p.directHost)
+        .add("directSSHPort", p.directSSHPort)
+        .add("directUsername", p.directUsername)
+        .add("targetSessionName", p.targetSessionName);
+    return writer;
+}
+
+} // namespace
+
 QJsonObject TunnelPreset::toJson() const
 {
-    return QJsonObject{
-        {QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper()},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("type"), toRaw(type)},
-        {QStringLiteral("label"), label},
-        {QStringLiteral("localPort"), localPort},
-        {QStringLiteral("bindAddress"), bindAddress},
-        {QStringLiteral("destinationAddress"), destinationAddress},
-        {QStringLiteral("destinationPort"), destinationPort},
-        {QStringLiteral("autoStart"), autoStart},
-        {QStringLiteral("useDirectHost"), useDirectHost},
-        {QStringLiteral("directHost"), directHost},
-        {QStringLiteral("directSSHPort"), directSSHPort},
-        {QStringLiteral("directUsername"), directUsername},
-        {QStringLiteral("targetSessionName"), targetSessionName},
-    };
+    return presetWriter(*this).take();
+}
+
+QByteArray TunnelPreset::toJsonText() const
+{
+    return presetWriter(*this).text();
 }
 
 } // namespace obre

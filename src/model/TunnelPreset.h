@@ -2,6 +2,7 @@
 
 #include "model/TunnelConfig.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QUuid>
@@ -33,6 +34,8 @@ struct TunnelPreset {
     // missing or of a wrong type is named in the error.
     static std::expected<TunnelPreset, QString> fromJson(const QJsonValue &value);
     QJsonObject toJson() const;
+    // The same as compact JSON text, its keys in the order of the fields above.
+    QByteArray toJsonText() const;
 
     bool operator==(const TunnelPreset &) const = default;
 };

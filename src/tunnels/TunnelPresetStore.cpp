@@ -1,10 +1,13 @@
 #include "tunnels/TunnelPresetStore.h"
 
 #include "console/AppLogger.h"
+#include "core/JsonObjectWriter.h"
 #include "platform/AppPaths.h"
 #include "platform/AtomicFile.h"
 
+#include <QByteArrayList>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -78,12 +81,16 @@ std::optional<QString> TunnelPresetStore::save()
         return std::nullopt;
     if (!m_saveAllowed)
         return m_loadProblem;
-    QJsonArray array;
+    // Compact, each preset's keys in the order of its fields.
+    QByteArrayList elements;
     for (const TunnelPreset &preset : std::as_const(m_presets))
-        array.append(preset.toJson());
+        elements.append(preset.toJsonText());
     for (const QJsonValue &element : std::as_const(m_unreadable))
-        array.append(element);
-    const auto written = AtomicFile::replace(m_path, QJsonDocument(array).toJson(QJsonDocument::Compact));
+        elements.append(json::compactText(element));
+    // The folder is made again when it went missing since the start; that it could not be
+    // made shows as the write's own error.
+    AppPaths::ensurePrivateDirectory(QFileInfo(m_path).absolutePath());
+    const auto written = AtomicFile::replace(m_path, '[' + elements.join(',') + ']');
     if (!written) {
         const QString problem = QStringLiteral("Tunnel presets could not be saved: %1").arg(written.error());
         AppLogger::shared().error(problem, LogSource::tunnels);

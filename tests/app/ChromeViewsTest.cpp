@@ -42,6 +42,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include <optional>
@@ -65,6 +66,17 @@ RailItemButton *railButton(ContentView &view, const QString &tooltip)
             return button;
     return nullptr;
 }
+
+// Counts the presses and moves that reach it.
+class MouseRecorder : public QWidget {
+public:
+    int presses = 0;
+    int moves = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+    void mouseMoveEvent(QMouseEvent *) override { ++moves; }
+};
 
 } // namespace
 
@@ -704,6 +716,38 @@ private slots:
         apptest::shoot(*view, "files-workspace");
     }
 
+    // A press and a drag in a zone are the window's: the view under the zone sees neither; a
+    // pointer passing over the zone with no button held goes on to it.
+    void dragZoneKeepsItsEvents()
+    {
+        QWidget window;
+        auto &drag = *new WindowDragController(window, AppLogger::shared());
+        int moved = 0;
+        drag.setSystemMove([&](QWindow *) { return ++moved, true; });
+        auto *under = new MouseRecorder;
+        under->setMouseTracking(true);
+        auto *zone = new WindowDragRegion(under);
+        zone->setMouseTracking(true);
+        zone->resize(200, 30);
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(under);
+        under->setMinimumSize(200, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPoint at(20, 15);
+        // Through the window, as the pointer's own events come, so that what the zone leaves
+        // goes on to its parent.
+        QTest::mouseMove(zone, at);
+        QTRY_COMPARE(under->moves, 1);
+        QTest::mousePress(zone, Qt::LeftButton, {}, at);
+        QTest::mouseMove(zone, at + QPoint(1, 0));
+        QTest::mouseMove(zone, at + QPoint(QApplication::startDragDistance() + 4, 0));
+        QTest::mouseRelease(zone, Qt::LeftButton, {}, at + QPoint(QApplication::startDragDistance() + 4, 0));
+        QCOMPARE(moved, 1);
+        QCOMPARE(under->presses, 0);
+        QCOMPARE(under->moves, 1);
+    }
+
     // Last: a refusal changes the frame for the rest of the run.
     void dragFromTheTitleAreaAsksTheWindowSystem()
     {
@@ -747,6 +791,26 @@ private slots:
         QTRY_VERIFY(view->isMaximized());
         QTest::mouseDClick(zone, Qt::LeftButton, {}, zone->rect().center());
         QTRY_VERIFY(!view->isMaximized());
+        // The second press of a double click zooms and nothing else: dragged on from there,
+        // the pointer moves no window.
+        {
+            const QPoint at = zone->rect().center();
+            const auto send = [&](QEvent::Type type, QPoint to, Qt::MouseButtons held) {
+                QMouseEvent event(type, to, zone->mapToGlobal(to), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                                  held, {});
+                QApplication::sendEvent(zone, &event);
+            };
+            send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+            send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+            send(QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+            send(QEvent::MouseMove, at + QPoint(QApplication::startDragDistance() + 8, 0), Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, at + QPoint(QApplication::startDragDistance() + 8, 0), Qt::NoButton);
+            QTRY_VERIFY(view->isMaximized());
+            QCOMPARE(moved.size(), 1);
+            view->showNormal();
+            QTRY_VERIFY(!view->isMaximized());
+        }
 
         // Refused: the system frame comes back, with one warning.
         accept = false;

@@ -402,6 +402,20 @@ private slots:
                                    }()).array();
         QCOMPARE(written[1].toObject()["type"].toString(), "Dynamic");
         QCOMPARE(written[0].toObject().size(), 14);
+        // Compact, and each preset's keys in the order of its fields, not sorted.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(!text.contains('\n') && !text.contains(": "));
+        qsizetype at = 0;
+        for (const char *key : {"id", "name", "type", "label", "localPort", "bindAddress", "destinationAddress",
+                                "destinationPort", "autoStart", "useDirectHost", "directHost", "directSSHPort",
+                                "directUsername", "targetSessionName"}) {
+            const qsizetype found = text.indexOf('"' + QByteArray(key) + "\":", at);
+            QVERIFY2(found > at || (at == 0 && found == 2), key);
+            at = found;
+        }
+        QVERIFY(at < text.indexOf("},{"));
     }
 
     // One preset without "targetSessionName" costs only itself: it is skipped, reported and
@@ -426,6 +440,17 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonArray kept = QJsonDocument::fromJson(file.readAll()).array();
         QCOMPARE(kept, QJsonArray{bad});
+    }
+
+    // A save puts the file in place even when its folder went missing after the start.
+    void presetSaveMakesItsFolder()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath("OBRE/tunnel_presets.json");
+        TunnelPresetStore store(path);
+        store.setPresets({preset("one")});
+        QCOMPARE(store.save(), std::nullopt);
+        QCOMPARE(TunnelPresetStore(path).presets(), store.presets());
     }
 
     void presetFileThatIsNoList()

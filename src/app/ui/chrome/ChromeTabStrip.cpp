@@ -488,6 +488,14 @@ void ChromeTabStrip::mouseMoveEvent(QMouseEvent *event)
         drag->dragged(this, event);
 }
 
+void ChromeTabStrip::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        if (WindowDragController *drag = WindowDragController::of(this))
+            drag->released();
+    QWidget::mouseReleaseEvent(event);
+}
+
 void ChromeTabStrip::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // A tab opened or closed by the first click moves the chips: the second click of the pair

@@ -70,6 +70,8 @@ void WindowDragController::beginMove(QWidget *from)
 
 void WindowDragController::zoom(QWidget *from)
 {
+    if (WindowDragController *drag = of(from))
+        drag->released();
     QWidget *window = from->window();
     window->setWindowState(window->windowState() ^ Qt::WindowMaximized);
 }
@@ -128,7 +130,20 @@ void WindowDragRegion::mouseMoveEvent(QMouseEvent *event)
 {
     if (WindowDragController *drag = WindowDragController::of(this))
         drag->dragged(this, event);
+    // A drag from the zone is the window's, not the views' under it.
+    if (event->buttons() & Qt::LeftButton) {
+        event->accept();
+        return;
+    }
     QWidget::mouseMoveEvent(event);
+}
+
+void WindowDragRegion::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        if (WindowDragController *drag = WindowDragController::of(this))
+            drag->released();
+    QWidget::mouseReleaseEvent(event);
 }
 
 void WindowDragRegion::mouseDoubleClickEvent(QMouseEvent *event)

@@ -37,9 +37,12 @@ public:
     // double click would never reach the zone (X11 window managers).
     void pressed(QWidget *from, const QMouseEvent *event);
     void dragged(QWidget *from, const QMouseEvent *event);
+    // The button's release ends what its press began: the next drag needs a press of its own.
+    void released() { m_pressedWindow = nullptr; }
     // Asks the window system to move `from`'s window now.
     void beginMove(QWidget *from);
-    // A double click in a drag zone: maximise, or back.
+    // A double click in a drag zone: maximise, or back. Its second press moves nothing, however
+    // far the pointer then travels with the button held.
     static void zoom(QWidget *from);
 
     // Whether the window shows the system's frame: by the setting, or since the window
@@ -75,6 +78,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 
