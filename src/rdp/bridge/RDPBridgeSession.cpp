@@ -34,6 +34,15 @@ void sendEvent(rdp_bridge_session *session, uint32_t kind, int32_t a, int32_t b,
         session->eventCallback(session->eventUser, kind, a, b, text1, text2);
 }
 
+DWORD waitForWork(rdp_bridge_session *session, HANDLE *handles, DWORD count)
+{
+    handles[count] = session->wake;
+    const DWORD result = WaitForMultipleObjects(count + 1, handles, FALSE, 250);
+    if (result != WAIT_FAILED)
+        ResetEvent(session->wake);
+    return result;
+}
+
 } // namespace rdpbridge
 
 namespace {
@@ -397,8 +406,7 @@ bool runLoop(rdp_bridge_session *s, uint64_t &pass)
         const DWORD count = freerdp_get_event_handles(context, handles, 63);
         if (count == 0)
             return false;
-        handles[count] = s->wake;
-        if (WaitForMultipleObjects(count + 1, handles, FALSE, 250) == WAIT_FAILED)
+        if (waitForWork(s, handles, count) == WAIT_FAILED)
             return false;
         if (pass % 4 == 0)
             s->tcpRttMs.store(sampleRtt(context, handles, count));

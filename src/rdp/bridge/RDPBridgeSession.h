@@ -134,6 +134,11 @@ rdp_bridge_session *sessionOf(rdpContext *context);
 void sendEvent(rdp_bridge_session *session, uint32_t kind, int32_t a = 0, int32_t b = 0,
                const char *text1 = nullptr, const char *text2 = nullptr);
 void onChannelConnected(void *context, const ChannelConnectedEventArgs *e);
+// The connected loop's wait: at most 250 ms for one of the engine's `count` handles or the wake
+// event, which goes after them (`handles` has room for it). WinPR 2 makes every event
+// manual-reset, so the wake is reset here, before the pass takes the work it announced: left
+// signalled, every later wait would return at once and the worker would spin.
+DWORD waitForWork(rdp_bridge_session *session, HANDLE *handles, DWORD count);
 // The clipboard channel's handlers and the worker's announcement of the local offers.
 void wireClipboard(rdp_bridge_session *session, CliprdrClientContext *cliprdr);
 void sendFormatList(rdp_bridge_session *session);
