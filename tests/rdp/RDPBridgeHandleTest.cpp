@@ -252,6 +252,31 @@ private slots:
         QVERIFY(events.taken().isEmpty());
     }
 
+    // Freed while its connect waits on a server that never answers, a handle ends that connect:
+    // the worker says disconnected, not failed, before the free returns.
+    void freeingDuringTheConnectEndsItDisconnected()
+    {
+        QTcpServer silent; // accepts in the kernel's backlog and never speaks
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        rdp_bridge_config config{};
+        config.host = "127.0.0.1";
+        config.port = silent.serverPort();
+        Events events;
+        Handle session(rdp_bridge_session_new(&config, record, &events));
+        QVERIFY(session);
+        QCOMPARE(rdp_bridge_session_start(session.get(), nullptr), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!events.taken().isEmpty(), 30000); // negotiating
+        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        session.reset();
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QList<uint32_t> kinds;
+        for (const Event &e : events.taken())
+            kinds << e.kind;
+        QCOMPARE(kinds, (QList<uint32_t>{OBRE_RDP_NEGOTIATING, OBRE_RDP_DISCONNECTED}));
+    }
+
     // The round trip shown for a connection is the socket's measured one: a socket that has
     // measured nothing yet reads 0, not the kernel's initial guess.
     void roundTripIsTheSocketsMeasuredOne()

@@ -53,6 +53,10 @@ struct rdp_bridge_session {
 
     std::thread worker;
     std::atomic<bool> started{false}, stop{false}, autoReconnect{true}, userDisconnect{false}, reconnectNow{false};
+    // Connect lock: whether the worker is inside the engine's connect or reconnect, which a
+    // disconnect may then break (never held with another lock).
+    std::mutex connectLock;
+    bool connecting = false;
 
     // State lock: frame copy, certificate and authentication records, the pin.
     std::mutex stateLock;
