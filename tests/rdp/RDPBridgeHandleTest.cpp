@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -261,18 +262,21 @@ private slots:
         rdp_bridge_config config{};
         config.host = "127.0.0.1";
         config.port = silent.serverPort();
-        Events events;
-        Handle session(rdp_bridge_session_new(&config, record, &events));
+        // Shared with the thread that frees: should the free hang, both outlive this test.
+        const auto events = std::make_shared<Events>();
+        rdp_bridge_session *session = rdp_bridge_session_new(&config, record, events.get());
         QVERIFY(session);
-        QCOMPARE(rdp_bridge_session_start(session.get(), nullptr), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!events.taken().isEmpty(), 30000); // negotiating
+        QCOMPARE(rdp_bridge_session_start(session, nullptr), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!events->taken().isEmpty(), 30000); // negotiating
         QTest::qWait(300);
-        QElapsedTimer clock;
-        clock.start();
-        session.reset();
-        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        const auto freed = std::make_shared<std::atomic<bool>>(false);
+        std::thread([session, events, freed] {
+            rdp_bridge_session_free(session);
+            freed->store(true);
+        }).detach();
+        QVERIFY(QTest::qWaitFor([&] { return freed->load(); }, 10000));
         QList<uint32_t> kinds;
-        for (const Event &e : events.taken())
+        for (const Event &e : events->taken())
             kinds << e.kind;
         QCOMPARE(kinds, (QList<uint32_t>{OBRE_RDP_NEGOTIATING, OBRE_RDP_DISCONNECTED}));
     }
