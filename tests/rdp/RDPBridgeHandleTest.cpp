@@ -3,6 +3,7 @@
 #include "platform/LocalPortAllocator.h"
 #include "rdp/bridge/RDPBridgeSession.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMutex>
 #include <QSize>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -168,6 +170,115 @@ private slots:
         QVERIFY(std::none_of(list.begin(), list.end(), [](const Event &e) { return e.kind == OBRE_RDP_DISCONNECTED; }));
         const auto failure = std::find_if(list.begin(), list.end(), [](const Event &e) { return e.kind == OBRE_RDP_FAILED; });
         QCOMPARE(failure->a, int32_t(OBRE_RDP_FAIL_TCP));
+    }
+
+    // Queued input wakes the worker's wait once; the next wait lasts its 250 ms again rather
+    // than returning at once for ever (a worker spinning on a wake that stays set).
+    void aWakeEndsOneWaitOnly()
+    {
+        rdp_bridge_config config{};
+        config.host = "127.0.0.1";
+        config.port = 3389;
+        Handle session(rdp_bridge_session_new(&config, ignore, nullptr));
+        QVERIFY(session);
+        HANDLE handles[1];
+        rdp_bridge_send_mouse(session.get(), 0x0800, 1, 1);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(rdpbridge::waitForWork(session.get(), handles, 0), DWORD(WAIT_OBJECT_0));
+        QVERIFY(clock.elapsed() < 200);
+        clock.restart();
+        QCOMPARE(rdpbridge::waitForWork(session.get(), handles, 0), DWORD(WAIT_TIMEOUT));
+        QVERIFY(clock.elapsed() >= 200);
+        rdp_bridge_request_resize(session.get(), 1024, 768);
+        QCOMPARE(rdpbridge::waitForWork(session.get(), handles, 0), DWORD(WAIT_OBJECT_0));
+    }
+
+    // The security mode picks the protocols the engine may negotiate (standard security allowed
+    // here); a value past the table offers all three.
+    void securityModeChoosesTheProtocols_data()
+    {
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<bool>("nla");
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<bool>("rdp");
+        QTest::newRow("any") << 0u << true << true << true;
+        QTest::newRow("NLA only") << 1u << true << false << false;
+        QTest::newRow("TLS only") << 2u << false << true << false;
+        QTest::newRow("standard only") << 3u << false << false << true;
+        QTest::newRow("past the table") << 7u << true << true << true;
+    }
+    void securityModeChoosesTheProtocols()
+    {
+        QFETCH(uint, mode);
+        QFETCH(bool, nla);
+        QFETCH(bool, tls);
+        QFETCH(bool, rdp);
+        int port = LocalPortAllocator::firstPort;
+        while (!LocalPortAllocator::canBind(port))
+            ++port;
+        rdp_bridge_config config{};
+        config.host = "127.0.0.1";
+        config.port = uint16_t(port); // nothing listens there
+        config.security_mode = mode;
+        config.allow_rdp_security = 1;
+        Events events;
+        Handle session(rdp_bridge_session_new(&config, record, &events));
+        QVERIFY(session);
+        QCOMPARE(rdp_bridge_session_start(session.get(), nullptr), 0);
+        // Read once the refused connect has ended, so the engine no longer touches them.
+        QTRY_VERIFY_WITH_TIMEOUT(!events.taken().isEmpty() && events.taken().last().kind == OBRE_RDP_FAILED, 60000);
+        rdpSettings *settings = session->instance->settings;
+        QCOMPARE(bool(freerdp_settings_get_bool(settings, FreeRDP_NlaSecurity)), nla);
+        QCOMPARE(bool(freerdp_settings_get_bool(settings, FreeRDP_TlsSecurity)), tls);
+        QCOMPARE(bool(freerdp_settings_get_bool(settings, FreeRDP_RdpSecurity)), rdp);
+    }
+
+    // A start the settings refuse (standard security only, which this host was not allowed)
+    // returns -3 and leaves the handle unstarted: no worker, and freeing it joins nothing.
+    void aRefusedStartLeavesTheHandleUnstarted()
+    {
+        rdp_bridge_config config{};
+        config.host = "127.0.0.1";
+        config.port = 3389;
+        config.security_mode = 3;
+        Events events;
+        Handle session(rdp_bridge_session_new(&config, record, &events));
+        QVERIFY(session);
+        QCOMPARE(rdp_bridge_session_start(session.get(), nullptr), -3);
+        QVERIFY(!session->started.load());
+        QVERIFY(!session->worker.joinable());
+        QCOMPARE(rdp_bridge_session_start(session.get(), nullptr), -3); // not -2: still unstarted
+        session.reset();
+        QVERIFY(events.taken().isEmpty());
+    }
+
+    // Freed while its connect waits on a server that never answers, a handle ends that connect:
+    // the worker says disconnected, not failed, before the free returns.
+    void freeingDuringTheConnectEndsItDisconnected()
+    {
+        QTcpServer silent; // accepts in the kernel's backlog and never speaks
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        rdp_bridge_config config{};
+        config.host = "127.0.0.1";
+        config.port = silent.serverPort();
+        // Shared with the thread that frees: should the free hang, both outlive this test.
+        const auto events = std::make_shared<Events>();
+        rdp_bridge_session *session = rdp_bridge_session_new(&config, record, events.get());
+        QVERIFY(session);
+        QCOMPARE(rdp_bridge_session_start(session, nullptr), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!events->taken().isEmpty(), 30000); // negotiating
+        QTest::qWait(300);
+        const auto freed = std::make_shared<std::atomic<bool>>(false);
+        std::thread([session, events, freed] {
+            rdp_bridge_session_free(session);
+            freed->store(true);
+        }).detach();
+        QVERIFY(QTest::qWaitFor([&] { return freed->load(); }, 10000));
+        QList<uint32_t> kinds;
+        for (const Event &e : events->taken())
+            kinds << e.kind;
+        QCOMPARE(kinds, (QList<uint32_t>{OBRE_RDP_NEGOTIATING, OBRE_RDP_DISCONNECTED}));
     }
 
     // The round trip shown for a connection is the socket's measured one: a socket that has

@@ -425,6 +425,16 @@ private slots:
         QTest::newRow("MCS: unknown with its name") << 0x20007u
                                                     << RDPError::unknownCode(0x20007, QStringLiteral("NAME"));
         QTest::newRow("outside the table") << 0x2001Au << RDPError::unknownCode(0x2001A, QStringLiteral("NAME"));
+        QTest::newRow("DNS error") << 0x20004u << RDPError::of(C::dnsResolutionFailure);
+        QTest::newRow("connect failed") << 0x20006u << RDPError::of(C::tcpConnectionFailure);
+        QTest::newRow("security negotiation") << 0x2000Cu << RDPError::of(C::tlsSecurityFailure);
+        for (const quint32 code : {0x20009u, 0x20012u, 0x20016u, 0x20017u, 0x20019u})
+            QTest::newRow(qPrintable(QString::number(code, 16))) << code << RDPError::of(C::authenticationFailure);
+        // Connect codes the table leaves to the caller: privileges, expired or revoked accounts,
+        // an unreachable KDC, a password to change.
+        for (const quint32 code : {0x2000Au, 0x2000Eu, 0x2000Fu, 0x20010u, 0x20011u, 0x20013u})
+            QTest::newRow(qPrintable(QString::number(code, 16)))
+                << code << RDPError::unknownCode(int(code), QStringLiteral("NAME"));
     }
     void bridgeEventsAndFailureCategories()
     {

@@ -34,6 +34,15 @@ void sendEvent(rdp_bridge_session *session, uint32_t kind, int32_t a, int32_t b,
         session->eventCallback(session->eventUser, kind, a, b, text1, text2);
 }
 
+DWORD waitForWork(rdp_bridge_session *session, HANDLE *handles, DWORD count)
+{
+    handles[count] = session->wake;
+    const DWORD result = WaitForMultipleObjects(count + 1, handles, FALSE, 250);
+    if (result != WAIT_FAILED)
+        ResetEvent(session->wake);
+    return result;
+}
+
 } // namespace rdpbridge
 
 namespace {
@@ -386,6 +395,41 @@ bool stopping(rdp_bridge_session *s)
     return s->stop.load() || s->userDisconnect.load();
 }
 
+// The engine's connect, or its reconnect, unless the handle is already stopping: a stop that
+// came first would otherwise find nothing to break.
+bool connectUnlessStopped(rdp_bridge_session *s, BOOL (*connect)(freerdp *))
+{
+    {
+        std::lock_guard lock(s->connectLock);
+        if (s->stop.load())
+            return false;
+        s->connecting = true;
+    }
+    const bool connected = connect(s->instance);
+    std::lock_guard lock(s->connectLock);
+    s->connecting = false;
+    return connected;
+}
+
+// FreeRDP 2 does not look at its abort while it waits for the server's next bytes: a connect
+// to a server that never answers would wait for ever, and a disconnect or free with it. Shut
+// down, the socket fails that read and with it the connect.
+void breakConnect(rdp_bridge_session *s)
+{
+    std::lock_guard lock(s->connectLock);
+    if (!s->connecting || !s->instance->context)
+        return;
+    HANDLE handles[64];
+    const DWORD count = freerdp_get_event_handles(s->instance->context, handles, 63);
+    for (DWORD i = 0; i < count; ++i) {
+        const int fd = GetEventFileDescriptor(handles[i]);
+        int type = 0;
+        socklen_t size = sizeof type;
+        if (fd >= 0 && getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) == 0 && type == SOCK_STREAM)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+}
+
 // The connected loop; true when it ended cleanly (asked to stop).
 bool runLoop(rdp_bridge_session *s, uint64_t &pass)
 {
@@ -397,8 +441,7 @@ bool runLoop(rdp_bridge_session *s, uint64_t &pass)
         const DWORD count = freerdp_get_event_handles(context, handles, 63);
         if (count == 0)
             return false;
-        handles[count] = s->wake;
-        if (WaitForMultipleObjects(count + 1, handles, FALSE, 250) == WAIT_FAILED)
+        if (waitForWork(s, handles, count) == WAIT_FAILED)
             return false;
         if (pass % 4 == 0)
             s->tcpRttMs.store(sampleRtt(context, handles, count));
@@ -420,7 +463,7 @@ bool runLoop(rdp_bridge_session *s, uint64_t &pass)
 void workerMain(rdp_bridge_session *s)
 {
     freerdp *instance = s->instance;
-    if (!freerdp_connect(instance)) {
+    if (!connectUnlessStopped(s, freerdp_connect)) {
         if (s->stop.load()) {
             sendEvent(s, OBRE_RDP_DISCONNECTED);
         } else {
@@ -457,7 +500,7 @@ void workerMain(rdp_bridge_session *s)
             if (stopping(s))
                 break;
             const uint64_t postConnects = s->postConnectCount.load();
-            if (freerdp_reconnect(instance)) {
+            if (connectUnlessStopped(s, freerdp_reconnect)) {
                 // The engine's reconnect may skip post-connect: the caller still hears it is back.
                 s->selectedProtocol = freerdp_settings_get_uint32(instance->settings, FreeRDP_SelectedProtocol);
                 if (s->postConnectCount.load() == postConnects)
@@ -652,6 +695,7 @@ void rdp_bridge_disconnect(rdp_bridge_session *s)
     s->userDisconnect.store(true);
     s->stop.store(true);
     freerdp_abort_connect(s->instance);
+    breakConnect(s);
     SetEvent(s->wake);
 }
 

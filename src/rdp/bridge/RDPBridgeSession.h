@@ -53,6 +53,10 @@ struct rdp_bridge_session {
 
     std::thread worker;
     std::atomic<bool> started{false}, stop{false}, autoReconnect{true}, userDisconnect{false}, reconnectNow{false};
+    // Connect lock: whether the worker is inside the engine's connect or reconnect, which a
+    // disconnect may then break (never held with another lock).
+    std::mutex connectLock;
+    bool connecting = false;
 
     // State lock: frame copy, certificate and authentication records, the pin.
     std::mutex stateLock;
@@ -134,6 +138,11 @@ rdp_bridge_session *sessionOf(rdpContext *context);
 void sendEvent(rdp_bridge_session *session, uint32_t kind, int32_t a = 0, int32_t b = 0,
                const char *text1 = nullptr, const char *text2 = nullptr);
 void onChannelConnected(void *context, const ChannelConnectedEventArgs *e);
+// The connected loop's wait: at most 250 ms for one of the engine's `count` handles or the wake
+// event, which goes after them (`handles` has room for it). WinPR 2 makes every event
+// manual-reset, so the wake is reset here, before the pass takes the work it announced: left
+// signalled, every later wait would return at once and the worker would spin.
+DWORD waitForWork(rdp_bridge_session *session, HANDLE *handles, DWORD count);
 // The clipboard channel's handlers and the worker's announcement of the local offers.
 void wireClipboard(rdp_bridge_session *session, CliprdrClientContext *cliprdr);
 void sendFormatList(rdp_bridge_session *session);
