@@ -11,11 +11,14 @@
 #include "kubernetes/ui/sidebar/KubernetesSidebarPanel.h"
 #include "kubernetes/workspace/K8sSidebarSelection.h"
 #include "kubernetes/workspace/KubernetesIssueList.h"
+#include "kubernetes/models/K8sSection.h"
 #include "platform/ui/RevealArea.h"
+#include "platform/ui/Symbols.h"
 #include "platform/ui/TwoLineText.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -136,6 +139,21 @@ int treeEntries(const SidebarWorld &w)
 class KubernetesSidebarPanelTest : public QObject {
     Q_OBJECT
 private slots:
+    // Sidebar rows, the workspace header and the palette draw these names: each one must be a
+    // symbol of the bundled set, not the placeholder of an unknown name.
+    void everyPageAndSectionHasABundledSymbol()
+    {
+        QVERIFY(Symbols::registerIconResource());
+        QStringList missing;
+        for (K8sResource resource : allK8sResources())
+            if (!QFile::exists(Symbols::resourcePath(icon(resource))))
+                missing << icon(resource);
+        for (K8sSection section : allK8sSections())
+            if (!QFile::exists(Symbols::resourcePath(icon(section))))
+                missing << icon(section);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
+    }
+
     void emptyStateOffersANewSession()
     {
         SidebarWorld w({});
