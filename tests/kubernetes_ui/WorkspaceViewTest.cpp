@@ -1073,8 +1073,11 @@ private slots:
         K8sColumnLayout *pods = f.columns.find(QStringLiteral("pods"));
         QVERIFY(pods && pods->lastFlex());
         const auto podsFigures = [&] { return pods->lastFlex()->containerWidth; };
+        f.perf.columnLayoutPasses = 0;
         view.resize(1204, 650);
         QTRY_COMPARE(watcher->passes(), 2);
+        // Every layout the pass set counts as one pass of the monitor.
+        QVERIFY2(f.perf.columnLayoutPasses >= all.size() - 1, qPrintable(QString::number(f.perf.columnLayoutPasses)));
         for (const K8sColumnLayout *layout : all) {
             if (layout == pods)
                 continue;

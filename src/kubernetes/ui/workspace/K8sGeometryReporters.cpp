@@ -195,8 +195,10 @@ void K8sWorkspaceWidthWatcher::runPass()
             if (header->isVisible())
                 shown.insert(&header->layout());
         for (K8sColumnLayout *layout : m_columns->allTables(K8sKindRegistry::shared()))
-            if (!shown.contains(layout))
+            if (!shown.contains(layout)) {
                 layout->updateFlex(width);
+                m_monitor->countColumnLayoutPass(*layout);
+            }
     }
     if (m_monitor->isEnabled() && m_columns)
         if (const K8sColumnLayout *pods = m_columns->find(QStringLiteral("pods")))
