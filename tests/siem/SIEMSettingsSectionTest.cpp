@@ -10,7 +10,9 @@
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,6 +132,32 @@ private slots:
         QVERIFY(SIEMSettings::customCAInstalled());
         QCOMPARE(block.find<QLabel>("SIEMCALabel")->text(), QString("Custom CA installed"));
         SIEMSettings::removeCustomCA();
+    }
+
+    // Each import opens a window of its own for one file of its kind only.
+    void importPanelsOfferOnlyTheirKindOfFile_data()
+    {
+        QTest::addColumn<QByteArray>("button");
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("CA") << QByteArray("SIEMImportCAButton") << QString("Certificates (*.pem *.crt *.cer *.der)");
+        QTest::newRow("identity") << QByteArray("SIEMImportP12Button") << QString("PKCS#12 (*.p12 *.pfx)");
+    }
+    void importPanelsOfferOnlyTheirKindOfFile()
+    {
+        QFETCH(QByteArray, button);
+        QFETCH(QString, filter);
+        Block block;
+        block.settings.setEnabled(true);
+        QTest::mouseClick(block.find<QPushButton>(button.constData()), Qt::LeftButton);
+        QFileDialog *panel = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QFileDialog *>(window); dialog && dialog->isVisible())
+                panel = dialog;
+        QVERIFY(panel);
+        QVERIFY(!panel->parentWidget());
+        QCOMPARE(panel->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(panel->nameFilters(), QStringList{filter});
+        panel->reject();
     }
 
     void importsAClientIdentityOnlyWithItsPassPhrase()

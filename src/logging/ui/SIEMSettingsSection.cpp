@@ -49,7 +49,7 @@ void openFilePanel(QWidget *section, const QString &title, const QString &filter
     auto *panel = new QFileDialog(nullptr, title);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setNameFilters({filter, QStringLiteral("All files (*)")});
+    panel->setNameFilter(filter);
     QPointer<QWidget> alive(section);
     QObject::connect(panel, &QFileDialog::fileSelected, panel, [alive, chosen](const QString &path) {
         if (alive && !path.isEmpty())
