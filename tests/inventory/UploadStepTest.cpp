@@ -62,9 +62,13 @@ private slots:
         QCOMPARE(state.fileName(), QStringLiteral("dropped.csv"));
         QCOMPARE(state.parseResult()->rowCount, 1);
 
-        for (const QByteArray &csv : {QByteArray("host\nfrom-csv\nweb3\n"), QByteArray("host\n\xff\xfe\n")}) {
+        // CSV data alone loads nothing, and neither does text that is not UTF-8.
+        const QList<std::pair<QString, QByteArray>> ignored{{QStringLiteral("text/csv"), "host\nfrom-csv\nweb3\n"},
+                                                            {QStringLiteral("text/csv"), "host\n\xff\xfe\n"},
+                                                            {QStringLiteral("text/plain"), "host\nweb\xff\nweb2\n"}};
+        for (const auto &[format, bytes] : ignored) {
             QMimeData nothing;
-            nothing.setData(QStringLiteral("text/csv"), csv);
+            nothing.setData(format, bytes);
             drop(zone, nothing);
             QCOMPARE(state.fileName(), QStringLiteral("dropped.csv"));
             QCOMPARE(state.parseResult()->rowCount, 1);

@@ -1143,12 +1143,13 @@ private slots:
                              {{"cp", ",'labels':{'node-role.kubernetes.io/master':'',"
                                      "'node-role.kubernetes.io/control-plane':''}", ""}}})
             << "roles" << true << QStringList{"cp", "infra", "plain"};
-        QTest::newRow("node gpus, missing or unreadable as 0")
+        QTest::newRow("node gpus, missing or unreadable as 0, a number as it reads")
             << int(R::nodes)
             << list("Node", {{{"two", "", ",'status':{'capacity':{'nvidia.com/gpu':'2'}}"}},
                              {{"none", "", ""}},
-                             {{"word", "", ",'status':{'capacity':{'nvidia.com/gpu':'two'}}"}}})
-            << "gpu" << true << QStringList{"none", "word", "two"};
+                             {{"word", "", ",'status':{'capacity':{'nvidia.com/gpu':'two'}}"}},
+                             {{"minus", "", ",'status':{'capacity':{'nvidia.com/gpu':'-1'}}"}}})
+            << "gpu" << true << QStringList{"minus", "none", "word", "two"};
         QTest::newRow("node kubelet version as text")
             << int(R::nodes)
             << list("Node", {{{"new", "", ",'status':{'nodeInfo':{'kubeletVersion':'v1.30.1'}}"}},

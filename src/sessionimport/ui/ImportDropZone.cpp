@@ -125,8 +125,14 @@ void ImportDropZone::dropEvent(QDropEvent *event)
             m_state.loadFile(urls.constFirst().toLocalFile());
         return;
     }
-    if (mime->hasText())
-        m_state.loadText(mime->text(), QStringLiteral("dropped.csv"));
+    const QString plainText = QStringLiteral("text/plain");
+    if (!mime->hasFormat(plainText))
+        return;
+    // Text that is not UTF-8 is left alone rather than loaded with replacement characters.
+    const QByteArray bytes = mime->data(plainText);
+    if (!bytes.isValidUtf8())
+        return;
+    m_state.loadText(QString::fromUtf8(bytes), QStringLiteral("dropped.csv"));
 }
 
 } // namespace obre

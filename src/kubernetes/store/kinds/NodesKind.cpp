@@ -36,7 +36,7 @@ K8sRow nodeRow(const kube::Node &node, const QDateTime &now)
         kinds::addCount(row, gpus);
         kinds::setRuns(row, {{QStringLiteral("GPU %1").arg(gpus), kinds::cell::gpu, 100, K8sCellRun::badge}});
     } else {
-        kinds::add(row, QStringLiteral("\u2014"), qint64(0));
+        kinds::add(row, QStringLiteral("\u2014"), gpus);
         kinds::style(row, kinds::cell::secondary, 100);
     }
     kinds::addAge(row, node.age(now), meta ? meta->creationTimestamp : std::nullopt);
