@@ -94,6 +94,11 @@ QString KubernetesApplication::sourceText() const
 {
     if (helmRelease)
         return QStringLiteral("Helm / ") + helmRelease->name;
+    return sourceWord();
+}
+
+QString KubernetesApplication::sourceWord() const
+{
     struct Texts {
         QString operator()(const HelmSource &) const { return QStringLiteral("Helm"); }
         QString operator()(const LabelInstanceSource &) const { return QStringLiteral("Instance"); }

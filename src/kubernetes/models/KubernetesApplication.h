@@ -90,6 +90,8 @@ struct KubernetesApplication {
     QString ageText(const QDateTime &now = QDateTime::currentDateTimeUtc()) const;
     // "Helm / web", "Helm", "Instance", "Label", "Workload".
     QString sourceText() const;
+    // The word of what grouped it alone: "Helm", "Instance", "Label", "Workload".
+    QString sourceWord() const;
     // The app version, chart version, version label or first pod's image tag.
     QString versionText() const;
     std::optional<QString> oldestCreationTimestamp() const;

@@ -31,24 +31,6 @@ HealthLook healthLook(ApplicationStatus health)
     return {"Unknown", "#6B7280"};
 }
 
-// The word of what grouped the application; the sort key adds the release's name.
-QString managedByWord(const KubernetesApplication &app)
-{
-    return std::visit(
-        [](const auto &source) -> QString {
-            using S = std::decay_t<decltype(source)>;
-            if constexpr (std::is_same_v<S, kube::HelmSource>)
-                return QStringLiteral("Helm");
-            else if constexpr (std::is_same_v<S, kube::LabelInstanceSource>)
-                return QStringLiteral("Instance");
-            else if constexpr (std::is_same_v<S, kube::LabelNameSource>)
-                return QStringLiteral("Label");
-            else
-                return QStringLiteral("Workload");
-        },
-        app.source);
-}
-
 K8sRow applicationRow(const KubernetesApplication &app, const QDateTime &now)
 {
     K8sRow row = kinds::baseRow(k8sObjectId(app), app.name, app.namespaceName);
@@ -70,7 +52,7 @@ K8sRow applicationRow(const KubernetesApplication &app, const QDateTime &now)
     kinds::add(row, QLatin1StringView(health.word));
     kinds::style(row, healthColor, 100, K8sCellStyle::medium);
     // A release names itself in the key: "Helm / " and its name.
-    kinds::add(row, managedByWord(app),
+    kinds::add(row, app.sourceWord(),
                app.helmRelease ? QVariant(QStringLiteral("Helm / ") + app.helmRelease->name) : QVariant());
     kinds::style(row, kinds::cell::secondary, 100, K8sCellStyle::regular);
     const QString version = app.versionText();
