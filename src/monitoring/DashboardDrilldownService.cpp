@@ -80,7 +80,7 @@ void DashboardDrilldownService::refresh(const Session &session, DashboardDrilldo
     probe(session, kind);
 }
 
-void DashboardDrilldownService::probeDiskUsage(const Session &session)
+void DashboardDrilldownService::scanDiskUsage(const Session &session)
 {
     if (session.type != SessionType::ssh)
         return;

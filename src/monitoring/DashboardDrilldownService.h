@@ -38,7 +38,7 @@ public:
 
     void probe(const Session &session, DashboardDrilldownKind kind);
     void refresh(const Session &session, DashboardDrilldownKind kind);
-    void probeDiskUsage(const Session &session);
+    void scanDiskUsage(const Session &session);
     // Stops the session's running scan; its state becomes the cancelled failure.
     void cancelDiskUsage(const Session &session);
     // Forgets the session's scan state and result.

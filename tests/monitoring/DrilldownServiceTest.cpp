@@ -124,7 +124,7 @@ private slots:
         for (const SessionType type : {SessionType::local, SessionType::web, SessionType::rdp, SessionType::telnet}) {
             const Session other = session(type);
             service.probe(other, DashboardDrilldownKind::gpu);
-            service.probeDiskUsage(other);
+            service.scanDiskUsage(other);
             QVERIFY(!service.probeStates().contains(DashboardDrilldownService::stateKey(other, DashboardDrilldownKind::gpu)));
             QVERIFY(!service.duStates().contains(other.id));
         }
@@ -149,10 +149,10 @@ private slots:
         const auto state = [&] { return service.duStates().value(host.id); };
 
         setFlag(u"hold"_s, true);
-        service.probeDiskUsage(host);
+        service.scanDiskUsage(host);
         QVERIFY(probing(state()));
         QTRY_COMPARE_WITH_TIMEOUT(runs(), 1, deadline);
-        service.probeDiskUsage(host); // under way: nothing
+        service.scanDiskUsage(host); // under way: nothing
         setFlag(u"hold"_s, false);
         QTRY_VERIFY_WITH_TIMEOUT(state().is(DrilldownState::Plain::available), deadline);
         QCOMPARE(runs(), 1);
@@ -160,13 +160,13 @@ private slots:
 
         // Finished, then failed: each call runs du again, and a failure keeps the last result.
         setFlag(u"fail"_s, true);
-        service.probeDiskUsage(host);
+        service.scanDiskUsage(host);
         QVERIFY(probing(state()));
         QTRY_VERIFY_WITH_TIMEOUT(!probing(state()), deadline);
         QCOMPARE(state(), DrilldownState::failed(u"ssh: connect refused"_s));
         QCOMPARE(service.duData().value(host.id).section(u"A"_s), std::optional(u"1"_s));
         setFlag(u"fail"_s, false);
-        service.probeDiskUsage(host);
+        service.scanDiskUsage(host);
         QTRY_VERIFY_WITH_TIMEOUT(state().is(DrilldownState::Plain::available), deadline);
         QCOMPARE(runs(), 3);
     }

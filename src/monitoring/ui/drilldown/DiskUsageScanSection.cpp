@@ -169,7 +169,7 @@ void DiskUsageScanSection::fill(QVBoxLayout *body)
         scan->setObjectName(QStringLiteral("diskUsageScan"));
         connect(scan, &QPushButton::clicked, this, [this] {
             if (m_service)
-                m_service->probeDiskUsage(m_session);
+                m_service->scanDiskUsage(m_session);
         });
         body->addWidget(padded(scan, {12, 0, 12, 4}));
     }
