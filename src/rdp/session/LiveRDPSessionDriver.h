@@ -21,7 +21,9 @@ public:
     // The pinned fingerprint for a host and port (the app's trust store), nothing when none.
     using PinLookup = std::function<std::optional<QString>(const QString &host, int port)>;
     // Where remote clipboard files go: a private folder below `downloadParent`, each at most
-    // `downloadLimit` bytes; the folder is removed when the session ends.
+    // `downloadLimit` bytes; the folder is removed when the session ends. The remote side
+    // decides what it sends: capped, it cannot fill the disk, and its files do not outlive
+    // the session.
     struct Options {
         PinLookup pinLookup;
         QString downloadParent;
