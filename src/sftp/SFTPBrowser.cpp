@@ -483,7 +483,7 @@ QCoro::Task<bool> SFTPBrowser::sudoDownload(SFTPItem item, QString localPath, QS
         }
     }
     if (made && outcome.error) {
-        failure = sudoFailureMessage(*outcome.error, item.name);
+        failure = sudoDownloadFailureMessage(*outcome.error, item.name);
     } else if (made) {
         const std::optional<int> bits = co_await m_connection->remoteMode(item);
         if (!self) {

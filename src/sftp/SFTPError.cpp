@@ -77,4 +77,9 @@ QString sudoFailureMessage(const SFTPError &error, const QString &path)
     return QStringLiteral("sudo failed (exit %1): ").arg(error.exitStatus) + text;
 }
 
+QString sudoDownloadFailureMessage(const SFTPError &error, const QString &path)
+{
+    return sudoFailureMessage(orSaying(error, QStringLiteral("sudo download failed")), path);
+}
+
 } // namespace obre

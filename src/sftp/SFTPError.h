@@ -41,6 +41,8 @@ SFTPError orSaying(SFTPError error, const QString &text);
 // otherwise the exit status and the complaint. An error that is not a failed command names
 // the path.
 QString sudoFailureMessage(const SFTPError &error, const QString &path);
+// The same for a download as sudo, whose silent failure is "sudo download failed".
+QString sudoDownloadFailureMessage(const SFTPError &error, const QString &path);
 
 // What a transfer that ended with `error` tells the user: a lost connection says that nothing
 // was saved (the target is only replaced once every byte arrived).

@@ -1,4 +1,5 @@
 #include "web/TLSFailureInfo.h"
+#include "web/X509NameEntries.h"
 
 #include <QCryptographicHash>
 #include <QHostAddress>
@@ -115,14 +116,17 @@ std::optional<QString> issuerCommonName(const QList<QSslCertificate> &chain)
 {
     if (chain.isEmpty() || chain.first().isNull())
         return std::nullopt;
-    const QSslCertificate &leaf = chain.first();
-    for (const QString &value : leaf.issuerInfo(QSslCertificate::CommonName))
-        if (!value.isEmpty())
-            return value;
-    for (const QByteArray &attribute : leaf.issuerInfoAttributes())
-        for (const QString &value : leaf.issuerInfo(attribute))
-            if (!value.isEmpty())
-                return value;
+    // Read from the certificate's own bytes: Qt's issuer map orders its entries by attribute
+    // name, and a name's first entry is the one the certificate writes first.
+    const std::optional<QList<X509NameEntry>> entries = x509IssuerEntries(chain.first().toDer());
+    if (!entries)
+        return std::nullopt;
+    for (const X509NameEntry &entry : *entries)
+        if (entry.oid == QLatin1StringView("2.5.4.3") && entry.text)
+            return entry.text;
+    for (const X509NameEntry &entry : *entries)
+        if (entry.text)
+            return entry.text;
     return std::nullopt;
 }
 

@@ -66,6 +66,48 @@ TLSFailureInfo sampleFailure()
     return failure;
 }
 
+// Issued by "O=Zeta Org, C=US": no common name, the organisation written first.
+const char *const issuerWithoutCommonName =
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBlzCCAT2gAwIBAgIULRnXqDoV7KyOJ/npuFyIAJjZMRwwCgYIKoZIzj0EAwIw\n"
+    "IDERMA8GA1UECgwIWmV0YSBPcmcxCzAJBgNVBAYTAlVTMCAXDTI3MDEwMzE4NDYy\n"
+    "MFoYDzIxMjYxMjEwMTg0NjIwWjAgMREwDwYDVQQKDAhaZXRhIE9yZzELMAkGA1UE\n"
+    "BhMCVVMwWTATBgcqhkjOPQIBBggqhkjOPQMBBwNCAAQ4NLh8QB3mYEkGFFFn2ryZ\n"
+    "4OStrjlyn0Wg3n2/9gg+zjmcqjqbaHtg2KB9U4QLBvG+mi5ZAjsJBkQDvurbIES6\n"
+    "o1MwUTAdBgNVHQ4EFgQUEkg1vdsD8YINAx943Cosnp21QWcwHwYDVR0jBBgwFoAU\n"
+    "Ekg1vdsD8YINAx943Cosnp21QWcwDwYDVR0TAQH/BAUwAwEB/zAKBggqhkjOPQQD\n"
+    "AgNIADBFAiBqoH+LaR//XUASn39XYKzlLMQE9KiIACoPFWk7XplKcgIhAI4noPSM\n"
+    "OYi7fOeeiDHJKOl1Rri0j6x7KfZHDr0/NnFh\n"
+    "-----END CERTIFICATE-----\n";
+// Issued by "CN=First Name, CN=Second Name".
+const char *const issuerWithTwoCommonNames =
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBrTCCAVOgAwIBAgIUFMYuSIW6jIMjyYpvZgSM6Xe5IZowCgYIKoZIzj0EAwIw\n"
+    "KzETMBEGA1UEAwwKRmlyc3QgTmFtZTEUMBIGA1UEAwwLU2Vjb25kIE5hbWUwIBcN\n"
+    "MjcwMTAzMTg0NjIwWhgPMjEyNjEyMTAxODQ2MjBaMCsxEzARBgNVBAMMCkZpcnN0\n"
+    "IE5hbWUxFDASBgNVBAMMC1NlY29uZCBOYW1lMFkwEwYHKoZIzj0CAQYIKoZIzj0D\n"
+    "AQcDQgAEUKTH8hdDV2y6cxGw9h57xqKIq6lWH2Tg7y+cBgEoFh1XFYvAYcdvH7f1\n"
+    "7rXevrSERV1K6aRDt741mR4n4rYZLKNTMFEwHQYDVR0OBBYEFG3RMs7Y3WjVI3Di\n"
+    "XVLPVD+SFCreMB8GA1UdIwQYMBaAFG3RMs7Y3WjVI3DiXVLPVD+SFCreMA8GA1Ud\n"
+    "EwEB/wQFMAMBAf8wCgYIKoZIzj0EAwIDSAAwRQIgBbzezuvid2VYspTIwntzbDmz\n"
+    "Q7IR0cSOatuhdxHh4VACIQCjJLka806gCampihzSVYQmujU0NiEZO7+tSnPKSd1U\n"
+    "9w==\n"
+    "-----END CERTIFICATE-----\n";
+
+// Issued by "O=Acme, CN=Real CA": the common name written after another entry.
+const char *const issuerWithLaterCommonName =
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBmTCCAT+gAwIBAgIUTBZWSwhuaZRSusL0Tsen8byAHM8wCgYIKoZIzj0EAwIw\n"
+    "ITENMAsGA1UECgwEQWNtZTEQMA4GA1UEAwwHUmVhbCBDQTAgFw0yNzAxMDMxODQ3\n"
+    "MTFaGA8yMTI2MTIxMDE4NDcxMVowITENMAsGA1UECgwEQWNtZTEQMA4GA1UEAwwH\n"
+    "UmVhbCBDQTBZMBMGByqGSM49AgEGCCqGSM49AwEHA0IABFrpKmbVDumk2C71ZYsc\n"
+    "lHi9RhHK4WNuHifNQkgaoTybvg5QA1pMf0Ljkw76D4iHTt/8HaqYc2Ywd78fd2SW\n"
+    "4/+jUzBRMB0GA1UdDgQWBBTu/VcrfvYyr/adbgKL0etbeiVz0jAfBgNVHSMEGDAW\n"
+    "gBTu/VcrfvYyr/adbgKL0etbeiVz0jAPBgNVHRMBAf8EBTADAQH/MAoGCCqGSM49\n"
+    "BAMCA0gAMEUCIQD/oxH24qjRPQ/ewmyOHtY4khu7D2Y2bloSa7WLqCs51QIgVAmb\n"
+    "6O+41EptaLhKTsIR76mN1BJHs3UpljOs314w9es=\n"
+    "-----END CERTIFICATE-----\n";
+
 QList<AuditEvent> eventsNamed(const AuditLogStore &audit, const QString &action)
 {
     QList<AuditEvent> found;
@@ -120,6 +162,19 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^([0-9A-F]{2}:){31}[0-9A-F]{2}$")).match(*fingerprint).hasMatch());
         QCOMPARE(WebTLSChallenge::sha256Fingerprint(QList<QSslCertificate>{}), std::nullopt);
         QCOMPARE(WebTLSChallenge::issuerCommonName(QList{certs->serverCertificate()}), QStringLiteral("OBRE Test CA"));
+    }
+
+    // The issuer's entries count in the order the certificate writes them: its first common
+    // name, else its first entry with a text.
+    void issuerNameInCertificateOrder()
+    {
+        const auto issuer = [](const char *pem) {
+            return WebTLSChallenge::issuerCommonName(QSslCertificate::fromData(QByteArray(pem)));
+        };
+        QCOMPARE(issuer(issuerWithoutCommonName), QStringLiteral("Zeta Org"));
+        QCOMPARE(issuer(issuerWithTwoCommonNames), QStringLiteral("First Name"));
+        QCOMPARE(issuer(issuerWithLaterCommonName), QStringLiteral("Real CA"));
+        QCOMPARE(WebTLSChallenge::issuerCommonName({QSslCertificate()}), std::nullopt);
     }
 
     // What the leaf shows, whoever issued it: dates first, then the host's name.

@@ -473,6 +473,11 @@ private slots:
         QCOMPARE(sudoFailureMessage(orSaying(SFTPError::commandFailed(1, {}), command), "it.conf"),
                  QStringLiteral("sudo failed (exit 1): sudo -S -p '' cat -- '/etc/it.conf'"));
         QCOMPARE(orSaying(SFTPError::commandFailed(1, "boom"), command).message, QStringLiteral("boom"));
+        // A download as sudo that failed without a word says so; a complaint is told as ever.
+        QCOMPARE(sudoDownloadFailureMessage(SFTPError::commandFailed(1, {}), "it.conf"),
+                 QStringLiteral("sudo failed (exit 1): sudo download failed"));
+        QCOMPARE(sudoDownloadFailureMessage(SFTPError::commandFailed(1, "Sorry, try again."), "it.conf"),
+                 QStringLiteral("Authentication failed: incorrect sudo password"));
         QCOMPARE(orSaying(SFTPError{SFTPError::Kind::timedOut, -1, {}}, command).message, QString());
     }
 
