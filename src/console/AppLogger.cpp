@@ -139,9 +139,15 @@ void AppLogger::clear()
 
 void AppLogger::setVisible(bool visible)
 {
+    setVisible(visible, ConsoleSlide::panel);
+}
+
+void AppLogger::setVisible(bool visible, ConsoleSlide slide)
+{
     if (m_visible == visible)
         return;
     m_visible = visible;
+    m_slide = slide;
     emit isVisibleChanged(visible);
 }
 

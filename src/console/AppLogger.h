@@ -10,6 +10,10 @@
 
 namespace obre {
 
+// Which spring carries the console panel in or out: the window's panel toggles, or the
+// cluster workspace's (its palette's debug-console command).
+enum class ConsoleSlide { panel, workspace };
+
 // The in-memory console log every area writes to. Lines may be logged from any thread;
 // they are redacted on the caller's thread and inserted on the UI thread, so logs() and the
 // filters change only there. Nothing is persisted.
@@ -44,6 +48,9 @@ public:
 
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);
+    void setVisible(bool visible, ConsoleSlide slide);
+    // The spring of the last change of visibility.
+    ConsoleSlide slide() const { return m_slide; }
     std::optional<LogCategory> activeFilter() const { return m_activeFilter; }
     void setActiveFilter(std::optional<LogCategory> filter);
     bool securityFilterActive() const { return m_securityFilterActive; }
@@ -76,6 +83,7 @@ private:
 
     QList<LogMessage> m_logs;
     bool m_visible = false;
+    ConsoleSlide m_slide = ConsoleSlide::panel;
     std::optional<LogCategory> m_activeFilter;
     bool m_securityFilterActive = false;
 };

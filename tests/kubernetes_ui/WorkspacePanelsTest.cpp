@@ -1103,6 +1103,7 @@ private slots:
             QCOMPARE(palette(*f.view)->selection().selected()->title, QStringLiteral("Toggle Debug Console"));
             QTest::keyClick(palette(*f.view)->searchField(), Qt::Key_Return);
             QCOMPARE(AppLogger::shared().isVisible(), expected);
+            QCOMPARE(AppLogger::shared().slide(), ConsoleSlide::workspace); // the workspace's own spring
             QTRY_VERIFY(!palette(*f.view));
         }
     }

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QToolButton>
 
 using namespace obre;
@@ -390,6 +391,32 @@ private slots:
         QTRY_COMPARE(shown.panel->height(), 700);
         shown.panel->setVisible(false);
         QTRY_VERIFY(shown.panel->isHidden());
+    }
+
+    // The panel slides with the spring of whoever toggled it: the window's panel spring, or the
+    // cluster workspace's when its palette toggled the console.
+    void slidesWithTheSpringOfWhoeverToggledIt()
+    {
+        ShownPanel shown;
+        auto *slide = shown.panel->findChild<QVariantAnimation *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(slide);
+        const struct {
+            ConsoleSlide by;
+            Motion motion;
+        } cases[] = {{ConsoleSlide::workspace, Motion::spring(0.28, 0.85)},
+                     {ConsoleSlide::panel, Motion::spring(0.25, 0.825)}};
+        QVERIFY(cases[0].motion.durationMs != cases[1].motion.durationMs);
+        for (const auto &c : cases) {
+            for (const bool visible : {false, true}) {
+                shown.logger.setVisible(visible, c.by);
+                QCOMPARE(shown.logger.slide(), c.by);
+                shown.panel->setVisible(visible);
+                QCOMPARE(slide->duration(), c.motion.durationMs);
+                QCOMPARE(slide->easingCurve(), c.motion.easing());
+                QTRY_COMPARE(shown.panel->isHidden(), !visible);
+                QTRY_VERIFY(slide->state() == QAbstractAnimation::Stopped);
+            }
+        }
     }
 };
 

@@ -1,6 +1,7 @@
 #include "ConsolePanelView.h"
 
 #include "ConsoleView.h"
+#include "console/AppLogger.h"
 
 #include "platform/ui/Motion.h"
 
@@ -61,10 +62,6 @@ ConsolePanelView::ConsolePanelView(AppLogger &logger, QWidget *parent)
     layout->addWidget(m_console, 1);
     setFixedHeight(m_consoleHeight);
 
-    // The panel springs open and shut as the window's panels do (0.25 s, damping 0.825).
-    const Motion motion = Motion::spring(0.25, 0.825);
-    m_slide->setDuration(motion.durationMs);
-    m_slide->setEasingCurve(motion.easing());
     connect(m_slide, &QVariantAnimation::valueChanged, this,
             // The spring swings a little past its end: never below shut.
             [this](const QVariant &value) { setFixedHeight(std::max(0, value.toInt())); });
@@ -87,6 +84,12 @@ void ConsolePanelView::setConsoleHeight(int height)
 void ConsolePanelView::slide(int from, int to, bool hideAtEnd)
 {
     m_slide->stop();
+    // The panel springs open and shut as the window's panels do (0.25 s, damping 0.825), or
+    // with the cluster workspace's spring (0.28 s, damping 0.85) when the workspace toggled it.
+    const Motion motion = m_logger.slide() == ConsoleSlide::workspace ? Motion::spring(0.28, 0.85)
+                                                                       : Motion::spring(0.25, 0.825);
+    m_slide->setDuration(motion.durationMs);
+    m_slide->setEasingCurve(motion.easing());
     m_hiding = hideAtEnd;
     m_slide->setStartValue(from);
     m_slide->setEndValue(to);

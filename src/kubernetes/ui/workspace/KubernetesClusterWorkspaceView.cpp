@@ -130,7 +130,7 @@ KubernetesClusterWorkspaceView::windowServices(const AppStateServices &window, s
     services.client = [store](const QUuid &clusterId) { return store->apiClient(clusterId); };
     services.refresh = [store](const QUuid &clusterId) { (void)store->refresh(clusterId); };
     if (AppLogger *logger = window.logger) {
-        services.toggleDebugConsole = [logger] { logger->setVisible(!logger->isVisible()); };
+        services.toggleDebugConsole = [logger] { logger->setVisible(!logger->isVisible(), ConsoleSlide::workspace); };
         services.showConsole = [logger] { logger->setVisible(true); };
     }
     services.confirm = [](const QString &title, const QString &message, const QString &button,
