@@ -667,10 +667,10 @@ QCoro::Task<bool> SFTPBrowser::saveRemoteFile(QString content, QString path)
 }
 
 
-QUuid SFTPBrowser::downloadItem(const SFTPItem &item, const QString &localPath, const SFTPDownloadWording &wording)
+QUuid SFTPBrowser::downloadItem(const SFTPItem &item, const QString &localPath, const SFTPDownloadOptions &options)
 {
     setLastError(std::nullopt);
-    return m_transfers->downloadItem(item, localPath, wording);
+    return m_transfers->downloadItem(item, localPath, options);
 }
 
 QUuid SFTPBrowser::uploadFile(const QString &localPath)

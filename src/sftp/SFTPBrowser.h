@@ -71,7 +71,7 @@ public:
     QCoro::Task<bool> sudoSave(QString content, QString path, QString password);
 
     // Streams a remote file into localPath; the file there is replaced only on success.
-    QUuid downloadItem(const SFTPItem &item, const QString &localPath, const SFTPDownloadWording &wording = {});
+    QUuid downloadItem(const SFTPItem &item, const QString &localPath, const SFTPDownloadOptions &options = {});
     // Streams a local file into the current folder under its own name.
     QUuid uploadFile(const QString &localPath);
     // The same for many files, with one PROD check for all: small files of one folder go as

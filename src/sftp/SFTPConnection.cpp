@@ -241,12 +241,15 @@ QCoro::Task<bool> SFTPConnection::verifyTrust()
     co_return true;
 }
 
-QCoro::Task<AskpassSetup> SFTPConnection::prepareAuthentication()
+QCoro::Task<AskpassSetup> SFTPConnection::prepareAuthentication(QString keyOnlyLabel)
 {
     QPointer<SFTPConnection> self(this);
     const Session session = m_session;
-    const QString tag = label();
-    const QString password = co_await m_environment.resolvePassword(session);
+    const bool keyOnly = !keyOnlyLabel.isEmpty();
+    const QString tag = keyOnly ? keyOnlyLabel : label();
+    QString password;
+    if (!keyOnly)
+        password = co_await m_environment.resolvePassword(session);
     AgentKeys agent;
     if (self)
         agent = co_await agentKeys();
@@ -379,16 +382,17 @@ std::optional<SFTPError> SFTPConnection::judge(const ProcessResult &result, cons
     return SFTPError::commandFailed(status, stderrText);
 }
 
-QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runRemote(QString command, bool toleratesExitOne)
+QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runRemote(QString command, bool toleratesExitOne,
+                                                               QString keyOnlyLabel)
 {
-    Outcome outcome = co_await runProcess({}, command, {}, {}, toleratesExitOne);
+    Outcome outcome = co_await runProcess({}, command, {}, {}, toleratesExitOne, std::nullopt, {}, {}, keyOnlyLabel);
     co_return outcome;
 }
 
 QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QString command, QString inputFile,
                                                                 QString outputFile, bool toleratesExitOne,
                                                                 std::optional<QByteArray> input, QString cleanupTag,
-                                                                std::function<void()> started)
+                                                                std::function<void()> started, QString keyOnlyLabel)
 {
     QPointer<SFTPConnection> self(this);
     Outcome outcome;
@@ -404,8 +408,8 @@ QCoro::Task<SFTPConnection::Outcome> SFTPConnection::runProcess(QUuid key, QStri
         co_return outcome;
     }
     // Read now: the connection may be gone once the password lookup ends.
-    const QString tag = cleanupTag.isEmpty() ? label() : cleanupTag;
-    const AskpassSetup auth = co_await prepareAuthentication();
+    const QString tag = !keyOnlyLabel.isEmpty() ? keyOnlyLabel : cleanupTag.isEmpty() ? label() : cleanupTag;
+    const AskpassSetup auth = co_await prepareAuthentication(keyOnlyLabel);
     if (!self || m_closed) {
         auth.cleanup(tag);
         outcome.error = SFTPError{SFTPError::Kind::cancelled, -1, {}};
@@ -504,13 +508,13 @@ QCoro::Task<bool> SFTPConnection::passProdGate()
     co_return allowed && self && !m_closed;
 }
 
-QCoro::Task<std::optional<int>> SFTPConnection::remoteMode(SFTPItem item)
+QCoro::Task<std::optional<int>> SFTPConnection::remoteMode(SFTPItem item, QString keyOnlyLabel)
 {
     // A listed plain file says its mode; a link's own mode says nothing of what it leads to.
     if (!item.isSymlink && item.permissions.startsWith(QLatin1Char('-')))
         if (const auto bits = remote::permissionBits(item.permissions))
             co_return bits;
-    const Outcome outcome = co_await runRemote(remote::modeCommand(item.path));
+    const Outcome outcome = co_await runRemote(remote::modeCommand(item.path), false, keyOnlyLabel);
     if (outcome.error)
         co_return std::nullopt;
     co_return remote::parseMode(outcome.output);

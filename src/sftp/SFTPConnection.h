@@ -103,14 +103,17 @@ public:
     bool controlConnectionIsUp() const;
 
     // One remote command; its output or why there is none.
-    QCoro::Task<Outcome> runRemote(QString command, bool toleratesExitOne = false);
+    // `keyOnlyLabel`, when not empty: the run logs in by keys, the agent or an open control
+    // master only, never with the stored password, and its askpass lines carry that label.
+    QCoro::Task<Outcome> runRemote(QString command, bool toleratesExitOne = false, QString keyOnlyLabel = {});
     // The same with standard input from a file and/or standard output into one; `key` names
     // the child for cancelling and progress. `cleanupTag` names the run in the askpass
     // clean-up line ("sftp-sudo[host]"…); empty: the browser's own label.
     // `started` runs once the child is running (never when it could not be started).
     QCoro::Task<Outcome> runProcess(QUuid key, QString command, QString inputFile, QString outputFile,
                                     bool toleratesExitOne, std::optional<QByteArray> input = std::nullopt,
-                                    QString cleanupTag = {}, std::function<void()> started = {});
+                                    QString cleanupTag = {}, std::function<void()> started = {},
+                                    QString keyOnlyLabel = {});
     // A command under sudo, the password and a line feed on its standard input; its output
     // goes into outputFile when one is given.
     QCoro::Task<Outcome> runSudo(QString command, QString password, QString outputFile = {});
@@ -119,7 +122,7 @@ public:
     // A local child (tar, scp) under `key`, ended with the others.
     QFuture<ProcessResult> startLocal(const ProcessSpec &spec, const AskpassSetup &auth, const QUuid &key);
     // The permission bits of a remote file: from its listing, else asked.
-    QCoro::Task<std::optional<int>> remoteMode(SFTPItem item);
+    QCoro::Task<std::optional<int>> remoteMode(SFTPItem item, QString keyOnlyLabel = {});
 
     void cancel(const QUuid &key);
     qint64 pid(const QUuid &key) const;
@@ -133,7 +136,8 @@ public:
     QString label() const;
 
 private:
-    QCoro::Task<AskpassSetup> prepareAuthentication();
+    // With a key-only label: no password is looked up, and the setup is made under that label.
+    QCoro::Task<AskpassSetup> prepareAuthentication(QString keyOnlyLabel = {});
     struct AgentKeys {
         QString socket; // SSH_AUTH_SOCK as it was read
         bool socketExists = false;

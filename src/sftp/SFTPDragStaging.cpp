@@ -17,7 +17,13 @@
 namespace obre {
 
 namespace {
-const SFTPDownloadWording dragWording{QStringLiteral("ssh drag-out failed"), QStringLiteral("ssh drag-out failed")};
+// A drag's downloads start when a receiver asks for the files: they log in by keys, the
+// agent or an open control master only, never with the stored password.
+SFTPDownloadOptions dragDownload(const QString &host)
+{
+    return {QStringLiteral("ssh drag-out failed"), QStringLiteral("ssh drag-out failed"),
+            QStringLiteral("sftp-drag[") + host + QLatin1Char(']')};
+}
 } // namespace
 
 SFTPDragStaging::SFTPDragStaging(SFTPBrowser &browser, QList<SFTPItem> items, QObject *parent)
@@ -59,7 +65,7 @@ void SFTPDragStaging::start()
             ::mkdir(QFile::encodeName(place).constData(), 0700);
         }
         m_localPaths.append(place + QLatin1Char('/') + item.name);
-        const QUuid id = m_browser->downloadItem(item, m_localPaths.last(), dragWording);
+        const QUuid id = m_browser->downloadItem(item, m_localPaths.last(), dragDownload(m_browser->session().host));
         m_running.insert(id);
         // A download refused at once (the PROD gate) has finished before its id was known.
         if (const auto early = m_early.constFind(id); early != m_early.cend())

@@ -101,7 +101,7 @@ void SFTPTransfers::changeTransferCount(int delta)
     emit activeCountChanged();
 }
 
-QUuid SFTPTransfers::downloadItem(const SFTPItem &item, const QString &localPath, const SFTPDownloadWording &wording)
+QUuid SFTPTransfers::downloadItem(const SFTPItem &item, const QString &localPath, const SFTPDownloadOptions &options)
 {
     const QUuid id = QUuid::createUuid();
     Transfer transfer{id, Transfer::Direction::download, item.path, localPath, localPath, 0,
@@ -109,7 +109,7 @@ QUuid SFTPTransfers::downloadItem(const SFTPItem &item, const QString &localPath
     m_transfers.insert(id, transfer);
     changeTransferCount(+1);
     m_jobTransfers.insert(id, {id});
-    enqueue(id, [this, id, item, localPath, wording] { return runDownload(id, item, localPath, wording); });
+    enqueue(id, [this, id, item, localPath, options] { return runDownload(id, item, localPath, options); });
     return id;
 }
 
@@ -354,7 +354,7 @@ void SFTPTransfers::cancelTransfer(const QUuid &id)
             finishTransfer(member, false, SFTPError{SFTPError::Kind::cancelled, -1, {}}.description());
 }
 
-QCoro::Task<> SFTPTransfers::runDownload(QUuid id, SFTPItem item, QString localPath, SFTPDownloadWording wording)
+QCoro::Task<> SFTPTransfers::runDownload(QUuid id, SFTPItem item, QString localPath, SFTPDownloadOptions options)
 {
     QPointer<SFTPTransfers> self(this);
     const QString host = m_connection.session().host;
@@ -386,11 +386,12 @@ QCoro::Task<> SFTPTransfers::runDownload(QUuid id, SFTPItem item, QString localP
     }
     if (!made) {
     } else if (item.isDirectory) {
-        failure = co_await downloadFolder(id, item, localPath, wording.folderFailure);
+        failure = co_await downloadFolder(id, item, localPath, options.folderFailure, options.keyOnlyLabel);
         if (!self)
             co_return;
     } else {
-        outcome = co_await m_connection.runProcess(id, remote::readCommand(item.path), {}, partial, false);
+        outcome = co_await m_connection.runProcess(id, remote::readCommand(item.path), {}, partial, false, std::nullopt,
+                                                   {}, {}, options.keyOnlyLabel);
         if (!self) {
             QFile::remove(partial);
             co_return;
@@ -399,9 +400,9 @@ QCoro::Task<> SFTPTransfers::runDownload(QUuid id, SFTPItem item, QString localP
     if (!made || item.isDirectory) {
     } else if (outcome.error) {
         failure = m_stalled.contains(id) ? QStringLiteral("No data arrived for too long; the transfer was stopped.")
-                                         : transferFailureMessage(*outcome.error, wording.fileFailure);
+                                         : transferFailureMessage(*outcome.error, options.fileFailure);
     } else {
-        const std::optional<int> bits = co_await m_connection.remoteMode(item);
+        const std::optional<int> bits = co_await m_connection.remoteMode(item, options.keyOnlyLabel);
         if (!self) {
             QFile::remove(partial);
             co_return;
@@ -621,7 +622,7 @@ QCoro::Task<> SFTPTransfers::runCopy(QUuid id, RemoteSource source, QString fold
 }
 
 QCoro::Task<std::optional<QString>> SFTPTransfers::downloadFolder(QUuid id, SFTPItem item, QString destination,
-                                                                   QString silentFailure)
+                                                                   QString silentFailure, QString keyOnlyLabel)
 {
     QPointer<SFTPTransfers> self(this);
     const QString name = remote::lastComponent(item.path);
@@ -680,7 +681,8 @@ QCoro::Task<std::optional<QString>> SFTPTransfers::downloadFolder(QUuid id, SFTP
         });
     };
     QCoro::Task<Outcome> fetching =
-        m_connection.runProcess(id, remote::folderArchiveCommand(item.path), {}, pipe, false, std::nullopt, {}, startTar);
+        m_connection.runProcess(id, remote::folderArchiveCommand(item.path), {}, pipe, false, std::nullopt, {}, startTar,
+                                keyOnlyLabel);
     const Outcome outcome = co_await fetching;
     *streaming = false;
     release();

@@ -35,10 +35,14 @@ struct SFTPTransfer {
 };
 
 // An item on some host (this one or another) to copy into a folder here.
-// What a download's failure is called when ssh (or the remote tar) said nothing about it.
-struct SFTPDownloadWording {
+// How a download runs: what its failure is called when ssh (or the remote tar) said nothing
+// about it, and how it logs in.
+struct SFTPDownloadOptions {
     QString fileFailure = QStringLiteral("ssh download failed");
     QString folderFailure = QStringLiteral("ssh tar-download failed");
+    // Not empty: keys, the agent or an open control master only, never the stored password,
+    // under this label in the askpass lines.
+    QString keyOnlyLabel;
 };
 
 struct SFTPRemoteSource {
@@ -75,8 +79,8 @@ public:
     ~SFTPTransfers() override;
 
     // Streams a remote file (a folder as one archive) into localPath; the file there is
-    // replaced only on success. `wording` names a failure ssh said nothing about.
-    QUuid downloadItem(const SFTPItem &item, const QString &localPath, const SFTPDownloadWording &wording = {});
+    // replaced only on success. `options` name a failure ssh said nothing about.
+    QUuid downloadItem(const SFTPItem &item, const QString &localPath, const SFTPDownloadOptions &options = {});
     // Streams local files into `folder`, with one PROD check for all: small files of one
     // folder go as one tar stream, the others one by one. The ids in the order of the paths
     // (a path given twice counts once).
@@ -136,7 +140,7 @@ private:
         int remaining = 0;
     };
 
-    QCoro::Task<> runDownload(QUuid id, SFTPItem item, QString localPath, SFTPDownloadWording wording);
+    QCoro::Task<> runDownload(QUuid id, SFTPItem item, QString localPath, SFTPDownloadOptions options);
     QCoro::Task<> runUpload(QUuid id, QString localPath, QString target);
     QCoro::Task<> runUploadBatch(QUuid job, QList<BatchFile> files, QString folder);
     QCoro::Task<> planUploads(QList<QUuid> ids, QStringList paths, QString folder);
@@ -156,7 +160,7 @@ private:
     // Streams a folder from the remote tar into a local tar and moves it to `destination`
     // whole; why not.
     QCoro::Task<std::optional<QString>> downloadFolder(QUuid id, SFTPItem item, QString destination,
-                                                       QString silentFailure);
+                                                       QString silentFailure, QString keyOnlyLabel);
     void pollTransfers();
     void finishTransfer(const QUuid &id, bool succeeded, const QString &error);
     void changeTransferCount(int delta);

@@ -785,6 +785,40 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, hang);
         QCOMPARE(finished[0][2].toString(), QStringLiteral("ssh download failed"));
     }
+
+    // A drag's downloads (file and folder) log in by keys only: the stored password is not
+    // looked up for them, and their askpass lines carry the drag's own label.
+    void dragDownloadsNeverUseTheStoredPassword()
+    {
+        const QString dir = f.folder("drag-keys");
+        QVERIFY(writeFile(dir + "/note.txt", "remote text"));
+        QVERIFY(QDir().mkpath(dir + "/box"));
+        QVERIFY(writeFile(dir + "/box/inside", "y"));
+        SFTPBrowser::Environment e = f.environment();
+        auto lookups = std::make_shared<int>(0);
+        e.resolvePassword = [lookups](Session) -> QCoro::Task<QString> {
+            ++*lookups;
+            co_return QStringLiteral("stored-secret");
+        };
+        auto browser = f.open(f.session(), e);
+        QCoro::waitFor(browser->navigate(dir));
+        const int before = *lookups;
+        QVERIFY(before > 0);
+        SFTPItem folder = itemFor(dir + "/box");
+        folder.isDirectory = true;
+        SFTPDragStaging drag(*browser, {itemFor(dir + "/note.txt"), folder});
+        drag.start();
+        QTRY_VERIFY_WITH_TIMEOUT(drag.isFinished(), hang);
+        QCOMPARE(drag.error(), std::nullopt);
+        QCOMPARE(drag.urls().size(), 2);
+        QCOMPARE(readFile(drag.urls()[0].toLocalFile()), QByteArray("remote text"));
+        QCOMPARE(readFile(drag.urls()[1].toLocalFile() + "/inside"), QByteArray("y"));
+        QCOMPARE(*lookups, before);
+        const QString keyOnly = u'[' + QStringLiteral("sftp-drag[") + f.session().host
+            + QStringLiteral("]] AskpassProvider.build \u2014 authMode=key-only(no-askpass)");
+        const QList<LogMessage> &logs = AppLogger::shared().logs();
+        QVERIFY(std::any_of(logs.cbegin(), logs.cend(), [&](const LogMessage &m) { return m.text.startsWith(keyOnly); }));
+    }
 };
 
 OBRE_TEST(SFTPBrowserSshdTest)
