@@ -149,7 +149,7 @@ private slots:
         const QString serverURL = server.params().serverURL.toString();
         QStringList sequence;
         for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
-            for (const QString tag : {u"[K8sConnect] "_s, u"[K8sReconnect] "_s, u"[K8sClient] fresh"_s,
+            for (const QString &tag : {u"[K8sConnect] "_s, u"[K8sReconnect] "_s, u"[K8sClient] fresh"_s,
                                       u"[K8sTransport] "_s, u"[K8sWatch] "_s})
                 if (entry.message.startsWith(tag))
                     sequence << entry.message;
