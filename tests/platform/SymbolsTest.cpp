@@ -79,6 +79,19 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
     }
 
+    // Names the views draw (the change timeline, Helm's resources and catalog, the automation
+    // catalog, the host overview, script files): each has an icon of the set, not the placeholder.
+    void namesTheViewsDrawAreBundled()
+    {
+        QStringList missing;
+        for (const char *name : {"circle.dashed", "square.stack", "circle.grid.3x3", "lock.doc", "gauge.with.needle",
+                                 "arrow.2.circlepath", "list.bullet.clipboard", "list.bullet.rectangle",
+                                 "text.book.closed.fill"})
+            if (!QFile::exists(Symbols::resourcePath(QString::fromLatin1(name))))
+                missing << QString::fromLatin1(name);
+        QCOMPARE(missing, QStringList());
+    }
+
     void filledVariantsUseThePlainIcon_data()
     {
         QTest::addColumn<QString>("filled");
