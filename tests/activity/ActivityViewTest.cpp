@@ -141,6 +141,15 @@ class ActivityViewTest : public QObject {
             20000);
     }
 
+    // The list's first event row (the day headers come before it).
+    static int firstEventRow(const EventListModel &model)
+    {
+        int row = 0;
+        while (row < model.rowCount() && !model.event(row))
+            ++row;
+        return row;
+    }
+
     static QMessageBox *openBox(const QString &name)
     {
         QMessageBox *found = nullptr;
@@ -621,9 +630,7 @@ private slots:
         QVERIFY(list && header);
         QVERIFY(list->verticalScrollBar()->isVisible());
         EventListModel &model = view.model();
-        int row = 0;
-        while (row < model.rowCount() && !model.event(row))
-            ++row;
+        const int row = firstEventRow(model);
         const QRect rowRect(list->viewport()->mapTo(&view, list->visualRect(model.index(row)).topLeft()),
                             QSize(list->viewport()->width(), list->visualRect(model.index(row)).height()));
         const QRect headerRect(header->mapTo(&view, QPoint()), header->size());
@@ -665,9 +672,7 @@ private slots:
         QVERIFY(settled(view.log(), 6));
         auto *list = view.findChild<QListView *>("eventList");
         EventListModel &model = view.model();
-        int row = 0;
-        while (row < model.rowCount() && !model.event(row))
-            ++row;
+        const int row = firstEventRow(model);
         const QRect rect = list->visualRect(model.index(row));
         QVERIFY(rect.isValid());
         // Between the date and its column separator: the card's own fill.
@@ -859,9 +864,7 @@ private slots:
         QVERIFY(settled(view.log(), 1));
         auto *list = view.findChild<QListView *>();
         EventListModel &model = view.model();
-        int row = 0;
-        while (row < model.rowCount() && !model.event(row))
-            ++row;
+        const int row = firstEventRow(model);
         model.toggleSelection(row);
         QStyleOptionViewItem option;
         option.rect = QRect(0, 0, list->viewport()->width(), 0);
