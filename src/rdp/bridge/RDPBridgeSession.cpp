@@ -211,7 +211,10 @@ BOOL onPostConnect(freerdp *instance)
     bool ok = instance->context->gdi != nullptr;
     if (!ok)
         ok = gdi_init(instance, PIXEL_FORMAT_BGRA32);
-    if (ok && !s->hooksInstalled) {
+    // Without a frame buffer there is no desktop to show: the connect fails with the engine's error.
+    if (!ok)
+        return FALSE;
+    if (!s->hooksInstalled) {
         s->savedEndPaint = instance->update->EndPaint;
         s->savedDesktopResize = instance->update->DesktopResize;
         instance->update->EndPaint = onEndPaint;
