@@ -1257,6 +1257,26 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(driver.localClipboard.size(), offered);
 
+        // An image copied here sends nothing but is a copy all the same: the remote side's
+        // text copied here after it, and the remote side's files, are offered again.
+        driver.onRemoteText(u"from the remote side"_s);
+        QCoreApplication::processEvents();
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        clipboard->setImage(picture);
+        QCOMPARE(driver.localClipboard.size(), offered);
+        clipboard->setText(u"from the remote side"_s);
+        QCOMPARE(driver.localClipboard.size(), offered + 1);
+        QCOMPARE(driver.localClipboard.last().first, u"from the remote side"_s);
+        driver.onRemoteFiles({u"/tmp/obre-rdp-dl1/report.pdf"_s});
+        QCoreApplication::processEvents();
+        clipboard->setImage(picture);
+        auto *again = new QMimeData;
+        again->setUrls({QUrl::fromLocalFile(u"/tmp/obre-rdp-dl1/report.pdf"_s)});
+        clipboard->setMimeData(again);
+        QCOMPARE(driver.localClipboard.size(), offered + 2);
+        QCOMPARE(driver.localClipboard.last().second, QStringList({u"/tmp/obre-rdp-dl1/report.pdf"_s}));
+
         desktop.reset();
         QVERIFY(!driver.sharing);
         QVERIFY(!driver.onRemoteText);

@@ -311,9 +311,6 @@ void LiveRDPSessionDriver::setViewFocused(bool focused)
 
 void LiveRDPSessionDriver::localClipboardChanged(const QString &text, const QStringList &files)
 {
-    // What the remote side just gave us is not offered back to it.
-    if (m_echo.isEcho(text, files))
-        return;
     m_localText = text;
     m_localFiles = files;
     m_offered = false;
@@ -406,7 +403,6 @@ void LiveRDPSessionDriver::bridgeText(void *user, const char *text)
     driver->post([driver, text = QString::fromUtf8(text)] {
         if (driver->m_invalidated || !driver->m_sharing)
             return;
-        driver->m_echo.remoteText(text);
         if (driver->onRemoteText)
             driver->onRemoteText(text);
     });

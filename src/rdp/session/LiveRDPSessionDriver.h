@@ -1,6 +1,5 @@
 #pragma once
 
-#include "rdp/session/RDPClipboardEcho.h"
 #include "rdp/session/RDPSessionDriver.h"
 
 #include <QObject>
@@ -86,7 +85,6 @@ private:
     QString m_localText;
     QStringList m_localFiles;
     bool m_offered = false;
-    RDPClipboardEcho m_echo;
 };
 
 } // namespace obre

@@ -53,21 +53,24 @@ void RDPClipboardExchange::localChanged()
         if (files == m_writtenFiles)
             return;
         m_writtenFiles.clear();
-        m_written.clear();
+        m_echo.isEcho(QString(), files);
         m_engine->driver().localClipboardChanged(QString(), files);
         return;
     }
     const QString text = data->hasText() ? data->text() : QString();
-    if (text.isEmpty() || (m_writtenFiles.isEmpty() && text == m_written))
+    if (m_echo.isEcho(text, {}))
         return;
     m_writtenFiles.clear();
-    m_written.clear();
+    // Nothing that can be shared (an image, an emptied clipboard): nothing is sent, but it is a
+    // local copy all the same, so what the remote side gave before is no longer its echo.
+    if (text.isEmpty())
+        return;
     m_engine->driver().localClipboardChanged(text, {});
 }
 
 void RDPClipboardExchange::putRemoteText(const QString &text)
 {
-    m_written = text;
+    m_echo.remoteText(text);
     m_writtenFiles.clear();
     QGuiApplication::clipboard()->setText(text);
 }
@@ -80,7 +83,7 @@ void RDPClipboardExchange::putRemoteFiles(const QStringList &files)
         urls.append(QUrl::fromLocalFile(file));
     data->setUrls(urls);
     m_writtenFiles = files;
-    m_written.clear();
+    m_echo.remoteText(QString());
     QGuiApplication::clipboard()->setMimeData(data);
 }
 

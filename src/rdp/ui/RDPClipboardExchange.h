@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rdp/session/RDPClipboardEcho.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -29,7 +31,7 @@ private:
     QPointer<RDPSession> m_engine;
     // What this exchange last put on the clipboard: the change it causes (which the window
     // system may report later) is not a local copy.
-    QString m_written;
+    RDPClipboardEcho m_echo;
     QStringList m_writtenFiles;
 };
 
