@@ -797,6 +797,25 @@ private slots:
         QCOMPARE(actions, QStringList{u"Reveal in Files"_qs});
     }
 
+    // One row at most is selected, and a click below the rows leaves none.
+    void clickBelowTheRowsSelectsNothing()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), true, 0});
+        QVERIFY(showListed(view, QSize(900, 800)));
+        auto *table = view.findChild<QTableView *>(u"localFilesTable"_qs);
+        QVERIFY(table);
+        QWidget *viewport = table->viewport();
+        const auto rowCentre = [&](int row) { return QPoint(40, table->rowViewportPosition(row) + 20); };
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(1));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, rowCentre(3));
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+        const QPoint below(20, viewport->height() - 5);
+        QCOMPARE(table->rowAt(below.y()), -1);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 0);
+    }
+
     void pictures_data()
     {
         QTest::addColumn<QString>("folder");
