@@ -192,6 +192,18 @@ private slots:
         QCOMPARE(fittedNameWidth(400, 310), 140.0);
     }
 
+    // No date counts as the distant past, older than any date a file can carry.
+    void undatedItemsLeadTheOldest()
+    {
+        LocalFileItem old = listed(u"old"_qs, false);
+        old.modified = QDateTime(QDate(1850, 6, 1), QTime(0, 0), Qt::UTC);
+        QList<LocalFileItem> items{old, listed(u"undated"_qs, false)};
+        sortItems(items, LocalSortKey::modified, true, {});
+        QCOMPARE(items.first().name(), u"undated"_qs);
+        sortItems(items, LocalSortKey::modified, false, {});
+        QCOMPARE(items.last().name(), u"undated"_qs);
+    }
+
     // The Size cell of a row: a folder shows what its measurement says (the dots in the fainter
     // grey while it runs), a file its own size; nothing known is a dash.
     void sizeCellFollowsTheMeasurement_data()
@@ -266,6 +278,14 @@ private slots:
         model.setItems(supplied);
         QCOMPARE(names(), (QStringList{u"c"_qs, u"b"_qs, u"a"_qs}));
         QCOMPARE(resets.count(), 0);
+        // The same entries with one read again (a file saved in place): the row shows the new
+        // reading where it stands.
+        QList<LocalFileItem> reread = supplied;
+        reread[0].size = 4096;
+        model.setItems(reread);
+        QCOMPARE(names(), (QStringList{u"c"_qs, u"b"_qs, u"a"_qs}));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(model.index(1, LocalFileTableModel::size).data().toString(), formatByteCount(4096));
         model.setItems({supplied[0], supplied[1]});
         QCOMPARE(names(), (QStringList{u"b"_qs, u"c"_qs}));
         model.setItems({listed(u"b"_qs, false), listed(u"c"_qs, false), listed(u"a"_qs, false)});
@@ -775,6 +795,25 @@ private slots:
             actions << a->text();
         menu->close();
         QCOMPARE(actions, QStringList{u"Reveal in Files"_qs});
+    }
+
+    // One row at most is selected, and a click below the rows leaves none.
+    void clickBelowTheRowsSelectsNothing()
+    {
+        Fixture f;
+        LocalFileBrowserView view(f.home, {&f.places, f.sizes.get(), true, 0});
+        QVERIFY(showListed(view, QSize(900, 800)));
+        auto *table = view.findChild<QTableView *>(u"localFilesTable"_qs);
+        QVERIFY(table);
+        QWidget *viewport = table->viewport();
+        const auto rowCentre = [&](int row) { return QPoint(40, table->rowViewportPosition(row) + 20); };
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, rowCentre(1));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, rowCentre(3));
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+        const QPoint below(20, viewport->height() - 5);
+        QCOMPARE(table->rowAt(below.y()), -1);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 0);
     }
 
     void pictures_data()

@@ -21,9 +21,9 @@ void sortItems(QList<LocalFileItem> &items, LocalSortKey key, bool ascending,
             return found->bytes;
         return ascending ? std::numeric_limits<qint64>::max() : -1;
     };
-    const auto dateOf = [](const LocalFileItem &item) {
-        return item.modified.value_or(QDateTime::fromSecsSinceEpoch(std::numeric_limits<qint32>::min(), Qt::UTC));
-    };
+    // No date counts as the distant past: 1 January of the year 1.
+    const QDateTime distantPast(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    const auto dateOf = [&distantPast](const LocalFileItem &item) { return item.modified.value_or(distantPast); };
     std::stable_sort(items.begin(), items.end(), [&](const LocalFileItem &a, const LocalFileItem &b) {
         if (a.isDirectory != b.isDirectory)
             return a.isDirectory;

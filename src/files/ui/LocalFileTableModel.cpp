@@ -28,14 +28,32 @@ bool sameEntries(const QList<LocalFileItem> &a, const QList<LocalFileItem> &b)
     return std::all_of(a.cbegin(), a.cend(), [&ids](const LocalFileItem &item) { return ids.contains(item.id); });
 }
 
+bool sameReading(const LocalFileItem &a, const LocalFileItem &b)
+{
+    return a.url == b.url && a.isDirectory == b.isDirectory && a.isSymlink == b.isSymlink && a.size == b.size
+        && a.permissions == b.permissions && a.modified == b.modified;
+}
+
 } // namespace
 
 void LocalFileTableModel::setItems(const QList<LocalFileItem> &items)
 {
     // The same entries (a filter that still lets every row through) keep the order the user
-    // sorted them in.
-    if (sameEntries(items, m_items))
+    // sorted them in. An entry read again in place (a file saved from the editor) keeps its id,
+    // so its row takes the new reading where it stands.
+    if (sameEntries(items, m_items)) {
+        QHash<QUuid, const LocalFileItem *> incoming;
+        for (const LocalFileItem &item : items)
+            incoming.insert(item.id, &item);
+        for (int row = 0; row < m_items.size(); ++row) {
+            const LocalFileItem &fresh = *incoming.value(m_items[row].id);
+            if (sameReading(fresh, m_items[row]))
+                continue;
+            m_items[row] = fresh;
+            emit dataChanged(index(row, 0), index(row, columnCount_ - 1));
+        }
         return;
+    }
     beginResetModel();
     m_items = items;
     endResetModel();
