@@ -983,6 +983,36 @@ private slots:
         state->invalidate(QStringLiteral("closed"), proxies);
     }
 
+    // The route's first line names the upstream as the warning wrote it, escapes and all; the
+    // path it carries over is the decoded one.
+    void theProxyRouteNamesTheUpstreamAsWritten()
+    {
+        OBRETLSProxyManager proxies(*m_trust);
+        proxies.ports.reserveAllForTest();
+        WebWorkspaceServices s = services();
+        s.tlsProxies = &proxies;
+        auto state = std::make_shared<WebTabState>();
+        auto view = open(state, std::nullopt, s);
+        // A certificate of that upstream trusted before: Trust & Continue goes the proxy route.
+        m_trust->trust(QStringLiteral("127.0.0.1"), 4443, QStringLiteral("AB:CD"));
+        TLSFailureInfo failure;
+        failure.id = QUuid::createUuid();
+        failure.host = QStringLiteral("127.0.0.1");
+        failure.port = 4443;
+        failure.urlString = QStringLiteral("https://127.0.0.1:4443/a%20b?q=%41");
+        failure.reasonText = QStringLiteral("Could not start TLS proxy");
+        state->setTLSFailure(failure);
+        QStringList resolved;
+        {
+            TaggedLineCapture capture(u"TLS-CRASH-DIAG-P02", resolved);
+            view->trustAndContinue();
+        }
+        QCOMPARE(resolved, QStringList{u"[TLS-CRASH-DIAG-P02] resolved path='/a b' "
+                                       "upstreamURL='https://127.0.0.1:4443/a%20b?q=%41'"_s});
+        for (int i = 0; i < LocalPortAllocator::portCount; ++i)
+            proxies.ports.release(LocalPortAllocator::firstPort + i);
+    }
+
     // A page that sets no background of its own is drawn on white, as browsers draw it, so
     // its default black text stays readable.
     void pageWithoutBackgroundIsWhite()

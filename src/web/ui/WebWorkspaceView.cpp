@@ -450,8 +450,9 @@ void WebWorkspaceView::activateProxyTransport(const TLSFailureInfo &failure)
     const std::optional<QUrl> page = m_state->pendingReloadURL ? m_state->pendingReloadURL : upstreamURL;
     // Only the path goes to the loopback address; query and fragment stay behind.
     const QString path = page ? page->path(QUrl::FullyDecoded) : u"/"_s;
+    // The upstream as the failure wrote it: QUrl's own text would undo its escapes.
     tellTLSStep(u"TLS-CRASH-DIAG-P02"_s, u"resolved path='%1' upstreamURL='%2'"_s.arg(
-                                            path, upstreamURL ? upstreamURL->toString() : u"<nil>"_s));
+                                            path, upstreamURL ? failure.urlString : u"<nil>"_s));
     OBRETLSProxyManager &proxies = *m_services.tlsProxies;
     const bool sameUpstream = m_state->proxiedUpstream && m_state->proxiedUpstream->first == failure.host
                               && m_state->proxiedUpstream->second == failure.port;
