@@ -616,24 +616,31 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("description");
+        QTest::addColumn<int>("level");
+        const int error = int(K8sDebugLog::Level::error);
         const QByteArray binary("\xff\xfe\x00\x01", 4);
         const QByteArray conflict(R"({"kind":"Status","reason":"Conflict","message":"the object\n has been modified"})");
         QTest::newRow("409 Status") << 409 << conflict << "HTTP 409 — /api/v1/secrets: " + QString::fromUtf8(conflict)
-                                    << "HTTP 409: /api/v1/secrets: " + QString::fromUtf8(conflict);
+                                    << "HTTP 409: /api/v1/secrets: " + QString::fromUtf8(conflict) << error;
         QTest::newRow("500 long, two lines") << 500 << QByteArray(3000, 'x') + "\nmore"
                                              << "HTTP 500 — /api/v1/secrets: " + QString(3000, 'x') + "\nmore"
-                                             << "HTTP 500: /api/v1/secrets: " + QString(3000, 'x') + "\nmore";
+                                             << "HTTP 500: /api/v1/secrets: " + QString(3000, 'x') + "\nmore" << error;
         QTest::newRow("403 text") << 403 << QByteArray("pods is forbidden")
                                   << "FORBIDDEN 403 — /api/v1/secrets: pods is forbidden"
-                                  << "Forbidden: /api/v1/secrets: pods is forbidden";
+                                  << "Forbidden: /api/v1/secrets: pods is forbidden" << error;
         QTest::newRow("403 binary") << 403 << binary << "FORBIDDEN 403 — /api/v1/secrets: "
-                                    << "Forbidden: /api/v1/secrets: ";
+                                    << "Forbidden: /api/v1/secrets: " << error;
         QTest::newRow("403 empty") << 403 << QByteArray() << "FORBIDDEN 403 — /api/v1/secrets: "
-                                   << "Forbidden: /api/v1/secrets: ";
+                                   << "Forbidden: /api/v1/secrets: " << error;
         QTest::newRow("500 binary") << 500 << binary << "HTTP 500 — /api/v1/secrets: no body"
-                                    << "HTTP 500: /api/v1/secrets: no body";
+                                    << "HTTP 500: /api/v1/secrets: no body" << error;
         QTest::newRow("302 empty") << 302 << QByteArray() << "HTTP 302 — /api/v1/secrets: "
-                                   << "HTTP 302: /api/v1/secrets: ";
+                                   << "HTTP 302: /api/v1/secrets: " << error;
+        // A missing object is a warning; a refused token names the path alone, whatever the body.
+        QTest::newRow("404") << 404 << QByteArray("404 page not found") << "NOT FOUND 404 — /api/v1/secrets"
+                             << "Not found: /api/v1/secrets" << int(K8sDebugLog::Level::warn);
+        QTest::newRow("401") << 401 << QByteArray("Unauthorized") << "AUTH FAILED 401 — /api/v1/secrets"
+                             << "Auth failed: HTTP 401 Unauthorized — /api/v1/secrets" << error;
     }
     void errorTextsCarryTheWholeBody()
     {
@@ -641,6 +648,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, line);
         QFETCH(QString, description);
+        QFETCH(int, level);
         KubernetesConnectionParams params;
         params.serverURL = QUrl("https://api.example.org:6443");
         const std::optional<KubernetesError> error =
@@ -648,7 +656,7 @@ private slots:
         QVERIFY(error);
         QCOMPARE(error->description(), description);
         QCOMPARE(K8sDebugLog::shared().entries().last().message, line);
-        QCOMPARE(K8sDebugLog::shared().entries().last().level, K8sDebugLog::Level::error);
+        QCOMPARE(int(K8sDebugLog::shared().entries().last().level), level);
     }
 
     void certificateData()
