@@ -209,6 +209,26 @@ private slots:
         QCOMPARE(sorts.size(), 3);
     }
 
+    // The title of the sorted column is drawn in #E8E8E8, every other one in #A0A0A0.
+    void sortedTitleIsTheBrightOne()
+    {
+        LogColumnWidths widths;
+        LogColumnHeaderRow header(widths);
+        header.resize(1400, header.height());
+        const auto brightest = [&](int from, int to) {
+            const QImage image = header.grab().toImage();
+            int most = 0;
+            for (int x = from; x < to; ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    most = std::max(most, image.pixelColor(x, y).red());
+            return most;
+        };
+        // DATE spans 14 ... 174, USER 1232 ... 1352 (from the right: 14 inset, 16 chevron space).
+        QCOMPARE(std::pair(brightest(14, 174), brightest(1232, 1352)), std::pair(0xE8, 0xA0));
+        header.setSort(ActivitySortColumn::user, true);
+        QCOMPARE(std::pair(brightest(14, 174), brightest(1232, 1352)), std::pair(0xA0, 0xE8));
+    }
+
     // Over a resize handle's grip the pointer shows the left-right resize cursor; over the fixed
     // divider before STATUS, a title or off the grip it is the plain arrow.
     void resizeCursorOverTheHandlesOnly()
