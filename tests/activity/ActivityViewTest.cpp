@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -206,6 +207,46 @@ private slots:
         drag(14 + 260 + 18, 400);
         QCOMPARE(all(), (std::array{480, 60, 240, 120}));
         QCOMPARE(sorts.size(), 3);
+    }
+
+    // The title of the sorted column is drawn in #E8E8E8, every other one in #A0A0A0.
+    void sortedTitleIsTheBrightOne()
+    {
+        LogColumnWidths widths;
+        LogColumnHeaderRow header(widths);
+        header.resize(1400, header.height());
+        const auto brightest = [&](int from, int to) {
+            const QImage image = header.grab().toImage();
+            int most = 0;
+            for (int x = from; x < to; ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    most = std::max(most, image.pixelColor(x, y).red());
+            return most;
+        };
+        // DATE spans 14 ... 174, USER 1232 ... 1352 (from the right: 14 inset, 16 chevron space).
+        QCOMPARE(std::pair(brightest(14, 174), brightest(1232, 1352)), std::pair(0xE8, 0xA0));
+        header.setSort(ActivitySortColumn::user, true);
+        QCOMPARE(std::pair(brightest(14, 174), brightest(1232, 1352)), std::pair(0xA0, 0xE8));
+    }
+
+    // Over a resize handle's grip the pointer shows the left-right resize cursor; over the fixed
+    // divider before STATUS, a title or off the grip it is the plain arrow.
+    void resizeCursorOverTheHandlesOnly()
+    {
+        LogColumnWidths widths;
+        LogColumnHeaderRow header(widths);
+        header.resize(1400, header.height());
+        const auto cursorAt = [&](int x, int y) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(x, y), header.mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&header, &move);
+            return header.cursor().shape();
+        };
+        QCOMPARE(cursorAt(192, 17), Qt::SplitHCursor); // after DATE
+        QCOMPARE(cursorAt(400, 17), Qt::ArrowCursor);  // the subject title
+        QCOMPARE(cursorAt(936, 17), Qt::SplitHCursor); // after STATUS
+        QCOMPARE(cursorAt(809, 17), Qt::ArrowCursor);  // the divider
+        QCOMPARE(cursorAt(192, 2), Qt::ArrowCursor);   // above the grip
     }
 
     // The sorted title draws its chevron inside its column: at the narrowest status column the

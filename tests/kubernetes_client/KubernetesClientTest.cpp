@@ -607,6 +607,53 @@ private slots:
         QVERIFY(K8sDebugLog::shared().entries().last().message.endsWith(u"  json\u2193\n"_s + preview));
     }
 
+    // What one read writes to the debug log, in order: the request line, the status line (an
+    // error for every status outside 2xx, 1xx and 3xx too), the start of an error body and the
+    // check's own line, a missing object's as a warning.
+    void readLogLines_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("lines"); // level, then a pattern of the whole message
+        const QString path = u"/api/v1/namespaces/nowhere/pods"_s;
+        const QString request = u"info → GET https://127\\.0\\.0\\.1:\\d+"_s + path;
+        const QString answer = u"← HTTP %1  \\d+B  "_s + path;
+        QTest::newRow("200, an empty list") << 0 << QStringList{request, u"info "_s + answer.arg(200)};
+        QTest::newRow("404") << 404
+                             << QStringList{request, u"error "_s + answer.arg(404), u"error    body: \\{.*"_s,
+                                            u"warn NOT FOUND 404 — "_s + path};
+        QTest::newRow("302") << 302
+                             << QStringList{request, u"error "_s + answer.arg(302), u"error    body: \\{.*"_s,
+                                            u"error HTTP 302 — "_s + path + u": \\{.*"_s};
+    }
+    void readLogLines()
+    {
+        QFETCH(int, status);
+        QFETCH(QStringList, lines);
+        K8sServerFixture fixture;
+        auto client = fixture.client();
+        if (status)
+            fixture.server.failResource.insert("pods", status);
+        K8sDebugLog::shared().clear();
+        const auto pods = run(client->request<int>(u"/api/v1/namespaces/nowhere/pods"_s, countItems, u"KubeList<Pod>"_s));
+        if (status == 302)
+            QCOMPARE(std::pair(pods.error().kind, pods.error().status), std::pair(KubernetesError::Kind::httpError, 302));
+        else if (status == 404)
+            QCOMPARE(pods.error().kind, KubernetesError::Kind::notFound);
+        else
+            QCOMPARE(pods.value(), 0);
+        static const QStringList levels{u"info"_s, u"warn"_s, u"error"_s};
+        QStringList logged;
+        for (const K8sDebugLog::Entry &entry : K8sDebugLog::shared().entries())
+            logged << levels.value(int(entry.level)) + u' ' + entry.message;
+        QCOMPARE(logged.size(), lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(lines[i]),
+                                        QRegularExpression::DotMatchesEverythingOption)
+                         .match(logged[i])
+                         .hasMatch(),
+                     qPrintable(logged[i]));
+    }
+
     // The error's text and the check's line carry the whole body, however long, a Status
     // object as it came; a body with no readable text: a refusal says nothing after the path,
     // any other status says "no body". An empty body is readable, and empty.
@@ -616,24 +663,31 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("description");
+        QTest::addColumn<int>("level");
+        const int error = int(K8sDebugLog::Level::error);
         const QByteArray binary("\xff\xfe\x00\x01", 4);
         const QByteArray conflict(R"({"kind":"Status","reason":"Conflict","message":"the object\n has been modified"})");
         QTest::newRow("409 Status") << 409 << conflict << "HTTP 409 — /api/v1/secrets: " + QString::fromUtf8(conflict)
-                                    << "HTTP 409: /api/v1/secrets: " + QString::fromUtf8(conflict);
+                                    << "HTTP 409: /api/v1/secrets: " + QString::fromUtf8(conflict) << error;
         QTest::newRow("500 long, two lines") << 500 << QByteArray(3000, 'x') + "\nmore"
                                              << "HTTP 500 — /api/v1/secrets: " + QString(3000, 'x') + "\nmore"
-                                             << "HTTP 500: /api/v1/secrets: " + QString(3000, 'x') + "\nmore";
+                                             << "HTTP 500: /api/v1/secrets: " + QString(3000, 'x') + "\nmore" << error;
         QTest::newRow("403 text") << 403 << QByteArray("pods is forbidden")
                                   << "FORBIDDEN 403 — /api/v1/secrets: pods is forbidden"
-                                  << "Forbidden: /api/v1/secrets: pods is forbidden";
+                                  << "Forbidden: /api/v1/secrets: pods is forbidden" << error;
         QTest::newRow("403 binary") << 403 << binary << "FORBIDDEN 403 — /api/v1/secrets: "
-                                    << "Forbidden: /api/v1/secrets: ";
+                                    << "Forbidden: /api/v1/secrets: " << error;
         QTest::newRow("403 empty") << 403 << QByteArray() << "FORBIDDEN 403 — /api/v1/secrets: "
-                                   << "Forbidden: /api/v1/secrets: ";
+                                   << "Forbidden: /api/v1/secrets: " << error;
         QTest::newRow("500 binary") << 500 << binary << "HTTP 500 — /api/v1/secrets: no body"
-                                    << "HTTP 500: /api/v1/secrets: no body";
+                                    << "HTTP 500: /api/v1/secrets: no body" << error;
         QTest::newRow("302 empty") << 302 << QByteArray() << "HTTP 302 — /api/v1/secrets: "
-                                   << "HTTP 302: /api/v1/secrets: ";
+                                   << "HTTP 302: /api/v1/secrets: " << error;
+        // A missing object is a warning; a refused token names the path alone, whatever the body.
+        QTest::newRow("404") << 404 << QByteArray("404 page not found") << "NOT FOUND 404 — /api/v1/secrets"
+                             << "Not found: /api/v1/secrets" << int(K8sDebugLog::Level::warn);
+        QTest::newRow("401") << 401 << QByteArray("Unauthorized") << "AUTH FAILED 401 — /api/v1/secrets"
+                             << "Auth failed: HTTP 401 Unauthorized — /api/v1/secrets" << error;
     }
     void errorTextsCarryTheWholeBody()
     {
@@ -641,6 +695,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, line);
         QFETCH(QString, description);
+        QFETCH(int, level);
         KubernetesConnectionParams params;
         params.serverURL = QUrl("https://api.example.org:6443");
         const std::optional<KubernetesError> error =
@@ -648,7 +703,7 @@ private slots:
         QVERIFY(error);
         QCOMPARE(error->description(), description);
         QCOMPARE(K8sDebugLog::shared().entries().last().message, line);
-        QCOMPARE(K8sDebugLog::shared().entries().last().level, K8sDebugLog::Level::error);
+        QCOMPARE(int(K8sDebugLog::shared().entries().last().level), level);
     }
 
     void certificateData()

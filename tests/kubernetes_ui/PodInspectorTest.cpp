@@ -326,6 +326,47 @@ private slots:
         QCOMPARE(sheet.result(), int(QDialog::Accepted));
     }
 
+    // The port chooser by what the pod declares: no port gives the message and a remote port
+    // field (Add Forward waits for a remote port), one port a fixed row (Add Forward at once).
+    // A pod without a namespace is forwarded in "default".
+    void forwardSheetChooserByDeclaredPorts()
+    {
+        WorkspaceFixture f;
+        kube::Pod bare = podWithContainers({container(u"app"_s)});
+        bare.metadata->namespaceName.reset();
+        PodForwardSheet none(bare, f.record.id, {&f.store, &f.forwards, [](K8sDrawerTab) {}});
+        QStringList texts;
+        for (const QLabel *label : none.findChildren<QLabel *>())
+            texts << label->text();
+        QVERIFY(texts.contains(u"This pod doesn't declare any container ports. Enter the remote port manually."_s));
+        QStringList shown;
+        for (const InspText *text : none.findChildren<InspText *>())
+            shown << text->text();
+        QVERIFY2(shown.contains(u"namespace: default"_s), qPrintable(shown.join(u'|')));
+        QVERIFY(none.remotePortField() && !none.portList() && !none.findChild<QLabel *>(u"onlyPort"_s));
+        QCOMPARE(none.remotePortField()->placeholderText(), u"Remote port"_s);
+        QCOMPARE(std::pair(none.localPortField()->text(), none.labelField()->text()), std::pair(u"8080"_s, u"api-7d9"_s));
+        QVERIFY(!none.addButton()->isEnabled());
+        none.remotePortField()->setText(u"0"_s);
+        QVERIFY(!none.addButton()->isEnabled());
+        none.remotePortField()->setText(u"5432"_s);
+        QVERIFY(none.addButton()->isEnabled());
+        none.labelField()->clear();
+        QTest::mouseClick(none.addButton(), Qt::LeftButton);
+        const QList<kube::KubernetesPortForward> forwards = f.forwards.forwards(f.record.id);
+        QCOMPARE(forwards.size(), 1);
+        QCOMPARE(std::tuple(forwards.first().namespaceName, forwards.first().remotePort, forwards.first().label),
+                 std::tuple(u"default"_s, 5432, u"api-7d9:5432"_s));
+
+        PodForwardSheet one(podWithContainers({container(u"app"_s, {port(9090, u"metrics"_s)})}), f.record.id,
+                            {&f.store, &f.forwards, [](K8sDrawerTab) {}});
+        const QLabel *only = one.findChild<QLabel *>(u"onlyPort"_s);
+        QVERIFY(only && !one.portList() && !one.remotePortField());
+        QCOMPARE(only->text(), u"9090 · metrics · TCP  (app)"_s);
+        QCOMPARE(std::pair(one.localPortField()->text(), one.labelField()->text()), std::pair(u"9090"_s, u"api-7d9:9090"_s));
+        QVERIFY(one.addButton()->isEnabled());
+    }
+
     // The label is saved exactly as typed, blanks included.
     void forwardLabelIsKeptAsTyped()
     {
