@@ -91,7 +91,7 @@ PodForwardSheet::PodForwardSheet(kube::Pod pod, QUuid clusterId, Services servic
         m_ports->setFont(inspFont(12));
         m_ports->setStyleSheet(QStringLiteral("QListWidget { color: #E8E8E8; background: rgba(52, 55, 63, 0.18);"
                                               " border: none; border-radius: 5px; }"
-                                              "QListWidget::item { padding: 4px 6px; }"
+                                              "QListWidget::item { padding: 4px 6px; background: transparent; }"
                                               "QListWidget::item:selected { background: #3B82F6; color: black; }"));
         for (const podfacts::PortChoice &choice : m_choices)
             m_ports->addItem(choice.label());
