@@ -53,7 +53,13 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, isError);
         QFETCH(bool, isWarn);
-        QCOMPARE(K8sLogLine::fromRaw(raw), (K8sLogLine{text, isError, isWarn}));
+        const K8sLogLine line = K8sLogLine::fromRaw(raw);
+        QCOMPARE(line.text, text);
+        QCOMPARE(line.isError, isError);
+        QCOMPARE(line.isWarn, isWarn);
+        // Every line is its own entry, also when the same text comes twice.
+        QVERIFY(!line.id.isNull());
+        QVERIFY(K8sLogLine::fromRaw(raw).id != line.id);
     }
 
     // A followed log keeps only the newest lines however long it runs.
