@@ -53,7 +53,13 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, isError);
         QFETCH(bool, isWarn);
-        QCOMPARE(K8sLogLine::fromRaw(raw), (K8sLogLine{text, isError, isWarn}));
+        const K8sLogLine line = K8sLogLine::fromRaw(raw);
+        QCOMPARE(line.text, text);
+        QCOMPARE(line.isError, isError);
+        QCOMPARE(line.isWarn, isWarn);
+        // Every line is its own entry, also when the same text comes twice.
+        QVERIFY(!line.id.isNull());
+        QVERIFY(K8sLogLine::fromRaw(raw).id != line.id);
     }
 
     // A followed log keeps only the newest lines however long it runs.
@@ -82,6 +88,26 @@ private slots:
         QVERIFY(!streamer.isStreaming() && !streamer.isLoading());
         QTRY_COMPARE_WITH_TIMEOUT(served.server.openLogFollows(), 0, hang);
         QCOMPARE(streamer.lines().size(), 5);
+    }
+
+    // The request asks for the last lines of the named container, else of the pod's first one.
+    void followsTheTailOfTheNamedContainer()
+    {
+        test::K8sServerFixture served;
+        const auto client = served.client();
+        const QString pod = u"web-7d4b9c6f5-2xkqp"_s;
+        served.server.appendLog(u"shop"_s, pod, u"sidecar"_s, u"sidecar ready"_s);
+        K8sLogStreamer streamer;
+        // The lines once as many as expected have come (the tail may arrive in pieces).
+        const auto follow = [&](const std::optional<QString> &container, int tail, qsizetype expected) {
+            streamer.start(*client, u"shop"_s, pod, container, tail);
+            QTest::qWaitFor([&] { return streamer.lines().size() >= expected; }, hang);
+            return streamer.lines();
+        };
+        QCOMPARE(follow(u"web"_s, 2, 2), (QStringList{u"GET /cart 200"_s, u"GET /checkout 502"_s}));
+        QCOMPARE(follow(u"sidecar"_s, 500, 1), QStringList{u"sidecar ready"_s});
+        QCOMPARE(follow(std::nullopt, 1, 1), QStringList{u"GET /checkout 502"_s});
+        QTRY_COMPARE_WITH_TIMEOUT(served.server.openLogFollows(), 1, hang); // each start ended the one before
     }
 
     // Lines that arrive in one piece are still taken one by one: each line is one change of the

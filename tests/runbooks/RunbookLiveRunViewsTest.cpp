@@ -1150,6 +1150,10 @@ private slots:
         bar.setPipeline(p.pipeline);
         QVERIFY(!bar.isProjectRunning()); // the live run is another project's
         QCOMPARE(background(), QColor(u"#191A1B"_s));
+        // The rule along the top is half a point: one pixel here, at about half its strength.
+        const QColor line(0x34, 0x37, 0x3F), dark(0x19, 0x1A, 0x1B);
+        const QColor top = bar.grab().toImage().pixelColor(450, 0);
+        QVERIFY2(top != line && top.red() > dark.red() && top.red() < line.red(), qPrintable(top.name()));
         QVERIFY(!commitItem());
         workspace.setGitCommitShort(QString());
         QVERIFY(commitItem());

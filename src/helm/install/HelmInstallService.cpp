@@ -137,30 +137,29 @@ QCoro::Task<> HelmInstallService::runInstall(HelmInstallRequest request, std::we
         co_return;
     }
     const QString chartRef = request.chart.repoId + QLatin1Char('/') + request.chart.name;
-    HelmAction action{u"helm.install"_s, u"Install"_s, request.releaseName, request.namespaceName,
+    HelmAction action{u"helm.install"_s,
+                      u"Install"_s,
+                      request.releaseName,
+                      request.namespaceName,
                       {{u"chart"_s, chartRef}, {u"version"_s, request.version}}};
-    if (!isValidRFC1123Name(request.releaseName))
-        {
+    if (!isValidRFC1123Name(request.releaseName)) {
         fail(HelmInstallError{K::invalidReleaseName, {}, 0}.description());
         co_return;
     }
-    if (!isValidRFC1123Name(request.namespaceName))
-        {
+    if (!isValidRFC1123Name(request.namespaceName)) {
         fail(HelmInstallError{K::invalidNamespace, {}, 0}.description());
         co_return;
     }
     const auto helm = helmPath();
-    if (!helm)
-        {
+    if (!helm) {
         fail(HelmInstallError{K::helmNotFound, {}, 0}.description());
         co_return;
     }
     const auto kubeconfig = m_environment.kubeconfigPath ? m_environment.kubeconfigPath(request.cluster.id)
-                            : QFileInfo::exists(KubeconfigSnapshot::filePath(request.cluster.id))
-                                ? std::optional<QString>(KubeconfigSnapshot::filePath(request.cluster.id))
-                                : std::nullopt;
-    if (!kubeconfig)
-        {
+        : QFileInfo::exists(KubeconfigSnapshot::filePath(request.cluster.id))
+        ? std::optional<QString>(KubeconfigSnapshot::filePath(request.cluster.id))
+        : std::nullopt;
+    if (!kubeconfig) {
         fail(HelmInstallError{K::kubeconfigMissing, {}, 0}.description());
         co_return;
     }
@@ -170,26 +169,25 @@ QCoro::Task<> HelmInstallService::runInstall(HelmInstallRequest request, std::we
                                                 {u"chart"_s, chartRef},
                                                 {u"version"_s, request.version},
                                                 {u"context"_s, request.cluster.contextName}});
-    if (!checked)
-        {
+    if (!checked) {
         fail(checked.error());
         co_return;
     }
 
-    const std::optional<HelmGateRefusal> refused = co_await m_environment.gate.pass(request.cluster, action, std::nullopt);
+    const std::optional<HelmGateRefusal> refused =
+        co_await m_environment.gate.pass(request.cluster, action, std::nullopt);
     if (!self) {
         finish();
         co_return;
     }
-    if (refused)
-        {
+    if (refused) {
         fail(u"PROD authentication was not approved."_s);
         co_return;
     }
 
     if (const auto repository = HelmRepository::find(m_environment.repositories, request.chart.repoId)) {
-        send(HelmInstallEvent::Kind::command, u"helm repo add %1 %2 --force-update"_s.arg(
-                                                  repository->id, repository->url.toString(QUrl::FullyEncoded)));
+        send(HelmInstallEvent::Kind::command,
+             u"helm repo add %1 %2 --force-update"_s.arg(repository->id, repository->url.toString(QUrl::FullyEncoded)));
         const HelmRun added = co_await addRepository(*helm, *repository);
         if (!self) {
             finish();
@@ -198,15 +196,12 @@ QCoro::Task<> HelmInstallService::runInstall(HelmInstallRequest request, std::we
         if (!added.combined().isEmpty())
             send(HelmInstallEvent::Kind::output, added.combined());
         if (added.status != 0) {
-            const QString why = added.combined().isEmpty()
-                                    ? u"helm repo add failed (exit %1)"_s.arg(added.status)
-                                    : added.combined();
+            const QString why =
+                added.combined().isEmpty() ? u"helm repo add failed (exit %1)"_s.arg(added.status) : added.combined();
             m_environment.gate.record(request.cluster, action, AuditResult::failure,
                                       u"Install of Helm release '%1' failed"_s.arg(request.releaseName), why);
-            {
-        fail(why);
-        co_return;
-    }
+            fail(why);
+            co_return;
         }
     }
     if (weak.expired()) { // the sheet went away: no install starts
@@ -229,24 +224,22 @@ QCoro::Task<> HelmInstallService::runInstall(HelmInstallRequest request, std::we
         const QString trimmed = request.customValues->trimmed();
         if (!trimmed.isEmpty()) {
             auto written = HelmValuesFile::write(trimmed);
-            if (!written)
-                {
-        fail(u"Failed to write custom values file: "_s + written.error());
-        co_return;
-    }
+            if (!written) {
+                fail(u"Failed to write custom values file: "_s + written.error());
+                co_return;
+            }
             values = std::move(*written);
         }
     }
-    QStringList arguments{u"install"_s,      request.releaseName,  chartRef,
-                          u"--version"_s,    request.version,      u"--namespace"_s,
+    QStringList arguments{u"install"_s,          request.releaseName,     chartRef,
+                          u"--version"_s,        request.version,         u"--namespace"_s,
                           request.namespaceName, u"--create-namespace"_s, u"--kubeconfig"_s,
-                          *kubeconfig,       u"--kube-context"_s,  request.cluster.contextName};
+                          *kubeconfig,           u"--kube-context"_s,     request.cluster.contextName};
     if (values)
         arguments << u"--values"_s << values->path();
     send(HelmInstallEvent::Kind::command,
-         u"helm install %1 %2 --version %3 --namespace %4 --create-namespace"_s.arg(request.releaseName, chartRef,
-                                                                                  request.version,
-                                                                                  request.namespaceName)
+         u"helm install %1 %2 --version %3 --namespace %4 --create-namespace"_s.arg(
+             request.releaseName, chartRef, request.version, request.namespaceName)
              + (values ? u" --values values.yaml"_s : QString()));
     // A cancel while helm runs ends its process group.
     QCoro::Task<HelmRun> running = HelmCommand::run(*helm, arguments, installTimeout, [weak](ProcessRunner &runner) {
@@ -271,18 +264,16 @@ QCoro::Task<> HelmInstallService::runInstall(HelmInstallRequest request, std::we
     if (!result.combined().isEmpty())
         send(HelmInstallEvent::Kind::output, result.combined());
     if (result.status != 0) {
-        const QString why = result.combined().isEmpty() ? u"helm install failed (exit %1)"_s.arg(result.status)
-                                                        : result.combined();
+        const QString why =
+            result.combined().isEmpty() ? u"helm install failed (exit %1)"_s.arg(result.status) : result.combined();
         m_environment.gate.record(request.cluster, action, AuditResult::failure,
                                   u"Install of Helm release '%1' failed"_s.arg(request.releaseName), why);
-        {
         fail(why);
         co_return;
     }
-    }
-    m_environment.gate.record(request.cluster, action, AuditResult::success,
-                              u"Installed Helm release '%1' (%2 %3)"_s.arg(request.releaseName, chartRef,
-                                                                           request.version));
+    m_environment.gate.record(
+        request.cluster, action, AuditResult::success,
+        u"Installed Helm release '%1' (%2 %3)"_s.arg(request.releaseName, chartRef, request.version));
     send(HelmInstallEvent::Kind::success, {});
     finish();
 }

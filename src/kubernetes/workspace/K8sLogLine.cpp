@@ -12,6 +12,7 @@ K8sLogLine K8sLogLine::fromRaw(const QString &raw)
                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression warn(QStringLiteral("warn|warning"), QRegularExpression::CaseInsensitiveOption);
     K8sLogLine line;
+    line.id = QUuid::createUuid();
     line.isError = raw.contains(error);
     line.isWarn = !line.isError && raw.contains(warn);
     line.text = raw;

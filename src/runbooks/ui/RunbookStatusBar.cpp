@@ -1,6 +1,7 @@
 #include "runbooks/ui/RunbookStatusBar.h"
 
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/HairlineRule.h"
 #include "platform/ui/ProgressArc.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/ui/RunViewParts.h"
@@ -118,9 +119,8 @@ void RunbookStatusBar::redraw()
     // The hairline along the top.
     auto *line = findChild<QWidget *>(QStringLiteral("topHairline"), Qt::FindDirectChildrenOnly);
     if (!line) {
-        line = new QWidget(this);
+        line = new HairlineRule(P::line, this);
         line->setObjectName(QStringLiteral("topHairline"));
-        fillBackground(line, P::line);
     }
     line->setGeometry(0, 0, 10000, 1);
     line->raise();
