@@ -814,6 +814,42 @@ private slots:
         test::saveShot(*locked.view, QStringLiteral("rdp-card-vault-error"));
         locked.connectWith(QStringLiteral("typed"));
         QCOMPARE(locked.driver().lastPassword, QStringLiteral("typed"));
+
+        // The Vault password went with the connection: the next attempt fetches it again.
+        rig.event(RDPSessionEvent::of(K::connected));
+        QCOMPARE(rig.surface().password(), QString());
+        rig.event(RDPSessionEvent::of(K::disconnected));
+        QPushButton *reconnect = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reconnect = rig.find<QPushButton>(QStringLiteral("RDPReconnectButton"))), deadlineMs);
+        reconnect->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.view->attempt(), 1, deadlineMs);
+        QCOMPARE(rig.surface().card(), Card::vaultFetch);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.driver().connects, 1, deadlineMs);
+        QCOMPARE(rig.driver().lastPassword, QStringLiteral("from-vault"));
+    }
+
+    // Connect asks only for a host: with no password it is drawn muted and still connects,
+    // with an empty password; without a host it is off.
+    void connectNeedsOnlyAHost()
+    {
+        TabRig rig;
+        rig.open();
+        auto *button = rig.find<QPushButton>(QStringLiteral("RDPConnectButton"));
+        QVERIFY(button && button->isEnabled());
+        QCOMPARE(button->findChild<MotionValue *>(QStringLiteral("RDPReadyLook"))->number(), 0.0);
+        button->click();
+        QCOMPARE(rig.driver().connects, 1);
+        QCOMPARE(rig.driver().lastPassword, QString());
+
+        TabRig hostless;
+        hostless.session.host.clear();
+        hostless.open();
+        auto *off = hostless.find<QPushButton>(QStringLiteral("RDPConnectButton"));
+        QVERIFY(off);
+        QVERIFY(!off->isEnabled());
+        hostless.find<QLineEdit>(QStringLiteral("RDPPasswordField"))->setText(QStringLiteral("pw"));
+        QVERIFY(!off->isEnabled());
+        QCOMPARE(off->findChild<MotionValue *>(QStringLiteral("RDPReadyLook"))->number(), 0.0);
     }
 
     void desktopInputReachesTheDriverOnlyWhileConnected()
