@@ -717,6 +717,34 @@ private slots:
         }
     }
 
+    // A pinned card stays 240 wide: a long cluster name wraps inside it, all of it shown, rather
+    // than being cut at the card's edge.
+    void pinnedCardWrapsALongTarget()
+    {
+        AutomationFixture f;
+        const QString name = QStringLiteral("arn:aws:eks:eu-west-1:123456789012:cluster/payments-production-blue");
+        f.record.nickname = name;
+        f.kubernetes.setClusters({f.record});
+        f.makeStore();
+        AutomationLandingView landing(*f.store);
+        landing.resize(1000, 650);
+        landing.show();
+        auto *pinned = landing.findChild<QPushButton *>("pinnedCard");
+        QVERIFY(pinned);
+        QCoreApplication::processEvents();
+        QLabel *target = nullptr;
+        for (QLabel *label : pinned->findChildren<QLabel *>())
+            if (label->text() == name)
+                target = label;
+        QVERIFY(target);
+        QCOMPARE(pinned->width(), 240);
+        QVERIFY(target->mapTo(pinned, QPoint(target->width(), 0)).x() <= 240 - 12);
+        QVERIFY2(target->minimumSizeHint().width() <= target->width(),
+                 qPrintable(QString::number(target->minimumSizeHint().width())));
+        QVERIFY(target->height() >= target->heightForWidth(target->width()));
+        saveShot(landing, "automation-landing-long-target");
+    }
+
     // With no operation at all the all-clear card holds its badge and its one line, nothing about
     // a sweep.
     void allClearOfAnEmptyCatalog()
