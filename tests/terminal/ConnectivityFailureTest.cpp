@@ -169,6 +169,18 @@ private slots:
                  "Connection failed, exit 255. Stderr: " + QString(200, 'x'));
         for (const C cause : {C::vpnOrNetworkUnavailable, C::permissionDenied, C::unknown})
             QCOMPARE(connectivityFailureCauseFromRaw(toRaw(cause)), cause);
+        // The titles callers hand on and read back.
+        QStringList titles;
+        for (const C cause : {C::vpnOrNetworkUnavailable, C::timeout, C::dnsFailure, C::connectionRefused,
+                              C::hostUnreachable, C::noRouteToHost, C::networkUnreachable, C::authFailure,
+                              C::keyAuthFailure, C::permissionDenied, C::unknownHost, C::processLaunchFailed,
+                              C::unknown})
+            titles << toRaw(cause);
+        QCOMPARE(titles, (QStringList{"VPN / Network Unavailable", "Connection Timed Out", "DNS Resolution Failed",
+                                      "Connection Refused", "Host Unreachable", "No Route to Host",
+                                      "Network Unreachable", "Authentication Failed", "SSH Key Not Accepted",
+                                      "Permission Denied", "Unknown Host", "Process Launch Failed",
+                                      "Unknown Error"}));
         QCOMPARE(connectivityFailureCauseFromRaw("connection refused"), std::nullopt);
         QVERIFY(isNetworkLevel(C::vpnOrNetworkUnavailable) && !isNetworkLevel(C::timeout));
     }
