@@ -815,6 +815,16 @@ private slots:
         locked.connectWith(QStringLiteral("typed"));
         QCOMPARE(locked.driver().lastPassword, QStringLiteral("typed"));
 
+        // A reference naming its mount is shown as written, up to its field.
+        TabRig mounted;
+        mounted.vault = rig.vault;
+        mounted.session.secretRef = QStringLiteral(" vault://secret/rdp/web01#password");
+        mounted.open();
+        QCOMPARE(mounted.surface().card(), Card::vaultFetch);
+        QCOMPARE(mounted.find<QLabel>(QStringLiteral("RDPVaultFetchPath"))->text(), QStringLiteral("vault://secret/rdp/web01"));
+        QTRY_COMPARE_WITH_TIMEOUT(mounted.driver().connects, 1, deadlineMs);
+        QCOMPARE(mounted.driver().lastPassword, QStringLiteral("from-vault"));
+
         // The Vault password went with the connection: the next attempt fetches it again.
         rig.event(RDPSessionEvent::of(K::connected));
         QCOMPARE(rig.surface().password(), QString());
