@@ -13,12 +13,18 @@ QString trimmedOf(const QString &text, QStringView characters)
     return text.mid(begin, end - begin);
 }
 
+QString SecretReference::writtenPath(const QString &text)
+{
+    const QString trimmed = trimmedOf(text, u" \t");
+    return trimmed.left(trimmed.indexOf(QLatin1Char('#')));
+}
+
 SecretReference SecretReference::parse(const QString &text)
 {
     const QString trimmed = trimmedOf(text, u" \t");
     SecretReference reference;
     const qsizetype hash = trimmed.indexOf(QLatin1Char('#'));
-    reference.path = hash < 0 ? trimmed : trimmed.left(hash);
+    reference.path = writtenPath(trimmed);
     reference.field = hash < 0 ? QString() : trimmed.mid(hash + 1);
     if (reference.field.isEmpty())
         reference.field = QStringLiteral("password");

@@ -16,6 +16,9 @@ struct SecretReference {
     // Blanks and tabs around the text are dropped. The path ends at the first "#"; a second
     // "#" belongs to the field. Never fails: an unusable path is reported by the lookup.
     static SecretReference parse(const QString &text);
+    // The reference as written up to its field, blanks and tabs dropped: "vault://mount/path"
+    // or "path", what a view names while the secret is fetched.
+    static QString writtenPath(const QString &text);
 
     QString mountOr(const QString &configured) const { return mount.isEmpty() ? configured : mount; }
 

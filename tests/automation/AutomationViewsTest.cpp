@@ -682,6 +682,69 @@ private slots:
         QCOMPARE(again.findChild<AutomationOperationInspectorView *>()->tab(), Tab::overview);
     }
 
+    // The recommendation card reads the newest run: its reason, when it started, the runs over
+    // all runs and its own duration after "median " (left out with its dot while it has not
+    // finished), and the pill naming the verb; the pinned card's line has no " runs".
+    void recommendationCardReadsTheNewestRun()
+    {
+        using R = OperationRun::Result;
+        for (const bool finished : {true, false}) {
+            AutomationFixture f;
+            const Operation op = f.inspection();
+            seedRuns(f, {pastRun(op, R::partial, 120, finished ? std::optional(12) : std::nullopt, 1, 2),
+                         pastRun(op, R::partial, 60 * 24, 12, 0, 2), pastRun(op, R::succeeded, 60 * 48, 11)});
+            AutomationLandingView landing(*f.store);
+            landing.resize(1000, 650);
+            landing.show();
+            QPushButton *card = nullptr;
+            QTRY_VERIFY((card = landing.findChild<QPushButton *>("recommendationCard")) != nullptr);
+            QStringList expected{"1 critical finding from last run", op.title, op.target.label(), "Last run 2h ago",
+                                 "\u00b7", "1/3 \u2713 over 3 runs"};
+            if (finished)
+                expected << "\u00b7" << "median 12s";
+            QCOMPARE(labelTexts(*card), expected);
+            QPushButton *pill = card->findChild<QPushButton *>();
+            QVERIFY(pill);
+            QCOMPARE(pill->text(), "Run Inspect \u25b8");
+            auto *pinned = landing.findChild<QPushButton *>("pinnedCard");
+            QVERIFY(pinned);
+            QVERIFY2(labelTexts(*pinned).contains("1/3 \u2713 over 3 \u00b7 last 2h ago"),
+                     qPrintable(labelTexts(*pinned).join('|')));
+            if (finished) {
+                QCoreApplication::processEvents();
+                saveShot(landing, "automation-landing-recommendation");
+            }
+        }
+    }
+
+    // A pinned card stays 240 wide: a long cluster name wraps inside it, all of it shown, rather
+    // than being cut at the card's edge.
+    void pinnedCardWrapsALongTarget()
+    {
+        AutomationFixture f;
+        const QString name = QStringLiteral("arn:aws:eks:eu-west-1:123456789012:cluster/payments-production-blue");
+        f.record.nickname = name;
+        f.kubernetes.setClusters({f.record});
+        f.makeStore();
+        AutomationLandingView landing(*f.store);
+        landing.resize(1000, 650);
+        landing.show();
+        auto *pinned = landing.findChild<QPushButton *>("pinnedCard");
+        QVERIFY(pinned);
+        QCoreApplication::processEvents();
+        QLabel *target = nullptr;
+        for (QLabel *label : pinned->findChildren<QLabel *>())
+            if (label->text() == name)
+                target = label;
+        QVERIFY(target);
+        QCOMPARE(pinned->width(), 240);
+        QVERIFY(target->mapTo(pinned, QPoint(target->width(), 0)).x() <= 240 - 12);
+        QVERIFY2(target->minimumSizeHint().width() <= target->width(),
+                 qPrintable(QString::number(target->minimumSizeHint().width())));
+        QVERIFY(target->height() >= target->heightForWidth(target->width()));
+        saveShot(landing, "automation-landing-long-target");
+    }
+
     // With no operation at all the all-clear card holds its badge and its one line, nothing about
     // a sweep.
     void allClearOfAnEmptyCatalog()

@@ -814,6 +814,52 @@ private slots:
         test::saveShot(*locked.view, QStringLiteral("rdp-card-vault-error"));
         locked.connectWith(QStringLiteral("typed"));
         QCOMPARE(locked.driver().lastPassword, QStringLiteral("typed"));
+
+        // A reference naming its mount is shown as written, up to its field.
+        TabRig mounted;
+        mounted.vault = rig.vault;
+        mounted.session.secretRef = QStringLiteral(" vault://secret/rdp/web01#password");
+        mounted.open();
+        QCOMPARE(mounted.surface().card(), Card::vaultFetch);
+        QCOMPARE(mounted.find<QLabel>(QStringLiteral("RDPVaultFetchPath"))->text(), QStringLiteral("vault://secret/rdp/web01"));
+        QTRY_COMPARE_WITH_TIMEOUT(mounted.driver().connects, 1, deadlineMs);
+        QCOMPARE(mounted.driver().lastPassword, QStringLiteral("from-vault"));
+
+        // The Vault password went with the connection: the next attempt fetches it again.
+        rig.event(RDPSessionEvent::of(K::connected));
+        QCOMPARE(rig.surface().password(), QString());
+        rig.event(RDPSessionEvent::of(K::disconnected));
+        QPushButton *reconnect = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((reconnect = rig.find<QPushButton>(QStringLiteral("RDPReconnectButton"))), deadlineMs);
+        reconnect->click();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.view->attempt(), 1, deadlineMs);
+        QCOMPARE(rig.surface().card(), Card::vaultFetch);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.driver().connects, 1, deadlineMs);
+        QCOMPARE(rig.driver().lastPassword, QStringLiteral("from-vault"));
+    }
+
+    // Connect asks only for a host: with no password it is drawn muted and still connects,
+    // with an empty password; without a host it is off.
+    void connectNeedsOnlyAHost()
+    {
+        TabRig rig;
+        rig.open();
+        auto *button = rig.find<QPushButton>(QStringLiteral("RDPConnectButton"));
+        QVERIFY(button && button->isEnabled());
+        QCOMPARE(button->findChild<MotionValue *>(QStringLiteral("RDPReadyLook"))->number(), 0.0);
+        button->click();
+        QCOMPARE(rig.driver().connects, 1);
+        QCOMPARE(rig.driver().lastPassword, QString());
+
+        TabRig hostless;
+        hostless.session.host.clear();
+        hostless.open();
+        auto *off = hostless.find<QPushButton>(QStringLiteral("RDPConnectButton"));
+        QVERIFY(off);
+        QVERIFY(!off->isEnabled());
+        hostless.find<QLineEdit>(QStringLiteral("RDPPasswordField"))->setText(QStringLiteral("pw"));
+        QVERIFY(!off->isEnabled());
+        QCOMPARE(off->findChild<MotionValue *>(QStringLiteral("RDPReadyLook"))->number(), 0.0);
     }
 
     void desktopInputReachesTheDriverOnlyWhileConnected()

@@ -169,8 +169,70 @@ private slots:
                  "Connection failed, exit 255. Stderr: " + QString(200, 'x'));
         for (const C cause : {C::vpnOrNetworkUnavailable, C::permissionDenied, C::unknown})
             QCOMPARE(connectivityFailureCauseFromRaw(toRaw(cause)), cause);
+        // The titles callers hand on and read back.
+        QStringList titles;
+        for (const C cause : {C::vpnOrNetworkUnavailable, C::timeout, C::dnsFailure, C::connectionRefused,
+                              C::hostUnreachable, C::noRouteToHost, C::networkUnreachable, C::authFailure,
+                              C::keyAuthFailure, C::permissionDenied, C::unknownHost, C::processLaunchFailed,
+                              C::unknown})
+            titles << toRaw(cause);
+        QCOMPARE(titles, (QStringList{"VPN / Network Unavailable", "Connection Timed Out", "DNS Resolution Failed",
+                                      "Connection Refused", "Host Unreachable", "No Route to Host",
+                                      "Network Unreachable", "Authentication Failed", "SSH Key Not Accepted",
+                                      "Permission Denied", "Unknown Host", "Process Launch Failed",
+                                      "Unknown Error"}));
         QCOMPARE(connectivityFailureCauseFromRaw("connection refused"), std::nullopt);
         QVERIFY(isNetworkLevel(C::vpnOrNetworkUnavailable) && !isNetworkLevel(C::timeout));
+    }
+
+    // Each rule's own pair of texts, with the target's suffix where the rule puts it (the launch
+    // failure's message has none).
+    void everyRuleWritesItsMessageAndDetail_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint32>("status");
+        QTest::addColumn<int>("cause");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("detail");
+        const auto row = [](const char *name, const QString &text, qint32 status, C cause, const QString &message,
+                            const QString &detail) {
+            QTest::newRow(name) << text << status << int(cause) << message << detail;
+        };
+        row("no route", "connect to host db1 port 22: No route to host", 255, C::noRouteToHost,
+            "No route to host (db1) \u2014 likely requires VPN connectivity.",
+            "Connection failed: no route to host (db1). Host may be on a private network; check VPN.");
+        row("network", "connect: Network unreachable", 255, C::networkUnreachable,
+            "Network unreachable (db1) \u2014 likely requires VPN connectivity.",
+            "Connection failed: network unreachable (db1). Check VPN or network configuration.");
+        row("host", "connect to host db1: Host is unreachable", 255, C::hostUnreachable,
+            "Host unreachable (db1) \u2014 check VPN or network connectivity.",
+            "Connection failed: host unreachable (db1). Probable cause: VPN not connected or host offline.");
+        row("dns", "ssh: Could not resolve hostname db1: Name or service not known", 255, C::dnsFailure,
+            "DNS resolution failed (db1). Check hostname or VPN DNS.",
+            "Connection failed: DNS lookup failed (db1). Possible causes: wrong hostname, VPN not active, or DNS "
+            "unavailable.");
+        row("timeout", "", 124, C::timeout, "Connection timed out (db1).",
+            "Connection timed out (db1). Host may be unreachable, firewalled, or VPN required.");
+        row("refused", "connect to host db1 port 22: Connection refused", 255, C::connectionRefused,
+            "Connection refused (db1). Check that SSH is running on the correct port.",
+            "Connection refused (db1). SSH daemon may not be running or the port is blocked by firewall.");
+        row("password", "Authentication failed.", 255, C::authFailure,
+            "Authentication failed (db1). Check username and password.", "Authentication failed (db1). Verify credentials.");
+        row("unknown host", "Unknown host db1", 255, C::unknownHost, "Unknown host (db1). Verify the hostname.",
+            "Connection failed: unknown host (db1). Check hostname spelling and DNS.");
+        row("launch", "could not start", -1, C::processLaunchFailed, "Could not launch SSH process.",
+            "Process launch failed (db1). Verify /usr/bin/ssh is available.");
+        row("anything else", "  Host key verification failed.\n", 255, C::unknown, "Connection failed (db1) (exit 255).",
+            "Connection failed (db1), exit 255. Stderr: Host key verification failed.");
+    }
+    void everyRuleWritesItsMessageAndDetail()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint32, status);
+        const auto c = classifyConnectivityFailure(text, status, "db1", false);
+        QTEST(int(c.cause), "cause");
+        QTEST(c.message, "message");
+        QTEST(c.detail, "detail");
     }
 
     // The key-only switch is read from the defaults at each call, not once.

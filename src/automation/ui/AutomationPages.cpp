@@ -463,7 +463,7 @@ void AutomationLandingView::build(QVBoxLayout *column)
             head->addWidget(symbol(op.iconName, domainColour(op.domain), 11));
             head->addWidget(text(op.title, primary, 12, 600), 1);
             rows->addLayout(head);
-            rows->addWidget(text(op.target.label(), secondary, 11));
+            rows->addWidget(text(op.target.label(), secondary, 11, 400, true));
             const OperationSummary summary = store().summary(op.id);
             rows->addWidget(text(summary.lastRun ? summary.successLabel() + u" over "_s
                                                         + QString::number(summary.totalRuns) + u" \u00b7 last "_s

@@ -476,7 +476,7 @@ QWidget *RDPSessionSurface::vaultFetchView()
     title->setAlignment(Qt::AlignHCenter);
     QLabel *path = nullptr;
     if (m_session.secretRef) {
-        path = sheetParts::text(SecretReference::parse(*m_session.secretRef).path, 11, u"#6E6E6E"_s);
+        path = sheetParts::text(SecretReference::writtenPath(*m_session.secretRef), 11, u"#6E6E6E"_s);
         path->setObjectName(u"RDPVaultFetchPath"_s);
         path->setFont(designFont(10.5));
         path->setAlignment(Qt::AlignHCenter);
