@@ -101,7 +101,7 @@ private slots:
         // The lines once as many as expected have come (the tail may arrive in pieces).
         const auto follow = [&](const std::optional<QString> &container, int tail, qsizetype expected) {
             streamer.start(*client, u"shop"_s, pod, container, tail);
-            QTest::qWaitFor([&] { return streamer.lines().size() >= expected; }, hang);
+            (void)QTest::qWaitFor([&] { return streamer.lines().size() >= expected; }, hang);
             return streamer.lines();
         };
         QCOMPARE(follow(u"web"_s, 2, 2), (QStringList{u"GET /cart 200"_s, u"GET /checkout 502"_s}));
