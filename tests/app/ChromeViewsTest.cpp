@@ -375,6 +375,9 @@ private slots:
         QCOMPARE(strip(), "ChromeTabStrip");
         // The session strip has the whole width up to the panel toggles.
         QTRY_COMPARE(bar->tabStrip()->geometry().right() + 1, bar->bottomToggle()->geometry().left());
+        view->resize(1000, 650);
+        QTRY_COMPARE(bar->tabStrip()->geometry().right() + 1, bar->bottomToggle()->geometry().left());
+        apptest::shoot(*view, "title-bar-1000x650");
         QVERIFY(bar->rightToggle()->isVisible());
         QCOMPARE(bar->rightToggle()->toolTip(), "Toggle host dashboard");
 
