@@ -762,6 +762,7 @@ private slots:
         QCOMPARE(count->text(), QString("2000"));
         QVERIFY(list->isVisible() && !notice->isVisible());
         QCOMPARE(list->height(), 420);
+        test::saveShot(window, QStringLiteral("toolbar-dropdown-long-list"));
         const auto built = [dropdown] { return dropdown->findChildren<SuggestionRow *>(); };
         QVERIFY2(built().size() < 40, qPrintable(QString::number(built().size())));
 
