@@ -373,6 +373,11 @@ private slots:
         auto *bar = view->findChild<AppTitleBar *>();
         const auto strip = [&] { return bar->tabStrip() ? bar->tabStrip()->objectName() : QString(); };
         QCOMPARE(strip(), "ChromeTabStrip");
+        // The session strip has the whole width up to the panel toggles.
+        QTRY_COMPARE(bar->tabStrip()->geometry().right() + 1, bar->bottomToggle()->geometry().left());
+        view->resize(1000, 650);
+        QTRY_COMPARE(bar->tabStrip()->geometry().right() + 1, bar->bottomToggle()->geometry().left());
+        apptest::shoot(*view, "title-bar-1000x650");
         QVERIFY(bar->rightToggle()->isVisible());
         QCOMPARE(bar->rightToggle()->toolTip(), "Toggle host dashboard");
 

@@ -762,6 +762,7 @@ private slots:
         QCOMPARE(count->text(), QString("2000"));
         QVERIFY(list->isVisible() && !notice->isVisible());
         QCOMPARE(list->height(), 420);
+        test::saveShot(window, QStringLiteral("toolbar-dropdown-long-list"));
         const auto built = [dropdown] { return dropdown->findChildren<SuggestionRow *>(); };
         QVERIFY2(built().size() < 40, qPrintable(QString::number(built().size())));
 
@@ -788,6 +789,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!bar->model().isFetching() && notice->isVisible(), toolbarDeadlineMs);
         QCOMPARE(notice->text(), QString("No matching directories"));
         QVERIFY(!count->isVisible() && !list->isVisible());
+        // The rule under the header is half a point: one pixel of white at half its 7 % over
+        // the panel's ground (red 0.1), where a full point would be twice as bright.
+        {
+            const QImage shot = dropdown->grab().toImage();
+            QCOMPARE(shot.devicePixelRatio(), 1.0);
+            const int rule = qRed(shot.pixel(dropdown->width() / 2, 30));
+            const int ground = qRed(shot.pixel(dropdown->width() / 2, 31 + 2));
+            QVERIFY2(qAbs(ground - 26) <= 1, qPrintable(QString::number(ground)));
+            QVERIFY2(qAbs(rule - qRound(25.5 + 229.5 * 0.035)) <= 2, qPrintable(QString::number(rule)));
+        }
 
         // Rows that match, then a character that may not be sent.
         bar->model().setEditText("/srv/app19");

@@ -766,6 +766,23 @@ private slots:
         QVERIFY(state.tabs().splitState()->dividerFraction > 0.5);
         QVERIFY(same());
 
+        // A drag that the overlay leaves the screen in the middle of is dropped, unapplied: shown
+        // again, the overlay starts without one and covers none of the panes.
+        const SplitPaneState dragged = *state.tabs().splitState();
+        QTest::mousePress(divider, Qt::LeftButton, {}, middle);
+        QApplication::sendEvent(divider, &move);
+        QVERIFY(overlay->liveFraction());
+        state.tabs().setSplitState(std::nullopt);
+        QTRY_VERIFY(!overlay->isVisible());
+        state.tabs().setSplitState(dragged);
+        state.tabs().setSelectedTabId(dragged.leftSessionId);
+        QTRY_VERIFY(overlay->isVisible());
+        QVERIFY(!overlay->liveFraction());
+        QCOMPARE(state.tabs().splitState()->dividerFraction, dragged.dividerFraction);
+        QTest::mouseRelease(divider, Qt::LeftButton, {}, middle + QPoint(100, 0));
+        QCOMPARE(state.tabs().splitState()->dividerFraction, dragged.dividerFraction);
+        QVERIFY(same());
+
         // The group chip's close button ends the split; both tabs stay, with their shells.
         auto *group = qobject_cast<SplitGroupTabChip *>(w.strip().chips().at(0));
         QTest::mouseClick(group, Qt::LeftButton, {}, group->closeButtonRect().center());

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPromise>
@@ -158,6 +159,12 @@ private slots:
                 buttonTexts << label->text();
         QCOMPARE(buttonTexts, QStringList{u"Add annotations"_s});
         QVERIFY(!editor.keyField(0));
+        // Without rows the add button follows the title at the column's spacing: no empty row
+        // area between them.
+        editor.resize(300, editor.sizeHint().height());
+        editor.layout()->activate();
+        QCOMPARE(editor.addButton()->y() - (title->geometry().bottom() + 1), 6);
+        QCOMPARE(editor.addButton()->height(), 28);
 
         editor.addButton()->click();
         editor.addButton()->click();

@@ -119,8 +119,9 @@ AppTitleBar::AppTitleBar(AppState &state, QWidget *parent)
     m_striplessStretch = new WindowDragRegion(this);
     m_stripHolder->addWidget(m_striplessStretch, 1);
     row->addLayout(m_stripHolder, 1);
+    // No room of its own: the session strip takes all the width up to the toggles (its own
+    // empty stretch moves the window), a narrower strip leaves the rest to this one.
     auto *spacer = new WindowDragRegion(this);
-    spacer->setMinimumWidth(24);
     spacer->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     row->addWidget(spacer);
 

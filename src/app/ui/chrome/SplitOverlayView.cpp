@@ -311,6 +311,17 @@ void SplitOverlayView::mousePressEvent(QMouseEvent *event)
         m_state.tabs().setSelectedTabId(*side);
 }
 
+void SplitOverlayView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (!m_liveFraction && !m_dragStartFraction)
+        return;
+    m_liveFraction.reset();
+    m_dragStartFraction.reset();
+    m_dragStartWidth = 0;
+    refresh();
+}
+
 bool SplitOverlayView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_divider || !m_split)

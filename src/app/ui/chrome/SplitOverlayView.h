@@ -38,6 +38,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    // A divider drag the overlay leaves the screen in the middle of ends there, unapplied: it
+    // never hears that drag's release, and shown again it starts without a drag.
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

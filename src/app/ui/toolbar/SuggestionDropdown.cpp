@@ -3,6 +3,7 @@
 #include "app/AddressBarModel.h"
 #include "app/ui/toolbar/ToolbarButton.h"
 #include "platform/ui/Hairline.h"
+#include "platform/ui/HairlineRule.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/Motion.h"
 #include "platform/ui/ProgressArc.h"
@@ -168,10 +169,7 @@ SuggestionDropdown::SuggestionDropdown(AddressBarModel &model, QWidget *anchor)
     headerRow->addWidget(m_count);
     column->addWidget(header);
 
-    auto *divider = new QWidget(this);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: rgba(255,255,255,0.07);"));
-    column->addWidget(divider);
+    column->addWidget(new HairlineRule(white(0.07), this));
 
     m_notice = new QWidget(this);
     m_notice->setFixedHeight(44);
