@@ -350,7 +350,9 @@ void RunbookExecutor::finish(std::optional<RunbookRunStatus> stoppedAs, const QS
     run.endedAt = QDateTime::currentDateTimeUtc();
     publish();
 
-    // Every finished run is kept, stopped ones too, and its schedules learn how it went.
+    // Every finished run is kept, stopped ones too, and its schedules learn how it went: a run
+    // stopped at a failed step is the one the operator most needs to find in the history, and
+    // a schedule whose last status stayed at an earlier success would hide the failure.
     m_store.recordRun(run);
     if (run.triggeredBy == RunbookTrigger::schedule) {
         for (RunbookSchedule schedule : m_store.schedules()) {
