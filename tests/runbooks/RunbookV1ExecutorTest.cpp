@@ -503,6 +503,8 @@ private slots:
         f.attend();
         RunbookStep manual = step(RunbookStepType::manual, u"Wait"_s);
         QVERIFY(f.executor->run(runbookOf({manual}), RunbookExecutionTarget::global(), {}, RunbookTrigger::manual));
+        // The start's audit event is recorded from the event loop, after the run is published.
+        QVERIFY(f.audit.recentEvents().isEmpty());
         const QUuid first = f.executor->activeRun()->id;
         QVERIFY(!f.executor->run(runbookOf({}), RunbookExecutionTarget::global(), {}, RunbookTrigger::manual));
         QCOMPARE(f.executor->activeRun()->id, first);
