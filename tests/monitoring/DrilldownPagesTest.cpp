@@ -166,8 +166,8 @@ private slots:
         QVERIFY(command->text().startsWith(QStringLiteral("/usr")));
 
         // Raw output drops empty texts and starts collapsed.
-        std::unique_ptr<QWidget> raw(makeRaw({{QStringLiteral("lscpu"), QStringLiteral("x")},
-                                              {QStringLiteral("load avg"), QString()}},
+        std::unique_ptr<QWidget> raw(makeRaw(DDRaw{{{QStringLiteral("lscpu"), QStringLiteral("x")},
+                                                   {QStringLiteral("load avg"), QString()}}},
                                              false, {}));
         QCOMPARE(shownTexts(raw.get()), QStringList{QStringLiteral("Raw Output")});
         raw->findChild<QToolButton *>()->setChecked(true);
