@@ -75,11 +75,11 @@ private slots:
         const auto role = read<Role>(R"({"rules":)" + rules + "}");
         const auto clusterRole = read<ClusterRole>(R"({"rules":)" + rules + "}");
         QCOMPARE(role.hasWildcard(), wildcard);
-        QCOMPARE(role.resourceCount(), resources);
+        QCOMPARE(role.distinctResourceCount(), resources);
         QCOMPARE(role.allVerbs(), verbs);
-        QCOMPARE(role.escalationVerbs(), escalation);
+        QCOMPARE(role.dangerousVerbs(), escalation);
         QCOMPARE(role.touchesSensitiveResources(), sensitive);
-        QCOMPARE(clusterRole.escalationVerbs(), escalation);
+        QCOMPARE(clusterRole.dangerousVerbs(), escalation);
         QCOMPARE(clusterRole.grantsAllVerbsOnAllResources(), clusterAdmin);
     }
 

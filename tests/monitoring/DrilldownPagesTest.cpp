@@ -166,8 +166,8 @@ private slots:
         QVERIFY(command->text().startsWith(QStringLiteral("/usr")));
 
         // Raw output drops empty texts and starts collapsed.
-        std::unique_ptr<QWidget> raw(makeRaw({{QStringLiteral("lscpu"), QStringLiteral("x")},
-                                              {QStringLiteral("load avg"), QString()}},
+        std::unique_ptr<QWidget> raw(makeRaw(DDRaw{{{QStringLiteral("lscpu"), QStringLiteral("x")},
+                                                   {QStringLiteral("load avg"), QString()}}},
                                              false, {}));
         QCOMPARE(shownTexts(raw.get()), QStringList{QStringLiteral("Raw Output")});
         raw->findChild<QToolButton *>()->setChecked(true);
@@ -175,6 +175,58 @@ private slots:
                  (QStringList{QStringLiteral("Raw Output"), QStringLiteral("LSCPU"), QStringLiteral("x")}));
         // The raw text is in the pages' own 9-point face, like every other text of the kit.
         QCOMPARE(raw->findChild<QLabel *>(QStringLiteral("ddRawText"))->font(), monitoringFont(9));
+    }
+
+    // A bar row's and a process row's fill ends at its share of the track, and a share above
+    // one fills the track exactly: the fill's rounded end stays inside the track's, never
+    // cut square by the row's edge. A summary card's bar takes its share as given.
+    void barsFillTheirShare_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("fraction");
+        QTest::newRow("bar row, half") << QStringLiteral("bar") << 0.5;
+        QTest::newRow("bar row, over full") << QStringLiteral("bar") << 1.2;
+        QTest::newRow("process row, half") << QStringLiteral("process") << 0.5;
+        QTest::newRow("process row, over full") << QStringLiteral("process") << 1.2;
+        QTest::newRow("summary card, half") << QStringLiteral("card") << 0.5;
+    }
+
+    void barsFillTheirShare()
+    {
+        QFETCH(QString, kind);
+        QFETCH(double, fraction);
+        const QString tint = QStringLiteral("#00FF00"); // below the process thresholds only at 0.5
+        std::unique_ptr<QWidget> row;
+        if (kind == u"bar")
+            row.reset(makeBarRow({QStringLiteral("Use"), QStringLiteral("50%"), fraction, tint}));
+        else if (kind == u"process")
+            row.reset(makeProcessRow({ProcessUsageInfo{}, QString(), fraction, tint}));
+        else
+            row.reset(makeSummaryCard({QStringLiteral("cpu"), QStringLiteral("Use"), QStringLiteral("50%"),
+                                       std::nullopt, fraction, tint, false}));
+        row->resize(224, row->sizeHint().height());
+        row->show();
+        QVERIFY(QTest::qWaitForWindowExposed(row.get()));
+        auto *bar = dynamic_cast<DDBar *>(row->findChild<QWidget *>(QStringLiteral("ddBar")));
+        QVERIFY(bar);
+        QVERIFY(bar->width() >= 200);
+        QImage image(bar->size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        bar->render(&image, {}, {}, QWidget::RenderFlags());
+        const int mid = image.height() / 2;
+        // The fill (green, or red for a busy process) is vivid; the grey track is not.
+        const auto filled = [&](int x, int y) { return image.pixelColor(x, y).hsvSaturation() > 150; };
+        const auto name = [&](int x, int y) { return qPrintable(image.pixelColor(x, y).name(QColor::HexArgb)); };
+        QVERIFY2(filled(image.width() / 4, mid), name(image.width() / 4, mid));
+        if (fraction < 1) {
+            QVERIFY2(!filled(image.width() * 3 / 4, mid), name(image.width() * 3 / 4, mid));
+            return;
+        }
+        QVERIFY2(filled(image.width() - 3, mid), name(image.width() - 3, mid));
+        // The top pixel of the last column lies outside the rounded end of a fill that fits the
+        // track: it is darker on the black ground than the top of the bar's middle.
+        QVERIFY2(image.pixelColor(image.width() - 1, 0).value() + 20 < image.pixelColor(image.width() / 2, 0).value(),
+                 name(image.width() - 1, 0));
     }
 
     // A card's value keeps to two lines, its sub-line to one: each shrinks to its floor

@@ -15,7 +15,7 @@
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 #include "runbooks/execution/RunbookChangeCoordinator.h"
-#include "runbooks/ui/RunbookConfirmationSheet.h"
+#include "runbooks/ui/ConfirmationSheet.h"
 #include "runbooks/ui/RunbookLiveRunView.h"
 #include "runbooks/ui/RunbookQuickOpen.h"
 #include "runbooks/ui/RunbookStatusBar.h"
@@ -496,7 +496,7 @@ private slots:
         RunbookLiveRunView view(run, {runs.registry.get(), &p.store, nullptr}, {});
         view.resize(900, 600);
         view.show();
-        RunbookConfirmationSheet *sheet = view.confirmationSheet();
+        ConfirmationSheet *sheet = view.confirmationSheet();
         QVERIFY(sheet && sheet->isVisible());
         QCOMPARE(labelOf(*sheet, u"stepTitle"_s), u"Step 1"_s);
         QCOMPARE(labelOf(*sheet, u"targetName"_s), u"on this computer"_s);
@@ -538,7 +538,7 @@ private slots:
         RunbookLiveRunView view(run, {runs.registry.get(), &p.store, nullptr}, {});
         view.resize(900, 600);
         view.show();
-        RunbookConfirmationSheet *sheet = view.confirmationSheet();
+        ConfirmationSheet *sheet = view.confirmationSheet();
         QVERIFY(sheet && sheet->isVisible());
         const QUuid asked = run->pendingConfirmation()->id;
         for (QPushButton *button : {sheet->approveButton(), sheet->cancelButton()})
@@ -559,7 +559,7 @@ private slots:
                                                            QDateTime::currentDateTimeUtc());
         RunbookConfirmationRequest request{QUuid::createUuid(), QUuid::createUuid(), u"Drop table"_s, u"db-prod"_s,
                                            u"Destructive on PROD"_s, u"db-prod"_s};
-        RunbookConfirmationSheet sheet(run->executionId, request, *m_registry);
+        ConfirmationSheet sheet(run->executionId, request, *m_registry);
         QVERIFY(!sheet.approveButton()->isEnabled());
         sheet.phraseField()->setText(u"db-pro"_s);
         QVERIFY(!sheet.approveButton()->isEnabled());

@@ -497,12 +497,41 @@ private slots:
         QCOMPARE(line(S::pending), u"\u2B1C Uptime"_s);
     }
 
+    // A step's start is when it is marked running, not when the run began; its duration runs
+    // from there to the moment its record is built, which is its end.
+    void stepTimesFollowTheMarks()
+    {
+        ExecutorFixture f;
+        f.attend();
+        const Runbook runbook = runbookOf({step(RunbookStepType::manual, u"One"_s), step(RunbookStepType::manual, u"Two"_s)});
+        QVERIFY(f.executor->run(runbook, RunbookExecutionTarget::global(), {}, RunbookTrigger::manual));
+        for (int answered = 0; answered < 2; ++answered) {
+            QTRY_VERIFY(f.executor->pendingConfirmation());
+            QTest::qWait(120);
+            f.executor->answerConfirmation(f.executor->pendingConfirmation()->id, true);
+        }
+        QTRY_VERIFY(!f.executor->isRunning());
+        const RunbookRun run = *f.executor->activeRun();
+        QCOMPARE(statuses(run), (QList<S>{S::success, S::success}));
+        const RunbookStepResult &one = run.stepResults[0];
+        const RunbookStepResult &two = run.stepResults[1];
+        QVERIFY(one.startedAt >= run.startedAt);
+        QVERIFY2(two.startedAt >= *one.endedAt, qPrintable(two.startedAt.toString(Qt::ISODateWithMs)));
+        for (const RunbookStepResult &r : run.stepResults) {
+            QVERIFY(r.durationMs && *r.durationMs >= 120);
+            const qint64 between = r.startedAt.msecsTo(*r.endedAt);
+            QVERIFY2(qAbs(between - *r.durationMs) <= 20, qPrintable(u"%1 vs %2"_s.arg(between).arg(*r.durationMs)));
+        }
+    }
+
     void secondStartIsRefused()
     {
         ExecutorFixture f;
         f.attend();
         RunbookStep manual = step(RunbookStepType::manual, u"Wait"_s);
         QVERIFY(f.executor->run(runbookOf({manual}), RunbookExecutionTarget::global(), {}, RunbookTrigger::manual));
+        // The start's audit event is recorded from the event loop, after the run is published.
+        QVERIFY(f.audit.recentEvents().isEmpty());
         const QUuid first = f.executor->activeRun()->id;
         QVERIFY(!f.executor->run(runbookOf({}), RunbookExecutionTarget::global(), {}, RunbookTrigger::manual));
         QCOMPARE(f.executor->activeRun()->id, first);

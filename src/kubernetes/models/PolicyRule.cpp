@@ -10,7 +10,7 @@ namespace {
 
 const QString wildcard = QStringLiteral("*");
 
-const QSet<QString> &escalationVerbSet()
+const QSet<QString> &dangerousRBACVerbs()
 {
     static const QSet<QString> set{wildcard, QStringLiteral("impersonate"), QStringLiteral("escalate"),
                                    QStringLiteral("bind")};
@@ -62,7 +62,7 @@ bool hasWildcard(const std::optional<QList<PolicyRule>> &rules)
            });
 }
 
-qint64 resourceCount(const std::optional<QList<PolicyRule>> &rules)
+qint64 distinctResourceCount(const std::optional<QList<PolicyRule>> &rules)
 {
     QSet<QString> resources;
     if (rules)
@@ -77,15 +77,15 @@ QStringList allVerbs(const std::optional<QList<PolicyRule>> &rules)
     return verbsOf(rules);
 }
 
-bool isEscalationVerb(const QString &verb)
+bool isDangerousRBACVerb(const QString &verb)
 {
-    return escalationVerbSet().contains(verb);
+    return dangerousRBACVerbs().contains(verb);
 }
 
-QStringList escalationVerbs(const std::optional<QList<PolicyRule>> &rules)
+QStringList dangerousVerbs(const std::optional<QList<PolicyRule>> &rules)
 {
     QStringList verbs = verbsOf(rules);
-    verbs.removeIf([](const QString &verb) { return !isEscalationVerb(verb); });
+    verbs.removeIf([](const QString &verb) { return !isDangerousRBACVerb(verb); });
     return verbs;
 }
 
@@ -148,7 +148,7 @@ AccessRisk accessRisk(const std::optional<QList<PolicyRule>> &rules, bool canBeC
 {
     if (canBeClusterAdmin && policyRules::grantsAllVerbsOnAllResources(rules))
         return AccessRisk::clusterAdmin;
-    if (policyRules::hasWildcard(rules) || !policyRules::escalationVerbs(rules).isEmpty())
+    if (policyRules::hasWildcard(rules) || !policyRules::dangerousVerbs(rules).isEmpty())
         return AccessRisk::dangerous;
     if (policyRules::touchesSensitiveResources(rules))
         return AccessRisk::sensitive;

@@ -24,12 +24,12 @@ struct PolicyRule {
 // What the role and cluster-role rows flag. Texts compare exactly; "*" is no pattern.
 namespace policyRules {
 bool hasWildcard(const std::optional<QList<PolicyRule>> &rules);
-qint64 resourceCount(const std::optional<QList<PolicyRule>> &rules);
+qint64 distinctResourceCount(const std::optional<QList<PolicyRule>> &rules);
 QStringList allVerbs(const std::optional<QList<PolicyRule>> &rules);
 // "*", "bind", "escalate" or "impersonate", compared exactly.
-bool isEscalationVerb(const QString &verb);
+bool isDangerousRBACVerb(const QString &verb);
 // Among "*", "bind", "escalate", "impersonate".
-QStringList escalationVerbs(const std::optional<QList<PolicyRule>> &rules);
+QStringList dangerousVerbs(const std::optional<QList<PolicyRule>> &rules);
 // Secrets, exec/attach/port-forward/proxy, tokens, accounts, RBAC itself, or "*".
 bool touchesSensitiveResources(const std::optional<QList<PolicyRule>> &rules);
 // What makes the rules sensitive, each once in rule order: "secrets", "pods/exec", ...; a grant narrowed to named objects ends in " (names: a, b)".
@@ -55,9 +55,9 @@ QString accessRiskText(AccessRisk risk);
 template<typename Role>
 struct RuleSummaries {
     bool hasWildcard() const { return policyRules::hasWildcard(ruleList()); }
-    qint64 resourceCount() const { return policyRules::resourceCount(ruleList()); }
+    qint64 distinctResourceCount() const { return policyRules::distinctResourceCount(ruleList()); }
     QStringList allVerbs() const { return policyRules::allVerbs(ruleList()); }
-    QStringList escalationVerbs() const { return policyRules::escalationVerbs(ruleList()); }
+    QStringList dangerousVerbs() const { return policyRules::dangerousVerbs(ruleList()); }
     bool touchesSensitiveResources() const { return policyRules::touchesSensitiveResources(ruleList()); }
     bool grantsAllVerbsOnAllResources() const { return policyRules::grantsAllVerbsOnAllResources(ruleList()); }
 

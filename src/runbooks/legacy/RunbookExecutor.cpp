@@ -130,13 +130,20 @@ void RunbookExecutor::publish()
 }
 
 void RunbookExecutor::audit(const QString &action, const QString &message, const QMap<QString, QString> &details,
-                            AuditResult result) const
+                            AuditResult result)
 {
     if (!m_auditStore || !m_current)
         return;
-    const Runbook &runbook = m_current->runbook;
-    m_auditStore->log(AuditCategory::runbook, action, AuditSeverity::info, AuditTargetType::runbook, runbook.id,
-                      runbook.name, std::nullopt, std::nullopt, std::nullopt, message, details, result);
+    // Recorded from the event loop, once the change of state it tells of is published; the
+    // store keeps it even when the executor is gone by then.
+    QMetaObject::invokeMethod(
+        m_auditStore,
+        [store = m_auditStore, id = m_current->runbook.id, name = m_current->runbook.name, action, message, details,
+         result] {
+            store->log(AuditCategory::runbook, action, AuditSeverity::info, AuditTargetType::runbook, id, name,
+                       std::nullopt, std::nullopt, std::nullopt, message, details, result);
+        },
+        Qt::QueuedConnection);
 }
 
 bool RunbookExecutor::run(const Runbook &runbook, const RunbookExecutionTarget &target,
@@ -350,7 +357,9 @@ void RunbookExecutor::finish(std::optional<RunbookRunStatus> stoppedAs, const QS
     run.endedAt = QDateTime::currentDateTimeUtc();
     publish();
 
-    // Every finished run is kept, stopped ones too, and its schedules learn how it went.
+    // Every finished run is kept, stopped ones too, and its schedules learn how it went: a run
+    // stopped at a failed step is the one the operator most needs to find in the history, and
+    // a schedule whose last status stayed at an earlier success would hide the failure.
     m_store.recordRun(run);
     if (run.triggeredBy == RunbookTrigger::schedule) {
         for (RunbookSchedule schedule : m_store.schedules()) {

@@ -122,7 +122,7 @@ private:
                 std::function<void(RunbookRemoteOutcome)> done);
 
     void audit(const QString &action, const QString &message, const QMap<QString, QString> &details,
-               AuditResult result) const;
+               AuditResult result);
 
     RunbookStore &m_store;
     std::shared_ptr<RunbookRemoteCommandTransport> m_transport;

@@ -60,9 +60,7 @@ QString approvalNoticeText(const RunbookBlastRadius &radius)
 {
     if (radius.requiresApprovalFor.isEmpty())
         return {};
-    QStringList names;
-    for (EnvironmentID environment : radius.requiresApprovalFor.values(environments))
-        names << environments.toRaw(environment);
+    QStringList names = environmentRawNames(radius.requiresApprovalFor);
     names.sort();
     return QStringLiteral("Approval required for ") + names.join(QStringLiteral(", "));
 }
@@ -87,11 +85,25 @@ QString listLabel(const QString &word, qint64 count)
     return count < 2 ? word : word + QStringLiteral("S") + middleDot + QString::number(count);
 }
 
-QString runtimesText(RunbookRuntimes runtimes)
+QStringList environmentRawNames(const EnumSet<EnvironmentID> &set)
+{
+    QStringList names;
+    for (EnvironmentID environment : set.values(environments))
+        names << environments.toRaw(environment);
+    return names;
+}
+
+QStringList runtimeRawNames(RunbookRuntimes runtimes)
 {
     QStringList names;
     for (RunbookRuntime runtime : runtimes.values(runbookRuntimes))
         names << runbookRuntimes.toRaw(runtime);
+    return names;
+}
+
+QString runtimesText(RunbookRuntimes runtimes)
+{
+    QStringList names = runtimeRawNames(runtimes);
     names.sort();
     return names.join(QStringLiteral(", "));
 }

@@ -24,6 +24,10 @@ QString estimatedDurationText(const RunbookBlastRadius &radius);
 QString countText(qint64 count, const QString &word);
 // "TARGET" for fewer than two items, "TARGETS · 3" for more.
 QString listLabel(const QString &word, qint64 count);
+// The raw names ("dev", "staging", "prod"), one per member, in the set's order.
+QStringList environmentRawNames(const EnumSet<EnvironmentID> &set);
+// The raw names ("bash", "python", …), one per member, in the set's order.
+QStringList runtimeRawNames(RunbookRuntimes runtimes);
 // The raw names, sorted and joined with ", ".
 QString runtimesText(RunbookRuntimes runtimes);
 // The second line of a target row; empty for none.

@@ -5,8 +5,8 @@
 #include "window/Navigation.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
 #include "runbooks/store/RunbookProjectStore.h"
+#include "runbooks/ui/ConfirmationSheet.h"
 #include "runbooks/ui/RunViewParts.h"
-#include "runbooks/ui/RunbookConfirmationSheet.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunStatusStyle.h"
 #include "runbooks/workbench/RunbookLiveRun.h"
@@ -402,7 +402,7 @@ void RunbookLiveRunView::syncSheet()
         m_sheet = nullptr;
     }
     if (pending && !m_sheet && m_services.registry) {
-        m_sheet = new RunbookConfirmationSheet(m_state->executionId, *pending, *m_services.registry, this);
+        m_sheet = new ConfirmationSheet(m_state->executionId, *pending, *m_services.registry, this);
         m_sheet->open();
     }
 }

@@ -3,7 +3,7 @@
 #include "runbooks/execution/RunbookExecutionState.h"
 #include "runbooks/model/RunbookPipeline.h"
 #include "runbooks/workbench/RunbookLiveRun.h"
-#include "runbooks/ui/RunbookConfirmationSheet.h"
+#include "runbooks/ui/ConfirmationSheet.h"
 
 #include <QMap>
 #include <QPointer>
@@ -51,7 +51,7 @@ public:
     bool showRawLog() const { return m_showRawLog; }
     bool showScript() const { return m_showScript; }
     bool detailsExpanded(const QUuid &targetId) const { return m_expanded.contains(targetId); }
-    RunbookConfirmationSheet *confirmationSheet() const { return m_sheet; }
+    ConfirmationSheet *confirmationSheet() const { return m_sheet; }
     // The raw log box of the focused target, when shown.
     QPlainTextEdit *logBox() const { return m_logBox; }
     qsizetype builtTargetRowCount() const { return m_targetRowsBuilt; }
@@ -127,7 +127,7 @@ private:
     ElidedLabel *m_stderrCount = nullptr;
     QLabel *m_started = nullptr;
     std::optional<Shape> m_builtShape;
-    QPointer<RunbookConfirmationSheet> m_sheet;
+    QPointer<ConfirmationSheet> m_sheet;
     QTimer m_refresh;
 };
 

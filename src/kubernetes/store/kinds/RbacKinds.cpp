@@ -27,7 +27,7 @@ void verbsCell(K8sRow &row, const Role &role, const QDateTime &)
         kinds::addDash(row);
         return;
     }
-    const QStringList dangerous = role.escalationVerbs();
+    const QStringList dangerous = role.dangerousVerbs();
     const QString all = verbs.join(QStringLiteral(", "));
     kinds::add(row, all);
     kinds::style(row, kinds::cell::secondary, 100, K8sCellStyle::regular);
@@ -79,7 +79,7 @@ K8sKindDescriptor rolesKind()
                }},
               {kinds::column("resources", "RES", 56, 44),
                +[](K8sRow &row, const kube::Role &role, const QDateTime &) {
-                   kinds::addCount(row, role.resourceCount());
+                   kinds::addCount(row, role.distinctResourceCount());
                    kinds::style(row, kinds::cell::secondary);
                }},
               {kinds::unsortable("verbs", "VERBS", 200, 100), &verbsCell<kube::Role>},
@@ -105,7 +105,7 @@ K8sKindDescriptor clusterRolesKind()
                }},
               {kinds::column("resources", "RES", 56, 44),
                +[](K8sRow &row, const kube::ClusterRole &role, const QDateTime &) {
-                   kinds::addCount(row, role.resourceCount());
+                   kinds::addCount(row, role.distinctResourceCount());
                    kinds::style(row, kinds::cell::secondary);
                }},
               {kinds::unsortable("verbs", "VERBS", 240, 100), &verbsCell<kube::ClusterRole>},

@@ -43,7 +43,7 @@ InspectorContent clusterRoleContent(const kube::ClusterRole &role, const K8sInsp
     blocks.append(insp::createdRow(role.metadata, context.now));
     blocks.append(insp::row(QStringLiteral("Name"), name));
     blocks.append(insp::row(QStringLiteral("Rules"), QString::number(role.rules ? role.rules->size() : 0)));
-    blocks.append(insp::row(QStringLiteral("Resources"), QString::number(role.resourceCount())));
+    blocks.append(insp::row(QStringLiteral("Resources"), QString::number(role.distinctResourceCount())));
     if (aggregated) {
         InspRowData aggregation = insp::colouredRow(
             QStringLiteral("Aggregation"), QStringLiteral("rules composed from labelled ClusterRoles"), InspStyle::accent);

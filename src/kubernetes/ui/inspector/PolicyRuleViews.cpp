@@ -11,24 +11,18 @@
 
 namespace obre {
 
-namespace {
-
-// "URLs" or "names" beside its text.
-QWidget *nestedLine(const QString &label, const QString &text, QWidget *parent)
+InspKVNested::InspKVNested(const QString &label, const QString &text, QWidget *parent)
+    : QWidget(parent)
 {
-    auto *line = new QWidget(parent);
-    auto *row = new QHBoxLayout(line);
+    auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    row->addWidget(new InspText(label, inspFont(10, QFont::Medium), InspStyle::secondary, line), 0, Qt::AlignTop);
-    auto *value = new InspText(text, inspFont(10), InspStyle::tertiary, line);
+    row->addWidget(new InspText(label, inspFont(10, QFont::Medium), InspStyle::secondary, this), 0, Qt::AlignTop);
+    auto *value = new InspText(text, inspFont(10), InspStyle::tertiary, this);
     value->setMaxLines(2);
     value->setObjectName(QStringLiteral("detail"));
     row->addWidget(value, 1, Qt::AlignTop);
-    return line;
 }
-
-} // namespace
 
 InspTag::InspTag(const QString &text, const QColor &color, const QColor &background, double radius, bool bordered,
                  QWidget *parent)
@@ -88,7 +82,7 @@ PolicyRuleRow::PolicyRuleRow(int index, const kube::PolicyRule &rule, QWidget *p
         auto *flow = new InspFlowLayout(4, chips);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const QString &verb : verbs) {
-            const bool dangerous = kube::policyRules::isEscalationVerb(verb);
+            const bool dangerous = kube::policyRules::isDangerousRBACVerb(verb);
             const QColor color = dangerous ? InspStyle::error : InspStyle::tertiary;
             flow->addWidget(new InspTag(verb, color, withOpacity(dangerous ? InspStyle::error : InspStyle::border, 0.14),
                                         3, false, chips));
@@ -102,9 +96,9 @@ PolicyRuleRow::PolicyRuleRow(int index, const kube::PolicyRule &rule, QWidget *p
     scope->setObjectName(QStringLiteral("detail"));
     column->addWidget(scope);
     if (rule.nonResourceURLs && !rule.nonResourceURLs->isEmpty())
-        column->addWidget(nestedLine(QStringLiteral("URLs"), rule.nonResourceURLs->join(QStringLiteral(", ")), this));
+        column->addWidget(new InspKVNested(QStringLiteral("URLs"), rule.nonResourceURLs->join(QStringLiteral(", ")), this));
     if (rule.resourceNames && !rule.resourceNames->isEmpty())
-        column->addWidget(nestedLine(QStringLiteral("names"), rule.resourceNames->join(QStringLiteral(", ")), this));
+        column->addWidget(new InspKVNested(QStringLiteral("names"), rule.resourceNames->join(QStringLiteral(", ")), this));
     row->addLayout(column, 1);
 }
 
@@ -160,7 +154,7 @@ void appendRiskRows(QList<InspBlock> &blocks, const std::optional<QList<kube::Po
         wildcard.valueLines = clusterRole ? 1 : 2;
         blocks.append(wildcard);
     }
-    const QStringList dangerous = rbac::escalationVerbs(rules);
+    const QStringList dangerous = rbac::dangerousVerbs(rules);
     if (!dangerous.isEmpty()) {
         InspRowData verbs = colouredRow(QStringLiteral("Dangerous verbs"), dangerous.join(QStringLiteral(", ")),
                                         InspStyle::error);

@@ -35,6 +35,13 @@ private:
     int m_verticalPadding = 1;
 };
 
+// A small label ("URLs" or "names") beside its text, inside a rule row.
+class InspKVNested : public QWidget {
+    Q_OBJECT
+public:
+    InspKVNested(const QString &label, const QString &text, QWidget *parent = nullptr);
+};
+
 // One rule of a role: "rule N", its verbs as tags (those that escalate in red), its groups
 // and resources, and the URLs and object names it is limited to.
 class PolicyRuleRow : public InspRuledRow {

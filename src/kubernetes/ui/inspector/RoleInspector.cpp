@@ -36,7 +36,7 @@ InspectorContent roleContent(const kube::Role &role, const K8sInspectorContext &
     QList<InspBlock> &blocks = content.blocks;
     insp::appendLinkedIdentityRows(blocks, role.metadata, context.now, context.clusterId, context.navigator);
     blocks.append(insp::row(QStringLiteral("Rules"), QString::number(ruleCount)));
-    blocks.append(insp::row(QStringLiteral("Resources"), QString::number(role.resourceCount())));
+    blocks.append(insp::row(QStringLiteral("Resources"), QString::number(role.distinctResourceCount())));
     insp::appendRiskRows(blocks, role.rules, false);
     insp::appendRulesSection(blocks, role.rules);
     QList<kube::RoleBinding> granting;

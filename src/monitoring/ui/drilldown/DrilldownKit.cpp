@@ -460,7 +460,7 @@ void DDDisclosure::setExpanded(bool expanded)
     m_toggle->setChecked(expanded);
 }
 
-QWidget *makeRaw(const DDRawPairs &pairs, bool expanded, std::function<void(bool)> onToggle)
+QWidget *makeRaw(const DDRaw &block, bool expanded, std::function<void(bool)> onToggle)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("ddRaw"));
@@ -470,7 +470,7 @@ QWidget *makeRaw(const DDRawPairs &pairs, bool expanded, std::function<void(bool
     QVBoxLayout *content = disclosure->contentLayout();
     content->setContentsMargins(0, 6, 0, 6);
     content->setSpacing(10);
-    for (const auto &[name, text] : pairs) {
+    for (const auto &[name, text] : block.pairs) {
         if (text.isEmpty())
             continue;
         auto *entry = new QWidget;

@@ -89,6 +89,12 @@ struct DDBadge {
 
 using DDRawPairs = QList<QPair<QString, QString>>;
 
+// The raw output of a page's probe sections: (name, raw text), one per section. Whether it is
+// open is the page's to keep.
+struct DDRaw {
+    DDRawPairs pairs;
+};
+
 // The process row's colour: red above 0.7, amber above 0.4, else the row's tint.
 QString ddProcessColor(double fraction, const QString &tint);
 
@@ -164,7 +170,7 @@ private:
     std::function<void(bool)> m_onToggle;
 };
 
-// The raw output of a page's probe sections, collapsed at first.
-QWidget *makeRaw(const DDRawPairs &pairs, bool expanded, std::function<void(bool)> onToggle);
+// The raw output block, open as `expanded` says; a page passes false when it first shows it.
+QWidget *makeRaw(const DDRaw &raw, bool expanded, std::function<void(bool)> onToggle);
 
 } // namespace obre

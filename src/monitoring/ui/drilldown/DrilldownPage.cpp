@@ -81,7 +81,7 @@ void DrilldownPage::addSummaryGrid(const QList<DDSummaryCard> &cards)
 
 void DrilldownPage::addRawAndEnd(const DDRawPairs &pairs)
 {
-    add(makeRaw(pairs, m_expanded.value(QStringLiteral("raw")),
+    add(makeRaw({pairs}, m_expanded.value(QStringLiteral("raw")),
                 [this](bool on) { m_expanded.insert(QStringLiteral("raw"), on); }));
     m_column->addSpacing(16);
 }

@@ -1,4 +1,4 @@
-#include "runbooks/ui/RunbookConfirmationSheet.h"
+#include "runbooks/ui/ConfirmationSheet.h"
 
 #include "platform/ui/FilledBackground.h"
 #include "runbooks/execution/RunbookExecutionRegistry.h"
@@ -27,8 +27,8 @@ QPushButton *sheetButton(const QString &text, const QString &style, QFont::Weigh
 }
 } // namespace
 
-RunbookConfirmationSheet::RunbookConfirmationSheet(QUuid executionId, RunbookConfirmationRequest request,
-                                                   RunbookExecutionRegistry &registry, QWidget *parent)
+ConfirmationSheet::ConfirmationSheet(QUuid executionId, RunbookConfirmationRequest request,
+                                     RunbookExecutionRegistry &registry, QWidget *parent)
     : QDialog(parent), m_executionId(executionId), m_request(std::move(request)), m_registry(registry)
 {
     setObjectName(QStringLiteral("confirmationSheet"));
@@ -98,7 +98,7 @@ RunbookConfirmationSheet::RunbookConfirmationSheet(QUuid executionId, RunbookCon
     }
 }
 
-void RunbookConfirmationSheet::decide(bool approved)
+void ConfirmationSheet::decide(bool approved)
 {
     m_registry.resolveConfirmation(m_executionId, m_request.id, approved, m_phrase ? m_phrase->text() : QString());
 }

@@ -14,10 +14,10 @@ class RunbookExecutionRegistry;
 // Over the live-run view while a step waits for the operator: which step on which target and
 // why; "Cancel" denies, "Approve" lets it run. A step that asks for a typed phrase (a
 // destructive step on production) is approved only with that phrase typed.
-class RunbookConfirmationSheet : public QDialog {
+class ConfirmationSheet : public QDialog {
     Q_OBJECT
 public:
-    RunbookConfirmationSheet(QUuid executionId, RunbookConfirmationRequest request, RunbookExecutionRegistry &registry,
+    ConfirmationSheet(QUuid executionId, RunbookConfirmationRequest request, RunbookExecutionRegistry &registry,
                              QWidget *parent = nullptr);
 
     const RunbookConfirmationRequest &request() const { return m_request; }
