@@ -174,6 +174,29 @@ private slots:
         }
     }
 
+    // A window smaller than 900 by 500 when it comes on screen grows to that size in the
+    // dimension it lacks; a larger one keeps its size.
+    void windowGrowsToItsMinimumWhenShown_data()
+    {
+        QTest::addColumn<QSize>("before");
+        QTest::addColumn<QSize>("after");
+        QTest::newRow("both too small") << QSize(800, 450) << QSize(900, 500);
+        QTest::newRow("too low") << QSize(1200, 450) << QSize(1200, 500);
+        QTest::newRow("large enough") << QSize(1200, 800) << QSize(1200, 800);
+    }
+    void windowGrowsToItsMinimumWhenShown()
+    {
+        QFETCH(QSize, before);
+        QFETCH(QSize, after);
+        auto identity = identityIn(phaseNamed("signedOut"));
+        MainWindow window(*identity, {{}, &apptest::makeAppState, apptest::services(), apptest::settingsPages()});
+        window.resize(before);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), after);
+        QCOMPARE(window.minimumSize(), QSize(900, 500));
+    }
+
     // Resizing the window or taking it to full screen lays every view in it out again: each
     // scroll area is asked to place its viewport and scroll bars anew.
     void resizeLaysEveryViewOutAgain()

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTest>
 
 using namespace obre;
@@ -36,18 +37,20 @@ private slots:
         about->close();
         QTRY_VERIFY(!topLevel("obre-about"));
 
-        // It opens in the middle of the main window.
+        // It opens in the middle of the screen, wherever the main window stands.
         QMainWindow main;
-        main.setGeometry(120, 90, 560, 420);
+        main.setGeometry(10, 20, 360, 260);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
+        const QRect screen = main.screen()->availableGeometry();
+        QVERIFY((main.frameGeometry().center() - screen.center()).manhattanLength() > 100);
         openAboutWindow();
         about = topLevel("obre-about");
         QVERIFY(about);
-        QVERIFY2((about->frameGeometry().center() - main.frameGeometry().center()).manhattanLength() <= 8,
-                 qPrintable(QString("about %1,%2 %3x%4, main %5,%6 %7x%8")
+        QVERIFY2((about->frameGeometry().center() - screen.center()).manhattanLength() <= 8,
+                 qPrintable(QString("about %1,%2 %3x%4, screen %5,%6 %7x%8")
                                 .arg(about->x()).arg(about->y()).arg(about->width()).arg(about->height())
-                                .arg(main.x()).arg(main.y()).arg(main.width()).arg(main.height())));
+                                .arg(screen.x()).arg(screen.y()).arg(screen.width()).arg(screen.height())));
         about->close();
     }
 };

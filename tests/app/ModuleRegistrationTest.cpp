@@ -3,6 +3,7 @@
 #include "TestRegistry.h"
 
 #include "app/ActivityRailItems.h"
+#include "app/AppInfo.h"
 #include "app/MenuCommands.h"
 #include "app/ui/ContentView.h"
 #include "app/ui/SettingsWindow.h"
@@ -353,6 +354,17 @@ private slots:
         QVERIFY2(at >= 0, qPrintable(out.join('\n')));
         QCOMPARE(out.value(at + 1), "Stack:");
         QVERIFY(out.value(at + 2).startsWith("   ") && out.value(at + 2).size() > 3);
+    }
+
+    // An exception with no reason still gets its line: "<nil>" between the quotes, then
+    // "Stack:" and each frame on a line of its own, led by three spaces.
+    void anExceptionWithoutAReasonIsWrittenWithNil()
+    {
+        QCOMPARE(uncaughtExceptionLine(u"unknown"_s, nullptr, u"{}"_s, {u"0 obre main"_s, u"1 libc start"_s}),
+                 u"[TLS-CRASH-DIAG-FATAL] uncaught NSException name=unknown reason='<nil>' userInfo={}\n"
+                 "Stack:\n"
+                 "   0 obre main\n"
+                 "   1 libc start"_s);
     }
 };
 

@@ -76,7 +76,7 @@ void openAboutWindow()
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowFlag(Qt::Window);
         window->setFixedSize(OBREAboutView::aboutWidth, window->sizeHint().height());
-        placeOverMainWindow(*window);
+        placeInMiddleOfScreen(*window);
     }
     window->show();
     window->raise();

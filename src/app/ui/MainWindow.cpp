@@ -73,16 +73,38 @@ QList<QRect> availableScreenAreas()
 
 } // namespace
 
-void placeOverMainWindow(QWidget &window)
+namespace {
+
+QWidget *visibleMainWindow(const QWidget &besides)
 {
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    const auto main = std::find_if(windows.cbegin(), windows.cend(), [&window](QWidget *w) {
-        return w != &window && qobject_cast<QMainWindow *>(w) && w->isVisible();
+    const auto main = std::find_if(windows.cbegin(), windows.cend(), [&besides](QWidget *w) {
+        return w != &besides && qobject_cast<QMainWindow *>(w) && w->isVisible();
     });
-    if (main == windows.cend())
+    return main == windows.cend() ? nullptr : *main;
+}
+
+QSize sizeAboutToShow(const QWidget &window)
+{
+    return window.testAttribute(Qt::WA_Resized) ? window.size() : window.sizeHint();
+}
+
+} // namespace
+
+void placeOverMainWindow(QWidget &window)
+{
+    if (QWidget *main = visibleMainWindow(window))
+        window.move(centredOver(main->frameGeometry(), sizeAboutToShow(window), availableScreenAreas()).topLeft());
+}
+
+void placeInMiddleOfScreen(QWidget &window)
+{
+    QWidget *main = visibleMainWindow(window);
+    QScreen *screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
         return;
-    const QSize size = window.testAttribute(Qt::WA_Resized) ? window.size() : window.sizeHint();
-    window.move(centredOver((*main)->frameGeometry(), size, availableScreenAreas()).topLeft());
+    window.move(
+        centredOver(screen->availableGeometry(), sizeAboutToShow(window), availableScreenAreas()).topLeft());
 }
 
 void MainWindow::restoreWindowGeometry()

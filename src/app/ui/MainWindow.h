@@ -61,8 +61,11 @@ private:
     QTimer m_saveGeometry;
 };
 
-// Puts a window about to be shown (About, Settings) in the middle of the main window, inside
+// Puts a window about to be shown (Settings) in the middle of the main window, inside
 // the screen; nothing without a visible main window.
 void placeOverMainWindow(QWidget &window);
+// Puts a window about to be shown in the middle of the screen that holds the main window (the
+// primary screen without one).
+void placeInMiddleOfScreen(QWidget &window);
 
 } // namespace obre

@@ -139,6 +139,8 @@ std::unique_ptr<ModuleRun> start(ModuleContext &context)
     AppPalette::apply(context.app);
     WheelFocusGuard::install();
     context.app.setWindowIcon(productIcon());
+    // Before the areas start (the terminal fonts, the identity's restore): a throw in their
+    // start-up work is written out too.
     installUncaughtExceptionLogger();
     return nullptr;
 }
