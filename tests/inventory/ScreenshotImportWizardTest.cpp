@@ -686,6 +686,10 @@ private slots:
         shot(wizard, QStringLiteral("screenshot-import-1-upload-back"));
         next->click();
         QCOMPARE(state.step(), ImageImportStep::detect);
+        // The hosts of the first reading stay listed, yet nothing goes on while the second runs.
+        QVERIFY(state.isProcessing());
+        QVERIFY(!state.detectedEntries().isEmpty());
+        QVERIFY(!next->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(!state.isProcessing(), hang);
         QVERIFY(next->isEnabled());
 

@@ -119,6 +119,31 @@ const QByteArray wideRole = R"({"metadata":{"name":"editor","namespace":"shop","
      "apiGroups":[""],"resources":["pods","pods"]},
     {"verbs":["get"],"apiGroups":[""],"resources":["pods"]}]})";
 
+// The bands of pixel rows with ink inside one cell of a drawn table: the lines its text takes.
+int textLines(K8sKindPage &page, K8sResource resource, const QString &rowName, const char *column)
+{
+    K8sResourceTableView *table = page.table();
+    const QImage drawn = table->viewport()->grab().toImage();
+    int row = 0;
+    while (row < page.proxy()->rowCount()
+           && page.proxy()->index(row, columnOf(resource, u"name"_s)).data().toString() != rowName)
+        ++row;
+    const QRect cell = table->visualRect(page.proxy()->index(row, columnOf(resource, QString::fromLatin1(column))))
+                           .adjusted(2, 1, -3, -1);
+    const QColor ground = drawn.pixelColor(cell.topLeft());
+    int count = 0;
+    bool inked = false;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+        bool ink = false;
+        for (int x = cell.left(); x <= cell.right() && !ink; ++x)
+            ink = drawn.pixelColor(x, y) != ground;
+        if (ink && !inked)
+            ++count;
+        inked = ink;
+    }
+    return count;
+}
+
 } // namespace
 
 // How the rows draw their objects: colours, chips, usage bars and the screenshots of the pods,
@@ -652,14 +677,17 @@ private slots:
     }
 
     // A limit range's figures and their missing ones share one size; a missing one is muted,
-    // while an empty TYPES keeps its own colour.
+    // while an empty TYPES keeps its own colour. A figure runs on over more lines when long,
+    // TYPES keeps to one.
     void limitRangeFigureCells()
     {
         const auto kind = K8sResource::limitRanges;
         const K8sRow row = rowOf<kube::LimitRange>(
             kind, R"({"spec":{"limits":[{"default":{"cpu":"500m"},"maxLimitRequestRatio":{"memory":"4"}}]}})");
-        const K8sCellStyle figure{kinds::cell::secondary, 100, 105, K8sCellStyle::regular};
-        const K8sCellStyle missing{kinds::cell::muted, 50, 105, K8sCellStyle::regular};
+        K8sCellStyle figure{kinds::cell::secondary, 100, 105, K8sCellStyle::regular};
+        figure.wraps = true;
+        K8sCellStyle missing{kinds::cell::muted, 50, 105, K8sCellStyle::regular};
+        missing.wraps = true;
         const std::tuple<const char *, const char *, K8sCellStyle> cells[] = {
             {"defaultCPU", "500m", figure},  {"defaultMem", "—", missing}, {"maxCPU", "—", missing},
             {"maxRatio", "4 (mem)", figure}, {"types", "—", {kinds::cell::secondary, 100, 105, K8sCellStyle::medium}},
@@ -771,34 +799,36 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QTRY_COMPARE(page.proxy()->rowCount(), 3);
-        K8sResourceTableView *table = page.table();
-        const QImage drawn = table->viewport()->grab().toImage();
-        // The bands of pixel rows with ink inside the handler cell of a row.
-        const auto bands = [&](const QString &name) {
-            int row = 0;
-            while (row < page.proxy()->rowCount()
-                   && page.proxy()->index(row, columnOf(K8sResource::runtimeClasses, "name")).data().toString() != name)
-                ++row;
-            const QRect cell =
-                table->visualRect(page.proxy()->index(row, columnOf(K8sResource::runtimeClasses, "handler")))
-                    .adjusted(2, 1, -3, -1);
-            const QColor ground = drawn.pixelColor(cell.topLeft());
-            int count = 0;
-            bool inked = false;
-            for (int y = cell.top(); y <= cell.bottom(); ++y) {
-                bool ink = false;
-                for (int x = cell.left(); x <= cell.right() && !ink; ++x)
-                    ink = drawn.pixelColor(x, y) != ground;
-                if (ink && !inked)
-                    ++count;
-                inked = ink;
-            }
-            return count;
-        };
+        const auto bands = [&](const QString &name) { return textLines(page, K8sResource::runtimeClasses, name, "handler"); };
         QCOMPARE(bands(QStringLiteral("confidential")), 2);
         QCOMPARE(bands(QStringLiteral("runc")), 1);
         QCOMPARE(bands(QStringLiteral("plain")), 1);
         saveShot(page, QStringLiteral("rows-runtimeclasses"));
+    }
+
+    // A limit range's figure longer than its column is shown whole over two lines; a short one
+    // and the dash keep to one, and so do the types.
+    void limitRangeFiguresRunOn()
+    {
+        WorkspaceFixture f;
+        f.store.mergeListing(f.record.id,
+                             QList<kube::LimitRange>{decoded<kube::LimitRange>(
+                                 R"({"metadata":{"name":"long","namespace":"shop","uid":"l1"},"spec":{"limits":)"
+                                 R"([{"type":"Container","default":{"cpu":"1500000000000m","memory":"512Mi"},)"
+                                 R"("defaultRequest":{}},{"type":"PersistentVolumeClaim"},{"type":"Pod"}]}})")});
+        UserDefaults settings(m_dir.filePath(QStringLiteral("limit-range-figures.ini")));
+        const K8sKindTable &kind = *K8sKindRegistry::shared().table(K8sResource::limitRanges);
+        K8sColumnLayout layout(kind.layoutKey, kind.columns, settings);
+        K8sKindPage page(f.store, f.record.id, kind, layout, nullptr);
+        page.resize(1000, 650);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTRY_COMPARE(page.proxy()->rowCount(), 1);
+        QCOMPARE(textLines(page, K8sResource::limitRanges, u"long"_s, "defaultCPU"), 2);
+        QCOMPARE(textLines(page, K8sResource::limitRanges, u"long"_s, "defaultMem"), 1);
+        QCOMPARE(textLines(page, K8sResource::limitRanges, u"long"_s, "maxCPU"), 1);
+        QCOMPARE(textLines(page, K8sResource::limitRanges, u"long"_s, "types"), 1);
+        saveShot(page, QStringLiteral("rows-limitranges"));
     }
 
     // A controller is settled when at least one replica is wanted and exactly that many are

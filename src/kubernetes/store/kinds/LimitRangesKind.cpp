@@ -20,11 +20,18 @@ void limitRangeName(K8sRow &row, const LimitRange &range, const QDateTime &)
     kinds::addNameWithHints(row, hints);
 }
 
+// A figure as the range holds it; a long one is shown whole, over more lines.
+void styleValue(K8sRow &row, QRgb color, int opacity = 100)
+{
+    kinds::style(row, color, 105, K8sCellStyle::regular, opacity);
+    row.styles.last().wraps = true;
+}
+
 // The muted "—" of a figure cell, at the size of the figures beside it.
 void valueDash(K8sRow &row, const QVariant &key = {})
 {
     kinds::addDash(row, key);
-    kinds::style(row, kinds::cell::muted, 105, K8sCellStyle::regular, 50);
+    styleValue(row, kinds::cell::muted, 50);
 }
 
 // A figure of the item that governs containers as the map holds it, sorted by its quantity;
@@ -40,7 +47,7 @@ void limitCell(K8sRow &row, const LimitRange &range, const char *resource)
     }
     const QString value = (*item.*map)->value(key);
     kinds::add(row, value, kinds::quantitySortValue(value));
-    kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::regular);
+    styleValue(row, kinds::cell::secondary);
 }
 
 template<std::optional<kube::Labels> LimitRangeItem::*map, char resource>
@@ -84,7 +91,7 @@ K8sKindDescriptor limitRangesKind()
                        return;
                    }
                    kinds::add(row, ratio);
-                   kinds::style(row, kinds::cell::secondary, 105, K8sCellStyle::regular);
+                   styleValue(row, kinds::cell::secondary);
                }},
               kinds::ageCell<LimitRange>()})});
 }
