@@ -216,12 +216,45 @@ private slots:
                      std::nullopt, RunbookDriverFailure::launchFailed(QStringLiteral("Not a directory")))});
     }
 
+    // A bash that cannot be started: the command line, then the launch failure with the
+    // system's reason; the folder made for the run is gone.
+    void missingBashEndsAsALaunchFailure()
+    {
+        auto recorded = std::make_shared<LocalRunEvents>();
+        BashLocalDriver driver({QStringLiteral("/nonexistent/bash"), m_temp});
+        recorded->handle = driver.run(request(QStringLiteral("true")),
+                                      [recorded](const RunbookDriverEvent &event) { recorded->events << event; });
+        QVERIFY(QTest::qWaitFor([&] { return recorded->finished(); }, runDeadlineMs));
+        QCOMPARE(recorded->events.size(), 2);
+        QCOMPARE(recorded->events.first().kind, RunbookDriverEvent::Kind::command);
+        const RunbookDriverEvent &last = recorded->events.last();
+        QVERIFY(!last.exitCode);
+        QVERIFY(last.failure && last.failure->kind == RunbookDriverFailure::Case::launchFailed);
+        const QString prefix = QStringLiteral("failed to launch /bin/bash: ");
+        QVERIFY2(last.failure->text.startsWith(prefix) && last.failure->text.size() > prefix.size(),
+                 qPrintable(last.failure->text));
+        const QStringList left = QDir(m_temp).entryList({QStringLiteral("obre-rb-*")}, QDir::Dirs);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    }
+
+    // Only this computer: a session or a cluster is refused naming bash and the kind.
     void refusesOtherTargets()
     {
         RunbookDriverRequest r = request(QStringLiteral("true"));
-        r.target.kind = RunbookResolvedTarget::Kind::session;
-        QCOMPARE(BashLocalDriver().validate(r),
-                 RunbookDriverError::unsupportedTarget(QStringLiteral("bash"), RunbookTargetKind::session));
+        r.step.runtime = RunbookRuntime::python;
+        const struct {
+            RunbookResolvedTarget::Kind kind;
+            RunbookTargetKind raw;
+            QString description;
+        } cases[]{{RunbookResolvedTarget::Kind::session, RunbookTargetKind::session, u"bash steps cannot target session"_s},
+                  {RunbookResolvedTarget::Kind::kubernetesCluster, RunbookTargetKind::kubernetesCluster,
+                   u"bash steps cannot target kubernetesCluster"_s}};
+        for (const auto &c : cases) {
+            r.target.kind = c.kind;
+            const std::optional<RunbookDriverError> refusal = BashLocalDriver().validate(r);
+            QCOMPARE(refusal, RunbookDriverError::unsupportedTarget(QStringLiteral("bash"), c.raw));
+            QCOMPARE(refusal->description(), c.description);
+        }
     }
 };
 
