@@ -216,12 +216,14 @@ private slots:
                      std::nullopt, RunbookDriverFailure::launchFailed(QStringLiteral("Not a directory")))});
     }
 
-    // A bash that cannot be started: the command line, then the launch failure with the
-    // system's reason; the folder made for the run is gone.
+    // A bash that cannot be started passes the check, which looks at the target alone; its run
+    // gives the command line, then the launch failure with the system's reason, and the folder
+    // made for it is gone.
     void missingBashEndsAsALaunchFailure()
     {
         auto recorded = std::make_shared<LocalRunEvents>();
         BashLocalDriver driver({QStringLiteral("/nonexistent/bash"), m_temp});
+        QCOMPARE(driver.validate(request(QStringLiteral("true"))), std::nullopt);
         recorded->handle = driver.run(request(QStringLiteral("true")),
                                       [recorded](const RunbookDriverEvent &event) { recorded->events << event; });
         QVERIFY(QTest::qWaitFor([&] { return recorded->finished(); }, runDeadlineMs));
