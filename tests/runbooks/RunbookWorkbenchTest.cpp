@@ -1121,6 +1121,9 @@ private slots:
         QVERIFY2(qAbs(ruled.red() - over(0x34, 0x19)) <= 1 && qAbs(ruled.green() - over(0x37, 0x1A)) <= 1
                      && qAbs(ruled.blue() - over(0x3F, 0x1B)) <= 1,
                  qPrintable(ruled.name()));
+        pane.resize(1000, 650);
+        scroll->verticalScrollBar()->setValue(0);
+        shot(pane, u"workbench-audit-list"_s);
         QCOMPARE(built.first()->findChild<QLabel *>(u"action"_s)->text(), u"runbook.step.319"_s);
         QCOMPARE(built.last()->findChild<QLabel *>(u"action"_s)->text(), u"runbook.step.20"_s);
     }
