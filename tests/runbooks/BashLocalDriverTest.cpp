@@ -8,6 +8,7 @@
 #include "runbooks/drivers/RunbookPlaceholders.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -171,6 +172,36 @@ private slots:
                  qPrintable(folder));
         QCOMPARE(lines.at(2), QByteArray("700"));
         QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // Later sources win: a step variable named PATH replaces the login shell's, and a secret
+    // replaces the variable of its name, which the command line then names twice. A secret
+    // handed over another way is neither named nor set.
+    void variablesThenSecretsReplaceWhatCameBefore()
+    {
+        RunbookDriverRequest r = request(QStringLiteral("echo \"$PATH|$DUP|${ASK:-unset}\"\n"));
+        r.interpolatedEnvVars = {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin:/step/bin")},
+                                 {QStringLiteral("DUP"), QStringLiteral("from-variable")}};
+        r.resolvedSecrets = {
+            {QStringLiteral("dup"), {QStringLiteral("DUP"), Credential::DeliveryMode::envVar, QStringLiteral("from-secret")}},
+            {QStringLiteral("ask"), {QStringLiteral("ASK"), Credential::DeliveryMode::sshAskpass, QStringLiteral("a")}}};
+        auto run = start(r);
+        QVERIFY(QTest::qWaitFor([&] { return run->finished(); }, runDeadlineMs));
+        QCOMPARE(run->events.first(),
+                 RunbookDriverEvent::command(QStringLiteral("DUP=*** PATH=*** DUP=*** /bin/bash --noprofile --norc -s")));
+        QCOMPARE(run->out(), QByteArray("/usr/bin:/bin:/step/bin|from-secret|unset\n"));
+        QCOMPARE(run->events.last(), RunbookDriverEvent::finished(0, std::nullopt));
+    }
+
+    // A limit of 0 is one second, not none.
+    void zeroTimeLimitIsOneSecond()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        auto run = start(request(QStringLiteral("sleep 5\n"), 0), std::chrono::milliseconds(500));
+        QVERIFY(QTest::qWaitFor([&] { return run->finished(); }, runDeadlineMs));
+        QCOMPARE(run->events.last(), RunbookDriverEvent::finished(std::nullopt, RunbookDriverFailure::timedOut()));
+        QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // The time limit ends a script that ignores SIGTERM with SIGKILL after the grace.
