@@ -193,6 +193,14 @@ private slots:
         QCOMPARE(run->events.last(), RunbookDriverEvent::finished(0, std::nullopt));
     }
 
+    // A script that a signal ends reports the signal's number as its status, without a failure.
+    void scriptEndedByASignalReportsItsNumber()
+    {
+        auto run = start(request(QStringLiteral("kill -KILL $$\n")));
+        QVERIFY(QTest::qWaitFor([&] { return run->finished(); }, runDeadlineMs));
+        QCOMPARE(run->events.last(), RunbookDriverEvent::finished(9, std::nullopt));
+    }
+
     // A limit of 0 is one second, not none.
     void zeroTimeLimitIsOneSecond()
     {

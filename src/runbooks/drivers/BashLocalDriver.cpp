@@ -86,7 +86,16 @@ public:
     }
 
 private:
-    void ended(const ProcessResult &result) override { finishAsProcessEnded(result, QStringLiteral("failed to launch /bin/bash")); }
+    void ended(const ProcessResult &result) override
+    {
+        // A script that a signal ended reports the system's termination status for it, the
+        // signal's number, and no failure: judging it is the executor's work.
+        if (result.exit == ProcessExit::crashed) {
+            m_emitter.finish(result.signal, std::nullopt);
+            return;
+        }
+        finishAsProcessEnded(result, QStringLiteral("failed to launch /bin/bash"));
+    }
 };
 
 } // namespace
