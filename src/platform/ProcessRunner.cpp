@@ -168,6 +168,7 @@ void ProcessRunner::start()
             m_result.exit = *m_endedBy;
         } else if (status == QProcess::CrashExit) {
             m_result.exit = ProcessExit::crashed;
+            m_result.signal = code; // QProcess gives a crashed child's signal as its code
         } else {
             m_result.exit = ProcessExit::exited;
             m_result.exitCode = code;
@@ -291,6 +292,8 @@ ProcessResult ProcessRunner::runBlocking(const ProcessSpec &spec)
         result.exit = process.exitStatus() == QProcess::CrashExit ? ProcessExit::crashed : ProcessExit::exited;
         if (result.exit == ProcessExit::exited)
             result.exitCode = process.exitCode();
+        else
+            result.signal = process.exitCode();
     } else {
         result.exit = ProcessExit::timedOut;
         signalGroup(group, spec.killGrace);

@@ -63,6 +63,7 @@ enum class ProcessExit {
 struct ProcessResult {
     ProcessExit exit = ProcessExit::failedToStart;
     int exitCode = -1; // meaningful when exited
+    int signal = 0;    // crashed: the number of the signal that ended it
     QByteArray standardOutput;
     QByteArray standardError;
     QString errorText; // the system's reason when it failed to start

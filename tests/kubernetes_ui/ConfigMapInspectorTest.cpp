@@ -5,6 +5,8 @@
 #include "files/editor/ui/EditorHostView.h"
 #include "files/editor/ui/EditorWebView.h"
 #include "kubernetes/models/ConfigMap.h"
+#include "kubernetes/ui/drawer/K8sBottomDrawer.h"
+#include "kubernetes/ui/inspector/InspPanelHeader.h"
 #include "kubernetes/ui/inspector/ConfigMapKeyRow.h"
 #include "kubernetes/ui/inspector/ConfigMapPreview.h"
 #include "kubernetes/ui/inspector/InspChips.h"
@@ -378,6 +380,29 @@ private slots:
         w.f.store.flushQueuedChanges();
         QTRY_VERIFY_WITH_TIMEOUT(keyRow(w.panel()->body(), u"extra"_s), hang);
         QCOMPARE(keyRows(w.panel()->body()).filter(u"*"_s), QStringList{u"app.conf=yaml · 9 chars · 2 lines*"_s});
+    }
+
+    // YAML opens the drawer's YAML tab on the ConfigMap's own path.
+    void yamlOpensTheObjectsPath()
+    {
+        WorkspaceFixture f;
+        kube::ConfigMap map = mapOf(u"my-config"_s, {{u"a"_s, u"1"_s}});
+        map.metadata->namespaceName = u"team-a"_s;
+        f.store.queueUpsert(f.record.id, map);
+        f.store.flushQueuedChanges();
+        auto &view = f.open();
+        view.resize(1000, 650);
+        view.show();
+        view.openInInspector(K8sResource::configMaps, map.id());
+        InspectorPanel *panel = view.inspectorPane()->panel();
+        QVERIFY(panel && panel->header());
+        auto *yaml = panel->header()->findChild<QWidget *>(u"yaml"_s);
+        QVERIFY(yaml);
+        QTest::mouseClick(yaml, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(f.store.isDrawerOpen() && f.store.activeYAMLSession() && view.drawer(), hang);
+        QCOMPARE(f.store.activeYAMLSession()->path, u"/api/v1/namespaces/team-a/configmaps/my-config"_s);
+        QCOMPARE(f.store.activeYAMLSession()->resourceKind, u"ConfigMap"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(view.drawer()->tab(), K8sDrawerTab::yaml, hang);
     }
 
     void panelInTheWorkspace()

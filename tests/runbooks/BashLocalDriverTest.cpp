@@ -8,6 +8,7 @@
 #include "runbooks/drivers/RunbookPlaceholders.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -173,6 +174,44 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder));
     }
 
+    // Later sources win: a step variable named PATH replaces the login shell's, and a secret
+    // replaces the variable of its name, which the command line then names twice. A secret
+    // handed over another way is neither named nor set.
+    void variablesThenSecretsReplaceWhatCameBefore()
+    {
+        RunbookDriverRequest r = request(QStringLiteral("echo \"$PATH|$DUP|${ASK:-unset}\"\n"));
+        r.interpolatedEnvVars = {{QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin:/step/bin")},
+                                 {QStringLiteral("DUP"), QStringLiteral("from-variable")}};
+        r.resolvedSecrets = {
+            {QStringLiteral("dup"), {QStringLiteral("DUP"), Credential::DeliveryMode::envVar, QStringLiteral("from-secret")}},
+            {QStringLiteral("ask"), {QStringLiteral("ASK"), Credential::DeliveryMode::sshAskpass, QStringLiteral("a")}}};
+        auto run = start(r);
+        QVERIFY(QTest::qWaitFor([&] { return run->finished(); }, runDeadlineMs));
+        QCOMPARE(run->events.first(),
+                 RunbookDriverEvent::command(QStringLiteral("DUP=*** PATH=*** DUP=*** /bin/bash --noprofile --norc -s")));
+        QCOMPARE(run->out(), QByteArray("/usr/bin:/bin:/step/bin|from-secret|unset\n"));
+        QCOMPARE(run->events.last(), RunbookDriverEvent::finished(0, std::nullopt));
+    }
+
+    // A script that a signal ends reports the signal's number as its status, without a failure.
+    void scriptEndedByASignalReportsItsNumber()
+    {
+        auto run = start(request(QStringLiteral("kill -KILL $$\n")));
+        QVERIFY(QTest::qWaitFor([&] { return run->finished(); }, runDeadlineMs));
+        QCOMPARE(run->events.last(), RunbookDriverEvent::finished(9, std::nullopt));
+    }
+
+    // A limit of 0 is one second, not none.
+    void zeroTimeLimitIsOneSecond()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        auto run = start(request(QStringLiteral("sleep 5\n"), 0), std::chrono::milliseconds(500));
+        QVERIFY(QTest::qWaitFor([&] { return run->finished(); }, runDeadlineMs));
+        QCOMPARE(run->events.last(), RunbookDriverEvent::finished(std::nullopt, RunbookDriverFailure::timedOut()));
+        QVERIFY2(clock.elapsed() >= 900 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    }
+
     // The time limit ends a script that ignores SIGTERM with SIGKILL after the grace.
     void timeLimitKillsAScriptIgnoringTerm()
     {
@@ -216,12 +255,47 @@ private slots:
                      std::nullopt, RunbookDriverFailure::launchFailed(QStringLiteral("Not a directory")))});
     }
 
+    // A bash that cannot be started passes the check, which looks at the target alone; its run
+    // gives the command line, then the launch failure with the system's reason, and the folder
+    // made for it is gone.
+    void missingBashEndsAsALaunchFailure()
+    {
+        auto recorded = std::make_shared<LocalRunEvents>();
+        BashLocalDriver driver({QStringLiteral("/nonexistent/bash"), m_temp});
+        QCOMPARE(driver.validate(request(QStringLiteral("true"))), std::nullopt);
+        recorded->handle = driver.run(request(QStringLiteral("true")),
+                                      [recorded](const RunbookDriverEvent &event) { recorded->events << event; });
+        QVERIFY(QTest::qWaitFor([&] { return recorded->finished(); }, runDeadlineMs));
+        QCOMPARE(recorded->events.size(), 2);
+        QCOMPARE(recorded->events.first().kind, RunbookDriverEvent::Kind::command);
+        const RunbookDriverEvent &last = recorded->events.last();
+        QVERIFY(!last.exitCode);
+        QVERIFY(last.failure && last.failure->kind == RunbookDriverFailure::Case::launchFailed);
+        const QString prefix = QStringLiteral("failed to launch /bin/bash: ");
+        QVERIFY2(last.failure->text.startsWith(prefix) && last.failure->text.size() > prefix.size(),
+                 qPrintable(last.failure->text));
+        const QStringList left = QDir(m_temp).entryList({QStringLiteral("obre-rb-*")}, QDir::Dirs);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
+    }
+
+    // Only this computer: a session or a cluster is refused naming bash and the kind.
     void refusesOtherTargets()
     {
         RunbookDriverRequest r = request(QStringLiteral("true"));
-        r.target.kind = RunbookResolvedTarget::Kind::session;
-        QCOMPARE(BashLocalDriver().validate(r),
-                 RunbookDriverError::unsupportedTarget(QStringLiteral("bash"), RunbookTargetKind::session));
+        r.step.runtime = RunbookRuntime::python;
+        const struct {
+            RunbookResolvedTarget::Kind kind;
+            RunbookTargetKind raw;
+            QString description;
+        } cases[]{{RunbookResolvedTarget::Kind::session, RunbookTargetKind::session, u"bash steps cannot target session"_s},
+                  {RunbookResolvedTarget::Kind::kubernetesCluster, RunbookTargetKind::kubernetesCluster,
+                   u"bash steps cannot target kubernetesCluster"_s}};
+        for (const auto &c : cases) {
+            r.target.kind = c.kind;
+            const std::optional<RunbookDriverError> refusal = BashLocalDriver().validate(r);
+            QCOMPARE(refusal, RunbookDriverError::unsupportedTarget(QStringLiteral("bash"), c.raw));
+            QCOMPARE(refusal->description(), c.description);
+        }
     }
 };
 

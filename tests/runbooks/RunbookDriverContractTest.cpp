@@ -214,10 +214,12 @@ private slots:
         noSsh.program = QStringLiteral("/nonexistent/ssh");
         request.target = sessionRunTarget();
         QCOMPARE(BashSSHDriver(noSsh).validate(request), RunbookDriverError::missingBinary(QStringLiteral("ssh")));
+        // The local bash driver checks the target alone: a bash that is not there ends its run
+        // as a launch failure instead.
         BashLocalDriver::Options noBash;
         noBash.bash = QStringLiteral("/nonexistent/bash");
         request.target = localRunTarget();
-        QCOMPARE(BashLocalDriver(noBash).validate(request), RunbookDriverError::missingBinary(QStringLiteral("bash")));
+        QCOMPARE(BashLocalDriver(noBash).validate(request), std::nullopt);
         QCOMPARE(BashLocalDriver().validate(request), std::nullopt);
     }
 

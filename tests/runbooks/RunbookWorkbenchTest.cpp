@@ -1112,6 +1112,18 @@ private slots:
         const auto built = pane.findChildren<QWidget *>(u"auditRow"_s);
         QCOMPARE(built.size(), 300);
         QCOMPARE(pane.findChildren<QWidget *>(u"auditDivider"_s).size(), 299);
+        // A divider is a rule half a point high: #34373F at 35 % over the list, drawn one pixel
+        // high at half that strength.
+        QWidget *divider = pane.findChild<QWidget *>(u"auditDivider"_s);
+        QCOMPARE(divider->height(), 1);
+        const QColor ruled = divider->parentWidget()->grab(divider->geometry()).toImage().pixelColor(divider->width() / 2, 0);
+        const auto over = [](int line, int ground) { return ground + (line - ground) * 0.35 * 0.5; };
+        QVERIFY2(qAbs(ruled.red() - over(0x34, 0x19)) <= 1 && qAbs(ruled.green() - over(0x37, 0x1A)) <= 1
+                     && qAbs(ruled.blue() - over(0x3F, 0x1B)) <= 1,
+                 qPrintable(ruled.name()));
+        pane.resize(1000, 650);
+        scroll->verticalScrollBar()->setValue(0);
+        shot(pane, u"workbench-audit-list"_s);
         QCOMPARE(built.first()->findChild<QLabel *>(u"action"_s)->text(), u"runbook.step.319"_s);
         QCOMPARE(built.last()->findChild<QLabel *>(u"action"_s)->text(), u"runbook.step.20"_s);
     }

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QProcessEnvironment>
 #include <QtConcurrent/QtConcurrentRun>
@@ -17,6 +16,8 @@ namespace obre {
 
 namespace {
 
+// The PATH when the login shell's could not be learnt. Without /opt/homebrew/bin: that folder
+// is Homebrew's on macOS only; on Linux the rest of the list is where tools are installed.
 const QString fallbackPath = QStringLiteral("/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin");
 
 // Creates the folder (with missing parents) as 0700; the system's description of the failure otherwise.
@@ -85,7 +86,16 @@ public:
     }
 
 private:
-    void ended(const ProcessResult &result) override { finishAsProcessEnded(result, QStringLiteral("failed to launch /bin/bash")); }
+    void ended(const ProcessResult &result) override
+    {
+        // A script that a signal ended reports the system's termination status for it, the
+        // signal's number, and no failure: judging it is the executor's work.
+        if (result.exit == ProcessExit::crashed) {
+            m_emitter.finish(result.signal, std::nullopt);
+            return;
+        }
+        finishAsProcessEnded(result, QStringLiteral("failed to launch /bin/bash"));
+    }
 };
 
 } // namespace
@@ -105,8 +115,7 @@ std::optional<RunbookDriverError> BashLocalDriver::validate(const RunbookDriverR
     if (request.target.kind != RunbookResolvedTarget::Kind::operatorLocal)
         return RunbookDriverError::unsupportedTarget(runbookRuntimes.toRaw(RunbookRuntime::bash),
                                                      runbookTargetKind(request.target.kind));
-    if (const QFileInfo bash(m_options.bash); !bash.isFile() || !bash.isExecutable())
-        return RunbookDriverError::missingBinary(bash.fileName());
+    // Nothing else is checked: a bash that is not there shows as the run's launch failure.
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include "logging/AuditLogStore.h"
 #include "platform/ui/ElidedLabel.h"
 #include "platform/ui/FilledBackground.h"
+#include "platform/ui/HairlineRule.h"
 #include "runbooks/ui/RunViewParts.h"
 #include "runbooks/ui/WorkbenchPalette.h"
 #include "runbooks/workbench/RunbookAuditRows.h"
@@ -125,10 +126,8 @@ void RunbookAuditPane::buildVisibleRows()
     while (m_built < m_events.size() && m_builtHeight < wanted) {
         const qsizetype at = m_rows->count() - 1; // before the closing stretch
         if (m_built > 0) {
-            auto *divider = new QWidget(list);
+            auto *divider = new HairlineRule(P::withOpacity(P::line, 0.35), list);
             divider->setObjectName(QStringLiteral("auditDivider"));
-            divider->setFixedHeight(1);
-            fillBackground(divider, P::withOpacity(P::line, 0.35));
             m_rows->insertWidget(int(at), divider);
             m_builtHeight += 1;
         }
