@@ -4,6 +4,8 @@
 #include "logging/AuditLogStore.h"
 #include "platform/UserDefaults.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -199,6 +201,37 @@ private slots:
         const auto deleted = run(f.client->deleteObject({gone, "Pod", "shop", "gone"}));
         QCOMPARE(deleted.error(), KubernetesError::notFound(gone));
         QCOMPARE(messages(), (QStringList{"→ DELETE " + gone, "NOT FOUND 404 — " + gone}));
+    }
+
+    // The writes wait 30 s for their answer; the YAML read keeps the 60 s every request starts with.
+    void writesWaitThirtySecondsAndTheYAMLReadSixty()
+    {
+        WriteFixture f;
+        QHash<QString, int> timeouts; // by method and path
+        for (QNetworkAccessManager *network : f.client->findChildren<QNetworkAccessManager *>())
+            QObject::connect(network, &QNetworkAccessManager::finished, network, [&timeouts](QNetworkReply *reply) {
+                const QByteArray verb = reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+                timeouts.insert(QString::fromLatin1(verb) + ' ' + reply->url().path(),
+                                reply->request().transferTimeout());
+            });
+        const QString web = "/apis/apps/v1/namespaces/shop/deployments/web";
+        const QString pod = "/api/v1/namespaces/shop/pods/db-0";
+        const K8sWrite deployment{web, "Deployment", "shop", "web"};
+        const QJsonObject patch{{"spec", QJsonObject{{"replicas", 2}}}};
+        QVERIFY(run(f.client->patchMerge(deployment, patch)));
+        QVERIFY(run(f.client->patchStrategic(deployment, patch)));
+        const auto yaml = run(f.client->getYAML(pod));
+        QVERIFY(yaml);
+        QVERIFY(run(f.client->putYAML({pod, "Pod", "shop", "db-0"}, yaml->toUtf8())));
+        QVERIFY(run(f.client->evictPod("shop", "db-0")));
+        const QString cart = "/api/v1/namespaces/shop/pods/cart-5f6d8b7c9-qq4rn";
+        QVERIFY(run(f.client->deleteObject({cart, "Pod", "shop", "cart"})));
+
+        QCOMPARE(timeouts.value("PATCH " + web), 30'000);
+        QCOMPARE(timeouts.value("POST " + pod + "/eviction"), 30'000);
+        QCOMPARE(timeouts.value("PUT " + pod), 30'000);
+        QCOMPARE(timeouts.value("DELETE " + cart), 30'000);
+        QCOMPARE(timeouts.value("GET " + pod), 60'000);
     }
 
     // A patch holding a number JSON has no form for is refused before any request exists:

@@ -30,7 +30,8 @@ private:
 };
 
 // The state behind the drawer's exec shell: one session at a time, everything it prints in
-// one text (the newest `maxOutputChars` characters), and whether it runs. Notices of a session
+// one text (the newest `maxOutputChars` characters: a shell left following a log would
+// otherwise hold all it ever printed in memory), and whether it runs. Notices of a session
 // that a later start replaced change nothing. UI thread.
 class PodExecViewModel : public QObject {
     Q_OBJECT
