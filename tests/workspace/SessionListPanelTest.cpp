@@ -351,6 +351,22 @@ private slots:
                      && std::abs(half.blue() - (0x59 + 0x71) / 2) <= 3,
                  qPrintable(half.name()));
         QCOMPARE(centreOf(S::disconnected, ClusterDotChange{S::healthy, 1}), centreOf(S::disconnected, std::nullopt));
+        if (!qEnvironmentVariableIsEmpty("OBRE_SHOTS_DIR")) {
+            QImage stages(3 * 96, 96, QImage::Format_ARGB32_Premultiplied);
+            stages.fill(QColor(0x19, 0x1A, 0x1B));
+            QPainter painter(&stages);
+            painter.scale(8, 8);
+            for (int i = 0; i < 3; ++i)
+                ClusterStatusDot::paint(painter, QPointF(6 + 12 * i, 6), S::disconnected, 0,
+                                        ClusterDotChange{S::healthy, i / 2.0});
+            painter.end();
+            test::saveShot(stages, "session-list-dot-change-stages");
+            panel.resize(1000, 650);
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            engine.setStatus(S::healthy, rdp.id, SessionStatusSource::rdp);
+            test::saveShot(panel, "session-list-dot-changing");
+        }
     }
 
     // A row writes the session's name alone, the local shell as "My Computer", dimmed unless the
