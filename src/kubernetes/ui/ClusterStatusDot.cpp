@@ -70,6 +70,13 @@ ClusterStatusDot::ClusterStatusDot(QWidget *parent)
     applyState(ClusterConnectionVisualState::unknown, false);
 }
 
+ClusterStatusDot::ClusterStatusDot(ClusterConnectionVisualState state, const QString &tooltipOverride, QWidget *parent)
+    : ClusterStatusDot(parent)
+{
+    m_tooltipOverride = tooltipOverride;
+    applyState(state, false);
+}
+
 QVariantAnimation *ClusterStatusDot::makePulseClock(QObject *parent)
 {
     // Out in 0.85 s and back in 0.85 s, each way eased (by `pulseAt`), for as long as it connects.

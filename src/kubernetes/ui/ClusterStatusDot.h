@@ -22,6 +22,10 @@ class ClusterStatusDot : public QWidget {
     Q_OBJECT
 public:
     explicit ClusterStatusDot(QWidget *parent = nullptr);
+    // A dot that shows `state` from the start (pulsing at once when connecting), with the
+    // tooltip `tooltipOverride` in place of the state's label when one is given.
+    explicit ClusterStatusDot(ClusterConnectionVisualState state, const QString &tooltipOverride = {},
+                              QWidget *parent = nullptr);
 
     ClusterConnectionVisualState state() const { return m_state; }
     void setState(ClusterConnectionVisualState state);
