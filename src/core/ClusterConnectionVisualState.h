@@ -24,6 +24,13 @@ inline QString clusterConnectionLabel(ClusterConnectionVisualState state)
     return QStringLiteral("Unknown state");
 }
 
+// A dot on its way from one state to another: the state it leaves and how far the change has
+// gone, 0 … 1, eased.
+struct ClusterDotChange {
+    ClusterConnectionVisualState leaving = ClusterConnectionVisualState::unknown;
+    double progress = 0;
+};
+
 // What a screen reader says of a dot; a tooltip override never changes it.
 inline QString clusterConnectionAccessibilityText(ClusterConnectionVisualState state)
 {

@@ -1692,6 +1692,13 @@ private slots:
         QCOMPARE(dot.accessibleName(), QStringLiteral("Cluster status: ") + label(visual));
         dot.setTooltipOverride(QStringLiteral("prod-eu"));
         QCOMPARE(dot.toolTip(), QStringLiteral("prod-eu"));
+        // Made with its state and an override: the same from the start; the override never
+        // reaches what a screen reader says.
+        const ClusterStatusDot made(visual, QStringLiteral("prod-eu"));
+        QCOMPARE(made.isPulsing(), pulses);
+        QCOMPARE(made.toolTip(), QStringLiteral("prod-eu"));
+        QCOMPARE(made.accessibleName(), QStringLiteral("Cluster status: ") + label(visual));
+        QCOMPARE(ClusterStatusDot(visual).toolTip(), label(visual));
     }
 
     // The pulse swings out and back rather than jumping to rest, and leaving the connecting

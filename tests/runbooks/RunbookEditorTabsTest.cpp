@@ -166,6 +166,8 @@ private slots:
         f.workspace.setStepDraft(f.steps[0].id, u"df -h /var\n"_s);
         QTRY_COMPARE(chipTexts(strip), (QStringList{u"check disk.sh*!"_s, u"Untitled.yaml"_s}));
         QCOMPARE(strip.chips()[0]->closeButton()->property("mark").toString(), u"unsaved"_s);
+        // The mark is the control's whole label: no tooltip of its own.
+        QVERIFY(strip.chips()[0]->closeButton()->toolTip().isEmpty());
         // The pointer over the close control trades the amber dot for the close mark, and back.
         QEnterEvent overClose(QPointF(7, 7), QPointF(7, 7), QPointF(7, 7));
         QCoreApplication::sendEvent(strip.chips()[0]->closeButton(), &overClose);

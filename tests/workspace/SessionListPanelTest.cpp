@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QContextMenuEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -29,6 +30,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -310,6 +312,61 @@ private slots:
         QVERIFY(panel.dotPulse(rdp.id) > 0.0);
         QTRY_COMPARE(panel.dotPulse(rdp.id), 0.0);
         QTRY_COMPARE(dotColour(), grey);
+    }
+
+    // A dot whose state changes goes over to the new colour in 0.22 s, eased, rather than at once;
+    // a dot just listed shows its state at once.
+    void rowDotsChangeColourOverAFifthOfASecond()
+    {
+        using S = ClusterConnectionVisualState;
+        InventoryWindow w;
+        Session rdp = sessionIn(QStringLiteral("win-1"), "DEV");
+        rdp.type = SessionType::rdp;
+        w.seed({rdp});
+        SessionStatusEngine &engine = w.h.sessionStatus;
+        engine.setStatus(S::healthy, rdp.id, SessionStatusSource::rdp);
+        SessionListPanel panel(*w.state);
+        QVERIFY(!panel.dotChange(rdp.id));
+        QElapsedTimer since;
+        since.start();
+        engine.setStatus(S::disconnected, rdp.id, SessionStatusSource::rdp);
+        const std::optional<ClusterDotChange> change = panel.dotChange(rdp.id);
+        QVERIFY(change);
+        QCOMPARE(change->leaving, S::healthy);
+        QVERIFY(change->progress < 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!panel.dotChange(rdp.id), 20000);
+        QVERIFY2(since.elapsed() >= 200, qPrintable(QString::number(since.elapsed())));
+
+        // Halfway the dot's colour is halfway between the two states' (no glow of the old one).
+        const auto centreOf = [](S state, std::optional<ClusterDotChange> dotChange) {
+            QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            ClusterStatusDot::paint(painter, QPointF(12, 12), state, 0, dotChange);
+            painter.end();
+            return image.pixelColor(12, 12);
+        };
+        const QColor half = centreOf(S::disconnected, ClusterDotChange{S::healthy, 0.5});
+        QVERIFY2(std::abs(half.red() - (0x34 + 0xF8) / 2) <= 3 && std::abs(half.green() - (0xC7 + 0x71) / 2) <= 3
+                     && std::abs(half.blue() - (0x59 + 0x71) / 2) <= 3,
+                 qPrintable(half.name()));
+        QCOMPARE(centreOf(S::disconnected, ClusterDotChange{S::healthy, 1}), centreOf(S::disconnected, std::nullopt));
+        if (!qEnvironmentVariableIsEmpty("OBRE_SHOTS_DIR")) {
+            QImage stages(3 * 96, 96, QImage::Format_ARGB32_Premultiplied);
+            stages.fill(QColor(0x19, 0x1A, 0x1B));
+            QPainter painter(&stages);
+            painter.scale(8, 8);
+            for (int i = 0; i < 3; ++i)
+                ClusterStatusDot::paint(painter, QPointF(6 + 12 * i, 6), S::disconnected, 0,
+                                        ClusterDotChange{S::healthy, i / 2.0});
+            painter.end();
+            test::saveShot(stages, "session-list-dot-change-stages");
+            panel.resize(1000, 650);
+            panel.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&panel));
+            engine.setStatus(S::healthy, rdp.id, SessionStatusSource::rdp);
+            test::saveShot(panel, "session-list-dot-changing");
+        }
     }
 
     // A row writes the session's name alone, the local shell as "My Computer", dimmed unless the

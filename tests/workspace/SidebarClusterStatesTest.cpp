@@ -165,8 +165,9 @@ private slots:
         list.setStatus(starred, StatusKind::connected);
         QTRY_VERIFY_WITH_TIMEOUT(!log.painted.isEmpty(), hangs);
         QVERIFY2((log.painted - expected).isEmpty(), "more than the cluster's rows was repainted");
+        // The new colour is reached once the dot's 0.22-second change has run.
         for (int row : rows)
-            QVERIFY(list.dotShows(row, QColor("#34C759")));
+            QTRY_VERIFY_WITH_TIMEOUT(list.dotShows(row, QColor("#34C759")), hangs);
         QVERIFY(list.dotShows(list.row(other), QColor("#6E6E6E")));
 
         // A removed state reads as never connected.

@@ -8,6 +8,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace obre {
 
@@ -67,6 +68,13 @@ ClusterStatusDot::ClusterStatusDot(QWidget *parent)
     m_change->setEndValue(1.0);
     connect(m_pulse, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
     applyState(ClusterConnectionVisualState::unknown, false);
+}
+
+ClusterStatusDot::ClusterStatusDot(ClusterConnectionVisualState state, const QString &tooltipOverride, QWidget *parent)
+    : ClusterStatusDot(parent)
+{
+    m_tooltipOverride = tooltipOverride;
+    applyState(state, false);
 }
 
 QVariantAnimation *ClusterStatusDot::makePulseClock(QObject *parent)
@@ -139,23 +147,37 @@ double ClusterStatusDot::pulse() const
 void ClusterStatusDot::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const QPointF centre = QRectF(rect()).center();
-    if (m_change->state() == QAbstractAnimation::Running) {
-        // The old state fades out under the new one.
-        const double t = m_change->currentValue().toDouble();
-        const double opacity = painter.opacity();
-        painter.setOpacity(opacity * (1 - t));
-        paint(painter, centre, m_from, pulse());
-        painter.setOpacity(opacity * t);
+    std::optional<ClusterDotChange> change;
+    if (m_change->state() == QAbstractAnimation::Running)
+        change = ClusterDotChange{m_from, m_change->currentValue().toDouble()};
+    paint(painter, QRectF(rect()).center(), m_state, pulse(), change);
+}
+
+void ClusterStatusDot::paint(QPainter &painter, QPointF centre, ClusterConnectionVisualState state, double pulse,
+                             const std::optional<ClusterDotChange> &change)
+{
+    QColor fill = color(state);
+    if (change) {
+        // The dot's colour goes over from the old state's to the new one's; the glow is the new
+        // state's at once.
+        const QColor from = color(change->leaving);
+        const double t = std::clamp(change->progress, 0.0, 1.0);
+        const auto mix = [t](int a, int b) { return int(std::lround(a + (b - a) * t)); };
+        fill = QColor(mix(from.red(), fill.red()), mix(from.green(), fill.green()), mix(from.blue(), fill.blue()));
     }
-    paint(painter, centre, m_state, pulse());
+    paintDot(painter, centre, state == ClusterConnectionVisualState::healthy, fill, pulse);
 }
 
 void ClusterStatusDot::paint(QPainter &painter, QPointF centre, ClusterConnectionVisualState state, double pulse)
 {
+    paintDot(painter, centre, state == ClusterConnectionVisualState::healthy, color(state), pulse);
+}
+
+void ClusterStatusDot::paintDot(QPainter &painter, QPointF centre, bool glows, const QColor &fill, double pulse)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (state == ClusterConnectionVisualState::healthy) {
+    if (glows) {
         // A 9-point glow at 22 %, softened over 2 points at its edge.
         QColor glow = k8sstyle::healthy;
         glow.setAlphaF(0.22f);
@@ -172,7 +194,7 @@ void ClusterStatusDot::paint(QPainter &painter, QPointF centre, ClusterConnectio
     // Pulsing: up to 1.25 times larger and 0.65 opaque, and back.
     const double radius = 3.0 * (1.0 + 0.25 * pulse);
     painter.setOpacity(painter.opacity() * (1.0 - 0.35 * pulse));
-    painter.setBrush(color(state));
+    painter.setBrush(fill);
     painter.setPen(QPen(QColor(255, 255, 255, 38), 0.5));
     painter.drawEllipse(centre, radius - 0.25, radius - 0.25);
     painter.restore();

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QPainter;
 class QVariantAnimation;
 
@@ -20,6 +22,10 @@ class ClusterStatusDot : public QWidget {
     Q_OBJECT
 public:
     explicit ClusterStatusDot(QWidget *parent = nullptr);
+    // A dot that shows `state` from the start (pulsing at once when connecting), with the
+    // tooltip `tooltipOverride` in place of the state's label when one is given.
+    explicit ClusterStatusDot(ClusterConnectionVisualState state, const QString &tooltipOverride = {},
+                              QWidget *parent = nullptr);
 
     ClusterConnectionVisualState state() const { return m_state; }
     void setState(ClusterConnectionVisualState state);
@@ -36,6 +42,9 @@ public:
     static constexpr int settleMs = 220;
     // The dot centred at `centre`; `pulse` runs from 0 (at rest) to 1 (largest, faintest).
     static void paint(QPainter &painter, QPointF centre, ClusterConnectionVisualState state, double pulse = 0);
+    // The same while a change of state settles: the dot's colour on its way from the state left.
+    static void paint(QPainter &painter, QPointF centre, ClusterConnectionVisualState state, double pulse,
+                      const std::optional<ClusterDotChange> &change);
 
     QSize sizeHint() const override { return {12, 12}; }
 
@@ -43,6 +52,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    static void paintDot(QPainter &painter, QPointF centre, bool glows, const QColor &fill, double pulse);
     void applyState(ClusterConnectionVisualState state, bool animated);
 
     ClusterConnectionVisualState m_state = ClusterConnectionVisualState::unknown;

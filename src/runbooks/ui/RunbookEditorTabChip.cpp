@@ -54,7 +54,6 @@ RunbookEditorTabChip::RunbookEditorTabChip(const RunbookPipelineStep &step, bool
     row->addLayout(name, 1);
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("closeTab"));
-    m_close->setToolTip(QStringLiteral("Close"));
     m_close->setAutoRaise(true);
     m_close->setFixedSize(14, 14);
     m_close->setIconSize(QSize(8, 8));

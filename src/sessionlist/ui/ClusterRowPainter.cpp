@@ -97,7 +97,7 @@ QFont clusterNameFont(const QString &name, int width, bool selected)
 }
 
 void paintCluster(QPainter *p, const QRect &rect, const QModelIndex &index, bool hovered,
-                  ClusterConnectionVisualState status, double pulse)
+                  ClusterConnectionVisualState status, double pulse, const std::optional<ClusterDotChange> &change)
 {
     const auto cluster = index.data(SessionListModel::ClusterRole).value<KubernetesClusterRecord>();
     const bool selected = index.data(SessionListModel::ActiveRole).toBool();
@@ -112,7 +112,7 @@ void paintCluster(QPainter *p, const QRect &rect, const QModelIndex &index, bool
     p->setOpacity(1.0);
     x += 21 + 8;
     int right = rect.right() - 12;
-    ClusterStatusDot::paint(*p, QRectF(clusterDot(rect)).center(), status, pulse);
+    ClusterStatusDot::paint(*p, QRectF(clusterDot(rect)).center(), status, pulse, change);
     right -= 12 + 6;
     Symbols::icon(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
                   selected ? alpha(orange, 0.7) : greyText)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ClusterConnectionVisualState.h"
+
 #include <optional>
 
 #include <QFont>
@@ -10,8 +12,6 @@ class QPainter;
 
 namespace obre {
 
-enum class ClusterConnectionVisualState;
-
 // Paints the session list's cluster entries (the cluster's row and its workspace tree) and
 // the Files row under a session with an open file browser.
 namespace ClusterRowPainter {
@@ -20,9 +20,10 @@ int clusterRowHeight();
 int treeRowHeight(const QModelIndex &index);
 int filesRowHeight();
 
-// `pulse` animates a connecting dot: 0 at rest, 1 at its largest.
+// `pulse` animates a connecting dot: 0 at rest, 1 at its largest; `change`, a change of its state.
 void paintCluster(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered,
-                  ClusterConnectionVisualState status, double pulse);
+                  ClusterConnectionVisualState status, double pulse,
+                  const std::optional<ClusterDotChange> &change = std::nullopt);
 // `chevronTurn`: how far an expander's chevron is turned towards pointing down, in degrees
 // (0 … 90); without it, as the row's expansion says.
 void paintTreeRow(QPainter *painter, const QRect &rect, const QModelIndex &index, bool hovered,

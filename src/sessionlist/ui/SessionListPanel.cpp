@@ -590,6 +590,7 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
     m_dotPulse = ClusterStatusDot::makePulseClock(this);
     m_dotPulse->setObjectName(QStringLiteral("clusterDotPulse"));
     delegate->setClusterPulse([this](const QUuid &id) { return dotPulse(id); });
+    delegate->setDotChangeOf([this](const QUuid &id) { return dotChange(id); });
     auto *view = new SessionListView(*this, delegate);
     m_view = view;
     delegate->setChevronTurnOf([view](const QModelIndex &index) { return view->chevronTurn(index); });
@@ -764,12 +765,19 @@ SessionListPanel::SessionListPanel(WindowModel &appState, ReachabilityCoordinato
                 sessionSettling = true;
             it = now - it->startMs >= ClusterStatusDot::settleMs ? m_dotSettles.erase(it) : std::next(it);
         }
+        for (auto it = m_dotChanges.begin(); it != m_dotChanges.end();) {
+            if (isClusterRecord(it.key()))
+                repaintCluster(it.key());
+            else
+                sessionSettling = true;
+            it = now - it->startMs >= ClusterStatusDot::settleMs ? m_dotChanges.erase(it) : std::next(it);
+        }
         if (m_sessionConnecting || sessionSettling)
             m_view->viewport()->update();
         for (const QUuid &id : std::as_const(m_connectingDots))
             if (isClusterRecord(id))
                 repaintCluster(id);
-        if (m_connectingDots.isEmpty() && m_dotSettles.isEmpty())
+        if (m_connectingDots.isEmpty() && m_dotSettles.isEmpty() && m_dotChanges.isEmpty())
             m_dotPulse->stop();
     });
     if (FileBrowserWindow *browsers = windowPort<FileBrowserWindow>(appState))
@@ -1110,11 +1118,6 @@ void SessionListPanel::repaintCluster(const QUuid &clusterId)
         m_view->viewport()->update(m_view->visualRect(m_model.index(row, 0)));
 }
 
-bool SessionListPanel::isClusterConnecting(const QUuid &clusterId) const
-{
-    return m_kubernetes->state(clusterId).connectionStatus.kind == ClusterConnectionStatus::Kind::connecting;
-}
-
 SessionListPanel::~SessionListPanel()
 {
     // The children go after this body: the probes' registrations end then, and the states they
@@ -1147,21 +1150,43 @@ bool SessionListPanel::isClusterRecord(const QUuid &id) const
     return std::ranges::any_of(m_model.inputs().clusters, [&id](const KubernetesClusterRecord &c) { return c.id == id; });
 }
 
+std::optional<ClusterDotChange> SessionListPanel::dotChange(const QUuid &id) const
+{
+    const auto change = m_dotChanges.constFind(id);
+    if (change == m_dotChanges.cend())
+        return std::nullopt;
+    const double t = double(m_settleClock.elapsed() - change->startMs) / ClusterStatusDot::settleMs;
+    if (t >= 1)
+        return std::nullopt;
+    return ClusterDotChange{change->leaving, QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(std::max(t, 0.0))};
+}
+
 void SessionListPanel::updateDotPulse()
 {
     QSet<QUuid> connecting;
     m_sessionConnecting = false;
-    for (const Session &s : m_model.inputs().sessions)
-        if (s.type != SessionType::local && m_sessionStatusOf
-            && m_sessionStatusOf(s.id) == ClusterConnectionVisualState::connecting) {
-            connecting.insert(s.id);
-            m_sessionConnecting = true;
-        }
-    for (const KubernetesClusterRecord &c : m_model.inputs().clusters)
-        if (isClusterConnecting(c.id))
-            connecting.insert(c.id);
     if (!m_settleClock.isValid())
         m_settleClock.start();
+    QHash<QUuid, ClusterConnectionVisualState> states;
+    for (const Session &s : m_model.inputs().sessions)
+        if (s.type != SessionType::local && m_sessionStatusOf) {
+            const auto state = m_sessionStatusOf(s.id).value_or(ClusterConnectionVisualState::unknown);
+            states.insert(s.id, state);
+            m_sessionConnecting = m_sessionConnecting || state == ClusterConnectionVisualState::connecting;
+        }
+    for (const KubernetesClusterRecord &c : m_model.inputs().clusters)
+        states.insert(c.id, visualState(m_kubernetes->state(c.id).connectionStatus));
+    for (auto it = states.cbegin(); it != states.cend(); ++it) {
+        if (it.value() == ClusterConnectionVisualState::connecting)
+            connecting.insert(it.key());
+        // A dot just listed shows its state at once; a change of state fades in.
+        const auto was = m_dotStates.constFind(it.key());
+        if (was != m_dotStates.cend() && *was != it.value())
+            m_dotChanges.insert(it.key(), {*was, m_settleClock.elapsed()});
+    }
+    for (auto it = m_dotChanges.begin(); it != m_dotChanges.end();)
+        it = states.contains(it.key()) ? std::next(it) : m_dotChanges.erase(it);
+    m_dotStates = std::move(states);
     const double at = clusterDotPulse();
     for (const QUuid &id : std::as_const(m_connectingDots))
         if (!connecting.contains(id) && m_dotPulse->state() != QAbstractAnimation::Stopped && at > 0)
@@ -1169,9 +1194,10 @@ void SessionListPanel::updateDotPulse()
     for (const QUuid &id : std::as_const(connecting))
         m_dotSettles.remove(id);
     m_connectingDots = std::move(connecting);
-    if ((!m_connectingDots.isEmpty() || !m_dotSettles.isEmpty()) && m_dotPulse->state() != QAbstractAnimation::Running)
+    const bool moving = !m_connectingDots.isEmpty() || !m_dotSettles.isEmpty() || !m_dotChanges.isEmpty();
+    if (moving && m_dotPulse->state() != QAbstractAnimation::Running)
         m_dotPulse->start();
-    else if (m_connectingDots.isEmpty() && m_dotSettles.isEmpty())
+    else if (!moving)
         m_dotPulse->stop();
 }
 

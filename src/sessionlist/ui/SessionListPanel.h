@@ -55,6 +55,9 @@ public:
     // The same for the dot of one session or cluster: its pulse while it connects, then the
     // settling back to rest.
     double dotPulse(const QUuid &id) const;
+    // The change of state the dot of a session or cluster is making: for 0.22 s after its state
+    // changes, the state it left and how far it has gone; none for a dot just listed.
+    std::optional<ClusterDotChange> dotChange(const QUuid &id) const;
     const SessionSelection &selection() const { return m_selection; }
 
     // A click on the row with Ctrl and Shift as held, at a point of the row (none: its middle).
@@ -123,7 +126,6 @@ private:
     // Repaints the rows of the cluster (its dot follows the store's state).
     void repaintCluster(const QUuid &clusterId);
     void updateDotPulse();
-    bool isClusterConnecting(const QUuid &clusterId) const;
     bool isClusterRecord(const QUuid &id) const;
     bool dropCluster(const QUuid &id, const QString &group, const QString &subgroup);
     // The cluster entry's context menu and its parts.
@@ -165,6 +167,13 @@ private:
     };
     QSet<QUuid> m_connectingDots;
     QHash<QUuid, DotSettle> m_dotSettles;
+    // Each listed dot's state as last seen, and the changes of state still fading in.
+    struct DotStateChange {
+        ClusterConnectionVisualState leaving;
+        qint64 startMs = 0;
+    };
+    QHash<QUuid, ClusterConnectionVisualState> m_dotStates;
+    QHash<QUuid, DotStateChange> m_dotChanges;
     QElapsedTimer m_settleClock;
     SessionListModel m_model;
     SessionSelection m_selection;

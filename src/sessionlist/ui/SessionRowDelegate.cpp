@@ -252,9 +252,10 @@ void SessionRowDelegate::paintRow(QPainter *painter, const QStyleOptionViewItem 
         return;
     case Kind::cluster: {
         const ClusterConnectionVisualState status = clusterStatus(index);
-        const double pulse = m_clusterPulse ? m_clusterPulse(index.data(SessionListModel::ClusterIdRole).toUuid()) : 0.0;
+        const QUuid id = index.data(SessionListModel::ClusterIdRole).toUuid();
         ClusterRowPainter::paintCluster(painter, clusterEntry(painter, option.rect, index), index, hovered, status,
-                                        pulse);
+                                        m_clusterPulse ? m_clusterPulse(id) : 0.0,
+                                        m_dotChangeOf ? m_dotChangeOf(id) : std::nullopt);
         tinted();
         return;
     }
@@ -475,7 +476,9 @@ void SessionRowDelegate::paintSession(QPainter *p, const QStyleOptionViewItem &o
     if (remote) {
         const ClusterConnectionVisualState state =
             (m_statusOf ? m_statusOf(session.id) : std::nullopt).value_or(ClusterConnectionVisualState::unknown);
-        ClusterStatusDot::paint(*p, QRectF(dotRect(rect)).center(), state, m_clusterPulse ? m_clusterPulse(session.id) : 0.0);
+        ClusterStatusDot::paint(*p, QRectF(dotRect(rect)).center(), state,
+                                m_clusterPulse ? m_clusterPulse(session.id) : 0.0,
+                                m_dotChangeOf ? m_dotChangeOf(session.id) : std::nullopt);
     }
     // The star keeps its place; a plain one shows only under the pointer.
     const QRect star = starRect(rect, remote);

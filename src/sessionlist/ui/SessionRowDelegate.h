@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ClusterConnectionVisualState.h"
 #include "monitoring/SessionIconLook.h"
 #include "sessionlist/SidebarDragLook.h"
 
@@ -8,8 +9,6 @@
 #include <functional>
 
 namespace obre {
-
-enum class ClusterConnectionVisualState;
 
 // Paints the session list's rows: section headers with chevron, title and count badge, and
 // session rows with icon, name, favourite star and status dot.
@@ -27,6 +26,9 @@ public:
     using ClusterStatusOf = std::function<ClusterConnectionVisualState(const QUuid &clusterId)>;
     void setClusterStatusOf(ClusterStatusOf statusOf) { m_clusterStatusOf = std::move(statusOf); }
     void setClusterPulse(std::function<double(const QUuid &id)> pulse) { m_clusterPulse = std::move(pulse); }
+    // The change of state a dot is making, if any: the old state fades out under the new one.
+    using DotChangeOf = std::function<std::optional<ClusterDotChange>(const QUuid &id)>;
+    void setDotChangeOf(DotChangeOf changeOf) { m_dotChangeOf = std::move(changeOf); }
 
     // The favourite star and the status dot of a session row.
     static QRect starRect(const QRect &rowRect, bool withDot);
@@ -85,6 +87,7 @@ private:
     IsSelected m_isSelected;
     ClusterStatusOf m_clusterStatusOf;
     std::function<double(const QUuid &id)> m_clusterPulse;
+    DotChangeOf m_dotChangeOf;
     std::function<QString(const Session &)> m_statusTextOf;
     std::function<SessionIconLook(const Session &)> m_iconLookOf;
     SidebarDragState m_drag;
