@@ -442,7 +442,7 @@ QWidget *RunbookLiveRunView::buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(12);
-    row->addWidget(Parts::statusTile(m_state->status(), 28, 14, header));
+    row->addWidget(Parts::statusBadgeTile(m_state->status(), 28, 14, header));
 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
@@ -579,7 +579,7 @@ QWidget *RunbookLiveRunView::buildDetail(const QUuid &targetId, const RunbookTar
     // Header: tile, name, status capsule and "n of m steps".
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(Parts::statusTile(target.status, 24, 12, pane));
+    header->addWidget(Parts::statusBadgeTile(target.status, 24, 12, pane));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(3);
     QLabel *name = P::label(target.targetName, 13, QFont::DemiBold, P::primary, pane);
@@ -739,7 +739,7 @@ QWidget *RunbookLiveRunView::buildStepResultCard(const QUuid &targetId, const Ru
     column->setSpacing(12);
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    header->addWidget(Parts::statusTile(target.status, 32, 14, card));
+    header->addWidget(Parts::statusBadgeTile(target.status, 32, 14, card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     // A run refused before dispatch ran nothing: no shell returned anything.
